@@ -1,0 +1,86 @@
+#include "platform/AtomicFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace lumi {
+
+bool saveFileAtomically(const fs::path& file, std::string_view bytes, std::string* error, bool ownerOnly) {
+    auto fail = [&](const std::string& what) {
+        if (error) *error = what + " " + file.string() + ": " + std::strerror(errno);
+        return false;
+    };
+    fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    std::string templ = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
+    int fd = mkstemp(templ.data());
+    if (fd < 0) return fail("cannot create a temporary file for");
+
+    mode_t mode = ownerOnly ? 0600 : 0644;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else if (!ownerOnly) {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
+
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int saved = errno;
+            ::close(fd);
+            ::unlink(templ.c_str());
+            errno = saved;
+            return fail("cannot write");
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        int saved = errno;
+        ::unlink(templ.c_str());
+        errno = saved;
+        return fail("cannot flush");
+    }
+    if (::rename(templ.c_str(), file.c_str()) != 0) {
+        int saved = errno;
+        ::unlink(templ.c_str());
+        errno = saved;
+        return fail("cannot replace");
+    }
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+std::optional<std::string> loadFile(const fs::path& file, std::string* error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        if (error) *error = "cannot open " + file.string() + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (in.bad()) {
+        if (error) *error = "cannot read " + file.string();
+        return std::nullopt;
+    }
+    return s.str();
+}
+
+}  // namespace lumi

@@ -1,0 +1,24 @@
+#pragma once
+
+// Every file the system saves goes through saveFileAtomically: the bytes are
+// written to a temporary file beside the target, flushed, and renamed over it,
+// so an interrupted or failed save leaves the old file whole.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lumi {
+
+// Replaces `file` with `bytes`. An existing file keeps its permissions; a new
+// one gets the default permissions, or owner read/write only when `ownerOnly`.
+// On failure returns false, leaves `file` as it was and puts a readable reason
+// into *error when given.
+[[nodiscard]] bool saveFileAtomically(const std::filesystem::path& file, std::string_view bytes,
+                                      std::string* error = nullptr, bool ownerOnly = false);
+
+// The whole file as bytes; nullopt (and a reason) when it cannot be read.
+std::optional<std::string> loadFile(const std::filesystem::path& file, std::string* error = nullptr);
+
+}  // namespace lumi

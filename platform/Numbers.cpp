@@ -1,0 +1,162 @@
+#include "platform/Numbers.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "platform/Error.h"
+#include "platform/Text.h"
+
+namespace lumi {
+
+double roundHalfEven(double v) {
+    if (!std::isfinite(v)) return v;
+    return std::nearbyint(v);  // default rounding mode is to nearest, ties to even
+}
+
+namespace {
+template <class T>
+T toWhole(double v) {
+    double r = roundHalfEven(v);
+    if (!std::isfinite(r) || r < static_cast<double>(std::numeric_limits<T>::min()) ||
+        r > static_cast<double>(std::numeric_limits<T>::max()))
+        throw VbError(kErrOverflow);
+    return static_cast<T>(r);
+}
+}  // namespace
+
+int16_t toInt16(double v) { return toWhole<int16_t>(v); }
+int32_t toInt32(double v) { return toWhole<int32_t>(v); }
+uint8_t toByte(double v) { return toWhole<uint8_t>(v); }
+
+double Val(std::string_view t) {
+    size_t i = 0;
+    while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r')) ++i;
+    if (i + 1 < t.size() && t[i] == '&') {
+        char k = toUpper(t[i + 1]);
+        int base = k == 'H' ? 16 : k == 'O' ? 8 : 0;
+        if (base) {
+            i += 2;
+            int64_t v = 0;
+            bool any = false;
+            while (i < t.size()) {
+                char c = toUpper(t[i]);
+                int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : 99;
+                if (d >= base) break;
+                v = v * base + d;
+                if (v > 0xFFFFFFFFLL) break;
+                any = true;
+                ++i;
+            }
+            if (!any) return 0;
+            // Hex and octal literals of up to 16 bits are Integers, wider ones Longs (sign from the top bit).
+            if (v <= 0xFFFF) return static_cast<double>(static_cast<int16_t>(static_cast<uint16_t>(v)));
+            return static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(v)));
+        }
+    }
+    std::string num;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) num += t[i++];
+    bool digits = false;
+    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) { num += t[i++]; digits = true; }
+    if (i < t.size() && t[i] == '.') {
+        num += t[i++];
+        while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) { num += t[i++]; digits = true; }
+    }
+    if (!digits) return 0;
+    if (i < t.size() && (toUpper(t[i]) == 'E' || toUpper(t[i]) == 'D')) {
+        size_t j = i + 1;
+        std::string ex = "e";
+        if (j < t.size() && (t[j] == '+' || t[j] == '-')) ex += t[j++];
+        bool exDigits = false;
+        while (j < t.size() && std::isdigit(static_cast<unsigned char>(t[j]))) { ex += t[j++]; exDigits = true; }
+        if (exDigits) num += ex;
+    }
+    return std::strtod(num.c_str(), nullptr);
+}
+
+std::optional<double> parseNumber(std::string_view text) {
+    std::string t = trim(text);
+    while (!t.empty() && (t.back() == '\t' || t.back() == '\r' || t.back() == '\n')) t.pop_back();
+    if (t.empty()) return std::nullopt;
+    std::string norm;
+    size_t i = 0;
+    if (t[i] == '+' || t[i] == '-') norm += t[i++];
+    bool digits = false, point = false;
+    for (; i < t.size(); ++i) {
+        char c = t[i];
+        if (std::isdigit(static_cast<unsigned char>(c))) { norm += c; digits = true; }
+        else if ((c == '.' || c == ',') && !point) { norm += '.'; point = true; }
+        else break;
+    }
+    if (!digits) return std::nullopt;
+    if (i < t.size() && (toUpper(t[i]) == 'E' || toUpper(t[i]) == 'D')) {
+        norm += 'e';
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) norm += t[i++];
+        bool exDigits = false;
+        for (; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i) { norm += t[i]; exDigits = true; }
+        if (!exDigits) return std::nullopt;
+    }
+    if (i != t.size()) return std::nullopt;
+    double v = std::strtod(norm.c_str(), nullptr);
+    if (!std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+double toDouble(std::string_view text, bool emptyIsZero) {
+    if (emptyIsZero && trim(text).empty()) return 0;
+    auto v = parseNumber(text);
+    if (!v) throw VbError(kErrTypeMismatch);
+    return *v;
+}
+
+std::string formatNumber(int64_t v) { return std::to_string(v); }
+
+std::string formatNumber(double v) {
+    if (v == 0) return "0";
+    if (!std::isfinite(v)) return std::isnan(v) ? "NaN" : (v > 0 ? "Infinity" : "-Infinity");
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14E", v);  // 15 significant digits
+    // Split mantissa and exponent.
+    std::string s = buf;
+    size_t e = s.find('E');
+    std::string mant = s.substr(0, e);
+    int exp = std::atoi(s.c_str() + e + 1);
+    bool neg = mant[0] == '-';
+    if (neg) mant.erase(0, 1);
+    std::string digits;
+    for (char c : mant)
+        if (c != '.') digits += c;
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    std::string out;
+    if (exp >= 15 || exp < -4) {
+        out = digits.substr(0, 1);
+        if (digits.size() > 1) out += "." + digits.substr(1);
+        char eb[16];
+        std::snprintf(eb, sizeof eb, "E%c%02d", exp < 0 ? '-' : '+', std::abs(exp));
+        out += eb;
+    } else if (exp >= 0) {
+        size_t whole = static_cast<size_t>(exp) + 1;
+        if (digits.size() <= whole) {
+            out = digits + std::string(whole - digits.size(), '0');
+        } else {
+            out = digits.substr(0, whole) + "." + digits.substr(whole);
+        }
+    } else {
+        out = "0." + std::string(static_cast<size_t>(-exp - 1), '0') + digits;
+    }
+    return neg ? "-" + out : out;
+}
+
+const char* boolText(bool v) { return v ? "True" : "False"; }
+
+std::optional<bool> parseBool(std::string_view text) {
+    std::string t = trim(text);
+    if (iequals(t, "True")) return true;
+    if (iequals(t, "False")) return false;
+    if (auto n = parseNumber(t)) return *n != 0;
+    return std::nullopt;
+}
+
+}  // namespace lumi

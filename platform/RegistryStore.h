@@ -1,0 +1,92 @@
+#pragma once
+
+// The registry store: a hierarchical key/value store with the roots
+// HKEY_CLASSES_ROOT, HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE, kept in one
+// file per root in the store folder ($LUMI_REGISTRY_DIR, else
+// $XDG_CONFIG_HOME/lumicue/registry). Key and value names compare without
+// regard to case; key paths are separated by '\'.
+//
+// Several processes use the store at once: every change is made under an
+// exclusive file lock on the freshly read file and written to a temporary file
+// that is renamed over the old one, so a reader always sees a whole state. A
+// store file that does not read back whole (cut short by a crash, damaged) is
+// renamed aside to "<file>.corrupt-<time>" and reported, never silently
+// emptied.
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace lumi {
+
+inline constexpr uint32_t HKEY_CLASSES_ROOT = 0x80000000u;
+inline constexpr uint32_t HKEY_CURRENT_USER = 0x80000001u;
+inline constexpr uint32_t HKEY_LOCAL_MACHINE = 0x80000002u;
+
+inline constexpr uint32_t REG_NONE = 0;
+inline constexpr uint32_t REG_SZ = 1;
+inline constexpr uint32_t REG_EXPAND_SZ = 2;
+inline constexpr uint32_t REG_BINARY = 3;
+inline constexpr uint32_t REG_DWORD = 4;
+inline constexpr uint32_t REG_MULTI_SZ = 7;
+
+// Result codes, as the registry's own.
+inline constexpr long kRegOk = 0;
+inline constexpr long kRegNotFound = 2;
+inline constexpr long kRegAccessDenied = 5;
+inline constexpr long kRegInvalidParameter = 87;
+inline constexpr long kRegNoMoreItems = 259;
+inline constexpr long kRegStoreFailure = 1009;  // the store file could not be read or written
+
+struct RegValue {
+    uint32_t type = REG_NONE;
+    std::string data;  // the stored bytes (texts include their terminating zero byte)
+};
+
+class RegistryStore {
+public:
+    // The process-wide store in the default folder.
+    static RegistryStore& instance();
+    explicit RegistryStore(std::filesystem::path folder);
+
+    const std::filesystem::path& folder() const { return folder_; }
+
+    bool keyExists(uint32_t root, std::string_view path);
+    // Creates the key and any missing parents; an existing key is left as it is.
+    long createKey(uint32_t root, std::string_view path);
+    // Deletes the key with its subkeys and values; kRegNotFound when missing.
+    long deleteKey(uint32_t root, std::string_view path);
+    // kRegNotFound when the key or the value is missing.
+    long getValue(uint32_t root, std::string_view path, std::string_view name, RegValue& out);
+    // The key must exist (kRegNotFound otherwise).
+    long setValue(uint32_t root, std::string_view path, std::string_view name, const RegValue& value);
+    long deleteValue(uint32_t root, std::string_view path, std::string_view name);
+    // Subkey names in case-insensitive alphabetical order.
+    long subkeys(uint32_t root, std::string_view path, std::vector<std::string>& out);
+    // Values in the order they were first written.
+    long values(uint32_t root, std::string_view path, std::vector<std::pair<std::string, RegValue>>& out);
+
+    // The last failure of the store itself (a corrupt file kept aside, an
+    // unwritable folder); empty when none.
+    std::string lastError() const;
+
+    struct Key;  // defined in the source
+
+private:
+    template <class F>
+    long read(uint32_t root, F&& f);
+    template <class F>
+    long modify(uint32_t root, F&& f);
+
+    std::filesystem::path fileFor(uint32_t root) const;
+
+    std::filesystem::path folder_;
+    mutable std::mutex mutex_;
+    std::string lastError_;
+};
+
+}  // namespace lumi

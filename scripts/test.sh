@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds everything with the sanitizers and runs every test.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+cd "$ROOT"
+
+bash scripts/install-deps.sh
+
+BUILD="$ROOT/build-test"
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+  -DLUMI_TESTS=ON -DLUMI_SANITIZE=ON -DLUMI_WERROR=ON
+cmake --build "$BUILD" -j "$JOBS"
+
+# Services the tests talk to (a loopback PostgreSQL server); stopped on exit.
+if [ -x scripts/test-services.sh ]; then
+  source scripts/test-services.sh
+  start_test_services
+  trap stop_test_services EXIT
+fi
+
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0:detect_stack_use_after_return=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"

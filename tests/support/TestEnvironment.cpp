@@ -1,0 +1,68 @@
+#include "tests/support/TestEnvironment.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace lumi::test {
+namespace {
+fs::path g_root;
+std::atomic<int> g_counter{0};
+}  // namespace
+
+const fs::path& testRoot() { return g_root; }
+
+fs::path makeTempDir(const std::string& hint) {
+    fs::path dir = g_root / "t" / (hint + "-" + std::to_string(++g_counter));
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::string readBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + file.string());
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeBytes(const fs::path& file, const std::string& bytes) {
+    if (file.has_parent_path()) fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+fs::path sourceDir() {
+    if (const char* s = std::getenv("LUMI_SOURCE_DIR")) return s;
+    return fs::current_path();
+}
+
+void setUpTestEnvironment() {
+    std::string templ = (fs::temp_directory_path() / "lumitest-XXXXXX").string();
+    if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+    g_root = templ;
+    for (const char* sub : {"config", "data", "registry", "runtime", "app", "t"})
+        fs::create_directories(g_root / sub);
+    fs::permissions(g_root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    setenv("XDG_CONFIG_HOME", (g_root / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (g_root / "data").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (g_root / "runtime").c_str(), 1);
+    setenv("LUMI_REGISTRY_DIR", (g_root / "registry").c_str(), 1);
+    setenv("LUMI_APP_DIR", (g_root / "app").c_str(), 1);
+    setenv("TZ", "UTC", 0);
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+void tearDownTestEnvironment() {
+    if (g_root.empty() || std::getenv("LUMI_KEEP_TEST_FILES")) return;
+    std::error_code ec;
+    fs::remove_all(g_root, ec);
+}
+
+}  // namespace lumi::test
