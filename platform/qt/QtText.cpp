@@ -1,5 +1,7 @@
 #include "platform/qt/QtText.h"
 
+#include <QList>
+
 #include "platform/Text.h"
 
 namespace lumi {
@@ -14,7 +16,7 @@ QString toQString(std::string_view cp1252) {
 std::string fromQString(const QString& text, char replacement) {
     std::string out;
     out.reserve(static_cast<size_t>(text.size()));
-    for (char32_t cp : text.toUcs4()) {
+    for (uint cp : text.toUcs4()) {
         int b = unicodeToCp1252(cp);
         out += b < 0 ? replacement : static_cast<char>(b);
     }
