@@ -1,0 +1,468 @@
+#include "platform/Rtf.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/Text.h"
+
+namespace lumi {
+
+namespace {
+
+// Deeper groups share the state of the deepest one kept, so hostile input
+// cannot make the parser's memory grow with its nesting.
+constexpr size_t kMaxDepth = 256;
+constexpr size_t kMaxWordLength = 32;
+
+enum class Dest : uint8_t { Text, FontTable, ColorTable, Skip };
+
+struct State {
+    Dest dest = Dest::Text;
+    RtfAlign align = RtfAlign::Left;
+    RtfColor color = 0;
+    int uc = 1;  // bytes of fallback text after \uN
+};
+
+RtfColor makeColor(int r, int g, int b) {
+    return static_cast<RtfColor>(r & 255) | (static_cast<RtfColor>(g & 255) << 8) |
+           (static_cast<RtfColor>(b & 255) << 16);
+}
+
+// Destinations whose text is not part of the document.
+bool isSkippedDestination(std::string_view w) {
+    static constexpr const char* kSkip[] = {
+        "stylesheet", "info", "pict", "header", "headerl", "headerr", "headerf", "footer", "footerl",
+        "footerr", "footerf", "footnote", "object", "listtable", "listoverridetable", "rsidtbl",
+        "xmlnstbl", "themedata", "colorschememapping", "latentstyles", "datastore", "filetbl",
+        "revtbl", "generator", "fldinst", "nonshppict", "bkmkstart", "bkmkend", "txe", "xe", "tc",
+        "private", "userprops", "mmathPr", "pntext", "pntxta", "pntxtb", "listtext"};
+    for (const char* s : kSkip)
+        if (w == s) return true;
+    return false;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+class Parser {
+public:
+    explicit Parser(std::string_view in) : in_(in) {}
+
+    RichText run() {
+        stack_.push_back(State{});  // the state outside every group
+        while (pos_ < in_.size()) {
+            char c = in_[pos_++];
+            if (c == '{') {
+                openGroup();
+            } else if (c == '}') {
+                if (!closeGroup()) break;  // the document's outer group has ended
+            } else if (c == '\\') {
+                controlSequence();
+            } else if (c == '\r' || c == '\n' || c == '\0') {
+                // line ends in RTF source carry no meaning
+            } else {
+                byte(static_cast<unsigned char>(c));
+            }
+        }
+        finish();
+        return std::move(out_);
+    }
+
+private:
+    State& st() { return stack_.back(); }
+
+    void openGroup() {
+        skip_ = 0;
+        if (stack_.size() < kMaxDepth)
+            stack_.push_back(stack_.back());
+        else
+            ++overflow_;
+        ++depth_;
+        groupStart_ = true;
+    }
+
+    // False when the outermost group closed.
+    bool closeGroup() {
+        skip_ = 0;
+        groupStart_ = false;
+        if (depth_ == 0) return true;  // a stray brace outside every group
+        if (overflow_ > 0) {
+            --overflow_;
+        } else if (stack_.size() > 1) {
+            if (stack_.back().dest == Dest::FontTable) endFontEntry();
+            stack_.pop_back();
+        }
+        --depth_;
+        return depth_ > 0;
+    }
+
+    void controlSequence() {
+        if (pos_ >= in_.size()) return;
+        char c = in_[pos_];
+        if (!isLetter(c)) {
+            ++pos_;
+            controlSymbol(c);
+            return;
+        }
+        size_t start = pos_;
+        while (pos_ < in_.size() && isLetter(in_[pos_])) ++pos_;
+        std::string_view word = in_.substr(start, std::min(pos_ - start, kMaxWordLength + 1));
+        bool hasParam = false;
+        bool negative = false;
+        long long param = 0;
+        if (pos_ < in_.size() && in_[pos_] == '-' && pos_ + 1 < in_.size() && isDigit(in_[pos_ + 1])) {
+            negative = true;
+            ++pos_;
+        }
+        while (pos_ < in_.size() && isDigit(in_[pos_])) {
+            hasParam = true;
+            if (param < 100000000000LL) param = param * 10 + (in_[pos_] - '0');
+            ++pos_;
+        }
+        if (pos_ < in_.size() && in_[pos_] == ' ') ++pos_;
+        if (negative) param = -param;
+        int n = static_cast<int>(std::clamp<long long>(param, -2147483647LL, 2147483647LL));
+        bool first = groupStart_;
+        groupStart_ = false;
+        if (skip_ > 0 && word != "bin") {  // a control word counts as one fallback character
+            --skip_;
+            return;
+        }
+        controlWord(word, hasParam, n, first);
+    }
+
+    void controlSymbol(char c) {
+        bool first = groupStart_;
+        groupStart_ = false;
+        switch (c) {
+            case '\\':
+            case '{':
+            case '}':
+                byte(static_cast<unsigned char>(c));
+                return;
+            case '\'': {
+                int h = pos_ < in_.size() ? hexValue(in_[pos_]) : -1;
+                int l = pos_ + 1 < in_.size() ? hexValue(in_[pos_ + 1]) : -1;
+                if (h < 0 || l < 0) {
+                    if (h >= 0) ++pos_;
+                    return;
+                }
+                pos_ += 2;
+                byte(static_cast<unsigned char>(h * 16 + l));
+                return;
+            }
+            case '*':
+                // an ignorable destination: nothing in it is shown
+                if (first && overflow_ == 0) st().dest = Dest::Skip;
+                return;
+            case '~':
+                byte(0xA0);
+                return;
+            case '_':
+                byte('-');
+                return;
+            case '\r':
+            case '\n':
+                if (skip_ > 0) {
+                    --skip_;
+                    return;
+                }
+                paragraph(true);
+                return;
+            default:
+                if (skip_ > 0) --skip_;  // \- \| \: and others show nothing
+                return;
+        }
+    }
+
+    void controlWord(std::string_view w, bool hasParam, int n, bool first) {
+        State& s = st();
+        if (w == "bin") {
+            size_t count = hasParam && n > 0 ? static_cast<size_t>(n) : 0;
+            pos_ += std::min(count, in_.size() - pos_);
+            return;
+        }
+        if (w == "fonttbl") {
+            if (overflow_ == 0) s.dest = Dest::FontTable;
+            return;
+        }
+        if (w == "colortbl") {
+            if (overflow_ == 0) s.dest = Dest::ColorTable;
+            red_ = green_ = blue_ = 0;
+            return;
+        }
+        if (first && isSkippedDestination(w)) {
+            if (overflow_ == 0) s.dest = Dest::Skip;
+            return;
+        }
+        if (w == "uc") {
+            s.uc = hasParam ? std::clamp(n, 0, 16) : 1;
+            return;
+        }
+        switch (s.dest) {
+            case Dest::Skip:
+                return;
+            case Dest::FontTable:
+                if (w == "f") {
+                    endFontEntry();
+                    inFontEntry_ = true;
+                }
+                return;
+            case Dest::ColorTable:
+                if (w == "red") red_ = n;
+                else if (w == "green") green_ = n;
+                else if (w == "blue") blue_ = n;
+                return;
+            case Dest::Text:
+                break;
+        }
+        if (w == "par") {
+            paragraph(true);
+        } else if (w == "line") {
+            paragraph(false);
+        } else if (w == "tab") {
+            byte('\t');
+        } else if (w == "cf") {
+            size_t i = hasParam && n > 0 ? static_cast<size_t>(n) : 0;
+            s.color = i < colors_.size() ? colors_[i] : 0;
+        } else if (w == "plain") {
+            s.color = 0;
+        } else if (w == "qc") {
+            s.align = RtfAlign::Center;
+        } else if (w == "qr") {
+            s.align = RtfAlign::Right;
+        } else if (w == "ql" || w == "qj" || w == "pard") {
+            s.align = RtfAlign::Left;
+        } else if (w == "fs") {
+            if (!sizeSeen_ && hasParam && n > 0) {
+                out_.fontSizeHalfPoints = n;
+                sizeSeen_ = true;
+            }
+        } else if (w == "u") {
+            long cp = n < 0 ? n + 65536L : n;
+            int b = unicodeToCp1252(static_cast<char32_t>(cp));
+            byte(static_cast<unsigned char>(b < 0 ? '?' : b), true);
+            skip_ = s.uc;
+        } else if (w == "emdash") {
+            byte(0x97);
+        } else if (w == "endash") {
+            byte(0x96);
+        } else if (w == "bullet") {
+            byte(0x95);
+        } else if (w == "lquote") {
+            byte(0x91);
+        } else if (w == "rquote") {
+            byte(0x92);
+        } else if (w == "ldblquote") {
+            byte(0x93);
+        } else if (w == "rdblquote") {
+            byte(0x94);
+        } else if (w == "emspace" || w == "enspace" || w == "qmspace") {
+            byte(' ');
+        }
+    }
+
+    // A character of the current destination. `unicode` is set for the
+    // character of \uN, which its fallback must not replace.
+    void byte(unsigned char b, bool unicode = false) {
+        groupStart_ = false;
+        if (!unicode && skip_ > 0) {
+            --skip_;
+            return;
+        }
+        State& s = st();
+        switch (s.dest) {
+            case Dest::Skip:
+                return;
+            case Dest::FontTable:
+                if (b == ';') {
+                    endFontEntry();
+                } else if (fontName_.size() < 256) {
+                    fontName_ += static_cast<char>(b);
+                    inFontEntry_ = true;
+                }
+                return;
+            case Dest::ColorTable:
+                if (b == ';') {
+                    colors_.push_back(makeColor(red_, green_, blue_));  // an empty first entry is "auto": black
+                    red_ = green_ = blue_ = 0;
+                }
+                return;
+            case Dest::Text:
+                break;
+        }
+        out_.text += static_cast<char>(b);
+        out_.colors.push_back(s.color);
+        lastWasPar_ = false;
+    }
+
+    void endFontEntry() {
+        if (!inFontEntry_) return;
+        inFontEntry_ = false;
+        if (!fontSeen_) {
+            std::string name = trim(fontName_);
+            if (!name.empty()) {
+                out_.fontName = name;
+                fontSeen_ = true;
+            }
+        }
+        fontName_.clear();
+    }
+
+    // \par ends a paragraph; \line breaks the line inside one, which the
+    // plain text shows the same way.
+    void paragraph(bool par) {
+        State& s = st();
+        if (s.dest != Dest::Text) return;
+        out_.text += "\r\n";
+        out_.colors.push_back(s.color);
+        out_.colors.push_back(s.color);
+        out_.alignments.push_back(s.align);
+        lastWasPar_ = par;
+    }
+
+    void finish() {
+        // The paragraph mark that ends the last paragraph adds no empty line.
+        if (lastWasPar_) {
+            out_.text.resize(out_.text.size() - 2);
+            out_.colors.resize(out_.colors.size() - 2);
+        } else {
+            out_.alignments.push_back(st().align);
+        }
+    }
+
+    std::string_view in_;
+    size_t pos_ = 0;
+    std::vector<State> stack_;
+    size_t depth_ = 0;
+    size_t overflow_ = 0;
+    int skip_ = 0;
+    bool groupStart_ = false;
+    bool lastWasPar_ = false;
+    bool sizeSeen_ = false;
+    bool fontSeen_ = false;
+    bool inFontEntry_ = false;
+    std::string fontName_;
+    std::vector<RtfColor> colors_;
+    int red_ = 0, green_ = 0, blue_ = 0;
+    RichText out_;
+};
+
+const char* alignWord(RtfAlign a) {
+    switch (a) {
+        case RtfAlign::Center: return "\\qc";
+        case RtfAlign::Right: return "\\qr";
+        default: return "";
+    }
+}
+
+}  // namespace
+
+bool isRtf(std::string_view text) { return startsWith(text, "{\\rtf"); }
+
+RichText parseRtf(std::string_view rtf) {
+    if (!isRtf(rtf)) {
+        RichText r;
+        r.text = std::string(rtf);
+        r.colors.assign(r.text.size(), 0);
+        size_t paragraphs = 1;
+        for (size_t p = r.text.find("\r\n"); p != std::string::npos; p = r.text.find("\r\n", p + 2)) ++paragraphs;
+        r.alignments.assign(paragraphs, RtfAlign::Left);
+        return r;
+    }
+    return Parser(rtf).run();
+}
+
+std::string writeRtf(const RichText& rich) {
+    static const char* hex = "0123456789abcdef";
+    const std::string& text = rich.text;
+    auto colorAt = [&](size_t i) -> RtfColor { return i < rich.colors.size() ? rich.colors[i] : 0; };
+    auto isBreak = [&](size_t i) { return text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'; };
+
+    // Colour table: the colours of the characters, in order of first use.
+    std::vector<RtfColor> table;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (isBreak(i)) {
+            ++i;
+            continue;
+        }
+        if (std::find(table.begin(), table.end(), colorAt(i)) == table.end()) table.push_back(colorAt(i));
+    }
+    auto indexOf = [&](RtfColor c) {
+        return static_cast<size_t>(std::find(table.begin(), table.end(), c) - table.begin()) + 1;
+    };
+
+    std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 ";
+    for (char c : rich.fontName)
+        if (c != ';' && c != '{' && c != '}' && c != '\\') out += c;
+    out += ";}}\r\n";
+    if (!table.empty()) {
+        out += "{\\colortbl ;";
+        for (RtfColor c : table)
+            out += "\\red" + std::to_string(c & 255) + "\\green" + std::to_string((c >> 8) & 255) + "\\blue" +
+                   std::to_string((c >> 16) & 255) + ";";
+        out += "}\r\n";
+    }
+    auto alignOf = [&](size_t paragraph) {
+        return paragraph < rich.alignments.size() ? rich.alignments[paragraph] : RtfAlign::Left;
+    };
+    out += "\\viewkind4\\uc1\\pard";
+    out += alignWord(alignOf(0));
+    size_t current = 0;  // colour index in effect; 0 before the first switch
+    if (!table.empty()) {
+        size_t first = 0;
+        while (first < text.size() && isBreak(first)) first += 2;
+        current = indexOf(colorAt(first));
+        out += "\\cf" + std::to_string(current);
+    }
+    out += "\\f0\\fs" + std::to_string(rich.fontSizeHalfPoints > 0 ? rich.fontSizeHalfPoints : 20) + " ";
+
+    size_t paragraph = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (isBreak(i)) {
+            ++i;
+            ++paragraph;
+            out += "\\par\r\n";
+            if (alignOf(paragraph) != alignOf(paragraph - 1)) {
+                out += "\\pard";
+                out += alignWord(alignOf(paragraph));
+                out += ' ';
+            }
+            continue;
+        }
+        size_t idx = indexOf(colorAt(i));
+        if (idx != current) {
+            out += "\\cf" + std::to_string(idx) + " ";
+            current = idx;
+        }
+        auto b = static_cast<unsigned char>(text[i]);
+        if (b == '\\' || b == '{' || b == '}') {
+            out += '\\';
+            out += static_cast<char>(b);
+        } else if (b == '\t') {
+            out += "\\tab ";
+        } else if (b < 32 || b > 127) {
+            out += "\\'";
+            out += hex[b >> 4];
+            out += hex[b & 15];
+        } else {
+            out += static_cast<char>(b);
+        }
+    }
+    out += "\\par\r\n}\r\n";
+    return out;
+}
+
+std::string rtfToPlainText(std::string_view text) {
+    if (!isRtf(text)) return std::string(text);
+    return parseRtf(text).text;
+}
+
+}  // namespace lumi
