@@ -1,0 +1,25 @@
+#pragma once
+
+// Whether a file lies on a fixed disk of this machine. Linux has no drive
+// types, so a file counts as not on a fixed disk when its mount is a network
+// file system (NFS, SMB/CIFS, SSHFS, ...), an optical disc (ISO 9660, UDF), a
+// device that the kernel marks removable, or a mount below /media or
+// /run/media; a Windows share path ("\\server\share") is never on a fixed
+// disk. Everything else, and a file that cannot be found, counts as fixed.
+
+#include <string>
+#include <string_view>
+
+namespace lumi {
+
+class DriveTypes {
+public:
+    static bool isOnFixedDisk(std::string_view storedPath);
+
+    // For tests: the mount table (default "/proc/mounts") and the block
+    // device folder (default "/sys/class/block"); empty restores the default.
+    static void setMountTable(const std::string& file);
+    static void setBlockDeviceFolder(const std::string& folder);
+};
+
+}  // namespace lumi

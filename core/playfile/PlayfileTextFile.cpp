@@ -1,0 +1,290 @@
+#include "core/playfile/PlayfileTextFile.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+#include "platform/Error.h"
+#include "platform/Numbers.h"
+
+namespace lumi {
+
+namespace {
+
+constexpr char kQuoteStandIn = '\x01';
+constexpr int16_t kWipeCode = 2000;
+constexpr int16_t kOldWipeCode = 2001;
+
+void appendInteger(std::string& out, int64_t value) {
+    char buf[24];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    (void)ec;
+    PlayfileTextFile::appendField(out, std::string_view(buf, static_cast<size_t>(end - buf)));
+}
+
+// Reads fields one after another; every failure is a readable reason.
+class FieldReader {
+public:
+    explicit FieldReader(std::string_view data) : d_(data) {}
+
+    // The frame count of line 1.
+    std::optional<int16_t> count() {
+        size_t end = d_.find('\n');
+        if (end == std::string_view::npos) end = d_.size();
+        std::string_view line = d_.substr(0, end);
+        pos_ = std::min(d_.size(), end + 1);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.remove_suffix(1);
+        auto n = parseNumber(line);
+        if (!n) return fail(1, "the frame count is not a number"), std::nullopt;
+        return integer(*n, 1, "the frame count");
+    }
+
+    bool text(std::string& out, const char* what) {
+        skipBlanks();
+        if (pos_ >= d_.size()) return fail(lineAt(pos_), std::string("the file ends before ") + what);
+        const size_t start = pos_;
+        if (d_[pos_] == '"') {
+            const size_t close = d_.find('"', pos_ + 1);
+            if (close == std::string_view::npos)
+                return fail(lineAt(start), std::string("no closing quote in ") + what);
+            out.assign(d_.data() + pos_ + 1, close - pos_ - 1);
+            std::replace(out.begin(), out.end(), kQuoteStandIn, '"');
+            pos_ = close + 1;
+        } else {
+            // An unquoted field runs to the end of its line.
+            size_t end = d_.find_first_of("\r\n", pos_);
+            if (end == std::string_view::npos) end = d_.size();
+            out.assign(d_.data() + pos_, end - pos_);
+            while (!out.empty() && (out.back() == ' ' || out.back() == '\t')) out.pop_back();
+            pos_ = end;
+        }
+        // The rest of the field's line.
+        const size_t lf = d_.find('\n', pos_);
+        pos_ = lf == std::string_view::npos ? d_.size() : lf + 1;
+        lastLine_ = lineAt(start);
+        return true;
+    }
+
+    bool number(double& out, const char* what) {
+        if (!text(scratch_, what)) return false;
+        auto v = parseNumber(scratch_);
+        if (!v) return fail(lastLine_, std::string(what) + " is not a number: \"" + scratch_ + "\"");
+        out = *v;
+        return true;
+    }
+
+    bool int16(int16_t& out, const char* what) {
+        double v;
+        if (!number(v, what)) return false;
+        auto r = integer(v, lastLine_, what);
+        if (!r) return false;
+        out = *r;
+        return true;
+    }
+
+    bool int32(int32_t& out, const char* what) {
+        double v;
+        if (!number(v, what)) return false;
+        try {
+            out = toInt32(v);
+        } catch (const VbError&) {
+            return fail(lastLine_, std::string(what) + " is out of range");
+        }
+        return true;
+    }
+
+    bool boolean(bool& out, const char* what) {
+        if (!text(scratch_, what)) return false;
+        auto v = parseBool(scratch_);
+        if (!v) return fail(lastLine_, std::string(what) + " is not True or False: \"" + scratch_ + "\"");
+        out = *v;
+        return true;
+    }
+
+    const std::string& error() const { return error_; }
+
+private:
+    std::optional<int16_t> integer(double v, size_t line, const std::string& what) {
+        try {
+            return toInt16(v);
+        } catch (const VbError&) {
+            fail(line, what + " is out of range");
+            return std::nullopt;
+        }
+    }
+
+    void skipBlanks() {
+        while (pos_ < d_.size() && (d_[pos_] == ' ' || d_[pos_] == '\t' || d_[pos_] == '\r' || d_[pos_] == '\n'))
+            ++pos_;
+    }
+
+    size_t lineAt(size_t pos) const {
+        return 1 + static_cast<size_t>(std::count(d_.begin(), d_.begin() + static_cast<long>(std::min(pos, d_.size())), '\n'));
+    }
+
+    bool fail(size_t line, const std::string& why) {
+        error_ = "line " + std::to_string(line) + ": " + why;
+        return false;
+    }
+
+    std::string_view d_;
+    size_t pos_ = 0;
+    size_t lastLine_ = 1;
+    std::string scratch_;
+    std::string error_;
+};
+
+bool readLine(FieldReader& r, LineInfoType& l) {
+    return r.text(l.CurrentLineText, "the line text") && r.int16(l.LineFontSize, "the line font") &&
+           r.boolean(l.Scrolling, "the scrolling flag") && r.boolean(l.Inverse, "the inverse flag") &&
+           r.boolean(l.Blinking, "the blinking flag") && r.text(l.LineCustomFont, "the custom font") &&
+           r.int16(l.LineReservedInt1, "a reserved line number") &&
+           r.int16(l.LineReservedInt2, "a reserved line number") &&
+           r.text(l.LineReservedString1, "a reserved line text") &&
+           r.text(l.LineReservedString2, "a reserved line text") &&
+           r.text(l.LineReservedString3, "a reserved line text") &&
+           r.int32(l.LineReservedLong1, "a reserved line number") &&
+           r.int32(l.LineReservedLong2, "a reserved line number") &&
+           r.int32(l.LineReservedLong3, "a reserved line number") && r.boolean(l.Merge, "the merge flag") &&
+           r.boolean(l.LineReservedBool1, "a reserved line flag") &&
+           r.boolean(l.LineReservedBool2, "a reserved line flag");
+}
+
+bool readFrame(FieldReader& r, FrameInfoType& f) {
+    if (!(r.text(f.commandfile, "the command file") && r.number(f.DelayTime, "the delay") &&
+          r.int16(f.FontHeight, "the font height") && r.text(f.FrameName, "the frame name") &&
+          r.int16(f.FrameType, "the frame type") && r.text(f.PicturefileName, "the picture file") &&
+          r.int16(f.PrefixCode, "the appear effect") && r.int16(f.SuffixCode, "the disappear effect") &&
+          r.int16(f.PictureFileDisplay, "the picture display") &&
+          r.int16(f.PictureFileType, "the picture type") &&
+          r.int16(f.TotalDisplayFramesUsedForThisFrame, "the display frame count") &&
+          r.int16(f.RowHeightForGrid, "the row height") &&
+          r.int16(f.SendCommandFileAsIs, "the send-as-is flag") && r.int16(f.OverlayFrame, "the overlay flag") &&
+          r.int16(f.AVIFrames, "the movie mode") && r.int16(f.FastScroll, "the fast-scroll flag") &&
+          r.text(f.AudioFile, "the audio file") && r.text(f.FrameReservedString1, "a reserved frame text") &&
+          r.text(f.FrameReservedString2, "a reserved frame text") &&
+          r.text(f.FrameReservedString3, "a reserved frame text") &&
+          r.text(f.FrameReservedString4, "a reserved frame text") &&
+          r.int32(f.WinBackColor, "the background colour") &&
+          r.int32(f.FixedNumberOfLines, "the line layout") &&
+          r.int32(f.FrameReservedLong1, "a reserved frame number") &&
+          r.int32(f.FrameReservedLong2, "a reserved frame number") &&
+          r.int32(f.FrameReservedLong3, "a reserved frame number")))
+        return false;
+    if (f.PrefixCode == kOldWipeCode) f.PrefixCode = kWipeCode;
+    if (f.SuffixCode == kOldWipeCode) f.SuffixCode = kWipeCode;
+    int16_t lines = 0;
+    if (!r.int16(lines, "the line count")) return false;
+    if (lines < 1) return false;
+    // Lines are added as they are read, so a false count costs nothing.
+    f.Lines.reserve(std::min<size_t>(static_cast<size_t>(lines), 64));
+    for (int16_t i = 0; i < lines; ++i) {
+        if (!readLine(r, f.Lines.emplace_back())) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void PlayfileTextFile::appendField(std::string& out, std::string_view text) {
+    out += '"';
+    const size_t at = out.size();
+    out += text;
+    std::replace(out.begin() + static_cast<long>(at), out.end(), '"', kQuoteStandIn);
+    out += "\"\r\n";
+}
+
+PlayfileTextFile::ReadResult PlayfileTextFile::read(std::string_view bytes) {
+    ReadResult result;
+    FieldReader r(bytes);
+    auto count = r.count();
+    if (!count) {
+        result.error = r.error();
+        return result;
+    }
+    if (*count < 1) {
+        result.error = "line 1: the frame count is below 1";
+        return result;
+    }
+    // Frames are added as they are read, so a false count costs nothing.
+    for (int i = 1; i <= *count; ++i) {
+        FrameInfoType f;
+        if (!readFrame(r, f)) {
+            result.error = "frame " + std::to_string(i) + ", " +
+                           (r.error().empty() ? std::string("the line count is below 1") : r.error());
+            result.frames.clear();
+            return result;
+        }
+        result.frames.push_back(std::move(f));
+    }
+    result.ok = true;
+    return result;
+}
+
+std::string PlayfileTextFile::write(const std::vector<FrameInfoType>& frames) {
+    std::string out;
+    size_t estimate = 16;
+    for (const auto& f : frames) {
+        estimate += 300 + f.commandfile.size() + f.PicturefileName.size() + f.FrameName.size() + f.AudioFile.size();
+        for (const auto& l : f.Lines) estimate += 120 + l.CurrentLineText.size() + l.LineCustomFont.size();
+    }
+    out.reserve(estimate);
+    out += ' ';
+    out += std::to_string(frames.size());
+    out += " \r\n";
+    static const LineInfoType kEmptyLine;
+    for (const auto& f : frames) {
+        appendField(out, f.commandfile);
+        appendField(out, formatNumber(f.DelayTime));
+        appendInteger(out, f.FontHeight);
+        appendField(out, f.FrameName);
+        appendInteger(out, f.FrameType);
+        appendField(out, f.PicturefileName);
+        appendInteger(out, f.PrefixCode);
+        appendInteger(out, f.SuffixCode);
+        appendInteger(out, f.PictureFileDisplay);
+        appendInteger(out, f.PictureFileType);
+        appendInteger(out, f.TotalDisplayFramesUsedForThisFrame);
+        appendInteger(out, f.RowHeightForGrid);
+        appendInteger(out, f.SendCommandFileAsIs);
+        appendInteger(out, f.OverlayFrame);
+        appendInteger(out, f.AVIFrames);
+        appendInteger(out, f.FastScroll);
+        appendField(out, f.AudioFile);
+        appendField(out, f.FrameReservedString1);
+        appendField(out, f.FrameReservedString2);
+        appendField(out, f.FrameReservedString3);
+        appendField(out, f.FrameReservedString4);
+        appendInteger(out, f.WinBackColor);
+        appendInteger(out, f.FixedNumberOfLines);
+        appendInteger(out, f.FrameReservedLong1);
+        appendInteger(out, f.FrameReservedLong2);
+        appendInteger(out, f.FrameReservedLong3);
+        const size_t lineCount = std::max<size_t>(1, f.Lines.size());
+        appendInteger(out, static_cast<int64_t>(lineCount));
+        for (size_t i = 0; i < lineCount; ++i) {
+            const LineInfoType& l = i < f.Lines.size() ? f.Lines[i] : kEmptyLine;
+            appendField(out, l.CurrentLineText);
+            appendInteger(out, l.LineFontSize);
+            appendField(out, boolText(l.Scrolling));
+            appendField(out, boolText(l.Inverse));
+            appendField(out, boolText(l.Blinking));
+            appendField(out, l.LineCustomFont);
+            appendInteger(out, l.LineReservedInt1);
+            appendInteger(out, l.LineReservedInt2);
+            appendField(out, l.LineReservedString1);
+            appendField(out, l.LineReservedString2);
+            appendField(out, l.LineReservedString3);
+            appendInteger(out, l.LineReservedLong1);
+            appendInteger(out, l.LineReservedLong2);
+            appendInteger(out, l.LineReservedLong3);
+            appendField(out, boolText(l.Merge));
+            appendField(out, boolText(l.LineReservedBool1));
+            appendField(out, boolText(l.LineReservedBool2));
+        }
+    }
+    return out;
+}
+
+}  // namespace lumi
