@@ -112,7 +112,8 @@ public:
     // sFileName receives the full path used. The writer refuses (shows why and
     // returns false) after this instance failed to read an existing file, so
     // an unreadable file is never replaced by an empty list. Both return true
-    // on success.
+    // on success; the reader returns false for a missing file too (the list
+    // is then empty, and may be written).
     bool WriteAllDisplaysToDisk(std::string& sFileName);
     bool WriteAllDisplaysToDisk();
     bool RetrieveAllDisplayInfoFromDisk(std::string& sFileName);
@@ -158,11 +159,16 @@ private:
     const DisplayRecord& record() const;
     BrightnessScheduleEntry& schedule();
     const BrightnessScheduleEntry& schedule() const;
+    template <class T>
+    T getTrapped(const char* where, T DisplayRecord::*field) const;
+    template <class T>
+    void setTrapped(const char* where, T DisplayRecord::*field, const T& value);
 
     std::vector<DisplayRecord> records_;  // records_[0] is record 1
     int16_t currentDisplay_ = 1;
     int16_t currentSchedule_ = 0;
     bool unreadableFile_ = false;
+    std::string unreadablePath_;
     std::string lastFileError_;
 };
 

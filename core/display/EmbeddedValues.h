@@ -17,8 +17,9 @@ void LoadCommandKeyList(std::vector<std::string>& keys, bool longestFirst);
 
 // Replaces every key found in the box's text, from one past `start`, by its
 // value (GetEmbeddedCommandValue), pass after pass while a pass replaced
-// something; `start` ends at the last replacement. The key list is read once
-// per process. Passes are bounded, so a value that holds its own key ends.
+// something, each pass from one past the last replacement of the one before.
+// The key list is read once per process. Passes are bounded, so a value that
+// holds its own key ends.
 // Failures of the box reach the caller.
 void ReplaceEmbeddedCommands(IRichTextBox& textBox, int16_t& hourOffset, double& start);
 

@@ -237,13 +237,18 @@ bool MovieReader::open(const std::string& path) {
         d_->error = why;
         return false;
     }
+    const std::string kind = d_->format->iformat->name;
+    if (kind == "image2" || (kind.size() > 5 && kind.compare(kind.size() - 5, 5, "_pipe") == 0)) {
+        d_->reset();
+        return d_->fail("The file \"" + path + "\" is a picture, not a movie");
+    }
     const AVStream* st = d_->format->streams[d_->stream];
     d_->width = st->codecpar->width;
     d_->height = st->codecpar->height;
     // An AVI stream's rate and scale are its time base; other containers state
     // an average frame rate.
     AVRational r{0, 0};
-    if (std::string(d_->format->iformat->name) == "avi" && st->time_base.num > 0) {
+    if (kind == "avi" && st->time_base.num > 0) {
         r = AVRational{st->time_base.den, st->time_base.num};
     } else if (st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0) {
         r = st->avg_frame_rate;

@@ -110,6 +110,7 @@ public:
     static std::string SettingsFilePath();
 
 private:
+    friend struct SettingsKeys;
     static std::size_t scheduleIndex(int16_t n);
 
     bool doesDisplaySupportColor_ = false;

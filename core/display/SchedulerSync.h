@@ -1,0 +1,22 @@
+#pragma once
+
+// Copies display settings into the scheduler database's SignList rows.
+
+#include <string>
+
+namespace lumi {
+
+// Brings every SignList row whose DisplayID names a display of the display
+// file up to date and deletes the other rows, in one transaction. Does
+// nothing when no scheduler database is configured, when the display file
+// cannot be read or holds no display. Opening failures show "Opening
+// Database"; other failures throw VbError to the display file writer.
+void SyncSchedulerDisplays();
+
+// Apostrophes doubled, then every '|' replaced by 'l'.
+std::string QuoteForSQL(const std::string& text);
+
+// Every occurrence of `find` (not empty), left to right, replaced.
+std::string ReplaceAllText(const std::string& text, const std::string& find, const std::string& replacement);
+
+}  // namespace lumi

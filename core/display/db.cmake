@@ -1,0 +1,24 @@
+# Display list, settings, recent files, command keys, effect lists, legacy
+# codes and the scheduler database synchronisation.
+target_sources(nyxLumicueClasses4 PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ClassIDGenerator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/clsCommandInterface.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/clsSystemDirectory.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DisplayDatabaseClass.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DisplayFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DisplayTypeFamilies.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dlgCTLHolder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EffectLists.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EmbeddedValues.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LegacyCodes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MostRecentlyUsed.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PrivateIni.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RichTextBoxData.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SchedulerSync.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SettingsInfoClass.cpp
+)
+
+lumi_add_test(display_db_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tests/DisplayDatabaseClassTest.cpp
+  LIBS nyxLumicueClasses4)
