@@ -1,0 +1,54 @@
+#pragma once
+
+// One 30-byte directory entry of a display: slot state, page, lp, offset,
+// file name (13), size (4), time stamp (6) and a reserved byte.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "transmission/records/RecordField.h"
+
+namespace lumi {
+
+struct DirEntry {
+    std::int16_t stat = 0;
+    std::int16_t page = 0;
+    std::int16_t lp = 0;
+    std::int16_t offset = 0;
+    std::string fname;  // the 13 bytes as received
+    std::int32_t size = 0;
+    std::int16_t hour = 0;
+    std::int16_t min = 0;
+    std::int16_t sec = 0;
+    std::int16_t mon = 0;
+    std::int16_t mday = 0;
+    std::int16_t year = 0;
+    std::int16_t Reserved1 = 0;
+};
+
+// Reads an entry from the start of `data`; false when it holds fewer than 30
+// bytes (`entry` is then unchanged).
+bool readDirEntry(std::string_view data, DirEntry& entry);
+
+// The fields of one directory entry as record properties.
+class DirEntryRecord {
+    LUMI_RECORD_FIELD(std::int16_t, stat)
+    LUMI_RECORD_FIELD(std::int16_t, page)
+    LUMI_RECORD_FIELD(std::int16_t, lp)
+    LUMI_RECORD_FIELD(std::int16_t, offset)
+    LUMI_RECORD_FIELD(std::string, fname)
+    LUMI_RECORD_FIELD(std::int32_t, size)
+    LUMI_RECORD_FIELD(std::int16_t, hour)
+    LUMI_RECORD_FIELD(std::int16_t, min)
+    LUMI_RECORD_FIELD(std::int16_t, sec)
+    LUMI_RECORD_FIELD(std::int16_t, mon)
+    LUMI_RECORD_FIELD(std::int16_t, mday)
+    LUMI_RECORD_FIELD(std::int16_t, year)
+    LUMI_RECORD_FIELD(std::int16_t, Reserved1)
+
+protected:
+    void assign(const DirEntry& e);
+};
+
+}  // namespace lumi

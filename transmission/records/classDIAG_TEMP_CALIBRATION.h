@@ -1,0 +1,20 @@
+#pragma once
+
+// Signed correction of the temperature probe (CMD 0 FNC 15).
+
+#include <cstdint>
+#include <string>
+
+#include "transmission/records/RecordField.h"
+
+namespace lumi {
+
+class classDIAG_TEMP_CALIBRATION {
+    LUMI_RECORD_FIELD(std::int16_t, calibration)
+
+public:
+    // Two bytes: LoByte, then HiByte of the value (FFh for a negative value).
+    std::string GetStringFromData() const;
+};
+
+}  // namespace lumi
