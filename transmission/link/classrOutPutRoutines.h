@@ -1,0 +1,113 @@
+#pragma once
+
+// The link to one display: opens and closes a serial line, a dialled modem
+// line or a TCP connection as a classCONNECTION_METHOD says, writes bytes,
+// reads bytes with time-outs, reads one reply frame or one acknowledgement,
+// sends the handshakes and reconnects a dropped TCP link. Every wait polls on
+// the suite's clock and runs doEvents() between polls. No member throws.
+//
+// Settings ("Lumicue3", "Settings"): MessageResponseTime (ms, read at
+// creation), ResponseLongestWait (ms, at creation), SendBufferedAck,
+// ConnectTimeOut and NetworkRetryInterval (ms, at each open), SerialDevice<n>
+// (the device of CommPort n).
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "transmission/link/Transport.h"
+#include "transmission/link/classCONNECTION_METHOD.h"
+#include "transmission/link/classrTransVars.h"
+
+namespace lumi {
+
+class TcpTransport;
+
+class classrOutPutRoutines {
+public:
+    // `vars` is the state shared with the engine; it must outlive the link.
+    explicit classrOutPutRoutines(classrTransVars& vars);
+    ~classrOutPutRoutines();
+    classrOutPutRoutines(const classrOutPutRoutines&) = delete;
+    classrOutPutRoutines& operator=(const classrOutPutRoutines&) = delete;
+
+    classrTransVars& m_ConnectVars;
+    std::string m_LastErrorMessage;   // why the last operation of the link or the display failed
+    bool m_CancelConnect = false;     // stop opening or transmitting
+    std::int32_t ResponseTimeWait;    // ms one read waits
+    std::int32_t ResponseLongestWait; // ms, the upper reply wait of the buffered transfer
+    bool SendBufferedAck = false;     // acknowledgements wait in m_TransBuffer for the next output
+
+    // Events.
+    std::function<void(const std::string&)> Disconnect;  // an open TCP link failed
+    std::function<void(const std::string&)> status;      // "Trying to reconnect..."
+
+    // Opens the link the record names; True when open. On failure
+    // m_LastErrorMessage says why.
+    bool OpenConnection(const classCONNECTION_METHOD& ConnectMeth);
+    // Closes whatever is open; sets m_CancelConnect. Never fails.
+    void CloseConnection();
+    // Reopens a dropped TCP link. Only network links reconnect: on other
+    // links it sets the lost-link text and returns False.
+    bool OpenWinConnection();
+
+    // Sends a waiting acknowledgement and then the bytes; serial and modem
+    // output goes in pieces of 100 bytes. False when the link is closed or a
+    // write failed or made no progress for ResponseTimeWait; writeError() says
+    // why. Any length.
+    [[nodiscard]] bool TransmitOutStr(std::string_view sTheString);
+    // Up to CharsToWaitfor bytes, waiting up to ResponseTimeWait ms for them;
+    // 0 takes what waits without waiting. Empty when the link is closed.
+    std::string InputStr(const std::string& StringToWaitFor, int CharsToWaitfor);
+    // One reply frame, unstuffed, or empty when none completes in time or it
+    // grows past kMaxReplyFrameBytes. `myInputBuffer` DLE STX continues a
+    // frame an acknowledgement read already began.
+    std::string GetPacket(const std::string& myInputBuffer);
+    // The next DLE x pair (x not DLE); what it holds when the input runs dry.
+    std::string GetAck();
+    void SendAck();
+    void SendNak();
+    // Drops waiting input, sends a waiting acknowledgement, drops input again.
+    void ClearInputBuffer();
+    // Waits PauseSeconds seconds, keeping the host alive.
+    void delay(double PauseSeconds);
+
+    // Drops waiting input only; notices a link the peer has dropped.
+    void discardInput();
+    // The kind of the link now held, or 0 when none was opened.
+    int linkType() const { return linkType_; }
+    bool isNetworkLink() const { return linkType_ == NetworkConnect; }
+    // The record of the current link, kept from the last open.
+    const classCONNECTION_METHOD& connectionMethod() const { return method_; }
+    // The text for a serial or modem link that is closed.
+    std::string lostLinkText() const;
+    // Why the last TransmitOutStr failed.
+    const std::string& writeError() const { return writeError_; }
+    // Adopts an already open transport as the link of the given kind.
+    void attachTransport(std::unique_ptr<Transport> transport, ConnectionType kind,
+                         const classCONNECTION_METHOD& method = {});
+
+private:
+    bool openDirect(const classCONNECTION_METHOD& m);
+    bool openNetwork(const classCONNECTION_METHOD& m);
+    bool openModem(const classCONNECTION_METHOD& m);
+    std::unique_ptr<TcpTransport> startTcp(const classCONNECTION_METHOD& m, std::string* error);
+    void dropTransport();
+    // Notices a transport that closed under us and updates the link state.
+    void syncState();
+    bool writeAll(std::string_view bytes);
+    std::string takeAll();
+    std::chrono::milliseconds responseWait() const;
+
+    std::unique_ptr<Transport> transport_;
+    TcpTransport* tcp_ = nullptr;  // transport_ when the link is TCP
+    int linkType_ = 0;
+    classCONNECTION_METHOD method_;
+    std::string lostReason_;
+    std::string writeError_;
+};
+
+}  // namespace lumi

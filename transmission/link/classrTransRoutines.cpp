@@ -1,0 +1,293 @@
+#include "transmission/link/classrTransRoutines.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+
+#include "platform/Clock.h"
+#include "platform/Numbers.h"
+#include "platform/Wait.h"
+#include "transmission/link/DTFileRoutines.h"
+#include "transmission/link/LinkSettings.h"
+#include "transmission/link/ProtocolFrame.h"
+#include "transmission/link/TransHelpers.h"
+#include "transmission/link/TransferLogState.h"
+
+namespace lumi {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr milliseconds kBusyWait{8000};
+constexpr milliseconds kReplyPoll{5};
+constexpr milliseconds kLateReplyPause{500};
+constexpr milliseconds kReconnectPause{1000};
+constexpr std::uint8_t kPseudoCommand = 255;
+
+std::string cmdFncText(std::uint8_t cmd, std::uint8_t fnc) {
+    return "CMD:[" + hexText(cmd) + "] FNC:[" + hexText(fnc) + "]";
+}
+
+// Clears m_Transmitting on every way out of a transaction.
+class TransmittingMark {
+public:
+    explicit TransmittingMark(bool& flag) : flag_(flag) { flag_ = true; }
+    ~TransmittingMark() { flag_ = false; }
+    TransmittingMark(const TransmittingMark&) = delete;
+    TransmittingMark& operator=(const TransmittingMark&) = delete;
+
+private:
+    bool& flag_;
+};
+
+}  // namespace
+
+classrTransRoutines::classrTransRoutines(classrTransVars& vars, classrOutPutRoutines& link)
+    : m_ConnectVars(vars),
+      m_OutPutRoutines(link),
+      lTransmitRetries(static_cast<std::int32_t>(linkSettingNumber("TransmitRetry", 3) + 1)) {
+    m_OutPutRoutines.Disconnect = [this](const std::string& text) {
+        if (Disconnect) Disconnect(text);
+    };
+}
+
+const char* classrTransRoutines::busyText() {
+    return "Link Busy - another transmission is still running";
+}
+
+std::string classrTransRoutines::LookUpCommandErrorCode(std::uint8_t bCMD) { return lumi::LookUpCommandErrorCode(bCMD); }
+std::string classrTransRoutines::LookUpFunctionErrorCode(std::uint8_t bFNC) { return lumi::LookUpFunctionErrorCode(bFNC); }
+
+bool classrTransRoutines::LastCommandGood() const { return m_ConnectVars.m_LastCMD == kReplyDone; }
+
+void classrTransRoutines::GetLastResponseCodes(std::uint8_t& bCMD, std::uint8_t& bFNC) const {
+    bCMD = m_ConnectVars.m_LastCMD;
+    bFNC = m_ConnectVars.m_LastFNC;
+}
+
+bool classrTransRoutines::CheckPacket(std::uint8_t bCMD, std::uint8_t bFNC, const std::string& sPacket) {
+    const ReplyVerdict v = judgeReply(bCMD, bFNC, sPacket, m_ConnectVars.m_BCC_MODE);
+    m_ConnectVars.m_LastCMD = v.lastCmd;
+    m_ConnectVars.m_LastFNC = v.lastFnc;
+    if (!v.message.empty()) m_OutPutRoutines.m_LastErrorMessage = v.message;
+    return v.good;
+}
+
+std::string classrTransRoutines::CreatePacket(std::uint8_t tCmd, std::uint8_t tFNC, std::int16_t /*goodPackLength*/,
+                                              const std::string& DtaStr, std::string& /*ReceiveString*/,
+                                              bool& isBroadCast) {
+    try {
+        m_OutPutRoutines.m_LastErrorMessage.clear();
+        if (m_OutPutRoutines.m_CancelConnect) return {};
+        if (m_ConnectVars.m_DestNode == kBroadcastNode) isBroadCast = true;
+        m_ConnectVars.IncTransNum();
+        if (PacketSent) PacketSent(m_ConnectVars.m_TransNum, 0);
+        std::string frame = buildRequestFrame(m_ConnectVars.m_DestNode, tCmd, tFNC,
+                                              static_cast<std::uint16_t>(m_ConnectVars.m_TransNum), DtaStr,
+                                              m_ConnectVars.m_BCC_MODE);
+        frame += kDLE;
+        frame += kACK;
+        return frame;
+    } catch (...) {
+        return {};
+    }
+}
+
+void classrTransRoutines::WaitUntiTransmittionIsDone() {
+    (void)waitUntil(
+        [this] {
+            return !m_ConnectVars.m_Transmitting || m_ConnectVars.m_Canceled || !m_ConnectVars.m_ConnectionOpen;
+        },
+        kBusyWait);
+}
+
+void classrTransRoutines::raiseStatus(const std::string& text) {
+    if (Status) Status(text);
+    WriteDebugLog(text, 2);
+}
+
+bool classrTransRoutines::TransmitPacket(std::uint8_t tCmd, std::uint8_t tFNC, std::int16_t /*goodPackLength*/,
+                                         const std::string& DtaStr, std::string& ReceiveString, bool& isBroadCast,
+                                         const std::string& sPrefix) {
+    if (m_ConnectVars.m_Transmitting) {
+        WaitUntiTransmittionIsDone();
+        // Running interleaved with the other transaction would mix their replies.
+        if (m_ConnectVars.m_Transmitting) {
+            m_OutPutRoutines.m_LastErrorMessage = busyText();
+            WriteDebugLog(busyText(), 2);
+            return false;
+        }
+    }
+    try {
+        return transmit(tCmd, tFNC, DtaStr, ReceiveString, isBroadCast, sPrefix);
+    } catch (const std::exception& e) {
+        m_ConnectVars.m_Transmitting = false;
+        WriteDebugLog(std::string("DTCon:Transmit Packet - Unexpected Error Occurred ") + e.what(), 2);
+        return false;
+    } catch (...) {
+        m_ConnectVars.m_Transmitting = false;
+        WriteDebugLog("DTCon:Transmit Packet - Unexpected Error Occurred ", 2);
+        return false;
+    }
+}
+
+bool classrTransRoutines::acceptable(const std::string& frame, std::int16_t transNum, bool matchTransNum) const {
+    if (frame.size() < 4 || frame[2] != '\0') return false;
+    if (!matchTransNum) return true;
+    const auto n = replyTransactionNumber(frame);
+    return n && *n == static_cast<std::uint16_t>(transNum);
+}
+
+std::string classrTransRoutines::readReply(const std::string& ackBytes, std::int16_t transNum, bool matchTransNum) {
+    auto& c = clock();
+    auto& link = m_OutPutRoutines;
+    std::string frame = link.GetPacket(ackBytes);
+    if (frame.size() > 3) {
+        const long waitMs = TransferLogMode() != 0 ? CachedResponseTime()
+                                                   : linkSettingNumber("MessageResponseTime", 5000);
+        const auto deadline = c.steadyNow() + milliseconds(std::max(0L, waitMs));
+        while (!acceptable(frame, transNum, matchTransNum)) {
+            if (frame.size() > 3) {
+                WriteDebugLog("Reply ignored - not for this transaction: " + AnnotatePacket(frame), 2);
+                frame.clear();
+            }
+            if (c.steadyNow() >= deadline || !m_ConnectVars.m_ConnectionOpen) break;
+            if (frame.empty()) c.sleepFor(kReplyPoll);
+            frame = link.GetPacket("");
+        }
+    }
+    if (frame.empty() && m_ConnectVars.m_ConnectionOpen) {
+        doEvents();
+        c.sleepFor(kLateReplyPause);
+        frame = link.GetPacket("");
+        if (!acceptable(frame, transNum, matchTransNum)) frame.clear();
+    }
+    return frame;
+}
+
+bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const std::string& DtaStr,
+                                   std::string& ReceiveString, bool& isBroadCast, const std::string& sPrefix) {
+    auto& c = clock();
+    auto& link = m_OutPutRoutines;
+    auto& vars = m_ConnectVars;
+    link.m_LastErrorMessage.clear();
+    const std::int32_t passes = lTransmitRetries;
+    if (vars.m_Canceled || link.m_CancelConnect) {
+        link.m_LastErrorMessage = "User Canceled";
+        return false;
+    }
+    TransmittingMark mark(vars.m_Transmitting);
+    const bool realFrame = tCmd != kPseudoCommand;
+    // A late reply to an earlier request must not pass for this one's.
+    if (realFrame && sPrefix.empty()) link.discardInput();
+    if (!vars.m_ConnectionOpen) {
+        if (!link.isNetworkLink()) {
+            link.m_LastErrorMessage = link.lostLinkText();
+            ReceiveString.clear();
+            return false;
+        }
+        (void)link.OpenWinConnection();
+    }
+    isBroadCast = isBroadCast || vars.m_DestNode == kBroadcastNode;
+    vars.IncTransNum();
+    const std::int16_t transNum = vars.m_TransNum;
+
+    std::string held;
+    bool acked = false;
+    bool good = false;
+    bool broadcastSent = false;
+    std::int32_t passLimit = passes;
+    std::int32_t pass = 0;
+    while (!vars.m_Canceled) {
+        held.clear();
+        acked = false;
+        good = false;
+        if (PacketSent) PacketSent(transNum, static_cast<std::int16_t>(pass));
+        std::string out = sPrefix;
+        if (realFrame)
+            out += buildRequestFrame(vars.m_DestNode, tCmd, tFNC, static_cast<std::uint16_t>(transNum), DtaStr,
+                                     vars.m_BCC_MODE);
+        const bool written = link.TransmitOutStr(out);
+        if (!written) {
+            link.m_LastErrorMessage = "Xmit Error - Could not send " + cmdFncText(tCmd, tFNC) + " - " + link.writeError();
+        } else if (isBroadCast) {
+            broadcastSent = true;
+            c.sleepFor(milliseconds(std::max(0, BroadcastTRDelay)));
+            break;
+        } else {
+            // Wait for the acknowledgement; junk pairs end the wait like silence.
+            const auto ackDeadline = c.steadyNow() + milliseconds(std::max(0, link.ResponseTimeWait));
+            while (true) {
+                const std::string ack = link.GetAck();
+                if (IsAck(ack)) {
+                    acked = true;
+                    doEvents();
+                    if (TransferLogMode() == 0) c.sleepFor(milliseconds(2));
+                    held = readReply(ack, transNum, realFrame);
+                    if (held.size() >= 10 && static_cast<std::uint8_t>(held[4]) == kReplyRefused) {
+                        if (link.m_LastErrorMessage.empty())
+                            link.m_LastErrorMessage = displayReportedError(
+                                kReplyRefused, static_cast<std::uint8_t>(held[8]), tCmd, tFNC);
+                        link.SendAck();
+                        acked = false;
+                        passLimit = 0;
+                    }
+                    break;
+                }
+                if (IsNak(ack)) {
+                    link.m_LastErrorMessage = "Display has sent NAK for " + cmdFncText(tCmd, tFNC);
+                    held = ack;
+                    break;
+                }
+                if (ack.size() < 2 || c.steadyNow() >= ackDeadline || !vars.m_ConnectionOpen) {
+                    raiseStatus("Ack was not received - Inquiring Trans: " + std::to_string(transNum) + "  ");
+                    (void)link.TransmitOutStr(buildInquiry(vars.m_DestNode, vars.m_BCC_MODE));
+                    break;
+                }
+            }
+            if (acked) {
+                good = CheckPacket(tCmd, tFNC, held);
+                if (good) {
+                    link.SendAck();
+                } else if (!held.empty()) {
+                    link.SendNak();
+                    held.clear();
+                }
+            }
+        }
+        doEvents();
+        if (link.m_CancelConnect || vars.m_Canceled) break;
+        if (!vars.m_ConnectionOpen) {
+            if (!link.isNetworkLink()) {
+                link.m_LastErrorMessage = link.lostLinkText();
+                break;
+            }
+            (void)link.OpenWinConnection();
+            c.sleepFor(kReconnectPause);
+            if (vars.m_Canceled) {
+                held = " ";
+                link.m_LastErrorMessage = "User Canceled";
+                break;
+            }
+        }
+        ++pass;
+        if (pass >= passLimit || (acked && good)) break;
+        if (sPrefix.empty()) link.ClearInputBuffer();
+        raiseStatus("Retrying - Transaction: " + std::to_string(transNum) + "  " + std::to_string(pass) + " time(s)");
+    }
+    if (!isBroadCast && held.empty() && link.m_LastErrorMessage.empty()) {
+        link.m_LastErrorMessage = "Timed Out " + std::to_string(passes) + " time(s) for " +
+                                  formatNumber(static_cast<double>(link.ResponseTimeWait) / 1000.0) + " sec. for " +
+                                  cmdFncText(tCmd, tFNC);
+        WriteDebugLog(link.m_LastErrorMessage, 2);
+    }
+    if (isBroadCast) {
+        ReceiveString.clear();
+        return broadcastSent;
+    }
+    ReceiveString = held;
+    return acked && good;
+}
+
+}  // namespace lumi

@@ -1,0 +1,81 @@
+#pragma once
+
+// The transaction engine: one TransmitPacket call is one exchange with one
+// display. It builds the request frame, sends it, waits for the display's
+// acknowledgement and reply, judges the reply, acknowledges it and retries on
+// silence (after an inquiry), refusal or a bad reply. The reason of a failure
+// is left in the link's m_LastErrorMessage; no member throws.
+//
+// Settings ("Lumicue3", "Settings"): TransmitRetry (passes = value + 1, read
+// at creation), MessageResponseTime (ms a reply frame for the host may take,
+// read at each transaction).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "transmission/link/classrOutPutRoutines.h"
+#include "transmission/link/classrTransVars.h"
+
+namespace lumi {
+
+class classrTransRoutines {
+public:
+    // `vars` and `link` must outlive the engine. Takes over the link's
+    // Disconnect event and raises it as its own.
+    classrTransRoutines(classrTransVars& vars, classrOutPutRoutines& link);
+    classrTransRoutines(const classrTransRoutines&) = delete;
+    classrTransRoutines& operator=(const classrTransRoutines&) = delete;
+
+    classrTransVars& m_ConnectVars;
+    classrOutPutRoutines& m_OutPutRoutines;
+    std::int32_t lTransmitRetries;      // sending passes of one transaction
+    std::int32_t BroadcastTRDelay = 500; // ms to pause after a frame to node 255
+
+    // Events, raised on the caller's thread.
+    std::function<void(std::int16_t iTransactionNumber, std::int16_t iRetryCount)> PacketSent;
+    std::function<void(const std::string&)> Disconnect;
+    std::function<void(const std::string&)> Status;
+
+    // One transaction. tCmd 255 builds no frame and sends sPrefix alone
+    // (frames made before with CreatePacket). sPrefix goes out in front of
+    // the frame. On return ReceiveString holds the unstuffed reply frame
+    // (empty after a broadcast or when nothing usable came); isBroadCast is
+    // True when DST was 255 or the caller said so. True when a good reply
+    // was acknowledged, and always for a broadcast. goodPackLength is unused.
+    // A reply counts only when it carries the request's transaction number
+    // (except for tCmd 255, whose frames were numbered by CreatePacket).
+    bool TransmitPacket(std::uint8_t tCmd, std::uint8_t tFNC, std::int16_t goodPackLength, const std::string& DtaStr,
+                        std::string& ReceiveString, bool& isBroadCast, const std::string& sPrefix);
+
+    // Waits while another transaction runs: at most 8 seconds, less when
+    // the host cancels or the link closes.
+    void WaitUntiTransmittionIsDone();
+
+    // One request frame followed by DLE ACK, for sending later in one write
+    // with others (tCmd 255). Empty while m_CancelConnect is set.
+    std::string CreatePacket(std::uint8_t tCmd, std::uint8_t tFNC, std::int16_t goodPackLength,
+                             const std::string& DtaStr, std::string& ReceiveString, bool& isBroadCast);
+
+    // Judges an unstuffed reply against the request's CMD and FNC; records
+    // the response codes and leaves a failure text in the link.
+    bool CheckPacket(std::uint8_t bCMD, std::uint8_t bFNC, const std::string& sPacket);
+    bool LastCommandGood() const;
+    void GetLastResponseCodes(std::uint8_t& bCMD, std::uint8_t& bFNC) const;
+    static std::string LookUpCommandErrorCode(std::uint8_t bCMD);
+    static std::string LookUpFunctionErrorCode(std::uint8_t bFNC);
+
+    // The text of a transaction refused because another one still runs.
+    static const char* busyText();
+
+private:
+    bool transmit(std::uint8_t tCmd, std::uint8_t tFNC, const std::string& DtaStr, std::string& ReceiveString,
+                  bool& isBroadCast, const std::string& sPrefix);
+    // Reads the reply that follows an acknowledgement; empty when none for
+    // this transaction came.
+    std::string readReply(const std::string& ackBytes, std::int16_t transNum, bool matchTransNum);
+    bool acceptable(const std::string& frame, std::int16_t transNum, bool matchTransNum) const;
+    void raiseStatus(const std::string& text);
+};
+
+}  // namespace lumi
