@@ -19,5 +19,8 @@ target_link_libraries(nyxTransmissionControl4 PUBLIC Qt6::Core Qt6::SerialPort)
 
 lumi_add_test(transmission_link_tests
   SOURCES
+    ${_lumi_link_dir}/tests/EngineTest.cpp
+    ${_lumi_link_dir}/tests/LinkPeers.cpp
     ${_lumi_link_dir}/tests/ProtocolFrameTest.cpp
+    ${_lumi_link_dir}/tests/ScriptedDisplay.cpp
   LIBS nyxTransmissionControl4)

@@ -1,0 +1,151 @@
+#include "transmission/link/tests/LinkPeers.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace lumi::test {
+
+std::chrono::system_clock::time_point SkippingClock::now() const {
+    return std::chrono::system_clock::now() + std::chrono::milliseconds(skippedMs_.load());
+}
+std::chrono::steady_clock::time_point SkippingClock::steadyNow() const {
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(skippedMs_.load());
+}
+void SkippingClock::sleepFor(std::chrono::milliseconds d) {
+    if (d >= std::chrono::milliseconds(100)) {
+        skippedMs_ += d.count();
+    } else {
+        std::this_thread::sleep_for(d);
+    }
+}
+
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+namespace {
+void writeAll(int fd, const std::string& bytes) {
+    std::size_t off = 0;
+    while (off < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
+        if (n <= 0) return;
+        off += static_cast<std::size_t>(n);
+    }
+}
+}  // namespace
+
+PtyPeer::PtyPeer(ByteHandler handler) : handler_(std::move(handler)) {
+    const int fd = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (fd < 0 || ::grantpt(fd) != 0 || ::unlockpt(fd) != 0) throw std::runtime_error("no pseudo-terminal");
+    slave_ = ::ptsname(fd);
+    termios t{};
+    ::tcgetattr(fd, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(fd, TCSANOW, &t);
+    master_ = fd;
+    thread_ = std::thread([this] { run(); });
+}
+
+PtyPeer::~PtyPeer() {
+    stop_ = true;
+    thread_.join();
+    hangUp();
+}
+
+void PtyPeer::hangUp() {
+    const int fd = master_.exchange(-1);
+    if (fd >= 0) ::close(fd);
+}
+
+void PtyPeer::run() {
+    char buf[4096];
+    while (!stop_) {
+        const int fd = master_.load();
+        if (fd < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 5) <= 0 || !(p.revents & POLLIN)) {
+            // Until the host opens its end the terminal reports a hang-up.
+            if (p.revents & (POLLHUP | POLLERR)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            continue;
+        }
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0) continue;
+        const std::string reply = handler_(std::string_view(buf, static_cast<std::size_t>(n)));
+        if (!reply.empty() && master_.load() == fd) writeAll(fd, reply);
+    }
+}
+
+TcpPeer::TcpPeer(ByteHandler handler) : handler_(std::move(handler)) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int one = 1;
+    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener_, 4) != 0)
+        throw std::runtime_error("no loopback listener");
+    socklen_t len = sizeof a;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { run(); });
+}
+
+TcpPeer::~TcpPeer() {
+    stop_ = true;
+    thread_.join();
+    ::close(listener_);
+}
+
+void TcpPeer::dropConnection() {
+    dropRequested_ = true;
+    eventually([this] { return !dropRequested_.load(); });
+}
+
+void TcpPeer::run() {
+    int client = -1;
+    char buf[4096];
+    while (!stop_) {
+        if (dropRequested_) {
+            if (client >= 0) ::close(client);
+            client = -1;
+            dropRequested_ = false;
+        }
+        if (client < 0) {
+            pollfd p{listener_, POLLIN, 0};
+            if (::poll(&p, 1, 5) > 0) {
+                client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (client >= 0) ++accepted_;
+            }
+            continue;
+        }
+        pollfd p{client, POLLIN, 0};
+        if (::poll(&p, 1, 5) <= 0) continue;
+        const ssize_t n = ::recv(client, buf, sizeof buf, 0);
+        if (n <= 0) {
+            ::close(client);
+            client = -1;
+            continue;
+        }
+        const std::string reply = handler_(std::string_view(buf, static_cast<std::size_t>(n)));
+        if (!reply.empty()) ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+    }
+    if (client >= 0) ::close(client);
+}
+
+}  // namespace lumi::test
