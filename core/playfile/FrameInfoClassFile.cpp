@@ -99,7 +99,8 @@ bool FrameInfoClass::WritePlayfileToDisk(const std::string& fileName) {
         bool asked = false;
         bool copy = false;
         auto fixPath = [&](std::string& path) {
-            if (path.empty() || DriveTypes::isOnFixedDisk(path)) return;
+            // A file that is not there cannot be copied; the reader looks for it later.
+            if (path.empty() || PlayfilePaths::existingFile(path).empty() || DriveTypes::isOnFixedDisk(path)) return;
             if (!asked) {
                 asked = true;
                 copy = MsgBox(kFixedDiskQuestion, vbYesNo, "File Validation") == vbYes;
