@@ -21,6 +21,7 @@ lumi_add_test(transmission_link_tests
   SOURCES
     ${_lumi_link_dir}/tests/EngineTest.cpp
     ${_lumi_link_dir}/tests/LinkPeers.cpp
+    ${_lumi_link_dir}/tests/LinkTest.cpp
     ${_lumi_link_dir}/tests/ProtocolFrameTest.cpp
     ${_lumi_link_dir}/tests/ScriptedDisplay.cpp
   LIBS nyxTransmissionControl4)

@@ -26,7 +26,7 @@ using std::chrono::milliseconds;
 
 constexpr std::size_t kSerialPiece = 100;
 constexpr milliseconds kPoll{1};
-constexpr milliseconds kConnectPoll{10};
+constexpr milliseconds kConnectPoll{5};
 constexpr int kDefaultTcpPort = 3001;
 constexpr long kDirectRetryWindowMs = 2000;
 

@@ -20,7 +20,7 @@ std::chrono::steady_clock::time_point SkippingClock::steadyNow() const {
     return std::chrono::steady_clock::now() + std::chrono::milliseconds(skippedMs_.load());
 }
 void SkippingClock::sleepFor(std::chrono::milliseconds d) {
-    if (d >= std::chrono::milliseconds(100)) {
+    if (d >= std::chrono::milliseconds(10)) {
         skippedMs_ += d.count();
     } else {
         std::this_thread::sleep_for(d);

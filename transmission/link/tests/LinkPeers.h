@@ -18,7 +18,7 @@ namespace lumi::test {
 
 using ByteHandler = std::function<std::string(std::string_view)>;
 
-// Real time, except that a sleep of 100 ms or more passes at once.
+// Real time, except that a sleep of 10 ms or more passes at once.
 class SkippingClock : public Clock {
 public:
     std::chrono::system_clock::time_point now() const override;
