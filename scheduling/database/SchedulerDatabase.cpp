@@ -1,0 +1,729 @@
+#include "scheduling/database/SchedulerDatabase.h"
+
+#include "platform/Text.h"
+#include "scheduling/database/SqlSession.h"
+
+namespace lumi {
+
+namespace {
+
+using Row = SqlSession::Row;
+
+// The SignList columns every row reader selects, in SignListRow order.
+#define SIGN_COLUMNS                                                                                         \
+    "s.DisplayID, s.Display_Type, s.Display_Height, s.Display_Width, s.Display_Address, s.Display_Location, " \
+    "s.ROM_Version, s.Max_Frame_Entries, s.Enabled, s.Display_Manager, s.ShowbyDefault, s.Default_Message, "   \
+    "s.Default_PlayFile, s.CommPort, s.IPAddress, s.Baud_Rate, s.Telephone, s.DMStatus, s.Status, "           \
+    "s.Schedule_Changed, CAST(s.LastUpdate AS TEXT), s.InstantMessage, s.IMonDisplay"
+
+
+// The PlayFileRegistry columns, in PlayFileEntry order.
+#define ENTRY_COLUMNS                                                                                     \
+    "p.ID, p.File_Name, p.Author, CAST(p.Date_Created AS TEXT), CAST(p.Start_Time AS TEXT), "             \
+    "CAST(p.Stop_Time AS TEXT), p.Reoccurance_Code, p.Display_Name, p.User_Action, CAST(p.Sent_Time AS TEXT), " \
+    "CAST(p.Register_Time AS TEXT), p.OnDisplay, p.ReadyToGo, p.Play_Counter, p.PlayEntryNumber"
+constexpr int kEntryColumnCount = 15;
+
+// Rows of the engine's enabled displays.
+#define ENGINE_DISPLAYS "s.Enabled = 'Enabled' AND lower(s.Display_Manager) = lower(?)"
+#define JOIN_ENTRIES "FROM PlayFileRegistry p JOIN SignList s ON lower(s.DisplayID) = lower(p.Display_Name)"
+
+QVariant T(const std::string& s) { return SqlSession::text(s); }
+QVariant I(std::int64_t n) { return QVariant(static_cast<qlonglong>(n)); }
+
+SignListRow signRow(const Row& r, int at = 0) {
+    SignListRow s;
+    auto txt = [&](int i) { return SqlSession::textOf(r[at + i]); };
+    s.displayId = txt(0);
+    s.displayType = txt(1);
+    s.displayHeight = r[at + 2].toInt();
+    s.displayWidth = r[at + 3].toInt();
+    s.displayAddress = txt(4);
+    s.displayLocation = txt(5);
+    s.romVersion = txt(6);
+    s.maxFrameEntries = r[at + 7].toInt();
+    s.enabled = txt(8);
+    s.displayManager = txt(9);
+    s.showByDefault = txt(10);
+    s.defaultMessage = txt(11);
+    s.defaultPlayFile = txt(12);
+    s.commPort = txt(13);
+    s.ipAddress = txt(14);
+    s.baudRate = txt(15);
+    s.telephone = txt(16);
+    s.dmStatus = txt(17);
+    s.dmStatusIsNull = r[at + 17].isNull();
+    s.status = txt(18);
+    s.scheduleChanged = r[at + 19].toBool();
+    s.lastUpdate = SqlSession::timeOf(r[at + 20]);
+    s.instantMessage = txt(21);
+    s.imOnDisplay = r[at + 22].toBool();
+    return s;
+}
+
+PlayFileEntry entryRow(const Row& r, int at = 0) {
+    PlayFileEntry e;
+    e.id = r[at + 0].toLongLong();
+    e.fileName = SqlSession::textOf(r[at + 1]);
+    e.author = SqlSession::textOf(r[at + 2]);
+    e.dateCreated = SqlSession::timeOf(r[at + 3]);
+    e.startTime = SqlSession::timeOf(r[at + 4]);
+    e.stopTime = SqlSession::timeOf(r[at + 5]);
+    e.reoccuranceCode = r[at + 6].toInt();
+    e.displayName = SqlSession::textOf(r[at + 7]);
+    e.userAction = SqlSession::textOf(r[at + 8]);
+    e.sentTime = SqlSession::timeOf(r[at + 9]);
+    e.registerTime = SqlSession::timeOf(r[at + 10]);
+    e.onDisplay = r[at + 11].toBool();
+    e.readyToGo = r[at + 12].toBool();
+    e.playCounter = r[at + 13].toLongLong();
+    e.playEntryNumber = r[at + 14].toInt();
+    return e;
+}
+
+std::vector<ScheduledEntry> scheduledRows(const std::vector<Row>& rows) {
+    std::vector<ScheduledEntry> out;
+    out.reserve(rows.size());
+    for (const Row& r : rows) out.push_back({entryRow(r, 0), signRow(r, kEntryColumnCount)});
+    return out;
+}
+
+// "?, ?, ?" for n values.
+std::string placeholders(size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += i ? ", ?" : "?";
+    return s;
+}
+
+// Connection values of an existing row: only those of the display's method.
+struct Connection {
+    std::string commPort, ipAddress, baudRate, telephone;
+};
+Connection byMethod(const SchedulerDisplayRecord& r) {
+    const bool network = r.connectionMethod == 2;
+    return {network ? "" : r.commPort, network ? r.ipAddress : "", network ? "" : r.baudRate,
+            r.connectionMethod == 3 ? r.phoneNumber : ""};
+}
+Connection allFour(const SchedulerDisplayRecord& r) {
+    return {r.commPort, r.ipAddress, r.baudRate, r.phoneNumber};
+}
+
+}  // namespace
+
+struct SchedulerDatabase::Impl {
+    SqlSession session;
+
+    // Runs body with "now" read once from the database clock.
+    DbStatus withNow(const std::function<DbStatus(const QVariant&)>& body) {
+        auto t = session.now();
+        if (!t.ok()) return t.status();
+        return body(SqlSession::time(*t));
+    }
+
+    DbResult<std::vector<SignListRow>> signRows(const char* sql, const QVariantList& binds) {
+        auto rows = session.select(sql, binds);
+        if (!rows.ok()) return rows.status();
+        std::vector<SignListRow> out;
+        for (const Row& r : *rows) out.push_back(signRow(r));
+        return out;
+    }
+
+    DbResult<std::vector<PlayFileEntry>> entryRows(const char* sql, const QVariantList& binds) {
+        auto rows = session.select(sql, binds);
+        if (!rows.ok()) return rows.status();
+        std::vector<PlayFileEntry> out;
+        for (const Row& r : *rows) out.push_back(entryRow(r));
+        return out;
+    }
+
+    DbStatus insertSignRow(const SchedulerDisplayRecord& r, const std::string& enabled) {
+        const Connection c = allFour(r);
+        return session.exec(
+            "INSERT INTO SignList (DisplayID, Display_Type, Display_Height, Display_Width, Display_Address, "
+            "Display_Location, ROM_Version, Max_Frame_Entries, Enabled, Display_Manager, ShowbyDefault, "
+            "Default_Message, Default_PlayFile, CommPort, IPAddress, Baud_Rate, Telephone) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {T(r.name), T(r.displayType), r.height, r.width, T(r.displayIds), T(sched::kSomewhere),
+             T(sched::kRomVersion), sched::kMaxFrameEntries, T(enabled), T(sched::kDefaultManager),
+             T(sched::kBlankScreen), T(""), T(""), T(c.commPort), T(c.ipAddress), T(c.baudRate), T(c.telephone)});
+    }
+
+    DbStatus insertUserRow(const std::string& displayName) {
+        return session.exec("INSERT INTO UserAccess (User_Name, DisplayID) VALUES (?, ?)",
+                            {T(sched::kSchedulerUser), T(displayName)});
+    }
+
+    // Refreshes an existing row (matched by its own DisplayID, exactly).
+    DbStatus refreshSignRow(const std::string& rowId, const SchedulerDisplayRecord& r, const char* enabled) {
+        const Connection c = byMethod(r);
+        if (enabled)
+            return session.exec(
+                "UPDATE SignList SET Display_Type = ?, Display_Height = ?, Display_Width = ?, Display_Address = ?, "
+                "Display_Location = ?, ROM_Version = ?, Max_Frame_Entries = ?, Display_Manager = ?, "
+                "ShowbyDefault = ?, Default_Message = ?, Default_PlayFile = ?, CommPort = ?, IPAddress = ?, "
+                "Baud_Rate = ?, Telephone = ?, Enabled = ? WHERE DisplayID = ?",
+                {T(r.displayType), r.height, r.width, T(r.displayIds), T(sched::kSomewhere), T(sched::kRomVersion),
+                 sched::kMaxFrameEntries, T(sched::kDefaultManager), T(sched::kBlankScreen), T(""), T(""),
+                 T(c.commPort), T(c.ipAddress), T(c.baudRate), T(c.telephone), T(enabled), T(rowId)});
+        return session.exec(
+            "UPDATE SignList SET Display_Type = ?, Display_Height = ?, Display_Width = ?, Display_Address = ?, "
+            "Display_Location = ?, ROM_Version = ?, Max_Frame_Entries = ?, Display_Manager = ?, "
+            "ShowbyDefault = ?, Default_Message = ?, Default_PlayFile = ?, CommPort = ?, IPAddress = ?, "
+            "Baud_Rate = ?, Telephone = ? WHERE DisplayID = ?",
+            {T(r.displayType), r.height, r.width, T(r.displayIds), T(sched::kSomewhere), T(sched::kRomVersion),
+             sched::kMaxFrameEntries, T(sched::kDefaultManager), T(sched::kBlankScreen), T(""), T(""),
+             T(c.commPort), T(c.ipAddress), T(c.baudRate), T(c.telephone), T(rowId)});
+    }
+
+    // Walks SignList against the display list: `matched` for a row whose name
+    // is on the list (each display matches once), `unmatched` for any other.
+    // Returns the displays that no row matched.
+    DbResult<std::vector<SchedulerDisplayRecord>> walkRows(
+        const std::vector<SchedulerDisplayRecord>& records,
+        const std::function<DbStatus(const std::string&, const SchedulerDisplayRecord&)>& matched,
+        const std::function<DbStatus(const std::string&)>& unmatched) {
+        auto ids = session.select("SELECT DisplayID FROM SignList ORDER BY lower(DisplayID), DisplayID", {});
+        if (!ids.ok()) return ids.status();
+        std::vector<SchedulerDisplayRecord> left = records;
+        std::vector<std::string> done;
+        for (const Row& r : *ids) {
+            const std::string id = SqlSession::textOf(r[0]);
+            auto it = std::find_if(left.begin(), left.end(),
+                                   [&](const SchedulerDisplayRecord& d) { return iequals(d.name, id); });
+            DbStatus s;
+            if (it != left.end()) {
+                s = matched(id, *it);
+                left.erase(it);
+                done.push_back(id);
+            } else if (std::none_of(done.begin(), done.end(), [&](const std::string& d) { return d == id; })) {
+                s = unmatched(id);
+            }
+            if (!s.ok()) return s;
+        }
+        return left;
+    }
+
+    DbStatus markChanged(const std::string& name, const QVariant& now) {
+        return session.exec(
+            "UPDATE SignList SET Schedule_Changed = TRUE, LastUpdate = ? WHERE lower(DisplayID) = lower(?)",
+            {now, T(name)});
+    }
+};
+
+SchedulerDatabase::SchedulerDatabase() : d_(std::make_unique<Impl>()) {}
+SchedulerDatabase::~SchedulerDatabase() = default;
+
+DbStatus SchedulerDatabase::open(const std::string& location, const OpenOptions& options) {
+    return d_->session.open(location, options);
+}
+void SchedulerDatabase::close() { d_->session.close(); }
+bool SchedulerDatabase::isOpen() const { return d_->session.isOpen(); }
+SchedulerDatabase::Engine SchedulerDatabase::engine() const { return d_->session.engine(); }
+std::string SchedulerDatabase::describeLocation() const { return d_->session.description(); }
+DbResult<DbTime> SchedulerDatabase::now() { return d_->session.now(); }
+
+// --- Displays ------------------------------------------------------------------
+
+DbResult<std::vector<SignListRow>> SchedulerDatabase::displays() {
+    return d_->signRows("SELECT " SIGN_COLUMNS " FROM SignList s ORDER BY lower(s.DisplayID), s.DisplayID", {});
+}
+
+DbResult<std::optional<SignListRow>> SchedulerDatabase::display(const std::string& name) {
+    auto rows = d_->signRows("SELECT " SIGN_COLUMNS " FROM SignList s WHERE lower(s.DisplayID) = lower(?)", {T(name)});
+    if (!rows.ok()) return rows.status();
+    if (rows->empty()) return std::optional<SignListRow>{};
+    return std::optional<SignListRow>{rows->front()};
+}
+
+DbResult<bool> SchedulerDatabase::isDisplayEnabled(const std::string& name) {
+    auto rows = d_->session.select(
+        "SELECT s.DisplayID FROM SignList s WHERE s.Enabled = 'Enabled' AND lower(s.DisplayID) = lower(?)", {T(name)});
+    if (!rows.ok()) return rows.status();
+    return !rows->empty();
+}
+
+DbResult<std::vector<SignListRow>> SchedulerDatabase::enabledDisplays() {
+    return d_->signRows("SELECT " SIGN_COLUMNS " FROM SignList s WHERE s.Enabled = 'Enabled' "
+                        "ORDER BY lower(s.DisplayID), s.DisplayID",
+                        {});
+}
+
+DbResult<std::vector<SignListRow>> SchedulerDatabase::engineDisplays(const std::string& engineName) {
+    return d_->signRows("SELECT " SIGN_COLUMNS " FROM SignList s WHERE " ENGINE_DISPLAYS
+                        " ORDER BY lower(s.DisplayID), s.DisplayID",
+                        {T(engineName)});
+}
+
+DbResult<DisplaySyncCounts> SchedulerDatabase::refreshDisplayRows(const std::vector<SchedulerDisplayRecord>& records) {
+    DisplaySyncCounts counts;
+    DbStatus s = d_->session.transaction([&]() -> DbStatus {
+        counts = {};
+        auto left = d_->walkRows(
+            records,
+            [&](const std::string& id, const SchedulerDisplayRecord& r) {
+                const Connection c = byMethod(r);
+                ++counts.updated;
+                return d_->session.exec(
+                    "UPDATE SignList SET Display_Type = ?, Display_Height = ?, Display_Width = ?, "
+                    "Display_Address = ?, Display_Manager = ?, CommPort = ?, IPAddress = ?, Baud_Rate = ?, "
+                    "Telephone = ? WHERE DisplayID = ?",
+                    {T(r.displayType), r.height, r.width, T(r.displayIds), T(sched::kDefaultManager), T(c.commPort),
+                     T(c.ipAddress), T(c.baudRate), T(c.telephone), T(id)});
+            },
+            [&](const std::string& id) {
+                ++counts.deleted;
+                return d_->session.exec("DELETE FROM SignList WHERE DisplayID = ?", {T(id)});
+            });
+        return left.status();
+    });
+    if (!s.ok()) return s;
+    return counts;
+}
+
+DbResult<DisplaySyncCounts> SchedulerDatabase::exportDisplayList(const std::vector<SchedulerDisplayRecord>& records,
+                                                                 ExportEnabled enabled) {
+    DisplaySyncCounts counts;
+    const bool enableAll = enabled == ExportEnabled::EnableAll;
+    DbStatus s = d_->session.transaction([&]() -> DbStatus {
+        counts = {};
+        DbStatus st = d_->session.exec("DELETE FROM UserAccess", {});
+        if (!st.ok()) return st;
+        auto left = d_->walkRows(
+            records,
+            [&](const std::string& id, const SchedulerDisplayRecord& r) {
+                ++counts.updated;
+                DbStatus u = d_->refreshSignRow(id, r, enableAll ? sched::kEnabled : nullptr);
+                return u.ok() ? d_->insertUserRow(r.name) : u;
+            },
+            [&](const std::string& id) {
+                ++counts.deleted;
+                return d_->session.exec("DELETE FROM SignList WHERE DisplayID = ?", {T(id)});
+            });
+        if (!left.ok()) return left.status();
+        for (const SchedulerDisplayRecord& r : *left) {
+            st = d_->insertSignRow(r, enableAll ? sched::kEnabled : sched::kDisabled);
+            if (st.ok()) st = d_->insertUserRow(r.name);
+            if (!st.ok()) return st;
+            ++counts.inserted;
+        }
+        return DbStatus::success();
+    });
+    if (!s.ok()) return s;
+    return counts;
+}
+
+DbResult<int> SchedulerDatabase::addMissingDisplays(const std::vector<SchedulerDisplayRecord>& records) {
+    int inserted = 0;
+    DbStatus s = d_->session.transaction([&]() -> DbStatus {
+        inserted = 0;
+        for (const SchedulerDisplayRecord& r : records) {
+            auto have = d_->session.select("SELECT DisplayID FROM SignList WHERE lower(DisplayID) = lower(?)",
+                                           {T(r.name)});
+            if (!have.ok()) return have.status();
+            if (!have->empty()) continue;
+            DbStatus st = d_->insertSignRow(r, sched::kEnabled);
+            if (st.ok()) st = d_->insertUserRow(r.name);
+            if (!st.ok()) return st;
+            ++inserted;
+        }
+        return DbStatus::success();
+    });
+    if (!s.ok()) return s;
+    return inserted;
+}
+
+DbStatus SchedulerDatabase::registerDisplay(const SchedulerDisplayRecord& record, bool enabled) {
+    return d_->session.transaction([&]() -> DbStatus {
+        DbStatus s = d_->session.exec("DELETE FROM UserAccess WHERE lower(DisplayID) = lower(?)", {T(record.name)});
+        if (s.ok()) s = d_->session.exec("DELETE FROM SignList WHERE lower(DisplayID) = lower(?)", {T(record.name)});
+        if (s.ok()) s = d_->insertSignRow(record, enabled ? sched::kEnabled : sched::kDisabled);
+        if (s.ok()) s = d_->insertUserRow(record.name);
+        return s;
+    });
+}
+
+DbStatus SchedulerDatabase::renameDisplay(const std::string& oldName, const std::string& newName) {
+    return d_->session.transaction([&]() -> DbStatus {
+        if (!iequals(oldName, newName)) {
+            auto clash = d_->session.select("SELECT DisplayID FROM SignList WHERE lower(DisplayID) = lower(?)",
+                                            {T(newName)});
+            if (!clash.ok()) return clash.status();
+            if (!clash->empty())
+                return DbStatus::failure(DbErrorKind::Duplicate,
+                                         "The scheduler database already holds a display named " + newName + ".");
+        }
+        DbStatus s = d_->session.exec("UPDATE SignList SET DisplayID = ? WHERE lower(DisplayID) = lower(?)",
+                                      {T(newName), T(oldName)});
+        if (s.ok())
+            s = d_->session.exec("UPDATE PlayFileRegistry SET Display_Name = ? WHERE lower(Display_Name) = lower(?)",
+                                 {T(newName), T(oldName)});
+        if (s.ok())
+            s = d_->session.exec("UPDATE UserAccess SET DisplayID = ? WHERE lower(DisplayID) = lower(?)",
+                                 {T(newName), T(oldName)});
+        return s;
+    });
+}
+
+DbStatus SchedulerDatabase::deleteDisplay(const std::string& name) {
+    return d_->session.exec("DELETE FROM SignList WHERE lower(DisplayID) = lower(?)", {T(name)});
+}
+
+DbStatus SchedulerDatabase::setDisplayEnabled(const std::string& name, bool enabled) {
+    return d_->session.transaction([&]() -> DbStatus {
+        DbStatus s = d_->session.exec("UPDATE SignList SET Enabled = ? WHERE lower(DisplayID) = lower(?)",
+                                      {T(enabled ? sched::kEnabled : sched::kDisabled), T(name)});
+        if (s.ok() && !enabled)
+            s = d_->session.exec("UPDATE PlayFileRegistry SET OnDisplay = FALSE WHERE lower(Display_Name) = lower(?)",
+                                 {T(name)});
+        return s;
+    });
+}
+
+DbStatus SchedulerDatabase::markScheduleChanged(const std::vector<std::string>& names) {
+    return d_->session.transaction([&]() -> DbStatus {
+        return d_->withNow([&](const QVariant& now) -> DbStatus {
+            for (const std::string& n : names) {
+                DbStatus s = d_->markChanged(n, now);
+                if (!s.ok()) return s;
+            }
+            return DbStatus::success();
+        });
+    });
+}
+
+DbResult<bool> SchedulerDatabase::anyAwaitingEngine(const std::vector<std::string>& names) {
+    for (const std::string& n : names) {
+        auto rows = d_->session.select(
+            "SELECT DisplayID FROM SignList WHERE Schedule_Changed = TRUE AND DMStatus = '' "
+            "AND lower(DisplayID) = lower(?)",
+            {T(n)});
+        if (!rows.ok()) return rows.status();
+        if (!rows->empty()) return true;
+    }
+    return false;
+}
+
+DbResult<bool> SchedulerDatabase::anyChangeTakenUp(const std::optional<std::string>& name) {
+    auto rows = name ? d_->session.select("SELECT DisplayID FROM SignList WHERE Schedule_Changed = FALSE "
+                                          "AND lower(DisplayID) = lower(?)",
+                                          {T(*name)})
+                     : d_->session.select("SELECT DisplayID FROM SignList WHERE Schedule_Changed = FALSE", {});
+    if (!rows.ok()) return rows.status();
+    return !rows->empty();
+}
+
+DbResult<std::vector<UserDisplayRow>> SchedulerDatabase::userDisplays(const std::string& userName) {
+    auto rows = d_->session.select(
+        "SELECT s.DisplayID, s.DMStatus, s.InstantMessage FROM UserAccess u "
+        "JOIN SignList s ON lower(s.DisplayID) = lower(u.DisplayID) "
+        "WHERE s.Enabled = 'Enabled' AND lower(u.User_Name) = lower(?) ORDER BY lower(s.DisplayID), s.DisplayID",
+        {T(userName)});
+    if (!rows.ok()) return rows.status();
+    std::vector<UserDisplayRow> out;
+    for (const Row& r : *rows)
+        out.push_back({SqlSession::textOf(r[0]), SqlSession::textOf(r[1]), SqlSession::textOf(r[2])});
+    return out;
+}
+
+// --- Engine names ---------------------------------------------------------------
+
+DbResult<bool> SchedulerDatabase::engineNameExists(const std::string& engineName) {
+    auto rows = d_->session.select("SELECT DMName FROM DMList WHERE lower(DMName) = lower(?)", {T(engineName)});
+    if (!rows.ok()) return rows.status();
+    return !rows->empty();
+}
+
+DbResult<bool> SchedulerDatabase::registerEngineName(const std::string& engineName) {
+    bool added = false;
+    DbStatus s = d_->session.transaction([&]() -> DbStatus {
+        added = false;
+        DbStatus st = d_->session.lockName("DMList");
+        if (!st.ok()) return st;
+        auto rows = d_->session.select("SELECT DMName FROM DMList WHERE lower(DMName) = lower(?)", {T(engineName)});
+        if (!rows.ok()) return rows.status();
+        if (!rows->empty()) return DbStatus::success();
+        st = d_->session.exec("INSERT INTO DMList (DMName) VALUES (?)", {T(engineName)});
+        added = st.ok();
+        return st;
+    });
+    if (!s.ok()) return s;
+    return added;
+}
+
+// --- Engine state -----------------------------------------------------------------
+
+DbStatus SchedulerDatabase::engineStarted(const std::string& engineName) {
+    return d_->session.exec("UPDATE SignList SET DMStatus = '', Status = 'Refreshing' "
+                            "WHERE Enabled = 'Enabled' AND lower(Display_Manager) = lower(?)",
+                            {T(engineName)});
+}
+
+DbStatus SchedulerDatabase::engineStopped(const std::string& engineName) {
+    return d_->session.exec("UPDATE SignList SET DMStatus = 'Turned OFF' WHERE lower(Display_Manager) = lower(?)",
+                            {T(engineName)});
+}
+
+DbResult<std::vector<std::string>> SchedulerDatabase::changedDisplays(const std::string& engineName) {
+    auto rows = d_->session.select("SELECT s.DisplayID FROM SignList s WHERE s.Schedule_Changed = TRUE AND " ENGINE_DISPLAYS
+                                   " ORDER BY lower(s.DisplayID)",
+                                   {T(engineName)});
+    if (!rows.ok()) return rows.status();
+    std::vector<std::string> out;
+    for (const Row& r : *rows) out.push_back(SqlSession::textOf(r[0]));
+    return out;
+}
+
+// The guard of every clearing of Schedule_Changed: a change stamped between
+// the pass start and now stays marked for the next pass.
+#define UNCHANGED_SINCE "(LastUpdate IS NULL OR LastUpdate < ? OR LastUpdate > ?)"
+
+DbStatus SchedulerDatabase::clearScheduleChanged(const std::string& name, DbTime passStart) {
+    return d_->withNow([&](const QVariant& now) {
+        return d_->session.exec("UPDATE SignList SET Schedule_Changed = FALSE WHERE lower(DisplayID) = lower(?) "
+                                "AND " UNCHANGED_SINCE,
+                                {T(name), SqlSession::time(passStart), now});
+    });
+}
+
+DbStatus SchedulerDatabase::finishPass(const std::string& engineName, DbTime passStart) {
+    return d_->withNow([&](const QVariant& now) {
+        return d_->session.exec("UPDATE SignList SET Schedule_Changed = FALSE, Status = 'Up' "
+                                "WHERE lower(Display_Manager) = lower(?) AND " UNCHANGED_SINCE,
+                                {T(engineName), SqlSession::time(passStart), now});
+    });
+}
+
+DbStatus SchedulerDatabase::displayTransmitted(const std::string& name, DbTime passStart) {
+    return d_->withNow([&](const QVariant& now) {
+        return d_->session.exec("UPDATE SignList SET DMStatus = '', IMonDisplay = FALSE, Schedule_Changed = FALSE "
+                                "WHERE lower(DisplayID) = lower(?) AND " UNCHANGED_SINCE,
+                                {T(name), SqlSession::time(passStart), now});
+    });
+}
+
+DbStatus SchedulerDatabase::setDisplayStatus(const std::string& name, const std::string& status) {
+    return d_->session.exec("UPDATE SignList SET Status = ? WHERE lower(DisplayID) = lower(?)", {T(status), T(name)});
+}
+
+// --- Entries ------------------------------------------------------------------------
+
+DbResult<std::vector<PlayFileEntry>> SchedulerDatabase::findEntries(const std::string& fileName,
+                                                                    const std::string& displayName) {
+    return d_->entryRows("SELECT " ENTRY_COLUMNS " FROM PlayFileRegistry p WHERE lower(p.File_Name) = lower(?) "
+                         "AND lower(p.Display_Name) = lower(?) ORDER BY p.ID",
+                         {T(fileName), T(displayName)});
+}
+
+DbResult<std::int64_t> SchedulerDatabase::queueEntry(const NewScheduleEntry& e, QueueMode mode) {
+    std::int64_t id = 0;
+    DbStatus s = d_->session.transaction([&]() -> DbStatus {
+        DbStatus st = d_->session.lockName(e.displayName);
+        if (!st.ok()) return st;
+        return d_->withNow([&](const QVariant& now) -> DbStatus {
+            auto existing = d_->session.select("SELECT ID FROM PlayFileRegistry WHERE lower(File_Name) = lower(?) "
+                                               "AND lower(Display_Name) = lower(?) ORDER BY ID",
+                                               {T(e.fileName), T(e.displayName)});
+            if (!existing.ok()) return existing.status();
+            const QVariantList values{T(e.fileName),        T(e.author),          now,
+                                      SqlSession::time(e.startTime), SqlSession::time(e.stopTime),
+                                      static_cast<int>(static_cast<std::int16_t>(e.reoccuranceCode)),
+                                      T(e.displayName),     T(e.userAction),      SqlSession::nullTime()};
+            DbStatus w;
+            if (existing->empty()) {
+                w = d_->session.exec("INSERT INTO PlayFileRegistry (File_Name, Author, Date_Created, Start_Time, "
+                                     "Stop_Time, Reoccurance_Code, Display_Name, User_Action, Sent_Time) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                                     values);
+                if (!w.ok()) return w;
+                auto last = d_->session.select("SELECT MAX(ID) FROM PlayFileRegistry WHERE lower(File_Name) = lower(?) "
+                                               "AND lower(Display_Name) = lower(?)",
+                                               {T(e.fileName), T(e.displayName)});
+                if (!last.ok()) return last.status();
+                id = last->empty() ? 0 : last->front().front().toLongLong();
+            } else {
+                const size_t count = mode == QueueMode::OverwriteAll ? existing->size() : 1;
+                id = existing->front().front().toLongLong();
+                for (size_t i = 0; i < count; ++i) {
+                    QVariantList binds = values;
+                    binds.push_back((*existing)[i].front());
+                    w = d_->session.exec("UPDATE PlayFileRegistry SET File_Name = ?, Author = ?, Date_Created = ?, "
+                                         "Start_Time = ?, Stop_Time = ?, Reoccurance_Code = ?, Display_Name = ?, "
+                                         "User_Action = ?, Sent_Time = ? WHERE ID = ?",
+                                         binds);
+                    if (!w.ok()) return w;
+                }
+            }
+            return d_->markChanged(e.displayName, now);
+        });
+    });
+    if (!s.ok()) return s;
+    return id;
+}
+
+DbResult<std::optional<PlayFileEntry>> SchedulerDatabase::entry(std::int64_t id) {
+    auto rows = d_->entryRows("SELECT " ENTRY_COLUMNS " FROM PlayFileRegistry p WHERE p.ID = ?", {I(id)});
+    if (!rows.ok()) return rows.status();
+    if (rows->empty()) return std::optional<PlayFileEntry>{};
+    return std::optional<PlayFileEntry>{rows->front()};
+}
+
+DbResult<std::vector<PlayFileEntry>> SchedulerDatabase::entriesOfDisplay(const std::string& displayName) {
+    return d_->entryRows("SELECT " ENTRY_COLUMNS " FROM PlayFileRegistry p WHERE lower(p.Display_Name) = lower(?) "
+                         "ORDER BY p.Start_Time, p.ID",
+                         {T(displayName)});
+}
+
+DbResult<std::vector<ScheduledEntry>> SchedulerDatabase::scheduleView(const ScheduleQuery& q) {
+    std::string sql = "SELECT " ENTRY_COLUMNS ", " SIGN_COLUMNS " " JOIN_ENTRIES
+                      " WHERE s.Enabled = 'Enabled' AND COALESCE(p.User_Action, '') <> 'Deleted'";
+    QVariantList binds;
+    if (q.author) {
+        sql += " AND lower(p.Author) = lower(?)";
+        binds << T(*q.author);
+    }
+    if (q.displayName) {
+        sql += " AND lower(p.Display_Name) = lower(?)";
+        binds << T(*q.displayName);
+    }
+    if (q.view == ScheduleView::CurrentlyPlaying) sql += " AND p.OnDisplay = TRUE";
+    if (q.view == ScheduleView::PendingToday) {
+        auto now = d_->session.now();
+        if (!now.ok()) return now.status();
+        sql += " AND COALESCE(p.OnDisplay, FALSE) = FALSE AND p.Stop_Time >= ?";
+        binds << SqlSession::time(*now);
+    }
+    sql += " ORDER BY lower(p.Display_Name), p.Start_Time, p.ID";
+    auto rows = d_->session.select(sql.c_str(), binds);
+    if (!rows.ok()) return rows.status();
+    return scheduledRows(*rows);
+}
+
+DbStatus SchedulerDatabase::setEntriesStatus(const std::vector<std::int64_t>& ids, const std::string& status) {
+    if (ids.empty()) return DbStatus::success();
+    QVariantList idBinds;
+    for (auto id : ids) idBinds << I(id);
+    const std::string in = "(" + placeholders(ids.size()) + ")";
+    return d_->session.transaction([&]() -> DbStatus {
+        return d_->withNow([&](const QVariant& now) -> DbStatus {
+            QVariantList binds{T(status)};
+            binds += idBinds;
+            DbStatus s = d_->session.exec(
+                ("UPDATE PlayFileRegistry SET User_Action = ?, Sent_Time = NULL WHERE ID IN " + in).c_str(), binds);
+            if (s.ok() && status.empty())
+                s = d_->session.exec(("UPDATE CounterVarRegistry SET ClearMode = 1 WHERE PlayFileID IN " + in).c_str(),
+                                     idBinds);
+            if (!s.ok()) return s;
+            QVariantList mark{now};
+            mark += idBinds;
+            return d_->session.exec(("UPDATE SignList SET Schedule_Changed = TRUE, LastUpdate = ? WHERE lower(DisplayID) IN "
+                                     "(SELECT lower(Display_Name) FROM PlayFileRegistry WHERE ID IN " +
+                                     in + ")")
+                                        .c_str(),
+                                    mark);
+        });
+    });
+}
+
+DbStatus SchedulerDatabase::deleteEntries(const std::vector<std::int64_t>& ids) {
+    if (ids.empty()) return DbStatus::success();
+    QVariantList binds;
+    for (auto id : ids) binds << I(id);
+    const std::string in = "(" + placeholders(ids.size()) + ")";
+    return d_->session.transaction([&]() -> DbStatus {
+        DbStatus s = d_->session.exec(("DELETE FROM PlayFileRegistry WHERE ID IN " + in).c_str(), binds);
+        if (s.ok()) s = d_->session.exec(("DELETE FROM OLERegistry WHERE PlayFileID IN " + in).c_str(), binds);
+        if (s.ok()) s = d_->session.exec(("DELETE FROM CounterVarRegistry WHERE PlayFileID IN " + in).c_str(), binds);
+        return s;
+    });
+}
+
+DbResult<int> SchedulerDatabase::purgeEntriesEndedBefore(DbTime before) {
+    int n = 0;
+    DbStatus s = d_->session.exec("DELETE FROM PlayFileRegistry WHERE Stop_Time < ?", {SqlSession::time(before)}, &n);
+    if (!s.ok()) return s;
+    return n;
+}
+
+// --- Engine pass --------------------------------------------------------------------
+
+DbStatus SchedulerDatabase::resetReadyToGo(const std::string& engineName) {
+    return d_->session.exec("UPDATE PlayFileRegistry SET ReadyToGo = FALSE WHERE lower(Display_Name) IN "
+                            "(SELECT lower(s.DisplayID) FROM SignList s WHERE " ENGINE_DISPLAYS ")",
+                            {T(engineName)});
+}
+
+DbResult<std::vector<ScheduledEntry>> SchedulerDatabase::engineEntries(const std::string& engineName) {
+    auto rows = d_->session.select("SELECT " ENTRY_COLUMNS ", " SIGN_COLUMNS " " JOIN_ENTRIES " WHERE " ENGINE_DISPLAYS
+                                   " ORDER BY lower(p.Display_Name), p.Start_Time, p.ID",
+                                   {T(engineName)});
+    if (!rows.ok()) return rows.status();
+    return scheduledRows(*rows);
+}
+
+DbStatus SchedulerDatabase::markEntrySent(std::int64_t id) {
+    return d_->withNow(
+        [&](const QVariant& now) { return d_->session.exec("UPDATE PlayFileRegistry SET Sent_Time = ? WHERE ID = ?", {now, I(id)}); });
+}
+
+DbStatus SchedulerDatabase::setReadyToGo(std::int64_t id) {
+    return d_->session.exec("UPDATE PlayFileRegistry SET ReadyToGo = TRUE WHERE ID = ?", {I(id)});
+}
+
+DbStatus SchedulerDatabase::clearOnDisplay(const std::string& displayName) {
+    return d_->session.exec("UPDATE PlayFileRegistry SET OnDisplay = FALSE WHERE lower(Display_Name) = lower(?)",
+                            {T(displayName)});
+}
+
+DbStatus SchedulerDatabase::setPlayEntryNumber(std::int64_t id, std::int32_t number) {
+    return d_->session.exec("UPDATE PlayFileRegistry SET PlayEntryNumber = ? WHERE ID = ?", {number, I(id)});
+}
+
+DbStatus SchedulerDatabase::recordEntryShown(std::int64_t id) {
+    return d_->session.exec("UPDATE PlayFileRegistry SET OnDisplay = TRUE, User_Action = CASE WHEN User_Action = "
+                            "'Xmit Error' THEN '' ELSE User_Action END WHERE ID = ?",
+                            {I(id)});
+}
+
+DbStatus SchedulerDatabase::recordEntryFailed(std::int64_t id) {
+    return d_->withNow([&](const QVariant& now) {
+        return d_->session.exec("UPDATE PlayFileRegistry SET User_Action = 'Xmit Error', OnDisplay = FALSE, "
+                                "Register_Time = ? WHERE ID = ?",
+                                {now, I(id)});
+    });
+}
+
+DbStatus SchedulerDatabase::stampShownEntries(const std::string& displayName) {
+    return d_->withNow([&](const QVariant& now) {
+        return d_->session.exec("UPDATE PlayFileRegistry SET Register_Time = ? WHERE lower(Display_Name) = lower(?) "
+                                "AND OnDisplay = TRUE",
+                                {now, T(displayName)});
+    });
+}
+
+DbStatus SchedulerDatabase::addPlayCounts(const std::string& displayName, std::int64_t passes,
+                                          std::int32_t currentEntry) {
+    return d_->session.transaction([&]() -> DbStatus {
+        DbStatus s = d_->session.exec("UPDATE PlayFileRegistry SET Play_Counter = COALESCE(Play_Counter, 0) + ? "
+                                      "WHERE OnDisplay = TRUE AND lower(Display_Name) = lower(?)",
+                                      {I(passes), T(displayName)});
+        if (s.ok())
+            s = d_->session.exec("UPDATE PlayFileRegistry SET Play_Counter = COALESCE(Play_Counter, 0) + 1 "
+                                 "WHERE OnDisplay = TRUE AND lower(Display_Name) = lower(?) AND PlayEntryNumber <= ?",
+                                 {T(displayName), currentEntry});
+        return s;
+    });
+}
+
+DbResult<std::vector<ScheduledEntry>> SchedulerDatabase::reportEntries(const std::string& engineName, DbTime since) {
+    auto rows = d_->session.select("SELECT " ENTRY_COLUMNS ", " SIGN_COLUMNS " " JOIN_ENTRIES " WHERE " ENGINE_DISPLAYS
+                                   " AND (p.Stop_Time >= ? OR p.Play_Counter > 0) ORDER BY p.ID",
+                                   {T(engineName), SqlSession::time(since)});
+    if (!rows.ok()) return rows.status();
+    return scheduledRows(*rows);
+}
+
+DbStatus SchedulerDatabase::resetPlayCounter(std::int64_t id) {
+    return d_->session.exec("UPDATE PlayFileRegistry SET Play_Counter = 0 WHERE ID = ?", {I(id)});
+}
+
+}  // namespace lumi

@@ -1,0 +1,233 @@
+#pragma once
+
+// The scheduler database: the one store that the PC schedule editor, the
+// scheduler engines and the display dialogs share. Every program reaches it
+// through this class; nobody else writes SQL against it.
+//
+// Two engines sit behind one code path: an embedded SQLite file (the default)
+// and a PostgreSQL server when the setting holds a connection string. Tables
+// and columns are created when missing, and an older database gets the
+// columns LastUpdate and PlayEntryNumber once. Every value goes into a
+// statement as a bound parameter. Display, user, engine and file names are
+// compared without regard to letter case ("lobby" finds "Lobby"; letters
+// outside ASCII fold on PostgreSQL only). When another program holds a lock,
+// a statement is tried again a few times (RetryPolicy) and then fails with
+// DbErrorKind::Busy. Times that decide whether a change happened ("now" in
+// every write and in now()) come from one clock: the server's with
+// PostgreSQL, the suite's clock (platform/Clock.h) with SQLite.
+//
+// One object holds at most one connection and is used from one thread.
+// Failures never throw; they come back as DbStatus / DbResult with a text
+// that never holds a password.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scheduling/database/DbResult.h"
+#include "scheduling/database/SchedulerRecords.h"
+
+namespace lumi {
+
+struct RetryPolicy {
+    int attempts = 5;                              // tries in all, at least 1
+    std::chrono::milliseconds delay{500};          // wait before the 2nd try; doubles, at most 4 s
+    // How to wait; empty: the suite's clock (clock().sleepFor). A window
+    // program may pass a wait that keeps its message loop running.
+    std::function<void(std::chrono::milliseconds)> wait;
+};
+
+struct OpenOptions {
+    bool createIfMissing = true;  // an embedded file that does not exist is created
+    RetryPolicy retry;
+    // How long one statement waits for another program's lock before it
+    // counts as a conflict (and the retry policy takes over).
+    std::chrono::milliseconds lockTimeout{3000};
+};
+
+// Which master-schedule rows to show.
+enum class ScheduleView { AnyStatus, CurrentlyPlaying, PendingToday };
+
+struct ScheduleQuery {
+    std::optional<std::string> author;       // only entries of this author
+    std::optional<std::string> displayName;  // only entries of this display
+    ScheduleView view = ScheduleView::AnyStatus;
+};
+
+// How a queued entry meets an existing entry for the same playfile and display.
+enum class QueueMode {
+    OverwriteAll,    // every matching row is overwritten (schedule editor)
+    OverwriteFirst,  // the first matching row is overwritten (remote import)
+};
+
+// What an export of the display list writes into Enabled.
+enum class ExportEnabled {
+    KeepExistingNewDisabled,  // schedule editor: existing rows keep theirs, new rows "Disabled"
+    EnableAll,                // display chooser: every row "Enabled"
+};
+
+struct DisplaySyncCounts {
+    int updated = 0;
+    int inserted = 0;
+    int deleted = 0;
+};
+
+class SchedulerDatabase {
+public:
+    enum class Engine { None, SQLite, PostgreSQL };
+
+    SchedulerDatabase();
+    ~SchedulerDatabase();
+    SchedulerDatabase(const SchedulerDatabase&) = delete;
+    SchedulerDatabase& operator=(const SchedulerDatabase&) = delete;
+
+    // --- Connection ----------------------------------------------------------
+
+    // Closes any open connection, then opens `location` (a file path or a
+    // PostgreSQL connection string, see DatabaseLocation) and creates or
+    // upgrades the tables. On failure the object stays without a connection.
+    DbStatus open(const std::string& location, const OpenOptions& options = {});
+    void close();
+    bool isOpen() const;
+    Engine engine() const;
+    // The opened location for logs (no password).
+    std::string describeLocation() const;
+
+    // The database's current time (see the class comment).
+    DbResult<DbTime> now();
+
+    // --- Displays: SignList and UserAccess ----------------------------------
+
+    // Every SignList row, ordered by DisplayID.
+    DbResult<std::vector<SignListRow>> displays();
+    // The row of one display; nullopt when it has none.
+    DbResult<std::optional<SignListRow>> display(const std::string& name);
+    // True when the display has a row whose Enabled is "Enabled".
+    DbResult<bool> isDisplayEnabled(const std::string& name);
+    // The enabled rows (all engines), ordered by DisplayID.
+    DbResult<std::vector<SignListRow>> enabledDisplays();
+    // The enabled rows that `engineName` serves, ordered by DisplayID.
+    DbResult<std::vector<SignListRow>> engineDisplays(const std::string& engineName);
+
+    // Display-file synchronisation of the core classes: each row whose
+    // DisplayID names a display of `records` gets that display's type, size,
+    // addresses, connection values (by connection method) and the default
+    // engine name; rows of other names are deleted; no row is added.
+    DbResult<DisplaySyncCounts> refreshDisplayRows(const std::vector<SchedulerDisplayRecord>& records);
+    // Export of the display list (schedule editor and display chooser):
+    // existing rows refreshed with the fixed values, rows of other names
+    // deleted, missing displays inserted with all four connection values, and
+    // UserAccess rebuilt with one row per display for the scheduler user;
+    // Enabled as `enabled` says. One transaction.
+    DbResult<DisplaySyncCounts> exportDisplayList(const std::vector<SchedulerDisplayRecord>& records,
+                                                  ExportEnabled enabled);
+    // Engine side: inserts every display of `records` that has no row,
+    // "Enabled", with its UserAccess row; never changes a row. Count inserted.
+    DbResult<int> addMissingDisplays(const std::vector<SchedulerDisplayRecord>& records);
+    // Display setup wizard: removes every UserAccess row and the SignList row
+    // of the name, then enters both afresh (Enabled as given).
+    DbStatus registerDisplay(const SchedulerDisplayRecord& record, bool enabled);
+    // Renames a display in SignList, PlayFileRegistry and UserAccess.
+    // Fails with Duplicate when another display already has the new name.
+    DbStatus renameDisplay(const std::string& oldName, const std::string& newName);
+    // Deletes the SignList row of the name (its entries stay).
+    DbStatus deleteDisplay(const std::string& name);
+    // Engine display table: sets Enabled; disabling also takes every entry of
+    // the display off display (OnDisplay false).
+    DbStatus setDisplayEnabled(const std::string& name, bool enabled);
+    // Marks displays as changed: Schedule_Changed true, LastUpdate now.
+    DbStatus markScheduleChanged(const std::vector<std::string>& names);
+    // True when one of the displays has Schedule_Changed true and an empty
+    // (not missing) DMStatus: an engine has not yet taken up an earlier change.
+    DbResult<bool> anyAwaitingEngine(const std::vector<std::string>& names);
+    // True when a row (of the display, or any row when nullopt) has
+    // Schedule_Changed false.
+    DbResult<bool> anyChangeTakenUp(const std::optional<std::string>& name);
+    // Displays that `userName` may schedule on: UserAccess joined with the
+    // enabled SignList rows.
+    DbResult<std::vector<UserDisplayRow>> userDisplays(const std::string& userName);
+
+    // --- Engine names: DMList -------------------------------------------------
+
+    // Enters an engine name; false (and nothing written) when it is listed.
+    DbResult<bool> registerEngineName(const std::string& engineName);
+    DbResult<bool> engineNameExists(const std::string& engineName);
+
+    // --- Engine state on SignList ---------------------------------------------
+
+    // At engine start: DMStatus "" and Status "Refreshing" on its enabled rows.
+    DbStatus engineStarted(const std::string& engineName);
+    // At engine end: DMStatus "Turned OFF" on all its rows.
+    DbStatus engineStopped(const std::string& engineName);
+    // Enabled displays of the engine with Schedule_Changed true.
+    DbResult<std::vector<std::string>> changedDisplays(const std::string& engineName);
+    // Clears Schedule_Changed of one display unless LastUpdate lies between
+    // `passStart` and now (a change written during the pass stays marked).
+    DbStatus clearScheduleChanged(const std::string& name, DbTime passStart);
+    // End of a pass: the same guarded clearing on every row of the engine,
+    // with Status "Up".
+    DbStatus finishPass(const std::string& engineName, DbTime passStart);
+    // After a transmission: DMStatus "", IMonDisplay false, Schedule_Changed
+    // false, with the same guard.
+    DbStatus displayTransmitted(const std::string& name, DbTime passStart);
+    DbStatus setDisplayStatus(const std::string& name, const std::string& status);
+
+    // --- Entries: PlayFileRegistry ----------------------------------------
+
+    // The entries for one playfile on one display.
+    DbResult<std::vector<PlayFileEntry>> findEntries(const std::string& fileName, const std::string& displayName);
+    // Writes an entry (overwriting as `mode` says, else inserting) with
+    // Date_Created now and Sent_Time empty, and marks its display changed, in
+    // one transaction. The id of the (first) row written.
+    DbResult<std::int64_t> queueEntry(const NewScheduleEntry& entry, QueueMode mode);
+    DbResult<std::optional<PlayFileEntry>> entry(std::int64_t id);
+    // Every entry of one display, ordered by Start_Time.
+    DbResult<std::vector<PlayFileEntry>> entriesOfDisplay(const std::string& displayName);
+    // Master schedule: entries of enabled displays that are not "Deleted",
+    // ordered by display name, then Start_Time.
+    DbResult<std::vector<ScheduledEntry>> scheduleView(const ScheduleQuery& query);
+    // Re-activates (empty status) or cancels entries: User_Action, Sent_Time
+    // empty, ClearMode 1 on their counter rows when re-activated, and their
+    // displays marked changed. One transaction.
+    DbStatus setEntriesStatus(const std::vector<std::int64_t>& ids, const std::string& status);
+    // Deletes entries with their OLERegistry and CounterVarRegistry rows.
+    DbStatus deleteEntries(const std::vector<std::int64_t>& ids);
+    // Deletes entries whose Stop_Time is before `before`, for every display.
+    DbResult<int> purgeEntriesEndedBefore(DbTime before);
+
+    // --- Engine pass --------------------------------------------------------
+
+    // ReadyToGo false on every entry of the engine's enabled displays.
+    DbStatus resetReadyToGo(const std::string& engineName);
+    // Every entry of the engine's enabled displays with its display row,
+    // ordered by display name (letter case ignored), then Start_Time.
+    DbResult<std::vector<ScheduledEntry>> engineEntries(const std::string& engineName);
+    DbStatus markEntrySent(std::int64_t id);  // Sent_Time now
+    DbStatus setReadyToGo(std::int64_t id);
+    DbStatus clearOnDisplay(const std::string& displayName);
+    DbStatus setPlayEntryNumber(std::int64_t id, std::int32_t number);
+    // A successful send of a loaded entry: OnDisplay true; User_Action
+    // becomes empty when it was "Xmit Error".
+    DbStatus recordEntryShown(std::int64_t id);
+    // A failed send: "Xmit Error", OnDisplay false, Register_Time now.
+    DbStatus recordEntryFailed(std::int64_t id);
+    // Register_Time now on the display's entries that are on display.
+    DbStatus stampShownEntries(const std::string& displayName);
+    // Play counters read from a display: + passes on every entry on display,
+    // + 1 more on those whose PlayEntryNumber is at most `currentEntry`.
+    DbStatus addPlayCounts(const std::string& displayName, std::int64_t passes, std::int32_t currentEntry);
+    // Daily report: entries of the engine's enabled displays whose Stop_Time
+    // is not before `since` or whose Play_Counter is above 0.
+    DbResult<std::vector<ScheduledEntry>> reportEntries(const std::string& engineName, DbTime since);
+    DbStatus resetPlayCounter(std::int64_t id);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+}  // namespace lumi

@@ -1,0 +1,498 @@
+#include <gtest/gtest.h>
+
+#include <QVariant>
+
+#include "scheduling/database/SchedulerDatabase.h"
+#include "scheduling/database/tests/SchedulerTestSupport.h"
+
+namespace lumi::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+NewScheduleEntry newEntry(const std::string& file, const std::string& display, int startMin = 0, int stopMin = 60) {
+    NewScheduleEntry e;
+    e.fileName = file;
+    e.displayName = display;
+    e.startTime = minutesAfterBase(startMin);
+    e.stopTime = minutesAfterBase(stopMin);
+    e.reoccuranceCode = 508;
+    return e;
+}
+
+std::int64_t queued(SchedulerDatabase& db, const NewScheduleEntry& e, QueueMode mode = QueueMode::OverwriteAll) {
+    auto id = db.queueEntry(e, mode);
+    EXPECT_TRUE(id.ok()) << id.error();
+    return id.value();
+}
+
+TEST_P(SchedulerDbTest, FreshDatabaseIsEmptyAndHasAClock) {
+    auto rows = db.displays();
+    ASSERT_TRUE(rows.ok()) << rows.error();
+    EXPECT_TRUE(rows->empty());
+    auto now = db.now();
+    ASSERT_TRUE(now.ok()) << now.error();
+    EXPECT_LT(std::chrono::abs(*now - std::chrono::system_clock::now()), std::chrono::minutes(5));
+    EXPECT_EQ(db.engine(), GetParam() == DbEngine::SQLite ? SchedulerDatabase::Engine::SQLite
+                                                            : SchedulerDatabase::Engine::PostgreSQL);
+}
+
+// Names that would change a statement if they were spliced into it.
+const char* const kAwkward[] = {
+    "Chef's Special", "Menu|Lunch", "Lobby; DROP TABLE SignList", "Gate -- east", "O'Neil|East';--",
+    "x'); DELETE FROM PlayFileRegistry; --", "Caf\xe9 \x80uro",
+};
+
+TEST_P(SchedulerDbTest, AwkwardNamesAreStoredAndFoundExactly) {
+    for (const char* name : kAwkward) {
+        ASSERT_TRUE(db.registerDisplay(displayRecord(name), true).ok()) << name;
+        const std::string file = std::string("C:\\Shows\\") + name + ".LQ3";
+        queued(db, newEntry(file, name));
+    }
+    for (const char* name : kAwkward) {
+        auto row = db.display(name);
+        ASSERT_TRUE(row.ok()) << row.error();
+        ASSERT_TRUE(row->has_value()) << name;
+        EXPECT_EQ((*row)->displayId, name);
+        auto enabled = db.isDisplayEnabled(name);
+        EXPECT_TRUE(enabled.ok() && *enabled) << name;
+        const std::string file = std::string("C:\\Shows\\") + name + ".LQ3";
+        auto found = db.findEntries(file, name);
+        ASSERT_TRUE(found.ok()) << found.error();
+        ASSERT_EQ(found->size(), 1u) << name;
+        EXPECT_EQ(found->front().fileName, file);
+        EXPECT_EQ(found->front().displayName, name);
+    }
+    auto all = db.displays();
+    ASSERT_TRUE(all.ok());
+    EXPECT_EQ(all->size(), std::size(kAwkward));
+    EXPECT_EQ(scratch->scalar("SELECT COUNT(*) FROM PlayFileRegistry").toInt(), static_cast<int>(std::size(kAwkward)));
+}
+
+TEST_P(SchedulerDbTest, NamesCompareWithoutLetterCase) {
+    ASSERT_TRUE(db.registerDisplay(displayRecord("Lobby"), true).ok());
+    auto row = db.display("lobby");
+    ASSERT_TRUE(row.ok());
+    ASSERT_TRUE(row->has_value());
+    EXPECT_EQ((*row)->displayId, "Lobby");
+    EXPECT_TRUE(*db.isDisplayEnabled("LOBBY"));
+    // The same display under another case replaces the row, never adds one.
+    ASSERT_TRUE(db.registerDisplay(displayRecord("LOBBY"), false).ok());
+    EXPECT_EQ(db.displays()->size(), 1u);
+    EXPECT_FALSE(*db.isDisplayEnabled("Lobby"));
+
+    ASSERT_TRUE(db.setDisplayEnabled("lobby", true).ok());
+    std::int64_t id = queued(db, newEntry("C:\\A.LQ3", "lobby"));
+    std::int64_t again = queued(db, newEntry("c:\\a.lq3", "LOBBY", 5, 65));
+    EXPECT_EQ(id, again);  // one entry, overwritten
+    EXPECT_EQ(db.entriesOfDisplay("Lobby")->size(), 1u);
+}
+
+TEST_P(SchedulerDbTest, QueueingWritesTheEntryAndMarksTheDisplay) {
+    ASSERT_TRUE(db.registerDisplay(displayRecord("Lobby"), true).ok());
+    auto id = db.queueEntry(newEntry("C:\\Shows\\A.LQ3", "Lobby", 10, 70), QueueMode::OverwriteAll);
+    ASSERT_TRUE(id.ok()) << id.error();
+    auto e = db.entry(*id);
+    ASSERT_TRUE(e.ok() && e->has_value());
+    EXPECT_EQ((*e)->author, sched::kSchedulerUser);
+    EXPECT_EQ((*e)->userAction, sched::kQueued);
+    EXPECT_EQ((*e)->reoccuranceCode, 508);
+    EXPECT_EQ((*e)->startTime, minutesAfterBase(10));
+    EXPECT_EQ((*e)->stopTime, minutesAfterBase(70));
+    EXPECT_FALSE((*e)->sentTime.has_value());
+    EXPECT_TRUE((*e)->dateCreated.has_value());
+    auto row = db.display("Lobby");
+    EXPECT_TRUE((*row)->scheduleChanged);
+    ASSERT_TRUE((*row)->lastUpdate.has_value());
+
+    // Overwriting re-queues: state, times and sent time start afresh.
+    ASSERT_TRUE(db.markEntrySent(*id).ok());
+    ASSERT_TRUE(db.recordEntryFailed(*id).ok());
+    NewScheduleEntry later = newEntry("C:\\Shows\\A.LQ3", "Lobby", 20, 80);
+    later.reoccuranceCode = -1;
+    EXPECT_EQ(queued(db, later), *id);
+    e = db.entry(*id);
+    EXPECT_EQ((*e)->userAction, sched::kQueued);
+    EXPECT_EQ((*e)->reoccuranceCode, -1);
+    EXPECT_EQ((*e)->startTime, minutesAfterBase(20));
+    EXPECT_FALSE((*e)->sentTime.has_value());
+}
+
+TEST_P(SchedulerDbTest, RemoteModeOverwritesOnlyTheFirstMatchingEntry) {
+    // Two rows for one playfile and display, as an older database may hold.
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(scratch->exec("INSERT INTO PlayFileRegistry (File_Name, Display_Name, User_Action, Author) "
+                                  "VALUES ('R.LQ3', 'Gate', 'Queued', 'Someone')"))
+            << scratch->lastError();
+    NewScheduleEntry e = newEntry("R.LQ3", "Gate");
+    e.author = sched::kRemoteAuthor;
+    e.userAction = sched::kCanceled;
+    queued(db, e, QueueMode::OverwriteFirst);
+    auto rows = db.findEntries("R.LQ3", "Gate");
+    ASSERT_EQ(rows->size(), 2u);
+    EXPECT_EQ(rows->at(0).author, sched::kRemoteAuthor);
+    EXPECT_EQ(rows->at(0).userAction, sched::kCanceled);
+    EXPECT_EQ(rows->at(1).author, "Someone");
+}
+
+TEST_P(SchedulerDbTest, ExportMakesTheTablesMatchTheDisplayList) {
+    ASSERT_TRUE(db.registerDisplay(displayRecord("A"), true).ok());
+    ASSERT_TRUE(db.registerDisplay(displayRecord("C"), true).ok());
+    ASSERT_TRUE(scratch->exec("INSERT INTO UserAccess (User_Name, DisplayID) VALUES ('Someone', 'A')"));
+    auto counts = db.exportDisplayList({displayRecord("a", 2), displayRecord("B", 3)},
+                                       ExportEnabled::KeepExistingNewDisabled);
+    ASSERT_TRUE(counts.ok()) << counts.error();
+    EXPECT_EQ(counts->updated, 1);
+    EXPECT_EQ(counts->inserted, 1);
+    EXPECT_EQ(counts->deleted, 1);
+    auto rows = db.displays();
+    ASSERT_EQ(rows->size(), 2u);
+    const SignListRow& a = rows->at(0);
+    EXPECT_EQ(a.displayId, "A");  // keeps its own letter case
+    EXPECT_EQ(a.enabled, "Enabled");
+    EXPECT_EQ(a.commPort, "");  // network display: only the address
+    EXPECT_EQ(a.ipAddress, "10.0.0.7");
+    EXPECT_EQ(a.baudRate, "");
+    EXPECT_EQ(a.telephone, "");
+    const SignListRow& b = rows->at(1);
+    EXPECT_EQ(b.displayId, "B");
+    EXPECT_EQ(b.enabled, "Disabled");
+    EXPECT_EQ(b.commPort, "3001");  // a new row gets all four
+    EXPECT_EQ(b.ipAddress, "10.0.0.7");
+    EXPECT_EQ(b.telephone, "555-0101");
+    EXPECT_EQ(b.displayLocation, "Somewhere");
+    EXPECT_EQ(b.romVersion, "1");
+    EXPECT_EQ(b.maxFrameEntries, 2000);
+    EXPECT_EQ(b.displayManager, "Lumicue3 Display Scheduler");
+    EXPECT_EQ(b.showByDefault, "Blank Screen");
+    EXPECT_EQ(b.displayHeight, 16);
+    EXPECT_EQ(b.displayWidth, 96);
+    auto users = scratch->rows("SELECT User_Name, DisplayID FROM UserAccess ORDER BY lower(DisplayID)");
+    ASSERT_EQ(users.size(), 2u);
+    EXPECT_EQ(users[0][0].toString(), "Lumicue3SchedulerUserNYX");
+    EXPECT_EQ(users[0][1].toString(), "a");  // the display file's letter case
+    EXPECT_EQ(users[1][1].toString(), "B");
+
+    ASSERT_TRUE(db.exportDisplayList({displayRecord("A"), displayRecord("B")}, ExportEnabled::EnableAll).ok());
+    auto enabledRows = db.displays();
+    for (const auto& r : *enabledRows) EXPECT_EQ(r.enabled, "Enabled") << r.displayId;
+
+    ASSERT_TRUE(db.exportDisplayList({}, ExportEnabled::KeepExistingNewDisabled).ok());
+    EXPECT_TRUE(db.displays()->empty());
+    EXPECT_EQ(scratch->scalar("SELECT COUNT(*) FROM UserAccess").toInt(), 0);
+}
+
+TEST_P(SchedulerDbTest, RefreshUpdatesAndDeletesButNeverAdds) {
+    for (const char* n : {"lobby", "Stage", "Old"}) ASSERT_TRUE(db.registerDisplay(displayRecord(n), false).ok());
+    ASSERT_TRUE(scratch->exec("UPDATE SignList SET ShowbyDefault = 'Last Playfile', Display_Manager = 'Other'"));
+    SchedulerDisplayRecord lobby = displayRecord("Lobby", 3);
+    lobby.width = 8;
+    auto counts = db.refreshDisplayRows({lobby, displayRecord("Stage", 2), displayRecord("Gate")});
+    ASSERT_TRUE(counts.ok()) << counts.error();
+    EXPECT_EQ(counts->updated, 2);
+    EXPECT_EQ(counts->deleted, 1);
+    EXPECT_EQ(counts->inserted, 0);
+    auto rows = db.displays();
+    ASSERT_EQ(rows->size(), 2u);
+    EXPECT_EQ(rows->at(0).displayId, "lobby");
+    EXPECT_EQ(rows->at(0).displayWidth, 8);
+    EXPECT_EQ(rows->at(0).telephone, "555-0101");
+    EXPECT_EQ(rows->at(0).ipAddress, "");
+    EXPECT_EQ(rows->at(0).displayManager, "Lumicue3 Display Scheduler");
+    EXPECT_EQ(rows->at(0).showByDefault, "Last Playfile");  // not this routine's column
+    EXPECT_EQ(rows->at(1).displayId, "Stage");
+    EXPECT_EQ(rows->at(1).commPort, "");
+    EXPECT_EQ(rows->at(1).ipAddress, "10.0.0.7");
+}
+
+TEST_P(SchedulerDbTest, EngineAddsOnlyMissingDisplays) {
+    ASSERT_TRUE(db.registerDisplay(displayRecord("Lobby"), false).ok());
+    auto n = db.addMissingDisplays({displayRecord("Lobby"), displayRecord("Gate"), displayRecord("gate")});
+    ASSERT_TRUE(n.ok()) << n.error();
+    EXPECT_EQ(*n, 1);
+    EXPECT_FALSE(*db.isDisplayEnabled("Lobby"));
+    EXPECT_TRUE(*db.isDisplayEnabled("Gate"));
+    EXPECT_EQ(scratch->scalar("SELECT COUNT(*) FROM UserAccess").toInt(), 2);
+}
+
+TEST_P(SchedulerDbTest, RenameMovesTheNameInEveryTable) {
+    ASSERT_TRUE(db.registerDisplay(displayRecord("Lobby"), true).ok());
+    ASSERT_TRUE(db.registerDisplay(displayRecord("Gate"), true).ok());
+    queued(db, newEntry("A.LQ3", "Lobby"));
+    ASSERT_TRUE(db.renameDisplay("lobby", "Foyer's").ok());
+    EXPECT_FALSE(db.display("Lobby")->has_value());
+    EXPECT_TRUE(db.display("Foyer's")->has_value());
+    EXPECT_EQ(db.entriesOfDisplay("Foyer's")->size(), 1u);
+    EXPECT_EQ(scratch->scalar("SELECT COUNT(*) FROM UserAccess WHERE DisplayID = ?", {"Foyer's"}).toInt(), 1);
+
+    DbStatus clash = db.renameDisplay("Foyer's", "GATE");
+    EXPECT_EQ(clash.kind(), DbErrorKind::Duplicate);
+    EXPECT_TRUE(db.display("Foyer's")->has_value());
+    EXPECT_TRUE(db.renameDisplay("Foyer's", "FOYER'S").ok());  // a change of case only
+    EXPECT_EQ(db.display("foyer's")->value().displayId, "FOYER'S");
+}
+
+TEST_P(SchedulerDbTest, DisablingTakesEntriesOffDisplay) {
+    ASSERT_TRUE(db.registerDisplay(displayRecord("Lobby"), true).ok());
+    std::int64_t id = queued(db, newEntry("A.LQ3", "Lobby"));
+    ASSERT_TRUE(db.recordEntryShown(id).ok());
+    ASSERT_TRUE(db.setDisplayEnabled("Lobby", true).ok());
+    EXPECT_TRUE(db.entry(id)->value().onDisplay);
+    ASSERT_TRUE(db.setDisplayEnabled("Lobby", false).ok());
+    EXPECT_FALSE(db.entry(id)->value().onDisplay);
+    EXPECT_EQ(db.display("Lobby")->value().enabled, "Disabled");
+}
+
+TEST_P(SchedulerDbTest, StatusChangesAndDeletion) {
+    ASSERT_TRUE(db.registerDisplay(displayRecord("Lobby"), true).ok());
+    ASSERT_TRUE(db.registerDisplay(displayRecord("Lobby 2"), true).ok());
+    std::int64_t a = queued(db, newEntry("A.LQ3", "Lobby"));
+    std::int64_t b = queued(db, newEntry("B.LQ3", "Lobby 2"));
+    std::int64_t c = queued(db, newEntry("C.LQ3", "Lobby 2"));
+    for (auto id : {a, b, c}) {
+        ASSERT_TRUE(scratch->exec("INSERT INTO CounterVarRegistry (PlayFileID, ClearMode) VALUES (?, 0)", {qlonglong(id)}));
+        ASSERT_TRUE(scratch->exec("INSERT INTO OLERegistry (PlayFileID) VALUES (?)", {qlonglong(id)}));
+    }
+    ASSERT_TRUE(scratch->exec("UPDATE SignList SET Schedule_Changed = FALSE, DMStatus = ''"));
+    EXPECT_FALSE(*db.anyAwaitingEngine({"Lobby", "Lobby 2"}));
+    EXPECT_TRUE(*db.anyChangeTakenUp(std::nullopt));
+
+    ASSERT_TRUE(db.setEntriesStatus({a, b}, sched::kCanceled).ok());
+    EXPECT_EQ(db.entry(a)->value().userAction, "Canceled");
+    EXPECT_EQ(db.entry(c)->value().userAction, "Queued");
+    EXPECT_EQ(scratch->scalar("SELECT MAX(ClearMode) FROM CounterVarRegistry").toInt(), 0);
+    EXPECT_TRUE(db.display("Lobby")->value().scheduleChanged);
+    EXPECT_TRUE(db.display("Lobby 2")->value().scheduleChanged);
+    EXPECT_TRUE(*db.anyAwaitingEngine({"lobby 2"}));
+    EXPECT_FALSE(*db.anyChangeTakenUp(std::string("Lobby")));
+
+    ASSERT_TRUE(db.setEntriesStatus({a}, "").ok());
+    EXPECT_EQ(db.entry(a)->value().userAction, "");
+    EXPECT_FALSE(db.entry(a)->value().sentTime.has_value());
+    EXPECT_EQ(scratch->scalar("SELECT ClearMode FROM CounterVarRegistry WHERE PlayFileID = ?", {qlonglong(a)}).toInt(), 1);
+
+    ASSERT_TRUE(db.deleteEntries({a, c}).ok());
+    EXPECT_FALSE(db.entry(a)->has_value());
+    EXPECT_TRUE(db.entry(b)->has_value());
+    EXPECT_EQ(scratch->scalar("SELECT COUNT(*) FROM CounterVarRegistry").toInt(), 1);
+    EXPECT_EQ(scratch->scalar("SELECT COUNT(*) FROM OLERegistry").toInt(), 1);
+    EXPECT_EQ(db.displays()->size(), 2u);
+}
+
+TEST_P(SchedulerDbTest, ChangeMarkSurvivesAChangeWrittenDuringThePass) {
+    ASSERT_TRUE(db.registerDisplay(displayRecord("Lobby"), true).ok());
+    ASSERT_TRUE(db.registerDisplay(displayRecord("Stage"), true).ok());
+    queued(db, newEntry("A.LQ3", "Lobby"));  // LastUpdate: before the pass
+    auto passStart = db.now();
+    ASSERT_TRUE(passStart.ok());
+    ASSERT_TRUE(db.markScheduleChanged({"Stage"}).ok());  // written during the pass
+    auto changed = db.changedDisplays(sched::kDefaultManager);
+    ASSERT_TRUE(changed.ok());
+    EXPECT_EQ(changed->size(), 2u);
+
+    // Lobby was stamped before the pass began, Stage during it.
+    ASSERT_TRUE(db.clearScheduleChanged("Lobby", *passStart + 1ms).ok());
+    ASSERT_TRUE(db.clearScheduleChanged("Stage", *passStart - 1h).ok());
+    EXPECT_FALSE(db.display("Lobby")->value().scheduleChanged);
+    EXPECT_TRUE(db.display("Stage")->value().scheduleChanged);
+
+    // A mark from a clock ahead of ours, and a row never stamped, are cleared.
+    ASSERT_TRUE(scratch->exec("UPDATE SignList SET Schedule_Changed = TRUE, LastUpdate = NULL WHERE DisplayID = 'Lobby'"));
+    ASSERT_TRUE(db.finishPass(sched::kDefaultManager, *passStart).ok());
+    EXPECT_FALSE(db.display("Lobby")->value().scheduleChanged);
+    EXPECT_EQ(db.display("Lobby")->value().status, "Up");
+    EXPECT_TRUE(db.display("Stage")->value().scheduleChanged);
+
+    ASSERT_TRUE(db.displayTransmitted("Stage", *passStart + 24h).ok());
+    EXPECT_FALSE(db.display("Stage")->value().scheduleChanged);
+    EXPECT_EQ(db.display("Stage")->value().dmStatus, "");
+    EXPECT_FALSE(db.display("Stage")->value().dmStatusIsNull);
+}
+
+TEST_P(SchedulerDbTest, EngineStateAndItsDisplays) {
+    ASSERT_TRUE(db.registerDisplay(displayRecord("Lobby"), true).ok());
+    ASSERT_TRUE(db.registerDisplay(displayRecord("Gate"), false).ok());
+    ASSERT_TRUE(db.registerDisplay(displayRecord("Annex"), true).ok());
+    ASSERT_TRUE(scratch->exec("UPDATE SignList SET Display_Manager = 'Other' WHERE DisplayID = 'Annex'"));
+    ASSERT_TRUE(db.engineStarted("lumicue3 display scheduler").ok());
+    auto mine = db.engineDisplays(sched::kDefaultManager);
+    ASSERT_EQ(mine->size(), 1u);
+    EXPECT_EQ(mine->front().displayId, "Lobby");
+    EXPECT_EQ(mine->front().status, "Refreshing");
+    EXPECT_TRUE(db.display("Gate")->value().dmStatusIsNull);
+    EXPECT_EQ(db.enabledDisplays()->size(), 2u);
+    ASSERT_TRUE(db.engineStopped(sched::kDefaultManager).ok());
+    EXPECT_EQ(db.display("Lobby")->value().dmStatus, "Turned OFF");
+    EXPECT_EQ(db.display("Gate")->value().dmStatus, "Turned OFF");
+    EXPECT_TRUE(db.display("Annex")->value().dmStatusIsNull);
+    ASSERT_TRUE(db.setDisplayStatus("lobby", "Up").ok());
+    EXPECT_EQ(db.display("Lobby")->value().status, "Up");
+}
+
+TEST_P(SchedulerDbTest, EnginePassWritesItsMarks) {
+    ASSERT_TRUE(db.registerDisplay(displayRecord("Lobby"), true).ok());
+    ASSERT_TRUE(db.registerDisplay(displayRecord("gate"), true).ok());
+    std::int64_t a = queued(db, newEntry("A.LQ3", "Lobby", 30));
+    std::int64_t b = queued(db, newEntry("B.LQ3", "LOBBY", 10));
+    std::int64_t c = queued(db, newEntry("C.LQ3", "Gate"));
+    ASSERT_TRUE(db.setReadyToGo(a).ok());
+    ASSERT_TRUE(db.resetReadyToGo(sched::kDefaultManager).ok());
+    EXPECT_FALSE(db.entry(a)->value().readyToGo);
+    ASSERT_TRUE(db.setReadyToGo(b).ok());
+
+    auto rows = db.engineEntries(sched::kDefaultManager);
+    ASSERT_TRUE(rows.ok()) << rows.error();
+    ASSERT_EQ(rows->size(), 3u);
+    EXPECT_EQ(rows->at(0).entry.id, c);  // "gate" before "lobby", letter case ignored
+    EXPECT_EQ(rows->at(1).entry.id, b);  // then by start
+    EXPECT_EQ(rows->at(2).entry.id, a);
+    EXPECT_TRUE(rows->at(1).entry.readyToGo);
+    EXPECT_EQ(rows->at(1).display.displayId, "Lobby");
+
+    ASSERT_TRUE(db.markEntrySent(a).ok());
+    EXPECT_TRUE(db.entry(a)->value().sentTime.has_value());
+    ASSERT_TRUE(db.recordEntryFailed(a).ok());
+    EXPECT_EQ(db.entry(a)->value().userAction, "Xmit Error");
+    EXPECT_TRUE(db.entry(a)->value().registerTime.has_value());
+    ASSERT_TRUE(db.recordEntryShown(a).ok());
+    ASSERT_TRUE(db.recordEntryShown(b).ok());
+    EXPECT_EQ(db.entry(a)->value().userAction, "");
+    EXPECT_EQ(db.entry(b)->value().userAction, "Queued");
+    EXPECT_TRUE(db.entry(b)->value().onDisplay);
+    ASSERT_TRUE(db.setPlayEntryNumber(b, 7).ok());
+    EXPECT_EQ(db.entry(b)->value().playEntryNumber, 7);
+
+    ASSERT_TRUE(scratch->exec("UPDATE PlayFileRegistry SET Register_Time = NULL"));
+    ASSERT_TRUE(db.stampShownEntries("lobby").ok());
+    EXPECT_TRUE(db.entry(b)->value().registerTime.has_value());
+    EXPECT_FALSE(db.entry(c)->value().registerTime.has_value());
+    ASSERT_TRUE(db.clearOnDisplay("Lobby").ok());
+    EXPECT_FALSE(db.entry(a)->value().onDisplay);
+    EXPECT_FALSE(db.entry(b)->value().onDisplay);
+}
+
+TEST_P(SchedulerDbTest, PlayCountsSpreadOverTheShownEntries) {
+    ASSERT_TRUE(db.registerDisplay(displayRecord("Lobby"), true).ok());
+    std::vector<std::int64_t> ids;
+    const int numbers[] = {2, 5, 9};
+    for (int i = 0; i < 3; ++i) {
+        ids.push_back(queued(db, newEntry("F" + std::to_string(i) + ".LQ3", "Lobby", i)));
+        ASSERT_TRUE(db.recordEntryShown(ids.back()).ok());
+        ASSERT_TRUE(db.setPlayEntryNumber(ids.back(), numbers[i]).ok());
+    }
+    std::int64_t off = queued(db, newEntry("Off.LQ3", "Lobby"));
+    ASSERT_TRUE(db.addPlayCounts("LOBBY", 4, 6).ok());
+    EXPECT_EQ(db.entry(ids[0])->value().playCounter, 5);
+    EXPECT_EQ(db.entry(ids[1])->value().playCounter, 5);
+    EXPECT_EQ(db.entry(ids[2])->value().playCounter, 4);
+    EXPECT_EQ(db.entry(off)->value().playCounter, 0);
+    ASSERT_TRUE(db.addPlayCounts("Lobby", 0, 1).ok());
+    EXPECT_EQ(db.entry(ids[0])->value().playCounter, 5);
+}
+
+TEST_P(SchedulerDbTest, DailyReportRowsAndPurge) {
+    ASSERT_TRUE(db.registerDisplay(displayRecord("Lobby"), true).ok());
+    ASSERT_TRUE(db.registerDisplay(displayRecord("Gate"), false).ok());
+    std::int64_t current = queued(db, newEntry("Now.LQ3", "Lobby", 0, 24 * 60));
+    std::int64_t oldCounted = queued(db, newEntry("Old.LQ3", "Lobby", -3 * 24 * 60, -2 * 24 * 60));
+    std::int64_t oldIdle = queued(db, newEntry("Idle.LQ3", "Lobby", -3 * 24 * 60, -2 * 24 * 60));
+    std::int64_t disabled = queued(db, newEntry("Gate.LQ3", "Gate", 0, 24 * 60));
+    for (auto id : {oldCounted, disabled}) {
+        ASSERT_TRUE(db.recordEntryShown(id).ok());
+        ASSERT_TRUE(db.addPlayCounts(id == disabled ? "Gate" : "Lobby", 3, 0).ok());
+    }
+    auto rows = db.reportEntries(sched::kDefaultManager, minutesAfterBase(-24 * 60));
+    ASSERT_TRUE(rows.ok()) << rows.error();
+    std::vector<std::int64_t> got;
+    for (const auto& r : *rows) got.push_back(r.entry.id);
+    EXPECT_EQ(got, (std::vector<std::int64_t>{current, oldCounted}));
+    ASSERT_TRUE(db.resetPlayCounter(oldCounted).ok());
+    EXPECT_EQ(db.entry(oldCounted)->value().playCounter, 0);
+
+    auto purged = db.purgeEntriesEndedBefore(minutesAfterBase(-24 * 60));
+    ASSERT_TRUE(purged.ok()) << purged.error();
+    EXPECT_EQ(*purged, 2);
+    EXPECT_FALSE(db.entry(oldIdle)->has_value());
+    EXPECT_TRUE(db.entry(current)->has_value());
+}
+
+TEST_P(SchedulerDbTest, MasterScheduleView) {
+    ASSERT_TRUE(db.exportDisplayList({displayRecord("Lobby"), displayRecord("Gate"), displayRecord("Off")},
+                                     ExportEnabled::EnableAll)
+                    .ok());
+    ASSERT_TRUE(db.setDisplayEnabled("Off", false).ok());
+    std::int64_t mine = queued(db, newEntry("Mine.LQ3", "Lobby", 0, 10 * 365 * 24 * 60));
+    NewScheduleEntry remote = newEntry("Remote.LQ3", "Gate", 0, 10 * 365 * 24 * 60);
+    remote.author = "Remote";
+    std::int64_t theirs = queued(db, remote);
+    std::int64_t deleted = queued(db, newEntry("Gone.LQ3", "Lobby"));
+    ASSERT_TRUE(db.setEntriesStatus({deleted}, sched::kDeleted).ok());
+    queued(db, newEntry("Hidden.LQ3", "Off"));
+    ASSERT_TRUE(db.recordEntryShown(theirs).ok());
+
+    auto all = db.scheduleView({});
+    ASSERT_TRUE(all.ok()) << all.error();
+    ASSERT_EQ(all->size(), 2u);
+    EXPECT_EQ(all->at(0).entry.id, theirs);  // Gate before Lobby
+    EXPECT_EQ(all->at(1).entry.id, mine);
+    EXPECT_EQ(db.scheduleView({std::string("lumicue3scheduleruserNYX"), std::nullopt, ScheduleView::AnyStatus})->size(), 1u);
+    EXPECT_EQ(db.scheduleView({std::nullopt, std::string("gate"), ScheduleView::AnyStatus})->size(), 1u);
+    auto playing = db.scheduleView({std::nullopt, std::nullopt, ScheduleView::CurrentlyPlaying});
+    ASSERT_EQ(playing->size(), 1u);
+    EXPECT_EQ(playing->front().entry.id, theirs);
+    auto pending = db.scheduleView({std::nullopt, std::nullopt, ScheduleView::PendingToday});
+    ASSERT_EQ(pending->size(), 1u);
+    EXPECT_EQ(pending->front().entry.id, mine);
+
+    auto users = db.userDisplays(sched::kSchedulerUser);
+    ASSERT_TRUE(users.ok()) << users.error();
+    ASSERT_EQ(users->size(), 2u);
+    EXPECT_EQ(users->at(0).displayId, "Gate");
+}
+
+TEST_P(SchedulerDbTest, EngineNamesAreUnique) {
+    auto added = db.registerEngineName("North Engine");
+    ASSERT_TRUE(added.ok()) << added.error();
+    EXPECT_TRUE(*added);
+    EXPECT_FALSE(*db.registerEngineName("north engine"));
+    EXPECT_TRUE(*db.engineNameExists("NORTH ENGINE"));
+    EXPECT_FALSE(*db.engineNameExists("South"));
+    EXPECT_EQ(scratch->scalar("SELECT COUNT(*) FROM DMList").toInt(), 1);
+}
+
+TEST_P(SchedulerDbTest, ALockHeldTooLongEndsInABusyError) {
+    ASSERT_TRUE(db.registerDisplay(displayRecord("Lobby"), true).ok());
+    db.close();
+    OpenOptions options = fastOptions();
+    int waits = 0;
+    options.retry.attempts = 3;
+    options.retry.wait = [&](std::chrono::milliseconds) { ++waits; };
+    options.lockTimeout = 50ms;
+    ASSERT_TRUE(db.open(scratch->location(), options).ok());
+
+    // Another program holds the display row (SQLite: the whole file) locked.
+    ASSERT_TRUE(scratch->exec(GetParam() == DbEngine::SQLite ? "BEGIN IMMEDIATE" : "BEGIN"));
+    ASSERT_TRUE(scratch->exec("UPDATE SignList SET Status = 'Held' WHERE DisplayID = 'Lobby'"));
+    DbStatus s = db.setDisplayStatus("Lobby", "Up");
+    EXPECT_EQ(s.kind(), DbErrorKind::Busy) << s.text();
+    EXPECT_NE(s.text().find("locked"), std::string::npos) << s.text();
+    EXPECT_EQ(waits, 2);
+    ASSERT_TRUE(scratch->exec("ROLLBACK"));
+
+    EXPECT_TRUE(db.setDisplayStatus("Lobby", "Up").ok());
+    EXPECT_EQ(db.display("Lobby")->value().status, "Up");
+}
+
+TEST_P(SchedulerDbTest, AClosedDatabaseSaysSo) {
+    db.close();
+    EXPECT_FALSE(db.isOpen());
+    auto rows = db.displays();
+    EXPECT_EQ(rows.status().kind(), DbErrorKind::NotOpen);
+    EXPECT_FALSE(rows.error().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SchedulerDbTest, ::testing::Values(DbEngine::SQLite, DbEngine::PostgreSQL),
+                         engineName);
+
+}  // namespace
+}  // namespace lumi::test
