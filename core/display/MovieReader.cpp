@@ -104,6 +104,7 @@ struct MovieReader::Impl {
     int height = 0;
     int64_t nextFrame = 0;  // index of the frame the decoder gives next
     int64_t current = -1;   // index of the frame held in `frame`, -1 for none
+    bool restart = false;   // the decoder lost its place
     bool drained = false;
     std::string error;
 
@@ -131,6 +132,7 @@ struct MovieReader::Impl {
         codec.reset();
         nextFrame = 0;
         current = -1;
+        restart = false;
         drained = false;
         std::string why;
         format = openContainer(localPath, why);
@@ -170,6 +172,12 @@ struct MovieReader::Impl {
         return n;
     }
 
+    // After a failed decode the frame numbering is lost: the next read starts over.
+    bool failDecoding(std::string text) {
+        restart = true;
+        return fail(std::move(text));
+    }
+
     // Decodes the next frame into `frame`. False at the end or on a failure
     // (error set).
     bool decodeNext() {
@@ -179,21 +187,26 @@ struct MovieReader::Impl {
                 current = nextFrame++;
                 return true;
             }
-            if (rc == AVERROR_EOF) return fail("Movie \"" + path + "\" ends before frame " + std::to_string(nextFrame + 1));
-            if (rc != AVERROR(EAGAIN)) return fail("Cannot decode movie \"" + path + "\": " + avText(rc));
-            if (drained) return fail("Movie \"" + path + "\" ends before frame " + std::to_string(nextFrame + 1));
+            if (rc == AVERROR_EOF || (rc == AVERROR(EAGAIN) && drained)) {
+                return failDecoding("Movie \"" + path + "\" ends before frame " + std::to_string(nextFrame));
+            }
+            if (rc != AVERROR(EAGAIN)) {
+                return failDecoding("Movie \"" + path + "\" is damaged near frame " + std::to_string(nextFrame) + ": " +
+                            avText(rc));
+            }
             rc = av_read_frame(format.get(), packet.get());
             if (rc < 0) {
-                if (rc != AVERROR_EOF) return fail("Cannot read movie \"" + path + "\": " + avText(rc));
+                if (rc != AVERROR_EOF) return failDecoding("Cannot read movie \"" + path + "\": " + avText(rc));
                 drained = true;
                 avcodec_send_packet(codec.get(), nullptr);
                 continue;
             }
             if (packet->stream_index == stream && packet->size > 0) {
                 rc = avcodec_send_packet(codec.get(), packet.get());
-                if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_INVALIDDATA) {
+                if (rc < 0 && rc != AVERROR(EAGAIN)) {
                     av_packet_unref(packet.get());
-                    return fail("Cannot decode movie \"" + path + "\": " + avText(rc));
+                    return failDecoding("Movie \"" + path + "\" is damaged near frame " + std::to_string(nextFrame) + ": " +
+                                avText(rc));
                 }
             }
             av_packet_unref(packet.get());
@@ -289,7 +302,7 @@ bool MovieReader::readFrame(int64_t index, MovieFrame& out) {
         }
         // The decoder only runs forwards: going back starts the file again.
         if (index != d_->current) {
-            if (index < d_->nextFrame && !d_->start()) return false;
+            if ((index < d_->nextFrame || d_->restart) && !d_->start()) return false;
             while (d_->current < index) {
                 if (!d_->decodeNext()) return false;
             }

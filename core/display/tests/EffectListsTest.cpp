@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "core/display/EffectLists.h"
+#include "core/display/PrivateIni.h"
+#include "core/display/tests/DisplayDbTestSupport.h"
+#include "platform/MessageBox.h"
+
+using namespace lumi;
+using lumi::test::appFolder;
+using lumi::test::writeBytes;
+
+namespace {
+
+class EffectLists : public lumi::test::DisplayDbTest {
+protected:
+    void SetUp() override {
+        DisplayDbTest::SetUp();
+        ResetNewEffectsFound();
+        PrivIniReset();
+    }
+    void TearDown() override {
+        ResetNewEffectsFound();
+        PrivIniReset();
+        DisplayDbTest::TearDown();
+    }
+    void writeIni(const std::string& effects) {
+        writeBytes(appFolder() / "NewEffects.ini", "[Effects]\r\n" + effects);
+    }
+    bool hasCode(const ListBoxData& l, int32_t code) {
+        for (const auto& i : l.items())
+            if (i.data == code) return true;
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST_F(EffectLists, WithoutTheFileOnlyBuiltIns) {
+    ListBoxData a, d, an, dn;
+    EXPECT_FALSE(LoadNewEffects(&a, &d, &an, &dn));
+    EXPECT_FALSE(LoadNewEffects(&a, &d, &an, &dn));
+    EXPECT_EQ(a.ListCount(), 0);
+    FillEffectListsFromIni(&a, &d);
+    ASSERT_EQ(a.ListCount(), 12);
+    ASSERT_EQ(d.ListCount(), 12);
+    const std::vector<std::pair<const char*, int32_t>> appear = {
+        {"No Effects", 0}, {"Scroll Left to Right", 5001}, {"Scroll Right to Left", 5000},
+        {"Scroll Top to Bottom", 5003}, {"Scroll Bottom to Top", 5002}, {"Twinkle On", 12005},
+        {"Reveal from Middle", 5}, {"Fade In", 11006}, {"Horizontal Line Drop", 10000}, {"Wipe On", 2000},
+        {"Jump On", 1000}, {"Start Loop", 20000}};
+    for (size_t i = 0; i < appear.size(); ++i) {
+        EXPECT_EQ(a.List(static_cast<int>(i)), appear[i].first);
+        EXPECT_EQ(a.ItemData(static_cast<int>(i)), appear[i].second);
+    }
+    EXPECT_EQ(d.List(5), "Twinkle Off");
+    EXPECT_EQ(d.List(6), "Reveal to Middle");
+    EXPECT_EQ(d.ItemData(6), 10);
+    EXPECT_EQ(d.List(11), "End Loop");
+    EXPECT_EQ(d.ItemData(11), 20001);
+}
+
+TEST_F(EffectLists, EmptySectionListsEveryNewEffect) {
+    writeIni("");
+    ListBoxData a, d, an, dn;
+    EXPECT_TRUE(LoadNewEffects(&a, &d, &an, &dn));
+    EXPECT_EQ(a.ListCount(), 28);
+    EXPECT_EQ(d.ListCount(), 27);
+    EXPECT_EQ(an.ListCount(), 27);
+    EXPECT_EQ(dn.ListCount(), 26);
+    EXPECT_EQ(a.List(24), "Border");
+    EXPECT_FALSE(hasCode(d, 127));
+    EXPECT_EQ(d.List(25), "Barrel Horizontal Off");
+    EXPECT_EQ(an.List(26), "Barrel Horizontal On");
+
+    // The second call changes nothing.
+    ListBoxData a2;
+    a2.AddItem("untouched");
+    EXPECT_FALSE(LoadNewEffects(&a2, nullptr, nullptr, nullptr));
+    EXPECT_EQ(a2.ListCount(), 1);
+
+    // Later fills read the ini again.
+    FillEffectListsFromIni(&a2, nullptr);
+    EXPECT_EQ(a2.ListCount(), 28);
+}
+
+TEST_F(EffectLists, KeysOtherThanTrueLeaveEffectsOut) {
+    writeIni("PULSE=FALSE\r\nJAWS=True\r\nDROP=\r\nBORDER=FALSE\r\nPAINT=TRUE\r\n");
+    ListBoxData a, d, an, dn;
+    ASSERT_TRUE(LoadNewEffects(&a, &d, &an, &dn));
+    for (int32_t gone : {124, 117, 115}) {
+        EXPECT_FALSE(hasCode(a, gone)) << gone;
+        EXPECT_FALSE(hasCode(d, gone)) << gone;
+    }
+    EXPECT_FALSE(hasCode(a, 127));
+    EXPECT_TRUE(hasCode(a, 119));
+    EXPECT_EQ(a.ListCount(), 28 - 4);
+    EXPECT_EQ(d.ListCount(), 27 - 3);
+}
+
+TEST_F(EffectLists, PrivateIniBeforeRegistrationComplains) {
+    ScopedScriptedMessageBoxes boxes;
+    EXPECT_EQ(PrivGetString("PULSE", "TRUE"), "");
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->shown()[0].prompt, "[Section] and FileName Not Registered in Private.Ini!");
+    EXPECT_EQ(boxes->shown()[0].title, "IniFile Logic Error");
+    EXPECT_EQ(boxes->shown()[0].style, vbCritical);
+}
+
+TEST_F(EffectLists, PrivateIniReadsTheRegisteredSection) {
+    writeIni("PULSE=FALSE\r\nEMPTY=\r\n");
+    PrivIniRegister(" Effects ", " " + (appFolder() / "NewEffects.ini").string() + " ");
+    EXPECT_EQ(PrivGetString("MISSING", "TRUE"), "TRUE");
+    EXPECT_EQ(PrivGetString("PULSE", "TRUE"), "FALSE");
+    EXPECT_EQ(PrivGetString("EMPTY", "TRUE"), "");
+}
