@@ -19,8 +19,10 @@ target_link_libraries(nyxTransmissionControl4 PUBLIC Qt6::Core Qt6::SerialPort)
 
 lumi_add_test(transmission_link_tests
   SOURCES
+    ${_lumi_link_dir}/tests/DebugLogTest.cpp
     ${_lumi_link_dir}/tests/EngineTest.cpp
     ${_lumi_link_dir}/tests/LinkPeers.cpp
+    ${_lumi_link_dir}/tests/LinkReadTest.cpp
     ${_lumi_link_dir}/tests/LinkTest.cpp
     ${_lumi_link_dir}/tests/ProtocolFrameTest.cpp
     ${_lumi_link_dir}/tests/ScriptedDisplay.cpp
