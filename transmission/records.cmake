@@ -1,7 +1,7 @@
 # Byte routines, check byte and the message records of the display protocol.
 set(_lumi_records_dir ${CMAKE_CURRENT_LIST_DIR}/records)
 
-target_sources(nyxTransmissionControl4 PRIVATE
+set(_lumi_records_sources
   ${_lumi_records_dir}/ByteRoutines.cpp
   ${_lumi_records_dir}/WireBytes.cpp
   ${_lumi_records_dir}/FileBlockSize.cpp
@@ -17,6 +17,8 @@ target_sources(nyxTransmissionControl4 PRIVATE
   ${_lumi_records_dir}/FrameCheckWord.cpp
   ${_lumi_records_dir}/FirmwareDLRZ4.cpp)
 
+target_sources(nyxTransmissionControl4 PRIVATE ${_lumi_records_sources})
+
 lumi_add_test(transmission_records_tests
   SOURCES
     ${_lumi_records_dir}/tests/ByteRoutinesTest.cpp
@@ -25,4 +27,19 @@ lumi_add_test(transmission_records_tests
     ${_lumi_records_dir}/tests/DirectoryVariableRecordsTest.cpp
     ${_lumi_records_dir}/tests/BlockAndFileNameTest.cpp
     ${_lumi_records_dir}/tests/FirmwareDLRZ4Test.cpp
+    ${_lumi_records_dir}/tests/RecordParserHarness.cpp
+    ${_lumi_records_dir}/tests/RecordParserRandomTest.cpp
   LIBS nyxTransmissionControl4)
+
+# libFuzzer target over every reply parser; clang only.
+option(LUMI_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+if(LUMI_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_executable(transmission_records_fuzzer
+    ${_lumi_records_dir}/fuzz/RecordParserFuzzer.cpp
+    ${_lumi_records_dir}/tests/RecordParserHarness.cpp
+    ${_lumi_records_sources})
+  target_include_directories(transmission_records_fuzzer PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(transmission_records_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(transmission_records_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(transmission_records_fuzzer PRIVATE lumiplatform lumi_warnings)
+endif()

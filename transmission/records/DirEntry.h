@@ -25,6 +25,8 @@ struct DirEntry {
     std::int16_t mday = 0;
     std::int16_t year = 0;
     std::int16_t Reserved1 = 0;
+
+    bool operator==(const DirEntry&) const = default;
 };
 
 // Reads an entry from the start of `data`; false when it holds fewer than 30
@@ -46,6 +48,9 @@ class DirEntryRecord {
     LUMI_RECORD_FIELD(std::int16_t, mday)
     LUMI_RECORD_FIELD(std::int16_t, year)
     LUMI_RECORD_FIELD(std::int16_t, Reserved1)
+
+public:
+    bool operator==(const DirEntryRecord&) const = default;
 
 protected:
     void assign(const DirEntry& e);

@@ -64,6 +64,8 @@ public:
     // not taken. Fewer than nine bytes leave the record unchanged and give
     // false.
     bool SetStreamData(std::string_view sData);
+
+    bool operator==(const FirmwareDLRZ4&) const = default;
 };
 
 }  // namespace lumi

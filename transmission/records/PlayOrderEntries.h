@@ -25,12 +25,15 @@ public:
     LUMI_ENTRY_FIELD(std::int16_t, suffix, std::int16_t)
     std::int32_t delay(std::int16_t EntryNum) const { return entry(EntryNum).delay; }
 
+    bool operator==(const PlayOrderEntries&) const = default;
+
 protected:
     struct Entry {
         std::string FileName;
         std::int32_t delay = 0;
         std::int16_t prefix = 0;
         std::int16_t suffix = 0;
+        bool operator==(const Entry&) const = default;
     };
     const Entry& entry(std::int16_t EntryNum) const;
     Entry& entry(std::int16_t EntryNum);

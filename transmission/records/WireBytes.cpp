@@ -1,6 +1,7 @@
 #include "transmission/records/WireBytes.h"
 
 #include "platform/Error.h"
+#include "transmission/link/TransHelpers.h"
 #include "transmission/records/ByteRoutines.h"
 
 namespace lumi::wire {
@@ -33,8 +34,7 @@ void putLong(std::string& out, std::int32_t value) {
 }
 
 void putPadded(std::string& out, std::string_view text, std::size_t width) {
-    out += text;
-    if (text.size() < width) out.append(width - text.size(), '\0');
+    out += PadWithNul(text, static_cast<std::ptrdiff_t>(width));
 }
 
 void putFixedName(std::string& out, std::string_view name, std::size_t width) {
@@ -42,9 +42,7 @@ void putFixedName(std::string& out, std::string_view name, std::size_t width) {
     putPadded(out, name, width);
 }
 
-std::string cutAtNul(std::string_view text) {
-    return std::string(text.substr(0, text.find('\0')));
-}
+std::string cutAtNul(std::string_view text) { return TrimAtNul(text); }
 
 bool Reader::need(std::size_t offset, std::size_t count) {
     if (has(offset, count)) return true;

@@ -31,6 +31,8 @@ public:
     // Takes the reply's data bytes; fewer than 24 leave the record unchanged
     // and give false.
     bool GetDataFromString(std::string_view sData);
+
+    bool operator==(const classCOUNTER_READ_Res&) const = default;
 };
 
 }  // namespace lumi

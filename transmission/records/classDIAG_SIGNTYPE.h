@@ -52,6 +52,8 @@ public:
     // read in wire order up to the first number whose bytes are missing; the
     // later fields keep their values and the result is true.
     bool SetDataByStr(std::string_view InfoStr);
+
+    bool operator==(const classDIAG_SIGNTYPE&) const = default;
 };
 
 }  // namespace lumi

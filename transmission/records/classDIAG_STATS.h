@@ -140,6 +140,8 @@ public:
     // refused reply (too short, an abs field of 8000h, a bad-frame count above
     // 32767) leaves the record unchanged and gives false.
     bool SetDataByStr(std::string_view sSetStr);
+
+    bool operator==(const classDIAG_STATS&) const = default;
 };
 
 }  // namespace lumi

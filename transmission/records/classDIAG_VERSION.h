@@ -17,6 +17,8 @@ public:
     // Takes the whole unstuffed reply frame; the version is its tenth byte.
     // A frame without one leaves the record unchanged and gives false.
     bool SetDataByStr(std::string_view InfoStr);
+
+    bool operator==(const classDIAG_VERSION&) const = default;
 };
 
 }  // namespace lumi

@@ -41,6 +41,8 @@ public:
     LUMI_ENTRY_FIELD(std::int16_t, year, std::int16_t)
     LUMI_ENTRY_FIELD(std::int16_t, Reserved1, std::int16_t)
 
+    bool operator==(const classDIR_ALL&) const = default;
+
 private:
     const DirEntry& entry(std::int16_t EntryNum) const;
     DirEntry& entry(std::int16_t EntryNum);

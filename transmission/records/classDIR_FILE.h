@@ -17,6 +17,8 @@ public:
     // CMDFailed is cleared and the entry read, `fname` with every NUL removed.
     // Returns true in both cases.
     bool GetDataFromString(std::string_view sData);
+
+    bool operator==(const classDIR_FILE&) const = default;
 };
 
 }  // namespace lumi

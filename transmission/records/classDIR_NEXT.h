@@ -14,6 +14,8 @@ public:
     // characters, NUL padding included. Fewer than 30 bytes leave the record
     // unchanged and give false.
     bool GetDataFromString(std::string_view sData);
+
+    bool operator==(const classDIR_NEXT&) const = default;
 };
 
 }  // namespace lumi

@@ -19,6 +19,8 @@ public:
     // and 1, signed, low byte first) and the block (the rest), and true; a
     // shorter input leaves the record unchanged and gives false.
     bool SetDataByStr(std::string_view sData);
+
+    bool operator==(const classGRAPHIC_GET_RES&) const = default;
 };
 
 }  // namespace lumi

@@ -21,6 +21,8 @@ public:
     // Fills the record from the reply's data bytes.
     // A reply too short for the layout leaves the record unchanged and gives false.
     bool GetDataFromString(std::string_view sData);
+
+    bool operator==(const classPAGE_GET_Resp&) const = default;
 };
 
 }  // namespace lumi

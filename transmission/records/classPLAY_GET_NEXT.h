@@ -20,6 +20,8 @@ public:
 
     using PlayOrderEntries::delay;
     void delay(std::int16_t EntryNum, std::int32_t value) { entry(EntryNum).delay = value; }
+
+    bool operator==(const classPLAY_GET_NEXT&) const = default;
 };
 
 }  // namespace lumi
