@@ -1,6 +1,7 @@
 // Reading and writing the display file "Displays.dat": 48 lines a record,
 // one field a line, texts in double quotes, flags as #TRUE# / #FALSE#.
 
+#include <filesystem>
 #include <string_view>
 
 #include "core/display/DisplayDatabaseClass.h"
@@ -260,6 +261,8 @@ bool DisplayDatabaseClass::RetrieveAllDisplayInfoFromDisk(std::string& sFileName
             lastFileError_ = "File not found: " + path;
             return false;
         }
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(*file, ec)) throw VbError(kErrPathFileAccess, "not a file");
         std::string error;
         auto bytes = loadFile(*file, &error);
         if (!bytes) throw VbError(kErrPathFileAccess, error);

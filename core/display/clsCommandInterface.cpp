@@ -55,6 +55,8 @@ bool clsCommandInterface::readFileEntries(const std::string& path, std::vector<E
         *missing = true;
         return true;
     }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(*file, ec)) return false;
     auto bytes = loadFile(*file);
     if (!bytes) return false;
     size_t pos = 0, lineNo = 0;
@@ -104,7 +106,8 @@ clsCommandInterface::~clsCommandInterface() {
 }
 
 bool clsCommandInterface::Flush() {
-    if (mode_ == Mode::ReadOnly || loadFailed_) return true;
+    if (mode_ == Mode::ReadOnly) return true;
+    if (loadFailed_) return changes_.empty();
     if (changes_.empty() && !fileMissing_) return true;
     SortCommandByLargestFirst();
     std::string path = KeyByteFilePath();

@@ -42,7 +42,8 @@ public:
     // Leaves the order as it is.
     void SortCommandByLargestFirst() {}
 
-    // Writes now what a release would write; false when the write failed.
+    // Writes now what a release would write; false when changes could not
+    // be written (a failed load or a failed write).
     bool Flush();
 
     // Where the table lives.

@@ -20,5 +20,13 @@ target_sources(nyxLumicueClasses4 PRIVATE
 
 lumi_add_test(display_db_tests
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tests/CodeTablesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/CommandInterfaceTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/DisplayDatabaseClassTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/DisplayFileTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/EffectListsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/EmbeddedValuesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/MostRecentlyUsedTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/RichTextBoxDataTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/SettingsInfoClassTest.cpp
   LIBS nyxLumicueClasses4)
