@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/AtomicFile.h"
@@ -67,19 +68,23 @@ Key* walk(Key& root, std::string_view path) {
     return k;
 }
 
-std::string escape(std::string_view s) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
+const char* const kHexDigits = "0123456789ABCDEF";
+
+// Appends `s` with blanks, controls and '%' as %XX; a lone '%' stands for the empty text.
+void appendEscaped(std::string& out, std::string_view s) {
+    if (s.empty()) {
+        out += '%';
+        return;
+    }
     for (unsigned char c : s) {
         if (c <= 0x20 || c == '%' || c == 0x7F) {
             out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
+            out += kHexDigits[c >> 4];
+            out += kHexDigits[c & 15];
         } else {
             out += static_cast<char>(c);
         }
     }
-    return out.empty() ? std::string("%") : out;  // a lone '%' stands for the empty text
 }
 
 int hexDigit(char c) {
@@ -106,14 +111,13 @@ bool unescape(std::string_view s, std::string& out) {
     return true;
 }
 
-std::string toHex(std::string_view data) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out = data.empty() ? "-" : "";
+// Appends the bytes as hexadecimal digits; "-" stands for no bytes.
+void appendHex(std::string& out, std::string_view data) {
+    if (data.empty()) out += '-';
     for (unsigned char c : data) {
-        out += hex[c >> 4];
-        out += hex[c & 15];
+        out += kHexDigits[c >> 4];
+        out += kHexDigits[c & 15];
     }
-    return out;
 }
 
 bool fromHex(std::string_view s, std::string& out) {
@@ -129,18 +133,29 @@ bool fromHex(std::string_view s, std::string& out) {
 }
 
 void serialise(const Key& k, const std::string& path, std::string& out, size_t& count) {
-    out += "K " + escape(path) + "\n";
+    out += "K ";
+    appendEscaped(out, path);
+    out += '\n';
     ++count;
     for (const auto& [name, v] : k.values) {
-        out += "V " + std::to_string(v.type) + " " + escape(name) + " " + toHex(v.data) + "\n";
+        out += "V ";
+        out += std::to_string(v.type);
+        out += ' ';
+        appendEscaped(out, name);
+        out += ' ';
+        appendHex(out, v.data);
+        out += '\n';
         ++count;
     }
     for (const auto& [name, child] : k.subkeys)
         serialise(*child, path.empty() ? child->name : path + "\\" + child->name, out, count);
 }
 
-std::string serialise(const Key& root) {
-    std::string out = std::string(kHeader) + "\n";
+std::string serialise(const Key& root, size_t sizeHint) {
+    std::string out;
+    out.reserve(sizeHint + 4096);
+    out += kHeader;
+    out += '\n';
     size_t count = 0;
     serialise(root, "", out, count);
     out += "END " + std::to_string(count) + "\n";
@@ -149,54 +164,118 @@ std::string serialise(const Key& root) {
 
 // False when the text is not a whole store file.
 bool parse(std::string_view text, Key& root) {
-    auto lines = split(text, '\n');
-    if (lines.size() < 3 || lines[0] != kHeader || !lines.back().empty()) return false;
-    lines.pop_back();
-    const std::string& end = lines.back();
-    if (!startsWith(end, "END ")) return false;
+    const std::string_view header = kHeader;
+    if (text.size() < header.size() + 1 || text.substr(0, header.size()) != header || text[header.size()] != '\n' ||
+        text.back() != '\n')
+        return false;
+    size_t pos = header.size() + 1;
     size_t count = 0;
     Key* cur = nullptr;
-    for (size_t i = 1; i + 1 < lines.size(); ++i) {
-        auto f = split(lines[i], ' ');
-        if (f.size() == 2 && f[0] == "K") {
+    std::string name, data;
+    while (pos < text.size()) {
+        size_t nl = text.find('\n', pos);  // found: the text ends in '\n'
+        std::string_view line = text.substr(pos, nl - pos);
+        pos = nl + 1;
+        if (line.substr(0, 4) == "END ") {
+            // the count line is the last line and matches what came before it
+            return pos == text.size() && line.substr(4) == std::to_string(count);
+        }
+        if (line.substr(0, 2) == "K ") {
             std::string path;
-            if (!unescape(f[1], path)) return false;
+            std::string_view f = line.substr(2);
+            if (f.find(' ') != std::string_view::npos || !unescape(f, path)) return false;
             cur = &root;
-            for (const auto& p : splitPath(path)) cur = cur->makeChild(p);
-        } else if (f.size() == 4 && f[0] == "V" && cur) {
-            RegValue v;
-            char* e = nullptr;
-            unsigned long t = std::strtoul(f[1].c_str(), &e, 10);
-            if (!e || *e || f[1].empty()) return false;
-            v.type = static_cast<uint32_t>(t);
-            std::string name;
-            if (!unescape(f[2], name) || !fromHex(f[3], v.data)) return false;
-            cur->values.emplace_back(std::move(name), std::move(v));
+            for (const auto& part : splitPath(path)) cur = cur->makeChild(part);
+        } else if (line.substr(0, 2) == "V " && cur) {
+            std::string_view rest = line.substr(2);
+            size_t a = rest.find(' ');
+            size_t b = a == std::string_view::npos ? a : rest.find(' ', a + 1);
+            if (b == std::string_view::npos || rest.find(' ', b + 1) != std::string_view::npos) return false;
+            std::string_view type = rest.substr(0, a);
+            if (type.empty() || type.size() > 10) return false;
+            uint64_t t = 0;
+            for (char c : type) {
+                if (c < '0' || c > '9') return false;
+                t = t * 10 + static_cast<uint64_t>(c - '0');
+            }
+            if (t > UINT32_MAX) return false;
+            if (!unescape(rest.substr(a + 1, b - a - 1), name) || !fromHex(rest.substr(b + 1), data)) return false;
+            cur->values.emplace_back(name, RegValue{static_cast<uint32_t>(t), data});
         } else {
             return false;
         }
         ++count;
     }
-    return end == "END " + std::to_string(count);
+    return false;  // no count line
 }
 
+// The lock file beside a store file serialises the processes that use it. Its
+// first eight bytes count the changes made to the store file, so that a process
+// can tell whether the state it keeps is still the file's.
 class FileLock {
 public:
     FileLock(const fs::path& file, bool exclusive) {
         fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ >= 0) {
-            while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
-            }
+        if (fd_ < 0) return;
+        int rc;
+        while ((rc = ::flock(fd_, exclusive ? LOCK_EX : LOCK_SH)) != 0 && errno == EINTR) {
+        }
+        if (rc != 0) {
+            ::close(fd_);
+            fd_ = -1;
         }
     }
     ~FileLock() {
         if (fd_ >= 0) ::close(fd_);
     }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
     bool ok() const { return fd_ >= 0; }
+
+    uint64_t generation() const {
+        unsigned char b[8] = {};
+        if (fd_ < 0 || ::pread(fd_, b, sizeof b, 0) != static_cast<ssize_t>(sizeof b)) return 0;
+        uint64_t g = 0;
+        for (int i = 7; i >= 0; --i) g = (g << 8) | b[i];
+        return g;
+    }
+    bool setGeneration(uint64_t g) const {
+        unsigned char b[8];
+        for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(g >> (8 * i));
+        return fd_ >= 0 && ::pwrite(fd_, b, sizeof b, 0) == static_cast<ssize_t>(sizeof b);
+    }
 
 private:
     int fd_ = -1;
 };
+
+// What identifies one version of a store file: the change count of its lock
+// file, and its inode, size and modification time (which also catch changes
+// made by hand).
+struct Stamp {
+    uint64_t generation = 0;
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    int64_t mtimeNs = 0;
+
+    bool operator==(const Stamp&) const = default;
+};
+
+Stamp stampOf(const fs::path& file, const FileLock& lock) {
+    Stamp s;
+    s.generation = lock.generation();
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0) {
+        s.exists = true;
+        s.dev = st.st_dev;
+        s.ino = st.st_ino;
+        s.size = st.st_size;
+        s.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    }
+    return s;
+}
 
 const char* rootName(uint32_t root) {
     switch (root) {
@@ -207,7 +286,16 @@ const char* rootName(uint32_t root) {
     }
 }
 
+int rootIndex(uint32_t root) { return static_cast<int>(root - HKEY_CLASSES_ROOT); }
+
 }  // namespace
+
+// The last state read or written of one root's file, and the stamp it had.
+struct RegistryStore::Cached {
+    bool valid = false;
+    Stamp stamp;
+    Key top;
+};
 
 RegistryStore& RegistryStore::instance() {
     static RegistryStore* store = [] {
@@ -226,13 +314,22 @@ RegistryStore& RegistryStore::instance() {
     return *store;
 }
 
-RegistryStore::RegistryStore(fs::path folder) : folder_(std::move(folder)) {}
+RegistryStore::RegistryStore(fs::path folder) : folder_(std::move(folder)) {
+    for (auto& c : cache_) c = std::make_unique<Cached>();
+}
+
+RegistryStore::~RegistryStore() = default;
 
 fs::path RegistryStore::fileFor(uint32_t root) const { return folder_ / (std::string(rootName(root)) + ".reg"); }
 
 std::string RegistryStore::lastError() const {
     std::lock_guard l(mutex_);
     return lastError_;
+}
+
+void RegistryStore::setError(const std::string& error) {
+    std::lock_guard l(mutex_);
+    lastError_ = error;
 }
 
 namespace {
@@ -249,7 +346,7 @@ bool loadRoot(const fs::path& file, Key& root, std::string& error) {
     if (parse(*bytes, root)) return true;
     root = Key{};
     fs::path aside = file;
-    aside += ".corrupt-" + std::to_string(std::time(nullptr));
+    aside += ".corrupt-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(::getpid());
     fs::rename(file, aside, ec);
     error = "The registry store file " + file.string() + " was damaged; it was kept as " + aside.string();
     ErrorReport::report("RegistryStore", kErrDeviceIO, error);
@@ -257,64 +354,72 @@ bool loadRoot(const fs::path& file, Key& root, std::string& error) {
 }
 }  // namespace
 
+// The current state of the root's file, read again only when the file changed
+// since it was last read or written here. Called with the file lock held.
+RegistryStore::Cached* RegistryStore::current(uint32_t root, const void* lockPtr) {
+    const auto& lock = *static_cast<const FileLock*>(lockPtr);
+    fs::path file = fileFor(root);
+    Cached& c = *cache_[rootIndex(root)];
+    Stamp now = stampOf(file, lock);
+    if (c.valid && c.stamp == now) return &c;
+    c.valid = false;
+    c.top = Key{};
+    std::string error;
+    if (!loadRoot(file, c.top, error)) {
+        setError(error);
+        return nullptr;
+    }
+    if (!error.empty()) {
+        setError(error);
+        now = stampOf(file, lock);  // the damaged file has been moved aside
+    }
+    c.stamp = now;
+    c.valid = true;
+    return &c;
+}
+
 template <class F>
 long RegistryStore::read(uint32_t root, F&& f) {
     if (!rootName(root)) return kRegInvalidParameter;
+    std::lock_guard op(opMutex_);
     std::error_code ec;
     fs::create_directories(folder_, ec);
     fs::path file = fileFor(root);
-    Key top;
-    std::string error;
-    bool damaged = false;
-    {
-        FileLock lock(fs::path(file) += ".lock", false);
-        if (!loadRoot(file, top, error)) {
-            std::lock_guard l(mutex_);
-            lastError_ = error;
-            return kRegStoreFailure;
-        }
-        damaged = !error.empty();
-    }
-    if (damaged) {
-        std::lock_guard l(mutex_);
-        lastError_ = error;
-    }
-    return f(top);
+    FileLock lock(fs::path(file) += ".lock", false);
+    Cached* c = current(root, &lock);
+    if (!c) return kRegStoreFailure;
+    return f(c->top);
 }
 
 template <class F>
 long RegistryStore::modify(uint32_t root, F&& f) {
     if (!rootName(root)) return kRegInvalidParameter;
+    std::lock_guard op(opMutex_);
     std::error_code ec;
     fs::create_directories(folder_, ec);
     fs::path file = fileFor(root);
     FileLock lock(fs::path(file) += ".lock", true);
     if (!lock.ok()) {
-        std::lock_guard l(mutex_);
-        lastError_ = "cannot lock " + file.string();
+        setError("cannot lock " + file.string());
         return kRegStoreFailure;
     }
-    Key top;
-    std::string error;
-    if (!loadRoot(file, top, error)) {
-        std::lock_guard l(mutex_);
-        lastError_ = error;
-        return kRegStoreFailure;
-    }
-    if (!error.empty()) {
-        std::lock_guard l(mutex_);
-        lastError_ = error;
-    }
+    Cached* c = current(root, &lock);
+    if (!c) return kRegStoreFailure;
     bool changed = false;
-    long rc = f(top, changed);
-    if (rc == kRegOk && changed) {
-        std::string err;
-        if (!saveFileAtomically(file, serialise(top), &err, true)) {
-            std::lock_guard l(mutex_);
-            lastError_ = err;
-            return kRegStoreFailure;
-        }
+    long rc = f(c->top, changed);
+    if (!changed) return rc;
+    c->valid = false;  // until the file holds the change
+    if (rc != kRegOk) return rc;
+    // The count moves first: a process that sees the new count reads the file
+    // again, whether or not the rename below happens.
+    uint64_t generation = c->stamp.generation + 1;
+    std::string err;
+    if (!lock.setGeneration(generation) || !saveFileAtomically(file, serialise(c->top, static_cast<size_t>(c->stamp.size)), &err, true)) {
+        setError(err.empty() ? "cannot write " + file.string() + ".lock" : err);
+        return kRegStoreFailure;
     }
+    c->stamp = stampOf(file, lock);
+    c->valid = c->stamp.generation == generation;
     return rc;
 }
 

@@ -10,11 +10,13 @@
 // exclusive file lock on the freshly read file and written to a temporary file
 // that is renamed over the old one, so a reader always sees a whole state. A
 // store file that does not read back whole (cut short by a crash, damaged) is
-// renamed aside to "<file>.corrupt-<time>" and reported, never silently
-// emptied.
+// renamed aside to "<file>.corrupt-<time>-<pid>" and reported, never silently
+// emptied. Each store object keeps the last state it read and reads the file
+// again only when another writer (of any process) has changed it.
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -76,17 +78,26 @@ public:
 
     struct Key;  // defined in the source
 
+    ~RegistryStore();
+    RegistryStore(const RegistryStore&) = delete;
+    RegistryStore& operator=(const RegistryStore&) = delete;
+
 private:
+    struct Cached;
     template <class F>
     long read(uint32_t root, F&& f);
     template <class F>
     long modify(uint32_t root, F&& f);
+    Cached* current(uint32_t root, const void* lock);
+    void setError(const std::string& error);
 
     std::filesystem::path fileFor(uint32_t root) const;
 
     std::filesystem::path folder_;
+    std::mutex opMutex_;  // one access at a time in this process
     mutable std::mutex mutex_;
     std::string lastError_;
+    std::unique_ptr<Cached> cache_[3];  // per root, in the order of the root handles
 };
 
 }  // namespace lumi
