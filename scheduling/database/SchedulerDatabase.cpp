@@ -258,6 +258,8 @@ DbResult<DisplaySyncCounts> SchedulerDatabase::refreshDisplayRows(const std::vec
     DisplaySyncCounts counts;
     DbStatus s = d_->session.transaction([&]() -> DbStatus {
         counts = {};
+        DbStatus st = d_->session.lockName("table", "SignList");
+        if (!st.ok()) return st;
         auto left = d_->walkRows(
             records,
             [&](const std::string& id, const SchedulerDisplayRecord& r) {
@@ -286,7 +288,8 @@ DbResult<DisplaySyncCounts> SchedulerDatabase::exportDisplayList(const std::vect
     const bool enableAll = enabled == ExportEnabled::EnableAll;
     DbStatus s = d_->session.transaction([&]() -> DbStatus {
         counts = {};
-        DbStatus st = d_->session.exec("DELETE FROM UserAccess", {});
+        DbStatus st = d_->session.lockName("table", "SignList");
+        if (st.ok()) st = d_->session.exec("DELETE FROM UserAccess", {});
         if (!st.ok()) return st;
         auto left = d_->walkRows(
             records,
@@ -316,12 +319,14 @@ DbResult<int> SchedulerDatabase::addMissingDisplays(const std::vector<SchedulerD
     int inserted = 0;
     DbStatus s = d_->session.transaction([&]() -> DbStatus {
         inserted = 0;
+        DbStatus st = d_->session.lockName("table", "SignList");
+        if (!st.ok()) return st;
         for (const SchedulerDisplayRecord& r : records) {
             auto have = d_->session.select("SELECT DisplayID FROM SignList WHERE lower(DisplayID) = lower(?)",
                                            {T(r.name)});
             if (!have.ok()) return have.status();
             if (!have->empty()) continue;
-            DbStatus st = d_->insertSignRow(r, sched::kEnabled);
+            st = d_->insertSignRow(r, sched::kEnabled);
             if (st.ok()) st = d_->insertUserRow(r.name);
             if (!st.ok()) return st;
             ++inserted;
@@ -334,7 +339,8 @@ DbResult<int> SchedulerDatabase::addMissingDisplays(const std::vector<SchedulerD
 
 DbStatus SchedulerDatabase::registerDisplay(const SchedulerDisplayRecord& record, bool enabled) {
     return d_->session.transaction([&]() -> DbStatus {
-        DbStatus s = d_->session.exec("DELETE FROM UserAccess WHERE lower(DisplayID) = lower(?)", {T(record.name)});
+        DbStatus s = d_->session.lockName("table", "SignList");
+        if (s.ok()) s = d_->session.exec("DELETE FROM UserAccess WHERE lower(DisplayID) = lower(?)", {T(record.name)});
         if (s.ok()) s = d_->session.exec("DELETE FROM SignList WHERE lower(DisplayID) = lower(?)", {T(record.name)});
         if (s.ok()) s = d_->insertSignRow(record, enabled ? sched::kEnabled : sched::kDisabled);
         if (s.ok()) s = d_->insertUserRow(record.name);
@@ -344,6 +350,8 @@ DbStatus SchedulerDatabase::registerDisplay(const SchedulerDisplayRecord& record
 
 DbStatus SchedulerDatabase::renameDisplay(const std::string& oldName, const std::string& newName) {
     return d_->session.transaction([&]() -> DbStatus {
+        DbStatus lock = d_->session.lockName("table", "SignList");
+        if (!lock.ok()) return lock;
         if (!iequals(oldName, newName)) {
             auto clash = d_->session.select("SELECT DisplayID FROM SignList WHERE lower(DisplayID) = lower(?)",
                                             {T(newName)});
@@ -437,7 +445,7 @@ DbResult<bool> SchedulerDatabase::registerEngineName(const std::string& engineNa
     bool added = false;
     DbStatus s = d_->session.transaction([&]() -> DbStatus {
         added = false;
-        DbStatus st = d_->session.lockName("DMList");
+        DbStatus st = d_->session.lockName("table", "DMList");
         if (!st.ok()) return st;
         auto rows = d_->session.select("SELECT DMName FROM DMList WHERE lower(DMName) = lower(?)", {T(engineName)});
         if (!rows.ok()) return rows.status();
@@ -517,7 +525,7 @@ DbResult<std::vector<PlayFileEntry>> SchedulerDatabase::findEntries(const std::s
 DbResult<std::int64_t> SchedulerDatabase::queueEntry(const NewScheduleEntry& e, QueueMode mode) {
     std::int64_t id = 0;
     DbStatus s = d_->session.transaction([&]() -> DbStatus {
-        DbStatus st = d_->session.lockName(e.displayName);
+        DbStatus st = d_->session.lockName("display", e.displayName);
         if (!st.ok()) return st;
         return d_->withNow([&](const QVariant& now) -> DbStatus {
             auto existing = d_->session.select("SELECT ID FROM PlayFileRegistry WHERE lower(File_Name) = lower(?) "

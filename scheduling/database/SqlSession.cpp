@@ -310,10 +310,10 @@ DbStatus SqlSession::transaction(const std::function<DbStatus()>& body) {
     });
 }
 
-DbStatus SqlSession::lockName(const std::string& name) {
+DbStatus SqlSession::lockName(const char* kind, const std::string& name) {
     // SQLite: BEGIN IMMEDIATE already keeps every other writer out.
     if (!isPostgres(engine_)) return DbStatus::success();
-    const std::string key = toLower(name);
+    const std::string key = std::string(kind) + '\n' + toLower(name);
     quint64 h = 1469598103934665603ULL;  // FNV-1a
     for (unsigned char c : key) h = (h ^ c) * 1099511628211ULL;
     return exec("SELECT pg_advisory_xact_lock(?)", {QVariant(static_cast<qint64>(h))});

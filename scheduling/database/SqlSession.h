@@ -38,8 +38,9 @@ public:
     DbResult<std::vector<Row>> select(const char* sql, const QVariantList& binds);
     // Runs `body` in one transaction; a lock conflict anywhere runs it again.
     DbStatus transaction(const std::function<DbStatus()>& body);
-    // Keeps other writers of the same name waiting until the transaction ends.
-    DbStatus lockName(const std::string& name);
+    // Keeps other writers that lock the same kind and name (letter case
+    // ignored) waiting until the transaction ends.
+    DbStatus lockName(const char* kind, const std::string& name);
 
     DbResult<DbTime> now();
 
