@@ -25,5 +25,15 @@ lumi_add_test(transmission_link_tests
     ${_lumi_link_dir}/tests/LinkReadTest.cpp
     ${_lumi_link_dir}/tests/LinkTest.cpp
     ${_lumi_link_dir}/tests/ProtocolFrameTest.cpp
+    ${_lumi_link_dir}/tests/RandomRepliesTest.cpp
     ${_lumi_link_dir}/tests/ScriptedDisplay.cpp
   LIBS nyxTransmissionControl4)
+
+# A libFuzzer target for the frame reader; clang only, never in the g++ build.
+option(LUMI_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+if(LUMI_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_executable(transmission_frame_fuzz ${_lumi_link_dir}/fuzz/FrameReaderFuzz.cpp)
+  target_compile_options(transmission_frame_fuzz PRIVATE -fsanitize=fuzzer)
+  target_link_options(transmission_frame_fuzz PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(transmission_frame_fuzz PRIVATE nyxTransmissionControl4 lumi_warnings)
+endif()
