@@ -24,6 +24,7 @@ lumi_add_test(transmission_link_tests
     ${_lumi_link_dir}/tests/LinkPeers.cpp
     ${_lumi_link_dir}/tests/LinkReadTest.cpp
     ${_lumi_link_dir}/tests/LinkTest.cpp
+    ${_lumi_link_dir}/tests/ModemTest.cpp
     ${_lumi_link_dir}/tests/ProtocolFrameTest.cpp
     ${_lumi_link_dir}/tests/RandomRepliesTest.cpp
     ${_lumi_link_dir}/tests/ScriptedDisplay.cpp

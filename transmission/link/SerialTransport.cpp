@@ -34,8 +34,21 @@ bool SerialTransport::isOpen() const { return port_ && port_->isOpen(); }
 // closes the transport.
 bool SerialTransport::checkHealthy() {
     if (!isOpen()) return false;
-    const auto e = port_->error();
-    if (e == QSerialPort::NoError || e == QSerialPort::TimeoutError) return true;
+    switch (port_->error()) {
+        case QSerialPort::ResourceError:
+        case QSerialPort::ReadError:
+        case QSerialPort::WriteError:
+        case QSerialPort::DeviceNotFoundError:
+        case QSerialPort::PermissionError:
+        case QSerialPort::NotOpenError:
+            break;
+        case QSerialPort::NoError:
+            return true;
+        default:
+            // Time-outs and modem-line requests a device does not support are not fatal.
+            port_->clearError();
+            return true;
+    }
     error_ = qtErrorText(port_->errorString());
     port_->close();
     return false;
@@ -79,7 +92,9 @@ void SerialTransport::close() {
 }
 
 void SerialTransport::setDataTerminalReady(bool on) {
-    if (isOpen()) port_->setDataTerminalReady(on);
+    if (!isOpen()) return;
+    port_->setDataTerminalReady(on);
+    checkHealthy();
 }
 
 }  // namespace lumi
