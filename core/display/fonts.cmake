@@ -32,7 +32,17 @@ lumi_add_test(display_fonts_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/classFontMasterTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/MovieReaderTest.cpp
-  LIBS nyxLumicueClasses4)
+    ${CMAKE_CURRENT_LIST_DIR}/tests/CanvasContractTest.cpp
+  LIBS nyxLumicueClasses4 Qt6::Gui)
 if(TARGET display_fonts_tests)
   add_dependencies(display_fonts_tests lumi_led_fonts)
+endif()
+
+# libFuzzer target over the font file reader; clang only.
+option(LUMI_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+if(LUMI_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_executable(display_font_fuzz ${CMAKE_CURRENT_LIST_DIR}/fuzz/FontFileFuzz.cpp)
+  target_compile_options(display_font_fuzz PRIVATE -fsanitize=fuzzer)
+  target_link_options(display_font_fuzz PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(display_font_fuzz PRIVATE nyxLumicueClasses4 lumi_warnings)
 endif()
