@@ -317,6 +317,8 @@ std::string clsMMFrames::WriteToString() const {
 bool clsMMFrames::LoadFromFile(const std::string& sFileName) {
     m_lastError.clear();
     auto found = findFile(sFileName);
+    std::error_code ec;
+    if (found && std::filesystem::is_directory(*found, ec)) return fail("\"" + sFileName + "\" is a folder");
     std::string error;
     auto bytes = loadFile(found ? *found : std::filesystem::path(toLocalPath(sFileName)), &error);
     if (!bytes) return fail("Cannot read \"" + sFileName + "\": " + error);

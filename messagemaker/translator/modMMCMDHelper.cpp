@@ -150,8 +150,9 @@ const std::vector<FixedCommand> kFixedSubCodes = {
          return "Rotate window #" + p[0] + " by " + (p[1] == "1" ? "Shifting" : "Barrelling") +
                 nameByValue(p[2], kDirections);
      }},
-    // The window number is two characters wide: the command takes four.
-    {21, 4, 4, {{3, 2, "Window #(0 All Sign) (1-8)", "AI"}},
+    // The window number is one character: the command is three characters
+    // long, as it is written, so no byte is lost between it and the next item.
+    {21, 3, 3, {{3, 1, "Window #(0 All Sign) (1-8)", "AI"}},
      [](const Params& p) -> std::string {
          auto v = valueOf(p[0]);
          if (!v) return {};
@@ -288,12 +289,11 @@ Outcome customFontLoad(std::string_view t, clsMMCmdInfo& cmd) {
     return o;
 }
 
+// A code 24 with nothing after it is a whole command with an empty colour, as
+// it is when a non-command follows: the item then describes the same from its
+// own bytes.
 Outcome backgroundColour(std::string_view t, clsMMCmdInfo& cmd, int depth) {
     Outcome o;
-    if (t.size() < 2) {
-        o.tooShort = true;
-        return o;
-    }
     cmd.TotalParams(1);
     std::string nestedDescription;
     size_t nestedTaken = 0;
@@ -343,10 +343,9 @@ Outcome fontSelection(std::string_view t, clsMMCmdInfo& cmd, int16_t& textSize) 
         textSize = kSizes[digit];
         return o;
     }
-    if (t.size() < 4) {
-        o.tooShort = true;
-        return o;
-    }
+    // Shorter than four characters it is taken as a selection without a
+    // file name, as it is when no name follows: the item then describes the
+    // same from its own bytes, also inside a background colour.
     if (t.size() == 4) {
         o.taken = 4;
     } else if (size_t at = t.find("CFF"); at != std::string_view::npos) {
