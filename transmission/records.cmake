@@ -22,6 +22,7 @@ target_sources(nyxTransmissionControl4 PRIVATE ${_lumi_records_sources})
 lumi_add_test(transmission_records_tests
   SOURCES
     ${_lumi_records_dir}/tests/ByteRoutinesTest.cpp
+    ${_lumi_records_dir}/tests/RecordCaseTests.cpp
     ${_lumi_records_dir}/tests/DiagRecordsTest.cpp
     ${_lumi_records_dir}/tests/TextFilePlayRecordsTest.cpp
     ${_lumi_records_dir}/tests/DirectoryVariableRecordsTest.cpp

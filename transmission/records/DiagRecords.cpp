@@ -41,11 +41,7 @@ bool classDIAG_GTIME::SetDataByStr(std::string_view InfoStr) {
     return true;
 }
 
-std::string classDIAG_BRIGHTNESS::GetStringFromData() const {
-    std::string out;
-    putByte(out, dimlevel_);
-    return out;
-}
+std::string classDIAG_BRIGHTNESS::GetStringFromData() const { return wire::byteString(dimlevel_); }
 
 std::string classDIAG_GROUPS::GetStringFromData() const {
     std::string out;
@@ -79,16 +75,11 @@ void classDIAG_BRIGHTNESS_SCHEDULE::Num_Periods(std::int16_t count) {
     periods_.resize(count > 0 ? static_cast<std::size_t>(count) : 1u);
 }
 
-const classDIAG_BRIGHTNESS_SCHEDULE::Period& classDIAG_BRIGHTNESS_SCHEDULE::entry(
-    std::int16_t PeriodNum) const {
-    if (PeriodNum < 1 || static_cast<std::size_t>(PeriodNum) > periods_.size())
-        throw VbError(kErrSubscript);
-    return periods_[static_cast<std::size_t>(PeriodNum) - 1];
+const classDIAG_BRIGHTNESS_SCHEDULE::Period& classDIAG_BRIGHTNESS_SCHEDULE::entry(std::int16_t PeriodNum) const {
+    return entryAt(periods_, PeriodNum, 1);
 }
 
-classDIAG_BRIGHTNESS_SCHEDULE::Period& classDIAG_BRIGHTNESS_SCHEDULE::entry(std::int16_t PeriodNum) {
-    return const_cast<Period&>(std::as_const(*this).entry(PeriodNum));
-}
+classDIAG_BRIGHTNESS_SCHEDULE::Period& classDIAG_BRIGHTNESS_SCHEDULE::entry(std::int16_t PeriodNum) { return entryAt(periods_, PeriodNum, 1); }
 
 std::string classDIAG_BRIGHTNESS_SCHEDULE::GetStringFromData() const {
     std::string out;
@@ -150,14 +141,10 @@ void classDIAG_PIXEL_CONTROL::num_pixels(std::int16_t count) {
 }
 
 const classDIAG_PIXEL_CONTROL::Pixel& classDIAG_PIXEL_CONTROL::entry(std::int16_t PixToControl) const {
-    if (PixToControl < 0 || static_cast<std::size_t>(PixToControl) >= pixels_.size())
-        throw VbError(kErrSubscript);
-    return pixels_[static_cast<std::size_t>(PixToControl)];
+    return entryAt(pixels_, PixToControl, 0);
 }
 
-classDIAG_PIXEL_CONTROL::Pixel& classDIAG_PIXEL_CONTROL::entry(std::int16_t PixToControl) {
-    return const_cast<Pixel&>(std::as_const(*this).entry(PixToControl));
-}
+classDIAG_PIXEL_CONTROL::Pixel& classDIAG_PIXEL_CONTROL::entry(std::int16_t PixToControl) { return entryAt(pixels_, PixToControl, 0); }
 
 std::string classDIAG_PIXEL_CONTROL::GetStringFromData() const {
     std::string out;

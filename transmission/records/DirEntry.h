@@ -54,6 +54,8 @@ public:
 
 protected:
     void assign(const DirEntry& e);
+    // Reads a whole entry; false, and nothing changed, for fewer than 30 bytes.
+    bool readEntry(std::string_view data);
 };
 
 }  // namespace lumi

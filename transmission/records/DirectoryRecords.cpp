@@ -53,19 +53,16 @@ void DirEntryRecord::assign(const DirEntry& e) {
     Reserved1_ = e.Reserved1;
 }
 
-bool classDIR_FIRST::GetDataFromString(std::string_view sData) {
+bool DirEntryRecord::readEntry(std::string_view data) {
     DirEntry e;
-    if (!readDirEntry(sData, e)) return false;
+    if (!readDirEntry(data, e)) return false;
     assign(e);
     return true;
 }
 
-bool classDIR_NEXT::GetDataFromString(std::string_view sData) {
-    DirEntry e;
-    if (!readDirEntry(sData, e)) return false;
-    assign(e);
-    return true;
-}
+bool classDIR_FIRST::GetDataFromString(std::string_view sData) { return readEntry(sData); }
+
+bool classDIR_NEXT::GetDataFromString(std::string_view sData) { return readEntry(sData); }
 
 bool classDIR_FILE::GetDataFromString(std::string_view sData) {
     DirEntry e;
@@ -84,15 +81,9 @@ void classDIR_ALL::num_entries(std::int16_t count) {
     if (count > 0) entries_.resize(static_cast<std::size_t>(count));
 }
 
-const DirEntry& classDIR_ALL::entry(std::int16_t EntryNum) const {
-    if (EntryNum < 1 || static_cast<std::size_t>(EntryNum) > entries_.size())
-        throw VbError(kErrSubscript);
-    return entries_[static_cast<std::size_t>(EntryNum) - 1];
-}
+const DirEntry& classDIR_ALL::entry(std::int16_t EntryNum) const { return entryAt(entries_, EntryNum, 1); }
 
-DirEntry& classDIR_ALL::entry(std::int16_t EntryNum) {
-    return const_cast<DirEntry&>(std::as_const(*this).entry(EntryNum));
-}
+DirEntry& classDIR_ALL::entry(std::int16_t EntryNum) { return entryAt(entries_, EntryNum, 1); }
 
 bool classDIR_ALL::GetDataFromString(std::int16_t EntryNum, std::string_view sData) {
     if (sData.size() < kEntrySize + kFrameTail) return false;

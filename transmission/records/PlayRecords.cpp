@@ -25,14 +25,10 @@ void PlayOrderEntries::num_entries(std::int16_t count) {
 }
 
 const PlayOrderEntries::Entry& PlayOrderEntries::entry(std::int16_t EntryNum) const {
-    if (EntryNum < 0 || static_cast<std::size_t>(EntryNum) >= entries_.size())
-        throw VbError(kErrSubscript);
-    return entries_[static_cast<std::size_t>(EntryNum)];
+    return entryAt(entries_, EntryNum, 0);
 }
 
-PlayOrderEntries::Entry& PlayOrderEntries::entry(std::int16_t EntryNum) {
-    return const_cast<Entry&>(std::as_const(*this).entry(EntryNum));
-}
+PlayOrderEntries::Entry& PlayOrderEntries::entry(std::int16_t EntryNum) { return entryAt(entries_, EntryNum, 0); }
 
 std::string PlayOrderEntries::encode() const {
     std::string out;
@@ -59,11 +55,7 @@ bool classPLAY_GET_NEXT::GetDataFromString(std::int16_t EntryNum, std::string_vi
     return true;
 }
 
-std::string classPLAY_RESTART::GetStringFromData() const {
-    std::string out;
-    wire::putByte(out, loopctr_);
-    return out;
-}
+std::string classPLAY_RESTART::GetStringFromData() const { return wire::byteString(loopctr_); }
 
 bool classPLAY_POLL::GetDataFromString(std::string_view sData) {
     if (sData.size() <= 3) return false;

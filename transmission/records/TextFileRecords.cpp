@@ -36,12 +36,6 @@ namespace {
 
 constexpr std::size_t kNameWidth = 13;
 
-std::string oneByte(std::int16_t value) {
-    std::string out;
-    putByte(out, value);
-    return out;
-}
-
 // Texts closed by one NUL.
 void putClosed(std::string& out, const std::string& text) {
     out += text;
@@ -69,7 +63,7 @@ std::string classTEXT_SCRMSG::GetStringFromData() const {
     return out;
 }
 
-std::string classTEXT_SCRSPEED::GetStringFromData() const { return oneByte(speed_); }
+std::string classTEXT_SCRSPEED::GetStringFromData() const { return wire::byteString(speed_); }
 
 std::string classTEXT_SETTABS::GetStringFromData() const {
     std::string out;
@@ -78,8 +72,8 @@ std::string classTEXT_SETTABS::GetStringFromData() const {
     return out;
 }
 
-std::string classTEXT_PAUSE_RATE::GetStringFromData() const { return oneByte(Value_); }
-std::string classTEXT_BLINK_RATE::GetStringFromData() const { return oneByte(Value_); }
+std::string classTEXT_PAUSE_RATE::GetStringFromData() const { return wire::byteString(Value_); }
+std::string classTEXT_BLINK_RATE::GetStringFromData() const { return wire::byteString(Value_); }
 
 std::string classGRAPHIC_REC_1stBLK::GetStringFromData() {
     FileName_ = toUpper(FileName_);
@@ -126,7 +120,7 @@ std::string classDEFMSG_MSG::GetStringFromData() const {
     return out;
 }
 
-std::string classDEFMSG_HORZVERT::GetStringFromData() const { return oneByte(horz_); }
+std::string classDEFMSG_HORZVERT::GetStringFromData() const { return wire::byteString(horz_); }
 
 std::string classSCHMSG_MSG::GetStringFromData() const {
     std::string out;
@@ -137,9 +131,9 @@ std::string classSCHMSG_MSG::GetStringFromData() const {
     return out;
 }
 
-std::string classSCHMSG_PREFIX::GetStringFromData() const { return oneByte(prefix_mode_); }
-std::string classSCHMSG_SUFFIX::GetStringFromData() const { return oneByte(suffix_mode_); }
-std::string classSCHMSG_DELAY::GetStringFromData() const { return oneByte(delay_); }
+std::string classSCHMSG_PREFIX::GetStringFromData() const { return wire::byteString(prefix_mode_); }
+std::string classSCHMSG_SUFFIX::GetStringFromData() const { return wire::byteString(suffix_mode_); }
+std::string classSCHMSG_DELAY::GetStringFromData() const { return wire::byteString(delay_); }
 
 std::string classSCHMSG_FORMAT::GetStringFromData() const {
     std::string out;
@@ -178,7 +172,7 @@ void classPAGE_MSG::XsYs(std::int16_t Xdata, std::int16_t value) {
     ys_ = value;
 }
 
-std::string classPAGE_GET_Req::GetStringFromData() const { return oneByte(pagenum_); }
+std::string classPAGE_GET_Req::GetStringFromData() const { return wire::byteString(pagenum_); }
 
 bool classPAGE_GET_Resp::GetDataFromString(std::string_view sData) {
     wire::Reader r(sData);

@@ -24,12 +24,6 @@ using wire::putByte;
 
 namespace {
 
-std::string oneByte(std::int16_t value) {
-    std::string out;
-    putByte(out, value);
-    return out;
-}
-
 std::string numberAndText(std::int16_t number, const std::string& text) {
     std::string out;
     putByte(out, number);
@@ -52,7 +46,7 @@ bool readAttributedText(std::string_view data, std::int16_t& color, std::int16_t
 
 }  // namespace
 
-std::string classVARIABLE_READ_Req::GetStringFromData() const { return oneByte(variable_num_); }
+std::string classVARIABLE_READ_Req::GetStringFromData() const { return wire::byteString(variable_num_); }
 
 bool classVARIABLE_READ_Res::GetDataFromString(std::string_view sData) {
     return readAttributedText(sData, color_, blink_, inverse_, text_variable_);
@@ -69,13 +63,10 @@ void classVARIABLE_MULTIWRITE::num_vars(std::int16_t count) {
 }
 
 const classVARIABLE_MULTIWRITE::Entry& classVARIABLE_MULTIWRITE::entry(std::int16_t index) const {
-    if (index < 1 || static_cast<std::size_t>(index) > entries_.size()) throw VbError(kErrSubscript);
-    return entries_[static_cast<std::size_t>(index) - 1];
+    return entryAt(entries_, index, 1);
 }
 
-classVARIABLE_MULTIWRITE::Entry& classVARIABLE_MULTIWRITE::entry(std::int16_t index) {
-    return const_cast<Entry&>(std::as_const(*this).entry(index));
-}
+classVARIABLE_MULTIWRITE::Entry& classVARIABLE_MULTIWRITE::entry(std::int16_t index) { return entryAt(entries_, index, 1); }
 
 std::string classVARIABLE_MULTIWRITE::GetStringFromData() const {
     std::string out;
@@ -96,13 +87,10 @@ void classVARIABLE_ATTRIBUTES::num_vars(std::int16_t count) {
 }
 
 const classVARIABLE_ATTRIBUTES::Entry& classVARIABLE_ATTRIBUTES::entry(std::int16_t index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= entries_.size()) throw VbError(kErrSubscript);
-    return entries_[static_cast<std::size_t>(index)];
+    return entryAt(entries_, index, 0);
 }
 
-classVARIABLE_ATTRIBUTES::Entry& classVARIABLE_ATTRIBUTES::entry(std::int16_t index) {
-    return const_cast<Entry&>(std::as_const(*this).entry(index));
-}
+classVARIABLE_ATTRIBUTES::Entry& classVARIABLE_ATTRIBUTES::entry(std::int16_t index) { return entryAt(entries_, index, 0); }
 
 std::string classVARIABLE_ATTRIBUTES::GetStringFromData() const {
     std::string out;
@@ -114,7 +102,7 @@ std::string classVARIABLE_ATTRIBUTES::GetStringFromData() const {
     return out;
 }
 
-std::string classCELL_READ_Req::GetStringFromData() const { return oneByte(cell_num_); }
+std::string classCELL_READ_Req::GetStringFromData() const { return wire::byteString(cell_num_); }
 
 bool classCELL_READ_Res::GetDataFromString(std::string_view sData) {
     return readAttributedText(sData, color_, blink_, inverse_, cell_variable_);
@@ -125,13 +113,10 @@ std::string classCELL_WRITE::GetStringFromData() const {
 }
 
 const classCELL_LOCAL_WRITE::Cell& classCELL_LOCAL_WRITE::entry(std::int16_t iINdex) const {
-    if (iINdex < 0 || static_cast<std::size_t>(iINdex) >= cells_.size()) throw VbError(kErrSubscript);
-    return cells_[static_cast<std::size_t>(iINdex)];
+    return entryAt(cells_, iINdex, 0);
 }
 
-classCELL_LOCAL_WRITE::Cell& classCELL_LOCAL_WRITE::entry(std::int16_t iINdex) {
-    return const_cast<Cell&>(std::as_const(*this).entry(iINdex));
-}
+classCELL_LOCAL_WRITE::Cell& classCELL_LOCAL_WRITE::entry(std::int16_t iINdex) { return entryAt(cells_, iINdex, 0); }
 
 std::string classCELL_LOCAL_WRITE::GetStringFromData() const {
     std::string out;
@@ -143,7 +128,7 @@ std::string classCELL_LOCAL_WRITE::GetStringFromData() const {
     return out;
 }
 
-std::string classCOUNTER_READ_Req::GetStringFromData() const { return oneByte(counter_num_); }
+std::string classCOUNTER_READ_Req::GetStringFromData() const { return wire::byteString(counter_num_); }
 
 std::string classCOUNTER_DEFINE::GetStringFromData() const {
     std::string out;

@@ -11,6 +11,12 @@ void putByte(std::string& out, std::int32_t value) {
     out += static_cast<char>(value);
 }
 
+std::string byteString(std::int32_t value) {
+    std::string out;
+    putByte(out, value);
+    return out;
+}
+
 void putSplitWord(std::string& out, std::int32_t value) {
     std::uint8_t hi = 0;
     std::uint8_t lo = 0;

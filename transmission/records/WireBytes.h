@@ -13,6 +13,9 @@ namespace lumi::wire {
 // One byte; throws VbError(5) when value is outside 0 to 255.
 void putByte(std::string& out, std::int32_t value);
 
+// The one byte of a single-field request; throws VbError(5) outside 0 to 255.
+std::string byteString(std::int32_t value);
+
 // Two bytes split by SplitWord, low byte first; throws VbError(6) when value is
 // outside 0 to 65535.
 void putSplitWord(std::string& out, std::int32_t value);

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "platform/Error.h"
 #include "transmission/records/classDIAG_BRIGHTNESS.h"
 #include "transmission/records/classDIAG_BRIGHTNESS_RANGE.h"
@@ -27,21 +25,14 @@ namespace {
 using test::bytes;
 using test::hex;
 using test::nuls;
-
-struct BuildCase {
-    const char* name;
-    std::function<std::string()> build;
-    std::string expected;
-};
-
-class DiagBuild : public ::testing::TestWithParam<BuildCase> {};
-
-TEST_P(DiagBuild, GoldenBytes) {
-    EXPECT_EQ(hex(GetParam().build()), hex(GetParam().expected));
-}
+using test::BuildCase;
+using test::FailCase;
+using test::built;
+using test::RecordBuild;
+using test::RecordBuildFails;
 
 INSTANTIATE_TEST_SUITE_P(
-    Records, DiagBuild,
+    Diag, RecordBuild,
     ::testing::Values(
         BuildCase{"Clock",
                   [] {
@@ -162,25 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
                   bytes({0x01, 0, 0, 0, 0, 0x02, 0x00, 0x00, 0x00})}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct FailCase {
-    const char* name;
-    std::function<void()> build;
-    int error;
-};
-
-class DiagBuildFails : public ::testing::TestWithParam<FailCase> {};
-
-TEST_P(DiagBuildFails, RaisesError) {
-    try {
-        GetParam().build();
-        FAIL() << "no error";
-    } catch (const VbError& e) {
-        EXPECT_EQ(e.number(), GetParam().error);
-    }
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Records, DiagBuildFails,
+    Diag, RecordBuildFails,
     ::testing::Values(
         FailCase{"ClockHourAbove255",
                  [] {

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "platform/Error.h"
 #include "transmission/records/classCELL_LOCAL_WRITE.h"
 #include "transmission/records/classCELL_READ_Req.h"
@@ -28,30 +26,14 @@ namespace {
 using test::bytes;
 using test::hex;
 using test::nuls;
-
-struct BuildCase {
-    const char* name;
-    std::function<std::string()> build;
-    std::string expected;
-};
-
-template <class Record, class Fill>
-std::function<std::string()> built(Fill fill) {
-    return [fill] {
-        Record r;
-        fill(r);
-        return r.GetStringFromData();
-    };
-}
-
-class DirectoryVariableBuild : public ::testing::TestWithParam<BuildCase> {};
-
-TEST_P(DirectoryVariableBuild, GoldenBytes) {
-    EXPECT_EQ(hex(GetParam().build()), hex(GetParam().expected));
-}
+using test::BuildCase;
+using test::FailCase;
+using test::built;
+using test::RecordBuild;
+using test::RecordBuildFails;
 
 INSTANTIATE_TEST_SUITE_P(
-    Records, DirectoryVariableBuild,
+    DirectoryVariable, RecordBuild,
     ::testing::Values(
         BuildCase{"VariableRead", built<classVARIABLE_READ_Req>([](auto& r) { r.variable_num(7); }),
                   bytes({7})},
@@ -104,25 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                   nuls(44) + bytes({1})}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct FailCase {
-    const char* name;
-    std::function<void()> run;
-    int error;
-};
-
-class DirectoryVariableFails : public ::testing::TestWithParam<FailCase> {};
-
-TEST_P(DirectoryVariableFails, RaisesError) {
-    try {
-        GetParam().run();
-        FAIL() << "no error";
-    } catch (const VbError& e) {
-        EXPECT_EQ(e.number(), GetParam().error);
-    }
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Records, DirectoryVariableFails,
+    DirectoryVariable, RecordBuildFails,
     ::testing::Values(
         FailCase{"CounterStatus300",
                  [] { (void)built<classCOUNTER_CONTROL>([](auto& r) { r.Status(300); })(); },

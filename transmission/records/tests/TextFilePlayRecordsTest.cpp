@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "platform/Error.h"
 #include "transmission/records/FileBlockSize.h"
 #include "transmission/records/classDEFMSG_HORZVERT.h"
@@ -41,30 +39,14 @@ namespace {
 using test::bytes;
 using test::hex;
 using test::nuls;
-
-struct BuildCase {
-    const char* name;
-    std::function<std::string()> build;
-    std::string expected;
-};
-
-class MessageBuild : public ::testing::TestWithParam<BuildCase> {};
-
-TEST_P(MessageBuild, GoldenBytes) {
-    EXPECT_EQ(hex(GetParam().build()), hex(GetParam().expected));
-}
-
-template <class Record, class Fill>
-std::function<std::string()> built(Fill fill) {
-    return [fill] {
-        Record r;
-        fill(r);
-        return r.GetStringFromData();
-    };
-}
+using test::BuildCase;
+using test::FailCase;
+using test::built;
+using test::RecordBuild;
+using test::RecordBuildFails;
 
 INSTANTIATE_TEST_SUITE_P(
-    Records, MessageBuild,
+    Message, RecordBuild,
     ::testing::Values(
         BuildCase{"TextMessage", built<classTEXT_MSG>([](auto& r) {
                       r.row(1), r.col(2), r.mode(3), r.msg("Hi");
@@ -161,25 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string(256, 'x')}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct FailCase {
-    const char* name;
-    std::function<void()> run;
-    int error;
-};
-
-class MessageBuildFails : public ::testing::TestWithParam<FailCase> {};
-
-TEST_P(MessageBuildFails, RaisesError) {
-    try {
-        GetParam().run();
-        FAIL() << "no error";
-    } catch (const VbError& e) {
-        EXPECT_EQ(e.number(), GetParam().error);
-    }
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Records, MessageBuildFails,
+    Message, RecordBuildFails,
     ::testing::Values(
         FailCase{"TextRowAbove255", [] { (void)built<classTEXT_MSG>([](auto& r) { r.row(300); })(); },
                  kErrInvalidCall},

@@ -1,11 +1,15 @@
 #pragma once
 
-// Byte-string helpers for the record tests.
+// Byte-string helpers and case tables for the record tests.
 
-#include <cstdio>
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+
+#include "transmission/link/tests/ByteText.h"
 
 namespace lumi::test {
 
@@ -17,19 +21,36 @@ inline std::string bytes(std::initializer_list<int> list) {
 
 inline std::string nuls(std::size_t n) { return std::string(n, '\0'); }
 
-// "0D 05 09" for readable failures.
-inline std::string hex(std::string_view s) {
-    std::string out;
-    char buf[4];
-    for (unsigned char c : s) {
-        std::snprintf(buf, sizeof buf, "%02X", c);
-        if (!out.empty()) out += ' ';
-        out += buf;
-    }
-    return out;
-}
-
 // The frame's closing DLE, ETX and a check byte, as the link hands them on.
 inline std::string frameTail() { return bytes({0x10, 0x03, 0x5A}); }
+
+// A record built from fields, with the bytes it must give.
+struct BuildCase {
+    const char* name;
+    std::function<std::string()> build;
+    std::string expected;
+};
+
+// A step that must raise the runtime error `error`.
+struct FailCase {
+    const char* name;
+    std::function<void()> run;
+    int error;
+};
+
+// The data bytes of a fresh Record after `fill`.
+template <class Record, class Fill>
+std::function<std::string()> built(Fill fill) {
+    return [fill] {
+        Record r;
+        fill(r);
+        return r.GetStringFromData();
+    };
+}
+
+// Shared tables: each test file instantiates these with its own cases
+// (the tests themselves are in RecordCaseTests.cpp).
+class RecordBuild : public ::testing::TestWithParam<BuildCase> {};
+class RecordBuildFails : public ::testing::TestWithParam<FailCase> {};
 
 }  // namespace lumi::test
