@@ -10,7 +10,8 @@
 // columns LastUpdate and PlayEntryNumber once. Every value goes into a
 // statement as a bound parameter. Display, user, engine and file names are
 // compared without regard to letter case ("lobby" finds "Lobby"; letters
-// outside ASCII fold on PostgreSQL only). When another program holds a lock,
+// outside ASCII fold only on PostgreSQL, as its locale says). When another
+// program holds a lock,
 // a statement is tried again a few times (RetryPolicy) and then fails with
 // DbErrorKind::Busy. Times that decide whether a change happened ("now" in
 // every write and in now()) come from one clock: the server's with
