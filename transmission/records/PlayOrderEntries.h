@@ -35,6 +35,9 @@ protected:
         std::int16_t suffix = 0;
         bool operator==(const Entry&) const = default;
     };
+    bool hasEntry(std::int16_t EntryNum) const {
+        return EntryNum >= 0 && static_cast<std::size_t>(EntryNum) < entries_.size();
+    }
     const Entry& entry(std::int16_t EntryNum) const;
     Entry& entry(std::int16_t EntryNum);
 

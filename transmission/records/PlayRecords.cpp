@@ -45,7 +45,7 @@ std::string PlayOrderEntries::encode() const {
 
 bool classPLAY_GET_NEXT::GetDataFromString(std::int16_t EntryNum, std::string_view sData) {
     if (sData.size() < 23) return false;
-    if (EntryNum < 0 || EntryNum > num_entries()) return false;
+    if (!hasEntry(EntryNum)) return false;
     wire::Reader r(sData);
     Entry& e = entry(EntryNum);
     e.FileName = r.cut(2, kNameWidth);

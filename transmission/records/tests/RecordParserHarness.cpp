@@ -70,6 +70,8 @@ std::string feedAllParsers(std::string_view data) {
     auto desc = [](classPLAY_DESC_READ& r, std::string_view d) { return r.GetDataFromString(d); };
     feed(broken, "classPLAY_DESC_READ", filled<classPLAY_DESC_READ>(desc), data, desc);
 
+    feed(broken, "classPLAY_GET_NEXT", classPLAY_GET_NEXT(), data,
+         [](classPLAY_GET_NEXT& r, std::string_view d) { return r.GetDataFromString(0, d); });
     classPLAY_GET_NEXT next;
     next.num_entries(2);
     next.GetDataFromString(1, fillerReply());
@@ -83,6 +85,8 @@ std::string feedAllParsers(std::string_view data) {
     auto nextDir = [](classDIR_NEXT& r, std::string_view d) { return r.GetDataFromString(d); };
     feed(broken, "classDIR_NEXT", filled<classDIR_NEXT>(nextDir), data, nextDir);
 
+    feed(broken, "classDIR_ALL", classDIR_ALL(), data,
+         [](classDIR_ALL& r, std::string_view d) { return r.GetDataFromString(1, d); });
     classDIR_ALL all;
     all.num_entries(2);
     all.GetDataFromString(1, fillerReply());

@@ -234,6 +234,7 @@ TEST(PlayRecords, ReadBackEntry) {
     EXPECT_FALSE(r.GetDataFromString(1, full.substr(0, 22)));
     EXPECT_EQ(r.FileName(1), "");
     EXPECT_FALSE(r.GetDataFromString(3, full));  // no such entry
+    EXPECT_FALSE(classPLAY_GET_NEXT().GetDataFromString(0, full));
 }
 
 TEST(PlayRecords, PollAndDescription) {
