@@ -57,6 +57,7 @@ public:
             if (end == std::string_view::npos) end = d_.size();
             out.assign(d_.data() + pos_, end - pos_);
             while (!out.empty() && (out.back() == ' ' || out.back() == '\t')) out.pop_back();
+            std::replace(out.begin(), out.end(), kQuoteStandIn, '"');
             pos_ = end;
         }
         // The rest of the field's line.
