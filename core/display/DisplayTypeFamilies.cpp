@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/SharedRoutines.h"
+
 namespace lumi {
 namespace {
 
@@ -39,7 +41,7 @@ bool IsSignType16To25Or104To105(int16_t code) {
 
 bool IsSignType104To105Or22(int16_t code) { return code == 104 || code == 105 || code == 22; }
 
-bool IsRZ4SignType(int16_t code) { return code >= 160 && code <= 169; }
+bool IsRZ4SignType(int16_t code) { return IsSignRZ4(code); }
 
 std::string GetSignTypeName(int16_t code) {
     for (const auto& r : kModelNames)

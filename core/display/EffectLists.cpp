@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/display/PrivateIni.h"
+#include "platform/PrivateIni.h"
 #include "platform/Paths.h"
 #include "platform/RegAccess.h"
 

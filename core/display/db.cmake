@@ -12,11 +12,12 @@ target_sources(nyxLumicueClasses4 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/EmbeddedValues.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LegacyCodes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MostRecentlyUsed.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/PrivateIni.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RichTextBoxData.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SchedulerSync.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SettingsInfoClass.cpp
 )
+# The display list is copied into the scheduler database's SignList.
+target_link_libraries(nyxLumicueClasses4 PRIVATE lumi_scheduler_db)
 
 lumi_add_test(display_db_tests
   SOURCES
@@ -28,5 +29,6 @@ lumi_add_test(display_db_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/EmbeddedValuesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/MostRecentlyUsedTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/RichTextBoxDataTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/SchedulerSyncTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SettingsInfoClassTest.cpp
-  LIBS nyxLumicueClasses4)
+  LIBS nyxLumicueClasses4 lumi_scheduler_db)

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/display/EffectLists.h"
-#include "core/display/PrivateIni.h"
+#include "platform/PrivateIni.h"
 #include "core/display/tests/DisplayDbTestSupport.h"
-#include "platform/MessageBox.h"
 
 using namespace lumi;
 using lumi::test::appFolder;
@@ -16,11 +15,9 @@ protected:
     void SetUp() override {
         DisplayDbTest::SetUp();
         ResetNewEffectsFound();
-        PrivIniReset();
     }
     void TearDown() override {
         ResetNewEffectsFound();
-        PrivIniReset();
         DisplayDbTest::TearDown();
     }
     void writeIni(const std::string& effects) {
@@ -95,21 +92,4 @@ TEST_F(EffectLists, KeysOtherThanTrueLeaveEffectsOut) {
     EXPECT_TRUE(hasCode(a, 119));
     EXPECT_EQ(a.ListCount(), 28 - 4);
     EXPECT_EQ(d.ListCount(), 27 - 3);
-}
-
-TEST_F(EffectLists, PrivateIniBeforeRegistrationComplains) {
-    ScopedScriptedMessageBoxes boxes;
-    EXPECT_EQ(PrivGetString("PULSE", "TRUE"), "");
-    ASSERT_EQ(boxes->shown().size(), 1u);
-    EXPECT_EQ(boxes->shown()[0].prompt, "[Section] and FileName Not Registered in Private.Ini!");
-    EXPECT_EQ(boxes->shown()[0].title, "IniFile Logic Error");
-    EXPECT_EQ(boxes->shown()[0].style, vbCritical);
-}
-
-TEST_F(EffectLists, PrivateIniReadsTheRegisteredSection) {
-    writeIni("PULSE=FALSE\r\nEMPTY=\r\n");
-    PrivIniRegister(" Effects ", " " + (appFolder() / "NewEffects.ini").string() + " ");
-    EXPECT_EQ(PrivGetString("MISSING", "TRUE"), "TRUE");
-    EXPECT_EQ(PrivGetString("PULSE", "TRUE"), "FALSE");
-    EXPECT_EQ(PrivGetString("EMPTY", "TRUE"), "");
 }
