@@ -31,4 +31,5 @@ lumi_add_test(display_db_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/RichTextBoxDataTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SchedulerSyncTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SettingsInfoClassTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/SharedRoutinesTest.cpp
   LIBS nyxLumicueClasses4 lumi_scheduler_db)

@@ -264,11 +264,18 @@ TEST_F(DisplayFile, WriteFailureShowsTheRightsMessage) {
               "Path/File access error\r\nCheck if you have read/write rights to Lumicue Folder " + folder);
 }
 
-TEST_F(DisplayFile, SyncRunsOnlyForExactlyTrue) {
-    SetRegValue("Lumicue3", "Settings", "SyncPCScheduler", "true");
+TEST_F(DisplayFile, WriterRefusesATextTheFileCannotHold) {
+    writeBytes(appFolder() / "Displays.dat", kLobby);
     DisplayDatabaseClass db;
-    fillLobby(db);
+    ASSERT_TRUE(db.RetrieveAllDisplayInfoFromDisk());
+    // Only code inside the library could store such a text; the writer still
+    // keeps the file whole.
+    const_cast<DisplayRecord&>(db.Records()[0]).BaudRate = "96\"00";
     ScopedScriptedMessageBoxes boxes;
-    EXPECT_TRUE(db.WriteAllDisplaysToDisk());
-    EXPECT_TRUE(boxes->shown().empty());
+    EXPECT_FALSE(db.WriteAllDisplaysToDisk());
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->shown()[0].prompt,
+              "5a display text holds a double quote, a carriage return or a line feed while writing Display data "
+              "to disk");
+    EXPECT_EQ(readBytes(appFolder() / "Displays.dat"), kLobby);
 }

@@ -171,3 +171,13 @@ TEST_F(SchedulerSync, MissingDatabaseShowsOneBoxAndKeepsTheFile) {
     ASSERT_TRUE(again.RetrieveAllDisplayInfoFromDisk());
     EXPECT_EQ(again.TotalDisplays(), 1);
 }
+
+TEST_F(SchedulerSync, RunsOnlyWhenTheSettingIsExactlyTrue) {
+    makeRows({"Old"});
+    SetRegValue("Lumicue3", "Settings", "SyncPCScheduler", "true");
+    DisplayDatabaseClass list;
+    addDisplay(list, "Lobby", 1);
+    ASSERT_TRUE(list.WriteAllDisplaysToDisk());
+    ASSERT_EQ(rows().size(), 1u);
+    EXPECT_EQ(rows()[0].displayId, "Old");
+}
