@@ -41,8 +41,8 @@ std::string BlockStore::blockString(std::int32_t wireNumber, std::int32_t dataBl
     std::string out;
     out += static_cast<char>(wireNumber & 0xFF);
     out += static_cast<char>((wireNumber >> 8) & 0xFF);
-    const std::size_t take = std::min<std::size_t>(data.size(), static_cast<std::size_t>(
-                                                                   std::max<int>(FileBlockSize(), 0)));
+    const std::size_t take = std::min<std::size_t>(
+        data.size(), static_cast<std::size_t>(std::max<int>(FileBlockSize(), 0)));
     out.append(data, 0, take);
     return out;
 }

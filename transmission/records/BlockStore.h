@@ -10,7 +10,7 @@
 namespace lumi {
 
 class BlockStore {
-public:
+  public:
     // The count as an Integer; throws VbError(6) when it is above 32767.
     std::int16_t TotalBlocks() const;
     // Stores the count and drops blocks above count + 1; throws VbError(9) for
@@ -19,7 +19,7 @@ public:
     std::int32_t TotalBlocksEx() const { return total_; }
     void TotalBlocksEx(std::int32_t count);
 
-protected:
+  protected:
     // Throw VbError(9) for a block number outside 0 to count + 1, or before a
     // count was set.
     const std::string& block(std::int32_t number) const;
@@ -28,7 +28,7 @@ protected:
     // bytes of block `dataBlock`.
     std::string blockString(std::int32_t wireNumber, std::int32_t dataBlock) const;
 
-private:
+  private:
     void check(std::int32_t number) const;
 
     std::int32_t total_ = 0;

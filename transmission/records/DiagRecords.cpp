@@ -75,11 +75,15 @@ void classDIAG_BRIGHTNESS_SCHEDULE::Num_Periods(std::int16_t count) {
     periods_.resize(count > 0 ? static_cast<std::size_t>(count) : 1u);
 }
 
-const classDIAG_BRIGHTNESS_SCHEDULE::Period& classDIAG_BRIGHTNESS_SCHEDULE::entry(std::int16_t PeriodNum) const {
+const classDIAG_BRIGHTNESS_SCHEDULE::Period& classDIAG_BRIGHTNESS_SCHEDULE::entry(
+    std::int16_t PeriodNum) const {
     return entryAt(periods_, PeriodNum, 1);
 }
 
-classDIAG_BRIGHTNESS_SCHEDULE::Period& classDIAG_BRIGHTNESS_SCHEDULE::entry(std::int16_t PeriodNum) { return entryAt(periods_, PeriodNum, 1); }
+classDIAG_BRIGHTNESS_SCHEDULE::Period& classDIAG_BRIGHTNESS_SCHEDULE::entry(
+    std::int16_t PeriodNum) {
+    return entryAt(periods_, PeriodNum, 1);
+}
 
 std::string classDIAG_BRIGHTNESS_SCHEDULE::GetStringFromData() const {
     std::string out;
@@ -140,11 +144,14 @@ void classDIAG_PIXEL_CONTROL::num_pixels(std::int16_t count) {
     pixels_.resize(static_cast<std::size_t>(count) + 1);
 }
 
-const classDIAG_PIXEL_CONTROL::Pixel& classDIAG_PIXEL_CONTROL::entry(std::int16_t PixToControl) const {
+const classDIAG_PIXEL_CONTROL::Pixel& classDIAG_PIXEL_CONTROL::entry(
+    std::int16_t PixToControl) const {
     return entryAt(pixels_, PixToControl, 0);
 }
 
-classDIAG_PIXEL_CONTROL::Pixel& classDIAG_PIXEL_CONTROL::entry(std::int16_t PixToControl) { return entryAt(pixels_, PixToControl, 0); }
+classDIAG_PIXEL_CONTROL::Pixel& classDIAG_PIXEL_CONTROL::entry(std::int16_t PixToControl) {
+    return entryAt(pixels_, PixToControl, 0);
+}
 
 std::string classDIAG_PIXEL_CONTROL::GetStringFromData() const {
     std::string out;

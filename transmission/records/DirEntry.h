@@ -49,10 +49,10 @@ class DirEntryRecord {
     LUMI_RECORD_FIELD(std::int16_t, year)
     LUMI_RECORD_FIELD(std::int16_t, Reserved1)
 
-public:
+  public:
     bool operator==(const DirEntryRecord&) const = default;
 
-protected:
+  protected:
     void assign(const DirEntry& e);
     // Reads a whole entry; false, and nothing changed, for fewer than 30 bytes.
     bool readEntry(std::string_view data);

@@ -81,7 +81,9 @@ void classDIR_ALL::num_entries(std::int16_t count) {
     if (count > 0) entries_.resize(static_cast<std::size_t>(count));
 }
 
-const DirEntry& classDIR_ALL::entry(std::int16_t EntryNum) const { return entryAt(entries_, EntryNum, 1); }
+const DirEntry& classDIR_ALL::entry(std::int16_t EntryNum) const {
+    return entryAt(entries_, EntryNum, 1);
+}
 
 DirEntry& classDIR_ALL::entry(std::int16_t EntryNum) { return entryAt(entries_, EntryNum, 1); }
 

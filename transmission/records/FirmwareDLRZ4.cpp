@@ -29,7 +29,8 @@ void FirmwareDLRZ4::ClearCMD() {
 
 std::string FirmwareDLRZ4::GetStreamData() const {
     const double address = roundHalfEven(Address_);
-    if (!std::isfinite(address) || address < 0 || address > 4294967295.0) throw VbError(kErrOverflow);
+    if (!std::isfinite(address) || address < 0 || address > 4294967295.0)
+        throw VbError(kErrOverflow);
     const auto a = static_cast<std::int32_t>(static_cast<std::uint32_t>(address));
 
     std::string frame;

@@ -41,11 +41,11 @@ class FirmwareDLRZ4 {
     LUMI_RECORD_FIELD(std::uint8_t, Flag)
     LUMI_RECORD_FIELD(std::uint8_t, Command)
     LUMI_RECORD_FIELD(std::uint8_t, Status)
-    LUMI_RECORD_FIELD(std::int32_t, Length)   // data bytes; 16 bits on the wire
-    LUMI_RECORD_FIELD(double, Address)        // a whole number; 32 bits on the wire
+    LUMI_RECORD_FIELD(std::int32_t, Length)  // data bytes; 16 bits on the wire
+    LUMI_RECORD_FIELD(double, Address)       // a whole number; 32 bits on the wire
     LUMI_RECORD_FIELD(std::string, Data)
 
-public:
+  public:
     static constexpr std::size_t kHeaderSize = 9;
     static constexpr std::uint8_t kFlag = 0x7E;
 

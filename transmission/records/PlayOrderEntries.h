@@ -12,7 +12,7 @@
 namespace lumi {
 
 class PlayOrderEntries {
-public:
+  public:
     std::int16_t num_entries() const { return numEntries_; }
     // Resizes the entries to 0..count, keeping those that fit; throws
     // VbError(9) for a negative count.
@@ -27,7 +27,7 @@ public:
 
     bool operator==(const PlayOrderEntries&) const = default;
 
-protected:
+  protected:
     struct Entry {
         std::string FileName;
         std::int32_t delay = 0;
@@ -45,7 +45,7 @@ protected:
     // VbError(5) for a name longer than 13 characters.
     std::string encode() const;
 
-private:
+  private:
     std::int16_t numEntries_ = 0;
     std::vector<Entry> entries_;
 };

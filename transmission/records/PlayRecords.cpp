@@ -28,7 +28,9 @@ const PlayOrderEntries::Entry& PlayOrderEntries::entry(std::int16_t EntryNum) co
     return entryAt(entries_, EntryNum, 0);
 }
 
-PlayOrderEntries::Entry& PlayOrderEntries::entry(std::int16_t EntryNum) { return entryAt(entries_, EntryNum, 0); }
+PlayOrderEntries::Entry& PlayOrderEntries::entry(std::int16_t EntryNum) {
+    return entryAt(entries_, EntryNum, 0);
+}
 
 std::string PlayOrderEntries::encode() const {
     std::string out;
@@ -69,7 +71,8 @@ bool classPLAY_POLL::GetDataFromString(std::string_view sData) {
 
 std::string classPLAY_DESC_WRITE::GetStringFromData() const {
     std::string out;
-    wire::putPadded(out, std::string_view(descriptor_).substr(0, kDescriptorWidth), kDescriptorWidth);
+    wire::putPadded(out, std::string_view(descriptor_).substr(0, kDescriptorWidth),
+                    kDescriptorWidth);
     return out;
 }
 

@@ -46,7 +46,9 @@ bool readAttributedText(std::string_view data, std::int16_t& color, std::int16_t
 
 }  // namespace
 
-std::string classVARIABLE_READ_Req::GetStringFromData() const { return wire::byteString(variable_num_); }
+std::string classVARIABLE_READ_Req::GetStringFromData() const {
+    return wire::byteString(variable_num_);
+}
 
 bool classVARIABLE_READ_Res::GetDataFromString(std::string_view sData) {
     return readAttributedText(sData, color_, blink_, inverse_, text_variable_);
@@ -66,7 +68,9 @@ const classVARIABLE_MULTIWRITE::Entry& classVARIABLE_MULTIWRITE::entry(std::int1
     return entryAt(entries_, index, 1);
 }
 
-classVARIABLE_MULTIWRITE::Entry& classVARIABLE_MULTIWRITE::entry(std::int16_t index) { return entryAt(entries_, index, 1); }
+classVARIABLE_MULTIWRITE::Entry& classVARIABLE_MULTIWRITE::entry(std::int16_t index) {
+    return entryAt(entries_, index, 1);
+}
 
 std::string classVARIABLE_MULTIWRITE::GetStringFromData() const {
     std::string out;
@@ -90,7 +94,9 @@ const classVARIABLE_ATTRIBUTES::Entry& classVARIABLE_ATTRIBUTES::entry(std::int1
     return entryAt(entries_, index, 0);
 }
 
-classVARIABLE_ATTRIBUTES::Entry& classVARIABLE_ATTRIBUTES::entry(std::int16_t index) { return entryAt(entries_, index, 0); }
+classVARIABLE_ATTRIBUTES::Entry& classVARIABLE_ATTRIBUTES::entry(std::int16_t index) {
+    return entryAt(entries_, index, 0);
+}
 
 std::string classVARIABLE_ATTRIBUTES::GetStringFromData() const {
     std::string out;
@@ -116,7 +122,9 @@ const classCELL_LOCAL_WRITE::Cell& classCELL_LOCAL_WRITE::entry(std::int16_t iIN
     return entryAt(cells_, iINdex, 0);
 }
 
-classCELL_LOCAL_WRITE::Cell& classCELL_LOCAL_WRITE::entry(std::int16_t iINdex) { return entryAt(cells_, iINdex, 0); }
+classCELL_LOCAL_WRITE::Cell& classCELL_LOCAL_WRITE::entry(std::int16_t iINdex) {
+    return entryAt(cells_, iINdex, 0);
+}
 
 std::string classCELL_LOCAL_WRITE::GetStringFromData() const {
     std::string out;
@@ -128,7 +136,9 @@ std::string classCELL_LOCAL_WRITE::GetStringFromData() const {
     return out;
 }
 
-std::string classCOUNTER_READ_Req::GetStringFromData() const { return wire::byteString(counter_num_); }
+std::string classCOUNTER_READ_Req::GetStringFromData() const {
+    return wire::byteString(counter_num_);
+}
 
 std::string classCOUNTER_DEFINE::GetStringFromData() const {
     std::string out;

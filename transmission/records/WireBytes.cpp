@@ -56,9 +56,7 @@ bool Reader::need(std::size_t offset, std::size_t count) {
     return false;
 }
 
-std::int16_t Reader::byte(std::size_t offset) {
-    return need(offset, 1) ? at(offset) : 0;
-}
+std::int16_t Reader::byte(std::size_t offset) { return need(offset, 1) ? at(offset) : 0; }
 
 std::int16_t Reader::int16(std::size_t offset) {
     return need(offset, 2) ? GetIntegerFromBytes(at(offset + 1), at(offset)) : 0;

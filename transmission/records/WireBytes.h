@@ -41,7 +41,7 @@ std::string cutAtNul(std::string_view text);
 // within the input gives 0 and clears ok(); texts take only the characters
 // present.
 class Reader {
-public:
+  public:
     explicit Reader(std::string_view data) : data_(data) {}
 
     std::size_t size() const { return data_.size(); }
@@ -50,17 +50,17 @@ public:
     }
     bool ok() const { return ok_; }
 
-    std::int16_t byte(std::size_t offset);     // 0..255
-    std::int16_t int16(std::size_t offset);    // signed, low byte first
-    std::int32_t uint16(std::size_t offset);   // 0..65535, low byte first
-    std::int32_t int32(std::size_t offset);    // signed, low byte first
+    std::int16_t byte(std::size_t offset);    // 0..255
+    std::int16_t int16(std::size_t offset);   // signed, low byte first
+    std::int32_t uint16(std::size_t offset);  // 0..65535, low byte first
+    std::int32_t int32(std::size_t offset);   // signed, low byte first
 
     // Up to `count` characters from `offset`.
     std::string raw(std::size_t offset, std::size_t count) const;
     // As raw, ending before the first NUL.
     std::string cut(std::size_t offset, std::size_t count) const;
 
-private:
+  private:
     std::uint8_t at(std::size_t offset) const { return static_cast<std::uint8_t>(data_[offset]); }
     bool need(std::size_t offset, std::size_t count);
 

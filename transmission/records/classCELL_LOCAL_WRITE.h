@@ -11,7 +11,7 @@
 namespace lumi {
 
 class classCELL_LOCAL_WRITE {
-public:
+  public:
     // Each throws VbError(9) for an index outside 0 to 8.
     LUMI_ENTRY_FIELD(std::int16_t, cell_reset_month, std::int16_t)
     LUMI_ENTRY_FIELD(std::int16_t, cell_reset_day, std::int16_t)
@@ -23,7 +23,7 @@ public:
     // VbError(5) for a value outside 0 to 255.
     std::string GetStringFromData() const;
 
-private:
+  private:
     struct Cell {
         std::int16_t cell_reset_month = 0;
         std::int16_t cell_reset_day = 0;

@@ -17,7 +17,7 @@ class classCELL_READ_Res {
     LUMI_RECORD_FIELD(std::int16_t, inverse)
     LUMI_RECORD_FIELD(std::string, cell_variable)
 
-public:
+  public:
     // Takes the reply's data bytes; fewer than 3 leave the record unchanged and
     // give false.
     bool GetDataFromString(std::string_view sData);

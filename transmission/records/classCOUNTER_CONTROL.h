@@ -16,7 +16,7 @@ class classCOUNTER_CONTROL {
     LUMI_RECORD_FIELD(std::int16_t, blink)
     LUMI_RECORD_FIELD(std::int16_t, inverse)
 
-public:
+  public:
     // The data bytes of the request, one char per byte.
     // Throws VbError(5) when a one-byte field is outside 0 to 255.
     std::string GetStringFromData() const;

@@ -20,7 +20,7 @@ class classCOUNTER_DEFINE {
     LUMI_RECORD_FIELD(std::int32_t, start_value)
     LUMI_RECORD_FIELD(std::int32_t, stop_value)
 
-public:
+  public:
     // The data bytes of the request, one char per byte.
     // Throws VbError(5) when a one-byte field is outside 0 to 255; `incdec_value` goes
     // as LoByte, HiByte and the two Longs as four bytes, low byte first.

@@ -27,7 +27,7 @@ class classCOUNTER_READ_Res {
     LUMI_RECORD_FIELD(std::int16_t, blink)
     LUMI_RECORD_FIELD(std::int16_t, inverse)
 
-public:
+  public:
     // Takes the reply's data bytes; fewer than 24 leave the record unchanged
     // and give false.
     bool GetDataFromString(std::string_view sData);

@@ -14,7 +14,7 @@ namespace lumi {
 class classDIAG_BRIGHTNESS_SCHEDULE {
     LUMI_RECORD_FIELD(std::int16_t, default_brightness)
 
-public:
+  public:
     std::int16_t Num_Periods() const { return numPeriods_; }
     // Stores the count and resizes the periods to 1..count (1..1 for a count of
     // 0 or less), keeping those that still fit.
@@ -33,7 +33,7 @@ public:
     // to send lies outside the arrays.
     std::string GetStringFromData() const;
 
-private:
+  private:
     struct Period {
         std::int16_t brightness_level = 0;
         std::int16_t start_hour = 0;

@@ -12,7 +12,7 @@ namespace lumi {
 class classDIAG_GROUPS {
     LUMI_RECORD_FIELD(std::string, groups)
 
-public:
+  public:
     // `groups` padded with NULs to at least 10 bytes; never shortened.
     std::string GetStringFromData() const;
 };

@@ -13,7 +13,7 @@ class classDIAG_GROUP_MASTERS {
     LUMI_RECORD_FIELD(std::int16_t, broadcast_id)
     LUMI_RECORD_FIELD(std::string, group_ids)
 
-public:
+  public:
     // `broadcast_id`, then `group_ids` padded with NULs to at least 10 bytes;
     // the padded list is stored back into `group_ids`.
     // Throws VbError(5) when broadcast_id is outside 0 to 255.

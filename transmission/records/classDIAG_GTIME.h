@@ -19,7 +19,7 @@ class classDIAG_GTIME {
     LUMI_RECORD_FIELD(std::int16_t, year)
     LUMI_RECORD_FIELD(std::int16_t, wday)
 
-public:
+  public:
     // Takes exactly 7 bytes (the reply's data bytes); any other length leaves
     // the record unchanged and gives false.
     bool SetDataByStr(std::string_view InfoStr);

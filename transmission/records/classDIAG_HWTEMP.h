@@ -12,7 +12,7 @@ namespace lumi {
 class classDIAG_HWTEMP {
     LUMI_RECORD_FIELD(std::int16_t, hwfrequency)
 
-public:
+  public:
     // Two bytes, low byte first. Throws VbError(6) for a negative value.
     std::string GetStringFromData() const;
 };

@@ -12,7 +12,7 @@
 namespace lumi {
 
 class classDIAG_PIXEL_CONTROL {
-public:
+  public:
     // 1 + 8 x num_pixels bytes; colour goes before state on the wire. Throws
     // VbError(5) when num_pixels is above 255, VbError(6) for a negative
     // coordinate, colour or state.
@@ -30,7 +30,7 @@ public:
     LUMI_ENTRY_FIELD(std::int16_t, pixels, std::int16_t)
     LUMI_ENTRY_FIELD(std::int16_t, pixelc, std::int16_t)
 
-private:
+  private:
     struct Pixel {
         std::int16_t pixelx = 0;
         std::int16_t pixely = 0;

@@ -14,7 +14,7 @@ class classDIAG_SCROLL_OPTIONS {
     LUMI_RECORD_FIELD(std::int16_t, scrollrepeat)
     LUMI_RECORD_FIELD(std::string, scrolltrailer)
 
-public:
+  public:
     // Two one-byte fields, then `scrolltrailer` padded with NULs to at least 32.
     // Throws VbError(5) when a one-byte field is outside 0 to 255.
     std::string GetStringFromData() const;

@@ -46,7 +46,7 @@ class classDIAG_SIGNTYPE {
     LUMI_RECORD_FIELD(std::int16_t, LastVarWDay)
     LUMI_RECORD_FIELD(std::string, BoardType)
 
-public:
+  public:
     // Takes the 72 characters from the reply frame's tenth byte on. Fewer than
     // 20 leave the record unchanged and give false. Otherwise the fields are
     // read in wire order up to the first number whose bytes are missing; the

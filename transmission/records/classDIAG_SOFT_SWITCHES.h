@@ -17,7 +17,7 @@ class classDIAG_SOFT_SWITCHES {
     LUMI_RECORD_FIELD(std::int16_t, switch4byte)
     LUMI_RECORD_FIELD(std::int16_t, switch5byte)
 
-public:
+  public:
     // The data bytes of the request, one char per byte.
     // Throws VbError(5) when a one-byte field is outside 0 to 255.
     std::string GetStringFromData() const;

@@ -133,7 +133,7 @@ class classDIAG_STATS {
     LUMI_RECORD_FIELD(std::int32_t, umsgtr_retried)
     LUMI_RECORD_FIELD(std::int32_t, umsgtr_timeout)
 
-public:
+  public:
     // Takes the reply's data bytes without the frame's closing three bytes.
     // Needs 355 bytes at least; the later fields are read in steps, each only
     // when the reply reaches it (a reply of 373 to 412 bytes is refused). A

@@ -19,7 +19,7 @@ class classDIAG_STIME {
     LUMI_RECORD_FIELD(std::int16_t, year)
     LUMI_RECORD_FIELD(std::int16_t, wday)
 
-public:
+  public:
     // The data bytes of the request, one char per byte.
     // Throws VbError(5) when a one-byte field is outside 0 to 255.
     std::string ConvertDataIntoStr() const;

@@ -12,7 +12,7 @@ namespace lumi {
 class classDIAG_TEMP_CALIBRATION {
     LUMI_RECORD_FIELD(std::int16_t, calibration)
 
-public:
+  public:
     // Two bytes: LoByte, then HiByte of the value (FFh for a negative value).
     std::string GetStringFromData() const;
 };

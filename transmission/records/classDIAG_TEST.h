@@ -14,7 +14,7 @@ class classDIAG_TEST {
     LUMI_RECORD_FIELD(std::int16_t, row)
     LUMI_RECORD_FIELD(std::int16_t, col)
 
-public:
+  public:
     // The data bytes of the request, one char per byte.
     // Throws VbError(5) when a one-byte field is outside 0 to 255, VbError(6) for a
     // negative row or col.

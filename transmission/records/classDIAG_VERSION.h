@@ -13,7 +13,7 @@ namespace lumi {
 class classDIAG_VERSION {
     LUMI_RECORD_FIELD(std::int16_t, version)
 
-public:
+  public:
     // Takes the whole unstuffed reply frame; the version is its tenth byte.
     // A frame without one leaves the record unchanged and gives false.
     bool SetDataByStr(std::string_view InfoStr);

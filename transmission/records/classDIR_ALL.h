@@ -14,7 +14,7 @@
 namespace lumi {
 
 class classDIR_ALL {
-public:
+  public:
     // Fills entry `EntryNum` from the reply's data bytes, `fname` cut at its
     // first NUL. Fewer than 33 characters (an entry and the frame's closing
     // three bytes), or an entry outside the arrays, leave the record unchanged
@@ -43,7 +43,7 @@ public:
 
     bool operator==(const classDIR_ALL&) const = default;
 
-private:
+  private:
     const DirEntry& entry(std::int16_t EntryNum) const;
     DirEntry& entry(std::int16_t EntryNum);
 

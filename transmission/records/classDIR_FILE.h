@@ -12,7 +12,7 @@ namespace lumi {
 class classDIR_FILE : public DirEntryRecord {
     LUMI_RECORD_FIELD(bool, CMDFailed)
 
-public:
+  public:
     // Fewer than 30 bytes set CMDFailed and change nothing else; otherwise
     // CMDFailed is cleared and the entry read, `fname` with every NUL removed.
     // Returns true in both cases.

@@ -9,7 +9,7 @@
 namespace lumi {
 
 class classDIR_NEXT : public DirEntryRecord {
-public:
+  public:
     // Fills the record from the reply's data bytes; `fname` keeps its 13
     // characters, NUL padding included. Fewer than 30 bytes leave the record
     // unchanged and give false.

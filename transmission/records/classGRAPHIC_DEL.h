@@ -12,7 +12,7 @@ namespace lumi {
 class classGRAPHIC_DEL {
     LUMI_RECORD_FIELD(std::string, FileName)
 
-public:
+  public:
     // Upper-cases `FileName` (the field keeps that form) and returns it padded
     // with NULs to 13 bytes. Throws VbError(5) for a name longer than 13.
     std::string GetStringFromData();

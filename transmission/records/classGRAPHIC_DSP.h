@@ -16,7 +16,7 @@ class classGRAPHIC_DSP {
     LUMI_RECORD_FIELD(std::int16_t, right)
     LUMI_RECORD_FIELD(std::int16_t, bot)
 
-public:
+  public:
     // Upper-cases `FileName` (the field keeps that form) and returns it padded
     // to 13 bytes, then the rectangle. Throws VbError(5) for a name longer than
     // 13 or a one-byte field outside 0 to 255.

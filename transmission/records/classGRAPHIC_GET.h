@@ -11,7 +11,7 @@
 namespace lumi {
 
 class classGRAPHIC_GET : public BlockStore {
-public:
+  public:
     // `blocknum` as two bytes, low byte first, then the first FileBlockSize()
     // bytes of that block. Throws VbError(9) for a block outside the store.
     std::string GetStringFromData(std::int16_t blocknum) const;

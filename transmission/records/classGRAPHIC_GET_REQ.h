@@ -13,7 +13,7 @@ class classGRAPHIC_GET_REQ {
     LUMI_RECORD_FIELD(std::string, FileName)
     LUMI_RECORD_FIELD(std::int16_t, BlockNumber)
 
-public:
+  public:
     // When `BlockNumber` equals `blocknum` (the file's last block number) it
     // becomes 0; `FileName` becomes its first 13 characters in upper case. Both
     // changes are kept. Returns BlockNumber, low byte first, and the name padded

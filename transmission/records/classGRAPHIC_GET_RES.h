@@ -14,7 +14,7 @@ class classGRAPHIC_GET_RES {
     LUMI_RECORD_FIELD(std::string, FileData)
     LUMI_RECORD_FIELD(std::int16_t, blocknum)
 
-public:
+  public:
     // Takes the reply's data bytes: more than 12 give the block number (bytes 0
     // and 1, signed, low byte first) and the block (the rest), and true; a
     // shorter input leaves the record unchanged and gives false.

@@ -21,7 +21,7 @@ class classGRAPHIC_REC_1stBLK {
     LUMI_RECORD_FIELD(std::int16_t, mday)
     LUMI_RECORD_FIELD(std::int16_t, year)
 
-public:
+  public:
     // Upper-cases `FileName` (the field keeps that form) and returns the 25
     // data bytes. Throws VbError(5) when a one-byte field is outside 0 to 255
     // or the name is longer than 13 characters.

@@ -10,7 +10,7 @@
 namespace lumi {
 
 class classGRAPHIC_REC_FLWBLK : public BlockStore {
-public:
+  public:
     // Throw VbError(9) for a block outside the store.
     std::string Data(std::int16_t block) const { return BlockStore::block(block); }
     void Data(std::int16_t block, std::string data) { setBlock(block, std::move(data)); }

@@ -15,7 +15,7 @@ class classPAGE_DSP {
     LUMI_RECORD_FIELD(std::int16_t, suffix_mode)
     LUMI_RECORD_FIELD(std::int16_t, delay)
 
-public:
+  public:
     // The data bytes of the request, one char per byte.
     // Throws VbError(5) when a one-byte field is outside 0 to 255; `delay` goes
     // as two bytes, low byte first.

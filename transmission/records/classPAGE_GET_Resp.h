@@ -17,7 +17,7 @@ class classPAGE_GET_Resp {
     LUMI_RECORD_FIELD(std::int16_t, suffix_mode)
     LUMI_RECORD_FIELD(std::int16_t, delay)
 
-public:
+  public:
     // Fills the record from the reply's data bytes.
     // A reply too short for the layout leaves the record unchanged and gives false.
     bool GetDataFromString(std::string_view sData);

@@ -16,7 +16,7 @@ class classPAGE_MSG {
     LUMI_RECORD_FIELD(std::int16_t, suffix_mode)
     LUMI_RECORD_FIELD(std::int16_t, delay)
 
-public:
+  public:
     // Five header bytes (`delay` low byte first), then Xs x Ys NULs. Throws
     // VbError(5) when a one-byte field is outside 0 to 255.
     std::string GetStringFromData() const;
@@ -27,7 +27,7 @@ public:
     std::int16_t Xs() const { return xs_; }
     std::int16_t Ys() const { return ys_; }
 
-private:
+  private:
     std::int16_t xs_ = 0;
     std::int16_t ys_ = 0;
 };

@@ -13,7 +13,7 @@ namespace lumi {
 class classPLAY_DESC_READ {
     LUMI_RECORD_FIELD(std::string, descriptor)
 
-public:
+  public:
     // `descriptor` becomes the first 256 characters of the reply's data, NULs
     // kept. An empty input leaves the record unchanged and gives false.
     bool GetDataFromString(std::string_view sData);

@@ -12,7 +12,7 @@ namespace lumi {
 class classPLAY_DESC_WRITE {
     LUMI_RECORD_FIELD(std::string, descriptor)
 
-public:
+  public:
     // `descriptor` in exactly 256 bytes: NUL padded, a longer text cut.
     std::string GetStringFromData() const;
 };

@@ -12,7 +12,7 @@
 namespace lumi {
 
 class classPLAY_GET_NEXT : public PlayOrderEntries {
-public:
+  public:
     // Fills entry `EntryNum` from the reply's data bytes (a count of two bytes,
     // then one entry). An input of fewer than 23 characters, or an entry
     // outside the arrays, leaves the record unchanged and gives false.

@@ -16,7 +16,7 @@ class classPLAY_POLL {
     LUMI_RECORD_FIELD(std::int16_t, default_loaded)
     LUMI_RECORD_FIELD(std::int16_t, default_enabled)
 
-public:
+  public:
     // Takes the reply's data bytes; bytes 0 to 3 fill the four fields. An input
     // of 3 characters or fewer leaves the record unchanged and gives false.
     bool GetDataFromString(std::string_view sData);

@@ -24,7 +24,7 @@ class classSCHMSG_MSG {
     LUMI_RECORD_FIELD(std::int16_t, msg_format)
     LUMI_RECORD_FIELD(std::string, msg)
 
-public:
+  public:
     // The data bytes of the request, one char per byte.
     // Throws VbError(5) when a one-byte field is outside 0 to 255.
     std::string GetStringFromData() const;

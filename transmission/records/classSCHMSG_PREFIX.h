@@ -12,7 +12,7 @@ namespace lumi {
 class classSCHMSG_PREFIX {
     LUMI_RECORD_FIELD(std::int16_t, prefix_mode)
 
-public:
+  public:
     // The data bytes of the request, one char per byte.
     // Throws VbError(5) when a one-byte field is outside 0 to 255.
     std::string GetStringFromData() const;

@@ -12,7 +12,7 @@ namespace lumi {
 class classTEXT_SCRSPEED {
     LUMI_RECORD_FIELD(std::int16_t, speed)
 
-public:
+  public:
     // The data bytes of the request, one char per byte.
     // Throws VbError(5) when a one-byte field is outside 0 to 255.
     std::string GetStringFromData() const;

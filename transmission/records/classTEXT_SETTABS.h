@@ -13,7 +13,7 @@ class classTEXT_SETTABS {
     LUMI_RECORD_FIELD(std::int16_t, table_num)
     LUMI_RECORD_FIELD(std::string, tabs)
 
-public:
+  public:
     // The data bytes of the request, one char per byte.
     // Throws VbError(5) when a one-byte field is outside 0 to 255.
     std::string GetStringFromData() const;

@@ -12,7 +12,7 @@
 namespace lumi {
 
 class classVARIABLE_ATTRIBUTES {
-public:
+  public:
     // `num_vars` as one byte, then X, color, blink, inverse of each entry, one
     // byte each. Throws VbError(5) for a value outside 0 to 255.
     std::string GetStringFromData() const;
@@ -27,7 +27,7 @@ public:
     LUMI_ENTRY_FIELD(std::int16_t, blink, std::int16_t)
     LUMI_ENTRY_FIELD(std::int16_t, inverse, std::int16_t)
 
-private:
+  private:
     struct Entry {
         std::int16_t X = 0;
         std::int16_t color = 0;

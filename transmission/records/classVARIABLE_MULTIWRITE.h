@@ -11,7 +11,7 @@
 namespace lumi {
 
 class classVARIABLE_MULTIWRITE {
-public:
+  public:
     // `num_vars` as one byte, then per entry X (1), Length (2, low byte first)
     // and the text as it is. Throws VbError(5) when num_vars or an X is
     // outside 0 to 255.
@@ -26,7 +26,7 @@ public:
     LUMI_ENTRY_FIELD(std::int16_t, Length, std::int16_t)
     LUMI_ENTRY_FIELD(std::string, variable, std::int16_t)
 
-private:
+  private:
     struct Entry {
         std::int16_t X = 0;
         std::int16_t Length = 0;

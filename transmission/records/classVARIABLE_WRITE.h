@@ -13,7 +13,7 @@ class classVARIABLE_WRITE {
     LUMI_RECORD_FIELD(std::int16_t, variable_num)
     LUMI_RECORD_FIELD(std::string, text_variable)
 
-public:
+  public:
     // The data bytes of the request, one char per byte.
     // Throws VbError(5) when a one-byte field is outside 0 to 255.
     std::string GetStringFromData() const;

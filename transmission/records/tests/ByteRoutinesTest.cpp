@@ -1,8 +1,7 @@
-#include "transmission/records/ByteRoutines.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/Error.h"
+#include "transmission/records/ByteRoutines.h"
 
 namespace lumi {
 namespace {
@@ -25,7 +24,8 @@ class CheckByte : public ::testing::TestWithParam<BccCase> {};
 
 TEST_P(CheckByte, MatchesWorkedValue) {
     const auto& c = GetParam();
-    const std::uint8_t got = c.stuffed ? CalcStuffedBCC(c.text, c.newMode) : CalcBCC(c.text, c.newMode);
+    const std::uint8_t got =
+        c.stuffed ? CalcStuffedBCC(c.text, c.newMode) : CalcBCC(c.text, c.newMode);
     EXPECT_EQ(got, c.expected);
 }
 
@@ -36,16 +36,17 @@ INSTANTIATE_TEST_SUITE_P(
         BccCase{"TypeRequestNew", bytes({0x01, 0, 0, 0xAA, 0x01, 0, 0x02}), false, true, 0x4F},
         BccCase{"Node16Old", bytes({0x10, 0, 0x07, 0, 0x10, 0, 0x01}), false, false, 0xD8},
         BccCase{"Node16New", bytes({0x10, 0, 0x07, 0, 0x10, 0, 0x01}), false, true, 0xD5},
-        BccCase{"Node16StuffedOld", bytes({0x10, 0x10, 0, 0x07, 0, 0x10, 0x10, 0, 0x01}), true, false, 0xD8},
-        BccCase{"Node16StuffedNew", bytes({0x10, 0x10, 0, 0x07, 0, 0x10, 0x10, 0, 0x01}), true, true, 0xD5},
+        BccCase{"Node16StuffedOld", bytes({0x10, 0x10, 0, 0x07, 0, 0x10, 0x10, 0, 0x01}), true,
+                false, 0xD8},
+        BccCase{"Node16StuffedNew", bytes({0x10, 0x10, 0, 0x07, 0, 0x10, 0x10, 0, 0x01}), true,
+                true, 0xD5},
         BccCase{"StuffedSkipsSecondDleApart", bytes({0x10, 0x05, 0x10}), true, false, 0xEB},
         BccCase{"PlainCountsBothDles", bytes({0x10, 0x05, 0x10}), false, false, 0xDB},
         BccCase{"SingleDleStuffedCounted", bytes({0x10}), true, false, 0xF0},
         BccCase{"CheckByteOf10hOld", bytes({0xF0}), false, false, 0x10},
         BccCase{"CheckByteOf10hNew", bytes({0xEF, 0x00}), false, true, 0x10},
         BccCase{"CheckByteOf10hStuffedNew", bytes({0xEF, 0x00}), true, true, 0x10},
-        BccCase{"EmptyPlainOld", "", false, false, 0},
-        BccCase{"EmptyPlainNew", "", false, true, 0},
+        BccCase{"EmptyPlainOld", "", false, false, 0}, BccCase{"EmptyPlainNew", "", false, true, 0},
         BccCase{"EmptyStuffedOld", "", true, false, 0},
         BccCase{"EmptyStuffedNew", "", true, true, 0},
         BccCase{"SumMultipleOf256", bytes({0x80, 0x80}), false, false, 0},

@@ -23,12 +23,12 @@
 namespace lumi {
 namespace {
 
+using test::BuildCase;
+using test::built;
 using test::bytes;
+using test::FailCase;
 using test::hex;
 using test::nuls;
-using test::BuildCase;
-using test::FailCase;
-using test::built;
 using test::RecordBuild;
 using test::RecordBuildFails;
 
@@ -41,11 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
                       r.variable_num(3), r.text_variable("AB");
                   }),
                   bytes({0x03, 0x41, 0x42, 0x00})},
-        BuildCase{"CellWrite", built<classCELL_WRITE>([](auto& r) {
-                      r.cell_num(3), r.cell_variable("AB");
-                  }),
+        BuildCase{"CellWrite",
+                  built<classCELL_WRITE>([](auto& r) { r.cell_num(3), r.cell_variable("AB"); }),
                   bytes({0x03, 0x41, 0x42, 0x00})},
-        BuildCase{"CellRead", built<classCELL_READ_Req>([](auto& r) { r.cell_num(9); }), bytes({9})},
+        BuildCase{"CellRead", built<classCELL_READ_Req>([](auto& r) { r.cell_num(9); }),
+                  bytes({9})},
         BuildCase{"MultiWrite", built<classVARIABLE_MULTIWRITE>([](auto& r) {
                       r.num_vars(2);
                       r.X(1, 1), r.variable(1, "AB"), r.Length(1, 2);
@@ -65,8 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                       r.incdec_value(1), r.format_mode(0), r.autoreload(1);
                       r.start_value(99999), r.stop_value(0);
                   }),
-                  bytes({0x01, 0x01, 0x01, 0x01, 0x01, 0x00, 0x00, 0x01, 0x9F, 0x86, 0x01, 0x00, 0x00,
-                         0x00, 0x00, 0x00})},
+                  bytes({0x01, 0x01, 0x01, 0x01, 0x01, 0x00, 0x00, 0x01, 0x9F, 0x86, 0x01, 0x00,
+                         0x00, 0x00, 0x00, 0x00})},
         BuildCase{"CounterDefineNegativeStart", built<classCOUNTER_DEFINE>([](auto& r) {
                       r.start_value(-2), r.stop_value(0x12345678);
                   }),
@@ -80,9 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                       r.cell_reset_hour(0, 23), r.cell_reset_minute(0, 59);
                   }),
                   bytes({0x0C, 0x1F, 0x09, 0x17, 0x3B}) + nuls(40)},
-        BuildCase{"LocalCellsLast", built<classCELL_LOCAL_WRITE>([](auto& r) {
-                      r.cell_reset_minute(8, 1);
-                  }),
+        BuildCase{"LocalCellsLast",
+                  built<classCELL_LOCAL_WRITE>([](auto& r) { r.cell_reset_minute(8, 1); }),
                   nuls(44) + bytes({1})}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -95,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"VariableNumberNegative",
                  [] { (void)built<classVARIABLE_WRITE>([](auto& r) { r.variable_num(-1); })(); },
                  kErrInvalidCall},
-        FailCase{"MultiWriteCountZero", [] { classVARIABLE_MULTIWRITE().num_vars(0); }, kErrSubscript},
+        FailCase{"MultiWriteCountZero", [] { classVARIABLE_MULTIWRITE().num_vars(0); },
+                 kErrSubscript},
         FailCase{"MultiWriteCountAbove255",
                  [] { (void)built<classVARIABLE_MULTIWRITE>([](auto& r) { r.num_vars(256); })(); },
                  kErrInvalidCall},
@@ -111,9 +111,13 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"LocalCellIndexNine", [] { classCELL_LOCAL_WRITE().cell_reset_day(9, 1); },
                  kErrSubscript},
         FailCase{"LocalCellAbove255",
-                 [] { (void)built<classCELL_LOCAL_WRITE>([](auto& r) { r.cell_reset_year(4, 2009); })(); },
+                 [] {
+                     (void)built<classCELL_LOCAL_WRITE>(
+                         [](auto& r) { r.cell_reset_year(4, 2009); })();
+                 },
                  kErrInvalidCall},
-        FailCase{"DirectoryEntryBeforeCount", [] { (void)classDIR_ALL().fname(1); }, kErrSubscript}),
+        FailCase{"DirectoryEntryBeforeCount", [] { (void)classDIR_ALL().fname(1); },
+                 kErrSubscript}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // LOGO.BMP: slot used, page 2, lp 1, offset 300, 12345 bytes, 09:30:00 on 31 December 2009.
@@ -220,8 +224,8 @@ TEST(VariableRecords, ReplyTextEndsAtNul) {
 }
 
 std::string counterReply(std::initializer_list<int> current) {
-    return bytes({1, 1, 2, 0, 0x05, 0x00, 3, 1, 0x9F, 0x86, 0x01, 0x00, 0, 0, 0, 0}) + bytes(current) +
-           bytes({1, 2, 1, 2});
+    return bytes({1, 1, 2, 0, 0x05, 0x00, 3, 1, 0x9F, 0x86, 0x01, 0x00, 0, 0, 0, 0}) +
+           bytes(current) + bytes({1, 2, 1, 2});
 }
 
 TEST(CounterRecords, ReplyValues) {

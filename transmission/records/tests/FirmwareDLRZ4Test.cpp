@@ -34,7 +34,8 @@ TEST(LoaderFrame, HeaderOfBlockWithData) {
     f.Data(std::string(1024, '\x5A'));
     const std::string frame = f.GetStreamData();
     ASSERT_EQ(frame.size(), 9u + 1024u + 2u);
-    EXPECT_EQ(hex(frame.substr(0, 9)), hex(bytes({0x7E, 0x04, 0x00, 0x00, 0x04, 0x00, 0x14, 0x00, 0x00})));
+    EXPECT_EQ(hex(frame.substr(0, 9)),
+              hex(bytes({0x7E, 0x04, 0x00, 0x00, 0x04, 0x00, 0x14, 0x00, 0x00})));
     const std::int32_t word = FrameCheckWord(frame.substr(0, 9 + 1024), -1);
     EXPECT_EQ(hex(frame.substr(9 + 1024)), hex(bytes({word & 0xFF, word >> 8})));
 }

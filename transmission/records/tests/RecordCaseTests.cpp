@@ -3,9 +3,7 @@
 
 namespace lumi::test {
 
-TEST_P(RecordBuild, GoldenBytes) {
-    EXPECT_EQ(hex(GetParam().build()), hex(GetParam().expected));
-}
+TEST_P(RecordBuild, GoldenBytes) { EXPECT_EQ(hex(GetParam().build()), hex(GetParam().expected)); }
 
 TEST_P(RecordBuildFails, RaisesError) {
     try {

@@ -29,10 +29,12 @@ const std::string& fillerReply() {
 }
 
 template <class Record, class Parse>
-void feed(std::string& broken, const char* name, Record record, std::string_view data, Parse parse) {
+void feed(std::string& broken, const char* name, Record record, std::string_view data,
+          Parse parse) {
     if (!broken.empty()) return;
     const Record before = record;
-    if (!parse(record, data) && !(record == before)) broken = std::string(name) + " changed although it refused the reply";
+    if (!parse(record, data) && !(record == before))
+        broken = std::string(name) + " changed although it refused the reply";
 }
 
 template <class Record, class Parse>
@@ -77,7 +79,9 @@ std::string feedAllParsers(std::string_view data) {
     next.GetDataFromString(1, fillerReply());
     for (std::int16_t entry : {0, 1, 2, 3}) {
         feed(broken, "classPLAY_GET_NEXT", next, data,
-             [entry](classPLAY_GET_NEXT& r, std::string_view d) { return r.GetDataFromString(entry, d); });
+             [entry](classPLAY_GET_NEXT& r, std::string_view d) {
+                 return r.GetDataFromString(entry, d);
+             });
     }
 
     auto first = [](classDIR_FIRST& r, std::string_view d) { return r.GetDataFromString(d); };
@@ -91,8 +95,9 @@ std::string feedAllParsers(std::string_view data) {
     all.num_entries(2);
     all.GetDataFromString(1, fillerReply());
     for (std::int16_t entry : {0, 1, 2, 3}) {
-        feed(broken, "classDIR_ALL", all, data,
-             [entry](classDIR_ALL& r, std::string_view d) { return r.GetDataFromString(entry, d); });
+        feed(broken, "classDIR_ALL", all, data, [entry](classDIR_ALL& r, std::string_view d) {
+            return r.GetDataFromString(entry, d);
+        });
     }
 
     // The named-file entry answers true and marks a short reply in CMDFailed.
@@ -105,11 +110,16 @@ std::string feedAllParsers(std::string_view data) {
     };
     feed(broken, "classDIR_FILE", filled<classDIR_FILE>(dirFile), data, dirFile);
 
-    auto variable = [](classVARIABLE_READ_Res& r, std::string_view d) { return r.GetDataFromString(d); };
-    feed(broken, "classVARIABLE_READ_Res", filled<classVARIABLE_READ_Res>(variable), data, variable);
+    auto variable = [](classVARIABLE_READ_Res& r, std::string_view d) {
+        return r.GetDataFromString(d);
+    };
+    feed(broken, "classVARIABLE_READ_Res", filled<classVARIABLE_READ_Res>(variable), data,
+         variable);
     auto cell = [](classCELL_READ_Res& r, std::string_view d) { return r.GetDataFromString(d); };
     feed(broken, "classCELL_READ_Res", filled<classCELL_READ_Res>(cell), data, cell);
-    auto counter = [](classCOUNTER_READ_Res& r, std::string_view d) { return r.GetDataFromString(d); };
+    auto counter = [](classCOUNTER_READ_Res& r, std::string_view d) {
+        return r.GetDataFromString(d);
+    };
     feed(broken, "classCOUNTER_READ_Res", filled<classCOUNTER_READ_Res>(counter), data, counter);
     auto block = [](classGRAPHIC_GET_RES& r, std::string_view d) { return r.SetDataByStr(d); };
     feed(broken, "classGRAPHIC_GET_RES", filled<classGRAPHIC_GET_RES>(block), data, block);
@@ -136,7 +146,8 @@ std::vector<std::string> parserSeeds() {
         std::string("\x01\x00\x00", 3) + "HELLO" + std::string(1, '\0') + tail,
         std::string("\x01\x00", 2) + "LOGO.BMP" + std::string(5, '\0') +
             std::string("\x40\x9C\x00\x00\x05\x00\xFF\xFF", 8) + tail,
-        std::string("\x7E\x01\x06\x00\x00\x00\x00\x00\x00", 9) + "RZ4" + std::string(1, '\0') + "\x34\xA7",
+        std::string("\x7E\x01\x06\x00\x00\x00\x00\x00\x00", 9) + "RZ4" + std::string(1, '\0') +
+            "\x34\xA7",
         std::string(24, '\x01') + tail,
     };
     return seeds;

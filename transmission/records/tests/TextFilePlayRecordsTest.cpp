@@ -36,33 +36,35 @@
 namespace lumi {
 namespace {
 
+using test::BuildCase;
+using test::built;
 using test::bytes;
+using test::FailCase;
 using test::hex;
 using test::nuls;
-using test::BuildCase;
-using test::FailCase;
-using test::built;
 using test::RecordBuild;
 using test::RecordBuildFails;
 
 INSTANTIATE_TEST_SUITE_P(
     Message, RecordBuild,
     ::testing::Values(
-        BuildCase{"TextMessage", built<classTEXT_MSG>([](auto& r) {
-                      r.row(1), r.col(2), r.mode(3), r.msg("Hi");
-                  }),
+        BuildCase{"TextMessage",
+                  built<classTEXT_MSG>([](auto& r) { r.row(1), r.col(2), r.mode(3), r.msg("Hi"); }),
                   bytes({1, 2, 3, 'H', 'i', 0})},
         BuildCase{"ScrollMessage", built<classTEXT_SCRMSG>([](auto& r) {
                       r.row(1), r.col(0), r.Length(2), r.mode(4), r.msg("Go");
                   }),
                   bytes({1, 0, 2, 4, 'G', 'o', 0})},
-        BuildCase{"ScrollSpeed", built<classTEXT_SCRSPEED>([](auto& r) { r.speed(9); }), bytes({9})},
+        BuildCase{"ScrollSpeed", built<classTEXT_SCRSPEED>([](auto& r) { r.speed(9); }),
+                  bytes({9})},
         BuildCase{"Tabs", built<classTEXT_SETTABS>([](auto& r) {
                       r.table_num(2), r.tabs(bytes({8, 16}));
                   }),
                   bytes({2, 8, 16, 0})},
-        BuildCase{"PauseRate", built<classTEXT_PAUSE_RATE>([](auto& r) { r.Value(200); }), bytes({200})},
-        BuildCase{"BlinkRate", built<classTEXT_BLINK_RATE>([](auto& r) { r.Value(5); }), bytes({5})},
+        BuildCase{"PauseRate", built<classTEXT_PAUSE_RATE>([](auto& r) { r.Value(200); }),
+                  bytes({200})},
+        BuildCase{"BlinkRate", built<classTEXT_BLINK_RATE>([](auto& r) { r.Value(5); }),
+                  bytes({5})},
         BuildCase{"FirstBlock", built<classGRAPHIC_REC_1stBLK>([](auto& r) {
                       r.blk_num(1), r.FileName("logo.bmp"), r.size(70000);
                       r.hour(14), r.min(5), r.sec(9), r.mon(2), r.mday(3), r.year(10);
@@ -75,9 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                       r.FileName("A.BMP"), r.left(0), r.top(1), r.right(95), r.bot(15);
                   }),
                   "A.BMP" + nuls(8) + bytes({0, 1, 95, 15})},
-        BuildCase{"DefaultMessage", built<classDEFMSG_MSG>([](auto& r) {
-                      r.msg_num(3), r.msg("OK");
-                  }),
+        BuildCase{"DefaultMessage",
+                  built<classDEFMSG_MSG>([](auto& r) { r.msg_num(3), r.msg("OK"); }),
                   bytes({3, 'O', 'K', 0})},
         BuildCase{"DefaultHorzVert", built<classDEFMSG_HORZVERT>([](auto& r) { r.horz(1); }),
                   bytes({1})},
@@ -135,8 +136,10 @@ INSTANTIATE_TEST_SUITE_P(
                       r.num_entries(5);
                   }),
                   bytes({5, 0}) + "A" + nuls(20) + "B" + nuls(20) + "C" + nuls(20) + nuls(42)},
-        BuildCase{"PlayRestart", built<classPLAY_RESTART>([](auto& r) { r.loopctr(3); }), bytes({3})},
-        BuildCase{"PlayDescription", built<classPLAY_DESC_WRITE>([](auto& r) { r.descriptor("Show"); }),
+        BuildCase{"PlayRestart", built<classPLAY_RESTART>([](auto& r) { r.loopctr(3); }),
+                  bytes({3})},
+        BuildCase{"PlayDescription",
+                  built<classPLAY_DESC_WRITE>([](auto& r) { r.descriptor("Show"); }),
                   "Show" + nuls(252)},
         BuildCase{"PlayDescriptionCutAt256",
                   built<classPLAY_DESC_WRITE>([](auto& r) { r.descriptor(std::string(300, 'x')); }),
@@ -146,14 +149,18 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Message, RecordBuildFails,
     ::testing::Values(
-        FailCase{"TextRowAbove255", [] { (void)built<classTEXT_MSG>([](auto& r) { r.row(300); })(); },
+        FailCase{"TextRowAbove255",
+                 [] { (void)built<classTEXT_MSG>([](auto& r) { r.row(300); })(); },
                  kErrInvalidCall},
         FailCase{"ScheduledYearNegative",
-                 [] { (void)built<classSCHMSG_MSG>([](auto& r) { r.year(-1); })(); }, kErrInvalidCall},
-        FailCase{"FileNameLongerThanField",
-                 [] { (void)built<classGRAPHIC_DEL>([](auto& r) { r.FileName("ABCDEFGHIJKLMN"); })(); },
+                 [] { (void)built<classSCHMSG_MSG>([](auto& r) { r.year(-1); })(); },
                  kErrInvalidCall},
-        FailCase{"PlayEntryBeforeCount", [] { (void)classPLAY_ORDER().FileName(1); }, kErrSubscript},
+        FailCase{
+            "FileNameLongerThanField",
+            [] { (void)built<classGRAPHIC_DEL>([](auto& r) { r.FileName("ABCDEFGHIJKLMN"); })(); },
+            kErrInvalidCall},
+        FailCase{"PlayEntryBeforeCount", [] { (void)classPLAY_ORDER().FileName(1); },
+                 kErrSubscript},
         FailCase{"PlayEntryBeyondCount",
                  [] {
                      classPLAY_ORDER r;
