@@ -30,6 +30,7 @@ lumi_add_test(transmission_records_tests
     ${_lumi_records_dir}/tests/FirmwareDLRZ4Test.cpp
     ${_lumi_records_dir}/tests/RecordParserHarness.cpp
     ${_lumi_records_dir}/tests/RecordParserRandomTest.cpp
+    ${_lumi_records_dir}/tests/RecordRoundTripTest.cpp
   LIBS nyxTransmissionControl4)
 
 # libFuzzer target over every reply parser, built from the sources so that

@@ -26,8 +26,10 @@ void putSplitWord(std::string& out, std::int32_t value) {
 }
 
 void putLoHi(std::string& out, std::int32_t value) {
-    out += static_cast<char>(LoByte(value));
-    out += static_cast<char>(HiByte(value));
+    // HiByte alone would send FFh for every negative value.
+    const std::int32_t word = LoWord(value);
+    out += static_cast<char>(LoByte(word));
+    out += static_cast<char>(HiByte(word));
 }
 
 void putLong(std::string& out, std::int32_t value) {

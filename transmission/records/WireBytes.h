@@ -20,8 +20,8 @@ std::string byteString(std::int32_t value);
 // outside 0 to 65535.
 void putSplitWord(std::string& out, std::int32_t value);
 
-// Two bytes as LoByte then HiByte of the value (a negative value sends FFh as
-// its high byte).
+// Two bytes, low byte first: the low 16 bits of the value, so a negative
+// Integer goes out in two's complement (-300 as D4h FEh).
 void putLoHi(std::string& out, std::int32_t value);
 
 // Four bytes, low byte first (two's complement).

@@ -22,8 +22,8 @@ class classCOUNTER_DEFINE {
 
   public:
     // The data bytes of the request, one char per byte.
-    // Throws VbError(5) when a one-byte field is outside 0 to 255; `incdec_value` goes
-    // as LoByte, HiByte and the two Longs as four bytes, low byte first.
+    // Throws VbError(5) when a one-byte field is outside 0 to 255. `incdec_value`
+    // goes as two bytes and the two Longs as four, low byte first.
     std::string GetStringFromData() const;
 };
 

@@ -13,7 +13,7 @@ class classDIAG_TEMP_CALIBRATION {
     LUMI_RECORD_FIELD(std::int16_t, calibration)
 
   public:
-    // Two bytes: LoByte, then HiByte of the value (FFh for a negative value).
+    // Two bytes, low byte first, in two's complement (-3 as FDh FFh).
     std::string GetStringFromData() const;
 };
 
