@@ -72,10 +72,11 @@ bool FrameInfoClass::readTextPlayfile(const std::string& fileName) {
         return false;
     }
     const std::string font4x8 = joinPath(joinPath(GetAppPath(), "CustomFonts"), "FNT4X8.CFF");
+    PlayfilePaths::FolderIndex beside(GetPathFromString(fileName));
     for (size_t i = 0; i < result.frames.size(); ++i) {
         FrameInfoType& f = result.frames[i];
-        f.commandfile = PlayfilePaths::lookBeside(f.commandfile, fileName);
-        f.PicturefileName = PlayfilePaths::lookBeside(f.PicturefileName, fileName);
+        f.commandfile = PlayfilePaths::lookBeside(f.commandfile, beside);
+        f.PicturefileName = PlayfilePaths::lookBeside(f.PicturefileName, beside);
         for (auto& line : f.Lines) {
             if (line.LineFontSize == kOldFont4x8) {
                 line.LineFontSize = kCustomFont;

@@ -48,8 +48,11 @@ bool askRemoveLoop(const std::string& what) {
 // under a repaired path); a repaired path is reported.
 bool checkFile(std::string& path, const std::string& folder, int row, Report& report) {
     if (PlayfilePaths::fileExistsOnValidDrive(path)) return true;
-    const std::string beside = PlayfilePaths::existingFile(joinPath(folder, GetFileNameFromString(path)));
-    if (!beside.empty() && !GetFileNameFromString(path).empty()) {
+    // Without a playfile folder there is nowhere else to look.
+    const std::string name = GetFileNameFromString(path);
+    const std::string beside =
+        folder.empty() || name.empty() ? std::string() : PlayfilePaths::existingFile(joinPath(folder, name));
+    if (!beside.empty()) {
         report.add(path + " in Row # " + std::to_string(row) + " was replaced by " + beside + ".");
         path = beside;
         return true;

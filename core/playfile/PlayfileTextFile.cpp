@@ -36,18 +36,18 @@ public:
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
             line.remove_suffix(1);
         auto n = parseNumber(line);
-        if (!n) return fail(1, "the frame count is not a number"), std::nullopt;
-        return integer(*n, 1, "the frame count");
+        if (!n) return fail(0, "the frame count", " is not a number"), std::nullopt;
+        return integer(*n, 0, "the frame count");
     }
 
     bool text(std::string& out, const char* what) {
         skipBlanks();
-        if (pos_ >= d_.size()) return fail(lineAt(pos_), std::string("the file ends before ") + what);
+        if (pos_ >= d_.size()) return fail(pos_, "the file ends before ", what);
         const size_t start = pos_;
         if (d_[pos_] == '"') {
             const size_t close = d_.find('"', pos_ + 1);
             if (close == std::string_view::npos)
-                return fail(lineAt(start), std::string("no closing quote in ") + what);
+                return fail(start, "no closing quote in ", what);
             out.assign(d_.data() + pos_ + 1, close - pos_ - 1);
             std::replace(out.begin(), out.end(), kQuoteStandIn, '"');
             pos_ = close + 1;
@@ -63,34 +63,34 @@ public:
         // The rest of the field's line.
         const size_t lf = d_.find('\n', pos_);
         pos_ = lf == std::string_view::npos ? d_.size() : lf + 1;
-        lastLine_ = lineAt(start);
+        lastStart_ = start;
         return true;
     }
 
     bool number(double& out, const char* what) {
         if (!text(scratch_, what)) return false;
         auto v = parseNumber(scratch_);
-        if (!v) return fail(lastLine_, std::string(what) + " is not a number: \"" + scratch_ + "\"");
+        if (!v) return fail(lastStart_, what, " is not a number: \"", scratch_, "\"");
         out = *v;
         return true;
     }
 
     bool int16(int16_t& out, const char* what) {
-        double v;
+        double v = 0;
         if (!number(v, what)) return false;
-        auto r = integer(v, lastLine_, what);
+        auto r = integer(v, lastStart_, what);
         if (!r) return false;
         out = *r;
         return true;
     }
 
     bool int32(int32_t& out, const char* what) {
-        double v;
+        double v = 0;
         if (!number(v, what)) return false;
         try {
             out = toInt32(v);
         } catch (const VbError&) {
-            return fail(lastLine_, std::string(what) + " is out of range");
+            return fail(lastStart_, what, " is out of range");
         }
         return true;
     }
@@ -98,7 +98,7 @@ public:
     bool boolean(bool& out, const char* what) {
         if (!text(scratch_, what)) return false;
         auto v = parseBool(scratch_);
-        if (!v) return fail(lastLine_, std::string(what) + " is not True or False: \"" + scratch_ + "\"");
+        if (!v) return fail(lastStart_, what, " is not True or False: \"", scratch_, "\"");
         out = *v;
         return true;
     }
@@ -106,11 +106,11 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    std::optional<int16_t> integer(double v, size_t line, const std::string& what) {
+    std::optional<int16_t> integer(double v, size_t pos, const char* what) {
         try {
             return toInt16(v);
         } catch (const VbError&) {
-            fail(line, what + " is out of range");
+            fail(pos, what, " is out of range");
             return std::nullopt;
         }
     }
@@ -124,14 +124,19 @@ private:
         return 1 + static_cast<size_t>(std::count(d_.begin(), d_.begin() + static_cast<long>(std::min(pos, d_.size())), '\n'));
     }
 
-    bool fail(size_t line, const std::string& why) {
-        error_ = "line " + std::to_string(line) + ": " + why;
+    // The reason, with the file line of byte `pos`.
+    template <class... Parts>
+    bool fail(size_t pos, const Parts&... parts) {
+        error_ = "line ";
+        error_ += std::to_string(lineAt(pos));
+        error_ += ": ";
+        (error_.append(parts), ...);
         return false;
     }
 
     std::string_view d_;
     size_t pos_ = 0;
-    size_t lastLine_ = 1;
+    size_t lastStart_ = 0;
     std::string scratch_;
     std::string error_;
 };
