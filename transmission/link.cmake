@@ -9,6 +9,7 @@ target_sources(nyxTransmissionControl4 PRIVATE
   ${_lumi_link_dir}/ModemTransport.cpp
   ${_lumi_link_dir}/PipeTransport.cpp
   ${_lumi_link_dir}/ProtocolFrame.cpp
+  ${_lumi_link_dir}/ReadLoaderFrame.cpp
   ${_lumi_link_dir}/SerialTransport.cpp
   ${_lumi_link_dir}/TcpTransport.cpp
   ${_lumi_link_dir}/TransHelpers.cpp
@@ -27,6 +28,7 @@ lumi_add_test(transmission_link_tests
     ${_lumi_link_dir}/tests/ModemTest.cpp
     ${_lumi_link_dir}/tests/ProtocolFrameTest.cpp
     ${_lumi_link_dir}/tests/RandomRepliesTest.cpp
+    ${_lumi_link_dir}/tests/ReadLoaderFrameTest.cpp
     ${_lumi_link_dir}/tests/ScriptedDisplay.cpp
   LIBS nyxTransmissionControl4)
 
