@@ -43,7 +43,12 @@ void appendTagged(std::string& out, const char* tag, std::string_view value) {
     out += ">\r\n";
 }
 
-std::string idText(size_t n) { return " " + std::to_string(n); }
+// A blank and the digits, the printed form of a non-negative number.
+std::string idText(size_t n) {
+    std::string text = std::to_string(n);
+    text.insert(text.begin(), ' ');
+    return text;
+}
 
 }  // namespace
 
