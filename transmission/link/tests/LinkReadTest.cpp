@@ -119,6 +119,20 @@ TEST_F(LinkReads, TrafficIsLoggedWhenTheLogIsOn) {
     EXPECT_EQ(test::readBytes(path), "Data Out:DLE=[10] ENQ=[5] DST=[1] BCC=[FF] \r\n");
 }
 
+// A peer that stops reading: nothing more can be sent.
+class StalledTransport : public PipeTransport {
+public:
+    long send(std::string_view) override { return 0; }
+};
+
+TEST_F(LinkReads, StalledSendGivesUpAfterTheReplyWait) {
+    link.attachTransport(std::make_unique<StalledTransport>(), NetworkConnect);
+    const auto start = manual.steadyNow();
+    EXPECT_FALSE(link.TransmitOutStr("frame"));
+    EXPECT_EQ(link.writeError(), "write timed out after 5 sec.");
+    EXPECT_LT(manual.steadyNow() - start, std::chrono::seconds(6));
+}
+
 TEST(ConnectionSettings, PortNumbersMapToDevices) {
     setting("SerialDevice3", "/dev/ttyUSB0");
     EXPECT_EQ(serialDeviceForPort("1"), "/dev/ttyS0");
