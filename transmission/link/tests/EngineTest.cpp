@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/Clock.h"
@@ -230,6 +231,23 @@ TEST_F(EngineOverPipe, LostSerialLinkFailsAtOnce) {
     EXPECT_FALSE(transmit(7, 1));
     EXPECT_EQ(lastError(), "Lost Direct Connection - Input/output error");
     EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(EngineOverPipe, NetworkLinkThatCannotBeReopened) {
+    int port = 0;
+    { test::TcpPeer gone([](std::string_view) { return std::string(); }); port = gone.port(); }
+    classCONNECTION_METHOD m;
+    m.IPAddress("127.0.0.1");
+    m.CommPort(std::to_string(port));
+    auto t = std::make_unique<PipeTransport>();
+    t->drop("Connection reset by peer");
+    link->status = [this](const std::string& s) { statuses.push_back(s); };
+    link->attachTransport(std::move(t), NetworkConnect, m);
+    vars.m_ConnectionOpen = true;
+    EXPECT_FALSE(transmit(7, 1));
+    EXPECT_EQ(lastError(), "Failed to reconnect after waiting 5 sec. ");
+    const auto reconnects = std::count(statuses.begin(), statuses.end(), "Trying to reconnect...");
+    EXPECT_EQ(reconnects, 5);  // before the first pass and after each of the four
 }
 
 TEST_F(EngineOverPipe, CanceledBeforeStart) {
