@@ -75,18 +75,19 @@ void FrameInfoClass::TotalLinesAllowed(int16_t count) {
     });
 }
 
+void FrameInfoClass::initRecord(FrameInfoType& f) {
+    f.commandfile.clear();
+    f.PicturefileName.clear();
+    f.FrameType = 0;
+    f.AudioFile.clear();
+    f.DelayTime = 0;
+    f.PrefixCode = 0;
+    f.SuffixCode = 0;
+    f.Lines.assign(1, LineInfoType{});
+}
+
 void FrameInfoClass::InitFrame(int16_t frameNumber) {
-    trappedVoid("FrameInfoClass.Sub InitFrame", [&] {
-        auto& f = frameAt(frameNumber);
-        f.commandfile.clear();
-        f.PicturefileName.clear();
-        f.FrameType = 0;
-        f.AudioFile.clear();
-        f.DelayTime = 0;
-        f.PrefixCode = 0;
-        f.SuffixCode = 0;
-        f.Lines.assign(1, LineInfoType{});
-    });
+    trappedVoid("FrameInfoClass.Sub InitFrame", [&] { initRecord(frameAt(frameNumber)); });
 }
 
 void FrameInfoClass::MakeLineVarsValid() {
@@ -96,14 +97,26 @@ void FrameInfoClass::MakeLineVarsValid() {
 
 // ---- Frame properties ------------------------------------------------------
 
-std::string FrameInfoClass::AudioFile() const { return currentFrameRecord().AudioFile; }
-void FrameInfoClass::AudioFile(const std::string& path) { currentFrameRecord().AudioFile = path; }
+std::string FrameInfoClass::AudioFile() const {
+    return trapped("FrameInfoClass.Property (Get) AudioFile", std::string(), [&] { return currentFrameRecord().AudioFile; });
+}
+void FrameInfoClass::AudioFile(const std::string& path) {
+    trappedVoid("FrameInfoClass.Property (Let) AudioFile", [&] { currentFrameRecord().AudioFile = path; });
+}
 
-bool FrameInfoClass::FastScroll() const { return currentFrameRecord().FastScroll == 1; }
-void FrameInfoClass::FastScroll(bool on) { currentFrameRecord().FastScroll = on ? 1 : 0; }
+bool FrameInfoClass::FastScroll() const {
+    return trapped("FrameInfoClass.Property (Get) FastScroll", false, [&] { return currentFrameRecord().FastScroll == 1; });
+}
+void FrameInfoClass::FastScroll(bool on) {
+    trappedVoid("FrameInfoClass.Property (Let) FastScroll", [&] { currentFrameRecord().FastScroll = on ? 1 : 0; });
+}
 
-int16_t FrameInfoClass::RowHeightForGrid() const { return currentFrameRecord().RowHeightForGrid; }
-void FrameInfoClass::RowHeightForGrid(int16_t twips) { currentFrameRecord().RowHeightForGrid = twips; }
+int16_t FrameInfoClass::RowHeightForGrid() const {
+    return trapped("FrameInfoClass.Property (Get) RowHeightForGrid", int16_t{0}, [&] { return currentFrameRecord().RowHeightForGrid; });
+}
+void FrameInfoClass::RowHeightForGrid(int16_t twips) {
+    trappedVoid("FrameInfoClass.Property (Let) RowHeightForGrid", [&] { currentFrameRecord().RowHeightForGrid = twips; });
+}
 
 int16_t FrameInfoClass::TotalDisplayFramesUsedForThisFrame() const {
     return trapped("FrameInfoClass.Property (Get) TotalDisplayFramesUsedForThisFrame", int16_t{0},
@@ -196,14 +209,26 @@ void FrameInfoClass::commandfile(const std::string& path) {
     trappedVoid("FrameInfoClass.Property (Let) commandfile", [&] { currentFrameRecord().commandfile = path; });
 }
 
-bool FrameInfoClass::OverlayFrame() const { return currentFrameRecord().OverlayFrame != 0; }
-void FrameInfoClass::OverlayFrame(bool on) { currentFrameRecord().OverlayFrame = on ? 1 : 0; }
+bool FrameInfoClass::OverlayFrame() const {
+    return trapped("FrameInfoClass.Property (Get) OverlayFrame", false, [&] { return currentFrameRecord().OverlayFrame != 0; });
+}
+void FrameInfoClass::OverlayFrame(bool on) {
+    trappedVoid("FrameInfoClass.Property (Let) OverlayFrame", [&] { currentFrameRecord().OverlayFrame = on ? 1 : 0; });
+}
 
-int16_t FrameInfoClass::AVIFrames() const { return currentFrameRecord().AVIFrames; }
-void FrameInfoClass::AVIFrames(int16_t mode) { currentFrameRecord().AVIFrames = mode; }
+int16_t FrameInfoClass::AVIFrames() const {
+    return trapped("FrameInfoClass.Property (Get) AVIFrames", int16_t{0}, [&] { return currentFrameRecord().AVIFrames; });
+}
+void FrameInfoClass::AVIFrames(int16_t mode) {
+    trappedVoid("FrameInfoClass.Property (Let) AVIFrames", [&] { currentFrameRecord().AVIFrames = mode; });
+}
 
-bool FrameInfoClass::SendCommandFileAsIs() const { return currentFrameRecord().SendCommandFileAsIs != 0; }
-void FrameInfoClass::SendCommandFileAsIs(bool on) { currentFrameRecord().SendCommandFileAsIs = on ? 1 : 0; }
+bool FrameInfoClass::SendCommandFileAsIs() const {
+    return trapped("FrameInfoClass.Property (Get) SendCommandFileAsIs", false, [&] { return currentFrameRecord().SendCommandFileAsIs != 0; });
+}
+void FrameInfoClass::SendCommandFileAsIs(bool on) {
+    trappedVoid("FrameInfoClass.Property (Let) SendCommandFileAsIs", [&] { currentFrameRecord().SendCommandFileAsIs = on ? 1 : 0; });
+}
 
 int16_t FrameInfoClass::FontHeight() const {
     return trapped("FrameInfoClass.Property (Get) FontHeight", int16_t{0},
@@ -230,24 +255,43 @@ void FrameInfoClass::PicturefileName(const std::string& path) {
                 [&] { currentFrameRecord().PicturefileName = path; });
 }
 
-int32_t FrameInfoClass::WinBackColor() const { return currentFrameRecord().WinBackColor; }
-void FrameInfoClass::WinBackColor(int32_t color) { currentFrameRecord().WinBackColor = color; }
+int32_t FrameInfoClass::WinBackColor() const {
+    return trapped("FrameInfoClass.Property (Get) WinBackColor", int32_t{0}, [&] { return currentFrameRecord().WinBackColor; });
+}
+void FrameInfoClass::WinBackColor(int32_t color) {
+    trappedVoid("FrameInfoClass.Property (Let) WinBackColor", [&] { currentFrameRecord().WinBackColor = color; });
+}
 
 int16_t FrameInfoClass::FixedNumberOfLines() const {
-    return narrowToInteger(currentFrameRecord().FixedNumberOfLines);
+    return trapped("FrameInfoClass.Property (Get) FixedNumberOfLines", int16_t{0},
+                   [&] { return narrowToInteger(currentFrameRecord().FixedNumberOfLines); });
 }
-void FrameInfoClass::FixedNumberOfLines(int16_t layout) { currentFrameRecord().FixedNumberOfLines = layout; }
+void FrameInfoClass::FixedNumberOfLines(int16_t layout) {
+    trappedVoid("FrameInfoClass.Property (Let) FixedNumberOfLines", [&] { currentFrameRecord().FixedNumberOfLines = layout; });
+}
 
 // ---- Line properties -------------------------------------------------------
 
-bool FrameInfoClass::Inverse() const { return currentLineRecord().Inverse; }
-void FrameInfoClass::Inverse(bool on) { currentLineRecord().Inverse = on; }
+bool FrameInfoClass::Inverse() const {
+    return trapped("FrameInfoClass.Property (Get) Inverse", false, [&] { return currentLineRecord().Inverse; });
+}
+void FrameInfoClass::Inverse(bool on) {
+    trappedVoid("FrameInfoClass.Property (Let) Inverse", [&] { currentLineRecord().Inverse = on; });
+}
 
-bool FrameInfoClass::Blinking() const { return currentLineRecord().Blinking; }
-void FrameInfoClass::Blinking(bool on) { currentLineRecord().Blinking = on; }
+bool FrameInfoClass::Blinking() const {
+    return trapped("FrameInfoClass.Property (Get) Blinking", false, [&] { return currentLineRecord().Blinking; });
+}
+void FrameInfoClass::Blinking(bool on) {
+    trappedVoid("FrameInfoClass.Property (Let) Blinking", [&] { currentLineRecord().Blinking = on; });
+}
 
-bool FrameInfoClass::Merge() const { return currentLineRecord().Merge; }
-void FrameInfoClass::Merge(bool on) { currentLineRecord().Merge = on; }
+bool FrameInfoClass::Merge() const {
+    return trapped("FrameInfoClass.Property (Get) Merge", false, [&] { return currentLineRecord().Merge; });
+}
+void FrameInfoClass::Merge(bool on) {
+    trappedVoid("FrameInfoClass.Property (Let) Merge", [&] { currentLineRecord().Merge = on; });
+}
 
 bool FrameInfoClass::Scrolling() const {
     return trapped("FrameInfoClass.Property (Get) Scrolling", false, [&] { return currentLineRecord().Scrolling; });
@@ -263,8 +307,12 @@ void FrameInfoClass::CurrentLineFont(int16_t font) {
     trappedVoid("FrameInfoClass.Property (Let) CurrentLineFont", [&] { LineFontSize(font); });
 }
 
-std::string FrameInfoClass::LineCustomFont() const { return currentLineRecord().LineCustomFont; }
-void FrameInfoClass::LineCustomFont(const std::string& path) { currentLineRecord().LineCustomFont = path; }
+std::string FrameInfoClass::LineCustomFont() const {
+    return trapped("FrameInfoClass.Property (Get) LineCustomFont", std::string(), [&] { return currentLineRecord().LineCustomFont; });
+}
+void FrameInfoClass::LineCustomFont(const std::string& path) {
+    trappedVoid("FrameInfoClass.Property (Let) LineCustomFont", [&] { currentLineRecord().LineCustomFont = path; });
+}
 
 int16_t FrameInfoClass::LineFontSize() const {
     return trapped("FrameInfoClass.Property (Get) LineFontSize", int16_t{0},

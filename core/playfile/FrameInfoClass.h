@@ -7,11 +7,11 @@
 // Numbers: Integer members are int16_t, Long members int32_t; times are
 // milliseconds; frame and line numbers count from 1.
 //
-// Errors: members marked "trapped" never throw; a failure is reported to the
-// error log (ErrorReport) and the member returns 0, False or an empty text.
-// The plain accessors marked "throws" raise VbError to the caller, 9 for a
-// cursor outside the frames or lines and 6 for an overflow, and change nothing
-// then. Nothing else throws.
+// Errors: no member throws. A failure (error 9 for a cursor outside the
+// frames or lines, 6 for an overflow) is reported to the error log
+// (ErrorReport, under "FrameInfoClass." and the member) and the member
+// changes nothing and returns 0, False or an empty text. Members that report
+// failures their own way say so.
 //
 // Not thread-safe; one object lives on the thread that uses it.
 
@@ -52,10 +52,10 @@ public:
     void CurrentLineNumber(int16_t line) { currentLine_ = line; }
 
     // Frame count. The let keeps the first frames, adds blank frames with one
-    // empty line, and refuses a count below 1 (trapped, error 9).
+    // empty line, and refuses a count below 1 (error 9).
     int16_t TotalFrames() const;
     void TotalFrames(int16_t count);
-    // Line count of the current frame (trapped; error 9 for a cursor outside
+    // Line count of the current frame (error 9 for a cursor outside
     // or, on get, a frame without lines; the let refuses a count below 1).
     int16_t TotalLinesAllowed() const;
     void TotalLinesAllowed(int16_t count);
@@ -85,67 +85,67 @@ public:
     void MakeLineVarsValid();
 
     // ---- Frame properties of the frame at CurrentFrame -------------------
-    std::string AudioFile() const;                      // throws
-    void AudioFile(const std::string& path);            // throws
-    bool FastScroll() const;                            // throws; True only for a stored 1
-    void FastScroll(bool on);                           // throws; stores 1/0
-    int16_t RowHeightForGrid() const;                   // throws
-    void RowHeightForGrid(int16_t twips);               // throws
-    int16_t TotalDisplayFramesUsedForThisFrame() const; // trapped
+    std::string AudioFile() const;                      
+    void AudioFile(const std::string& path);            
+    bool FastScroll() const;                            // True only for a stored 1
+    void FastScroll(bool on);                           // stores 1/0
+    int16_t RowHeightForGrid() const;                   
+    void RowHeightForGrid(int16_t twips);               
+    int16_t TotalDisplayFramesUsedForThisFrame() const;
     void TotalDisplayFramesUsedForThisFrame(int16_t count);
     // Get answers from the picture name (1 for a movie); let stores the field.
-    int16_t PictureFileType() const;                    // trapped
+    int16_t PictureFileType() const;                   
     void PictureFileType(int16_t type);
-    int16_t PictureFileDisplay() const;                 // trapped
+    int16_t PictureFileDisplay() const;                
     void PictureFileDisplay(int16_t display);
-    std::string FrameName() const;                      // trapped
+    std::string FrameName() const;                     
     void FrameName(const std::string& name);
     // Effect codes; 9999 is always set and cleared on both sides together.
-    int16_t SuffixCode() const;                         // trapped
+    int16_t SuffixCode() const;                        
     void SuffixCode(int16_t code);
-    int16_t PrefixCode() const;                         // trapped
+    int16_t PrefixCode() const;                        
     void PrefixCode(int16_t code);
-    double DelayTime() const;                           // trapped; milliseconds
+    double DelayTime() const;                          // milliseconds
     void DelayTime(double ms);
-    int32_t FrameType() const;                          // trapped
-    void FrameType(int32_t type);                       // trapped; error 6 beyond 16 bits
-    std::string commandfile() const;                    // trapped
+    int32_t FrameType() const;                         
+    void FrameType(int32_t type);                      // error 6 beyond 16 bits
+    std::string commandfile() const;                   
     void commandfile(const std::string& path);
-    bool OverlayFrame() const;                          // throws; True for non-zero
-    void OverlayFrame(bool on);                         // throws
-    int16_t AVIFrames() const;                          // throws
-    void AVIFrames(int16_t mode);                       // throws
-    bool SendCommandFileAsIs() const;                   // throws; True for non-zero
-    void SendCommandFileAsIs(bool on);                  // throws
-    int16_t FontHeight() const;                         // trapped
+    bool OverlayFrame() const;                          // True for non-zero
+    void OverlayFrame(bool on);                         
+    int16_t AVIFrames() const;                          
+    void AVIFrames(int16_t mode);                       
+    bool SendCommandFileAsIs() const;                   // True for non-zero
+    void SendCommandFileAsIs(bool on);                  
+    int16_t FontHeight() const;                        
     void FontHeight(int16_t dots);
-    int16_t FontWidth() const;                          // trapped
+    int16_t FontWidth() const;                         
     void FontWidth(int16_t dots);
-    std::string PicturefileName() const;                // trapped
+    std::string PicturefileName() const;               
     void PicturefileName(const std::string& path);
-    int32_t WinBackColor() const;                       // throws
-    void WinBackColor(int32_t color);                   // throws
-    int16_t FixedNumberOfLines() const;                 // throws; error 6 beyond 16 bits
-    void FixedNumberOfLines(int16_t layout);            // throws
+    int32_t WinBackColor() const;                       
+    void WinBackColor(int32_t color);                   
+    int16_t FixedNumberOfLines() const;                 // error 6 beyond 16 bits
+    void FixedNumberOfLines(int16_t layout);            
 
     // ---- Line properties of line CurrentLineNumber of frame CurrentFrame --
-    bool Inverse() const;                               // throws
-    void Inverse(bool on);                              // throws
-    bool Blinking() const;                              // throws
-    void Blinking(bool on);                             // throws
-    bool Merge() const;                                 // throws
-    void Merge(bool on);                                // throws
-    bool Scrolling() const;                             // trapped
+    bool Inverse() const;                               
+    void Inverse(bool on);                              
+    bool Blinking() const;                              
+    void Blinking(bool on);                             
+    bool Merge() const;                                 
+    void Merge(bool on);                                
+    bool Scrolling() const;  
     void Scrolling(bool on);
-    int16_t CurrentLineFont() const;                    // trapped; = LineFontSize
+    int16_t CurrentLineFont() const;                   // = LineFontSize
     void CurrentLineFont(int16_t font);
-    std::string LineCustomFont() const;                 // throws
-    void LineCustomFont(const std::string& path);       // throws
-    int16_t LineFontSize() const;                       // trapped
+    std::string LineCustomFont() const;                 
+    void LineCustomFont(const std::string& path);       
+    int16_t LineFontSize() const;                      
     void LineFontSize(int16_t font);
     // Get: empty text for a cursor outside. Let: dropped silently for a line
     // number above the frame's last line.
-    std::string CurrentLineText() const;                // trapped
+    std::string CurrentLineText() const;               
     void CurrentLineText(const std::string& text);
 
     // ---- Effect code names -----------------------------------------------
@@ -153,7 +153,7 @@ public:
     static std::string ConvertPrefixCodeToString(int16_t code);
     static std::string ConvertSuffixCodeToString(int16_t code);
     // Codes of exact names ("Start Loop [n] times" for n 1..99); 0 otherwise.
-    static int16_t ConvertPrefixStringToCode(const std::string& name);  // trapped
+    static int16_t ConvertPrefixStringToCode(const std::string& name); 
     static int16_t ConvertSuffixStringToCode(const std::string& name);
 
     // ---- Playfile files --------------------------------------------------
@@ -161,7 +161,7 @@ public:
     // when the whole file was read; on False the object keeps the frames and
     // file name it had, and LastFileError() says why. Never shows a message
     // for a text playfile.
-    bool GetPlayfileFromDisk(const std::string& fileName);
+    [[nodiscard]] bool GetPlayfileFromDisk(const std::string& fileName);
     // Writes the playfile; the old file stays whole when writing fails. May
     // ask once to copy pictures and command files that are not on a fixed disk
     // into the program's Data folder. A failure shows "Unable to save
@@ -176,7 +176,7 @@ public:
     // ---- Frame list editing ----------------------------------------------
     // One new frame at CurrentFrame (before the frame there), or after the
     // current frame when `last`. CurrentFrame must lie in 1..TotalFrames+1
-    // (1..TotalFrames with `last`), else error 9 (trapped) and no change.
+    // (1..TotalFrames with `last`), else error 9 and no change.
     void InsertFrame(bool last = false);
     // Removes frame CurrentFrame (1..TotalFrames, else error 9); the playfile
     // keeps at least one frame.
@@ -196,17 +196,17 @@ public:
 
     // ---- Statistics --------------------------------------------------------
     // Approximate play time on the display at dDisp's cursor, milliseconds.
-    // Throws VbError as the caller's own trap expects (error 6 on overflow).
+    // 0 after a reported failure (error 6 when a time passes its range).
     int32_t WhatsTheTotalPlayTime(const DisplayDatabaseClass& dDisp) const;
-    int32_t WhatsTheTotalOfAllDelaysForThisFile() const;  // trapped
-    int16_t HowManyUsedFramesAreThere() const;             // trapped
+    int32_t WhatsTheTotalOfAllDelaysForThisFile() const; 
+    int16_t HowManyUsedFramesAreThere() const;            
     bool IsThereAPreviousClone(int16_t frame) const;
-    int16_t HowManyUsedDisplayFramesAreThere() const;      // trapped
-    int16_t HowManyGraphicsAreThere() const;               // trapped
-    int16_t HowManyGraphicTextFramesAreThere() const;      // trapped
-    int16_t HowManyTextFramesAreThere() const;             // trapped
-    int16_t HowManyCommandFileFramesAreThere() const;      // trapped
-    int16_t HowManyScrollingLinesInThisFrame() const;      // trapped
+    int16_t HowManyUsedDisplayFramesAreThere() const;     
+    int16_t HowManyGraphicsAreThere() const;              
+    int16_t HowManyGraphicTextFramesAreThere() const;     
+    int16_t HowManyTextFramesAreThere() const;            
+    int16_t HowManyCommandFileFramesAreThere() const;     
+    int16_t HowManyScrollingLinesInThisFrame() const;     
     // True when a line in font 8 or 10 has text or a command file needs the
     // big fonts. A frame without lines is skipped.
     bool UsesBigFonts() const;
@@ -225,14 +225,14 @@ public:
     void RandomizeFXAndValidateFrames();
 
     // ---- Views -------------------------------------------------------------
-    void ResizeGrid(IFlexGrid& grid);  // trapped
+    void ResizeGrid(IFlexGrid& grid); 
     // Never fails; writes RowHeightForGrid of frames whose value is 0.
     void LoadGridWithInfo(IFlexGrid& grid, IRichTextBox& converter, bool showPictures = false,
                           bool showLongFileNames = false);
-    void FillListBoxWithFrameInfo(ISelectListBox& box);  // trapped
-    void LoadListViewWithInfo(IListView& view);           // trapped
+    void FillListBoxWithFrameInfo(ISelectListBox& box); 
+    void LoadListViewWithInfo(IListView& view);          
     // Plain-text report for printing; uses the box as converter on the way.
-    void FillRichTextBoxWithGridInfo(IReportBox& box, bool showLongFileNames = true);  // trapped
+    void FillRichTextBoxWithGridInfo(IReportBox& box, bool showLongFileNames = true); 
 
     // ---- Direct read access for fast callers -------------------------------
     // The frame records 1..TotalFrames at indices 0..TotalFrames-1.
@@ -246,10 +246,13 @@ private:
     LineInfoType& currentLineRecord();
     const LineInfoType& currentLineRecord() const;
     static void ClearFrameRecord(FrameInfoType& frame) { frame = FrameInfoType{}; }
+    // What InitFrame clears; every other field of the frame stays.
+    static void initRecord(FrameInfoType& frame);
 
     void putInfoFromFrameIntoVariable(int16_t frameNum, int16_t varFrameNum, FrameInfoClass& target);
     void putInfoFromVariableIntoFrame(int16_t frameNum, int16_t varFrameNum, const FrameInfoClass& source);
     bool readTextPlayfile(const std::string& fileName);
+    int32_t playTime(const DisplayDatabaseClass& dDisp) const;
     bool importLegacyPlayfile(const std::string& path);
     std::string copyToDataFolder(const std::string& path);
     template <class Visit>

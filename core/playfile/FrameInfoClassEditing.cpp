@@ -17,18 +17,6 @@ bool carriesLines(int32_t frameType) {
 
 [[noreturn]] void subscriptError() { throw VbError(kErrSubscript); }
 
-// What InitFrame clears; every other field of the frame stays.
-void initRecord(FrameInfoType& f) {
-    f.commandfile.clear();
-    f.PicturefileName.clear();
-    f.FrameType = 0;
-    f.AudioFile.clear();
-    f.DelayTime = 0;
-    f.PrefixCode = 0;
-    f.SuffixCode = 0;
-    f.Lines.assign(1, LineInfoType{});
-}
-
 }  // namespace
 
 void FrameInfoClass::InsertFrame(bool last) {
@@ -119,7 +107,6 @@ int FrameInfoClass::PasteInfo(int16_t pasteTo, const FrameInfoClass* clipboard) 
         // the frame that stood there (or the empty record at the end).
         const size_t at = static_cast<size_t>(pasteTo - 1);
         FrameInfoType fresh = at < frames_.size() ? frames_[at] : FrameInfoType{};
-        if (fresh.Lines.empty()) fresh.Lines.resize(1);
         initRecord(fresh);
         frames_.insert(frames_.begin() + static_cast<long>(at), static_cast<size_t>(count), fresh);
         MakeLineVarsValid();

@@ -54,9 +54,15 @@ std::string idText(size_t n) {
 
 bool FrameInfoClass::GetPlayfileFromDisk(const std::string& fileName) {
     lastFileError_.clear();
-    if (fileName.size() >= 3 && toUpper(std::string_view(fileName).substr(fileName.size() - 3)) == "PL2")
-        return importLegacyPlayfile(fileName);
-    return readTextPlayfile(fileName);
+    try {
+        if (fileName.size() >= 3 && toUpper(std::string_view(fileName).substr(fileName.size() - 3)) == "PL2")
+            return importLegacyPlayfile(fileName);
+        return readTextPlayfile(fileName);
+    } catch (const std::exception& e) {
+        ErrorReport::report("FrameInfoClass.Function GetPlayfileFromDisk", e);
+        lastFileError_ = "The playfile \"" + fileName + "\" cannot be read: " + e.what();
+        return false;
+    }
 }
 
 bool FrameInfoClass::readTextPlayfile(const std::string& fileName) {

@@ -200,6 +200,10 @@ bool FrameInfoClass::UsesBigFonts() const {
 }
 
 int32_t FrameInfoClass::WhatsTheTotalPlayTime(const DisplayDatabaseClass& dDisp) const {
+    return trapped("FrameInfoClass.Function WhatsTheTotalPlayTime", int32_t{0}, [&] { return playTime(dDisp); });
+}
+
+int32_t FrameInfoClass::playTime(const DisplayDatabaseClass& dDisp) const {
     SettingsInfoClass settings;
     settings.GetSettingsFromDisk("LumicueLite.ini");
     IRichTextBox& box = dlgCTLHolder::Get().rtxtConverter;

@@ -32,16 +32,14 @@ TEST(FrameInfoClassTest, FramePropertiesBeforeCursorIsSetFail) {
     EXPECT_EQ(p.DelayTime(), 0);
     EXPECT_NE(ErrorReport::lastReport().find("Property (Get) DelayTime"), std::string::npos);
     EXPECT_EQ(p.FrameName(), "");
-    // Plain accessors raise error 9 to the caller.
-    try {
-        (void)p.AudioFile();
-        FAIL();
-    } catch (const VbError& e) {
-        EXPECT_EQ(e.number(), 9);
-    }
-    EXPECT_THROW(p.FastScroll(true), VbError);
+    // Plain accessors report the same way.
+    EXPECT_EQ(p.AudioFile(), "");
+    EXPECT_NE(ErrorReport::lastReport().find("Property (Get) AudioFile: 9"), std::string::npos)
+        << ErrorReport::lastReport();
+    p.FastScroll(true);
+    EXPECT_NE(ErrorReport::lastReport().find("Property (Let) FastScroll"), std::string::npos);
     p.CurrentFrame(21);
-    EXPECT_THROW((void)p.WinBackColor(), VbError);
+    EXPECT_EQ(p.WinBackColor(), 0);
     p.DelayTime(5);  // trapped: nothing stored, nothing thrown
 }
 
@@ -185,12 +183,14 @@ TEST(FrameInfoClassTest, LineTextOutsideTheLinesIsDroppedOrEmpty) {
     EXPECT_EQ(p.CurrentLineText(), "");
     EXPECT_FALSE(p.Scrolling());
     EXPECT_NE(ErrorReport::lastReport().find("Scrolling"), std::string::npos);
-    EXPECT_THROW((void)p.Inverse(), VbError);
+    EXPECT_FALSE(p.Inverse());
+    EXPECT_NE(ErrorReport::lastReport().find("Property (Get) Inverse"), std::string::npos);
     p.CurrentLineNumber(0);
     EXPECT_EQ(p.CurrentLineText(), "");
     p.CurrentFrame(0);
     EXPECT_EQ(p.CurrentLineText(), "");
-    EXPECT_THROW(p.Blinking(true), VbError);
+    p.Blinking(true);
+    EXPECT_NE(ErrorReport::lastReport().find("Property (Let) Blinking"), std::string::npos);
 }
 
 TEST(FrameInfoClassTest, LineFontHasTwoNames) {

@@ -132,7 +132,8 @@ TEST(PlayfileTextFileTest, QuoteStandInReadsAsQuote) {
     EXPECT_TRUE(p.OverlayFrame());
     EXPECT_TRUE(p.SendCommandFileAsIs());
     EXPECT_FALSE(p.FastScroll());
-    EXPECT_THROW((void)p.FixedNumberOfLines(), VbError);
+    EXPECT_EQ(p.FixedNumberOfLines(), 0);
+    EXPECT_NE(ErrorReport::lastReport().find("FixedNumberOfLines: 6"), std::string::npos);
 }
 
 TEST(PlayfileTextFileTest, NumbersReadWithPointOrComma) {

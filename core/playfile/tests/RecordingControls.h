@@ -10,8 +10,18 @@
 
 #include "core/display/RichTextBoxData.h"
 #include "core/playfile/ViewInterfaces.h"
+#include "platform/Rtf.h"
 
 namespace lumi::test {
+
+// A line text as the editors store it: one black, left-aligned RTF paragraph.
+inline std::string rtfLine(const std::string& text) {
+    RichText r;
+    r.text = text;
+    r.colors.assign(text.size(), 0);
+    r.alignments = {RtfAlign::Left};
+    return writeRtf(r);
+}
 
 class RecordingGrid : public IFlexGrid {
 public:

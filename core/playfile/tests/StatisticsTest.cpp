@@ -8,6 +8,7 @@
 #include "core/display/DisplayDatabaseClass.h"
 #include "core/display/SettingsInfoClass.h"
 #include "core/playfile/FrameInfoClass.h"
+#include "core/playfile/tests/RecordingControls.h"
 #include "platform/RegAccess.h"
 #include "platform/Rtf.h"
 #include "tests/support/TestEnvironment.h"
@@ -17,13 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string rtf(const std::string& text) {
-    RichText r;
-    r.text = text;
-    r.colors.assign(text.size(), 0);
-    r.alignments = {RtfAlign::Left};
-    return writeRtf(r);
-}
+std::string rtf(const std::string& text) { return test::rtfLine(text); }
 
 void setFrame(FrameInfoClass& p, int16_t frame, int16_t type, double delay = 0) {
     p.CurrentFrame(frame);

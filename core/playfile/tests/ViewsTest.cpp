@@ -14,13 +14,7 @@ namespace {
 
 using test::RecordingGrid;
 
-std::string rtf(const std::string& text) {
-    RichText r;
-    r.text = text;
-    r.colors.assign(text.size(), 0);
-    r.alignments = {RtfAlign::Left};
-    return writeRtf(r);
-}
+std::string rtf(const std::string& text) { return test::rtfLine(text); }
 
 TEST(GridViewTest, NewPlayfileFillsTwentyRows) {
     FrameInfoClass p;
