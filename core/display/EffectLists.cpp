@@ -74,6 +74,9 @@ void FillEffectListsFromIni(IListBox* appearList, IListBox* disappearList) {
     }
     if (disappearList) {
         disappearList->Clear();
+        // Registered again: another module may have registered its own ini
+        // since, and its keys must not decide these effects.
+        if (effectListFound()) PrivIniRegister("Effects", effectListPath());
         for (const auto& e : kEffects) {
             if (!e.disappearName) continue;
             if (e.key && (!effectListFound() || PrivGetString(e.key, "TRUE") != "TRUE")) continue;

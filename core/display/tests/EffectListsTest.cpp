@@ -93,3 +93,17 @@ TEST_F(EffectLists, KeysOtherThanTrueLeaveEffectsOut) {
     EXPECT_EQ(a.ListCount(), 28 - 4);
     EXPECT_EQ(d.ListCount(), 27 - 3);
 }
+
+TEST_F(EffectLists, DisappearListAloneReadsTheEffectList) {
+    writeIni("PULSE=FALSE\r\n");
+    ListBoxData a, d, an, dn;
+    ASSERT_TRUE(LoadNewEffects(&a, &d, &an, &dn));
+    // Another module registers its own ini meanwhile.
+    writeBytes(appFolder() / "Other.ini", "[Effects]\r\nDROP=FALSE\r\n");
+    PrivIniRegister("Effects", (appFolder() / "Other.ini").string());
+    ListBoxData only;
+    FillEffectListsFromIni(nullptr, &only);
+    EXPECT_FALSE(hasCode(only, 124));
+    EXPECT_TRUE(hasCode(only, 115));
+    EXPECT_EQ(only.ListCount(), 26);
+}
