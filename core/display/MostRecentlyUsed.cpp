@@ -99,6 +99,9 @@ void MostRecentlyUsed::RemoveEntry(const std::string& sFileName) {
 
 void MostRecentlyUsed::AddEntry(const std::string& sFileName) {
     if (sFileName.empty()) return;
+    // The list file has no escape for these; such a name would break the list.
+    if (sFileName.find_first_of("\"\r\n") != std::string::npos)
+        throw VbError(kErrBadFileName, "a recent file name cannot hold a double quote or a line end");
     GetMRUFromDisk();
     RemoveEntry(sFileName);
     list_.insert(list_.begin(), sFileName);

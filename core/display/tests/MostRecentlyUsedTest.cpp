@@ -139,3 +139,12 @@ TEST_F(RecentList, UnwritableFileEmptiesTheInstanceAndKeepsTheFile) {
     EXPECT_EQ(m.TotalFilesInList(), 0);
     EXPECT_TRUE(std::filesystem::is_directory(mruFile()));
 }
+
+TEST_F(RecentList, NamesTheFileCannotHoldAreRefused) {
+    MostRecentlyUsed m;
+    m.AddFileToMostRecentlyUsedList("good");
+    m.AddFileToMostRecentlyUsedList("bad\"name");
+    m.AddFileToMostRecentlyUsedList("bad\nname");
+    EXPECT_EQ(readBytes(mruFile()), "\"good\"\r\n");
+    EXPECT_EQ(m.TotalFilesInList(), 1);
+}
