@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/playfile/FrameInfoClass.h"
+#include "core/playfile/UnableToLoadImage.h"
 #include "platform/Error.h"
 #include "platform/FileRoutines.h"
 #include "platform/Numbers.h"
@@ -132,7 +133,7 @@ void FrameInfoClass::LoadGridWithInfo(IFlexGrid& grid, IRichTextBox& converter, 
                 if (IsMovieFile(f.PicturefileName) == 1) {
                     grid.TextMatrix(row, 2, shownName(f.PicturefileName, showLongFileNames));
                 } else if (!grid.CellPictureFromFile(f.PicturefileName)) {
-                    grid.CellPictureUnableToLoad();
+                    grid.CellPicture(UnableToLoadImage::picture());
                 }
             });
         } else if (f.FrameType == NEW_FRAME_GRAPHIC) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/ControlInterfaces.h"
+#include "platform/ImageCanvas.h"
 
 namespace lumi {
 
@@ -38,8 +39,8 @@ public:
     // Shows the picture file in the current cell; false when it cannot be
     // loaded. An empty name clears the cell's picture and succeeds.
     virtual bool CellPictureFromFile(const std::string& file) = 0;
-    // Shows the "Unable To Load Image" picture in the current cell.
-    virtual void CellPictureUnableToLoad() = 0;
+    // Shows a picture drawn by the library in the current cell.
+    virtual void CellPicture(const ImageCanvas& picture) = 0;
     virtual int Width() const = 0;
 };
 

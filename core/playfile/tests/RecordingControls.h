@@ -62,7 +62,10 @@ public:
         pictures[{row, col}] = file;
         return true;
     }
-    void CellPictureUnableToLoad() override { pictures[{row, col}] = "<UnableToLoadImage>"; }
+    void CellPicture(const ImageCanvas& picture) override {
+        pictures[{row, col}] = "<drawn " + std::to_string(picture.width()) + "x" + std::to_string(picture.height()) + ">";
+        drawn = picture.pixels();
+    }
     int Width() const override { return width; }
 
     bool redraw = true;
@@ -77,6 +80,7 @@ public:
     std::map<std::pair<int, int>, std::string> pictures;
     std::map<int, int> rowHeights;
     std::map<int, int> colWidths;
+    std::vector<Color> drawn;
 };
 
 class RecordingListBox : public ISelectListBox {

@@ -4,6 +4,7 @@
 
 #include "core/display/RichTextBoxData.h"
 #include "core/playfile/FrameInfoClass.h"
+#include "core/playfile/UnableToLoadImage.h"
 #include "core/playfile/tests/RecordingControls.h"
 #include "platform/RegAccess.h"
 #include "platform/Rtf.h"
@@ -108,7 +109,7 @@ TEST(GridViewTest, FrameInfoCellShowsContents) {
     EXPECT_EQ(grid.TextMatrix(2, 2), "clip.avi / Hi\r\n");
     EXPECT_EQ(grid.TextMatrix(3, 2), "Hi\r\n");
     EXPECT_EQ((grid.pictures[{3, 2}]), (dir / "pic.bmp").string());
-    EXPECT_EQ((grid.pictures[{4, 2}]), "<UnableToLoadImage>");
+    EXPECT_EQ((grid.pictures[{4, 2}]), "<drawn 120x60>");
     EXPECT_EQ(grid.TextMatrix(5, 2), "SIGN.CMD\r\nding.wav");
     EXPECT_EQ(grid.TextMatrix(6, 2), "\r\nding.wav");
     EXPECT_EQ(grid.TextMatrix(7, 3), "1.5");
@@ -121,6 +122,18 @@ TEST(GridViewTest, FrameInfoCellShowsContents) {
     RecordingGrid longNames;
     p.LoadGridWithInfo(longNames, converter, false, true);
     EXPECT_EQ(longNames.TextMatrix(4, 2), "C:\\gone\\logo.bmp");
+}
+
+TEST(GridViewTest, FallbackPictureHasBorderAndRedText) {
+    const ImageCanvas c = UnableToLoadImage::picture();
+    ASSERT_EQ(c.width(), 120);
+    ASSERT_EQ(c.height(), 60);
+    EXPECT_EQ(c.dot(0, 0), 0u);
+    EXPECT_EQ(c.dot(119, 59), 0u);
+    EXPECT_EQ(c.dot(60, 1), 0xFFFFFFu);
+    int red = 0;
+    for (Color px : c.pixels()) red += px == 0x0000FF;
+    EXPECT_GT(red, 100);
 }
 
 TEST(GridViewTest, ResizeGridUsesStoredWidths) {
