@@ -29,6 +29,7 @@ protected:
     void SetUp() override {
         setting("MessageResponseTime", "5000");
         setting("DebugMode", "Off");
+        link.ResponseTimeWait = 5000;
         auto t = std::make_unique<PipeTransport>();
         pipe = t.get();
         link.attachTransport(std::move(t), DirectConnect);
