@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/playfile/FrameInfoClass.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace lumi {
 namespace {
@@ -274,6 +275,38 @@ TEST(FrameListEditingTest, EmptyClipboardOfAFailedCopyIsNotCreated) {
     int16_t to = 3;
     p.CopyInfo(from, to, clip);
     EXPECT_FALSE(clip);
+}
+
+}  // namespace
+}  // namespace lumi
+
+namespace lumi {
+namespace {
+
+TEST(ChangeFlagTest, NoOperationOfTheObjectSetsIt) {
+    const auto dir = test::makeTempDir("flag");
+    FrameInfoClass p;
+    p.CurrentFrame(1);
+    p.FrameType(2);
+    p.DelayTime(1000);
+    p.InsertFrame();
+    p.CurrentFrame(2);
+    p.DeleteCurrentFrame();
+    p.MoveFrame(1, 3);
+    std::shared_ptr<FrameInfoClass> clip;
+    int16_t from = 1;
+    int16_t to = 2;
+    p.CutInfo(from, to, clip);
+    (void)p.PasteInfo(1, clip.get());
+    ASSERT_TRUE(p.WritePlayfileToDisk((dir / "a.LQ3").string()));
+    ASSERT_TRUE(p.GetPlayfileFromDisk((dir / "a.LQ3").string()));
+    (void)p.FrameValidation();
+    p.RandomizeFXAndValidateFrames();
+    (void)p.TotalCustomFontsUsed();
+    EXPECT_FALSE(p.PlayFileHasChanged());
+    p.PlayFileHasChanged(true);
+    ASSERT_TRUE(p.GetPlayfileFromDisk((dir / "a.LQ3").string()));
+    EXPECT_TRUE(p.PlayFileHasChanged());
 }
 
 }  // namespace

@@ -163,6 +163,19 @@ INSTANTIATE_TEST_SUITE_P(Fonts, BigFontsTest,
                                          BigFontCase{9, "x", false}, BigFontCase{11, "x", false},
                                          BigFontCase{10, "", false}, BigFontCase{6, "x", false}));
 
+TEST(StatisticsTest, CommandFileThatSelectsABigFont) {
+    const fs::path dir = test::makeTempDir("cmd");
+    test::writeBytes(dir / "small.cmd", "\x1c" "2AB");
+    test::writeBytes(dir / "big.cmd", "\x1c" "4AB");
+    FrameInfoClass p;
+    setFrame(p, 1, 4);
+    p.commandfile((dir / "small.cmd").string());
+    EXPECT_FALSE(p.UsesBigFonts());
+    setFrame(p, 3, 4);
+    p.commandfile((dir / "big.cmd").string());
+    EXPECT_TRUE(p.UsesBigFonts());
+}
+
 TEST(StatisticsTest, MissingCommandFileDoesNotNeedBigFonts) {
     FrameInfoClass p;
     setFrame(p, 1, 4);
