@@ -433,5 +433,27 @@ TEST_F(DataFolderCopyTest, WindowsSharePathsAreNotOnAFixedDisk) {
     EXPECT_TRUE(DriveTypes::isOnFixedDisk("Q:\\does\\not\\exist.bmp"));
 }
 
+TEST_F(DataFolderCopyTest, RemovableDevicesAndMediaMounts) {
+    const fs::path root = makeTempDir("sys");
+    fs::create_directories(root / "devices" / "sdb" / "sdb1");
+    writeBytes(root / "devices" / "sdb" / "removable", "1\n");
+    fs::create_directories(root / "devices" / "sda" / "sda1");
+    writeBytes(root / "devices" / "sda" / "removable", "0\n");
+    fs::create_directory_symlink(root / "devices" / "sdb" / "sdb1", root / "sdb1");
+    fs::create_directory_symlink(root / "devices" / "sda" / "sda1", root / "sda1");
+    const fs::path stick = makeTempDir("stick");
+    const fs::path disk = makeTempDir("disk");
+    writeBytes(stick / "a.bmp", "a");
+    writeBytes(disk / "b.bmp", "b");
+    const fs::path table = makeTempDir() / "mounts";
+    writeBytes(table, "/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 " + stick.string() + " vfat rw 0 0\n/dev/sda1 " +
+                          disk.string() + " ext4 rw 0 0\n");
+    DriveTypes::setMountTable(table.string());
+    DriveTypes::setBlockDeviceFolder(root.string());
+    EXPECT_FALSE(DriveTypes::isOnFixedDisk((stick / "a.bmp").string()));
+    EXPECT_TRUE(DriveTypes::isOnFixedDisk((disk / "b.bmp").string()));
+    DriveTypes::setBlockDeviceFolder("");
+}
+
 }  // namespace
 }  // namespace lumi
