@@ -333,8 +333,10 @@ void RegistryStore::setError(const std::string& error) {
 }
 
 namespace {
-// Loads the root's file into `root`. A damaged file is moved aside and reported.
-bool loadRoot(const fs::path& file, Key& root, std::string& error) {
+// Loads the root's file into `root`. A damaged file is moved aside; `damaged`
+// then says so, for a report once the locks are released (the report itself
+// may read the store).
+bool loadRoot(const fs::path& file, Key& root, std::string& error, std::string& damaged) {
     std::error_code ec;
     if (!fs::exists(file, ec)) return true;
     std::string err;
@@ -348,15 +350,18 @@ bool loadRoot(const fs::path& file, Key& root, std::string& error) {
     fs::path aside = file;
     aside += ".corrupt-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(::getpid());
     fs::rename(file, aside, ec);
-    error = "The registry store file " + file.string() + " was damaged; it was kept as " + aside.string();
-    ErrorReport::report("RegistryStore", kErrDeviceIO, error);
+    if (ec)
+        damaged = "The registry store file " + file.string() + " is damaged and could not be moved aside: " +
+                  ec.message();
+    else
+        damaged = "The registry store file " + file.string() + " was damaged; it was kept as " + aside.string();
     return true;
 }
 }  // namespace
 
 // The current state of the root's file, read again only when the file changed
 // since it was last read or written here. Called with the file lock held.
-RegistryStore::Cached* RegistryStore::current(uint32_t root, const void* lockPtr) {
+RegistryStore::Cached* RegistryStore::current(uint32_t root, const void* lockPtr, std::string& damaged) {
     const auto& lock = *static_cast<const FileLock*>(lockPtr);
     fs::path file = fileFor(root);
     Cached& c = *cache_[rootIndex(root)];
@@ -365,12 +370,12 @@ RegistryStore::Cached* RegistryStore::current(uint32_t root, const void* lockPtr
     c.valid = false;
     c.top = Key{};
     std::string error;
-    if (!loadRoot(file, c.top, error)) {
+    if (!loadRoot(file, c.top, error, damaged)) {
         setError(error);
         return nullptr;
     }
-    if (!error.empty()) {
-        setError(error);
+    if (!damaged.empty()) {
+        setError(damaged);
         now = stampOf(file, lock);  // the damaged file has been moved aside
     }
     c.stamp = now;
@@ -378,22 +383,39 @@ RegistryStore::Cached* RegistryStore::current(uint32_t root, const void* lockPtr
     return &c;
 }
 
+void RegistryStore::reportDamage(const std::string& damaged) {
+    if (!damaged.empty()) ErrorReport::report("RegistryStore", kErrDeviceIO, damaged);
+}
+
 template <class F>
 long RegistryStore::read(uint32_t root, F&& f) {
     if (!rootName(root)) return kRegInvalidParameter;
-    std::lock_guard op(opMutex_);
-    std::error_code ec;
-    fs::create_directories(folder_, ec);
-    fs::path file = fileFor(root);
-    FileLock lock(fs::path(file) += ".lock", false);
-    Cached* c = current(root, &lock);
-    if (!c) return kRegStoreFailure;
-    return f(c->top);
+    std::string damaged;
+    long rc;
+    {
+        std::lock_guard op(opMutex_);
+        std::error_code ec;
+        fs::create_directories(folder_, ec);
+        fs::path file = fileFor(root);
+        FileLock lock(fs::path(file) += ".lock", false);
+        Cached* c = current(root, &lock, damaged);
+        rc = c ? f(c->top) : kRegStoreFailure;
+    }
+    reportDamage(damaged);
+    return rc;
 }
 
 template <class F>
 long RegistryStore::modify(uint32_t root, F&& f) {
     if (!rootName(root)) return kRegInvalidParameter;
+    std::string damaged;
+    long rc = change(root, f, damaged);
+    reportDamage(damaged);
+    return rc;
+}
+
+template <class F>
+long RegistryStore::change(uint32_t root, F& f, std::string& damaged) {
     std::lock_guard op(opMutex_);
     std::error_code ec;
     fs::create_directories(folder_, ec);
@@ -403,7 +425,7 @@ long RegistryStore::modify(uint32_t root, F&& f) {
         setError("cannot lock " + file.string());
         return kRegStoreFailure;
     }
-    Cached* c = current(root, &lock);
+    Cached* c = current(root, &lock, damaged);
     if (!c) return kRegStoreFailure;
     bool changed = false;
     long rc = f(c->top, changed);
@@ -414,7 +436,8 @@ long RegistryStore::modify(uint32_t root, F&& f) {
     // again, whether or not the rename below happens.
     uint64_t generation = c->stamp.generation + 1;
     std::string err;
-    if (!lock.setGeneration(generation) || !saveFileAtomically(file, serialise(c->top, static_cast<size_t>(c->stamp.size)), &err, true)) {
+    if (!lock.setGeneration(generation) ||
+        !saveFileAtomically(file, serialise(c->top, static_cast<size_t>(c->stamp.size)), &err, true)) {
         setError(err.empty() ? "cannot write " + file.string() + ".lock" : err);
         return kRegStoreFailure;
     }

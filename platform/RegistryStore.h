@@ -88,8 +88,11 @@ private:
     long read(uint32_t root, F&& f);
     template <class F>
     long modify(uint32_t root, F&& f);
-    Cached* current(uint32_t root, const void* lock);
+    template <class F>
+    long change(uint32_t root, F& f, std::string& damaged);
+    Cached* current(uint32_t root, const void* lock, std::string& damaged);
     void setError(const std::string& error);
+    static void reportDamage(const std::string& damaged);
 
     std::filesystem::path fileFor(uint32_t root) const;
 

@@ -194,3 +194,30 @@ TEST(RegistryStore, ConcurrentProcessesLoseNoWrite) {
     for (auto& e : std::filesystem::directory_iterator(dir))
         EXPECT_EQ(e.path().filename().string().find(".corrupt-"), std::string::npos) << e.path();
 }
+
+// The report of a damaged file finds the log folder through the settings in
+// the same store; reading them must not wait on the store's own lock.
+TEST(RegistryStore, DamageInTheProcessStoreIsReportedWithoutDeadlock) {
+    std::filesystem::path file = RegistryStore::instance().folder() / "HKLM.reg";
+    std::error_code ec;
+    std::string saved = std::filesystem::exists(file, ec) ? test::readBytes(file) : std::string();
+    pid_t pid = fork();
+    if (pid == 0) {
+        alarm(30);  // a hang ends the child instead of the test run
+        test::writeBytes(file, "LUMICUE-REGISTRY 1\nK %\nV 1 AppPath 41");
+        bool ok = GetRegValue("Lumicue3", "Settings", "AppPath", "dflt") == "dflt" &&
+                  ErrorReport::lastReport().find("damaged") != std::string::npos;
+        SetRegValue("Lumicue3", "Settings", "X", "1");
+        ok = ok && GetRegValue("Lumicue3", "Settings", "X", "") == "1";
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (auto& e : std::filesystem::directory_iterator(file.parent_path()))
+        if (e.path().filename().string().find("HKLM.reg.corrupt-") == 0) std::filesystem::remove(e.path());
+    if (saved.empty())
+        std::filesystem::remove(file, ec);
+    else
+        test::writeBytes(file, saved);
+}
