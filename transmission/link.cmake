@@ -16,7 +16,7 @@ target_sources(nyxTransmissionControl4 PRIVATE
   ${_lumi_link_dir}/TransferLogState.cpp
   ${_lumi_link_dir}/classrOutPutRoutines.cpp
   ${_lumi_link_dir}/classrTransRoutines.cpp)
-target_link_libraries(nyxTransmissionControl4 PRIVATE Qt6::Core Qt6::SerialPort)
+target_link_libraries(nyxTransmissionControl4 PRIVATE nyxLumicueClasses4 Qt6::Core Qt6::SerialPort)
 
 lumi_add_test(transmission_link_tests
   SOURCES

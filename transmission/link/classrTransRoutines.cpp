@@ -4,6 +4,7 @@
 #include <chrono>
 #include <exception>
 
+#include "core/display/SettingsInfoClass.h"
 #include "platform/Clock.h"
 #include "platform/Numbers.h"
 #include "platform/Wait.h"
@@ -47,6 +48,9 @@ classrTransRoutines::classrTransRoutines(classrTransVars& vars, classrOutPutRout
     : m_ConnectVars(vars),
       m_OutPutRoutines(link),
       lTransmitRetries(static_cast<std::int32_t>(linkSettingNumber("TransmitRetry", 3) + 1)) {
+    SettingsInfoClass settings;
+    settings.GetSettingsFromDisk("LumicueLite.ini");
+    BroadcastTRDelay = settings.BroadcastTRDelay();
     m_OutPutRoutines.Disconnect = [this](const std::string& text) {
         if (Disconnect) Disconnect(text);
     };

@@ -8,7 +8,7 @@
 //
 // Settings ("Lumicue3", "Settings"): TransmitRetry (passes = value + 1, read
 // at creation), MessageResponseTime (ms a reply frame for the host may take,
-// read at each transaction).
+// read at each transaction); the settings ini's BroadcastTRDelay.
 
 #include <cstdint>
 #include <functional>
@@ -30,7 +30,9 @@ public:
     classrTransVars& m_ConnectVars;
     classrOutPutRoutines& m_OutPutRoutines;
     std::int32_t lTransmitRetries;      // sending passes of one transaction
-    std::int32_t BroadcastTRDelay = 500; // ms to pause after a frame to node 255
+    // ms to pause after a frame to node 255; at creation the settings ini's
+    // BroadcastTRDelay ("LumicueLite.ini", 500 by default).
+    std::int32_t BroadcastTRDelay = 500;
 
     // Events, raised on the caller's thread.
     std::function<void(std::int16_t iTransactionNumber, std::int16_t iRetryCount)> PacketSent;

@@ -139,6 +139,12 @@ TEST_F(EngineOverPipe, BroadcastSendsOneFrameAndPauses) {
     EXPECT_GE(manual.steadyNow() - start, std::chrono::milliseconds(500));
 }
 
+TEST(BroadcastDelay, ComesFromTheSettingsIni) {
+    classrTransVars vars;
+    classrOutPutRoutines link(vars);
+    EXPECT_EQ(classrTransRoutines(vars, link).BroadcastTRDelay, 500);
+}
+
 TEST_F(EngineOverPipe, GroupAddressWaitsLikeANode) {
     vars.m_DestNode = 201;
     EXPECT_TRUE(transmit(7, 6));

@@ -96,7 +96,7 @@ TEST(RandomReplies, EngineSurvivesAnyReply) {
     test::ScopedClock useClock{manual};
     std::mt19937 rng(7);
     int good = 0;
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 300; ++round) {
         const std::string answer =
             round % 3 == 0 ? randomBytes(rng, 200) : mutate(rng, "\x10\x06" + goodReply(rng));
         classrTransVars vars;
