@@ -1,7 +1,5 @@
 #include "platform/RegAccess.h"
 
-#include <cstdint>
-#include <cstdlib>
 #include <mutex>
 #include <set>
 

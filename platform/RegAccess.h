@@ -2,7 +2,8 @@
 
 // One text setting of the suite in the registry store, and the program folder.
 // Settings live under HKEY_LOCAL_MACHINE "Software\Vornex\" + application +
-// "\" + section; the value name names the setting.
+// "\" + section; the value name names the setting. Both go through
+// RegistryRoutines.
 
 #include <string>
 

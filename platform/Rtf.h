@@ -31,12 +31,19 @@ struct RichText {
 bool isRtf(std::string_view text);
 
 // Parses RTF; non-RTF input gives its bytes as text, black, left-aligned.
-// Never reads past its input; unbalanced groups end at the end of the input.
+// \par ends a paragraph (the one that ends the document adds no empty line),
+// \line breaks one, \tab is a tab; \uN takes its Windows-1252 byte ('?'
+// when there is none) and skips its \ucN fallback; \cf0 and colours missing
+// from the table are black; ignorable {\*...} groups and destinations that
+// hold no text are skipped. Never reads past its input; unbalanced groups end
+// at the end of the input; nesting costs no more than a fixed depth.
 RichText parseRtf(std::string_view rtf);
 
 // Writes RTF with a font table of one font, a colour table of the colours
-// used (in order of first use) and \cfN, \qc / \qr, \par, \'hh for bytes
-// above 127 and escapes for '\', '{' and '}'.
+// used (in order of first use; none when the text is empty) and \cfN,
+// \qc / \qr, \par after every paragraph, \tab, \'hh for bytes above 127 and
+// control bytes, and escapes for '\', '{' and '}'. Colours given for line
+// ends are not written. parseRtf(writeRtf(r)) gives r back.
 std::string writeRtf(const RichText& rich);
 
 // Plain text of a stored line text (RTF or not).

@@ -19,6 +19,13 @@ bool isShortName(std::string_view name);
 // in eight, the first three extension characters, and the smallest N >= 1
 // that no other file of `folder` uses (compared without regard to case).
 // `folder` may be empty: then N is 1.
+//
+// Valid characters are letters, digits and !#$%&'()-@^_`{}~; bytes above 127
+// are dropped too (UTF-8 on this system). The extension follows the last dot
+// that is not the first character. The other long names of the folder with
+// the same extension are numbered first, in case-insensitive name order, so
+// the files of a folder get distinct names that stay the same while the
+// folder's contents do; a name not in the folder takes the first free number.
 std::string shortName(const std::filesystem::path& folder, std::string_view longName);
 
 }  // namespace lumi
