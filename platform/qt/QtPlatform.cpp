@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QPushButton>
+#include <QThread>
 #include <memory>
 
 #include "platform/Wait.h"
@@ -68,7 +69,24 @@ int QtMessageBoxes::answerOf(int standardButton) {
     }
 }
 
+namespace {
+
+// Dialogs live on the window thread: a box asked for on another thread is
+// shown there while the asking thread waits.
+QApplication* windowApp() { return qobject_cast<QApplication*>(QCoreApplication::instance()); }
+bool onWindowThread(QApplication* app) { return QThread::currentThread() == app->thread(); }
+
+}  // namespace
+
 int QtMessageBoxes::msgBox(const std::string& prompt, int style, const std::string& title) {
+    QApplication* app = windowApp();
+    if (!app) return HeadlessMessageBoxes().msgBox(prompt, style, title);
+    if (!onWindowThread(app)) {
+        int result = defaultMsgBoxAnswer(style);
+        QMetaObject::invokeMethod(
+            app, [&] { result = msgBox(prompt, style, title); }, Qt::BlockingQueuedConnection);
+        return result;
+    }
     QMessageBox box(QApplication::activeWindow());
     configure(box, prompt, style, title);
     box.exec();
@@ -80,6 +98,14 @@ int QtMessageBoxes::msgBox(const std::string& prompt, int style, const std::stri
 
 std::optional<std::string> QtMessageBoxes::inputBox(const std::string& prompt, const std::string& title,
                                                     const std::string& defaultText) {
+    QApplication* app = windowApp();
+    if (!app) return HeadlessMessageBoxes().inputBox(prompt, title, defaultText);
+    if (!onWindowThread(app)) {
+        std::optional<std::string> result;
+        QMetaObject::invokeMethod(
+            app, [&] { result = inputBox(prompt, title, defaultText); }, Qt::BlockingQueuedConnection);
+        return result;
+    }
     bool ok = false;
     QString text = QInputDialog::getText(QApplication::activeWindow(), toQString(title), toQString(prompt),
                                          QLineEdit::Normal, toQString(defaultText), &ok);

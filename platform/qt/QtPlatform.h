@@ -18,6 +18,8 @@ namespace lumi {
 void installQtPlatform();
 
 // Shows MsgBox and InputBox as modal Qt dialogs owned by the active window.
+// Called on another thread, the dialog shows on the window thread while the
+// caller waits; without a QApplication the boxes are logged (headless).
 class QtMessageBoxes : public MessageBoxHandler {
 public:
     int msgBox(const std::string& prompt, int style, const std::string& title) override;

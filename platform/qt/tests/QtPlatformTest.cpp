@@ -6,7 +6,9 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <functional>
 
 #include "platform/MessageBox.h"
@@ -104,6 +106,18 @@ TEST_F(QtPlatformTest, MessageBoxShowsAndAnswers) {
 
     whenModal<QMessageBox>([](QMessageBox* box) { box->defaultButton()->click(); });
     EXPECT_EQ(MsgBox("Go on?", vbAbortRetryIgnore + vbDefaultButton3), vbIgnore);
+}
+
+TEST_F(QtPlatformTest, BoxesAskedOnAnotherThreadShowOnTheWindowThread) {
+    whenModal<QMessageBox>([](QMessageBox* box) {
+        EXPECT_EQ(box->thread(), QApplication::instance()->thread());
+        box->button(QMessageBox::Retry)->click();
+    });
+    std::atomic<int> answer{0};
+    std::thread worker([&] { answer = MsgBox("Port busy.", vbRetryCancel + vbExclamation, "Transmit"); });
+    EXPECT_TRUE(waitUntil([&] { return answer != 0; }, std::chrono::seconds(20), std::chrono::milliseconds(5)));
+    worker.join();
+    EXPECT_EQ(answer, vbRetry);
 }
 
 TEST_F(QtPlatformTest, InputBoxGivesTheTextOrNothing) {
