@@ -28,25 +28,17 @@ std::string DisplayDatabaseClass::FixNumericDisplayName(const std::string& name)
     return name;
 }
 
-DisplayRecord& DisplayDatabaseClass::record() {
+DisplayRecord& DisplayDatabaseClass::record() const {
     auto index = static_cast<uint16_t>(currentDisplay_ - 1);
     if (index >= records_.size()) throw VbError(kErrSubscript);
     return records_[index];
 }
 
-const DisplayRecord& DisplayDatabaseClass::record() const {
-    return const_cast<DisplayDatabaseClass*>(this)->record();
-}
-
-BrightnessScheduleEntry& DisplayDatabaseClass::schedule() {
+BrightnessScheduleEntry& DisplayDatabaseClass::schedule() const {
     DisplayRecord& r = record();
     auto index = static_cast<uint16_t>(currentSchedule_ - 1);
     if (index >= r.BrightnessSchedules.size()) throw VbError(kErrSubscript);
     return r.BrightnessSchedules[index];
-}
-
-const BrightnessScheduleEntry& DisplayDatabaseClass::schedule() const {
-    return const_cast<DisplayDatabaseClass*>(this)->schedule();
 }
 
 template <class T>
@@ -95,7 +87,7 @@ std::string DisplayDatabaseClass::PhoneNumber() const {
 void DisplayDatabaseClass::PhoneNumber(const std::string& v) {
     setTrapped("DisplayDatabaseClass.PhoneNumber", &DisplayRecord::PhoneNumber, v);
 }
-int16_t DisplayDatabaseClass::LightSensorMaximum() {
+int16_t DisplayDatabaseClass::LightSensorMaximum() const {
     return trapped("DisplayDatabaseClass.LightSensorMaximum", int16_t{0}, [&] {
         DisplayRecord& r = record();
         if (r.LightSensorMaximum == 0) r.LightSensorMaximum = 9;
@@ -218,7 +210,7 @@ void DisplayDatabaseClass::DisplayType(const std::string& v) {
     });
 }
 
-std::string DisplayDatabaseClass::DisplayName() {
+std::string DisplayDatabaseClass::DisplayName() const {
     return trapped("DisplayDatabaseClass.DisplayName", std::string(), [&] {
         DisplayRecord& r = record();
         r.DisplayName = FixNumericDisplayName(r.DisplayName);

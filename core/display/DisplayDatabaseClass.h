@@ -60,7 +60,7 @@ public:
     std::string PhoneNumber() const;
     void PhoneNumber(const std::string& v);
     // 0 reads as 9 (and is stored as 9).
-    int16_t LightSensorMaximum();
+    int16_t LightSensorMaximum() const;
     void LightSensorMaximum(int16_t v);
     int16_t LightSensorMinimum() const;
     void LightSensorMinimum(int16_t v);
@@ -96,7 +96,7 @@ public:
     int16_t DisplayHeight() const;
     void DisplayHeight(int16_t v);
     // A plain number as name gets "#" appended ("12" -> "12#"), on set and get.
-    std::string DisplayName();
+    std::string DisplayName() const;
     void DisplayName(const std::string& v);
     int16_t CurrentDisplayNumber() const { return currentDisplay_; }
     void CurrentDisplayNumber(int16_t v) { currentDisplay_ = v; }
@@ -155,16 +155,15 @@ public:
 
 private:
     // The current record; throws VbError(9) when the number selects nothing.
-    DisplayRecord& record();
-    const DisplayRecord& record() const;
-    BrightnessScheduleEntry& schedule();
-    const BrightnessScheduleEntry& schedule() const;
+    DisplayRecord& record() const;
+    BrightnessScheduleEntry& schedule() const;
     template <class T>
     T getTrapped(const char* where, T DisplayRecord::*field) const;
     template <class T>
     void setTrapped(const char* where, T DisplayRecord::*field, const T& value);
 
-    std::vector<DisplayRecord> records_;  // records_[0] is record 1
+    // Mutable: two reads store what they return (DisplayName, LightSensorMaximum).
+    mutable std::vector<DisplayRecord> records_;  // records_[0] is record 1
     int16_t currentDisplay_ = 1;
     int16_t currentSchedule_ = 0;
     bool unreadableFile_ = false;

@@ -152,7 +152,7 @@ void SettingsInfoClass::BrightnessScheduleStartTime(const std::string& v) {
     scheduleStart_[scheduleIndex(scheduleNumber_)] = v;
 }
 
-std::string SettingsInfoClass::LastPlayfilePath() {
+std::string SettingsInfoClass::LastPlayfilePath() const {
     if (lastPlayfilePath_.compare(0, 2, "a:") == 0) lastPlayfilePath_ = "c:";
     return lastPlayfilePath_;
 }

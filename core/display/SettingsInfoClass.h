@@ -88,7 +88,7 @@ public:
     void DisplayHeight(int16_t v) { displayHeight_ = v; }
     // Reading a held value that begins with "a:" turns it into "c:"; setting
     // a value that begins with "a:" is ignored.
-    std::string LastPlayfilePath();
+    std::string LastPlayfilePath() const;
     void LastPlayfilePath(const std::string& v);
     std::string LastGraphicFilePath() const { return lastGraphicFilePath_; }
     void LastGraphicFilePath(const std::string& v) { lastGraphicFilePath_ = v; }
@@ -145,7 +145,7 @@ private:
     double delayMinimum_ = 0;
     int16_t displayWidth_ = 0;
     int16_t displayHeight_ = 0;
-    std::string lastPlayfilePath_;
+    mutable std::string lastPlayfilePath_;  // reading may turn "a:" into "c:"
     std::string lastGraphicFilePath_;
     bool supportOldFirmware_ = false;
     bool aviCrop_ = false;

@@ -28,6 +28,7 @@ lumi_add_test(display_db_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/EffectListsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/EmbeddedValuesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/MostRecentlyUsedTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/MutatedFilesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/RichTextBoxDataTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SchedulerSyncTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SettingsInfoClassTest.cpp

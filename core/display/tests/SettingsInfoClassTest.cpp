@@ -22,10 +22,6 @@ protected:
         docs_ = lumi::test::makeTempDir("docs");
         setenv("XDG_DOCUMENTS_DIR", docs_.c_str(), 1);
     }
-    void TearDown() override {
-        unsetenv("XDG_DOCUMENTS_DIR");
-        DisplayDbTest::TearDown();
-    }
     std::filesystem::path ini() const { return appFolder() / "LumicueLite.ini"; }
     std::string playfileFolder() const { return (docs_ / "Lumicue Sign Playfiles").string(); }
     std::string pictureFolder() const { return (appFolder() / "Vornex Graphics").string(); }
