@@ -85,67 +85,67 @@ public:
     void MakeLineVarsValid();
 
     // ---- Frame properties of the frame at CurrentFrame -------------------
-    std::string AudioFile() const;                      
-    void AudioFile(const std::string& path);            
+    std::string AudioFile() const;
+    void AudioFile(const std::string& path);
     bool FastScroll() const;                            // True only for a stored 1
     void FastScroll(bool on);                           // stores 1/0
-    int16_t RowHeightForGrid() const;                   
-    void RowHeightForGrid(int16_t twips);               
+    int16_t RowHeightForGrid() const;
+    void RowHeightForGrid(int16_t twips);
     int16_t TotalDisplayFramesUsedForThisFrame() const;
     void TotalDisplayFramesUsedForThisFrame(int16_t count);
     // Get answers from the picture name (1 for a movie); let stores the field.
-    int16_t PictureFileType() const;                   
+    int16_t PictureFileType() const;
     void PictureFileType(int16_t type);
-    int16_t PictureFileDisplay() const;                
+    int16_t PictureFileDisplay() const;
     void PictureFileDisplay(int16_t display);
-    std::string FrameName() const;                     
+    std::string FrameName() const;
     void FrameName(const std::string& name);
     // Effect codes; 9999 is always set and cleared on both sides together.
-    int16_t SuffixCode() const;                        
+    int16_t SuffixCode() const;
     void SuffixCode(int16_t code);
-    int16_t PrefixCode() const;                        
+    int16_t PrefixCode() const;
     void PrefixCode(int16_t code);
     double DelayTime() const;                          // milliseconds
     void DelayTime(double ms);
-    int32_t FrameType() const;                         
+    int32_t FrameType() const;
     void FrameType(int32_t type);                      // error 6 beyond 16 bits
-    std::string commandfile() const;                   
+    std::string commandfile() const;
     void commandfile(const std::string& path);
     bool OverlayFrame() const;                          // True for non-zero
-    void OverlayFrame(bool on);                         
-    int16_t AVIFrames() const;                          
-    void AVIFrames(int16_t mode);                       
+    void OverlayFrame(bool on);
+    int16_t AVIFrames() const;
+    void AVIFrames(int16_t mode);
     bool SendCommandFileAsIs() const;                   // True for non-zero
-    void SendCommandFileAsIs(bool on);                  
-    int16_t FontHeight() const;                        
+    void SendCommandFileAsIs(bool on);
+    int16_t FontHeight() const;
     void FontHeight(int16_t dots);
-    int16_t FontWidth() const;                         
+    int16_t FontWidth() const;
     void FontWidth(int16_t dots);
-    std::string PicturefileName() const;               
+    std::string PicturefileName() const;
     void PicturefileName(const std::string& path);
-    int32_t WinBackColor() const;                       
-    void WinBackColor(int32_t color);                   
+    int32_t WinBackColor() const;
+    void WinBackColor(int32_t color);
     int16_t FixedNumberOfLines() const;                 // error 6 beyond 16 bits
-    void FixedNumberOfLines(int16_t layout);            
+    void FixedNumberOfLines(int16_t layout);
 
     // ---- Line properties of line CurrentLineNumber of frame CurrentFrame --
-    bool Inverse() const;                               
-    void Inverse(bool on);                              
-    bool Blinking() const;                              
-    void Blinking(bool on);                             
-    bool Merge() const;                                 
-    void Merge(bool on);                                
-    bool Scrolling() const;  
+    bool Inverse() const;
+    void Inverse(bool on);
+    bool Blinking() const;
+    void Blinking(bool on);
+    bool Merge() const;
+    void Merge(bool on);
+    bool Scrolling() const;
     void Scrolling(bool on);
     int16_t CurrentLineFont() const;                   // = LineFontSize
     void CurrentLineFont(int16_t font);
-    std::string LineCustomFont() const;                 
-    void LineCustomFont(const std::string& path);       
-    int16_t LineFontSize() const;                      
+    std::string LineCustomFont() const;
+    void LineCustomFont(const std::string& path);
+    int16_t LineFontSize() const;
     void LineFontSize(int16_t font);
     // Get: empty text for a cursor outside. Let: dropped silently for a line
     // number above the frame's last line.
-    std::string CurrentLineText() const;               
+    std::string CurrentLineText() const;
     void CurrentLineText(const std::string& text);
 
     // ---- Effect code names -----------------------------------------------
@@ -153,7 +153,7 @@ public:
     static std::string ConvertPrefixCodeToString(int16_t code);
     static std::string ConvertSuffixCodeToString(int16_t code);
     // Codes of exact names ("Start Loop [n] times" for n 1..99); 0 otherwise.
-    static int16_t ConvertPrefixStringToCode(const std::string& name); 
+    static int16_t ConvertPrefixStringToCode(const std::string& name);
     static int16_t ConvertSuffixStringToCode(const std::string& name);
 
     // ---- Playfile files --------------------------------------------------
@@ -198,15 +198,15 @@ public:
     // Approximate play time on the display at dDisp's cursor, milliseconds.
     // 0 after a reported failure (error 6 when a time passes its range).
     int32_t WhatsTheTotalPlayTime(const DisplayDatabaseClass& dDisp) const;
-    int32_t WhatsTheTotalOfAllDelaysForThisFile() const; 
-    int16_t HowManyUsedFramesAreThere() const;            
+    int32_t WhatsTheTotalOfAllDelaysForThisFile() const;
+    int16_t HowManyUsedFramesAreThere() const;
     bool IsThereAPreviousClone(int16_t frame) const;
-    int16_t HowManyUsedDisplayFramesAreThere() const;     
-    int16_t HowManyGraphicsAreThere() const;              
-    int16_t HowManyGraphicTextFramesAreThere() const;     
-    int16_t HowManyTextFramesAreThere() const;            
-    int16_t HowManyCommandFileFramesAreThere() const;     
-    int16_t HowManyScrollingLinesInThisFrame() const;     
+    int16_t HowManyUsedDisplayFramesAreThere() const;
+    int16_t HowManyGraphicsAreThere() const;
+    int16_t HowManyGraphicTextFramesAreThere() const;
+    int16_t HowManyTextFramesAreThere() const;
+    int16_t HowManyCommandFileFramesAreThere() const;
+    int16_t HowManyScrollingLinesInThisFrame() const;
     // True when a line in font 8 or 10 has text or a command file needs the
     // big fonts. A frame without lines is skipped.
     bool UsesBigFonts() const;
@@ -225,14 +225,14 @@ public:
     void RandomizeFXAndValidateFrames();
 
     // ---- Views -------------------------------------------------------------
-    void ResizeGrid(IFlexGrid& grid); 
+    void ResizeGrid(IFlexGrid& grid);
     // Never fails; writes RowHeightForGrid of frames whose value is 0.
     void LoadGridWithInfo(IFlexGrid& grid, IRichTextBox& converter, bool showPictures = false,
                           bool showLongFileNames = false);
-    void FillListBoxWithFrameInfo(ISelectListBox& box); 
-    void LoadListViewWithInfo(IListView& view);          
+    void FillListBoxWithFrameInfo(ISelectListBox& box);
+    void LoadListViewWithInfo(IListView& view);
     // Plain-text report for printing; uses the box as converter on the way.
-    void FillRichTextBoxWithGridInfo(IReportBox& box, bool showLongFileNames = true); 
+    void FillRichTextBoxWithGridInfo(IReportBox& box, bool showLongFileNames = true);
 
     // ---- Direct read access for fast callers -------------------------------
     // The frame records 1..TotalFrames at indices 0..TotalFrames-1.
