@@ -109,4 +109,19 @@ std::string shortName(const fs::path& folder, std::string_view longName) {
     return claim(mine, taken);
 }
 
+std::optional<std::string> shortPath(const fs::path& path) {
+    std::error_code ec;
+    if (path.empty() || !fs::exists(path, ec)) return std::nullopt;
+    fs::path cur = path.root_path();
+    std::string out = cur.string();
+    for (const auto& part : path.relative_path()) {
+        std::string name = part.string();
+        if (name.empty() || name == ".") continue;
+        if (!out.empty() && out.back() != '/') out += '/';
+        out += name == ".." ? name : shortName(cur.empty() ? fs::path(".") : cur, name);
+        cur /= part;
+    }
+    return out;
+}
+
 }  // namespace lumi

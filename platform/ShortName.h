@@ -4,6 +4,7 @@
 // names, so the whole suite uses this one deterministic rule.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,10 @@ bool isShortName(std::string_view name);
 // the files of a folder get distinct names that stay the same while the
 // folder's contents do; a name not in the folder takes the first free number.
 std::string shortName(const std::filesystem::path& folder, std::string_view longName);
+
+// The short form of an existing file or folder: every part of the path after
+// its root replaced by its shortName within its folder ("/" separates);
+// nullopt when the path does not exist.
+std::optional<std::string> shortPath(const std::filesystem::path& path);
 
 }  // namespace lumi

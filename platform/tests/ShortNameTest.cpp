@@ -73,4 +73,15 @@ TEST(ShortName, TenOrMoreShortenTheBase) {
     EXPECT_EQ(shortName(dir, "Programme 110.lq3"), "PROGR~11.LQ3");
 }
 
+TEST(ShortName, WholePaths) {
+    auto dir = test::makeTempDir("short");
+    touch(dir / "Long Folder Name" / "Spring Show.lq3");
+    auto shortForm = shortPath(dir / "Long Folder Name" / "Spring Show.lq3");
+    ASSERT_TRUE(shortForm);
+    EXPECT_TRUE(shortForm->ends_with("/LONGFO~1/SPRING~1.LQ3")) << *shortForm;
+    EXPECT_EQ(shortForm->front(), '/');
+    EXPECT_FALSE(shortPath(dir / "missing.txt"));
+    EXPECT_FALSE(shortPath(""));
+}
+
 }  // namespace
