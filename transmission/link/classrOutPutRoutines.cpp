@@ -24,7 +24,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr std::size_t kSerialPiece = 100;
+constexpr std::size_t kSerialSlice = 100;
 constexpr milliseconds kPoll{1};
 constexpr milliseconds kConnectPoll{5};
 constexpr int kDefaultTcpPort = 3001;
@@ -347,13 +347,13 @@ bool classrOutPutRoutines::TransmitOutStr(std::string_view sTheString) {
         if (linkType_ == NetworkConnect) {
             ok = writeAll(out);
         } else {
-            for (std::size_t off = 0; ok && off < out.size(); off += kSerialPiece) {
+            for (std::size_t off = 0; ok && off < out.size(); off += kSerialSlice) {
                 if (!m_ConnectVars.m_ConnectionOpen) {
                     writeError_ = "link closed";
                     ok = false;
                     break;
                 }
-                ok = writeAll(std::string_view(out).substr(off, kSerialPiece));
+                ok = writeAll(std::string_view(out).substr(off, kSerialSlice));
             }
         }
         if (!ok) {

@@ -55,7 +55,7 @@ public:
     bool OpenWinConnection();
 
     // Sends a waiting acknowledgement and then the bytes; serial and modem
-    // output goes in pieces of 100 bytes. False when the link is closed or a
+    // output goes in slices of 100 bytes. False when the link is closed or a
     // write failed or made no progress for ResponseTimeWait; writeError() says
     // why. Any length.
     [[nodiscard]] bool TransmitOutStr(std::string_view sTheString);

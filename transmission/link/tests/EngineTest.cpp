@@ -198,7 +198,7 @@ TEST_F(EngineOverPipe, NewCheckModeFrames) {
     EXPECT_EQ(static_cast<unsigned char>(display.frames()[0].body[3]), 0xAA);
 }
 
-TEST_F(EngineOverPipe, SerialFrameGoesOutInPiecesOfOneHundred) {
+TEST_F(EngineOverPipe, SerialFrameGoesOutInSlicesOfOneHundred) {
     // DLE STX + 7 header bytes + 238 data bytes + DLE ETX check = 250 bytes on the wire.
     EXPECT_TRUE(transmit(2, 0, std::string(238, 'A')));
     const auto& sizes = pipe->sendSizes();
