@@ -30,6 +30,7 @@ lumi_add_test(transmission_link_tests
     ${_lumi_link_dir}/tests/RandomRepliesTest.cpp
     ${_lumi_link_dir}/tests/ReadLoaderFrameTest.cpp
     ${_lumi_link_dir}/tests/ScriptedDisplay.cpp
+    ${_lumi_link_dir}/tests/TransportContractTest.cpp
   LIBS nyxTransmissionControl4)
 
 # A libFuzzer target for the frame reader; clang only, never in the g++ build.
