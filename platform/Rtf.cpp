@@ -250,22 +250,13 @@ private:
             int b = unicodeToCp1252(static_cast<char32_t>(cp));
             byte(static_cast<unsigned char>(b < 0 ? '?' : b), true);
             skip_ = s.uc;
-        } else if (w == "emdash") {
-            byte(0x97);
-        } else if (w == "endash") {
-            byte(0x96);
-        } else if (w == "bullet") {
-            byte(0x95);
-        } else if (w == "lquote") {
-            byte(0x91);
-        } else if (w == "rquote") {
-            byte(0x92);
-        } else if (w == "ldblquote") {
-            byte(0x93);
-        } else if (w == "rdblquote") {
-            byte(0x94);
-        } else if (w == "emspace" || w == "enspace" || w == "qmspace") {
-            byte(' ');
+        } else {
+            // Words that stand for one character.
+            static constexpr std::pair<std::string_view, unsigned char> kChars[] = {
+                {"emdash", 0x97},    {"endash", 0x96},    {"bullet", 0x95},  {"lquote", 0x91},  {"rquote", 0x92},
+                {"ldblquote", 0x93}, {"rdblquote", 0x94}, {"emspace", ' '},  {"enspace", ' '},  {"qmspace", ' '}};
+            for (const auto& [word, b] : kChars)
+                if (w == word) byte(b);
         }
     }
 
