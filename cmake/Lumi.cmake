@@ -37,6 +37,7 @@ function(lumi_add_test name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} lumi_warnings GTest::gtest GTest::gmock)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LUMI_SOURCE_DIR=${PROJECT_SOURCE_DIR};LUMI_RESOURCE_DIR=${LUMI_RESOURCE_DIR}"
                TIMEOUT 300)
 endfunction()

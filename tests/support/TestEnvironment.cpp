@@ -47,7 +47,7 @@ void setUpTestEnvironment() {
     std::string templ = (fs::temp_directory_path() / "lumitest-XXXXXX").string();
     if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
     g_root = templ;
-    for (const char* sub : {"config", "data", "registry", "runtime", "app", "t"})
+    for (const char* sub : {"config", "data", "registry", "runtime", "app", "t", "home", "documents"})
         fs::create_directories(g_root / sub);
     fs::permissions(g_root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     setenv("XDG_CONFIG_HOME", (g_root / "config").c_str(), 1);
@@ -55,6 +55,8 @@ void setUpTestEnvironment() {
     setenv("XDG_RUNTIME_DIR", (g_root / "runtime").c_str(), 1);
     setenv("LUMI_REGISTRY_DIR", (g_root / "registry").c_str(), 1);
     setenv("LUMI_APP_DIR", (g_root / "app").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (g_root / "documents").c_str(), 1);
+    setenv("HOME", (g_root / "home").c_str(), 1);
     setenv("TZ", "UTC", 0);
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }

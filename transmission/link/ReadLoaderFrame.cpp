@@ -15,7 +15,8 @@ bool ReadLoaderFrame(classrOutPutRoutines& link, FirmwareDLRZ4& reply) {
         if (c.steadyNow() > flagDeadline) return false;
     }
     const std::string header = std::string(1, static_cast<char>(FirmwareDLRZ4::kFlag)) + link.InputStr("", 8);
-    if (!reply.SetStreamData(header)) reply.Flag(FirmwareDLRZ4::kFlag);
+    // A cut-short header is no reply: the record stays as cleared.
+    if (!reply.SetStreamData(header)) return false;
     if (reply.Command() == FDL_QUERY) {
         std::string text;
         const auto textDeadline = c.steadyNow() + kLoaderReplyWait;

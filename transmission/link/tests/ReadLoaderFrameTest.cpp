@@ -59,6 +59,12 @@ TEST_F(LoaderReplies, NoFlagWithinTenSeconds) {
     EXPECT_GE(manual.steadyNow() - start, std::chrono::seconds(10));
 }
 
+TEST_F(LoaderReplies, CutShortHeaderIsNoReply) {
+    pipe->deliver(bytes("7E 04 06 00"));
+    EXPECT_FALSE(ReadLoaderFrame(*link, reply));
+    EXPECT_EQ(reply.Command(), 0);
+}
+
 TEST_F(LoaderReplies, EndlessQueryTextIsCutOff) {
     pipe->deliver(bytes("7E 01 06 00 00 00 00 00 00") + std::string(10000, 'x'));
     ASSERT_TRUE(ReadLoaderFrame(*link, reply));
