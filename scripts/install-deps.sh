@@ -15,7 +15,7 @@ PACKAGES=(
   lrzsz socat xvfb
   postgresql postgresql-client libpq-dev sqlite3
   clang libclang-rt-14-dev
-  pcf2bdf xfonts-base
+  pcf2bdf xfonts-base fonts-dejavu-core
 )
 
 missing=()
@@ -26,5 +26,5 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
 fi
