@@ -17,6 +17,10 @@ if [ -x scripts/test-services.sh ]; then
   source scripts/test-services.sh
   start_test_services
   trap stop_test_services EXIT
+  if [ -n "${CI:-}" ] && [ -z "${LUMI_TEST_PG:-}" ]; then
+    echo "The PostgreSQL test server did not start; CI runs the database tests on both engines." >&2
+    exit 1
+  fi
 fi
 
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0:detect_stack_use_after_return=0"
