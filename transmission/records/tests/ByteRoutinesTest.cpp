@@ -2,15 +2,12 @@
 
 #include "platform/Error.h"
 #include "transmission/records/ByteRoutines.h"
+#include "transmission/records/tests/WireTestBytes.h"
 
 namespace lumi {
 namespace {
 
-std::string bytes(std::initializer_list<int> list) {
-    std::string s;
-    for (int b : list) s += static_cast<char>(b);
-    return s;
-}
+using test::bytes;
 
 struct BccCase {
     const char* name;
