@@ -34,10 +34,6 @@ lumi_add_test(transmission_link_tests
   LIBS nyxTransmissionControl4)
 
 # A libFuzzer target for the frame reader; clang only, never in the g++ build.
-option(LUMI_FUZZ "Build the libFuzzer targets (clang only)" OFF)
-if(LUMI_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  add_executable(transmission_frame_fuzz ${_lumi_link_dir}/fuzz/FrameReaderFuzz.cpp)
-  target_compile_options(transmission_frame_fuzz PRIVATE -fsanitize=fuzzer)
-  target_link_options(transmission_frame_fuzz PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(transmission_frame_fuzz PRIVATE nyxTransmissionControl4 lumi_warnings)
-endif()
+lumi_add_fuzzer(transmission_frame_fuzz
+  SOURCES ${_lumi_link_dir}/fuzz/FrameReaderFuzz.cpp
+  LIBS nyxTransmissionControl4)

@@ -35,17 +35,10 @@ lumi_add_test(transmission_records_tests
 
 # libFuzzer target over every reply parser, built from the sources so that
 # they carry the fuzzer's coverage; clang only.
-option(LUMI_FUZZ "Build the libFuzzer targets (clang only)" OFF)
-if(LUMI_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  add_executable(transmission_records_fuzzer
+lumi_add_fuzzer(transmission_records_fuzzer
+  SOURCES
     ${_lumi_records_dir}/fuzz/RecordParserFuzzer.cpp
     ${_lumi_records_dir}/tests/RecordParserHarness.cpp
     ${_lumi_records_sources}
-    ${CMAKE_CURRENT_LIST_DIR}/link/TransHelpers.cpp)
-  target_include_directories(transmission_records_fuzzer PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_options(transmission_records_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_options(transmission_records_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_libraries(transmission_records_fuzzer PRIVATE lumiplatform lumi_warnings)
-elseif(LUMI_FUZZ)
-  message(STATUS "LUMI_FUZZ: the fuzz targets need clang; skipped")
-endif()
+    ${CMAKE_CURRENT_LIST_DIR}/link/TransHelpers.cpp
+  LIBS lumiplatform)

@@ -39,10 +39,6 @@ if(TARGET display_fonts_tests)
 endif()
 
 # libFuzzer target over the font file reader; clang only.
-option(LUMI_FUZZ "Build the libFuzzer targets (clang only)" OFF)
-if(LUMI_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  add_executable(display_font_fuzz ${CMAKE_CURRENT_LIST_DIR}/fuzz/FontFileFuzz.cpp)
-  target_compile_options(display_font_fuzz PRIVATE -fsanitize=fuzzer)
-  target_link_options(display_font_fuzz PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(display_font_fuzz PRIVATE nyxLumicueClasses4 lumi_warnings)
-endif()
+lumi_add_fuzzer(display_font_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/FontFileFuzz.cpp
+  LIBS nyxLumicueClasses4)
