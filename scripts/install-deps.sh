@@ -12,7 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   libhunspell-dev hunspell-en-us
-  lrzsz socat xvfb
+  lrzsz socat xvfb imagemagick libsodium-dev mold clang-format
   postgresql postgresql-client libpq-dev sqlite3
   clang libclang-rt-14-dev
   pcf2bdf xfonts-base fonts-dejavu-core
