@@ -20,6 +20,16 @@ void writeFont(PropertyBag& bag, const std::string& key, const QFont& value, con
 // The font a newly placed control takes: its container's.
 QFont ambientFont(const QWidget* control);
 
+// A property let of a control: stores the value, tells the container which
+// property changed and reapplies the look (when `apply` is given).
+template <class Control, class T>
+void letProperty(Control* control, T& member, const T& value, const char* name,
+                 void (Control::*apply)() = nullptr) {
+    member = value;
+    emit control->PropertyChanged(name);
+    if (apply) (control->*apply)();
+}
+
 // Applies a background and a text colour to a field (or a panel).
 void paintField(QWidget* w, uint32_t back, uint32_t fore);
 

@@ -85,27 +85,19 @@ void nyxIPBox::UpdateEntryMode() {
 }
 
 void nyxIPBox::Appearance(int16_t v) {
-    appearance_ = v;
-    emit PropertyChanged("Appearance");
-    ApplyAppearance();
+    letProperty(this, appearance_, v, "Appearance", &nyxIPBox::ApplyAppearance);
 }
 
 void nyxIPBox::BackColor(uint32_t v) {
-    backColor_ = v;
-    emit PropertyChanged("BackColor");
-    ApplyAppearance();
+    letProperty(this, backColor_, v, "BackColor", &nyxIPBox::ApplyAppearance);
 }
 
 void nyxIPBox::ForeColor(uint32_t v) {
-    foreColor_ = v;
-    emit PropertyChanged("ForeColor");
-    ApplyAppearance();
+    letProperty(this, foreColor_, v, "ForeColor", &nyxIPBox::ApplyAppearance);
 }
 
 void nyxIPBox::Font(const QFont& f) {
-    font_ = f;
-    emit PropertyChanged("Font");
-    ApplyAppearance();
+    letProperty(this, font_, f, "Font", &nyxIPBox::ApplyAppearance);
 }
 
 void nyxIPBox::Enabled(bool v) {
@@ -114,9 +106,7 @@ void nyxIPBox::Enabled(bool v) {
 }
 
 void nyxIPBox::BorderStyle(bool v) {
-    borderStyle_ = v;
-    emit PropertyChanged("BorderStyle");
-    ApplyAppearance();
+    letProperty(this, borderStyle_, v, "BorderStyle", &nyxIPBox::ApplyAppearance);
 }
 
 void nyxIPBox::ApplyAppearance() {

@@ -52,15 +52,11 @@ nyxPhoneNumber::nyxPhoneNumber(QWidget* parent) : QWidget(parent) {
 }
 
 void nyxPhoneNumber::BackColor(uint32_t v) {
-    backColor_ = v;
-    emit PropertyChanged("BackColor");
-    ApplyAppearance();
+    letProperty(this, backColor_, v, "BackColor", &nyxPhoneNumber::ApplyAppearance);
 }
 
 void nyxPhoneNumber::ForeColor(uint32_t v) {
-    foreColor_ = v;
-    emit PropertyChanged("ForeColor");
-    ApplyAppearance();
+    letProperty(this, foreColor_, v, "ForeColor", &nyxPhoneNumber::ApplyAppearance);
 }
 
 void nyxPhoneNumber::Enabled(bool v) {
@@ -69,15 +65,11 @@ void nyxPhoneNumber::Enabled(bool v) {
 }
 
 void nyxPhoneNumber::Font(const QFont& f) {
-    font_ = f;
-    emit PropertyChanged("Font");
-    ApplyAppearance();
+    letProperty(this, font_, f, "Font", &nyxPhoneNumber::ApplyAppearance);
 }
 
 void nyxPhoneNumber::BorderStyle(bool v) {
-    border_ = v;
-    emit PropertyChanged("BorderStyle");
-    ApplyAppearance();
+    letProperty(this, border_, v, "BorderStyle", &nyxPhoneNumber::ApplyAppearance);
 }
 
 std::string nyxPhoneNumber::GetPhoneNumber() const {

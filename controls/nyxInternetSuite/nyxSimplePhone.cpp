@@ -45,15 +45,11 @@ void nyxSimplePhone::SetPhoneNumber(const std::string& sPhoneNum) {
 }
 
 void nyxSimplePhone::BackColor(uint32_t v) {
-    backColor_ = v;
-    emit PropertyChanged("BackColor");
-    ApplyAppearance();
+    letProperty(this, backColor_, v, "BackColor", &nyxSimplePhone::ApplyAppearance);
 }
 
 void nyxSimplePhone::ForeColor(uint32_t v) {
-    foreColor_ = v;
-    emit PropertyChanged("ForeColor");
-    ApplyAppearance();
+    letProperty(this, foreColor_, v, "ForeColor", &nyxSimplePhone::ApplyAppearance);
 }
 
 void nyxSimplePhone::Enabled(bool v) {
@@ -62,15 +58,11 @@ void nyxSimplePhone::Enabled(bool v) {
 }
 
 void nyxSimplePhone::Font(const QFont& f) {
-    font_ = f;
-    emit PropertyChanged("Font");
-    ApplyAppearance();
+    letProperty(this, font_, f, "Font", &nyxSimplePhone::ApplyAppearance);
 }
 
 void nyxSimplePhone::BorderStyle(bool v) {
-    border_ = v;
-    emit PropertyChanged("BorderStyle");
-    ApplyAppearance();
+    letProperty(this, border_, v, "BorderStyle", &nyxSimplePhone::ApplyAppearance);
 }
 
 void nyxSimplePhone::ApplyAppearance() {

@@ -87,57 +87,39 @@ void nyxTAPIPNumber::Enabled(bool v) {
 }
 
 void nyxTAPIPNumber::Appearance(int16_t v) {
-    appearance_ = v;
-    applyPanel();
-    emit PropertyChanged("Appearance");
+    letProperty(this, appearance_, v, "Appearance", &nyxTAPIPNumber::applyPanel);
 }
 
 void nyxTAPIPNumber::LabelColor(uint32_t v) {
-    labelColor_ = v;
-    applyLabels();
-    emit PropertyChanged("LabelColor");
+    letProperty(this, labelColor_, v, "LabelColor", &nyxTAPIPNumber::applyLabels);
 }
 
 void nyxTAPIPNumber::TextColor(uint32_t v) {
-    textColor_ = v;
-    applyFields();
-    emit PropertyChanged("TextColor");
+    letProperty(this, textColor_, v, "TextColor", &nyxTAPIPNumber::applyFields);
 }
 
 void nyxTAPIPNumber::TextBackColor(uint32_t v) {
-    textBackColor_ = v;
-    applyFields();
-    emit PropertyChanged("TextBackColor");
+    letProperty(this, textBackColor_, v, "TextBackColor", &nyxTAPIPNumber::applyFields);
 }
 
 void nyxTAPIPNumber::ControlBackColor(uint32_t v) {
-    controlBackColor_ = v;
-    applyPanel();
-    emit PropertyChanged("ControlBackColor");
+    letProperty(this, controlBackColor_, v, "ControlBackColor", &nyxTAPIPNumber::applyPanel);
 }
 
 void nyxTAPIPNumber::LabelFont(const QFont& f) {
-    labelFont_ = f;
-    applyLabels();
-    emit PropertyChanged("LabelFont");
+    letProperty(this, labelFont_, f, "LabelFont", &nyxTAPIPNumber::applyLabels);
 }
 
 void nyxTAPIPNumber::TextFont(const QFont& f) {
-    textFont_ = f;
-    applyFields();
-    emit PropertyChanged("TextFont");
+    letProperty(this, textFont_, f, "TextFont", &nyxTAPIPNumber::applyFields);
 }
 
 void nyxTAPIPNumber::LAbelBackColor(uint32_t v) {
-    labelBackColor_ = v;
-    applyLabels();
-    emit PropertyChanged("LAbelBackColor");
+    letProperty(this, labelBackColor_, v, "LAbelBackColor", &nyxTAPIPNumber::applyLabels);
 }
 
 void nyxTAPIPNumber::BorderStyle(int16_t v) {
-    borderStyle_ = v;
-    applyPanel();
-    emit PropertyChanged("BorderStyle");
+    letProperty(this, borderStyle_, v, "BorderStyle", &nyxTAPIPNumber::applyPanel);
 }
 
 void nyxTAPIPNumber::LabelSpacing(int16_t v) {

@@ -117,39 +117,27 @@ void nyxTimeAdjust::onSpin(int v) {
 }
 
 void nyxTimeAdjust::Appearance(int16_t v) {
-    appearance_ = v;
-    applyLook();
-    emit PropertyChanged("Appearance");
+    letProperty(this, appearance_, v, "Appearance", &nyxTimeAdjust::applyLook);
 }
 
 void nyxTimeAdjust::BackColor(uint32_t v) {
-    backColor_ = v;
-    applyLook();
-    emit PropertyChanged("BackColor");
+    letProperty(this, backColor_, v, "BackColor", &nyxTimeAdjust::applyLook);
 }
 
 void nyxTimeAdjust::ForeColor(uint32_t v) {
-    foreColor_ = v;
-    applyLook();
-    emit PropertyChanged("ForeColor");
+    letProperty(this, foreColor_, v, "ForeColor", &nyxTimeAdjust::applyLook);
 }
 
 void nyxTimeAdjust::Font(const QFont& f) {
-    font_ = f;
-    applyLook();
-    emit PropertyChanged("Font");
+    letProperty(this, font_, f, "Font", &nyxTimeAdjust::applyLook);
 }
 
 void nyxTimeAdjust::MilitaryTime(bool v) {
-    military_ = v;
-    layoutPieces();
-    emit PropertyChanged("MilitaryTime");
+    letProperty(this, military_, v, "MilitaryTime", &nyxTimeAdjust::layoutPieces);
 }
 
 void nyxTimeAdjust::ShowSecond(bool v) {
-    showSecond_ = v;
-    layoutPieces();
-    emit PropertyChanged("ShowSecond");
+    letProperty(this, showSecond_, v, "ShowSecond", &nyxTimeAdjust::layoutPieces);
 }
 
 void nyxTimeAdjust::applyLook() {

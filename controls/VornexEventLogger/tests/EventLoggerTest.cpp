@@ -17,14 +17,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 std::chrono::system_clock::time_point localAt(int y, int mo, int d, int h, int mi, int s) {
-    std::tm t{};
-    t.tm_year = y - 1900;
-    t.tm_mon = mo - 1;
-    t.tm_mday = d;
-    t.tm_hour = h;
-    t.tm_min = mi;
-    t.tm_sec = s;
-    t.tm_isdst = -1;
+    std::tm t = LogTime{y, mo, d, h, mi, s}.toTm();
     return std::chrono::system_clock::from_time_t(std::mktime(&t));
 }
 
