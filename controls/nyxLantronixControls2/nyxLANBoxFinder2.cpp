@@ -100,7 +100,10 @@ bool nyxLANBoxFinder2::BeginFindLANBoxes(std::string& BaseIP, int16_t iStartnum,
 void nyxLANBoxFinder2::FindLANBoxes(std::string& BaseIP, int16_t iStartnum, int16_t iStopNum) {
     QEventLoop loop;
     connect(&prober_, &classLanRoutines::finished, &loop, &QEventLoop::quit);
+    // A host that closes its window mid-search deletes the finder: the wait ends too.
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
     if (BeginFindLANBoxes(BaseIP, iStartnum, iStopNum)) loop.exec();
+    // Nothing of the finder is touched after the wait: it may be gone.
 }
 
 void nyxLANBoxFinder2::UseMyInterface(bool v) {

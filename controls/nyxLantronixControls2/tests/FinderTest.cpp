@@ -261,6 +261,17 @@ TEST_F(FinderTest, NamesAreNeverLookedUp) {
     EXPECT_FALSE(log.filter("is not an IPv4 address").isEmpty());
 }
 
+TEST(FinderControlTest, DeletedDuringSearchEndsTheWait) {
+    auto* f = new nyxLANBoxFinder2;
+    f->setPorts(freePorts());
+    f->ConnectTimeout(60000);
+    QObject::connect(f, &nyxLANBoxFinder2::CurrentIP, f, [f] { f->deleteLater(); });
+    QSignalSpy gone(f, &QObject::destroyed);
+    std::string base = "127.0.0";
+    f->FindLANBoxes(base, 3, 9);
+    EXPECT_EQ(gone.count(), 1);
+}
+
 TEST(FinderControlTest, InterfaceAndProperties) {
     nyxLANBoxFinder2 f;
     EXPECT_EQ(f.ConnectTimeout(), 700);
