@@ -50,13 +50,18 @@ bool EventLogger::ClearLog() { return log_.ClearLog(); }
 bool EventLogger::ReadLog() { return log_.ReadLog(); }
 
 void EventLogger::ReadProperties(const PropertyBag& bag) {
-    try {
-        setEnabled(bag.ReadProperty("Enabled", true).toBool());
-        log_.FileName(bag.ReadProperty("FileName", kDefaultFile).toString());
-        log_.MaxLength(bag.ReadProperty("MaxLength", kDefaultMaxLength).toDouble());
-    } catch (const std::exception&) {
-        // A stored value of the wrong kind leaves the rest at their defaults.
-    }
+    // A stored value of the wrong kind reads as its default.
+    auto read = [&bag](const char* key, const Variant& def, auto convert) {
+        try {
+            return convert(bag.ReadProperty(key, def));
+        } catch (const std::exception&) {
+            return convert(def);
+        }
+    };
+    setEnabled(read("Enabled", true, [](const Variant& v) { return v.toBool(); }));
+    log_.FileName(bag.ReadProperty("FileName", kDefaultFile).toString());
+    log_.MaxLength(
+        read("MaxLength", kDefaultMaxLength, [](const Variant& v) { return v.toDouble(); }));
 }
 
 void EventLogger::WriteProperties(PropertyBag& bag) const {

@@ -315,6 +315,14 @@ TEST_F(EventLogFileTest, ControlRaisesNewLogAndKeepsProperties) {
     EXPECT_EQ(loaded.MaxLength(), 30000);
     EXPECT_EQ(loaded.size(), QSize(33, 30));
 
+    MemoryPropertyBag odd;
+    odd.WriteProperty("MaxLength", "lots", 256.0);
+    odd.WriteProperty("Enabled", "maybe", true);
+    EventLogger oddOne;
+    oddOne.ReadProperties(odd);
+    EXPECT_EQ(oddOne.MaxLength(), 256);
+    EXPECT_TRUE(oddOne.Enabled());
+
     const QByteArray shots = qgetenv("LUMI_SCREENSHOT_DIR");
     if (!shots.isEmpty()) {
         loaded.Enabled(true);
