@@ -148,7 +148,7 @@ void nyxTimeAdjust::applyLook() {
     }
     paintField(picTimeHolder_, backColor_, foreColor_);
     picTimeHolder_->setFrameStyle(appearance_ == 0 ? (QFrame::Box | QFrame::Plain)
-                                                   : (QFrame::Panel | QFrame::Sunken));
+                                                   : (QFrame::StyledPanel | QFrame::Sunken));
     picTimeHolder_->setLineWidth(1);
 }
 
