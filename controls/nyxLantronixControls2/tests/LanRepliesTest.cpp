@@ -42,6 +42,7 @@ TEST(BaseAddressTest, LiteralAddresses) {
 }
 
 struct MacCase {
+    const char* name;
     const char* text;
     bool ok;
 };
@@ -52,13 +53,17 @@ TEST_P(HardwareAddressTest, Recognises) {
     EXPECT_EQ(looksLikeHardwareAddress(GetParam().text), GetParam().ok);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, HardwareAddressTest,
-    ::testing::Values(MacCase{"00204A8C3F1E", true}, MacCase{"00-20-4A-8C-3F-1E", true},
-                      MacCase{"00:20:4a:8c:3f:1e", true}, MacCase{"00 20 4A 8C 3F 1E", true},
-                      MacCase{"00204A8C3F", false}, MacCase{"0-020-4A8C3F1E", false},
-                      MacCase{"unknown", false}, MacCase{"", false},
-                      MacCase{"00204A8C3F1E00", false}));
+INSTANTIATE_TEST_SUITE_P(Table, HardwareAddressTest,
+                         ::testing::Values(MacCase{"RunTogether", "00204A8C3F1E", true},
+                                           MacCase{"Dashes", "00-20-4A-8C-3F-1E", true},
+                                           MacCase{"ColonsLowerCase", "00:20:4a:8c:3f:1e", true},
+                                           MacCase{"Blanks", "00 20 4A 8C 3F 1E", true},
+                                           MacCase{"TooShort", "00204A8C3F", false},
+                                           MacCase{"OddPairs", "0-020-4A8C3F1E", false},
+                                           MacCase{"Word", "unknown", false},
+                                           MacCase{"Empty", "", false},
+                                           MacCase{"TooLong", "00204A8C3F1E00", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A dialogue fed in chunks: what it sends after each, and the result.
 struct DialogueCase {
