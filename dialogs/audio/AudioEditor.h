@@ -108,7 +108,8 @@ class AudioEditor {
     void DrawAudio();
     void CleanUp() {}
 
-    // Transport bar.
+    // Transport bar. Its getting the focus hides the selection marks.
+    void MMControl1_GotFocus() { hideMarks(); }
     void RecordClick();
     void Notify();
     void tmrRecording_Timer();

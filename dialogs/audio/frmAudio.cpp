@@ -298,7 +298,10 @@ QWidget* frmAudio::buildTransport() {
         b->setToolTip(tip);
         b->setAutoRaise(false);
         connect(b, &QToolButton::clicked, this, [this, handler] {
-            run([&] { handler(editor_); });
+            run([&] {
+                editor_.MMControl1_GotFocus();
+                handler(editor_);
+            });
             picture_->setFocus();
         });
         row->addWidget(b);

@@ -16,6 +16,17 @@
 namespace lumi {
 namespace {
 
+// The runtime's overflow error, number 6.
+template <class F>
+void expectOverflow(F&& body) {
+    try {
+        body();
+        ADD_FAILURE() << "no overflow";
+    } catch (const VbError& e) {
+        EXPECT_EQ(e.number(), 6);
+    }
+}
+
 struct ShiftCase {
     int32_t value;
     uint8_t count;
@@ -35,12 +46,8 @@ INSTANTIATE_TEST_SUITE_P(Values, ShiftRightTest,
                                            ShiftCase{0xE0 & 0xE0, 5, 7}));
 
 TEST(ShiftRight, CountsOf31AndAboveOverflow) {
-    try {
-        ShiftRight(1, 31);
-        FAIL();
-    } catch (const VbError& e) {
-        EXPECT_EQ(e.number(), 6);
-    }
+    expectOverflow([] { ShiftRight(1, 31); });
+    expectOverflow([] { ShiftRight(-8, 200); });
 }
 
 class WaitSecondsTest : public ::testing::Test {
@@ -71,12 +78,7 @@ TEST_F(WaitSecondsTest, KeepsWindowsAliveForTheWholeWait) {
 }
 
 TEST_F(WaitSecondsTest, TooManySecondsOverflow) {
-    try {
-        WaitSeconds(2147484);
-        FAIL();
-    } catch (const VbError& e) {
-        EXPECT_EQ(e.number(), 6);
-    }
+    expectOverflow([] { WaitSeconds(2147484); });
     EXPECT_EQ(idles, 0);
 }
 
