@@ -88,6 +88,9 @@ class AudioEditorTest : public ::testing::Test {
 };
 
 TEST_F(AudioEditorTest, NewMakesAnEmptyRecordingFile) {
+    // The recording file is the user's own.
+    EXPECT_EQ(fs::path(AudioEditor::recordingFile()).filename(), "Tmp~01.wav");
+    EXPECT_EQ(AudioEditor::recordingFile().rfind(std::getenv("XDG_DATA_HOME"), 0), 0u);
     writeBytes(AudioEditor::recordingFile(), "old");
     editor->cmdNew_Click();
     EXPECT_FALSE(fs::exists(AudioEditor::recordingFile()));
@@ -271,6 +274,17 @@ INSTANTIATE_TEST_SUITE_P(
         Failing{"no_channels", riff(chunk("fmt ", fmtBody(1, 0, 8000, 1, 8)) + chunk("data", "ab")),
                 "9. waveOutOpen failed"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AudioEditorTest, AFileThatCannotBeOpenedIsReported) {
+    auto file = folder / "huge.wav";
+    writeBytes(file, "RIFF");
+    fs::resize_file(file, 0x100000010ull);  // sparse, too large for RIFF
+    editor->txtWaveName = file.string();
+    editor->LoadWaveFile(std::string());
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->shown()[0].prompt, "1. mmioOpen failed");
+    fs::remove(file);
+}
 
 TEST_F(AudioEditorTest, OutputThatRefusesTheFormatIsReportedAndDrawingGoesOn) {
     device->caps = 32;
