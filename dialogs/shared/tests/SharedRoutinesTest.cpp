@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QWidget>
+#include <memory>
 
 #include "dialogs/shared/BitRoutines.h"
 #include "dialogs/shared/FileDialogs.h"
@@ -108,31 +109,39 @@ TEST(RememberPos, FirstShowKeepsTheDesignedPlace) {
     EXPECT_EQ(form.size(), QSize(300, 200));
 }
 
-TEST(RememberPos, SizableFormsTakeTheirSizeBackFixedOnesDoNot) {
-    QWidget sizable;
-    sizable.setObjectName("dlgSizable");
-    sizable.move(10, 20);
-    sizable.resize(320, 240);
-    SaveFormPosition(sizable);
-    QWidget again;
-    again.setObjectName("dlgSizable");
-    again.resize(100, 100);
-    RestoreFormPosition(again);
-    EXPECT_EQ(again.pos(), QPoint(10, 20));
-    EXPECT_EQ(again.size(), QSize(320, 240));
+struct PlaceCase {
+    const char* name;
+    bool fixedSize;
+    QSize restoredSize;  // of a form 150 x 90 after a form 320 x 240 was stored
+};
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
 
-    QDialog fixed;
-    fixed.setObjectName("dlgFixed");
-    fixed.setFixedSize(200, 100);
-    fixed.move(70, 80);
-    SaveFormPosition(fixed);
-    QDialog other;
-    other.setObjectName("dlgFixed");
-    other.setFixedSize(150, 90);
-    RestoreFormPosition(other);
-    EXPECT_EQ(other.pos(), QPoint(70, 80));
-    EXPECT_EQ(other.size(), QSize(150, 90));
+class RememberPlace : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(RememberPlace, OnlySizableFormsTakeTheirSizeBack) {
+    const QString name = QString("dlg_") + GetParam().name;
+    auto make = [&](QSize size) {
+        auto form = std::make_unique<QDialog>();
+        form->setObjectName(name);
+        if (GetParam().fixedSize)
+            form->setFixedSize(size);
+        else
+            form->resize(size);
+        return form;
+    };
+    auto stored = make(QSize(320, 240));
+    stored->move(10, 20);
+    SaveFormPosition(*stored);
+    auto again = make(QSize(150, 90));
+    RestoreFormPosition(*again);
+    EXPECT_EQ(again->pos(), QPoint(10, 20));
+    EXPECT_EQ(again->size(), GetParam().restoredSize);
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, RememberPlace,
+                         ::testing::Values(PlaceCase{"sizable", false, QSize(320, 240)},
+                                           PlaceCase{"fixed", true, QSize(150, 90)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileDialogs, FiltersInQtForm) {
     EXPECT_EQ(qtFileFilter("WAV Files (*.wav)|*.wav|"), "WAV Files (*.wav) (*.wav *.WAV)");
