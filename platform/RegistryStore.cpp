@@ -525,6 +525,23 @@ long RegistryStore::deleteValue(uint32_t root, std::string_view path, std::strin
     });
 }
 
+long RegistryStore::editValues(uint32_t root, std::string_view path,
+                               const std::function<bool(std::vector<std::pair<std::string, RegValue>>&)>& edit) {
+    return modify(root, [&](Key& top, bool& changed) {
+        Key* k = &top;
+        for (const auto& p : splitPath(path)) {
+            if (Key* c = k->child(p)) {
+                k = c;
+            } else {
+                k = k->makeChild(p);
+                changed = true;
+            }
+        }
+        if (edit(k->values)) changed = true;
+        return kRegOk;
+    });
+}
+
 long RegistryStore::subkeys(uint32_t root, std::string_view path, std::vector<std::string>& out) {
     out.clear();
     return read(root, [&](Key& top) {

@@ -73,6 +73,13 @@ Param describe(const QMetaMethod& m, int i) {
     return p;
 }
 
+// A value held in a QVariant-typed slot, taken out of it.
+QVariant unwrap(const QVariant& v) {
+    if (v.metaType() == QMetaType::fromType<QVariant>())
+        return *static_cast<const QVariant*>(v.constData());
+    return v;
+}
+
 DispResult fail(DispStatus status, QString error) {
     DispResult r;
     r.status = status;
@@ -103,6 +110,8 @@ DispResult invoke(QObject* object, const QMetaMethod& m, QVariantList& args) {
                     return fail(DispStatus::TypeMismatch,
                                 QStringLiteral("argument %1 has the wrong class").arg(i + 1));
                 *static_cast<QObject**>(slot.data()) = o;
+            } else if (p.type == QMetaType::fromType<QVariant>()) {
+                slot = QVariant(p.type, &a);
             } else if (a.isValid()) {
                 QVariant v = a;
                 if (v.metaType() != p.type && !v.convert(p.type))
@@ -131,9 +140,10 @@ DispResult invoke(QObject* object, const QMetaMethod& m, QVariantList& args) {
         const Param& p = params[static_cast<size_t>(i)];
         if (!p.byRef) continue;
         const QVariant& slot = storage[static_cast<size_t>(i)];
-        args[i] =
-            p.object ? QVariant::fromValue(*static_cast<QObject* const*>(slot.constData())) : slot;
+        args[i] = p.object ? QVariant::fromValue(*static_cast<QObject* const*>(slot.constData()))
+                           : unwrap(slot);
     }
+    r.value = unwrap(r.value);
     return r;
 }
 

@@ -35,6 +35,11 @@ class Target : public QObject {
     Q_INVOKABLE int Add(int a, int b) { return a + b; }
     Q_INVOKABLE void Fail() { throw std::runtime_error("inside"); }
     Q_INVOKABLE void OnlyTargets(Target* t) { started = t; }
+    Q_INVOKABLE QVariant Nothing() const { return {}; }
+    Q_INVOKABLE QVariant Wrap(const QVariant& v, QVariant& out) const {
+        out = v.toInt() + 1;
+        return v;
+    }
 
     QObject* started = reinterpret_cast<QObject*>(1);
 
@@ -123,6 +128,16 @@ TEST(Dispatch, ObjectOfTheWrongClassIsRefused) {
     EXPECT_EQ(t.started, &other);
 }
 
+TEST(Dispatch, VariantsTravelUnwrapped) {
+    Target t;
+    EXPECT_FALSE(CallByName(&t, u"nothing").value.isValid());
+    QVariantList args{41, QVariant()};
+    auto r = CallByName(&t, u"wrap", args);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.value.toInt(), 41);
+    EXPECT_EQ(args[1].toInt(), 42);
+}
+
 TEST(Dispatch, NullObject) { EXPECT_EQ(CallByName(nullptr, u"x").status, DispStatus::NoObject); }
 
 TEST(Dispatch, PropertiesReadAndWriteByName) {
@@ -131,7 +146,7 @@ TEST(Dispatch, PropertiesReadAndWriteByName) {
     EXPECT_EQ(lumi::com::GetProperty(&t, u"CAPTION").value.toString(), "Hello");
     EXPECT_EQ(lumi::com::LetProperty(&t, u"TotalPlugins", 4).status, DispStatus::UnknownName);
     EXPECT_TRUE(lumi::com::HasMember(&t, u"executemethod"));
-    EXPECT_FALSE(lumi::com::HasMember(&t, u"nothing"));
+    EXPECT_FALSE(lumi::com::HasMember(&t, u"absent"));
 }
 
 }  // namespace
