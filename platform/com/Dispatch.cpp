@@ -17,6 +17,8 @@ bool callable(const QMetaMethod& m) {
            (m.methodType() == QMetaMethod::Method || m.methodType() == QMetaMethod::Slot);
 }
 
+// QObject's own members (deleteLater, objectName, ...) are not reachable by name.
+
 // The most derived method of that name that takes `count` arguments, else the
 // one with the fewest parameters beyond `count`; -1 when none takes them.
 // `named` tells whether any method has the name.
@@ -24,7 +26,7 @@ int findMethod(const QMetaObject* mo, QStringView name, qsizetype count, bool& n
     named = false;
     int best = -1;
     int bestCount = 0;
-    for (int i = mo->methodCount() - 1; i >= 0; --i) {
+    for (int i = mo->methodCount() - 1; i >= QObject::staticMetaObject.methodCount(); --i) {
         QMetaMethod m = mo->method(i);
         if (!callable(m) || !sameName(m.name().constData(), name)) continue;
         named = true;
@@ -39,7 +41,7 @@ int findMethod(const QMetaObject* mo, QStringView name, qsizetype count, bool& n
 }
 
 int findProperty(const QMetaObject* mo, QStringView name) {
-    for (int i = mo->propertyCount() - 1; i >= 0; --i)
+    for (int i = mo->propertyCount() - 1; i >= QObject::staticMetaObject.propertyCount(); --i)
         if (sameName(mo->property(i).name(), name)) return i;
     return -1;
 }

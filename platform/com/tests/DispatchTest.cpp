@@ -147,6 +147,8 @@ TEST(Dispatch, PropertiesReadAndWriteByName) {
     EXPECT_EQ(lumi::com::LetProperty(&t, u"TotalPlugins", 4).status, DispStatus::UnknownName);
     EXPECT_TRUE(lumi::com::HasMember(&t, u"executemethod"));
     EXPECT_FALSE(lumi::com::HasMember(&t, u"absent"));
+    EXPECT_FALSE(lumi::com::HasMember(&t, u"deleteLater"));
+    EXPECT_FALSE(lumi::com::HasMember(&t, u"objectName"));
 }
 
 }  // namespace

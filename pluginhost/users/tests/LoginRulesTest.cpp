@@ -68,6 +68,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 class EmptyStore : public lumi::test::UserStoreTest {};
 
+TEST_F(EmptyStore, TheBuiltInAdministratorHasNoGroup) {
+    protection(true);
+    auto admin = [](bool) -> std::optional<std::string> { return std::string("Administrator"); };
+    LoginDecision withPrivilege = DecideLogin({PrivAddDisplay, true, false, true}, admin);
+    EXPECT_FALSE(withPrivilege.succeed);
+    EXPECT_EQ(withPrivilege.groupName.value_or("<none>"), "");
+    EXPECT_TRUE(DecideLogin({PrivNone, true, false, true}, admin).succeed);
+    EXPECT_TRUE(DecideLogin({PrivAdvancedOptions, false, true, true}, admin).succeed);
+    EXPECT_TRUE(boxes->shown().empty());
+}
+
 TEST_F(EmptyStore, OnlyTheBuiltInAdministratorPasses) {
     EXPECT_EQ(VerifyLogin("administrator", "klimfoty", true), A);
     EXPECT_EQ(VerifyLogin("Admin", "klimfoty", false), P);
