@@ -533,8 +533,9 @@ long RegistryStore::deleteValue(uint32_t root, std::string_view path, std::strin
     });
 }
 
-long RegistryStore::editValues(uint32_t root, std::string_view path,
-                               const std::function<bool(std::vector<std::pair<std::string, RegValue>>&)>& edit) {
+long RegistryStore::editValues(
+    uint32_t root, std::string_view path,
+    const std::function<bool(std::vector<std::pair<std::string, RegValue>>&)>& edit) {
     return modify(root, [&](Key& top, bool& changed) {
         if (edit(makePath(top, path, changed)->values)) changed = true;
         return kRegOk;

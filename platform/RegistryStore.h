@@ -77,8 +77,9 @@ public:
     // missing) under the store's exclusive lock, so that a read-change-write
     // of several values is not mixed with another process's. `edit` returns
     // true when it changed the values; it must not use the store itself.
-    long editValues(uint32_t root, std::string_view path,
-                    const std::function<bool(std::vector<std::pair<std::string, RegValue>>&)>& edit);
+    long editValues(
+        uint32_t root, std::string_view path,
+        const std::function<bool(std::vector<std::pair<std::string, RegValue>>&)>& edit);
 
     // The last failure of the store itself (a corrupt file kept aside, an
     // unwritable folder); empty when none.

@@ -42,7 +42,8 @@ TEST(RegistryStore, EditsSeveralValuesInOneChange) {
     RegValue v;
     ASSERT_EQ(store.getValue(HKEY_LOCAL_MACHINE, "Software\\A\\B", "n", v), kRegOk);
     EXPECT_EQ(v.data, "2");
-    EXPECT_EQ(store.editValues(HKEY_LOCAL_MACHINE, "Software\\C", [](auto&) { return false; }), kRegOk);
+    EXPECT_EQ(store.editValues(HKEY_LOCAL_MACHINE, "Software\\C", [](auto&) { return false; }),
+              kRegOk);
     EXPECT_TRUE(store.keyExists(HKEY_LOCAL_MACHINE, "Software\\C"));
 }
 
