@@ -1,5 +1,6 @@
 #include "platform/com/ModuleRegistration.h"
 
+#include <QFileInfo>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -30,9 +31,10 @@ struct Run {
 
 }  // namespace
 
-RegistrationOutcome runSelfRegistration(const QString& path, bool unregister,
+RegistrationOutcome runSelfRegistration(const QString& file, bool unregister,
                                         std::chrono::milliseconds wait) {
     RegistrationOutcome out;
+    const QString path = QFileInfo(file).absoluteFilePath();  // what the registry will name
     bool loaded = false;
     ComModule* module = loadModule(path, &out.error, &loaded);
     if (!module) {
