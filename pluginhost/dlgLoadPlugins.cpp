@@ -92,7 +92,9 @@ dlgLoadPlugins::dlgLoadPlugins(QWidget* parent) : QDialog(parent) {
         model_.install(chooser);
         showItems();
     });
-    connect(lstvPlugins_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+    // A click, or a move with the keys, picks the item the buttons act on.
+    connect(lstvPlugins_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (filling_ || !item) return;
         model_.click(lstvPlugins_->indexOfTopLevelItem(item) + 1);
         lblFullDescription_->setText(toQString(model_.description()));
     });
@@ -104,6 +106,7 @@ dlgLoadPlugins::dlgLoadPlugins(QWidget* parent) : QDialog(parent) {
 void dlgLoadPlugins::showItems() {
     lblFullDescription_->setText(toQString(model_.description()));
     const auto& items = model_.items();
+    filling_ = true;
     lstvPlugins_->clear();
     for (const auto& it : items) {
         auto* row = new QTreeWidgetItem(lstvPlugins_, {toQString(it.text), toQString(it.status)});
@@ -114,6 +117,7 @@ void dlgLoadPlugins::showItems() {
     }
     if (model_.selected() >= 1 && model_.selected() <= lstvPlugins_->topLevelItemCount())
         lstvPlugins_->setCurrentItem(lstvPlugins_->topLevelItem(model_.selected() - 1));
+    filling_ = false;
 }
 
 }  // namespace lumi

@@ -28,6 +28,7 @@ class dlgLoadPlugins : public QDialog {
     PluginManagerModel::FileChooser chooser_;
     QTreeWidget* lstvPlugins_;
     QLabel* lblFullDescription_;
+    bool filling_ = false;
 };
 
 }  // namespace lumi

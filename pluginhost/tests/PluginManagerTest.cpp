@@ -123,6 +123,9 @@ TEST_F(PluginManager, TheWindowShowsTheListAndLoadsTheClickedPlugin) {
     EXPECT_EQ(list->topLevelItem(1)->text(1), "Loaded");
     EXPECT_EQ(list->currentItem(), list->topLevelItem(1));
     lumi::test::screenshot(dialog, "plugin-manager");
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(dialog.model().selected(), 3);
+    EXPECT_EQ(dialog.findChild<QLabel*>("lblFullDescription")->text(), "Has no named requests");
     QTest::mouseClick(dialog.findChild<QPushButton*>("OKButton"), Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
 }
