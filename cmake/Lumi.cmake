@@ -62,3 +62,16 @@ function(lumi_add_fuzzer name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${A_LIBS} lumi_warnings)
 endfunction()
+
+# lumi_add_plugin(name SOURCES ... LIBS ... [OUTPUT_DIRECTORY dir])
+# A component module (plug-in library) that the suite loads by ProgID: a Qt
+# plug-in named as its project, without the "lib" prefix, built into the
+# build tree's "plugins" folder unless told otherwise.
+function(lumi_add_plugin name)
+  cmake_parse_arguments(A "" "OUTPUT_DIRECTORY" "SOURCES;LIBS" ${ARGN})
+  if(NOT A_OUTPUT_DIRECTORY)
+    set(A_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/plugins)
+  endif()
+  lumi_add_library(${name} MODULE SOURCES ${A_SOURCES} LIBS ${A_LIBS})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${A_OUTPUT_DIRECTORY})
+endfunction()
