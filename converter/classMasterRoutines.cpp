@@ -230,12 +230,12 @@ void classMasterRoutines::convertFrame(FrameInfoClass& pf, int16_t i, bool skipT
     if (rz4 && !trim(audio).empty()) {
         auto source = conv::existingFile(audio);
         const std::string name = GetFileNameFromString(audio);
-        const std::string target = output_ + name;
+        const std::string target = output_ + toUpper(name);
         std::error_code ec;
-        if (source && fs::equivalent(*source, target, ec))
+        if (source && fs::equivalent(*source, toLocalPath(target), ec))
             ec.clear();
         else if (source)
-            fs::copy_file(*source, target, fs::copy_options::overwrite_existing, ec);
+            fs::copy_file(*source, toLocalPath(target), fs::copy_options::overwrite_existing, ec);
         if (!source || ec) {
             report("Unable to copy sound file " + audio);
         } else {
