@@ -11,6 +11,8 @@
 
 namespace lumi {
 
+using conv::formatDigits;
+
 namespace {
 
 constexpr char kEsc = 27;
@@ -19,14 +21,6 @@ constexpr char kCode = 30;
 constexpr char kMerge = 31;
 constexpr char kBlink = 11;
 constexpr char kInverse = 17;
-
-// The runtime's Format with "0#" (two digits) or "00#" (three) after rounding.
-std::string digits(double value, int width) {
-    const auto n = static_cast<long long>(roundHalfEven(value));
-    std::string s = std::to_string(std::llabs(n));
-    if (static_cast<int>(s.size()) < width) s.insert(0, static_cast<size_t>(width) - s.size(), '0');
-    return n < 0 ? "-" + s : s;
-}
 
 char alignCode(RtfAlign a) {
     switch (a) {
@@ -96,8 +90,8 @@ std::string classMasterRoutines::colourCode(uint32_t colour, uint32_t inEffect,
             break;
     }
     if (!IsSignRZ4(converterSettings().signtype)) return {};
-    return std::string(1, kCode) + "Z" + digits(colour & 0xFF, 3) +
-           digits((colour >> 8) & 0xFF, 3) + digits((colour >> 16) & 0xFF, 3);
+    return std::string(1, kCode) + "Z" + formatDigits(colour & 0xFF, 3) +
+           formatDigits((colour >> 8) & 0xFF, 3) + formatDigits((colour >> 16) & 0xFF, 3);
 }
 
 int classMasterRoutines::MarkCommandWords(RichText& rich, bool& found) {
@@ -152,18 +146,20 @@ std::string classMasterRoutines::ConvertRTFStringIntoCodedString(
     out += font;
     if (Scrolling) {
         if (IsSignZephyrlineOrKestrel(cfg.signtype)) {
-            out += kEsc + digits(iRow / 7.0, 2) + digits(iCol, 2) + digits(iLength, 2);
+            out += kEsc + formatDigits(iRow / 7.0, 2) + formatDigits(iCol, 2) +
+                   formatDigits(iLength, 2);
         } else {
             if (std::fmod(iRow, 8.0f) != 0.0f) iRow = std::ceil(iRow / 8.0f) * 8.0f;
-            out +=
-                kEsc + digits(iRow / 8.0, 2) + digits(iCol, 2) + (old ? digits(iLength, 2) : "00");
+            out += kEsc + formatDigits(iRow / 8.0, 2) + formatDigits(iCol, 2) +
+                   (old ? formatDigits(iLength, 2) : "00");
         }
         if (Inverse) out += kInverse;
     } else {
         if (old)
-            out += static_cast<char>(19) + digits(iRow / 8.0 + 1, 2) + digits(iCol, 2);
+            out += static_cast<char>(19) + formatDigits(iRow / 8.0 + 1, 2) + formatDigits(iCol, 2);
         else
-            out += std::string(1, kCode) + "X" + digits(iRow, 3) + digits(iCol * 8.0, 3);
+            out +=
+                std::string(1, kCode) + "X" + formatDigits(iRow, 3) + formatDigits(iCol * 8.0, 3);
         if (Blinking) out += kBlink;
         if (Inverse) out += kInverse;
         out += alignCode(align);
@@ -248,23 +244,6 @@ struct classMasterRoutines::LinePrep {
     int32_t height = 8;
 };
 
-namespace {
-
-std::u32string readIndexFile(const std::string& path) {
-    std::u32string chars;
-    auto file = conv::existingFile(path);
-    if (!file) return chars;
-    FILE* f = std::fopen(file->c_str(), "rb");
-    if (!f) return chars;
-    int hi, lo;
-    while ((hi = std::fgetc(f)) != EOF && (lo = std::fgetc(f)) != EOF)
-        chars += static_cast<char32_t>(hi * 256 + lo);
-    std::fclose(f);
-    return chars;
-}
-
-}  // namespace
-
 void classMasterRoutines::loadFont(const TextLine& line, int32_t& height) {
     const std::string key = line.font == 12 ? line.customFont : std::to_string(line.font);
     if (key != lastFontKey_) {
@@ -285,7 +264,7 @@ classMasterRoutines::LinePrep classMasterRoutines::prepareLine(const TextLine& l
     const auto& cfg = converterSettings();
     LinePrep prep;
     if (line.font == 12)
-        prep.custom = digits(list_->AddFontFileToPlayOrder(line.customFont, cfg.signtype), 2);
+        prep.custom = formatDigits(list_->AddFontFileToPlayOrder(line.customFont, cfg.signtype), 2);
     const std::string plain = rtfToPlainText(line.text);
     bool extended = false;
     for (unsigned char c : plain) extended = extended || c >= 128;
@@ -306,7 +285,7 @@ classMasterRoutines::LinePrep classMasterRoutines::prepareLine(const TextLine& l
                 conv::existingFile(folder + name + ".IDX")) {
                 prep.extKind = kind;
                 prep.extCff = folder + name + ".CFF";
-                prep.extChars = readIndexFile(folder + name + ".IDX");
+                prep.extChars = conv::readIndexFile(folder + name + ".IDX");
                 break;
             }
         }
@@ -326,7 +305,7 @@ std::string extendedCode(classPlayOrderList& list, const std::string& kind, cons
     const int number = list.AddFontFileToPlayOrder(cff, static_cast<int16_t>(signType));
     if (combined && height == 8) return "e";
     if (combined && height == 16) return "E";
-    return digits(number, 2);
+    return formatDigits(number, 2);
 }
 
 }  // namespace
@@ -388,13 +367,14 @@ void classMasterRoutines::ConvertFrameTextIntoDisplayableFile(const TextFrame& f
     if (fast) file += bytes({kCode, 1, kCode, 12, '3'});
     file += overlay + staticPart;
     if (anyScroll && !fast)
-        file += bytes({kCode, 22}) + digits(std::abs(PrefixCodeForEffect(prefix)), 2);
+        file += bytes({kCode, 22}) + formatDigits(std::abs(PrefixCodeForEffect(prefix)), 2);
     file += scrollPart;
     if (fast) file += bytes({kCode, 1, kCode, 12, '2'});
     file += bytes({26, 0});
 
     const bool plainStatic = textOnly && !anyScroll && !anyCommand && !attention;
-    const std::string path = output_ + stem + digits(txtCounter_, 5) + (plainStatic ? ".FST" : ext);
+    const std::string path =
+        output_ + stem + formatDigits(txtCounter_, 5) + (plainStatic ? ".FST" : ext);
     int16_t appear = textOnly ? prefix : 15;
     if (appear == 15 && fast) appear = 0;
     if (writeOutput(file, path))
@@ -437,7 +417,8 @@ void classMasterRoutines::ConvertSTATICFrameText(const TextFrame& frame, const s
     }
     const std::string file = overlay + staticPart + bytes({26, 0});
     const bool plainStatic = textOnly && !anyCommand && !attention;
-    const std::string path = output_ + stem + digits(txtCounter_, 5) + (plainStatic ? ".FST" : ext);
+    const std::string path =
+        output_ + stem + formatDigits(txtCounter_, 5) + (plainStatic ? ".FST" : ext);
     if (writeOutput(file, path))
         list_->AddPlayOrderEntry(path, delay, textOnly ? prefix : 15, anyScroll ? 0 : suffix, false,
                                  false, false, UnknownTimeStamp());
@@ -475,12 +456,12 @@ void classMasterRoutines::ConvertSCROLLFrameText(const TextFrame& frame, const s
     }
     if (anyScroll) {
         std::string file =
-            overlay + bytes({kCode, 22}) + digits(std::abs(PrefixCodeForEffect(prefix)), 2);
+            overlay + bytes({kCode, 22}) + formatDigits(std::abs(PrefixCodeForEffect(prefix)), 2);
         if (fast) file += bytes({kCode, 1, kCode, 12, '3'});
         file += scrollPart;
         if (fast) file += bytes({kCode, 1, kCode, 12, '2'});
         file += bytes({26, 0});
-        const std::string path = output_ + stem + digits(txtCounter_, 5) + ext;
+        const std::string path = output_ + stem + formatDigits(txtCounter_, 5) + ext;
         if (writeOutput(file, path))
             list_->AddPlayOrderEntry(path, delay, 15, suffix, false, false, false,
                                      UnknownTimeStamp());

@@ -23,28 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string digits(int64_t n, int width) {
-    std::string s = std::to_string(std::llabs(n));
-    if (static_cast<int>(s.size()) < width) s.insert(0, static_cast<size_t>(width) - s.size(), '0');
-    return n < 0 ? "-" + s : s;
-}
-
 // á Á é É í Í ó Ó ú Ú ü Ü ñ Ñ ¿ ¡ ÷, coded 128 to 144 on XJQ firmware.
 constexpr unsigned char kXJQCharacters[] = {225, 193, 233, 201, 237, 205, 243, 211, 250,
                                             218, 252, 220, 241, 209, 191, 161, 247};
-
-std::u32string readIndex(const std::string& path) {
-    std::u32string chars;
-    auto file = conv::existingFile(path);
-    if (!file) return chars;
-    FILE* f = std::fopen(file->c_str(), "rb");
-    if (!f) return chars;
-    int hi, lo;
-    while ((hi = std::fgetc(f)) != EOF && (lo = std::fgetc(f)) != EOF)
-        chars += static_cast<char32_t>(hi * 256 + lo);
-    std::fclose(f);
-    return chars;
-}
 
 }  // namespace
 
@@ -58,7 +39,7 @@ void classMasterRoutines::commandFileFrame(FrameInfoClass& pf, int32_t delay, in
     const std::string source = pf.commandfile();
     if (CurrentFile) CurrentFile(source);
     const std::string path =
-        output_ + (m_bUseAlt ? "smd" : "cmd") + digits(cmdCounter_, 5) + ".cmd";
+        output_ + (m_bUseAlt ? "smd" : "cmd") + conv::formatDigits(cmdCounter_, 5) + ".cmd";
     if (auto done = doneFiles_.find(source); done != doneFiles_.end()) {
         list_->AddPlayOrderEntry(done->second, delay, pf.PrefixCode(), suffix, false, true, false,
                                  conv::fileTimeOrNow(source));
@@ -127,7 +108,7 @@ std::string classMasterRoutines::extendedCommandText(const std::string& text,
                 list_->AddPlayOrderEntry(*conv::existingFile(cff), 0, 0, 0,
                                          !IsSignRZ4(cfg.signtype), false, false,
                                          conv::fileTimeOrNow(cff));
-            extendedChars = readIndex(base + ".IDX");
+            extendedChars = conv::readIndexFile(base + ".IDX");
         }
         const size_t pos = extendedChars.find(cp1252ToUnicode(c));
         if (pos == std::u32string::npos || pos + 32 > 255) {
@@ -186,7 +167,7 @@ bool classMasterRoutines::ProcessAndMoveCommandFile(const std::string& sOrigFile
             auto cmd = item->CmdInfo();
             if (!effectReplaced && cmd->CommandString() == std::string("\x1e\x02")) {
                 cmd->CommandString(std::string("\x1e\x16") +
-                                   digits(std::abs(PrefixCodeForEffect(iPrefix)), 2));
+                                   conv::formatDigits(std::abs(PrefixCodeForEffect(iPrefix)), 2));
                 effectReplaced = true;
             }
             if (cmd->CommandString() == std::string("\x1c")) {
@@ -194,8 +175,8 @@ bool classMasterRoutines::ProcessAndMoveCommandFile(const std::string& sOrigFile
                 if (Val(cmd->CommandParams(1)) == 3) {
                     const int n =
                         list_->AddFontFileToPlayOrder(cmd->CommandParams(2), cfg.signtype);
-                    cmd->CommandParams(2, digits(n, 2));
-                    currentFont += digits(n, 2);
+                    cmd->CommandParams(2, conv::formatDigits(n, 2));
+                    currentFont += conv::formatDigits(n, 2);
                 }
             }
         }

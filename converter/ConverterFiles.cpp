@@ -1,10 +1,13 @@
 #include "converter/ConverterFiles.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/Clock.h"
 #include "platform/FileRoutines.h"
+#include "platform/Numbers.h"
 #include "platform/Paths.h"
 #include "platform/RegAccess.h"
 #include "platform/ShortName.h"
@@ -43,6 +46,26 @@ std::string shortFileName(const std::string& stored) {
         if (auto sp = shortPath(*file)) return GetFileNameFromString(*sp);
     }
     return shortName({}, GetFileNameFromString(stored));
+}
+
+std::string formatDigits(double value, int width) {
+    const auto n = static_cast<long long>(roundHalfEven(value));
+    std::string s = std::to_string(std::llabs(n));
+    if (static_cast<int>(s.size()) < width) s.insert(0, static_cast<size_t>(width) - s.size(), '0');
+    return n < 0 ? "-" + s : s;
+}
+
+std::u32string readIndexFile(const std::string& stored) {
+    std::u32string chars;
+    auto file = existingFile(stored);
+    if (!file) return chars;
+    FILE* f = std::fopen(file->c_str(), "rb");
+    if (!f) return chars;
+    int hi, lo;
+    while ((hi = std::fgetc(f)) != EOF && (lo = std::fgetc(f)) != EOF)
+        chars += static_cast<char32_t>(hi * 256 + lo);
+    std::fclose(f);
+    return chars;
 }
 
 }  // namespace lumi::conv

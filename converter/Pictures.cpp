@@ -24,12 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string digits(int64_t n, int width) {
-    std::string s = std::to_string(n < 0 ? -n : n);
-    if (static_cast<int>(s.size()) < width) s.insert(0, static_cast<size_t>(width) - s.size(), '0');
-    return n < 0 ? "-" + s : s;
-}
-
 QImage readPicture(const std::string& file) {
     QImageReader reader(QFile::decodeName(file.c_str()));
     reader.setDecideFormatFromContent(true);
@@ -57,7 +51,7 @@ std::vector<std::string> splitNames(const std::string& joined) {
 }  // namespace
 
 std::string classMasterRoutines::GetNextCBMPName() {
-    return "CMP" + digits(cbmpCounter_++, 4) + ".BMP";
+    return "CMP" + conv::formatDigits(cbmpCounter_++, 4) + ".BMP";
 }
 
 void classMasterRoutines::stillPicture(FrameInfoClass& pf, int32_t delay, int16_t suffix) {
@@ -74,7 +68,7 @@ void classMasterRoutines::stillPicture(FrameInfoClass& pf, int32_t delay, int16_
         report("Picture file not found: " + source);
         return;
     }
-    std::string name = std::string(stretch ? "BIT" : "BI") + digits(picCounter_, 5) +
+    std::string name = std::string(stretch ? "BIT" : "BI") + conv::formatDigits(picCounter_, 5) +
                        (NeedsNativeFrames(cfg.signtype) ? ".BSP" : ".BMP");
     if (!ConvertBitmapToDisplayableFile(source, name, stretch, delay, pf.PrefixCode(), suffix, true,
                                         nullptr, false, false))
@@ -249,7 +243,7 @@ bool classMasterRoutines::ConvertAvi(const std::string& source, int16_t start, b
             }
             if (cfg.cancel) return false;
             const QImage image = frameImage(frame);
-            std::string name = base + "." + digits(start + k, 3);
+            std::string name = base + "." + conv::formatDigits(start + k, 3);
             int16_t p = 0, s = 0;
             if (k == 0)
                 p = Prefix;
@@ -322,8 +316,8 @@ std::string classMasterRoutines::InsertBMPToScroll(const std::string& coded) {
         std::string name = GetNextCBMPName();
         ConvertBitmapToDisplayableFile(path, name, false, 0, 0, 0, false, nullptr, true, true);
         width = std::max(0, std::min(width, static_cast<int>(cfg.PixelsWide)));
-        out +=
-            std::string(1, 30) + "9" + digits(width, 3) + toUpper(name) + std::string(1, 30) + "9";
+        out += std::string(1, 30) + "9" + conv::formatDigits(width, 3) + toUpper(name) +
+               std::string(1, 30) + "9";
         pos = close + 1;
     }
     return out + coded.substr(pos);

@@ -230,7 +230,7 @@ void classMasterRoutines::convertFrame(FrameInfoClass& pf, int16_t i, bool skipT
     if (rz4 && !trim(audio).empty()) {
         auto source = conv::existingFile(audio);
         const std::string name = GetFileNameFromString(audio);
-        const std::string target = output_ + toUpper(name);
+        const std::string target = output_ + claimName(name, source ? *source : audio);
         std::error_code ec;
         if (source && fs::equivalent(*source, toLocalPath(target), ec))
             ec.clear();

@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/Error.h"
 #include "platform/FileRoutines.h"
+#include "platform/Paths.h"
 #include "platform/ShortName.h"
 #include "platform/Text.h"
 
@@ -258,7 +259,7 @@ std::string classPlayOrderList::RZ4PlayorderText() const {
 }
 
 bool classPlayOrderList::CreateRZ4PlayorderFile(const std::string& sFileName) const {
-    std::ofstream out(sFileName, std::ios::binary | std::ios::trunc);
+    std::ofstream out(toLocalPath(sFileName), std::ios::binary | std::ios::trunc);
     if (!out) return false;
     out << RZ4PlayorderText() << "\r\n";
     out.close();
