@@ -259,8 +259,7 @@ void classMasterRoutines::loadFont(const TextLine& line, int32_t& height) {
     height = fontMaster_.FontHeight();
 }
 
-classMasterRoutines::LinePrep classMasterRoutines::prepareLine(const TextLine& line,
-                                                               bool combined) {
+classMasterRoutines::LinePrep classMasterRoutines::prepareLine(const TextLine& line) {
     const auto& cfg = converterSettings();
     LinePrep prep;
     if (line.font == 12)
@@ -291,7 +290,6 @@ classMasterRoutines::LinePrep classMasterRoutines::prepareLine(const TextLine& l
         }
     }
     loadFont(line, prep.height);
-    (void)combined;
     return prep;
 }
 
@@ -310,6 +308,51 @@ std::string extendedCode(classPlayOrderList& list, const std::string& kind, cons
 
 }  // namespace
 
+std::string classMasterRoutines::staticLine(const TextLine& line, const LinePrep& prep,
+                                            const std::string& extCode, float row, bool& merge,
+                                            bool& anyCommand) {
+    bool found = false;
+    std::string coded = ConvertRTFStringIntoCodedString(line.text, line.font, false, row, 0, 24,
+                                                        found, line.blinking, line.inverse,
+                                                        prep.custom, merge, extCode, prep.extChars);
+    merge = false;
+    anyCommand = anyCommand || found;
+    return coded;
+}
+
+std::string classMasterRoutines::scrollLine(const TextLine& line, const LinePrep& prep,
+                                            const std::string& extCode, float& row) {
+    bool found = false, noMerge = false;
+    const auto length = static_cast<int16_t>(roundHalfEven(converterSettings().PixelsWide / 8.0));
+    return ConvertRTFStringIntoCodedString(line.text, line.font, true, row, 0, length, found,
+                                           line.blinking, line.inverse, prep.custom, noMerge,
+                                           extCode, prep.extChars);
+}
+
+void classMasterRoutines::writeTextFile(const std::string& bytes, const std::string& name,
+                                        int32_t delay, int16_t appear, int16_t suffix) {
+    const std::string path = output_ + name;
+    if (writeOutput(bytes, path))
+        list_->AddPlayOrderEntry(path, delay, appear, suffix, false, false, false,
+                                 UnknownTimeStamp());
+}
+
+namespace {
+
+std::string overlayStart(const TextFrame& frame) {
+    return trim(frame.pictureFile).empty() && frame.overlay ? bytes({kCode, 1}) : std::string();
+}
+
+std::string effectPiece(int16_t prefix) {
+    return bytes({kCode, 22}) + formatDigits(std::abs(PrefixCodeForEffect(prefix)), 2);
+}
+
+const std::string kFastStart = bytes({kCode, 1, kCode, 12, '3'});
+const std::string kFastEnd = bytes({kCode, 1, kCode, 12, '2'});
+const std::string kEndMark = bytes({26, 0});
+
+}  // namespace
+
 void classMasterRoutines::ConvertFrameTextIntoDisplayableFile(const TextFrame& frame,
                                                               const std::string& stem,
                                                               const std::string& ext, int32_t delay,
@@ -317,8 +360,7 @@ void classMasterRoutines::ConvertFrameTextIntoDisplayableFile(const TextFrame& f
                                                               bool textOnly) {
     const auto& cfg = converterSettings();
     const bool zephyr = IsSignZephyrlineOrKestrel(cfg.signtype);
-    const std::string overlay =
-        trim(frame.pictureFile).empty() && frame.overlay ? bytes({kCode, 1}) : std::string();
+    const std::string overlay = overlayStart(frame);
     bool attention = !overlay.empty();
     bool merge = !frame.lines.empty() && frame.lines.front().merge;
     bool anyScroll = false, anyCommand = false, fast = false;
@@ -326,60 +368,37 @@ void classMasterRoutines::ConvertFrameTextIntoDisplayableFile(const TextFrame& f
     float row = 0;
     for (const auto& line : frame.lines) {
         if (row > cfg.PixelsHigh) break;
-        LinePrep prep = prepareLine(line, true);
+        const LinePrep prep = prepareLine(line);
         const std::string extCode =
             extendedCode(*list_, prep.extKind, prep.extCff, prep.height, true, cfg.signtype);
-        if (line.blinking) attention = true;
-        const int32_t pitch = zephyr ? 7 : prep.height;
-        bool found = false;
+        attention = attention || line.blinking;
         if (line.scrolling) {
             anyScroll = true;
-            if (IsSignRZ4(cfg.signtype) && frame.fastScroll) fast = true;
-            if (merge) {
-                staticPart += kMerge;
-                merge = false;
-            }
-            bool noMerge = false;
-            const int16_t length = static_cast<int16_t>(roundHalfEven(cfg.PixelsWide / 8.0));
+            fast = fast || (IsSignRZ4(cfg.signtype) && frame.fastScroll);
+            if (merge) staticPart += kMerge;
+            merge = false;
             if (line.font == 12 && prep.height > 0) {
                 const double cells = roundHalfEven(row / prep.height);
-                float coded = static_cast<float>(cells * (zephyr ? 7 : 8));
-                scrollPart += ConvertRTFStringIntoCodedString(
-                    line.text, line.font, true, coded, 0, length, found, line.blinking,
-                    line.inverse, prep.custom, noMerge, extCode, prep.extChars);
+                auto coded = static_cast<float>(cells * (zephyr ? 7 : 8));
+                scrollPart += scrollLine(line, prep, extCode, coded);
                 row = static_cast<float>((zephyr ? 7 : prep.height) * cells);
             } else {
-                scrollPart += ConvertRTFStringIntoCodedString(
-                    line.text, line.font, true, row, 0, length, found, line.blinking, line.inverse,
-                    prep.custom, noMerge, extCode, prep.extChars);
+                scrollPart += scrollLine(line, prep, extCode, row);
             }
         } else if (!rtfToPlainText(line.text).empty()) {
-            float coded = row;
-            staticPart += ConvertRTFStringIntoCodedString(
-                line.text, line.font, false, coded, 0, 24, found, line.blinking, line.inverse,
-                prep.custom, merge, extCode, prep.extChars);
-            merge = false;
-            anyCommand = anyCommand || found;
+            staticPart += staticLine(line, prep, extCode, row, merge, anyCommand);
         }
-        row += static_cast<float>(pitch);
+        row += static_cast<float>(zephyr ? 7 : prep.height);
     }
-    std::string file;
-    if (fast) file += bytes({kCode, 1, kCode, 12, '3'});
-    file += overlay + staticPart;
-    if (anyScroll && !fast)
-        file += bytes({kCode, 22}) + formatDigits(std::abs(PrefixCodeForEffect(prefix)), 2);
-    file += scrollPart;
-    if (fast) file += bytes({kCode, 1, kCode, 12, '2'});
-    file += bytes({26, 0});
+    std::string file = (fast ? kFastStart : "") + overlay + staticPart;
+    if (anyScroll && !fast) file += effectPiece(prefix);
+    file += scrollPart + (fast ? kFastEnd : "") + kEndMark;
 
     const bool plainStatic = textOnly && !anyScroll && !anyCommand && !attention;
-    const std::string path =
-        output_ + stem + formatDigits(txtCounter_, 5) + (plainStatic ? ".FST" : ext);
     int16_t appear = textOnly ? prefix : 15;
     if (appear == 15 && fast) appear = 0;
-    if (writeOutput(file, path))
-        list_->AddPlayOrderEntry(path, delay, appear, suffix, false, false, false,
-                                 UnknownTimeStamp());
+    writeTextFile(file, stem + formatDigits(txtCounter_, 5) + (plainStatic ? ".FST" : ext), delay,
+                  appear, suffix);
     ++txtCounter_;
 }
 
@@ -388,8 +407,7 @@ void classMasterRoutines::ConvertSTATICFrameText(const TextFrame& frame, const s
                                                  int16_t prefix, int16_t suffix, bool textOnly) {
     const auto& cfg = converterSettings();
     const bool zephyr = IsSignZephyrlineOrKestrel(cfg.signtype);
-    const std::string overlay =
-        trim(frame.pictureFile).empty() && frame.overlay ? bytes({kCode, 1}) : std::string();
+    const std::string overlay = overlayStart(frame);
     bool attention = !overlay.empty();
     bool merge = !frame.lines.empty() && frame.lines.front().merge;
     bool anyScroll = false, anyCommand = false;
@@ -397,31 +415,21 @@ void classMasterRoutines::ConvertSTATICFrameText(const TextFrame& frame, const s
     float row = 0;
     for (const auto& line : frame.lines) {
         if (row > cfg.PixelsHigh) break;
-        LinePrep prep = prepareLine(line, false);
-        if (line.blinking) attention = true;
-        const int32_t pitch = zephyr ? 7 : prep.height;
+        const LinePrep prep = prepareLine(line);
+        attention = attention || line.blinking;
         if (line.scrolling) {
             anyScroll = true;
         } else if (!rtfToPlainText(line.text).empty()) {
             const std::string extCode =
                 extendedCode(*list_, prep.extKind, prep.extCff, prep.height, false, cfg.signtype);
-            bool found = false;
-            float coded = row;
-            staticPart += ConvertRTFStringIntoCodedString(
-                line.text, line.font, false, coded, 0, 24, found, line.blinking, line.inverse,
-                prep.custom, merge, extCode, prep.extChars);
-            merge = false;
-            anyCommand = anyCommand || found;
+            staticPart += staticLine(line, prep, extCode, row, merge, anyCommand);
         }
-        row += static_cast<float>(pitch);
+        row += static_cast<float>(zephyr ? 7 : prep.height);
     }
-    const std::string file = overlay + staticPart + bytes({26, 0});
     const bool plainStatic = textOnly && !anyCommand && !attention;
-    const std::string path =
-        output_ + stem + formatDigits(txtCounter_, 5) + (plainStatic ? ".FST" : ext);
-    if (writeOutput(file, path))
-        list_->AddPlayOrderEntry(path, delay, textOnly ? prefix : 15, anyScroll ? 0 : suffix, false,
-                                 false, false, UnknownTimeStamp());
+    writeTextFile(overlay + staticPart + kEndMark,
+                  stem + formatDigits(txtCounter_, 5) + (plainStatic ? ".FST" : ext), delay,
+                  textOnly ? prefix : 15, anyScroll ? 0 : suffix);
     ++txtCounter_;
 }
 
@@ -431,41 +439,26 @@ void classMasterRoutines::ConvertSCROLLFrameText(const TextFrame& frame, const s
                                                  bool /*textOnly*/) {
     const auto& cfg = converterSettings();
     const bool zephyr = IsSignZephyrlineOrKestrel(cfg.signtype);
-    const std::string overlay =
-        trim(frame.pictureFile).empty() && frame.overlay ? bytes({kCode, 1}) : std::string();
     bool anyScroll = false, fast = false;
     std::string scrollPart;
     float row = 0;
     for (const auto& line : frame.lines) {
         if (row > cfg.PixelsHigh) break;
-        LinePrep prep = prepareLine(line, false);
-        const int32_t pitch = zephyr ? 7 : prep.height;
+        const LinePrep prep = prepareLine(line);
         if (line.scrolling) {
             if (std::fmod(row, 8.0f) != 0.0f) row = std::ceil(row / 8.0f) * 8.0f;
             anyScroll = true;
-            if (IsSignRZ4(cfg.signtype) && frame.fastScroll) fast = true;
+            fast = fast || (IsSignRZ4(cfg.signtype) && frame.fastScroll);
             const std::string extCode =
                 extendedCode(*list_, prep.extKind, prep.extCff, prep.height, false, cfg.signtype);
-            bool found = false, noMerge = false;
-            const int16_t length = static_cast<int16_t>(roundHalfEven(cfg.PixelsWide / 8.0));
-            scrollPart += ConvertRTFStringIntoCodedString(
-                line.text, line.font, true, row, 0, length, found, line.blinking, line.inverse,
-                prep.custom, noMerge, extCode, prep.extChars);
+            scrollPart += scrollLine(line, prep, extCode, row);
         }
-        row += static_cast<float>(pitch);
+        row += static_cast<float>(zephyr ? 7 : prep.height);
     }
-    if (anyScroll) {
-        std::string file =
-            overlay + bytes({kCode, 22}) + formatDigits(std::abs(PrefixCodeForEffect(prefix)), 2);
-        if (fast) file += bytes({kCode, 1, kCode, 12, '3'});
-        file += scrollPart;
-        if (fast) file += bytes({kCode, 1, kCode, 12, '2'});
-        file += bytes({26, 0});
-        const std::string path = output_ + stem + formatDigits(txtCounter_, 5) + ext;
-        if (writeOutput(file, path))
-            list_->AddPlayOrderEntry(path, delay, 15, suffix, false, false, false,
-                                     UnknownTimeStamp());
-    }
+    if (anyScroll)
+        writeTextFile(overlayStart(frame) + effectPiece(prefix) + (fast ? kFastStart : "") +
+                          scrollPart + (fast ? kFastEnd : "") + kEndMark,
+                      stem + formatDigits(txtCounter_, 5) + ext, delay, 15, suffix);
     ++txtCounter_;
 }
 

@@ -148,7 +148,13 @@ class classMasterRoutines {
     void moviePicture(FrameInfoClass& pf, int32_t delay, int16_t suffix);
     void commandFileFrame(FrameInfoClass& pf, int32_t delay, int16_t suffix);
     TextFrame readTextFrame(FrameInfoClass& pf);
-    LinePrep prepareLine(const TextLine& line, bool combined);
+    LinePrep prepareLine(const TextLine& line);
+    std::string staticLine(const TextLine& line, const LinePrep& prep, const std::string& extCode,
+                           float row, bool& merge, bool& anyCommand);
+    std::string scrollLine(const TextLine& line, const LinePrep& prep, const std::string& extCode,
+                           float& row);
+    void writeTextFile(const std::string& bytes, const std::string& name, int32_t delay,
+                       int16_t appear, int16_t suffix);
     void loadFont(const TextLine& line, int32_t& height);
     std::string fontCode(int16_t fontNum, const std::string& custom) const;
     std::string colourCode(uint32_t colour, uint32_t inEffect, bool haveInEffect) const;

@@ -23,71 +23,36 @@ TimeStamp UnknownTimeStamp() {
     return std::chrono::system_clock::from_time_t(std::mktime(&tm));
 }
 
+namespace {
+
+// Editor identifier, display appear code, display leave code.
+struct EffectCode {
+    int16_t id, appear, leave;
+};
+
+constexpr EffectCode kEffectCodes[] = {
+    {5, -1, 4},      {10, -1, -1},    {15, -13, 0},      {1000, -12, -12}, {2000, -7, -7},
+    {5000, -9, -9},  {5001, -8, -8},  {5002, -11, -11},  {5003, -10, -10}, {10000, -6, -6},
+    {11006, -5, -5}, {12005, -2, -2}, {20000, 20000, 0}, {20001, 1, 1},
+};
+
+const EffectCode* effectOf(int16_t id) {
+    for (const auto& e : kEffectCodes)
+        if (e.id == id) return &e;
+    return nullptr;
+}
+
+}  // namespace
+
 int16_t PrefixCodeForEffect(int16_t id) {
-    switch (id) {
-        case 5:
-            return -1;
-        case 10:
-            return -1;
-        case 15:
-            return -13;
-        case 1000:
-            return -12;
-        case 2000:
-            return -7;
-        case 5000:
-            return -9;
-        case 5001:
-            return -8;
-        case 5002:
-            return -11;
-        case 5003:
-            return -10;
-        case 10000:
-            return -6;
-        case 11006:
-            return -5;
-        case 12005:
-            return -2;
-        case 20000:
-            return 20000;
-        default:
-            break;
-    }
+    if (const auto* e = effectOf(id)) return e->appear;
     if (id >= 114 && id <= 129) return static_cast<int16_t>(100 - id);
-    if (id >= 20001 && id <= 20099) return static_cast<int16_t>(id - 20000);
+    if (id >= 20002 && id <= 20099) return static_cast<int16_t>(id - 20000);
     return 0;
 }
 
 int16_t SuffixCodeForEffect(int16_t id) {
-    switch (id) {
-        case 5:
-            return 4;
-        case 10:
-            return -1;
-        case 1000:
-            return -12;
-        case 2000:
-            return -7;
-        case 5000:
-            return -9;
-        case 5001:
-            return -8;
-        case 5002:
-            return -11;
-        case 5003:
-            return -10;
-        case 10000:
-            return -6;
-        case 11006:
-            return -5;
-        case 12005:
-            return -2;
-        case 20001:
-            return 1;
-        default:
-            break;
-    }
+    if (const auto* e = effectOf(id)) return e->leave;
     if (id >= 114 && id <= 129) return static_cast<int16_t>(100 - id);
     return 0;
 }

@@ -90,6 +90,19 @@ class Conversion : public ::testing::Test {
         return file.string();
     }
 
+    // A 16 x 24 movie of ten frames a second made by ffmpeg from raw RGB
+    // frames; empty when ffmpeg failed.
+    std::string makeMovie(const std::string& name, const std::string& rgb) {
+        const fs::path raw = src_ / (name + ".rgb");
+        test::writeBytes(raw, rgb);
+        const std::string movie = (src_ / name).string();
+        const std::string cmd =
+            "ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo -pix_fmt rgb24 -s 16x24 "
+            "-r 10 -i '" +
+            raw.string() + "' -c:v rawvideo -pix_fmt bgr24 '" + movie + "'";
+        return std::system(cmd.c_str()) == 0 ? movie : std::string();
+    }
+
     fs::path out_, src_;
     std::unique_ptr<classPFConstructor> conv_;
     std::vector<std::string> errors_;
@@ -291,13 +304,8 @@ TEST_F(Conversion, ThreeFrameMovie) {
     const unsigned char colours[3][3] = {{255, 0, 0}, {0, 0, 0}, {255, 255, 0}};
     for (const auto& c : colours)
         for (int i = 0; i < 16 * 24; ++i) raw += std::string(reinterpret_cast<const char*>(c), 3);
-    test::writeBytes(src_ / "clip.rgb", raw);
-    const std::string movie = (src_ / "Clip.avi").string();
-    const std::string cmd =
-        "ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo -pix_fmt rgb24 -s 16x24 -r 10 "
-        "-i '" +
-        (src_ / "clip.rgb").string() + "' -c:v rawvideo -pix_fmt bgr24 '" + movie + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string movie = makeMovie("Clip.avi", raw);
+    ASSERT_FALSE(movie.empty());
 
     FrameInfoClass pf;
     pf.TotalFrames(2);
@@ -326,14 +334,8 @@ TEST_F(Conversion, ThreeFrameMovie) {
 
 TEST_F(Conversion, CardFamilyMovieIsCopied) {
     conv_->signtype(160);
-    std::string raw(16 * 24 * 3 * 2, '\0');
-    test::writeBytes(src_ / "m.rgb", raw);
-    const std::string movie = (src_ / "Movie.avi").string();
-    const std::string cmd =
-        "ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo -pix_fmt rgb24 -s 16x24 -r 10 "
-        "-i '" +
-        (src_ / "m.rgb").string() + "' -c:v rawvideo -pix_fmt bgr24 '" + movie + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string movie = makeMovie("Movie.avi", std::string(16 * 24 * 3 * 2, '\0'));
+    ASSERT_FALSE(movie.empty());
     FrameInfoClass pf;
     pf.TotalFrames(2);
     frame(pf, 1, 1, 700, 5, 10);
