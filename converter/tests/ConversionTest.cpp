@@ -382,6 +382,41 @@ TEST_F(Conversion, CommandFiles) {
     EXPECT_FALSE(fs::exists(out_ / "CMD00003.CMD"));
 }
 
+TEST_F(Conversion, CommandFileTextsAndFonts) {
+    const fs::path app(GetAppPath());
+    fs::create_directories(app / "Extended");
+    fs::create_directories(app / "CustomFonts");
+    test::writeBytes(app / "Extended" / "Extnd08.CFF", "ext");
+    test::writeBytes(app / "Extended" / "Extnd08.IDX", b({0x00, 0xE9, 0x00, 0xF1}));  // é ñ
+    test::writeBytes(app / "CustomFonts" / "TALL.CFF", "font");
+    test::writeBytes(src_ / "Texts.cmd", b({28, '0'}) +
+                                             "Ma\xF1"
+                                             "ana" +
+                                             b({28, '3'}) + "TALL.CFF" + "X" + b({26}));
+    FrameInfoClass pf;
+    pf.TotalFrames(1);
+    frame(pf, 1, 4, 1000);
+    pf.commandfile((src_ / "Texts.cmd").string());
+    auto list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->num_entries(), 3);
+    // Fonts stand first, in the order they were listed; the extended font
+    // does not count as a custom font here.
+    EXPECT_EQ(list->FileName(1), (app / "Extended" / "EXTND08.CFF").string());
+    EXPECT_TRUE(list->UploadOnly(1));
+    EXPECT_EQ(list->FileName(2), "TALL.CFF");
+    EXPECT_EQ(list->FileName(3), out("CMD00000.CMD"));
+    EXPECT_EQ(bytesOf("CMD00000.CMD"), b({28, '0', 'M', 'a', 28, 'e', 33, 28, '0', 'a', 'n', 'a',
+                                          28, '3', '0', '1', 'X', 26}));
+
+    conv_->AppDesc("XJQ V2.11E");
+    conv_->ResetCounters();
+    list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(bytesOf("CMD00000.CMD"),
+              b({28, '0', 'M', 'a', 140, 'a', 'n', 'a', 28, '3', '0', '1', 'X', 26}));
+}
+
 TEST_F(Conversion, LoopMarks) {
     FrameInfoClass pf;
     pf.TotalFrames(3);
