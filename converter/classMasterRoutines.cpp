@@ -149,6 +149,7 @@ std::shared_ptr<classPlayOrderList> classMasterRoutines::CreatePlayfileFilesAndP
     FrameInfoClass* pf = playfile;
     if (!sourceFile.empty()) {
         own = std::make_unique<FrameInfoClass>();
+        own->SetSuppressMessages(true);  // a converter asks no questions
         if (!own->GetPlayfileFromDisk(sourceFile)) return nullptr;
         pf = own.get();
     }

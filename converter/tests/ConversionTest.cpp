@@ -247,6 +247,29 @@ TEST_F(Conversion, StretchedAndCroppedPictures) {
     EXPECT_EQ(bytesOf("LOGO~1.BSP"), stretched);
 }
 
+TEST_F(Conversion, PictureInsideScrollingText) {
+    const std::string logo = picture(src_ / "Logo.png");
+    FrameInfoClass pf;
+    pf.TotalFrames(1);
+    frame(pf, 1, 2, 1000);
+    text(pf, 1, 1, rtf("A {bmp=" + logo + "} B", kRed), 0, true);
+    auto list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->num_entries(), 2);
+    EXPECT_EQ(list->FileName(1), out("LOGO.BMP"));
+    EXPECT_TRUE(list->UploadOnly(1));
+    EXPECT_TRUE(list->IsGraphicFrame(1));
+    // At its own size: 8 x 12 of the 16 x 24 frame, the rest dark.
+    std::string packed;
+    for (int y = 0; y < 24; ++y)
+        packed += y < 11 ? b({0xF0, 0}) : y == 11 ? b({0xFF, 0}) : b({0, 0});
+    EXPECT_EQ(bytesOf("LOGO.BMP"), packed);
+    EXPECT_EQ(list->FileName(2), out("TXT00000.TXT"));
+    EXPECT_EQ(bytesOf("TXT00000.TXT"), b({30,  22,  '0', '0', 28,  '0', 27,  '0', '0', '0', '0',
+                                          '0', '0', 18,  'A', ' ', 30,  '9', '0', '0', '8'}) +
+                                           "LOGO.BMP" + b({30, '9', ' ', 'B', 27, 26, 0}));
+}
+
 TEST_F(Conversion, GlidecastFramesEndWithZeros) {
     conv_->signtype(161);
     const std::string logo = picture(src_ / "Logo.png");
@@ -511,8 +534,17 @@ TEST_F(Conversion, EachObjectOwnsItsOutputFolder) {
     EXPECT_FALSE(fs::exists(second));
 }
 
-TEST_F(Conversion, UnreadablePlayfileGivesNoList) {
+TEST_F(Conversion, PlayfileFromDisk) {
     EXPECT_EQ(conv_->LoadFrameInfoAndMakeFile((src_ / "none.lq3").string()), nullptr);
+    FrameInfoClass pf;
+    pf.TotalFrames(2);
+    frame(pf, 1, 2, 1000, 5, 0);
+    text(pf, 1, 1, rtf("AB", kRed));
+    ASSERT_TRUE(pf.WritePlayfileToDisk((src_ / "show.lq3").string()));
+    auto list = conv_->LoadFrameInfoAndMakeFile((src_ / "show.lq3").string());
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->num_entries(), 1);
+    EXPECT_EQ(bytesOf("TXT00000.FST"), staticHead("000") + b({18, 'A', 'B', 21, 26, 0}));
 }
 
 TEST_F(Conversion, FailedWriteAddsNoEntry) {
