@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 
 #include "converter/ConverterFiles.h"
@@ -13,6 +14,8 @@
 #include "platform/Text.h"
 
 namespace lumi {
+
+namespace fs = std::filesystem;
 
 TimeStamp UnknownTimeStamp() {
     std::tm tm{};
@@ -149,6 +152,12 @@ int16_t classPlayOrderList::AddPlayOrderEntry(const std::string& name, int32_t d
     if (entries_.size() >= 32767) throw VbError(kErrOverflow);
     Entry e;
     e.fileName = UpperFileName(name);
+    // A file the converter did not write (a font, the big-font file) keeps
+    // the name it has on disk, so that the entry names a file that exists.
+    std::error_code ec;
+    if (e.fileName != name && fs::exists(toLocalPath(name), ec) &&
+        !fs::exists(toLocalPath(e.fileName), ec))
+        e.fileName = name;
     e.delay = delay;
     e.prefix = PrefixCodeForEffect(editorPrefix);
     e.suffix = SuffixCodeForEffect(editorSuffix);

@@ -6,7 +6,10 @@
 // file that the card-reading display family reads ("[PLAYSEQ1]").
 //
 // Entries made by the converter hold a path whose file-name part is upper
-// case (the name the display sees); custom-font entries hold the bare name.
+// case (the name the display sees; the converter writes its files under
+// these names); custom-font entries hold the bare name. A file that exists
+// under another letter case and that the converter did not write (the
+// big-font file, extended fonts) keeps its name on disk.
 // Reading or writing an entry outside 1..num_entries throws VbError(9).
 
 #include <chrono>

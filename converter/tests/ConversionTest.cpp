@@ -425,7 +425,7 @@ TEST_F(Conversion, CommandFileTextsAndFonts) {
     ASSERT_EQ(list->num_entries(), 3);
     // Fonts stand first, in the order they were listed; the extended font
     // does not count as a custom font here.
-    EXPECT_EQ(list->FileName(1), (app / "Extended" / "EXTND08.CFF").string());
+    EXPECT_EQ(list->FileName(1), (app / "Extended" / "Extnd08.CFF").string());
     EXPECT_TRUE(list->UploadOnly(1));
     EXPECT_EQ(list->FileName(2), "TALL.CFF");
     EXPECT_EQ(list->FileName(3), out("CMD00000.CMD"));
@@ -478,7 +478,7 @@ TEST_F(Conversion, FontUploads) {
     ASSERT_EQ(list->num_entries(), 4);
     EXPECT_EQ(list->FileName(1), "TALL.CFF");
     EXPECT_TRUE(list->UploadOnly(1));
-    EXPECT_EQ(list->FileName(2), GetAppPath() + "FONT2432.CMD");
+    EXPECT_EQ(list->FileName(2), GetAppPath() + "font2432.cmd");  // as it is on disk
     EXPECT_TRUE(list->UploadOnly(2));
     EXPECT_EQ(list->FileName(3), out("TXT00000.FST"));
     EXPECT_EQ(bytesOf("TXT00000.FST"),
