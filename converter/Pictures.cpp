@@ -88,7 +88,9 @@ bool classMasterRoutines::ConvertBitmapToDisplayableFile(const std::string& sInp
     try {
         std::error_code ec;
         fs::create_directory(toLocalPath(output_), ec);
-        const auto source = conv::existingFile(sInputFile);
+        // A movie frame's input is its output name, not a file.
+        const bool frameName = preloaded && GetFileNameFromString(sInputFile) == sInputFile;
+        const auto source = frameName ? std::nullopt : conv::existingFile(sInputFile);
         QImage picture;
         if (preloaded) {
             picture = preloaded->convertToFormat(QImage::Format_RGB32);
@@ -128,7 +130,7 @@ bool classMasterRoutines::ConvertBitmapToDisplayableFile(const std::string& sInp
                 sOutputFile = claimName(shortName, sourceKey + (Stretch ? "|s" : "|c"));
                 stamp = conv::fileTimeOrNow(*source);
             } else {
-                sOutputFile = claimName(sOutputFile, sourceKey);
+                sOutputFile = toUpper(sOutputFile);
             }
             QImageCanvas canvas(picture, 0);
             packer_.GetSignConfiguratione(cfg.signtype, cfg.Switch1, cfg.Switch2);
@@ -243,7 +245,7 @@ bool classMasterRoutines::ConvertAvi(const std::string& source, int16_t start, b
             }
             if (cfg.cancel) return false;
             const QImage image = frameImage(frame);
-            std::string name = base + "." + conv::formatDigits(start + k, 3);
+            std::string name = claimName(base + "." + conv::formatDigits(start + k, 3), *file);
             int16_t p = 0, s = 0;
             if (k == 0)
                 p = Prefix;
