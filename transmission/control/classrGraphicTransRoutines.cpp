@@ -368,7 +368,11 @@ bool classrGraphicTransRoutines::TransferBufferedFile() {
         bool broadcast = false;
         const bool ok = TransmitPacket(255, 255, 12, {}, reply, broadcast, out);
         bool reading = true;
-        if (!ok || broadcast) {
+        if (!ok && IsReplyError(reply)) {
+            // A refusal is no time-out: name the display's error.
+            fail(f1Message(reply));
+            reading = false;
+        } else if (!ok || broadcast) {
             if (Status) Status(broadcast ? okMissed : "Timed out waiting for ACK (ACK Missed)");
             link.m_LastErrorMessage = broadcast ? okMissed : "Timed out waiting for ACK";
             lengthenReplyWait();
