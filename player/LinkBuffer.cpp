@@ -1,5 +1,6 @@
 #include "player/LinkBuffer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace lumi::player {
@@ -38,6 +39,21 @@ bool LinkBuffer::readByte(std::uint8_t& b) {
         rd_ = 0;
     }
     return true;
+}
+
+std::size_t LinkBuffer::take(std::uint8_t* dst, std::size_t max) {
+    std::lock_guard lock(m_);
+    const std::size_t n = std::min(max, wr_ - rd_);
+    std::memcpy(dst, block_.data() + rd_, n);
+    rd_ += n;
+    if (rd_ == wr_) {
+        rd_ = wr_ = 0;
+    } else if (rd_ >= kCompactStep) {
+        std::memmove(block_.data(), block_.data() + rd_, wr_ - rd_);
+        wr_ -= rd_;
+        rd_ = 0;
+    }
+    return n;
 }
 
 bool LinkBuffer::hasUnread() const {

@@ -30,6 +30,8 @@ class LinkBuffer {
     // Play thread: the oldest unread byte, or false when none waits.
     bool readByte(std::uint8_t& b);
     bool hasUnread() const;
+    // Takes up to `max` unread bytes at once; the number taken.
+    std::size_t take(std::uint8_t* dst, std::size_t max);
     std::size_t unread() const;
     // Waits until a byte is unread, wake() is called or `deadline` passes.
     // True when a byte is waiting.

@@ -245,7 +245,7 @@ void Player::writeHandshake(std::string_view bytes) {
 }
 
 void Player::ServiceLink() {
-    while (buffer_.hasUnread()) {
+    while (receiver_.hasPending() || buffer_.hasUnread()) {
         if (settings_.work.serial_port != 1) {
             settings_.work.serial_port = 1;
             settings_.rec[so::serial_port] = 1;
@@ -293,7 +293,7 @@ void Player::step(std::chrono::milliseconds maxWait) {
     if (play_enabled_ && !inPass_) until = std::min(until, nextPassAt_);
     if (!playOrder_.saved)
         until = std::min(until, lastOrderChange_ + std::chrono::milliseconds(3100));
-    buffer_.waitUntil(until);
+    if (!receiver_.hasPending()) buffer_.waitUntil(until);
 }
 
 // ---------------------------------------------------------------- executor

@@ -30,14 +30,24 @@ void Receiver::InitLinkState() {
     replyLen_ = 0;
 }
 
+bool Receiver::takeByte(std::uint8_t& b) {
+    if (cachePos_ >= cacheLen_) {
+        cachePos_ = 0;
+        cacheLen_ = buffer_.take(cache_.data(), cache_.size());
+        if (cacheLen_ == 0) return false;
+    }
+    b = cache_[cachePos_++];
+    return true;
+}
+
 int Receiver::nextByte(int timeoutMs) {
     // The client that sent the start of this packet is gone.
     if (buffer_.epoch() != epoch_) return -1;
     std::uint8_t b = 0;
-    if (buffer_.readByte(b)) return b;
+    if (takeByte(b)) return b;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (true) {
-        if (buffer_.readByte(b)) return b;
+        if (takeByte(b)) return b;
         if (std::chrono::steady_clock::now() >= deadline || buffer_.epoch() != epoch_) return -1;
         buffer_.waitUntil(deadline);
     }
@@ -80,14 +90,14 @@ int Receiver::ReceivePacket(int mode) {
         int b = -1;
         {
             std::uint8_t c = 0;
-            if (buffer_.readByte(c)) {
+            if (takeByte(c)) {
                 b = c;
             } else {
                 const auto deadline = std::chrono::steady_clock::now() +
                                       std::chrono::milliseconds(firstByteTimeoutMs);
                 while (b < 0) {
                     if (whileWaiting) whileWaiting();
-                    if (buffer_.readByte(c)) {
+                    if (takeByte(c)) {
                         b = c;
                         break;
                     }

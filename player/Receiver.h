@@ -69,6 +69,8 @@ class Receiver {
     void SendReply();
     void InitLinkState();
     void clearCounters() { counters.fill(0); }
+    // Bytes taken from the shared buffer and not yet handled.
+    bool hasPending() const { return cachePos_ < cacheLen_; }
 
     // Request as received (unstuffed DST..data); only the bytes that arrived.
     const std::uint8_t* request() const { return req_.data(); }
@@ -90,6 +92,7 @@ class Receiver {
 
   private:
     int nextByte(int timeoutMs);
+    bool takeByte(std::uint8_t& b);
     void handshake(char b);
     void count(LinkCounter c) { counters[c] = static_cast<std::uint16_t>(counters[c] + 1); }
     int skipPacket();
@@ -109,6 +112,9 @@ class Receiver {
     std::uint8_t node_ = 1;
     std::string frame_;
     unsigned epoch_ = 0;
+    // Bytes are taken from the shared buffer in batches, one lock per batch.
+    std::vector<std::uint8_t> cache_ = std::vector<std::uint8_t>(65536);
+    std::size_t cachePos_ = 0, cacheLen_ = 0;
 };
 
 }  // namespace lumi::player

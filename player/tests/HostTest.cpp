@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <vector>
 
 #include "platform/RegAccess.h"
@@ -176,6 +178,50 @@ TEST_F(HostAgainstZqx, VariableRoundTrip) {
     bool broadcast = false;
     EXPECT_FALSE(engine->TransmitPacket(9, 0, 12, test::bytes("15"), reply, broadcast, ""));
     EXPECT_NE(link->m_LastErrorMessage, "");
+}
+
+}  // namespace
+}  // namespace lumi::player
+
+namespace lumi::player {
+namespace {
+
+// A peer that streams random bytes: the program keeps answering and its
+// memory stays flat. Seconds in CI; LUMI_SOAK_SECONDS makes it longer.
+TEST(ZqxUnderNoise, RandomBytesLeaveItAnsweringWithFlatMemory) {
+    const auto folder = lumi::test::makeTempDir("zqxnoise");
+    test::ZqxProcess zqx(folder);
+    ASSERT_TRUE(zqx.ready());
+    const char* env = std::getenv("LUMI_SOAK_SECONDS");
+    const int seconds = env ? std::atoi(env) : 3;
+    auto link = test::RawLink::tcp(zqx.port());
+    ASSERT_TRUE(link->isOpen());
+    std::mt19937 rng(11);
+    std::string chunk(4096, '\0');
+    // Warm up, then measure.
+    for (int i = 0; i < 64; ++i) {
+        for (auto& c : chunk) c = static_cast<char>(rng());
+        link->send(chunk);
+    }
+    link->readFor(300);
+    const long before = zqx.rssKb();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::size_t sent = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        for (auto& c : chunk) c = static_cast<char>(rng());
+        if (!link->send(chunk)) break;
+        sent += chunk.size();
+        link->readFor(1);  // drain what it answers
+    }
+    link->readFor(500);
+    const long after = zqx.rssKb();
+    EXPECT_TRUE(zqx.running());
+    EXPECT_LT(after - before, 16 * 1024)
+        << "before " << before << " kB, after " << after << " kB, " << sent << " bytes sent";
+    std::string out;
+    for (int i = 0; i < 20 && !test::hasReply(out); ++i)
+        out = link->exchange(test::request(1, 0, 5, 0x5151), true, 4000);
+    EXPECT_NE(out.find(test::replyFrame(1, 0, 0x5151, 5, test::bytes("D9 00"))), std::string::npos);
 }
 
 }  // namespace
