@@ -104,9 +104,11 @@ std::string classMasterRoutines::claimName(const std::string& wanted,
     const std::string base = dot == std::string::npos ? name : name.substr(0, dot);
     const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
     for (int n = 1; n < 1000000; ++n) {
-        const std::string tag = "~" + std::to_string(n);
-        const std::string candidate =
-            base.substr(0, std::min(base.size(), 8 - tag.size())) + tag + ext;
+        std::string tag(1, '~');
+        tag += std::to_string(n);
+        std::string candidate = base.substr(0, std::min(base.size(), 8 - tag.size()));
+        candidate += tag;
+        candidate += ext;
         auto it = claimedNames_.find(candidate);
         if (it == claimedNames_.end() || it->second == sourceKey) {
             claimedNames_[candidate] = sourceKey;

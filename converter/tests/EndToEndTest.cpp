@@ -133,7 +133,11 @@ TEST(EndToEnd, ConvertedPlayfileReachesThePlayerWhole) {
     }
     size_t at = 0;
     for (const auto& name : played) {
-        const size_t found = text.find("/" + kindFolder(name) + "/" + name, at);
+        std::string where(1, '/');
+        where += kindFolder(name);
+        where += '/';
+        where += name;
+        const size_t found = text.find(where, at);
         ASSERT_NE(found, std::string::npos) << name << " in " << text;
         at = found;
     }
