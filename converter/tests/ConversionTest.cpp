@@ -355,6 +355,34 @@ TEST_F(Conversion, ThreeFrameMovie) {
     }
 }
 
+TEST_F(Conversion, SecondMovieNumbersOnAndCancelStopsAMovie) {
+    const std::string first = makeMovie("Clip.avi", std::string(16 * 24 * 3 * 3, '\0'));
+    const std::string second = makeMovie("Other.avi", std::string(16 * 24 * 3 * 3, '\0'));
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    FrameInfoClass pf;
+    pf.TotalFrames(2);
+    frame(pf, 1, 1, 1000);
+    pf.PicturefileName(first);
+    frame(pf, 2, 1, 1000);
+    pf.PicturefileName(second);
+    auto list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->num_entries(), 6);
+    EXPECT_EQ(list->FileName(4), out("OTHER.003"));
+    EXPECT_EQ(list->FileName(6), out("OTHER.005"));
+
+    // A cancel while the second movie frame is converted keeps what was made.
+    int progressCalls = 0;
+    auto cancel = QObject::connect(conv_.get(), &classPFConstructor::myProgress, [&](int) {
+        if (++progressCalls == 3) conv_->CancelCreation();
+    });
+    list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    QObject::disconnect(cancel);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->num_entries(), 1);
+}
+
 TEST_F(Conversion, CardFamilyMovieIsCopied) {
     conv_->signtype(160);
     const std::string movie = makeMovie("Movie.avi", std::string(16 * 24 * 3 * 2, '\0'));
