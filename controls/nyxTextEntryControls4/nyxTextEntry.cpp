@@ -133,6 +133,7 @@ nyxTextEntry::nyxTextEntry(QWidget* parent) : QWidget(parent), engine_(100, 8) {
     blink_.setInterval(500);
     connect(&blink_, &QTimer::timeout, this, [this] { blink_.setInterval(engine_.blinkTick()); });
     resize(engine_.controlWidth(), engine_.controlHeight());
+    InitProperties();
 }
 
 QSize nyxTextEntry::sizeHint() const { return {engine_.controlWidth(), engine_.controlHeight()}; }
