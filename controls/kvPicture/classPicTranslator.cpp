@@ -131,9 +131,9 @@ void classPicTranslator::LoadPicture(const Canvas& picBox) {
     for (int x = 0; x < width_; ++x) {
         for (int y = 0; y < height_; ++y) {
             if (cancel_) return;
-            // Outside the picture the platform reads all bits set: white.
-            const Color c =
-                (x < picBox.width() && y < picBox.height()) ? picBox.dot(x, y) : 0xFFFFFFFFu;
+            // Dots beyond a picture smaller than the display stay off.
+            if (x >= picBox.width() || y >= picBox.height()) continue;
+            const Color c = picBox.dot(x, y);
             if (c != 0) Build_pix(static_cast<int16_t>(x), static_cast<int16_t>(y), c);
         }
         if (yield) yield();

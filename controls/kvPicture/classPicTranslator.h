@@ -38,8 +38,8 @@ class classPicTranslator {
     // with bClearBlack, else left as they are. Never throws.
     void DrawPicture(Canvas& picBox, bool bClearBlack, int16_t iMagnification) const;
     // Reads width x height pixels of the canvas into the matrix; black pixels
-    // stay 0. Stops when CancelLoad is called from `yield`, which runs after
-    // every column.
+    // and dots beyond a smaller canvas stay 0. Stops when CancelLoad is called from `yield`, which
+    // runs after every column.
     void LoadPicture(const Canvas& picBox);
     Color FrameColor(int16_t X, int16_t Y) const;
     void CancelLoad() { cancel_ = true; }

@@ -272,3 +272,24 @@ TEST(MovieControl, LoadsOnceComparesNamesExactlyAndSizes) {
 
 }  // namespace
 }  // namespace lumi
+
+namespace lumi {
+namespace {
+
+TEST(MovieLook, MagnifiedDots) {
+    const std::string file = makeMovie(3);
+    kvDispMovie movie;
+    movie.MagFactor(3);
+    movie.SetDisplayInformation(128, 24, 8);
+    movie.QuickView(false);
+    movie.Stretch(false);
+    movie.LoadMovie(file, true);
+    movie.show();
+    const QImage shot = movie.grab().toImage();
+    EXPECT_EQ(shot.size(), QSize(72, 24));
+    if (const char* dir = std::getenv("LUMI_SCREENSHOT_DIR"))
+        shot.save(QString(dir) + "/movie.png");
+}
+
+}  // namespace
+}  // namespace lumi

@@ -76,7 +76,7 @@ TEST(Translator, MyModAndBounds) {
     EXPECT_THROW(t.Build_pix(5, 0, rgbColor(255, 0, 0)), VbError);
 }
 
-TEST(Translator, ReadSkipsBlackAndReadsWhiteOutsideThePicture) {
+TEST(Translator, ReadSkipsBlackAndLeavesDotsBeyondThePictureOff) {
     ImageCanvas picture(2, 1, 0);
     picture.setDot(0, 0, rgbColor(255, 0, 0));
     picture.setDot(1, 0, 0);
@@ -85,7 +85,7 @@ TEST(Translator, ReadSkipsBlackAndReadsWhiteOutsideThePicture) {
     t.LoadPicture(picture);
     EXPECT_EQ(t.code(0, 0), 1);
     EXPECT_EQ(t.code(1, 0), 0);
-    EXPECT_EQ(t.code(2, 0), 7);  // beyond the picture: white
+    EXPECT_EQ(t.code(2, 0), 0);  // beyond the picture: off
 }
 
 TEST(Translator, CancelStopsARunningRead) {

@@ -170,3 +170,35 @@ TEST(Picture, SavedPropertiesRoundTrip) {
 
 }  // namespace
 }  // namespace lumi
+
+namespace lumi {
+namespace {
+
+TEST(PictureLook, MagnifiedPicture) {
+    QImage p(48, 16, QImage::Format_RGB32);
+    p.fill(Qt::black);
+    for (int x = 0; x < 48; ++x)
+        for (int y = 0; y < 16; ++y) {
+            if ((x - 8) * (x - 8) + (y - 8) * (y - 8) < 40) p.setPixel(x, y, qRgb(230, 20, 20));
+            if (x > 20 && x < 44 && y > 3 && y < 12)
+                p.setPixel(x, y, x < 32 ? qRgb(30, 220, 40) : qRgb(240, 240, 30));
+        }
+    const std::string file = (test::makeTempDir("look") / "look.png").string();
+    ASSERT_TRUE(p.save(QString::fromStdString(file)));
+    kvDispPic pic;
+    pic.ShowLoading(false);
+    pic.SignType(128);
+    pic.DispWidth(48);
+    pic.DispHeight(16);
+    pic.Magnification(Big_3x);
+    ASSERT_TRUE(pic.LoadPicture(file));
+    ASSERT_TRUE(pic.ShowPicture(file));
+    pic.show();
+    const QImage shot = pic.grab().toImage();
+    EXPECT_EQ(shot.size(), QSize(144, 48));
+    if (const char* dir = std::getenv("LUMI_SCREENSHOT_DIR"))
+        shot.save(QString(dir) + "/picture.png");
+}
+
+}  // namespace
+}  // namespace lumi

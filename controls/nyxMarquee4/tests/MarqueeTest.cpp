@@ -191,3 +191,32 @@ TEST(MarqueeWidget, SavedPropertiesAndDesignMode) {
 
 }  // namespace
 }  // namespace lumi
+
+namespace lumi {
+namespace {
+
+TEST(MarqueeLook, MagnifiedStripMidway) {
+    nyxMarqueeControl m;
+    m.BackColor(0);
+    m.BorderStyle(0);
+    m.FontNum(0);
+    m.Magnification(3);
+    m.resize(240, 24);
+    RichText r;
+    r.text = "SALE 50%";
+    r.colors = {
+        255, 255, 255, 255, 0, rgbColor(0, 255, 0), rgbColor(0, 255, 0), rgbColor(255, 255, 0)};
+    r.alignments = {RtfAlign::Left};
+    m.ColoredText(writeRtf(r));
+    m.show();
+    m.Play();
+    m.timer().stop();
+    for (int i = 0; i < 60; ++i) m.tick();
+    const QImage shot = m.grab().toImage();
+    EXPECT_EQ(shot.size(), QSize(240, 24));
+    if (const char* dir = std::getenv("LUMI_SCREENSHOT_DIR"))
+        shot.save(QString(dir) + "/marquee.png");
+}
+
+}  // namespace
+}  // namespace lumi

@@ -82,6 +82,31 @@ TEST_F(Field, TypedLettersAreDrawnInTheDisplayFont) {
     expectDots(expected({"ab", {}, 0, 0, 0}));
 }
 
+TEST_F(Field, CaretShowsWhileFocusedAndBlinks) {
+    QApplication::setActiveWindow(&field_);
+    field_.setFocus();
+    QTRY_VERIFY(field_.engine().blinking());
+    QTest::keyClicks(&field_, "ab");
+    const int x = 2 * letter_;
+    EXPECT_EQ(field_.engine().caretX(), x);
+    auto column = [&] {
+        int lit = 0;
+        for (int y = 0; y < 8; ++y)
+            lit += field_.engine().surface().pixel(x, y) == qRgb(255, 255, 255);
+        return lit;
+    };
+    EXPECT_EQ(column(), 8);
+    // Shown 750 ms, hidden 250 ms: the first tick after a redraw hides it.
+    EXPECT_EQ(field_.engine().blinkTick(), 750);
+    EXPECT_EQ(column(), 0);
+    EXPECT_EQ(field_.engine().blinkTick(), 250);
+    EXPECT_EQ(field_.engine().blinkTick(), 750);
+    EXPECT_EQ(column(), 8);
+    field_.clearFocus();
+    EXPECT_FALSE(field_.engine().blinking());
+    EXPECT_EQ(column(), 0);
+}
+
 TEST_F(Field, BlackIsDrawnRed) {
     field_.TextRTF("{\\rtf1\\ansi ab}");
     expectDots(expected({"ab", {kRed, kRed}, 0, 0, 0}));
@@ -332,6 +357,33 @@ TEST_F(Field, DesignTimeAssignmentsFail) {
     EXPECT_THROW(field_.Color(1), VbError);
     field_.Text("ok");
     EXPECT_EQ(field_.Text(), "ok");
+}
+
+}  // namespace
+}  // namespace lumi
+
+namespace lumi {
+namespace {
+
+// A field at magnification 3 as a user sees it; saved as a PNG when
+// LUMI_SCREENSHOT_DIR names a folder.
+TEST(TextEntryLook, MagnifiedLine) {
+    nyxTextEntry field;
+    field.DisplayWidth(80);
+    field.Magnification(Large_3x);
+    field.show();
+    field.setFocus();
+    QTest::keyClicks(&field, "Hi ");
+    field.Color(rgbColor(0, 255, 0));
+    QTest::keyClicks(&field, "|h:m|");
+    field.Color(rgbColor(255, 255, 0));
+    QTest::keyClicks(&field, " ok");
+    QTest::keyClick(&field, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(&field, Qt::Key_Left, Qt::ShiftModifier);
+    const QImage shot = field.grab().toImage();
+    EXPECT_EQ(shot.size(), QSize(240, 24));
+    if (const char* dir = std::getenv("LUMI_SCREENSHOT_DIR"))
+        shot.save(QString(dir) + "/text-entry.png");
 }
 
 }  // namespace
