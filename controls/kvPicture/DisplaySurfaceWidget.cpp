@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "platform/qt/VirtualKeys.h"
+
 namespace lumi {
 
 DisplaySurfaceWidget::DisplaySurfaceWidget(PictureSurface& surface, QWidget* parent)
@@ -23,14 +25,8 @@ void DisplaySurfaceWidget::resizeEvent(QResizeEvent* event) {
 }
 
 void DisplaySurfaceWidget::mousePressEvent(QMouseEvent* event) {
-    int16_t button = 0;
-    if (event->button() == Qt::LeftButton) button = 1;
-    if (event->button() == Qt::RightButton) button = 2;
-    if (event->button() == Qt::MiddleButton) button = 4;
-    int16_t shift = 0;
-    if (event->modifiers() & Qt::ShiftModifier) shift |= 1;
-    if (event->modifiers() & Qt::ControlModifier) shift |= 2;
-    if (event->modifiers() & Qt::AltModifier) shift |= 4;
+    int16_t button = mouseButtonsOf(event->button());
+    int16_t shift = shiftStateOf(event->modifiers());
     float x = static_cast<float>(event->position().x());
     float y = static_cast<float>(event->position().y());
     pressed_ = true;

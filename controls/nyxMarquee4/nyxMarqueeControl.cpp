@@ -8,27 +8,12 @@
 #include "platform/Error.h"
 #include "platform/qt/QImageCanvas.h"
 #include "platform/qt/QtText.h"
+#include "platform/qt/VirtualKeys.h"
 
 namespace lumi {
 namespace {
 
 constexpr int kErrNotPermitted = 387;
-
-int16_t shiftOf(Qt::KeyboardModifiers m) {
-    int16_t s = 0;
-    if (m & Qt::ShiftModifier) s |= 1;
-    if (m & Qt::ControlModifier) s |= 2;
-    if (m & Qt::AltModifier) s |= 4;
-    return s;
-}
-
-int16_t buttonsOf(Qt::MouseButtons b) {
-    int16_t r = 0;
-    if (b & Qt::LeftButton) r |= 1;
-    if (b & Qt::RightButton) r |= 2;
-    if (b & Qt::MiddleButton) r |= 4;
-    return r;
-}
 
 }  // namespace
 
@@ -58,8 +43,8 @@ class MarqueeStrip : public QWidget {
     }
     void mouseDoubleClickEvent(QMouseEvent*) override { emit owner_.DblClick(); }
     void keyPressEvent(QKeyEvent* e) override {
-        int16_t code = static_cast<int16_t>(e->key() & 0xFFFF);
-        int16_t shift = shiftOf(e->modifiers());
+        int16_t code = virtualKeyOf(e->key());
+        int16_t shift = shiftStateOf(e->modifiers());
         emit owner_.KeyDown(code, shift);
         const std::string typed = fromQString(e->text());
         for (char c : typed) {
@@ -68,16 +53,16 @@ class MarqueeStrip : public QWidget {
         }
     }
     void keyReleaseEvent(QKeyEvent* e) override {
-        int16_t code = static_cast<int16_t>(e->key() & 0xFFFF);
-        int16_t shift = shiftOf(e->modifiers());
+        int16_t code = virtualKeyOf(e->key());
+        int16_t shift = shiftStateOf(e->modifiers());
         emit owner_.KeyUp(code, shift);
     }
 
   private:
     template <typename Signal>
     void mouse(QMouseEvent* e, Signal signal, Qt::MouseButtons buttons) {
-        int16_t b = buttonsOf(buttons);
-        int16_t s = shiftOf(e->modifiers());
+        int16_t b = mouseButtonsOf(buttons);
+        int16_t s = shiftStateOf(e->modifiers());
         float x = static_cast<float>(e->position().x());
         float y = static_cast<float>(e->position().y());
         emit(owner_.*signal)(b, s, x, y);

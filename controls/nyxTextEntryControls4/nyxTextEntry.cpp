@@ -11,19 +11,12 @@
 #include "platform/Error.h"
 #include "platform/qt/QImageCanvas.h"
 #include "platform/qt/QtText.h"
+#include "platform/qt/VirtualKeys.h"
 
 namespace lumi {
 namespace {
 
 constexpr int kErrNotPermitted = 387;
-
-int16_t mouseButtons(Qt::MouseButtons buttons) {
-    int16_t b = 0;
-    if (buttons & Qt::LeftButton) b |= 1;
-    if (buttons & Qt::RightButton) b |= 2;
-    if (buttons & Qt::MiddleButton) b |= 4;
-    return b;
-}
 
 Variant pictureBytes(const QImage& picture) {
     if (picture.isNull()) return Variant();
@@ -35,62 +28,6 @@ Variant pictureBytes(const QImage& picture) {
 }
 
 }  // namespace
-
-int16_t virtualKeyOf(int key) {
-    if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<int16_t>(65 + (key - Qt::Key_A));
-    if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<int16_t>(48 + (key - Qt::Key_0));
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
-        return static_cast<int16_t>(112 + (key - Qt::Key_F1));
-    switch (key) {
-        case Qt::Key_Backspace:
-            return 8;
-        case Qt::Key_Tab:
-            return 9;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return 13;
-        case Qt::Key_Shift:
-            return 16;
-        case Qt::Key_Control:
-            return 17;
-        case Qt::Key_Alt:
-            return 18;
-        case Qt::Key_Escape:
-            return 27;
-        case Qt::Key_Space:
-            return 32;
-        case Qt::Key_PageUp:
-            return 33;
-        case Qt::Key_PageDown:
-            return 34;
-        case Qt::Key_End:
-            return 35;
-        case Qt::Key_Home:
-            return 36;
-        case Qt::Key_Left:
-            return 37;
-        case Qt::Key_Up:
-            return 38;
-        case Qt::Key_Right:
-            return 39;
-        case Qt::Key_Down:
-            return 40;
-        case Qt::Key_Insert:
-            return 45;
-        case Qt::Key_Delete:
-            return 46;
-        default:
-            return 0;
-    }
-}
-
-int16_t shiftStateOf(Qt::KeyboardModifiers m) {
-    int16_t s = 0;
-    if (m & Qt::ShiftModifier) s |= 1;
-    if (m & Qt::ControlModifier) s |= 2;
-    if (m & Qt::AltModifier) s |= 4;
-    return s;
-}
 
 nyxTextEntry::nyxTextEntry(QWidget* parent) : QWidget(parent), engine_(100, 8) {
     setObjectName("nyxTextEntry");
@@ -336,19 +273,19 @@ void nyxTextEntry::keyReleaseEvent(QKeyEvent* event) {
 
 void nyxTextEntry::mousePressEvent(QMouseEvent* event) {
     const QPointF p = event->position();
-    engine_.mouseDown(mouseButtons(event->button()), shiftStateOf(event->modifiers()),
+    engine_.mouseDown(mouseButtonsOf(event->button()), shiftStateOf(event->modifiers()),
                       static_cast<float>(p.x()), static_cast<float>(p.y()));
 }
 
 void nyxTextEntry::mouseMoveEvent(QMouseEvent* event) {
     const QPointF p = event->position();
-    engine_.mouseMove(mouseButtons(event->buttons()), shiftStateOf(event->modifiers()),
+    engine_.mouseMove(mouseButtonsOf(event->buttons()), shiftStateOf(event->modifiers()),
                       static_cast<float>(p.x()), static_cast<float>(p.y()));
 }
 
 void nyxTextEntry::mouseReleaseEvent(QMouseEvent* event) {
     const QPointF p = event->position();
-    engine_.mouseUp(mouseButtons(event->button()), shiftStateOf(event->modifiers()),
+    engine_.mouseUp(mouseButtonsOf(event->button()), shiftStateOf(event->modifiers()),
                     static_cast<float>(p.x()), static_cast<float>(p.y()));
 }
 

@@ -136,9 +136,4 @@ class nyxTextEntry : public QWidget {
     int32_t savedSelColor_ = 0;
 };
 
-// The platform's key code of a Qt key (0 for keys it has none for) and the
-// Shift argument of Qt modifiers.
-int16_t virtualKeyOf(int qtKey);
-int16_t shiftStateOf(Qt::KeyboardModifiers modifiers);
-
 }  // namespace lumi
