@@ -138,10 +138,18 @@ void PictureSurface::ForceRepaint() {
             std::max(1, (extent + std::max(EffectGrain, 1) - 1) / std::max(EffectGrain, 1));
         for (int done = 1; done < total; ++done) {
             show(transitionStep(PaintEffect, from, image_, done, total));
+            report(done * 100 / total);
             if (stepWait && EffectDelay > 0) stepWait(EffectDelay);
         }
     }
     show(image_);
+    report(100);
+}
+
+void PictureSurface::report(int percent) {
+    if (!EnableProgressEvent || !progress) return;
+    int16_t p = static_cast<int16_t>(percent);
+    progress(p);
 }
 
 void PictureSurface::DrawText(int x, int y, const std::string& text) {

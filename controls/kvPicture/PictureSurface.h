@@ -69,6 +69,10 @@ class PictureSurface {
     // What the screen shows.
     const QImage& screen() const { return screen_; }
 
+    // Progress of a transition in percent, reported while EnableProgressEvent is on.
+    bool EnableProgressEvent = false;
+    std::function<void(int16_t& percent)> progress;
+
     // The screen changed; a widget repaints.
     std::function<void()> repainted;
     // Lets the window run for the delay between two transition steps.
@@ -76,6 +80,7 @@ class PictureSurface {
 
   private:
     void show(const QImage& picture);
+    void report(int percent);
 
     int width_ = 0;
     int height_ = 0;

@@ -140,6 +140,17 @@ void classPicTranslator::LoadPicture(const Canvas& picBox) {
     }
 }
 
+void classPicTranslator::StretchImage(const Canvas& src, Canvas& dst) {
+    dst.fill(dst.backColor());
+    const int sw = src.width();
+    const int sh = src.height();
+    const int dw = dst.width();
+    const int dh = dst.height();
+    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
+    for (int y = 0; y < dh; ++y)
+        for (int x = 0; x < dw; ++x) dst.setDot(x, y, src.dot(x * sw / dw, y * sh / dh));
+}
+
 Color classPicTranslator::FrameColor(int16_t X, int16_t Y) const {
     if (X < 0 || X > width_ || Y < 0 || Y > height_) throw VbError(kErrSubscript);
     return ConvertColorToRealColor(matrix_[static_cast<size_t>(X)][static_cast<size_t>(Y)]);

@@ -43,6 +43,9 @@ class classPicTranslator {
     void LoadPicture(const Canvas& picBox);
     Color FrameColor(int16_t X, int16_t Y) const;
     void CancelLoad() { cancel_ = true; }
+    // Clears the destination and copies the whole source onto the whole
+    // destination, each pixel taking the nearest source pixel.
+    static void StretchImage(const Canvas& pSource, Canvas& pDestination);
 
     // The code of one colour for this display type; the last code for types
     // without a colour family.

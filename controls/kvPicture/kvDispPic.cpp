@@ -8,6 +8,7 @@ kvDispPic::kvDispPic(QWidget* parent) : QWidget(parent) {
     setObjectName("kvDispPic");
     screen_ = new DisplaySurfaceWidget(engine_.screen(), this);
     screen_->setObjectName("leadDisplayEmulator");
+    engine_.screen().progress = [this](int16_t& percent) { emit LeadPaintProgress(percent); };
     engine_.resizeControl = [this](int w, int h) {
         resizing_ = true;
         resize(w, h);

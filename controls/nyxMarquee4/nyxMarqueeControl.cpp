@@ -118,7 +118,6 @@ void nyxMarqueeControl::tick() {
 
 void nyxMarqueeControl::BackColor(Color value) {
     engine_.BackColor = value;
-    engine_.ShowTextWithoutScroll();
     update();
     notify("BackColor");
 }

@@ -70,6 +70,18 @@ void TextEntryEngine::DisplayWidth(int16_t value) {
     tell("DisplayWidth");
 }
 
+void TextEntryEngine::applySaved(int32_t magnification, int16_t displayWidth, int16_t fontNum,
+                                 bool autoSize) {
+    magnification_ = magnification;
+    displayWidth_ = displayWidth;
+    fontNum_ = fontNum;
+    autoSize_ = autoSize;
+    fMaster_.MagTimes(magnification);
+    fMaster_.DisplayWidth(displayWidth);
+    fMaster_.LoadFontByNum(fontNum, 0);
+    resize();
+}
+
 void TextEntryEngine::Magnification(int32_t value) {
     magnification_ = value;
     fMaster_.MagTimes(value);

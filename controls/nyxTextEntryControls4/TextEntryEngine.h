@@ -45,6 +45,9 @@ class TextEntryEngine {
 
     int16_t DisplayWidth() const { return displayWidth_; }
     void DisplayWidth(int16_t value);
+    // A saved window's settings, taken as they stand (the width is never
+    // widened); then one resize and redraw.
+    void applySaved(int32_t magnification, int16_t displayWidth, int16_t fontNum, bool autoSize);
     int32_t Magnification() const { return magnification_; }
     void Magnification(int32_t value);
     int16_t FontNum() const { return fontNum_; }

@@ -96,6 +96,15 @@ std::string nyxTextEntry::ConvertTextInfoIntoNormalString() const {
     return engine_.model().ConvertTextInfoIntoNormalString();
 }
 
+void nyxTextEntry::AutoSize(bool value) {
+    // The host sizes a control that does not size itself.
+    if (!value) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    engine_.AutoSize(value);
+}
+
 void nyxTextEntry::SelStart(int16_t value) {
     engine_.model().SelStart = value;
     engine_.model().SelLength = 0;
@@ -199,14 +208,8 @@ void nyxTextEntry::ReadProperties(const PropertyBag& bag) {
     const int16_t font = bag.ReadProperty("FontNum", 0).toInt16();
     Enabled(bag.ReadProperty("Enabled", true).toBool());
 
-    // The engine takes the width as saved: a later IsZephyrline does not widen it.
-    engine_.IsZephyrline(false);
-    engine_.fonts().MagTimes(mag);
-    engine_.AutoSize(autoSize);
-    engine_.FontNum(font);
-    engine_.Magnification(mag);
-    engine_.DisplayWidth(width);
-    engine_.RefreshMe();
+    if (!autoSize) AutoSize(false);
+    engine_.applySaved(mag, width, font, autoSize);
 
     const Variant picture = bag.ReadProperty("Picture", Variant());
     if (picture.isBytes()) {

@@ -45,7 +45,7 @@ class nyxTextEntry : public QWidget {
     bool AutoLimitLength() const { return engine_.AutoLimitLength(); }
     void AutoLimitLength(bool value) { engine_.AutoLimitLength(value); }
     bool AutoSize() const { return engine_.AutoSize(); }
-    void AutoSize(bool value) { engine_.AutoSize(value); }
+    void AutoSize(bool value);
     void RefreshMe() { engine_.RefreshMe(); }
     OleColor BackColor() const { return engine_.BackColor(); }
     void BackColor(OleColor value) { engine_.BackColor(value); }

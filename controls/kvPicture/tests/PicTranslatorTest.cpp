@@ -121,5 +121,15 @@ TEST(Translator, PaintsSquares) {
     EXPECT_EQ(classPicTranslator::ConvertColorToRealColor(9), 0u);
 }
 
+TEST(Translator, StretchImageCopiesTheWholeSource) {
+    ImageCanvas source(2, 1, 0);
+    source.setDot(0, 0, rgbColor(255, 0, 0));
+    source.setDot(1, 0, rgbColor(0, 0, 255));
+    ImageCanvas destination(4, 2, 0x00FF00);
+    classPicTranslator::StretchImage(source, destination);
+    EXPECT_EQ(destination.dot(1, 1), rgbColor(255, 0, 0));
+    EXPECT_EQ(destination.dot(2, 0), rgbColor(0, 0, 255));
+}
+
 }  // namespace
 }  // namespace lumi

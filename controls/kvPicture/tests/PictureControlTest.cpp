@@ -149,6 +149,26 @@ TEST(Picture, FailuresAndStatusTexts) {
     EXPECT_FALSE(pic.IsPictureLoaded(file));
 }
 
+TEST(Picture, HostsPaintEffectsAndHearProgress) {
+    kvDispPic pic;
+    pic.DispWidth(8);
+    pic.DispHeight(2);
+    std::vector<int> percents;
+    QObject::connect(&pic, &kvDispPic::LeadPaintProgress,
+                     [&](int16_t& p) { percents.push_back(p); });
+    PictureSurface& screen = pic.ExposedPictureScreen();
+    screen.CreateBitmap(8, 2);
+    screen.image().fill(qRgb(255, 0, 0));
+    screen.PaintEffect = EffectWipeRight;
+    screen.EffectGrain = 4;
+    screen.ForceRepaint();
+    EXPECT_TRUE(percents.empty());  // reports are off until the host asks
+    screen.EnableProgressEvent = true;
+    screen.ForceRepaint();
+    EXPECT_EQ(percents, (std::vector<int>{50, 100}));
+    EXPECT_EQ(screen.screen().pixel(7, 1), qRgb(255, 0, 0));
+}
+
 TEST(Picture, SavedPropertiesRoundTrip) {
     kvDispPic pic;
     MemoryPropertyBag bag;

@@ -285,6 +285,19 @@ TEST_F(Line, RtfRoundTrip) {
     EXPECT_EQ(model().rtf(), out);
 }
 
+TEST_F(Line, HostsStoredDocumentsLoad) {
+    engine_.model().setRtf(
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 MS Sans Serif;}}\r\n"
+        "{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
+        "\\uc1\\pard\\cf1\\lang1033\\f0\\fs17 aaaa}\r\n");
+    EXPECT_EQ(text(), "aaaa");
+    EXPECT_EQ(rich().colors, (std::vector<Color>{kRed, kRed, kRed, kRed}));
+    engine_.model().setRtf("{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033\\uc1 }\r\n");
+    EXPECT_EQ(text(), "");
+    type("b");
+    EXPECT_EQ(text(), "b");
+}
+
 TEST_F(Line, RtfFragmentKeepsItsColours) {
     engine_.model().setText("ad");
     model().SelStart = 1;
