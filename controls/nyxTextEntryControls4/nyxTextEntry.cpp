@@ -140,9 +140,7 @@ std::string nyxTextEntry::TextRTF() { return engine_.model().rtf(); }
 
 void nyxTextEntry::TextRTF(const std::string& value) {
     runTimeOnly();
-    engine_.model().setDocument(value);
-    engine_.model().TakeAlignmentFromRTF();
-    engine_.RefreshMe();
+    engine_.model().setRtf(value);
     notify("TextRTF");
 }
 
