@@ -152,8 +152,8 @@ TEST(MarqueeWidget, TimerScrollsAndRaisesDoneScrolling) {
     m.Magnification(1);
     m.resize(30, 8);
     m.TextToScroll("hi");
-    m.Speed(SuperFly);
-    m.TextMovementInterval(BaseJumping);
+    m.Speed(MarqueeEnums::SuperFly);
+    m.TextMovementInterval(MarqueeEnums::BaseJumping);
     QSignalSpy done(&m, &nyxMarqueeControl::DoneScrolling);
     m.show();
     EXPECT_FALSE(m.Play());
@@ -172,7 +172,7 @@ TEST(MarqueeWidget, SavedPropertiesAndDesignMode) {
     EXPECT_TRUE(bag.values().empty());
     m.TextToScroll("abc");
     m.DoLoop(true);
-    m.Speed(Slow);
+    m.Speed(MarqueeEnums::Slow);
     m.Magnification(2);
     m.BackColor(0);
     m.WriteProperties(bag);
@@ -181,7 +181,7 @@ TEST(MarqueeWidget, SavedPropertiesAndDesignMode) {
     copy.ReadProperties(bag);
     EXPECT_EQ(copy.TextToScroll(), "abc");
     EXPECT_TRUE(copy.DoLoop());
-    EXPECT_EQ(copy.Speed(), Slow);
+    EXPECT_EQ(copy.Speed(), MarqueeEnums::Slow);
     EXPECT_EQ(copy.Magnification(), 2);
     EXPECT_EQ(copy.BackColor(), 0u);
     copy.setUserMode(false);

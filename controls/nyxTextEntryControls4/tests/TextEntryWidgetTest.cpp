@@ -310,7 +310,7 @@ TEST_F(Field, LosingFocusDropsCaretAndSelection) {
 
 TEST_F(Field, MagnificationSizesTheControl) {
     field_.DisplayWidth(40);
-    field_.Magnification(Medium_2x);
+    field_.Magnification(clsFontSizes::Medium_2x);
     EXPECT_EQ(field_.width(), 80);
     EXPECT_EQ(field_.height(), 16);
     field_.IsZephyrline(true);
@@ -370,7 +370,7 @@ namespace {
 TEST(TextEntryLook, MagnifiedLine) {
     nyxTextEntry field;
     field.DisplayWidth(80);
-    field.Magnification(Large_3x);
+    field.Magnification(clsFontSizes::Large_3x);
     field.show();
     field.setFocus();
     QTest::keyClicks(&field, "Hi ");
