@@ -191,6 +191,12 @@ TEST_F(Field, LongLineScrollsByFour) {
     EXPECT_EQ(field_.engine().visibleText(),
               typed.substr(static_cast<size_t>(w - 1), static_cast<size_t>(fit))
                   .substr(0, field_.engine().visibleText().size()));
+    // The dots show the window's letters from the left edge.
+    field_.clearFocus();
+    field_.engine().gotFocus();
+    field_.engine().lostFocus();
+    EXPECT_EQ(field_.engine().windowStart(), w);
+    expectDots(expected({field_.engine().visibleText(), {}, 0, 0, 0}));
     QTest::keyClick(&field_, Qt::Key_Home);
     EXPECT_EQ(field_.engine().windowStart(), 1);
     EXPECT_EQ(field_.engine().visibleText().front(), 'a');
