@@ -165,6 +165,25 @@ TEST(MarqueeWidget, TimerScrollsAndRaisesDoneScrolling) {
     EXPECT_EQ(m.height(), 8 + 2);  // the font's height and the border
 }
 
+TEST(MarqueeWidget, DesignModeClickTogglesPlay) {
+    nyxMarqueeControl m;
+    m.FontNum(0);
+    m.Magnification(1);
+    m.TextToScroll("ab");
+    m.show();
+    QSignalSpy clicks(&m, &nyxMarqueeControl::Click);
+    QWidget* strip = m.findChild<QWidget*>("picMarquee");
+    ASSERT_NE(strip, nullptr);
+    QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_TRUE(m.engine().stopped());  // at run time a click only tells the host
+    m.setUserMode(false);
+    QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_FALSE(m.engine().stopped());
+    EXPECT_TRUE(m.timer().isActive());
+    m.Reset();
+    EXPECT_EQ(clicks.count(), 2);
+}
+
 TEST(MarqueeWidget, SavedPropertiesAndDesignMode) {
     nyxMarqueeControl m;
     MemoryPropertyBag bag;
