@@ -305,7 +305,4 @@ void nyxTextEntry::focusOutEvent(QFocusEvent* event) {
     engine_.lostFocus();
 }
 
-// Tab moves to the next field rather than into the line.
-bool nyxTextEntry::focusNextPrevChild(bool next) { return QWidget::focusNextPrevChild(next); }
-
 }  // namespace lumi

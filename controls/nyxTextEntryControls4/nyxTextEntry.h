@@ -127,7 +127,6 @@ class nyxTextEntry : public QWidget {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-    bool focusNextPrevChild(bool next) override;
 
   private:
     void runTimeOnly() const;
