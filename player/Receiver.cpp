@@ -30,21 +30,19 @@ void Receiver::InitLinkState() {
     replyLen_ = 0;
 }
 
-bool Receiver::takeByte(std::uint8_t& b) {
-    if (cachePos_ >= cacheLen_) {
-        cachePos_ = 0;
-        cacheLen_ = buffer_.take(cache_.data(), cache_.size());
-        if (cacheLen_ == 0) return false;
-    }
+bool Receiver::refill(std::uint8_t& b) {
+    cachePos_ = 0;
+    cacheLen_ = buffer_.take(cache_.data(), cache_.size());
+    if (cacheLen_ == 0) return false;
     b = cache_[cachePos_++];
     return true;
 }
 
-int Receiver::nextByte(int timeoutMs) {
+int Receiver::nextByteSlow(int timeoutMs) {
     // The client that sent the start of this packet is gone.
     if (buffer_.epoch() != epoch_) return -1;
     std::uint8_t b = 0;
-    if (takeByte(b)) return b;
+    if (refill(b)) return b;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (true) {
         if (takeByte(b)) return b;
@@ -210,6 +208,27 @@ int Receiver::ReceivePacket(int mode) {
                     if (req_[1] == 0) ++sum;
                     if (req_[2] == 0) ++sum;
                 }
+            }
+            if (count_ > 4 && cachePos_ < cacheLen_) {
+                // Plain data bytes in bulk, up to the next DLE.
+                const std::uint8_t* p = cache_.data();
+                std::size_t i = cachePos_;
+                const std::size_t end = cacheLen_;
+                std::size_t len = reqLen_;
+                std::uint32_t counted = count_;
+                std::uint8_t s = sum;
+                const bool zeroIsOne = newMode_;
+                while (i < end && p[i] != DLE) {
+                    const std::uint8_t c = p[i++];
+                    if (len < kRequestRoom) req_[len++] = c;
+                    s = static_cast<std::uint8_t>(s + c + (zeroIsOne && c == 0 ? 1 : 0));
+                    ++counted;
+                }
+                cachePos_ = i;
+                reqLen_ = len;
+                count_ = counted;
+                sum = s;
+                if (i == end) continue;
             }
             int c = nextByte(byteTimeoutMs);
             if (c < 0) return -1;

@@ -91,8 +91,21 @@ class Receiver {
     int byteTimeoutMs = 3000;
 
   private:
-    int nextByte(int timeoutMs);
-    bool takeByte(std::uint8_t& b);
+    // The next byte within `timeoutMs`, or -1. The common case (a byte
+    // already taken from the shared buffer) stays inline.
+    int nextByte(int timeoutMs) {
+        if (cachePos_ < cacheLen_) return cache_[cachePos_++];
+        return nextByteSlow(timeoutMs);
+    }
+    int nextByteSlow(int timeoutMs);
+    bool takeByte(std::uint8_t& b) {
+        if (cachePos_ < cacheLen_) {
+            b = cache_[cachePos_++];
+            return true;
+        }
+        return refill(b);
+    }
+    bool refill(std::uint8_t& b);
     void handshake(char b);
     void count(LinkCounter c) { counters[c] = static_cast<std::uint16_t>(counters[c] + 1); }
     int skipPacket();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 #include "player/LeBytes.h"
 #include "player/tests/PlayerPeers.h"
@@ -217,6 +218,53 @@ TEST_F(Executor, ShortRequestsUseOnlyTheBytesThatArrived) {
     // A counter definition of 2 bytes leaves the rest zero.
     EXPECT_EQ(verdict(ask(11, 1, bytes("03 00"))), 0);
     EXPECT_EQ(ask(11, 0, bytes("03")).substr(7), bytes("03") + std::string(23, '\0'));
+}
+
+}  // namespace
+}  // namespace lumi::player
+
+namespace lumi::player {
+namespace {
+
+TEST_F(Executor, FailedSettingsSaveIsTriedAgain) {
+    // SETTINGS.DAT cannot be replaced while a folder stands in its place.
+    std::filesystem::remove(folder / "SETTINGS.DAT");
+    std::filesystem::create_directory(folder / "SETTINGS.DAT");
+    EXPECT_EQ(verdict(ask(1, 7, bytes("04"))), 0);
+    bool saved = true;
+    for (int i = 0; i < 40 && saved; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        player->onPlayerThread([&](Player& p) { saved = p.settingsSaved(); });
+    }
+    EXPECT_FALSE(saved);
+    std::filesystem::remove(folder / "SETTINGS.DAT");
+    std::string rec;
+    for (int i = 0; i < 100 && rec.size() != kSettingsSize; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        rec = fileBytes(folder / "SETTINGS.DAT");
+    }
+    ASSERT_EQ(rec.size(), kSettingsSize);
+    EXPECT_EQ(getU32(reinterpret_cast<const std::uint8_t*>(rec.data()) + so::pause_rate), 4000u);
+}
+
+TEST_F(Executor, PlayWalkPlaysTheEntriesInTurn) {
+    EXPECT_EQ(verdict(ask(7, 0, bytes("02 00") + entry("ONE.BMP", 50) + entry("TWO.BMP", 50))), 0);
+    std::set<std::string> seen;
+    for (int i = 0; i < 100 && seen.size() < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const std::string stats = ask(0, 21);
+        if (stats.size() == 7 + 446 && stats[7 + 290] != ' ')
+            seen.insert(stats.substr(7 + 290, stats.find('\0', 7 + 290) - (7 + 290)));
+    }
+    EXPECT_TRUE(seen.count("ONE.BMP"));
+    EXPECT_TRUE(seen.count("TWO.BMP")) << [&] {
+        std::string all;
+        for (const auto& n : seen) all += n + " ";
+        return all;
+    }();
+    // Stopped, the walk holds still.
+    EXPECT_EQ(verdict(ask(7, 7)), 0);
+    EXPECT_EQ(ask(7, 10).substr(7, 2), bytes("01 00"));
 }
 
 }  // namespace

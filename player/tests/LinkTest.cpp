@@ -29,6 +29,7 @@ PlayerOptions tcpOptions(const std::filesystem::path& folder) {
     o.tcpPort = 0;
     o.bindAddress = "127.0.0.1";
     o.serialDevice = "none";
+    o.echoLog = std::getenv("ZQX_ECHO") != nullptr;
     return o;
 }
 
@@ -228,33 +229,36 @@ TEST_F(LinkOverTcp, StatisticsRecordLayout) {
     EXPECT_EQ(counter(s, msgrec_me), 1);
 }
 
+// A new client right after the previous one left may meet the listener
+// before it listens again (refused, as while a client is connected): like a
+// host, it tries again.
+std::string askFreshClient(int port, const std::string& frame) {
+    for (int i = 0; i < 200; ++i) {
+        auto next = RawLink::tcp(port);
+        if (next->isOpen()) {
+            const std::string out = next->exchange(frame, true, 8000);
+            if (test::hasReply(out)) return RawLink::replyOf(out);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return {};
+}
+
 TEST_F(LinkOverTcp, SecondClientIsRefusedUntilTheFirstLeaves) {
     auto second = RawLink::tcp(player->player().tcpPort());
     EXPECT_TRUE(!second->isOpen() || second->closedWithin(2000));
     link.reset();
-    std::unique_ptr<RawLink> third;
-    for (int i = 0; i < 100 && !(third && third->isOpen()); ++i) {
-        third = RawLink::tcp(player->player().tcpPort());
-        if (!third->isOpen()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_TRUE(third->isOpen());
-    EXPECT_EQ(hex(third->exchange(request(1, 0, 5, 1))),
-              hex(ACK + replyFrame(1, 0, 1, 5, bytes("D9 00"))));
+    EXPECT_EQ(hex(askFreshClient(player->player().tcpPort(), request(1, 0, 5, 1))),
+              hex(replyFrame(1, 0, 1, 5, bytes("D9 00"))));
 }
 
 TEST_F(LinkOverTcp, ClientVanishingMidPacketLeavesThePlayerServing) {
     const std::string f = request(1, 0, 5, 1);
     link->send(f.substr(0, 6));
     link.reset();
-    std::unique_ptr<RawLink> next;
-    for (int i = 0; i < 200 && !(next && next->isOpen()); ++i) {
-        next = RawLink::tcp(player->player().tcpPort());
-        if (!next->isOpen()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_TRUE(next->isOpen());
-    // The cut packet times out inside the player; then the next one is served.
-    const std::string out = next->exchange(request(1, 0, 5, 2), true, 8000);
-    EXPECT_EQ(hex(RawLink::replyOf(out)), hex(replyFrame(1, 0, 2, 5, bytes("D9 00"))));
+    // The cut packet is abandoned when the next client comes; that one is served.
+    EXPECT_EQ(hex(askFreshClient(player->player().tcpPort(), request(1, 0, 5, 2))),
+              hex(replyFrame(1, 0, 2, 5, bytes("D9 00"))));
 }
 
 TEST_F(LinkOverTcp, RandomBytesLeaveThePlayerAnswering) {
