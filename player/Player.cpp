@@ -38,7 +38,9 @@ Player::Player(PlayerOptions options)
         return a;
     };
     receiver_.execute = [this] { return ExecuteCommand(); };
+    receiver_.handshakesWithFrames = [this] { return settings_.work.serial_port == 1; };
     buffer_.onOverrun = [this] { log_.write("SP_ReadBuffer overrun"); };
+    log_.setTimeSource([this] { return clock_.nowPoint(); });
 }
 
 Player::~Player() { stop(); }
