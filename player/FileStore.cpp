@@ -41,6 +41,12 @@ void splitName(const fs::path& p, FileSlot& s) {
 
 FileStore::~FileStore() { resetAll(); }
 
+int FileStore::freeSlot() const {
+    for (int i = 0; i < kMaxFiles; ++i)
+        if (slots_[static_cast<std::size_t>(i)].state == 255) return i;
+    return -1;
+}
+
 void FileStore::resetAll() {
     for (auto& s : slots_) {
         if (s.fd >= 0) ::close(s.fd);
@@ -86,12 +92,7 @@ int FileStore::cf_file_open(const std::string& path) {
         ::close(fd);
         return -1;
     }
-    int fh = -1;
-    for (int i = 0; i < kMaxFiles; ++i)
-        if (slots_[static_cast<std::size_t>(i)].state == 255) {
-            fh = i;
-            break;
-        }
+    const int fh = freeSlot();
     if (fh < 0) {
         log_.write("cf_file_open - ( ( fh < 0 ) || ( fh > MAX_FILES ) )");
         ::close(fd);
@@ -104,12 +105,7 @@ int FileStore::cf_file_open(const std::string& path) {
 
 int FileStore::cf_file_create(const std::string& path, const std::uint8_t* stamp,
                               std::int64_t nowSeconds) {
-    int fh = -1;
-    for (int i = 0; i < kMaxFiles; ++i)
-        if (slots_[static_cast<std::size_t>(i)].state == 255) {
-            fh = i;
-            break;
-        }
+    const int fh = freeSlot();
     if (fh < 0) return -1;
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return -1;

@@ -114,6 +114,7 @@ class Player {
     int cmdVariable(std::uint8_t fnc);
     int cmdCell(std::uint8_t fnc);
     int cmdCounter(std::uint8_t fnc);
+    int variablesSaved(bool ok);
 
     int fileBlock();
     int deleteFile();

@@ -18,11 +18,6 @@
 namespace lumi::player {
 namespace {
 
-std::string fileBytes(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // ---------------------------------------------------------------- settings
 
 class SettingsFiles : public ::testing::Test {
@@ -80,19 +75,20 @@ TEST_F(SettingsFiles, MissingFileKeepsDefaultsAndSkipsSettingsText) {
 
 TEST_F(SettingsFiles, BothFilesAreIdenticalAfterASave) {
     saveDefaults();
-    EXPECT_EQ(fileBytes(folder / "SETTINGS.DAT").size(), kSettingsSize);
-    EXPECT_EQ(fileBytes(folder / "SETTINGS.DAT"), fileBytes(folder / "SETTINGS.BAK"));
+    EXPECT_EQ(lumi::test::readBytes(folder / "SETTINGS.DAT").size(), kSettingsSize);
+    EXPECT_EQ(lumi::test::readBytes(folder / "SETTINGS.DAT"),
+              lumi::test::readBytes(folder / "SETTINGS.BAK"));
 }
 
 TEST_F(SettingsFiles, ShortFileFallsBackToTheCopy) {
     saveDefaults([](PlayerSettings& s) { s.work.DIP_SW3 = 7; });
-    std::string dat = fileBytes(folder / "SETTINGS.DAT");
+    std::string dat = lumi::test::readBytes(folder / "SETTINGS.DAT");
     dat.pop_back();
     std::ofstream(folder / "SETTINGS.DAT", std::ios::binary) << dat;
     const PlayerSettings s = load();
     EXPECT_EQ(s.work.DIP_SW3, 7);
     EXPECT_TRUE(log.contains("load_psettings: BytesRead != sizeof( SSETTINGS )"));
-    EXPECT_EQ(fileBytes(folder / "SETTINGS.DAT").size(), kSettingsSize);
+    EXPECT_EQ(lumi::test::readBytes(folder / "SETTINGS.DAT").size(), kSettingsSize);
 }
 
 TEST_F(SettingsFiles, CopyWithSignTypeZeroIsNeverUsed) {
@@ -413,8 +409,8 @@ TEST(VariableFiles, WrongSizeIsReplacedByZeros) {
     std::ofstream(folder / "VARIABLE" / "TEXTVARS.TXT") << "short";
     Variables v(folder);
     v.LoadVariableFiles();
-    EXPECT_EQ(fileBytes(folder / "VARIABLE" / "TEXTVARS.TXT"), std::string(5120, '\0'));
-    EXPECT_EQ(fileBytes(folder / "VARIABLE" / "COUNTERS.TXT").size(), 384u);
+    EXPECT_EQ(lumi::test::readBytes(folder / "VARIABLE" / "TEXTVARS.TXT"), std::string(5120, '\0'));
+    EXPECT_EQ(lumi::test::readBytes(folder / "VARIABLE" / "COUNTERS.TXT").size(), 384u);
 }
 
 // ---------------------------------------------------------------- file store
