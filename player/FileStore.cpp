@@ -37,6 +37,18 @@ void splitName(const fs::path& p, FileSlot& s) {
     s.folder = p.parent_path().string();
 }
 
+// An existing plain file opened for reading; -1 otherwise.
+int openRegular(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 FileStore::~FileStore() { resetAll(); }
@@ -80,13 +92,8 @@ void FileStore::fillFromFile(FileSlot& s, const fs::path& p, int fd) {
 }
 
 int FileStore::cf_file_open(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openRegular(path);
     if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
     if (filesopened_ + 1 > kMaxFiles) {
         log_.write("cf_file_open - ( filesopened + 1 > MAX_FILES )");
         ::close(fd);
@@ -215,13 +222,8 @@ int FileStore::cf_file_delete(const std::string& path) {
 }
 
 int FileStore::cf_find_file(const std::string& path, int* fh) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openRegular(path);
     if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
     auto& s = slots_[kFindSlot];
     if (s.fd >= 0) ::close(s.fd);
     s = FileSlot{};
