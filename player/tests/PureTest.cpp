@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 
 #include "player/FileStore.h"
@@ -458,6 +459,25 @@ TEST(FileStoreSlots, StampAndNames) {
     FindRecord rec;
     const auto empty = lumi::test::makeTempDir("empty");
     EXPECT_EQ(fs.cf_find_first(empty, rec), -1);
+}
+
+}  // namespace
+}  // namespace lumi::player
+
+namespace lumi::player {
+namespace {
+
+TEST(CellFields, DimmerAndBrightnessTexts) {
+    Variables v(lumi::test::makeTempDir("cells"));
+    std::memcpy(v.cell(5) + 3, "ABC", 3);
+    Variables::Meter meter;
+    EXPECT_EQ(v.cellField(160, meter, 10, false), "no dimmer");
+    meter.enabled = true;
+    EXPECT_EQ(v.cellField(160, meter, 10, false), "r0 a0");
+    EXPECT_EQ(v.cellField(161, meter, 10, false), "br=10 m");
+    EXPECT_EQ(v.cellField(161, meter, 3, true), "br=3 a");
+    EXPECT_EQ(v.cellField(5, meter, 3, true), "ABC");
+    EXPECT_EQ(v.cellField(162, meter, 3, true), std::nullopt);
 }
 
 }  // namespace
