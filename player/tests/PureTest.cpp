@@ -8,6 +8,7 @@
 
 #include "player/FileStore.h"
 #include "player/LeBytes.h"
+#include "player/LinkBuffer.h"
 #include "player/PlaySequence.h"
 #include "player/PlayerClock.h"
 #include "player/PlayerLog.h"
@@ -478,6 +479,33 @@ TEST(CellFields, DimmerAndBrightnessTexts) {
     EXPECT_EQ(v.cellField(161, meter, 3, true), "br=3 a");
     EXPECT_EQ(v.cellField(5, meter, 3, true), "ABC");
     EXPECT_EQ(v.cellField(162, meter, 3, true), std::nullopt);
+}
+
+}  // namespace
+}  // namespace lumi::player
+
+namespace lumi::player {
+namespace {
+
+TEST(SharedBuffer, CompactsAfter16KiBAndDropsOnOverrun) {
+    LinkBuffer b;
+    int overruns = 0;
+    b.onOverrun = [&] { ++overruns; };
+    std::vector<std::uint8_t> chunk(20000);
+    for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<std::uint8_t>(i % 251);
+    b.append(chunk.data(), chunk.size());
+    std::uint8_t x = 0;
+    for (int i = 0; i < 16384; ++i) ASSERT_TRUE(b.readByte(x));
+    EXPECT_EQ(b.unread(), 20000u - 16384);
+    ASSERT_TRUE(b.readByte(x));
+    EXPECT_EQ(x, 16384 % 251);
+    // A chunk that does not fit drops what is unread and is kept itself.
+    std::vector<std::uint8_t> big(LinkBuffer::kSize - 100, 7);
+    b.append(big.data(), big.size());
+    EXPECT_EQ(overruns, 1);
+    EXPECT_EQ(b.unread(), big.size());
+    ASSERT_TRUE(b.readByte(x));
+    EXPECT_EQ(x, 7);
 }
 
 }  // namespace
