@@ -295,3 +295,53 @@ TEST(LinkOverPty, RepliesByteForByte) {
 
 }  // namespace
 }  // namespace lumi::player
+
+namespace lumi::player {
+namespace {
+
+void writeSwitch5(const std::filesystem::path& folder, std::uint8_t sw5) {
+    std::filesystem::create_directories(folder);
+    PlayerLog log;
+    PlayerSettings s(folder, log);
+    s.SetDefaultSettings();
+    s.work.DIP_SW5 = sw5;
+    s.BuildSettingsRecord();
+    ASSERT_TRUE(s.SaveSettingsNow());
+}
+
+TEST(BothTransports, RepliesGoOutOnBoth) {
+    const auto folder = lumi::test::makeTempDir("zqxboth");
+    writeSwitch5(folder, 0xC0);  // no modem
+    auto serial = RawLink::pty();
+    PlayerOptions o = test::tcpOptions(folder);
+    o.serialDevice = serial->slavePath();
+    test::RunningPlayer p(o);
+    auto tcp = RawLink::tcp(p.player().tcpPort());
+    const std::string expected = ACK + replyFrame(1, 0, 3, 5, bytes("D9 00"));
+    EXPECT_EQ(hex(tcp->exchange(request(1, 0, 5, 3))), hex(expected));
+    EXPECT_EQ(
+        hex(serial->readUntil([&](const std::string& b) { return b.size() >= expected.size(); })),
+        hex(expected));
+    // A request on the serial line is answered on both as well.
+    EXPECT_EQ(hex(serial->exchange(request(1, 0, 5, 4))),
+              hex(ACK + replyFrame(1, 0, 4, 5, bytes("D9 00"))));
+    EXPECT_EQ(hex(tcp->readUntil([](const std::string& b) { return test::hasReply(b); })),
+              hex(ACK + replyFrame(1, 0, 4, 5, bytes("D9 00"))));
+}
+
+TEST(BothTransports, ModemBitKeepsRepliesOffTcp) {
+    const auto folder = lumi::test::makeTempDir("zqxmodem");
+    writeSwitch5(folder, 0xD0);  // the default: modem on the serial line
+    auto serial = RawLink::pty();
+    PlayerOptions o = test::tcpOptions(folder);
+    o.serialDevice = serial->slavePath();
+    test::RunningPlayer p(o);
+    auto tcp = RawLink::tcp(p.player().tcpPort());
+    tcp->send(request(1, 0, 5, 5));
+    EXPECT_EQ(hex(serial->readUntil(test::hasReply)),
+              hex(ACK + replyFrame(1, 0, 5, 5, bytes("D9 00"))));
+    EXPECT_EQ(hex(tcp->readFor(300)), "");
+}
+
+}  // namespace
+}  // namespace lumi::player
