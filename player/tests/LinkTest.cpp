@@ -22,13 +22,14 @@ using test::request;
 
 const std::string ACK("\x10\x06", 2), NAK("\x10\x15", 2);
 
-// Settings files for a player on another node, written before it starts.
-void writeNode(const std::filesystem::path& folder, std::uint8_t node) {
+// Settings files for a player, written before it starts.
+void writeSettings(const std::filesystem::path& folder,
+                   const std::function<void(WorkingSettings&)>& change) {
     std::filesystem::create_directories(folder);
     PlayerLog log;
     PlayerSettings s(folder, log);
     s.SetDefaultSettings();
-    s.work.DIP_SW3 = node;
+    change(s.work);
     s.BuildSettingsRecord();
     ASSERT_TRUE(s.SaveSettingsNow());
 }
@@ -265,7 +266,7 @@ TEST_F(LinkOverTcp, RandomBytesLeaveThePlayerAnswering) {
 
 TEST(LinkNode16, InquiryStuffedOrNotAndStuffedAddress) {
     const auto folder = lumi::test::makeTempDir("zqx16");
-    writeNode(folder, 16);
+    writeSettings(folder, [](WorkingSettings& w) { w.DIP_SW3 = 16; });
     test::RunningPlayer p(test::tcpOptions(folder));
     auto link = RawLink::tcp(p.player().tcpPort());
     // DST 10h goes stuffed in the request and SRC 10h stuffed in the reply.
@@ -299,19 +300,9 @@ TEST(LinkOverPty, RepliesByteForByte) {
 namespace lumi::player {
 namespace {
 
-void writeSwitch5(const std::filesystem::path& folder, std::uint8_t sw5) {
-    std::filesystem::create_directories(folder);
-    PlayerLog log;
-    PlayerSettings s(folder, log);
-    s.SetDefaultSettings();
-    s.work.DIP_SW5 = sw5;
-    s.BuildSettingsRecord();
-    ASSERT_TRUE(s.SaveSettingsNow());
-}
-
 TEST(BothTransports, RepliesGoOutOnBoth) {
     const auto folder = lumi::test::makeTempDir("zqxboth");
-    writeSwitch5(folder, 0xC0);  // no modem
+    writeSettings(folder, [](WorkingSettings& w) { w.DIP_SW5 = 0xC0; });  // no modem
     auto serial = RawLink::pty();
     PlayerOptions o = test::tcpOptions(folder);
     o.serialDevice = serial->slavePath();
@@ -331,7 +322,8 @@ TEST(BothTransports, RepliesGoOutOnBoth) {
 
 TEST(BothTransports, ModemBitKeepsRepliesOffTcp) {
     const auto folder = lumi::test::makeTempDir("zqxmodem");
-    writeSwitch5(folder, 0xD0);  // the default: modem on the serial line
+    writeSettings(folder,
+                  [](WorkingSettings& w) { w.DIP_SW5 = 0xD0; });  // modem on the serial line
     auto serial = RawLink::pty();
     PlayerOptions o = test::tcpOptions(folder);
     o.serialDevice = serial->slavePath();
