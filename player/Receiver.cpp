@@ -30,21 +30,19 @@ void Receiver::InitLinkState() {
     replyLen_ = 0;
 }
 
-bool Receiver::takeByte(std::uint8_t& b) {
-    if (cachePos_ >= cacheLen_) {
-        cachePos_ = 0;
-        cacheLen_ = buffer_.take(cache_.data(), cache_.size());
-        if (cacheLen_ == 0) return false;
-    }
+bool Receiver::refill(std::uint8_t& b) {
+    cachePos_ = 0;
+    cacheLen_ = buffer_.take(cache_.data(), cache_.size());
+    if (cacheLen_ == 0) return false;
     b = cache_[cachePos_++];
     return true;
 }
 
-int Receiver::nextByte(int timeoutMs) {
+int Receiver::nextByteSlow(int timeoutMs) {
     // The client that sent the start of this packet is gone.
     if (buffer_.epoch() != epoch_) return -1;
     std::uint8_t b = 0;
-    if (takeByte(b)) return b;
+    if (refill(b)) return b;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (true) {
         if (takeByte(b)) return b;
@@ -211,6 +209,27 @@ int Receiver::ReceivePacket(int mode) {
                     if (req_[2] == 0) ++sum;
                 }
             }
+            if (count_ > 4 && cachePos_ < cacheLen_) {
+                // Plain data bytes in bulk, up to the next DLE.
+                const std::uint8_t* p = cache_.data();
+                std::size_t i = cachePos_;
+                const std::size_t end = cacheLen_;
+                std::size_t len = reqLen_;
+                std::uint32_t counted = count_;
+                std::uint8_t s = sum;
+                const bool zeroIsOne = newMode_;
+                while (i < end && p[i] != DLE) {
+                    const std::uint8_t c = p[i++];
+                    if (len < kRequestRoom) req_[len++] = c;
+                    s = static_cast<std::uint8_t>(s + c + (zeroIsOne && c == 0 ? 1 : 0));
+                    ++counted;
+                }
+                cachePos_ = i;
+                reqLen_ = len;
+                count_ = counted;
+                sum = s;
+                if (i == end) continue;
+            }
             int c = nextByte(byteTimeoutMs);
             if (c < 0) return -1;
             if (c == DLE) {
@@ -245,7 +264,12 @@ int Receiver::ReceivePacket(int mode) {
         }
         const std::array<std::uint8_t, 4> key = {req_[1], req_[2], req_[4], req_[5]};
         transNum_ = static_cast<std::uint16_t>(req_[5] * 256 + req_[4]);
-        if (mine) handshake(ACK);
+        if (mine) {
+            if (handshakesWithFrames && handshakesWithFrames())
+                pendingAck_ = true;
+            else
+                handshake(ACK);
+        }
         lastHandshake_ = ACK;
         if (key == last_) return 2;
         last_ = key;
@@ -281,7 +305,10 @@ void Receiver::PollLink() {
     replyCode = req_[2];
     replyFnc = req_[6];
     const int result = execute ? execute() : 0;
-    if (result < 1 || result > 3 || req_[0] != node_) return;
+    if (result < 1 || result > 3 || req_[0] != node_) {
+        flushHandshake();
+        return;
+    }
     count(msgtr);
     if (result == 1) {
         count(msgrec_respdata);
@@ -326,10 +353,22 @@ int Receiver::PrepareReply(std::size_t n) {
     return 0;
 }
 
+void Receiver::flushHandshake() {
+    if (!pendingAck_) return;
+    pendingAck_ = false;
+    handshake(ACK);
+}
+
 void Receiver::SendReply() {
     const std::string_view body(reinterpret_cast<const char*>(reply_.data()), replyLen_);
     frame_.clear();
-    frame_.reserve(replyLen_ * 2 + 8);
+    frame_.reserve(replyLen_ * 2 + 10);
+    if (pendingAck_) {
+        // The packet's ACK and its reply in one write; the bytes are the same.
+        pendingAck_ = false;
+        frame_ += static_cast<char>(DLE);
+        frame_ += static_cast<char>(ACK);
+    }
     frame_ += static_cast<char>(DLE);
     frame_ += static_cast<char>(STX);
     frame_ += StuffDle(body);
@@ -337,6 +376,7 @@ void Receiver::SendReply() {
     frame_ += static_cast<char>(ETX);
     frame_ += static_cast<char>(CalcBCC(body, newMode_));
     write_(frame_);
+    if (frame_[1] == static_cast<char>(ACK)) frame_.erase(0, 2);
 }
 
 }  // namespace lumi::player

@@ -76,6 +76,10 @@ void TcpListener::stop() {
     if (!thread_.joinable()) return;
     stop_ = true;
     poke(wakeWrite_);
+    {
+        std::lock_guard lock(clientM_);
+        if (client_ >= 0) ::shutdown(client_, SHUT_RDWR);
+    }
     thread_.join();
     closeFd(wakeRead_);
     closeFd(wakeWrite_);
@@ -117,7 +121,9 @@ int TcpListener::makeListener() {
     socklen_t len = sizeof addr;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
     log_.logf("Listening on port %d", ntohs(addr.sin_port));
-    if (::listen(fd, 0) != 0) {
+    // A queue of one: with none, Linux drops the SYN of the next client and it
+    // retries only a second later.
+    if (::listen(fd, 1) != 0) {
         log_.logf("listen failed ( WSAGetLastError=%d )", errno);
         ::close(fd);
         return -1;
@@ -170,13 +176,9 @@ void TcpListener::serveClient(int fd) {
         client_ = fd;
     }
     std::vector<std::uint8_t> chunk(kChunk);
+    // Blocking receives, one system call per burst; stop() shuts the socket
+    // down to end the wait.
     while (!stop_) {
-        pollfd p[2] = {{fd, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
-        if (::poll(p, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        if (p[1].revents) break;
         const ssize_t n = ::recv(fd, chunk.data(), chunk.size(), 0);
         if (n == 0) {
             log_.write("Connection closed");
@@ -302,7 +304,7 @@ void SerialLink::run() {
         const ssize_t n = ::read(fd_, chunk.data(), chunk.size());
         if (n > 0) {
             buffer_.append(chunk.data(), static_cast<std::size_t>(n));
-        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+        } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
             // A pseudo-terminal whose other end is closed reports EIO until
             // it is opened again: wait for that without spinning.
             pollfd w{wakeRead_, POLLIN, 0};

@@ -22,23 +22,14 @@ using test::request;
 
 const std::string ACK("\x10\x06", 2), NAK("\x10\x15", 2);
 
-PlayerOptions tcpOptions(const std::filesystem::path& folder) {
-    PlayerOptions o;
-    o.folder = folder;
-    o.headless = true;
-    o.tcpPort = 0;
-    o.bindAddress = "127.0.0.1";
-    o.serialDevice = "none";
-    return o;
-}
-
-// Settings files for a player on another node, written before it starts.
-void writeNode(const std::filesystem::path& folder, std::uint8_t node) {
+// Settings files for a player, written before it starts.
+void writeSettings(const std::filesystem::path& folder,
+                   const std::function<void(WorkingSettings&)>& change) {
     std::filesystem::create_directories(folder);
     PlayerLog log;
     PlayerSettings s(folder, log);
     s.SetDefaultSettings();
-    s.work.DIP_SW3 = node;
+    change(s.work);
     s.BuildSettingsRecord();
     ASSERT_TRUE(s.SaveSettingsNow());
 }
@@ -47,7 +38,7 @@ class LinkOverTcp : public ::testing::Test {
   protected:
     void SetUp() override {
         folder = lumi::test::makeTempDir("zqx");
-        player = std::make_unique<test::RunningPlayer>(tcpOptions(folder));
+        player = std::make_unique<test::RunningPlayer>(test::tcpOptions(folder));
         link = RawLink::tcp(player->player().tcpPort());
         ASSERT_TRUE(link->isOpen());
     }
@@ -228,33 +219,36 @@ TEST_F(LinkOverTcp, StatisticsRecordLayout) {
     EXPECT_EQ(counter(s, msgrec_me), 1);
 }
 
+// A new client right after the previous one left may meet the listener
+// before it listens again (refused, as while a client is connected): like a
+// host, it tries again.
+std::string askFreshClient(int port, const std::string& frame) {
+    for (int i = 0; i < 200; ++i) {
+        auto next = RawLink::tcp(port);
+        if (next->isOpen()) {
+            const std::string out = next->exchange(frame, true, 8000);
+            if (test::hasReply(out)) return RawLink::replyOf(out);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return {};
+}
+
 TEST_F(LinkOverTcp, SecondClientIsRefusedUntilTheFirstLeaves) {
     auto second = RawLink::tcp(player->player().tcpPort());
     EXPECT_TRUE(!second->isOpen() || second->closedWithin(2000));
     link.reset();
-    std::unique_ptr<RawLink> third;
-    for (int i = 0; i < 100 && !(third && third->isOpen()); ++i) {
-        third = RawLink::tcp(player->player().tcpPort());
-        if (!third->isOpen()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_TRUE(third->isOpen());
-    EXPECT_EQ(hex(third->exchange(request(1, 0, 5, 1))),
-              hex(ACK + replyFrame(1, 0, 1, 5, bytes("D9 00"))));
+    EXPECT_EQ(hex(askFreshClient(player->player().tcpPort(), request(1, 0, 5, 1))),
+              hex(replyFrame(1, 0, 1, 5, bytes("D9 00"))));
 }
 
 TEST_F(LinkOverTcp, ClientVanishingMidPacketLeavesThePlayerServing) {
     const std::string f = request(1, 0, 5, 1);
     link->send(f.substr(0, 6));
     link.reset();
-    std::unique_ptr<RawLink> next;
-    for (int i = 0; i < 200 && !(next && next->isOpen()); ++i) {
-        next = RawLink::tcp(player->player().tcpPort());
-        if (!next->isOpen()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_TRUE(next->isOpen());
-    // The cut packet times out inside the player; then the next one is served.
-    const std::string out = next->exchange(request(1, 0, 5, 2), true, 8000);
-    EXPECT_EQ(hex(RawLink::replyOf(out)), hex(replyFrame(1, 0, 2, 5, bytes("D9 00"))));
+    // The cut packet is abandoned when the next client comes; that one is served.
+    EXPECT_EQ(hex(askFreshClient(player->player().tcpPort(), request(1, 0, 5, 2))),
+              hex(replyFrame(1, 0, 2, 5, bytes("D9 00"))));
 }
 
 TEST_F(LinkOverTcp, RandomBytesLeaveThePlayerAnswering) {
@@ -272,8 +266,8 @@ TEST_F(LinkOverTcp, RandomBytesLeaveThePlayerAnswering) {
 
 TEST(LinkNode16, InquiryStuffedOrNotAndStuffedAddress) {
     const auto folder = lumi::test::makeTempDir("zqx16");
-    writeNode(folder, 16);
-    test::RunningPlayer p(tcpOptions(folder));
+    writeSettings(folder, [](WorkingSettings& w) { w.DIP_SW3 = 16; });
+    test::RunningPlayer p(test::tcpOptions(folder));
     auto link = RawLink::tcp(p.player().tcpPort());
     // DST 10h goes stuffed in the request and SRC 10h stuffed in the reply.
     EXPECT_EQ(hex(link->exchange(request(16, 0, 5, 1))),
@@ -298,6 +292,47 @@ TEST(LinkOverPty, RepliesByteForByte) {
     bad.back() = static_cast<char>(bad.back() ^ 0x55);
     EXPECT_EQ(hex(host->exchange(bad, false)), hex(NAK));
     EXPECT_EQ(hex(host->exchange(bytes("10 05 01 FF"), false)), hex(NAK));
+}
+
+}  // namespace
+}  // namespace lumi::player
+
+namespace lumi::player {
+namespace {
+
+TEST(BothTransports, RepliesGoOutOnBoth) {
+    const auto folder = lumi::test::makeTempDir("zqxboth");
+    writeSettings(folder, [](WorkingSettings& w) { w.DIP_SW5 = 0xC0; });  // no modem
+    auto serial = RawLink::pty();
+    PlayerOptions o = test::tcpOptions(folder);
+    o.serialDevice = serial->slavePath();
+    test::RunningPlayer p(o);
+    auto tcp = RawLink::tcp(p.player().tcpPort());
+    const std::string expected = ACK + replyFrame(1, 0, 3, 5, bytes("D9 00"));
+    EXPECT_EQ(hex(tcp->exchange(request(1, 0, 5, 3))), hex(expected));
+    EXPECT_EQ(
+        hex(serial->readUntil([&](const std::string& b) { return b.size() >= expected.size(); })),
+        hex(expected));
+    // A request on the serial line is answered on both as well.
+    EXPECT_EQ(hex(serial->exchange(request(1, 0, 5, 4))),
+              hex(ACK + replyFrame(1, 0, 4, 5, bytes("D9 00"))));
+    EXPECT_EQ(hex(tcp->readUntil([](const std::string& b) { return test::hasReply(b); })),
+              hex(ACK + replyFrame(1, 0, 4, 5, bytes("D9 00"))));
+}
+
+TEST(BothTransports, ModemBitKeepsRepliesOffTcp) {
+    const auto folder = lumi::test::makeTempDir("zqxmodem");
+    writeSettings(folder,
+                  [](WorkingSettings& w) { w.DIP_SW5 = 0xD0; });  // modem on the serial line
+    auto serial = RawLink::pty();
+    PlayerOptions o = test::tcpOptions(folder);
+    o.serialDevice = serial->slavePath();
+    test::RunningPlayer p(o);
+    auto tcp = RawLink::tcp(p.player().tcpPort());
+    tcp->send(request(1, 0, 5, 5));
+    EXPECT_EQ(hex(serial->readUntil(test::hasReply)),
+              hex(ACK + replyFrame(1, 0, 5, 5, bytes("D9 00"))));
+    EXPECT_EQ(hex(tcp->readFor(300)), "");
 }
 
 }  // namespace
