@@ -1,9 +1,9 @@
-#include "core/display/EmbeddedValues.h"
+#include "core/commands/EmbeddedValues.h"
 
 #include <chrono>
 #include <cstdint>
 
-#include "core/display/clsCommandInterface.h"
+#include "core/commands/clsCommandInterface.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Numbers.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ControlInterfaces.h"
+#include "core/controldata/ControlInterfaces.h"
 
 namespace lumi {
 

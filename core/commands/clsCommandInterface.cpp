@@ -1,4 +1,4 @@
-#include "core/display/clsCommandInterface.h"
+#include "core/commands/clsCommandInterface.h"
 
 #include <filesystem>
 

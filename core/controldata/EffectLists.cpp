@@ -1,4 +1,4 @@
-#include "core/display/EffectLists.h"
+#include "core/controldata/EffectLists.h"
 
 #include <array>
 #include <cstdint>

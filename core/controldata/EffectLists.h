@@ -6,7 +6,7 @@
 // once LoadNewEffects has found that file in this process, then the loop
 // marker ("Start Loop" 20000, "End Loop" 20001).
 
-#include "core/ControlInterfaces.h"
+#include "core/controldata/ControlInterfaces.h"
 
 namespace lumi {
 

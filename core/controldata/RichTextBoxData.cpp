@@ -1,4 +1,4 @@
-#include "core/display/RichTextBoxData.h"
+#include "core/controldata/RichTextBoxData.h"
 
 #include <algorithm>
 

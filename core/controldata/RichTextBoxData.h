@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/ControlInterfaces.h"
+#include "core/controldata/ControlInterfaces.h"
 #include "platform/Rtf.h"
 
 namespace lumi {

@@ -1,4 +1,4 @@
-#include "core/display/dlgCTLHolder.h"
+#include "core/controldata/dlgCTLHolder.h"
 
 #include <memory>
 

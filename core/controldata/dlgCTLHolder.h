@@ -3,8 +3,8 @@
 // The library's hidden holder of scratch controls: two effect lists and a
 // rich text box used as a converter. One per thread, made on first use.
 
-#include "core/ControlInterfaces.h"
-#include "core/display/RichTextBoxData.h"
+#include "core/controldata/ControlInterfaces.h"
+#include "core/controldata/RichTextBoxData.h"
 
 namespace lumi {
 

@@ -1,6 +1,6 @@
-#include "core/display/DisplayDatabaseClass.h"
+#include "core/displays/DisplayDatabaseClass.h"
 
-#include "core/display/DisplayTypeFamilies.h"
+#include "core/displays/DisplayTypeFamilies.h"
 #include "platform/Error.h"
 #include "platform/Numbers.h"
 #include "platform/Text.h"

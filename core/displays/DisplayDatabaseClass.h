@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "core/display/DisplayRecord.h"
+#include "core/displays/DisplayRecord.h"
 #include "platform/Variant.h"
 
 namespace lumi {

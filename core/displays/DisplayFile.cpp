@@ -1,11 +1,12 @@
 // Reading and writing the display file "Displays.dat": 48 lines a record,
 // one field a line, texts in double quotes, flags as #TRUE# / #FALSE#.
 
+#include <atomic>
 #include <filesystem>
 #include <string_view>
 
-#include "core/display/DisplayDatabaseClass.h"
-#include "core/display/SchedulerSync.h"
+#include "core/displays/DisplayDatabaseClass.h"
+#include "core/displays/DisplayListSync.h"
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
 #include "platform/FileRoutines.h"
@@ -16,6 +17,14 @@
 #include "platform/Text.h"
 
 namespace lumi {
+
+namespace {
+std::atomic<DisplayListSyncHandler> displayListSync{nullptr};
+}  // namespace
+
+void SetDisplayListSyncHandler(DisplayListSyncHandler handler) noexcept { displayListSync = handler; }
+DisplayListSyncHandler GetDisplayListSyncHandler() noexcept { return displayListSync; }
+
 namespace {
 
 constexpr const char* kDefaultFile = "Displays.dat";
@@ -231,7 +240,9 @@ bool DisplayDatabaseClass::WriteAllDisplaysToDisk(std::string& sFileName) {
             showWriteError(kErrPathFileAccess, vbErrorText(kErrPathFileAccess), path);
             return false;
         }
-        if (GetRegValue("Lumicue3", "Settings", "SyncPCScheduler", "False") == "True") SyncSchedulerDisplays();
+        if (GetRegValue("Lumicue3", "Settings", "SyncPCScheduler", "False") == "True") {
+            if (const DisplayListSyncHandler sync = GetDisplayListSyncHandler()) sync();
+        }
         lastFileError_.clear();
         return true;
     } catch (const VbError& e) {

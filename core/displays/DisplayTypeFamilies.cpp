@@ -1,4 +1,4 @@
-#include "core/display/DisplayTypeFamilies.h"
+#include "core/displays/DisplayTypeFamilies.h"
 
 #include <array>
 

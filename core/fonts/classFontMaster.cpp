@@ -1,4 +1,4 @@
-#include "core/display/classFontMaster.h"
+#include "core/fonts/classFontMaster.h"
 
 #include <algorithm>
 #include <cerrno>

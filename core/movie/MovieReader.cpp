@@ -1,4 +1,4 @@
-#include "core/display/MovieReader.h"
+#include "core/movie/MovieReader.h"
 
 #include <algorithm>
 #include <mutex>
@@ -353,3 +353,12 @@ int32_t MovieFrameRate() {
 }
 
 }  // namespace lumi
+
+// The entry the playfile model loads this library by (see core/playfile/MovieFacts.h).
+extern "C" __attribute__((visibility("default"))) int lumi_movie_length(const char* path, int32_t* frames,
+                                                                         int32_t* rate) {
+    if (!lumi::OpenMovieStream(path)) return 0;
+    *frames = lumi::MovieFrameCount();
+    *rate = lumi::MovieFrameRate();
+    return 1;
+}

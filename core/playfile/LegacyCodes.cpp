@@ -1,4 +1,4 @@
-#include "core/display/LegacyCodes.h"
+#include "core/playfile/LegacyCodes.h"
 
 #include <array>
 #include <cstdio>

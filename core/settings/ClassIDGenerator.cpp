@@ -1,4 +1,4 @@
-#include "core/display/ClassIDGenerator.h"
+#include "core/settings/ClassIDGenerator.h"
 
 namespace lumi {
 

@@ -1,6 +1,6 @@
-#include "core/display/MostRecentlyUsed.h"
+#include "core/settings/MostRecentlyUsed.h"
 
-#include "core/display/ClassIDGenerator.h"
+#include "core/settings/ClassIDGenerator.h"
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
 #include "platform/Paths.h"

@@ -1,10 +1,10 @@
-#include "core/display/SettingsInfoClass.h"
+#include "core/settings/SettingsInfoClass.h"
 
 #include <cmath>
 #include <filesystem>
 
-#include "core/display/ClassIDGenerator.h"
-#include "core/display/clsSystemDirectory.h"
+#include "core/settings/ClassIDGenerator.h"
+#include "core/settings/clsSystemDirectory.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
 #include "platform/Numbers.h"

@@ -1,4 +1,4 @@
-#include "core/display/clsSystemDirectory.h"
+#include "core/settings/clsSystemDirectory.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -5,7 +5,7 @@
 
 #include <QImage>
 
-#include "core/display/classFontMaster.h"
+#include "core/fonts/classFontMaster.h"
 #include "platform/ImageCanvas.h"
 #include "platform/qt/QImageCanvas.h"
 

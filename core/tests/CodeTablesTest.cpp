@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/display/DisplayTypeFamilies.h"
-#include "core/display/LegacyCodes.h"
+#include "core/displays/DisplayTypeFamilies.h"
+#include "core/playfile/LegacyCodes.h"
 #include "platform/Error.h"
 
 using namespace lumi;

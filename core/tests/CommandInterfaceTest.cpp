@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "core/display/clsCommandInterface.h"
-#include "core/display/tests/DisplayDbTestSupport.h"
+#include "core/commands/clsCommandInterface.h"
+#include "core/tests/DisplayDbTestSupport.h"
 #include "platform/Error.h"
 #include "platform/RegAccess.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/display/DisplayDatabaseClass.h"
-#include "core/display/tests/DisplayDbTestSupport.h"
+#include "core/displays/DisplayDatabaseClass.h"
+#include "core/tests/DisplayDbTestSupport.h"
 #include "platform/Error.h"
 
 using namespace lumi;

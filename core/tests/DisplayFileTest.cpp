@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "core/display/DisplayDatabaseClass.h"
-#include "core/display/tests/DisplayDbTestSupport.h"
+#include "core/displays/DisplayDatabaseClass.h"
+#include "core/tests/DisplayDbTestSupport.h"
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/display/EffectLists.h"
+#include "core/controldata/EffectLists.h"
 #include "platform/PrivateIni.h"
-#include "core/display/tests/DisplayDbTestSupport.h"
+#include "core/tests/DisplayDbTestSupport.h"
 
 using namespace lumi;
 using lumi::test::appFolder;

@@ -3,10 +3,10 @@
 #include <ctime>
 #include <filesystem>
 
-#include "core/display/EmbeddedValues.h"
-#include "core/display/RichTextBoxData.h"
-#include "core/display/clsCommandInterface.h"
-#include "core/display/tests/DisplayDbTestSupport.h"
+#include "core/commands/EmbeddedValues.h"
+#include "core/controldata/RichTextBoxData.h"
+#include "core/commands/clsCommandInterface.h"
+#include "core/tests/DisplayDbTestSupport.h"
 #include "platform/Clock.h"
 #include "platform/RegAccess.h"
 

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "core/display/MostRecentlyUsed.h"
-#include "core/display/tests/DisplayDbTestSupport.h"
+#include "core/settings/MostRecentlyUsed.h"
+#include "core/tests/DisplayDbTestSupport.h"
 #include "platform/RegAccess.h"
 
 using namespace lumi;

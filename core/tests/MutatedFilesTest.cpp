@@ -5,11 +5,11 @@
 
 #include <random>
 
-#include "core/display/DisplayDatabaseClass.h"
-#include "core/display/MostRecentlyUsed.h"
-#include "core/display/SettingsInfoClass.h"
-#include "core/display/clsCommandInterface.h"
-#include "core/display/tests/DisplayDbTestSupport.h"
+#include "core/displays/DisplayDatabaseClass.h"
+#include "core/settings/MostRecentlyUsed.h"
+#include "core/settings/SettingsInfoClass.h"
+#include "core/commands/clsCommandInterface.h"
+#include "core/tests/DisplayDbTestSupport.h"
 
 using namespace lumi;
 using lumi::test::appFolder;

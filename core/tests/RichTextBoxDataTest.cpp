@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/display/RichTextBoxData.h"
-#include "core/display/dlgCTLHolder.h"
+#include "core/controldata/RichTextBoxData.h"
+#include "core/controldata/dlgCTLHolder.h"
 
 using namespace lumi;
 

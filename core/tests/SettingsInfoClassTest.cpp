@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/display/SettingsInfoClass.h"
-#include "core/display/tests/DisplayDbTestSupport.h"
+#include "core/settings/SettingsInfoClass.h"
+#include "core/tests/DisplayDbTestSupport.h"
 #include "platform/Error.h"
 #include "platform/RegAccess.h"
 

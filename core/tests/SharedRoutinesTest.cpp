@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "core/display/ClassIDGenerator.h"
-#include "core/display/MostRecentlyUsed.h"
-#include "core/display/SettingsInfoClass.h"
-#include "core/display/clsSystemDirectory.h"
-#include "core/display/tests/DisplayDbTestSupport.h"
+#include "core/settings/ClassIDGenerator.h"
+#include "core/settings/MostRecentlyUsed.h"
+#include "core/settings/SettingsInfoClass.h"
+#include "core/settings/clsSystemDirectory.h"
+#include "core/tests/DisplayDbTestSupport.h"
 
 using namespace lumi;
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <set>
 
-#include "core/display/classFontMaster.h"
+#include "core/fonts/classFontMaster.h"
 #include "platform/ImageCanvas.h"
 #include "platform/RegAccess.h"
 #include "tests/support/TestEnvironment.h"

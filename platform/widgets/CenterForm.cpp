@@ -1,4 +1,4 @@
-#include "platform/qt/CenterForm.h"
+#include "platform/widgets/CenterForm.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "platform/qt/QtPlatform.h"
+#include "platform/widgets/QtPlatform.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "platform/qt/cHyperLink.h"
+#include "platform/widgets/cHyperLink.h"
 
 #include <QDesktopServices>
 #include <QUrl>

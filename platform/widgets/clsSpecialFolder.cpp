@@ -1,4 +1,4 @@
-#include "platform/qt/clsSpecialFolder.h"
+#include "platform/widgets/clsSpecialFolder.h"
 
 #include <QFileDialog>
 #include <filesystem>

@@ -1,6 +1,6 @@
-#include "core/display/SchedulerSync.h"
+#include "scheduling/sync/SchedulerSync.h"
 
-#include "core/display/DisplayDatabaseClass.h"
+#include "core/displays/DisplayDatabaseClass.h"
 #include "platform/Error.h"
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"

@@ -9,7 +9,7 @@
 #include <cstddef>
 
 #include "transmission/link/classrOutPutRoutines.h"
-#include "transmission/records/FirmwareDLRZ4.h"
+#include "transmission/protocol/FirmwareDLRZ4.h"
 
 namespace lumi {
 

@@ -15,11 +15,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "transmission/link/Transport.h"
 #include "transmission/link/classCONNECTION_METHOD.h"
+#include "transmission/link/LinkSettings.h"
 #include "transmission/link/classrTransVars.h"
 
 namespace lumi {
@@ -29,7 +31,10 @@ class TcpTransport;
 class classrOutPutRoutines {
 public:
     // `vars` is the state shared with the engine; it must outlive the link.
+    // Reads the stored settings at creation and again at each open.
     explicit classrOutPutRoutines(classrTransVars& vars);
+    // Uses `settings` throughout instead of the stored ones.
+    classrOutPutRoutines(classrTransVars& vars, const LinkSettings& settings);
     ~classrOutPutRoutines();
     classrOutPutRoutines(const classrOutPutRoutines&) = delete;
     classrOutPutRoutines& operator=(const classrOutPutRoutines&) = delete;
@@ -91,6 +96,9 @@ public:
                          const classCONNECTION_METHOD& method = {});
 
 private:
+    // The settings given at creation, if any.
+    std::optional<LinkSettings> givenSettings_;
+    LinkSettings settings() const;
     bool openDirect(const classCONNECTION_METHOD& m);
     bool openNetwork(const classCONNECTION_METHOD& m);
     bool openModem(const classCONNECTION_METHOD& m);

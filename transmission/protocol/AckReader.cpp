@@ -1,6 +1,6 @@
-#include "transmission/link/AckReader.h"
+#include "transmission/protocol/AckReader.h"
 
-#include "transmission/link/TransHelpers.h"
+#include "transmission/protocol/TransHelpers.h"
 
 namespace lumi {
 

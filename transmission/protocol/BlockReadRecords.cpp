@@ -1,9 +1,9 @@
 // Records of a file read back from a display.
 
 #include "platform/Text.h"
-#include "transmission/records/WireBytes.h"
-#include "transmission/records/classGRAPHIC_GET_REQ.h"
-#include "transmission/records/classGRAPHIC_GET_RES.h"
+#include "transmission/protocol/WireBytes.h"
+#include "transmission/protocol/classGRAPHIC_GET_REQ.h"
+#include "transmission/protocol/classGRAPHIC_GET_RES.h"
 
 namespace lumi {
 

@@ -1,10 +1,10 @@
-#include "transmission/records/BlockStore.h"
+#include "transmission/protocol/BlockStore.h"
 
 #include <algorithm>
 
 #include "platform/Error.h"
-#include "transmission/records/FileBlockSize.h"
-#include "transmission/records/WireBytes.h"
+#include "transmission/protocol/FileBlockSize.h"
+#include "transmission/protocol/WireBytes.h"
 
 namespace lumi {
 

@@ -1,4 +1,4 @@
-#include "transmission/records/ByteRoutines.h"
+#include "transmission/protocol/ByteRoutines.h"
 
 #include "platform/Error.h"
 

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "transmission/records/WireBytes.h"
-#include "transmission/records/classDIAG_SIGNTYPE.h"
-#include "transmission/records/classDIAG_STATS.h"
+#include "transmission/protocol/WireBytes.h"
+#include "transmission/protocol/classDIAG_SIGNTYPE.h"
+#include "transmission/protocol/classDIAG_STATS.h"
 
 namespace lumi {
 

@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "platform/Error.h"
-#include "transmission/records/DirEntry.h"
-#include "transmission/records/WireBytes.h"
-#include "transmission/records/classDIR_ALL.h"
-#include "transmission/records/classDIR_FILE.h"
-#include "transmission/records/classDIR_FIRST.h"
-#include "transmission/records/classDIR_NEXT.h"
+#include "transmission/protocol/DirEntry.h"
+#include "transmission/protocol/WireBytes.h"
+#include "transmission/protocol/classDIR_ALL.h"
+#include "transmission/protocol/classDIR_FILE.h"
+#include "transmission/protocol/classDIR_FIRST.h"
+#include "transmission/protocol/classDIR_NEXT.h"
 
 namespace lumi {
 

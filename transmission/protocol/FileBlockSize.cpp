@@ -1,4 +1,4 @@
-#include "transmission/records/FileBlockSize.h"
+#include "transmission/protocol/FileBlockSize.h"
 
 namespace lumi {
 

@@ -1,4 +1,4 @@
-#include "transmission/records/FileNameRoutines.h"
+#include "transmission/protocol/FileNameRoutines.h"
 
 #include "platform/FileRoutines.h"
 #include "platform/Paths.h"

@@ -1,12 +1,12 @@
-#include "transmission/records/FirmwareDLRZ4.h"
+#include "transmission/protocol/FirmwareDLRZ4.h"
 
 #include <cmath>
 
 #include "platform/Error.h"
 #include "platform/Numbers.h"
-#include "transmission/records/ByteRoutines.h"
-#include "transmission/records/FrameCheckWord.h"
-#include "transmission/records/WireBytes.h"
+#include "transmission/protocol/ByteRoutines.h"
+#include "transmission/protocol/FrameCheckWord.h"
+#include "transmission/protocol/WireBytes.h"
 
 namespace lumi {
 

@@ -1,4 +1,4 @@
-#include "transmission/records/FrameCheckWord.h"
+#include "transmission/protocol/FrameCheckWord.h"
 
 namespace lumi {
 

@@ -1,6 +1,6 @@
-#include "transmission/link/FrameReader.h"
+#include "transmission/protocol/FrameReader.h"
 
-#include "transmission/link/TransHelpers.h"
+#include "transmission/protocol/TransHelpers.h"
 
 namespace lumi {
 

@@ -3,13 +3,13 @@
 #include <utility>
 
 #include "platform/Error.h"
-#include "transmission/records/PlayOrderEntries.h"
-#include "transmission/records/WireBytes.h"
-#include "transmission/records/classPLAY_DESC_READ.h"
-#include "transmission/records/classPLAY_DESC_WRITE.h"
-#include "transmission/records/classPLAY_GET_NEXT.h"
-#include "transmission/records/classPLAY_POLL.h"
-#include "transmission/records/classPLAY_RESTART.h"
+#include "transmission/protocol/PlayOrderEntries.h"
+#include "transmission/protocol/WireBytes.h"
+#include "transmission/protocol/classPLAY_DESC_READ.h"
+#include "transmission/protocol/classPLAY_DESC_WRITE.h"
+#include "transmission/protocol/classPLAY_GET_NEXT.h"
+#include "transmission/protocol/classPLAY_POLL.h"
+#include "transmission/protocol/classPLAY_RESTART.h"
 
 namespace lumi {
 

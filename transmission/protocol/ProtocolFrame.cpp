@@ -1,7 +1,7 @@
-#include "transmission/link/ProtocolFrame.h"
+#include "transmission/protocol/ProtocolFrame.h"
 
-#include "transmission/link/TransHelpers.h"
-#include "transmission/records/ByteRoutines.h"
+#include "transmission/protocol/TransHelpers.h"
+#include "transmission/protocol/ByteRoutines.h"
 
 namespace lumi {
 

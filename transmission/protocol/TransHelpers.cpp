@@ -1,4 +1,4 @@
-#include "transmission/link/TransHelpers.h"
+#include "transmission/protocol/TransHelpers.h"
 
 namespace lumi {
 

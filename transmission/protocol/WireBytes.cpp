@@ -1,8 +1,8 @@
-#include "transmission/records/WireBytes.h"
+#include "transmission/protocol/WireBytes.h"
 
 #include "platform/Error.h"
-#include "transmission/link/TransHelpers.h"
-#include "transmission/records/ByteRoutines.h"
+#include "transmission/protocol/TransHelpers.h"
+#include "transmission/protocol/ByteRoutines.h"
 
 namespace lumi::wire {
 

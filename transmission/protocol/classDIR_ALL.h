@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "transmission/records/DirEntry.h"
-#include "transmission/records/RecordField.h"
+#include "transmission/protocol/DirEntry.h"
+#include "transmission/protocol/RecordField.h"
 
 namespace lumi {
 

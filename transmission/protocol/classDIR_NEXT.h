@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "transmission/records/DirEntry.h"
+#include "transmission/protocol/DirEntry.h"
 
 namespace lumi {
 

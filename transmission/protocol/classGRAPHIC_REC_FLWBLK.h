@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "transmission/records/BlockStore.h"
+#include "transmission/protocol/BlockStore.h"
 
 namespace lumi {
 

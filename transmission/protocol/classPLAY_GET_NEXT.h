@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "transmission/records/PlayOrderEntries.h"
+#include "transmission/protocol/PlayOrderEntries.h"
 
 namespace lumi {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "transmission/records/PlayOrderEntries.h"
+#include "transmission/protocol/PlayOrderEntries.h"
 
 namespace lumi {
 

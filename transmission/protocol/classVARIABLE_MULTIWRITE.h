@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "transmission/records/RecordField.h"
+#include "transmission/protocol/RecordField.h"
 
 namespace lumi {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "transmission/records/RecordField.h"
+#include "transmission/protocol/RecordField.h"
 
 namespace lumi {
 

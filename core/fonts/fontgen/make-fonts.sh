@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Rebuilds the built-in LED font files in core/display/fonts/bin from the
+# Rebuilds the built-in LED font files in core/fonts/bin from the
 # public-domain "fixed" bitmap fonts of Debian's xfonts-base (needs pcf2bdf).
-#   core/display/fontgen/make-fonts.sh <build folder>
+#   core/fonts/fontgen/make-fonts.sh <build folder>
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:?build folder}
-out="$here/../fonts/bin"
+out="$here/../bin"
 src=/usr/share/fonts/X11/misc
 cmake --build "$build" --target lumi_fontgen
-gen="$build/core/display/lumi_fontgen"
+gen="$build/core/lumi_fontgen"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 for f in 4x6 5x8 6x9 9x15B 8x13B; do pcf2bdf -o "$tmp/$f.bdf" "$src/$f.pcf.gz"; done

@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/display/classFontMaster.h"
+#include "core/fonts/classFontMaster.h"
 #include "platform/ImageCanvas.h"
 
 namespace {

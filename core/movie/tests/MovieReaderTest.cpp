@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/display/MovieReader.h"
+#include "core/movie/MovieReader.h"
 #include "platform/ImageCanvas.h"
 #include "tests/support/TestEnvironment.h"
 

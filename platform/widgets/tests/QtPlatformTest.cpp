@@ -13,10 +13,10 @@
 
 #include "platform/MessageBox.h"
 #include "platform/Wait.h"
-#include "platform/qt/CenterForm.h"
-#include "platform/qt/QtPlatform.h"
-#include "platform/qt/cHyperLink.h"
-#include "platform/qt/clsSpecialFolder.h"
+#include "platform/widgets/CenterForm.h"
+#include "platform/widgets/QtPlatform.h"
+#include "platform/widgets/cHyperLink.h"
+#include "platform/widgets/clsSpecialFolder.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace lumi;

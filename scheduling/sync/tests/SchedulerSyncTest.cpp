@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "core/display/DisplayDatabaseClass.h"
-#include "core/display/SchedulerSync.h"
-#include "core/display/tests/DisplayDbTestSupport.h"
+#include "core/displays/DisplayDatabaseClass.h"
+#include "scheduling/sync/SchedulerSync.h"
+#include "core/tests/DisplayDbTestSupport.h"
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
 #include "scheduling/database/SchedulerDatabase.h"

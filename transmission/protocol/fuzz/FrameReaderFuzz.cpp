@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "transmission/link/AckReader.h"
+#include "transmission/protocol/AckReader.h"
 #include "transmission/link/DTFileRoutines.h"
-#include "transmission/link/FrameReader.h"
-#include "transmission/link/ProtocolFrame.h"
-#include "transmission/link/TransHelpers.h"
+#include "transmission/protocol/FrameReader.h"
+#include "transmission/protocol/ProtocolFrame.h"
+#include "transmission/protocol/TransHelpers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace lumi;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "transmission/records/tests/RecordParserHarness.h"
+#include "transmission/protocol/tests/RecordParserHarness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string broken =

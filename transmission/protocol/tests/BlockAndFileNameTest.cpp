@@ -2,12 +2,12 @@
 
 #include "platform/Error.h"
 #include "tests/support/TestEnvironment.h"
-#include "transmission/records/FileBlockSize.h"
-#include "transmission/records/FileNameRoutines.h"
-#include "transmission/records/classGRAPHIC_GET_REQ.h"
-#include "transmission/records/classGRAPHIC_GET_RES.h"
-#include "transmission/records/classGRAPHIC_REC_FLWBLK.h"
-#include "transmission/records/tests/WireTestBytes.h"
+#include "transmission/protocol/FileBlockSize.h"
+#include "transmission/protocol/FileNameRoutines.h"
+#include "transmission/protocol/classGRAPHIC_GET_REQ.h"
+#include "transmission/protocol/classGRAPHIC_GET_RES.h"
+#include "transmission/protocol/classGRAPHIC_REC_FLWBLK.h"
+#include "transmission/protocol/tests/WireTestBytes.h"
 
 namespace lumi {
 namespace {

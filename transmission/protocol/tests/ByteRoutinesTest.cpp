@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/Error.h"
-#include "transmission/records/ByteRoutines.h"
-#include "transmission/records/tests/WireTestBytes.h"
+#include "transmission/protocol/ByteRoutines.h"
+#include "transmission/protocol/tests/WireTestBytes.h"
 
 namespace lumi {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/Error.h"
-#include "transmission/records/FirmwareDLRZ4.h"
-#include "transmission/records/FrameCheckWord.h"
-#include "transmission/records/tests/WireTestBytes.h"
+#include "transmission/protocol/FirmwareDLRZ4.h"
+#include "transmission/protocol/FrameCheckWord.h"
+#include "transmission/protocol/tests/WireTestBytes.h"
 
 namespace lumi {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "transmission/link/AckReader.h"
-#include "transmission/link/FrameReader.h"
-#include "transmission/link/ProtocolFrame.h"
-#include "transmission/link/TransHelpers.h"
+#include "transmission/protocol/AckReader.h"
+#include "transmission/protocol/FrameReader.h"
+#include "transmission/protocol/ProtocolFrame.h"
+#include "transmission/protocol/TransHelpers.h"
 #include "transmission/link/tests/ByteText.h"
 
 namespace lumi {

@@ -1,5 +1,5 @@
 #include "platform/Error.h"
-#include "transmission/records/tests/WireTestBytes.h"
+#include "transmission/protocol/tests/WireTestBytes.h"
 
 namespace lumi::test {
 

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "transmission/records/tests/RecordParserHarness.h"
+#include "transmission/protocol/tests/RecordParserHarness.h"
 
 namespace lumi {
 namespace {

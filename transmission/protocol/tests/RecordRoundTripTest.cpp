@@ -2,17 +2,17 @@
 
 #include <random>
 
-#include "transmission/link/TransHelpers.h"
-#include "transmission/records/ByteRoutines.h"
-#include "transmission/records/FirmwareDLRZ4.h"
-#include "transmission/records/classCOUNTER_DEFINE.h"
-#include "transmission/records/classCOUNTER_READ_Res.h"
-#include "transmission/records/classDIAG_GTIME.h"
-#include "transmission/records/classDIAG_STIME.h"
-#include "transmission/records/classDIAG_TEMP_CALIBRATION.h"
-#include "transmission/records/classPLAY_GET_NEXT.h"
-#include "transmission/records/classPLAY_ORDER.h"
-#include "transmission/records/tests/WireTestBytes.h"
+#include "transmission/protocol/TransHelpers.h"
+#include "transmission/protocol/ByteRoutines.h"
+#include "transmission/protocol/FirmwareDLRZ4.h"
+#include "transmission/protocol/classCOUNTER_DEFINE.h"
+#include "transmission/protocol/classCOUNTER_READ_Res.h"
+#include "transmission/protocol/classDIAG_GTIME.h"
+#include "transmission/protocol/classDIAG_STIME.h"
+#include "transmission/protocol/classDIAG_TEMP_CALIBRATION.h"
+#include "transmission/protocol/classPLAY_GET_NEXT.h"
+#include "transmission/protocol/classPLAY_ORDER.h"
+#include "transmission/protocol/tests/WireTestBytes.h"
 
 namespace lumi {
 namespace {
