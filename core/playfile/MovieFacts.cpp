@@ -18,12 +18,14 @@ MovieLengthFn loadMovieReader() {
         const char* kName = "liblumi_movie.so";
         void* handle = nullptr;
         Dl_info self{};
-        if (dladdr(reinterpret_cast<void*>(&ReadMovieLength), &self) != 0 && self.dli_fname != nullptr) {
+        if (dladdr(reinterpret_cast<void*>(&ReadMovieLength), &self) != 0 &&
+            self.dli_fname != nullptr) {
             const auto beside = std::filesystem::path(self.dli_fname).parent_path() / kName;
             handle = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
         }
         if (handle == nullptr) handle = dlopen(kName, RTLD_NOW | RTLD_LOCAL);
-        if (handle != nullptr) fn = reinterpret_cast<MovieLengthFn>(dlsym(handle, "lumi_movie_length"));
+        if (handle != nullptr)
+            fn = reinterpret_cast<MovieLengthFn>(dlsym(handle, "lumi_movie_length"));
     });
     return fn;
 }
