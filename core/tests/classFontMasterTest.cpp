@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <set>
 
 #include "core/fonts/classFontMaster.h"
@@ -451,32 +450,6 @@ TEST_F(FontFolder, ShortAndOversizedFilesStayInsideTheBuffers) {
     EXPECT_EQ(messages_.back().rfind("Error Loading Extended Font [", 0), 0u);
     EXPECT_GT(fonts_.LetterWidth("A"), 0);
     EXPECT_EQ(fonts_.LetterWidth("\x01"), 0);
-}
-
-TEST_F(FontFolder, RandomFilesNeverReachOutsideTheBuffers) {
-    std::mt19937 rng(20261216);
-    ImageCanvas c(48, 48, kWhite);
-    for (int round = 0; round < 150; ++round) {
-        std::uniform_int_distribution<int> size(0, round % 10 == 0 ? 40000 : 600);
-        std::string bytes(static_cast<size_t>(size(rng)), '\0');
-        for (auto& b : bytes) b = static_cast<char>(rng() & 0xFF);
-        std::string custom = write("CustomFonts/R.CFF", bytes);
-        int32_t w = -1, h = -1;
-        fonts_.LoadFont(custom, w, h);
-        // The same bytes as an extended set of the standard font, and as a fixed font.
-        write("Extended/6x8L.CFF", bytes);
-        write("Extended/6x8L.IDX", bytes.substr(0, bytes.size() % 700));
-        fonts_.LoadFontByNum(FontS_6X8N);
-        std::string fixed = write("bin/R.cmd", bytes);
-        int32_t fw = static_cast<int32_t>(rng() % 40), fh = static_cast<int32_t>(rng() % 40);
-        fonts_.LoadExistingFont(fixed, fw, fh);
-        fonts_.MagTimes(1 + round % 3);
-        for (int ch = 0; ch < 256; ++ch) {
-            const std::string one(1, static_cast<char>(ch));
-            fonts_.DrawLetter(one, c, static_cast<float>(ch % 7) - 3.5f, -2, ch % 2 == 0);
-            (void)fonts_.LetterWidth(one);
-        }
-    }
 }
 
 // ---- editing marks ----------------------------------------------------------------

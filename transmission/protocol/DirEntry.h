@@ -31,7 +31,7 @@ struct DirEntry {
 
 // Reads an entry from the start of `data`; false when it holds fewer than 30
 // bytes (`entry` is then unchanged).
-bool readDirEntry(std::string_view data, DirEntry& entry);
+[[nodiscard]] bool readDirEntry(std::string_view data, DirEntry& entry);
 
 // The fields of one directory entry as record properties.
 class DirEntryRecord {
@@ -55,7 +55,7 @@ class DirEntryRecord {
   protected:
     void assign(const DirEntry& e);
     // Reads a whole entry; false, and nothing changed, for fewer than 30 bytes.
-    bool readEntry(std::string_view data);
+    [[nodiscard]] bool readEntry(std::string_view data);
 };
 
 }  // namespace lumi

@@ -91,7 +91,7 @@ bool classDIR_ALL::GetDataFromString(std::int16_t EntryNum, std::string_view sDa
     if (sData.size() < kEntrySize + kFrameTail) return false;
     if (EntryNum < 1 || static_cast<std::size_t>(EntryNum) > entries_.size()) return false;
     DirEntry e;
-    readDirEntry(sData, e);
+    static_cast<void>(readDirEntry(sData, e));  // the size was checked above
     e.fname = wire::cutAtNul(e.fname);
     entry(EntryNum) = std::move(e);
     return true;
