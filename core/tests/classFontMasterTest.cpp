@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 #include "core/fonts/classFontMaster.h"
@@ -498,30 +496,6 @@ TEST(FontProperties, StartValuesAndMagnifiedSizes) {
     ImageCanvas c(4, 4, kWhite);
     EXPECT_EQ(f.DrawLetter("", c, 0, 0), 0);
     EXPECT_EQ(f.LetterWidth("AB"), 0);
-}
-
-// Writes a sheet of every built-in font into $LUMI_FONT_SAMPLES (a PPM per
-// font) for looking at the glyphs; skipped when unset.
-TEST_F(FontFolder, SampleSheets) {
-    const char* dir = std::getenv("LUMI_FONT_SAMPLES");
-    if (!dir || !*dir) GTEST_SKIP() << "LUMI_FONT_SAMPLES not set";
-    for (const auto& b : kBuiltIns) {
-        fonts_.UseNewFont(b.useNewFont);
-        fonts_.LoadFontByNum(b.number, b.displayType);
-        fonts_.MagTimes(3);
-        const int rowHeight = (b.height + 2) * 3;
-        ImageCanvas c(16 * (b.width + 4) * 3, 7 * rowHeight, 0);
-        fonts_.FontColor(rgbColor(255, 170, 0));
-        for (int code = 32; code <= 127; ++code) {
-            const int i = code - 32;
-            fonts_.DrawLetter(std::string(1, static_cast<char>(code)), c,
-                              static_cast<float>((i % 16) * (b.width + 4) * 3), static_cast<float>((i / 16) * rowHeight));
-        }
-        fonts_.DrawText("The quick brown fox, 0123.", c, 0, static_cast<float>(6 * rowHeight));
-        std::ofstream out(fs::path(dir) / (std::string(b.file) + ".ppm"), std::ios::binary);
-        out << "P6 " << c.width() << " " << c.height() << " 255\n";
-        for (Color p : c.pixels()) out << static_cast<char>(colorRed(p)) << static_cast<char>(colorGreen(p)) << static_cast<char>(colorBlue(p));
-    }
 }
 
 }  // namespace

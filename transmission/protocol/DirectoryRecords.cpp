@@ -37,22 +37,6 @@ bool readDirEntry(std::string_view data, DirEntry& entry) {
     return true;
 }
 
-void DirEntryRecord::assign(const DirEntry& e) {
-    stat_ = e.stat;
-    page_ = e.page;
-    lp_ = e.lp;
-    offset_ = e.offset;
-    fname_ = e.fname;
-    size_ = e.size;
-    hour_ = e.hour;
-    min_ = e.min;
-    sec_ = e.sec;
-    mon_ = e.mon;
-    mday_ = e.mday;
-    year_ = e.year;
-    Reserved1_ = e.Reserved1;
-}
-
 bool DirEntryRecord::readEntry(std::string_view data) {
     DirEntry e;
     if (!readDirEntry(data, e)) return false;
