@@ -9,32 +9,11 @@
 #include <fstream>
 #include <string>
 
+#include "core/fonts/BuiltInFonts.h"
 #include "core/fonts/classFontMaster.h"
 #include "platform/ImageCanvas.h"
 #include "platform/Paths.h"
 #include "platform/RegAccess.h"
-
-namespace {
-
-struct BuiltIn {
-    const char* file;
-    int number;
-    bool useNewFont;
-    int16_t displayType;
-    int width;
-    int height;
-};
-
-const BuiltIn kBuiltIns[] = {
-    {"6x8.cmd", 0, false, 0, 6, 8},      {"Fstnd08.cmd", 1, true, 0, 6, 8},
-    {"4x8.cmd", 2, false, 0, 4, 8},      {"5x8.cmd", 3, false, 0, 5, 8},
-    {"Fstnd5x8.cmd", 4, true, 0, 5, 8},  {"6x8fb.cmd", 5, false, 0, 6, 8},
-    {"Fstnd68b.cmd", 5, true, 22, 6, 8}, {"Fszph68b.cmd", 5, true, 16, 6, 8},
-    {"16x16.cmd", 6, false, 0, 16, 16},  {"Fstnd16.cmd", 7, true, 0, 16, 16},
-    {"24x24.cmd", 8, true, 0, 24, 24},   {"24x32.cmd", 11, false, 0, 24, 32},
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     using namespace lumi;
@@ -55,7 +34,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", text.c_str());
         ++failures;
     };
-    for (const auto& b : kBuiltIns) {
+    for (const auto& b : kBuiltInFonts) {
         fonts.UseNewFont(b.useNewFont);
         fonts.LoadFontByNum(b.number, b.displayType);
         fonts.MagTimes(3);
