@@ -9,7 +9,7 @@
 
 #include "converter/ConverterFiles.h"
 #include "converter/classMasterRoutines.h"
-#include "core/display/MovieReader.h"
+#include "core/movie/MovieReader.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "platform/Clock.h"
 #include "platform/FileRoutines.h"

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "converter/ConverterFiles.h"
-#include "core/display/clsCommandInterface.h"
+#include "core/commands/clsCommandInterface.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "platform/FileRoutines.h"
 #include "platform/Numbers.h"

@@ -2,7 +2,7 @@
 
 // The dialogs library's start routine and its one settings object.
 
-#include "core/display/SettingsInfoClass.h"
+#include "core/settings/SettingsInfoClass.h"
 
 namespace lumi {
 

@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "player/LinkBuffer.h"
-#include "transmission/link/TransHelpers.h"
-#include "transmission/records/ByteRoutines.h"
+#include "transmission/protocol/TransHelpers.h"
+#include "transmission/protocol/ByteRoutines.h"
 
 namespace lumi::player {
 

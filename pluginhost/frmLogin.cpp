@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "platform/MessageBox.h"
-#include "platform/qt/CenterForm.h"
+#include "platform/widgets/CenterForm.h"
 #include "platform/qt/QtText.h"
 #include "pluginhost/users/LoginRules.h"
 #include "pluginhost/users/UserStore.h"

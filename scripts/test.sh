@@ -6,6 +6,9 @@ cd "$ROOT"
 
 bash scripts/install-deps.sh
 
+# Every C++ file follows .clang-format (LUMI_SKIP_FORMAT_CHECK=1 skips this).
+bash scripts/check-format.sh
+
 BUILD="$ROOT/build-test"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "controls/kvPicture/PictureSurface.h"
-#include "core/display/classFontMaster.h"
+#include "core/fonts/classFontMaster.h"
 
 namespace lumi {
 

@@ -13,7 +13,7 @@
 
 #include "controls/kvPicture/PictureSurface.h"
 #include "controls/kvPicture/classPicTranslator.h"
-#include "core/display/MovieReader.h"
+#include "core/movie/MovieReader.h"
 
 class QEventLoop;
 

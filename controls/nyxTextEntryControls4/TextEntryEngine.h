@@ -15,7 +15,7 @@
 #include <string>
 
 #include "controls/nyxTextEntryControls4/TextEntryModel.h"
-#include "core/display/classFontMaster.h"
+#include "core/fonts/classFontMaster.h"
 
 namespace lumi {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/display/clsCommandInterface.h"
+#include "core/commands/clsCommandInterface.h"
 #include "platform/MessageBox.h"
 
 namespace lumi {

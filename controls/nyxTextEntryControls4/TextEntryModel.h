@@ -13,7 +13,7 @@
 #include <string>
 
 #include "controls/nyxTextEntryControls4/StyledLineBuffer.h"
-#include "core/display/classFontMaster.h"
+#include "core/fonts/classFontMaster.h"
 
 namespace lumi {
 

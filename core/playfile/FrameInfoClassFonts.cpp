@@ -7,7 +7,7 @@
 #include <optional>
 #include <unordered_set>
 
-#include "core/display/classFontMaster.h"
+#include "core/fonts/classFontMaster.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "core/playfile/PlayfilePaths.h"
 #include "platform/Text.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/display/LegacyCodes.h"
-#include "core/display/SettingsInfoClass.h"
-#include "core/display/dlgCTLHolder.h"
+#include "core/playfile/LegacyCodes.h"
+#include "core/settings/SettingsInfoClass.h"
+#include "core/controldata/dlgCTLHolder.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "core/playfile/LegacyPlayfile.h"
 #include "core/playfile/PlayfilePaths.h"

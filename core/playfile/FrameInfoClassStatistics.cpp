@@ -7,12 +7,12 @@
 #include <tuple>
 #include <unordered_set>
 
-#include "core/display/DisplayDatabaseClass.h"
-#include "core/display/EmbeddedValues.h"
-#include "core/display/MovieReader.h"
-#include "core/display/SettingsInfoClass.h"
-#include "core/display/dlgCTLHolder.h"
+#include "core/displays/DisplayDatabaseClass.h"
+#include "core/commands/EmbeddedValues.h"
+#include "core/settings/SettingsInfoClass.h"
+#include "core/controldata/dlgCTLHolder.h"
 #include "core/playfile/FrameInfoClass.h"
+#include "core/playfile/MovieFacts.h"
 #include "messagemaker/translator/clsMMFrames.h"
 #include "platform/Error.h"
 #include "platform/Numbers.h"
@@ -242,11 +242,11 @@ int32_t FrameInfoClass::playTime(const DisplayDatabaseClass& dDisp) const {
             total = toInt32(static_cast<double>(total) + effectTime(f.PrefixCode, true));
             total = toInt32(static_cast<double>(total) + effectTime(f.SuffixCode, false));
         }
-        if (f.PictureFileType == 1 && OpenMovieStream(f.PicturefileName)) {
-            const int32_t length = MovieFrameCount();
+        if (MovieLength movie; f.PictureFileType == 1 && ReadMovieLength(f.PicturefileName, movie)) {
+            const int32_t length = movie.frames;
             if (settings.AVIFixedDelay()) {
                 total = toInt32(static_cast<double>(total) + static_cast<double>(length) * settings.AVIDelay());
-            } else if (const int32_t rate = MovieFrameRate(); rate != 0) {
+            } else if (const int32_t rate = movie.rate; rate != 0) {
                 const int32_t product = toInt32(static_cast<double>(length) * 1000.0);
                 total = toInt32(static_cast<double>(total) + static_cast<double>(product) / rate);
             }

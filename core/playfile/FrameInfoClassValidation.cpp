@@ -1,8 +1,8 @@
 // Validation of a whole playfile and random effects.
 
-#include "core/display/EffectLists.h"
-#include "core/display/classFontMaster.h"
-#include "core/display/dlgCTLHolder.h"
+#include "core/controldata/EffectLists.h"
+#include "core/fonts/classFontMaster.h"
+#include "core/controldata/dlgCTLHolder.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "core/playfile/PlayfilePaths.h"
 #include "platform/Clock.h"

@@ -1,6 +1,6 @@
 #include "core/playfile/UnableToLoadImage.h"
 
-#include "core/display/classFontMaster.h"
+#include "core/fonts/classFontMaster.h"
 
 namespace lumi {
 

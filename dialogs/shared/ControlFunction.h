@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/ControlInterfaces.h"
+#include "core/controldata/ControlInterfaces.h"
 
 namespace lumi {
 

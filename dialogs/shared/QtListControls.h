@@ -5,7 +5,7 @@
 // are Windows-1252 bytes; ItemData lives in the item's Qt::UserRole. The
 // adapters do not own their widget.
 
-#include "core/ControlInterfaces.h"
+#include "core/controldata/ControlInterfaces.h"
 #include "dialogs/shared/ControlFunction.h"
 
 class QComboBox;

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/display/DisplayTypeFamilies.h"
+#include "core/displays/DisplayTypeFamilies.h"
 
 namespace lumi {
 namespace {

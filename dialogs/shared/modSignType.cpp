@@ -1,6 +1,6 @@
 #include "dialogs/shared/modSignType.h"
 
-#include "core/display/DisplayTypeFamilies.h"
+#include "core/displays/DisplayTypeFamilies.h"
 
 namespace lumi {
 

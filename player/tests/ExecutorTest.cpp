@@ -10,7 +10,7 @@
 #include "player/LeBytes.h"
 #include "player/tests/PlayerPeers.h"
 #include "tests/support/TestEnvironment.h"
-#include "transmission/link/TransHelpers.h"
+#include "transmission/protocol/TransHelpers.h"
 
 namespace lumi::player {
 namespace {

@@ -8,8 +8,8 @@
 #include "player/LeBytes.h"
 #include "player/tests/PlayerPeers.h"
 #include "tests/support/TestEnvironment.h"
-#include "transmission/link/TransHelpers.h"
-#include "transmission/records/ByteRoutines.h"
+#include "transmission/protocol/TransHelpers.h"
+#include "transmission/protocol/ByteRoutines.h"
 
 namespace lumi::player {
 namespace {

@@ -17,7 +17,7 @@
 #include "player/Settings.h"
 #include "player/Variables.h"
 #include "tests/support/TestEnvironment.h"
-#include "transmission/records/ByteRoutines.h"
+#include "transmission/protocol/ByteRoutines.h"
 
 namespace lumi::player {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "transmission/link/TransHelpers.h"
+#include "transmission/protocol/TransHelpers.h"
 #include "transmission/link/classrTransRoutines.h"
 
 namespace lumi {

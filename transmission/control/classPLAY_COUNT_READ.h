@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "transmission/records/RecordField.h"
+#include "transmission/protocol/RecordField.h"
 
 namespace lumi {
 

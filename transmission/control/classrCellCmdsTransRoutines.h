@@ -3,11 +3,11 @@
 // Cells of a display (CMD 10); setters True when the display answered F0h.
 
 #include "transmission/control/CommandRoutineBase.h"
-#include "transmission/records/classCELL_LOCAL_WRITE.h"
-#include "transmission/records/classCELL_READ_Req.h"
-#include "transmission/records/classCELL_READ_Res.h"
-#include "transmission/records/classCELL_WRITE.h"
-#include "transmission/records/classVARIABLE_ATTRIBUTES.h"
+#include "transmission/protocol/classCELL_LOCAL_WRITE.h"
+#include "transmission/protocol/classCELL_READ_Req.h"
+#include "transmission/protocol/classCELL_READ_Res.h"
+#include "transmission/protocol/classCELL_WRITE.h"
+#include "transmission/protocol/classVARIABLE_ATTRIBUTES.h"
 
 namespace lumi {
 

@@ -3,10 +3,10 @@
 // Counters of a display (CMD 11); setters True when the display answered F0h.
 
 #include "transmission/control/CommandRoutineBase.h"
-#include "transmission/records/classCOUNTER_CONTROL.h"
-#include "transmission/records/classCOUNTER_DEFINE.h"
-#include "transmission/records/classCOUNTER_READ_Req.h"
-#include "transmission/records/classCOUNTER_READ_Res.h"
+#include "transmission/protocol/classCOUNTER_CONTROL.h"
+#include "transmission/protocol/classCOUNTER_DEFINE.h"
+#include "transmission/protocol/classCOUNTER_READ_Req.h"
+#include "transmission/protocol/classCOUNTER_READ_Res.h"
 
 namespace lumi {
 

@@ -3,8 +3,8 @@
 // The default message of a display (CMD 4); True when the display answered F0h.
 
 #include "transmission/control/CommandRoutineBase.h"
-#include "transmission/records/classDEFMSG_HORZVERT.h"
-#include "transmission/records/classDEFMSG_MSG.h"
+#include "transmission/protocol/classDEFMSG_HORZVERT.h"
+#include "transmission/protocol/classDEFMSG_MSG.h"
 
 namespace lumi {
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "transmission/control/CommandRoutineBase.h"
-#include "transmission/records/classDIR_ALL.h"
-#include "transmission/records/classDIR_FILE.h"
-#include "transmission/records/classDIR_FIRST.h"
-#include "transmission/records/classDIR_NEXT.h"
+#include "transmission/protocol/classDIR_ALL.h"
+#include "transmission/protocol/classDIR_FILE.h"
+#include "transmission/protocol/classDIR_FIRST.h"
+#include "transmission/protocol/classDIR_NEXT.h"
 
 namespace lumi {
 

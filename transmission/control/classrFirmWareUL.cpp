@@ -8,7 +8,7 @@
 #include "platform/Error.h"
 #include "platform/Text.h"
 #include "platform/Wait.h"
-#include "transmission/records/FrameCheckWord.h"
+#include "transmission/protocol/FrameCheckWord.h"
 
 namespace lumi {
 

@@ -14,7 +14,7 @@
 #include "native/xmodem/CXferWizardCtrl.h"
 #include "transmission/control/classrDiagTransRoutines.h"
 #include "transmission/link/classrOutPutRoutines.h"
-#include "transmission/records/FirmwareDLRZ4.h"
+#include "transmission/protocol/FirmwareDLRZ4.h"
 
 namespace lumi {
 

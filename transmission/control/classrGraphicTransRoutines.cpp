@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/display/SettingsInfoClass.h"
+#include "core/settings/SettingsInfoClass.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Error.h"
@@ -15,12 +15,12 @@
 #include "platform/Wait.h"
 #include "transmission/link/DTFileRoutines.h"
 #include "transmission/link/LinkSettings.h"
-#include "transmission/link/ProtocolFrame.h"
+#include "transmission/protocol/ProtocolFrame.h"
 #include "transmission/link/TransferLogState.h"
-#include "transmission/records/FileBlockSize.h"
-#include "transmission/records/FileNameRoutines.h"
-#include "transmission/records/classDIR_FILE.h"
-#include "transmission/records/classGRAPHIC_GET_REQ.h"
+#include "transmission/protocol/FileBlockSize.h"
+#include "transmission/protocol/FileNameRoutines.h"
+#include "transmission/protocol/classDIR_FILE.h"
+#include "transmission/protocol/classGRAPHIC_GET_REQ.h"
 
 namespace lumi {
 

@@ -16,10 +16,10 @@
 
 #include "transmission/control/CommandRoutineBase.h"
 #include "transmission/control/clsBufferEntry.h"
-#include "transmission/records/classGRAPHIC_DEL.h"
-#include "transmission/records/classGRAPHIC_DSP.h"
-#include "transmission/records/classGRAPHIC_REC_1stBLK.h"
-#include "transmission/records/classGRAPHIC_REC_FLWBLK.h"
+#include "transmission/protocol/classGRAPHIC_DEL.h"
+#include "transmission/protocol/classGRAPHIC_DSP.h"
+#include "transmission/protocol/classGRAPHIC_REC_1stBLK.h"
+#include "transmission/protocol/classGRAPHIC_REC_FLWBLK.h"
 
 namespace lumi {
 

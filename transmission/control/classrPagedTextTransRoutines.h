@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "transmission/control/CommandRoutineBase.h"
-#include "transmission/records/classPAGE_DSP.h"
-#include "transmission/records/classPAGE_GET_Req.h"
-#include "transmission/records/classPAGE_GET_Resp.h"
-#include "transmission/records/classPAGE_MSG.h"
+#include "transmission/protocol/classPAGE_DSP.h"
+#include "transmission/protocol/classPAGE_GET_Req.h"
+#include "transmission/protocol/classPAGE_GET_Resp.h"
+#include "transmission/protocol/classPAGE_MSG.h"
 
 namespace lumi {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "core/display/SettingsInfoClass.h"
+#include "core/settings/SettingsInfoClass.h"
 #include "platform/Clock.h"
 #include "transmission/control/classPLAY_COUNT_READ.h"
 

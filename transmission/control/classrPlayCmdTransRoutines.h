@@ -9,13 +9,13 @@
 #include <string>
 
 #include "transmission/control/CommandRoutineBase.h"
-#include "transmission/records/classPLAY_DESC_READ.h"
-#include "transmission/records/classPLAY_DESC_WRITE.h"
-#include "transmission/records/classPLAY_GET_NEXT.h"
-#include "transmission/records/classPLAY_ORDER.h"
-#include "transmission/records/classPLAY_ORDER_APP.h"
-#include "transmission/records/classPLAY_POLL.h"
-#include "transmission/records/classPLAY_RESTART.h"
+#include "transmission/protocol/classPLAY_DESC_READ.h"
+#include "transmission/protocol/classPLAY_DESC_WRITE.h"
+#include "transmission/protocol/classPLAY_GET_NEXT.h"
+#include "transmission/protocol/classPLAY_ORDER.h"
+#include "transmission/protocol/classPLAY_ORDER_APP.h"
+#include "transmission/protocol/classPLAY_POLL.h"
+#include "transmission/protocol/classPLAY_RESTART.h"
 
 namespace lumi {
 

@@ -4,11 +4,11 @@
 // node 255 it is whether the request went out.
 
 #include "transmission/control/CommandRoutineBase.h"
-#include "transmission/records/classSCHMSG_DELAY.h"
-#include "transmission/records/classSCHMSG_FORMAT.h"
-#include "transmission/records/classSCHMSG_MSG.h"
-#include "transmission/records/classSCHMSG_PREFIX.h"
-#include "transmission/records/classSCHMSG_SUFFIX.h"
+#include "transmission/protocol/classSCHMSG_DELAY.h"
+#include "transmission/protocol/classSCHMSG_FORMAT.h"
+#include "transmission/protocol/classSCHMSG_MSG.h"
+#include "transmission/protocol/classSCHMSG_PREFIX.h"
+#include "transmission/protocol/classSCHMSG_SUFFIX.h"
 
 namespace lumi {
 

@@ -4,12 +4,12 @@
 // as sent).
 
 #include "transmission/control/CommandRoutineBase.h"
-#include "transmission/records/classTEXT_BLINK_RATE.h"
-#include "transmission/records/classTEXT_MSG.h"
-#include "transmission/records/classTEXT_PAUSE_RATE.h"
-#include "transmission/records/classTEXT_SCRMSG.h"
-#include "transmission/records/classTEXT_SCRSPEED.h"
-#include "transmission/records/classTEXT_SETTABS.h"
+#include "transmission/protocol/classTEXT_BLINK_RATE.h"
+#include "transmission/protocol/classTEXT_MSG.h"
+#include "transmission/protocol/classTEXT_PAUSE_RATE.h"
+#include "transmission/protocol/classTEXT_SCRMSG.h"
+#include "transmission/protocol/classTEXT_SCRSPEED.h"
+#include "transmission/protocol/classTEXT_SETTABS.h"
 
 namespace lumi {
 

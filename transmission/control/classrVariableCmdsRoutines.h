@@ -6,11 +6,11 @@
 #include <string>
 
 #include "transmission/control/CommandRoutineBase.h"
-#include "transmission/records/classVARIABLE_ATTRIBUTES.h"
-#include "transmission/records/classVARIABLE_MULTIWRITE.h"
-#include "transmission/records/classVARIABLE_READ_Req.h"
-#include "transmission/records/classVARIABLE_READ_Res.h"
-#include "transmission/records/classVARIABLE_WRITE.h"
+#include "transmission/protocol/classVARIABLE_ATTRIBUTES.h"
+#include "transmission/protocol/classVARIABLE_MULTIWRITE.h"
+#include "transmission/protocol/classVARIABLE_READ_Req.h"
+#include "transmission/protocol/classVARIABLE_READ_Res.h"
+#include "transmission/protocol/classVARIABLE_WRITE.h"
 
 namespace lumi {
 

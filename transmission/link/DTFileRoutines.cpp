@@ -13,7 +13,7 @@
 #include "platform/RegAccess.h"
 #include "platform/Text.h"
 #include "transmission/link/LinkSettings.h"
-#include "transmission/link/TransHelpers.h"
+#include "transmission/protocol/TransHelpers.h"
 
 namespace lumi {
 

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "platform/IniFile.h"
 #include "platform/Numbers.h"
+#include "platform/Paths.h"
 #include "platform/RegAccess.h"
 #include "platform/Text.h"
 
@@ -17,6 +19,36 @@ long linkSettingNumber(const std::string& name, long fallback) {
     const auto v = parseNumber(text);
     if (!v || !std::isfinite(*v) || *v < -2147483648.0 || *v > 2147483647.0) return fallback;
     return static_cast<long>(std::llround(*v));
+}
+
+namespace {
+
+// The settings ini's whole-number value as the settings class reads it: a
+// number that rounds into 16 bits, else the default.
+std::int32_t iniWholeNumber(const IniFile& ini, const char* key, std::int32_t fallback) {
+    std::string text = ini.getString("LumicueLite", key, std::to_string(fallback));
+    if (text.size() > 254) text.resize(254);
+    const auto n = parseNumber(text);
+    if (!n) return fallback;
+    const double r = roundHalfEven(*n);
+    if (!std::isfinite(r) || r < -32768.0 || r > 32767.0) return fallback;
+    return static_cast<std::int32_t>(r);
+}
+
+}  // namespace
+
+LinkSettings LinkSettings::read() {
+    LinkSettings s;
+    s.transmitRetry = linkSettingNumber("TransmitRetry", s.transmitRetry);
+    s.messageResponseTime = linkSettingNumber("MessageResponseTime", s.messageResponseTime);
+    s.responseLongestWait = linkSettingNumber("ResponseLongestWait", s.responseLongestWait);
+    s.sendBufferedAck = iequals(trim(linkSetting("SendBufferedAck", "False")), "True");
+    s.connectTimeOut = linkSettingNumber("ConnectTimeOut", s.connectTimeOut);
+    s.networkRetryInterval = linkSettingNumber("NetworkRetryInterval", s.networkRetryInterval);
+    IniFile ini(GetAppPath() + "LumicueLite.ini");
+    std::string error;
+    if (ini.load(&error)) s.broadcastTRDelay = iniWholeNumber(ini, "BroadcastTRDelay", s.broadcastTRDelay);
+    return s;
 }
 
 std::string serialDeviceForPort(const std::string& commPort) {

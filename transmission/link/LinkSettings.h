@@ -1,11 +1,29 @@
 #pragma once
 
 // The machine-wide settings of the display links: text values of "Lumicue3",
-// section "Settings", read at the moment of use with a default.
+// section "Settings", with a default each, and the broadcast pause of the
+// settings ini. LinkSettings holds them all, with every default in one place;
+// the link and the engine read them when they open or transact, or keep the
+// struct they were given (tests build it).
 
+#include <cstdint>
 #include <string>
 
 namespace lumi {
+
+struct LinkSettings {
+    long transmitRetry = 3;            // TransmitRetry: passes of a transaction beyond the first
+    long messageResponseTime = 5000;   // MessageResponseTime: ms one reply read waits
+    long responseLongestWait = 15000;  // ResponseLongestWait: ms, longest reply wait of the buffered transfer
+    bool sendBufferedAck = false;      // SendBufferedAck: "True" holds acknowledgements for the next output
+    long connectTimeOut = 15000;       // ConnectTimeOut: ms an open (or a modem dial) may take
+    long networkRetryInterval = 4000;  // NetworkRetryInterval: ms between TCP connection tries
+    std::int32_t broadcastTRDelay = 500;  // BroadcastTRDelay of "LumicueLite.ini" (section "LumicueLite"), ms
+
+    // The settings as stored now: the registry values and the settings ini in
+    // the program folder.
+    static LinkSettings read();
+};
 
 std::string linkSetting(const std::string& name, const std::string& defaultText);
 

@@ -8,14 +8,14 @@
 #include "platform/Numbers.h"
 #include "platform/Text.h"
 #include "platform/Wait.h"
-#include "transmission/link/AckReader.h"
+#include "transmission/protocol/AckReader.h"
 #include "transmission/link/DTFileRoutines.h"
-#include "transmission/link/FrameReader.h"
+#include "transmission/protocol/FrameReader.h"
 #include "transmission/link/LinkSettings.h"
 #include "transmission/link/ModemTransport.h"
 #include "transmission/link/SerialTransport.h"
 #include "transmission/link/TcpTransport.h"
-#include "transmission/link/TransHelpers.h"
+#include "transmission/protocol/TransHelpers.h"
 #include "transmission/link/TransferLogState.h"
 
 namespace lumi {
@@ -41,10 +41,17 @@ int tcpPortOf(const std::string& commPort) {
 
 }  // namespace
 
-classrOutPutRoutines::classrOutPutRoutines(classrTransVars& vars)
+classrOutPutRoutines::classrOutPutRoutines(classrTransVars& vars) : classrOutPutRoutines(vars, LinkSettings::read()) {
+    givenSettings_.reset();
+}
+
+classrOutPutRoutines::classrOutPutRoutines(classrTransVars& vars, const LinkSettings& settings)
     : m_ConnectVars(vars),
-      ResponseTimeWait(static_cast<std::int32_t>(linkSettingNumber("MessageResponseTime", 5000))),
-      ResponseLongestWait(static_cast<std::int32_t>(linkSettingNumber("ResponseLongestWait", 15000))) {}
+      ResponseTimeWait(static_cast<std::int32_t>(settings.messageResponseTime)),
+      ResponseLongestWait(static_cast<std::int32_t>(settings.responseLongestWait)),
+      givenSettings_(settings) {}
+
+LinkSettings classrOutPutRoutines::settings() const { return givenSettings_ ? *givenSettings_ : LinkSettings::read(); }
 
 classrOutPutRoutines::~classrOutPutRoutines() {
     if (transport_) transport_->close();
@@ -109,7 +116,8 @@ void classrOutPutRoutines::syncState() {
 
 bool classrOutPutRoutines::OpenConnection(const classCONNECTION_METHOD& ConnectMeth) {
     m_LastErrorMessage = "Setting for Ack";
-    SendBufferedAck = iequals(trim(linkSetting("SendBufferedAck", "False")), "True");
+    const LinkSettings settingsNow = settings();
+    SendBufferedAck = settingsNow.sendBufferedAck;
     m_LastErrorMessage = "Couldn't Close Connection";
     CloseConnection();
     m_LastErrorMessage = "Couldn't Add Message to Log";
@@ -117,7 +125,7 @@ bool classrOutPutRoutines::OpenConnection(const classCONNECTION_METHOD& ConnectM
     try {
         m_CancelConnect = false;
         m_LastErrorMessage = "Couldn't Read ConnectTimeOut from Registry";
-        long timeoutMs = linkSettingNumber("ConnectTimeOut", 15000);
+        long timeoutMs = settingsNow.connectTimeOut;
         m_LastErrorMessage = "Couldn't Open Connection";
         delay(1);
         auto& c = clock();
@@ -193,7 +201,7 @@ bool classrOutPutRoutines::openNetwork(const classCONNECTION_METHOD& m) {
     dropTransport();
     std::string error;
     auto tcp = startTcp(m, &error);
-    const long intervalMs = linkSettingNumber("NetworkRetryInterval", 4000);
+    const long intervalMs = settings().networkRetryInterval;
     if (m_ConnectVars.m_Canceled) {
         m_LastErrorMessage = "User Canceled";
         return false;
@@ -221,7 +229,7 @@ bool classrOutPutRoutines::openModem(const classCONNECTION_METHOD& m) {
     const std::string device = serialDeviceForPort(m.CommPort());
     const double baudValue = Val(m.BaudRate());
     const int baud = (baudValue >= 300 && baudValue <= 4000000) ? static_cast<int>(baudValue) : 9600;
-    const milliseconds dialWait(std::max(1000L, linkSettingNumber("ConnectTimeOut", 15000)));
+    const milliseconds dialWait(std::max(1000L, settings().connectTimeOut));
     auto canceled = [this] { return m_ConnectVars.m_Canceled || m_CancelConnect; };
     std::string statusText;
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -267,7 +275,7 @@ bool classrOutPutRoutines::OpenWinConnection() {
         return false;
     }
     auto& c = clock();
-    const auto deadline = c.steadyNow() + milliseconds(linkSettingNumber("ConnectTimeOut", 15000));
+    const auto deadline = c.steadyNow() + milliseconds(settings().connectTimeOut);
     m_ConnectVars.m_ConnectionOpen = false;
     if (status) status("Trying to reconnect...");
     WriteDebugLog("Trying to reconnect", 1);

@@ -15,11 +15,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "transmission/link/Transport.h"
 #include "transmission/link/classCONNECTION_METHOD.h"
+#include "transmission/link/LinkSettings.h"
 #include "transmission/link/classrTransVars.h"
 
 namespace lumi {
@@ -29,7 +31,10 @@ class TcpTransport;
 class classrOutPutRoutines {
 public:
     // `vars` is the state shared with the engine; it must outlive the link.
+    // Reads the stored settings at creation and again at each open.
     explicit classrOutPutRoutines(classrTransVars& vars);
+    // Uses `settings` throughout instead of the stored ones.
+    classrOutPutRoutines(classrTransVars& vars, const LinkSettings& settings);
     ~classrOutPutRoutines();
     classrOutPutRoutines(const classrOutPutRoutines&) = delete;
     classrOutPutRoutines& operator=(const classrOutPutRoutines&) = delete;
@@ -47,12 +52,12 @@ public:
 
     // Opens the link the record names; True when open. On failure
     // m_LastErrorMessage says why.
-    bool OpenConnection(const classCONNECTION_METHOD& ConnectMeth);
+    [[nodiscard]] bool OpenConnection(const classCONNECTION_METHOD& ConnectMeth);
     // Closes whatever is open; sets m_CancelConnect. Never fails.
     void CloseConnection();
     // Reopens a dropped TCP link. Only network links reconnect: on other
     // links it sets the lost-link text and returns False.
-    bool OpenWinConnection();
+    [[nodiscard]] bool OpenWinConnection();
 
     // Sends a waiting acknowledgement and then the bytes; serial and modem
     // output goes in slices of 100 bytes. False when the link is closed or a
@@ -91,6 +96,9 @@ public:
                          const classCONNECTION_METHOD& method = {});
 
 private:
+    // The settings given at creation, if any.
+    std::optional<LinkSettings> givenSettings_;
+    LinkSettings settings() const;
     bool openDirect(const classCONNECTION_METHOD& m);
     bool openNetwork(const classCONNECTION_METHOD& m);
     bool openModem(const classCONNECTION_METHOD& m);
@@ -98,7 +106,7 @@ private:
     void dropTransport();
     // Notices a transport that closed under us and updates the link state.
     void syncState();
-    bool writeAll(std::string_view bytes);
+    [[nodiscard]] bool writeAll(std::string_view bytes);
     std::string takeAll();
     std::chrono::milliseconds responseWait() const;
 

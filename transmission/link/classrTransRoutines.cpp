@@ -4,14 +4,13 @@
 #include <chrono>
 #include <exception>
 
-#include "core/display/SettingsInfoClass.h"
 #include "platform/Clock.h"
 #include "platform/Numbers.h"
 #include "platform/Wait.h"
 #include "transmission/link/DTFileRoutines.h"
 #include "transmission/link/LinkSettings.h"
-#include "transmission/link/ProtocolFrame.h"
-#include "transmission/link/TransHelpers.h"
+#include "transmission/protocol/ProtocolFrame.h"
+#include "transmission/protocol/TransHelpers.h"
 #include "transmission/link/TransferLogState.h"
 
 namespace lumi {
@@ -45,12 +44,17 @@ private:
 }  // namespace
 
 classrTransRoutines::classrTransRoutines(classrTransVars& vars, classrOutPutRoutines& link)
+    : classrTransRoutines(vars, link, LinkSettings::read()) {
+    givenSettings_.reset();
+}
+
+classrTransRoutines::classrTransRoutines(classrTransVars& vars, classrOutPutRoutines& link,
+                                         const LinkSettings& settings)
     : m_ConnectVars(vars),
       m_OutPutRoutines(link),
-      lTransmitRetries(static_cast<std::int32_t>(linkSettingNumber("TransmitRetry", 3) + 1)) {
-    SettingsInfoClass settings;
-    settings.GetSettingsFromDisk("LumicueLite.ini");
-    BroadcastTRDelay = settings.BroadcastTRDelay();
+      lTransmitRetries(static_cast<std::int32_t>(settings.transmitRetry + 1)),
+      BroadcastTRDelay(settings.broadcastTRDelay),
+      givenSettings_(settings) {
     m_OutPutRoutines.Disconnect = [this](const std::string& text) {
         if (Disconnect) Disconnect(text);
     };
@@ -149,7 +153,9 @@ std::string classrTransRoutines::readReply(const std::string& ackBytes, std::int
     std::string frame = link.GetPacket(ackBytes);
     if (frame.size() > 3) {
         const long waitMs = TransferLogMode() != 0 ? CachedResponseTime()
-                                                   : linkSettingNumber("MessageResponseTime", 5000);
+                                                   : (givenSettings_ ? givenSettings_->messageResponseTime
+                                                                     : linkSettingNumber("MessageResponseTime",
+                                                                                         LinkSettings{}.messageResponseTime));
         const auto deadline = c.steadyNow() + milliseconds(std::max(0L, waitMs));
         while (!acceptable(frame, transNum, matchTransNum)) {
             if (frame.size() > 3) {

@@ -12,8 +12,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "transmission/link/LinkSettings.h"
 #include "transmission/link/classrOutPutRoutines.h"
 #include "transmission/link/classrTransVars.h"
 
@@ -23,7 +25,10 @@ class classrTransRoutines {
 public:
     // `vars` and `link` must outlive the engine. Takes over the link's
     // Disconnect event and raises it as its own.
+    // Reads the stored settings at creation and at each transaction.
     classrTransRoutines(classrTransVars& vars, classrOutPutRoutines& link);
+    // Uses `settings` throughout instead of the stored ones.
+    classrTransRoutines(classrTransVars& vars, classrOutPutRoutines& link, const LinkSettings& settings);
     classrTransRoutines(const classrTransRoutines&) = delete;
     classrTransRoutines& operator=(const classrTransRoutines&) = delete;
 
@@ -71,6 +76,7 @@ public:
     static const char* busyText();
 
 private:
+    std::optional<LinkSettings> givenSettings_;  // the settings given at creation, if any
     bool transmit(std::uint8_t tCmd, std::uint8_t tFNC, const std::string& DtaStr, std::string& ReceiveString,
                   bool& isBroadCast, const std::string& sPrefix);
     // Reads the reply that follows an acknowledgement; empty when none for

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <set>
 
-#include "core/display/EffectLists.h"
+#include "core/controldata/EffectLists.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/display/RichTextBoxData.h"
+#include "core/controldata/RichTextBoxData.h"
 #include "core/playfile/ViewInterfaces.h"
 #include "platform/Rtf.h"
 

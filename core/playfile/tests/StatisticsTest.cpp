@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/display/DisplayDatabaseClass.h"
-#include "core/display/SettingsInfoClass.h"
+#include "core/displays/DisplayDatabaseClass.h"
+#include "core/settings/SettingsInfoClass.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "core/playfile/tests/RecordingControls.h"
 #include "platform/RegAccess.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/display/RichTextBoxData.h"
+#include "core/controldata/RichTextBoxData.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "core/playfile/UnableToLoadImage.h"
 #include "core/playfile/tests/RecordingControls.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/display/RichTextBoxData.h"
+#include "core/controldata/RichTextBoxData.h"
 #include "dialogs/shared/ControlFunction.h"
 #include "platform/Error.h"
 

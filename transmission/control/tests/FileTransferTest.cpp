@@ -6,7 +6,7 @@
 
 #include "transmission/control/tests/ControlFixture.h"
 #include "platform/DateTime.h"
-#include "transmission/records/FileBlockSize.h"
+#include "transmission/protocol/FileBlockSize.h"
 
 namespace lumi::test {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/RegAccess.h"
 #include "platform/Wait.h"
 #include "transmission/link/PipeTransport.h"
-#include "transmission/link/TransHelpers.h"
+#include "transmission/protocol/TransHelpers.h"
 #include "transmission/link/classrOutPutRoutines.h"
 #include "transmission/link/classrTransRoutines.h"
 #include "transmission/link/tests/ByteText.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/RegAccess.h"
-#include "transmission/link/TransHelpers.h"
+#include "transmission/protocol/TransHelpers.h"
 #include "transmission/link/classrOutPutRoutines.h"
 #include "transmission/link/classrTransRoutines.h"
 #include "transmission/link/tests/ByteText.h"

@@ -1,6 +1,6 @@
 #include "transmission/link/tests/ScriptedDisplay.h"
 
-#include "transmission/records/ByteRoutines.h"
+#include "transmission/protocol/ByteRoutines.h"
 
 namespace lumi::test {
 

@@ -1,0 +1,486 @@
+#include "core/fonts/classFontMaster.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <system_error>
+
+#include "platform/Error.h"
+#include "platform/FileRoutines.h"
+#include "platform/Numbers.h"
+#include "platform/Paths.h"
+#include "platform/RegAccess.h"
+#include "platform/Text.h"
+
+namespace lumi {
+
+namespace {
+
+constexpr int32_t kLastGlyphByte = classFontMaster::kGlyphBufferSize - 1;
+
+// Whole-number division and remainder as the runtime has them (towards zero).
+int64_t strips(int64_t w) { return (w + (w % 8)) / 8; }
+
+// A file that cannot be read, with the runtime's error number.
+struct ReadFailure {
+    int number;
+};
+
+int errorNumberFor(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return kErrFileNotFound;
+    if (std::filesystem::is_directory(file, ec)) return kErrPathFileAccess;
+    return kErrPermissionDenied;
+}
+
+// The whole file, or its first `limit` bytes.
+std::string readFileBytes(const std::string& stored, size_t limit) {
+    auto found = findFile(stored);
+    std::filesystem::path file = found ? *found : std::filesystem::path(toLocalPath(stored));
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) throw ReadFailure{errorNumberFor(file)};
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw ReadFailure{errorNumberFor(file)};
+    std::string bytes(limit, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(limit));
+    if (in.bad()) throw ReadFailure{kErrDeviceIO};
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
+}
+
+// Reads past the end give 0, as binary reads of the runtime do.
+uint8_t byteAt(const std::string& bytes, size_t i) {
+    return i < bytes.size() ? static_cast<uint8_t>(bytes[i]) : 0;
+}
+
+std::string withoutLastFour(const std::string& name, bool& ok) {
+    ok = name.size() >= 4;
+    return ok ? name.substr(0, name.size() - 4) : std::string();
+}
+
+}  // namespace
+
+classFontMaster::classFontMaster() : glyphs_(kGlyphBufferSize, 0) { InitBitMasks(); }
+
+void classFontMaster::InitBitMasks() {
+    for (size_t i = 0; i < bitMasks_.size(); ++i) bitMasks_[i] = static_cast<uint8_t>(128u >> i);
+}
+
+void classFontMaster::raise(std::string text) {
+    if (!ErrorMessage) return;
+    try {
+        ErrorMessage(text);
+    } catch (...) {
+        // A handler's failure must not break the load.
+    }
+}
+
+int32_t classFontMaster::RecordSize(int32_t w, int32_t h) {
+    int64_t r = 1 + strips(w) * static_cast<int64_t>(h);
+    return static_cast<int32_t>(std::clamp<int64_t>(r, INT32_MIN, INT32_MAX));
+}
+
+// ---- font numbers ---------------------------------------------------------
+
+void classFontMaster::LoadFontByNum(int32_t FontNum, int16_t iDisplayType) {
+    const char* name = nullptr;
+    int32_t w = 0;
+    int32_t h = 0;
+    switch (FontNum) {
+    case 0:
+    case 1:
+        name = useNewFont_ ? "Fstnd08.cmd" : "6x8.cmd", w = 6, h = 8;
+        break;
+    case 2:
+        name = "4x8.cmd", w = 4, h = 8;
+        break;
+    case 3:
+    case 4:
+        name = useNewFont_ ? "Fstnd5x8.cmd" : "5x8.cmd", w = 5, h = 8;
+        break;
+    case 5:
+        if (!useNewFont_) {
+            name = "6x8fb.cmd";
+        } else if ((iDisplayType >= 16 && iDisplayType <= 21) || (iDisplayType >= 23 && iDisplayType <= 25)) {
+            name = "Fszph68b.cmd";
+        } else {
+            name = "Fstnd68b.cmd";
+        }
+        w = 6, h = 8;
+        break;
+    case 6:
+    case 7:
+        name = useNewFont_ ? "Fstnd16.cmd" : "16x16.cmd", w = 16, h = 16;
+        break;
+    case 8:
+    case 9:
+        name = "24x24.cmd", w = 24, h = 24;
+        break;
+    case 10:
+    case 11:
+        name = "24x32.cmd", w = 24, h = 32;
+        break;
+    default:
+        return;
+    }
+    std::string file = GetAppPath() + "bin/" + name;
+    static_cast<void>(LoadFont(file, w, h));  // a failure is raised as the error event
+}
+
+void classFontMaster::FontSizeByNum(int32_t FontNum) {
+    switch (FontNum) {
+    case 0:
+    case 1:
+    case 5: fontWidth_ = 6, fontHeight_ = 8; break;
+    case 2: fontWidth_ = 4, fontHeight_ = 8; break;
+    case 3:
+    case 4: fontWidth_ = 5, fontHeight_ = 8; break;
+    case 6:
+    case 7: fontWidth_ = 16, fontHeight_ = 16; break;
+    case 8:
+    case 9: fontWidth_ = 24, fontHeight_ = 24; break;
+    case 10:
+    case 11: fontWidth_ = 24, fontHeight_ = 32; break;
+    default: break;
+    }
+}
+
+// ---- loading ----------------------------------------------------------------
+
+bool classFontMaster::LoadFont(std::string& sFileName) {
+    int32_t w = 0;
+    int32_t h = 0;
+    return LoadFont(sFileName, w, h);
+}
+
+bool classFontMaster::LoadExistingFont(std::string& sFileName) {
+    int32_t w = 0;
+    int32_t h = 0;
+    return LoadExistingFont(sFileName, w, h);
+}
+
+bool classFontMaster::LoadFont(std::string& sFileName, int32_t& iWidth, int32_t& iHeight) {
+    try {
+        return loadFontSteps(sFileName, iWidth, iHeight);
+    } catch (const std::exception& e) {
+        raise("Error " + std::string(e.what()) + " Loading Font: " + sFileName);
+    } catch (...) {
+        raise("Error Loading Font: " + sFileName);
+    }
+    return false;
+}
+
+bool classFontMaster::loadFontSteps(std::string& sFileName, int32_t iWidth, int32_t iHeight) {
+    fontHeight_ = 8;
+    fontWidth_ = 6;
+    characters_.clear();
+
+    if (!fileExists(sFileName)) {
+        raise(sFileName + " NOT FOUND @ " + toUpper(GetPathFromString(sFileName)) + " in " +
+              toUpper(GetFileNameFromString(sFileName)));
+        const std::string name = GetFileNameFromString(sFileName);
+        sFileName = GetAppPath() + "Extended/" + name;
+        if (!fileExists(sFileName)) {
+            sFileName = GetAppPath() + "CustomFonts/" + name;
+            if (!fileExists(sFileName)) {
+                if (iequals(name, "Fstnd08.cmd") || iequals(name, "6X8.CMD")) {
+                    raise(sFileName + " NOT FOUND");
+                    return false;
+                }
+                LoadFontByNum(0, 0);
+                return true;
+            }
+        }
+    }
+    if (sFileName.empty() || !fileExists(sFileName)) {
+        raise("Error Loading Font. Could not find " + sFileName);
+        return false;
+    }
+    try {
+        readFontFile(sFileName, iWidth, iHeight);
+    } catch (const ReadFailure& f) {
+        raise("Error " + vbErrorText(f.number) + " Loading Font: " + sFileName);
+        return false;
+    }
+    LoadExtendedCharacters(sFileName);
+    return true;
+}
+
+bool classFontMaster::LoadExistingFont(std::string& sFileName, int32_t& iWidth, int32_t& iHeight) {
+    fontHeight_ = 8;
+    fontWidth_ = 6;
+    characters_.clear();
+    if (sFileName.empty()) return false;
+    try {
+        readFontFile(sFileName, iWidth, iHeight);
+        return true;
+    } catch (...) {
+        raise("Error Loading Font " + sFileName);
+    }
+    return false;
+}
+
+bool classFontMaster::readFontFile(const std::string& sFileName, int32_t iWidth, int32_t iHeight) {
+    std::fill(glyphs_.begin(), glyphs_.end(), 0);
+    const bool custom = iWidth == -1 || iHeight == -1;
+    // A custom file's head is at most 4 + 255 bytes.
+    std::string bytes = readFileBytes(sFileName, kGlyphBufferSize + (custom ? 4 + 255 : 0));
+    size_t records = 0;
+    if (custom) {
+        const size_t n = byteAt(bytes, 1);
+        fontWidth_ = byteAt(bytes, 2);
+        fontHeight_ = byteAt(bytes, 3);
+        for (size_t i = 0; i < n; ++i) characters_ += cp1252ToUnicode(byteAt(bytes, 4 + i));
+        records = 4 + n;
+    } else {
+        for (char32_t c = 32; c <= 127; ++c) characters_ += c;
+        fontWidth_ = iWidth;
+        fontHeight_ = iHeight;
+    }
+    if (records < bytes.size()) {
+        size_t count = std::min<size_t>(bytes.size() - records, glyphs_.size());
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(records), count, glyphs_.begin());
+    }
+    return true;
+}
+
+void classFontMaster::LoadExtendedCharacters(const std::string& sFileName) {
+    auto report = [this](const std::string& what) { raise("Error Loading Extended Font [" + what + "]"); };
+    bool ok = true;
+    const std::string base = withoutLastFour(GetFileNameFromString(sFileName), ok);
+    if (!ok) report(vbErrorText(kErrInvalidCall));
+
+    const std::string folder = GetAppPath() + "Extended/";
+    const std::string candidates[] = {base + "L", base + "X", "Ex" + (base.size() > 2 ? base.substr(2) : "")};
+    std::string glyphFile;
+    std::string indexFile;
+    for (const auto& c : candidates) {
+        if (fileExists(folder + c + ".CFF") && fileExists(folder + c + ".IDX")) {
+            glyphFile = folder + c + ".CFF";
+            indexFile = folder + c + ".IDX";
+            break;
+        }
+    }
+    if (glyphFile.empty()) return;
+
+    std::u32string added;
+    try {
+        std::string index = readFileBytes(indexFile, 2u * 65536u);
+        auto count = static_cast<size_t>(roundHalfEven(static_cast<double>(index.size()) / 2.0));
+        for (size_t i = 0; i < count; ++i) {
+            added += static_cast<char32_t>((byteAt(index, 2 * i) << 8) | byteAt(index, 2 * i + 1));
+        }
+    } catch (const ReadFailure& f) {
+        report(vbErrorText(f.number));
+    }
+
+    std::vector<uint8_t> scratch(kGlyphBufferSize, 0);
+    int64_t wx = 0;
+    int64_t hx = 0;
+    try {
+        std::string bytes = readFileBytes(glyphFile, kGlyphBufferSize + 4 + 255);
+        const size_t n = byteAt(bytes, 1);
+        wx = byteAt(bytes, 2);
+        hx = byteAt(bytes, 3);
+        const size_t from = 4 + n;
+        if (from < bytes.size()) {
+            size_t count = std::min<size_t>(bytes.size() - from, scratch.size());
+            std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(from), count, scratch.begin());
+        }
+    } catch (const ReadFailure& f) {
+        report(vbErrorText(f.number));
+    }
+
+    const int64_t start = static_cast<int64_t>(RecordSize(fontWidth_, fontHeight_)) *
+                          static_cast<int64_t>(characters_.size());
+    characters_ += added;
+    const int64_t total = static_cast<int64_t>(added.size()) * (1 + strips(wx) * hx);
+    // Bytes that would land outside either buffer are not copied.
+    for (int64_t i = 0; i < total; ++i) {
+        const int64_t to = start + i;
+        if (to < 0 || to > kLastGlyphByte || i >= static_cast<int64_t>(scratch.size())) {
+            report(vbErrorText(kErrSubscript));
+            break;
+        }
+        glyphs_[static_cast<size_t>(to)] = scratch[static_cast<size_t>(i)];
+    }
+}
+
+// ---- glyphs -----------------------------------------------------------------
+
+int32_t classFontMaster::GlyphOffset(unsigned char c) const {
+    if (c == 166) c = 127;
+    if (characters_.empty()) {
+        int64_t offset = static_cast<int64_t>(RecordSize(fontWidth_, fontHeight_)) * (static_cast<int64_t>(c) - 32);
+        return offset < 0 || offset > kLastGlyphByte ? -1 : static_cast<int32_t>(offset);
+    }
+    return FindGlyphOffset(cp1252ToUnicode(c));
+}
+
+int32_t classFontMaster::FindGlyphOffset(char32_t c) const {
+    size_t pos = characters_.find(c);
+    if (pos == std::u32string::npos) return -1;
+    int64_t offset = static_cast<int64_t>(RecordSize(fontWidth_, fontHeight_)) * static_cast<int64_t>(pos);
+    // Offsets the buffer cannot hold mean "no glyph".
+    if (offset < 0 || offset > kLastGlyphByte) return -1;
+    return static_cast<int32_t>(offset);
+}
+
+// The advance in dots of the record at `offset`, or -1 when it cannot be drawn:
+// it starts outside the glyph buffer or its rows run past the buffer's end.
+int32_t classFontMaster::drawableAdvance(int32_t offset, int32_t* stripCount) const {
+    if (offset < 0 || offset > kLastGlyphByte) return -1;
+    const int32_t advance = glyphs_[static_cast<size_t>(offset)] + (fontHeight_ > 8 ? 3 : 0);
+    const int32_t m = std::min(advance, fontWidth_);
+    int32_t n = 0;
+    if (m >= 0 && m <= 8) {
+        n = 1;
+    } else if (m >= 9 && m <= 16) {
+        n = 2;
+    } else if (m >= 17 && m <= 100) {
+        n = 3;
+    }
+    const int64_t rows = std::max<int64_t>(fontHeight_, 0);
+    if (offset + static_cast<int64_t>(n) * rows > kLastGlyphByte) return -1;
+    if (stripCount) *stripCount = n;
+    return advance;
+}
+
+int32_t classFontMaster::LetterWidth(const std::string& sChar) const {
+    if (sChar.size() != 1) return 0;
+    const int32_t advance = drawableAdvance(GlyphOffset(static_cast<unsigned char>(sChar[0])), nullptr);
+    if (advance < 0) return 0;
+    return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(advance) * magTimes_, INT32_MIN, INT32_MAX));
+}
+
+int32_t classFontMaster::TextWidth(const std::string& sString) const {
+    int64_t sum = 0;
+    for (char c : sString) sum += LetterWidth(std::string(1, c));
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
+// ---- drawing ----------------------------------------------------------------
+
+namespace {
+
+int64_t roundPixel(float v) {
+    double r = roundHalfEven(static_cast<double>(v));
+    return static_cast<int64_t>(std::clamp(r, -1e12, 1e12));
+}
+
+// Paints the part of the square [x, x+side) x [y, y+side) that lies on the canvas.
+template <class ColorOf>
+void paintSquare(Canvas& canvas, int64_t x, int64_t y, int64_t side, ColorOf colorOf) {
+    const int64_t x0 = std::max<int64_t>(x, 0);
+    const int64_t y0 = std::max<int64_t>(y, 0);
+    const int64_t x1 = std::min<int64_t>(x + side, canvas.width());
+    const int64_t y1 = std::min<int64_t>(y + side, canvas.height());
+    for (int64_t py = y0; py < y1; ++py) {
+        for (int64_t px = x0; px < x1; ++px) {
+            canvas.setDot(static_cast<int>(px), static_cast<int>(py), colorOf());
+        }
+    }
+}
+
+void invertRect(Canvas& canvas, int64_t x, int64_t y, int64_t w, int64_t h) {
+    if (w < 0) x += w, w = -w;
+    if (h < 0) y += h, h = -h;
+    const int64_t x0 = std::max<int64_t>(x, 0);
+    const int64_t y0 = std::max<int64_t>(y, 0);
+    const int64_t x1 = std::min<int64_t>(x + w, canvas.width());
+    const int64_t y1 = std::min<int64_t>(y + h, canvas.height());
+    for (int64_t py = y0; py < y1; ++py) {
+        for (int64_t px = x0; px < x1; ++px) {
+            const int ix = static_cast<int>(px);
+            const int iy = static_cast<int>(py);
+            canvas.setDot(ix, iy, ~canvas.dot(ix, iy) & 0xFFFFFFu);
+        }
+    }
+}
+
+}  // namespace
+
+int32_t classFontMaster::DrawLetter(const std::string& sChar, Canvas& picBox, float iXpos, float iYPos,
+                                    bool ClearTextArea) {
+    try {
+        if (sChar.empty()) return 0;
+        int64_t x0 = roundPixel(iXpos);
+        const int32_t offset = GlyphOffset(static_cast<unsigned char>(sChar[0]));
+        int32_t stripCount = 0;
+        const int32_t advance = drawableAdvance(offset, &stripCount);
+        if (advance < 0) return 0;
+        const int64_t mag = magTimes_;
+        const int32_t bits = std::min(advance, 8);
+        size_t at = static_cast<size_t>(offset) + 1;
+        for (int32_t j = 0; j < stripCount; ++j) {
+            int64_t y = roundPixel(iYPos);
+            for (int32_t row = 0; row < fontHeight_; ++row) {
+                const uint8_t rowByte = glyphs_[at++];
+                if (rowByte != 0 || ClearTextArea) {
+                    for (int32_t l = 1; l <= bits; ++l) {
+                        const int64_t left = x0 + l * mag;
+                        if (rowByte & bitMasks_[static_cast<size_t>(l - 1)]) {
+                            paintSquare(picBox, left, y, mag, [this] { return fontColor_; });
+                        } else if (ClearTextArea) {
+                            paintSquare(picBox, left, y, mag, [&picBox] { return picBox.backColor(); });
+                        }
+                    }
+                }
+                y += mag;
+            }
+            x0 += 8 * mag;
+        }
+        return static_cast<int32_t>(std::clamp<int64_t>(advance * mag, INT32_MIN, INT32_MAX));
+    } catch (...) {
+        return 0;
+    }
+}
+
+int32_t classFontMaster::DrawText(const std::string& sString, Canvas& picBox, float iXpos, float iYPos,
+                                  bool ClearTextArea) {
+    int64_t total = 0;
+    for (char c : sString) {
+        total += DrawLetter(std::string(1, c), picBox, iXpos + static_cast<float>(total), iYPos, ClearTextArea);
+    }
+    return static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
+}
+
+void classFontMaster::CycleIndexMarker(Canvas& picBox, bool show, float x, float y, float& height) {
+    if (height <= 0) height = static_cast<float>(picBox.height());
+    const int64_t px = roundPixel(x);
+    const int64_t top = roundPixel(y);
+    const int64_t bottom = roundPixel(y + height);
+    if (show) {
+        invertRect(picBox, px, top, 1, bottom - top);
+    } else {
+        const Color back = picBox.backColor();
+        for (int64_t py = std::max<int64_t>(top, 0); py < std::min<int64_t>(bottom, picBox.height()); ++py) {
+            picBox.setDot(static_cast<int>(px), static_cast<int>(py), back);
+        }
+    }
+}
+
+void classFontMaster::HilightSelection(Canvas& picBox, bool /*show*/, float x, float y, float width, float height) {
+    if (!(width > 0)) return;
+    const int64_t left = roundPixel(x);
+    const int64_t top = roundPixel(y);
+    invertRect(picBox, left, top, roundPixel(x + width) - left, roundPixel(y + height) - top);
+}
+
+// ---- properties ---------------------------------------------------------------
+
+int32_t classFontMaster::FontWidth() const {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{magTimes_} * fontWidth_, INT32_MIN, INT32_MAX));
+}
+
+int32_t classFontMaster::FontHeight() const {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{magTimes_} * fontHeight_, INT32_MIN, INT32_MAX));
+}
+
+int32_t classFontMaster::DisplayWidth() const {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{magTimes_} * displayWidth_, INT32_MIN, INT32_MAX));
+}
+
+void classFontMaster::DisplayWidth(int32_t value) { displayWidth_ = value; }
+
+}  // namespace lumi

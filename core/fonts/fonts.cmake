@@ -1,0 +1,32 @@
+# The built-in LED font files and their generator.
+
+# The built-in LED fonts go to the shipped resources' bin/ folder, from where
+# the program folder receives them.
+file(GLOB LUMI_LED_FONT_FILES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/bin/*.cmd)
+set(LUMI_LED_FONT_OUTPUTS)
+foreach(font ${LUMI_LED_FONT_FILES})
+  get_filename_component(name ${font} NAME)
+  add_custom_command(OUTPUT ${LUMI_RESOURCE_DIR}/bin/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${font} ${LUMI_RESOURCE_DIR}/bin/${name}
+    DEPENDS ${font}
+    COMMENT "LED font ${name}")
+  list(APPEND LUMI_LED_FONT_OUTPUTS ${LUMI_RESOURCE_DIR}/bin/${name})
+endforeach()
+add_custom_target(lumi_led_fonts ALL DEPENDS ${LUMI_LED_FONT_OUTPUTS})
+add_dependencies(lumi_model lumi_led_fonts)
+
+# The generator that makes the font files from BDF bitmap fonts; built only
+# when asked for (cmake --build <dir> --target lumi_fontgen).
+add_executable(lumi_fontgen EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/fontgen/FontGen.cpp)
+target_link_libraries(lumi_fontgen PRIVATE lumi_warnings)
+
+# A sample sheet of every built-in font, for looking at the glyphs:
+#   cmake --build <dir> --target lumi_font_samples && <dir>/core/lumi_font_samples <folder>
+add_executable(lumi_font_samples EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/samples/FontSamples.cpp)
+target_link_libraries(lumi_font_samples PRIVATE lumi_model lumi_warnings)
+add_dependencies(lumi_font_samples lumi_led_fonts)
+
+# libFuzzer target over the font file reader; clang only.
+lumi_add_fuzzer(display_font_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/FontFileFuzz.cpp
+  LIBS lumi_model)

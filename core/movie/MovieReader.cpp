@@ -1,0 +1,364 @@
+#include "core/movie/MovieReader.h"
+
+#include <algorithm>
+#include <mutex>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/error.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include "platform/Numbers.h"
+#include "platform/Paths.h"
+
+namespace lumi {
+
+namespace {
+
+std::string avText(int code) {
+    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, buf, sizeof buf);
+    return buf;
+}
+
+void quietLibraries() {
+    static std::once_flag once;
+    // Failures come back as error texts; the libraries' own console chatter is noise.
+    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+}
+
+struct FormatCloser {
+    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
+};
+struct CodecCloser {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct FrameCloser {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketCloser {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct ScaleCloser {
+    void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
+
+using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
+
+// Opens a movie file's container with the local file protocol only, so a
+// stored name can never reach the network or another protocol.
+FormatPtr openContainer(const std::string& localPath, std::string& error) {
+    AVFormatContext* raw = nullptr;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    int rc = avformat_open_input(&raw, ("file:" + localPath).c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (rc < 0) {
+        error = avText(rc);
+        return nullptr;
+    }
+    FormatPtr f(raw);
+    rc = avformat_find_stream_info(f.get(), nullptr);
+    if (rc < 0) {
+        error = avText(rc);
+        return nullptr;
+    }
+    return f;
+}
+
+int firstVideoStream(const AVFormatContext* f) {
+    for (unsigned i = 0; i < f->nb_streams; ++i) {
+        if (f->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+            !(f->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+Color MovieFrame::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+    if (i + 2 >= rgb.size()) return 0;
+    return rgbColor(rgb[i], rgb[i + 1], rgb[i + 2]);
+}
+
+struct MovieReader::Impl {
+    std::string path;       // as the caller gave it, for messages
+    std::string localPath;  // the file found on this machine
+    FormatPtr format;
+    std::unique_ptr<AVCodecContext, CodecCloser> codec;
+    std::unique_ptr<AVFrame, FrameCloser> frame{av_frame_alloc()};
+    std::unique_ptr<AVPacket, PacketCloser> packet{av_packet_alloc()};
+    std::unique_ptr<SwsContext, ScaleCloser> scaler;
+    int stream = -1;
+    int64_t frames = 0;
+    int64_t rate = 0;
+    int64_t scale = 0;
+    int width = 0;
+    int height = 0;
+    int64_t nextFrame = 0;  // index of the frame the decoder gives next
+    int64_t current = -1;   // index of the frame held in `frame`, -1 for none
+    bool restart = false;   // the decoder lost its place
+    bool drained = false;
+    std::string error;
+
+    void reset() {
+        scaler.reset();
+        codec.reset();
+        format.reset();
+        stream = -1;
+        frames = rate = scale = 0;
+        width = height = 0;
+        nextFrame = 0;
+        current = -1;
+        drained = false;
+    }
+
+    bool fail(std::string text) {
+        current = -1;
+        error = std::move(text);
+        return false;
+    }
+
+    // Opens container and decoder from the start of the file.
+    bool start() {
+        format.reset();
+        codec.reset();
+        nextFrame = 0;
+        current = -1;
+        restart = false;
+        drained = false;
+        std::string why;
+        format = openContainer(localPath, why);
+        if (!format) return fail("Cannot open movie \"" + path + "\": " + why);
+        stream = firstVideoStream(format.get());
+        if (stream < 0) return fail("The file \"" + path + "\" holds no video stream");
+        const AVCodecParameters* par = format->streams[stream]->codecpar;
+        const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
+        if (!decoder) {
+            return fail("Cannot read movie \"" + path + "\": no decoder for its video format (" +
+                        avcodec_get_name(par->codec_id) + ")");
+        }
+        codec.reset(avcodec_alloc_context3(decoder));
+        if (!codec) return fail("Cannot read movie \"" + path + "\": out of memory");
+        int rc = avcodec_parameters_to_context(codec.get(), par);
+        if (rc >= 0) rc = avcodec_open2(codec.get(), decoder, nullptr);
+        if (rc < 0) return fail("Cannot read movie \"" + path + "\": " + avText(rc));
+        // Only the chosen stream's packets are needed.
+        for (unsigned i = 0; i < format->nb_streams; ++i) {
+            if (static_cast<int>(i) != stream) format->streams[i]->discard = AVDISCARD_ALL;
+        }
+        return true;
+    }
+
+    // Frames counted by reading the stream's packets through (for files whose
+    // header states no count).
+    int64_t countPackets() {
+        std::string why;
+        FormatPtr f = openContainer(localPath, why);
+        if (!f) return 0;
+        int64_t n = 0;
+        std::unique_ptr<AVPacket, PacketCloser> p(av_packet_alloc());
+        while (p && av_read_frame(f.get(), p.get()) >= 0) {
+            if (p->stream_index == stream) ++n;
+            av_packet_unref(p.get());
+        }
+        return n;
+    }
+
+    // After a failed decode the frame numbering is lost: the next read starts over.
+    bool failDecoding(std::string text) {
+        restart = true;
+        return fail(std::move(text));
+    }
+
+    // Decodes the next frame into `frame`. False at the end or on a failure
+    // (error set).
+    bool decodeNext() {
+        for (;;) {
+            int rc = avcodec_receive_frame(codec.get(), frame.get());
+            if (rc >= 0) {
+                current = nextFrame++;
+                return true;
+            }
+            if (rc == AVERROR_EOF || (rc == AVERROR(EAGAIN) && drained)) {
+                return failDecoding("Movie \"" + path + "\" ends before frame " + std::to_string(nextFrame));
+            }
+            if (rc != AVERROR(EAGAIN)) {
+                return failDecoding("Movie \"" + path + "\" is damaged near frame " + std::to_string(nextFrame) + ": " +
+                            avText(rc));
+            }
+            rc = av_read_frame(format.get(), packet.get());
+            if (rc < 0) {
+                if (rc != AVERROR_EOF) return failDecoding("Cannot read movie \"" + path + "\": " + avText(rc));
+                drained = true;
+                avcodec_send_packet(codec.get(), nullptr);
+                continue;
+            }
+            if (packet->stream_index == stream && packet->size > 0) {
+                rc = avcodec_send_packet(codec.get(), packet.get());
+                if (rc < 0 && rc != AVERROR(EAGAIN)) {
+                    av_packet_unref(packet.get());
+                    return failDecoding("Movie \"" + path + "\" is damaged near frame " + std::to_string(nextFrame) + ": " +
+                                avText(rc));
+                }
+            }
+            av_packet_unref(packet.get());
+        }
+    }
+
+    bool toRgb(MovieFrame& out) {
+        const int w = frame->width;
+        const int h = frame->height;
+        if (w <= 0 || h <= 0) return fail("Movie \"" + path + "\" holds an empty frame");
+        scaler.reset(sws_getCachedContext(scaler.release(), w, h, static_cast<AVPixelFormat>(frame->format), w, h,
+                                          AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr));
+        if (!scaler) return fail("Cannot convert the pictures of movie \"" + path + "\"");
+        out.width = w;
+        out.height = h;
+        out.rgb.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 3, 0);
+        uint8_t* dst[4] = {out.rgb.data(), nullptr, nullptr, nullptr};
+        int dstStride[4] = {w * 3, 0, 0, 0};
+        sws_scale(scaler.get(), frame->data, frame->linesize, 0, h, dst, dstStride);
+        return true;
+    }
+};
+
+MovieReader::MovieReader() : d_(std::make_unique<Impl>()) { quietLibraries(); }
+
+MovieReader::~MovieReader() = default;
+
+bool MovieReader::open(const std::string& path) {
+    d_->reset();
+    d_->error.clear();
+    d_->path = path;
+    auto found = findFile(path);
+    std::error_code ec;
+    if (!found || !std::filesystem::is_regular_file(*found, ec)) {
+        return d_->fail("Cannot open movie \"" + path + "\": the file does not exist");
+    }
+    d_->localPath = found->string();
+    if (!d_->start()) {
+        std::string why = d_->error;
+        d_->reset();
+        d_->error = why;
+        return false;
+    }
+    const std::string kind = d_->format->iformat->name;
+    if (kind == "image2" || (kind.size() > 5 && kind.compare(kind.size() - 5, 5, "_pipe") == 0)) {
+        d_->reset();
+        return d_->fail("The file \"" + path + "\" is a picture, not a movie");
+    }
+    const AVStream* st = d_->format->streams[d_->stream];
+    d_->width = st->codecpar->width;
+    d_->height = st->codecpar->height;
+    // An AVI stream's rate and scale are its time base; other containers state
+    // an average frame rate.
+    AVRational r{0, 0};
+    if (kind == "avi" && st->time_base.num > 0) {
+        r = AVRational{st->time_base.den, st->time_base.num};
+    } else if (st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0) {
+        r = st->avg_frame_rate;
+    } else if (st->r_frame_rate.num > 0 && st->r_frame_rate.den > 0) {
+        r = st->r_frame_rate;
+    }
+    d_->rate = r.num;
+    d_->scale = r.den;
+    d_->frames = st->nb_frames > 0 ? st->nb_frames : d_->countPackets();
+    return true;
+}
+
+void MovieReader::close() {
+    d_->reset();
+    d_->error.clear();
+}
+
+bool MovieReader::isOpen() const { return d_->format != nullptr; }
+int64_t MovieReader::frameCount() const { return isOpen() ? d_->frames : 0; }
+int64_t MovieReader::rate() const { return isOpen() ? d_->rate : 0; }
+int64_t MovieReader::rateScale() const { return isOpen() ? d_->scale : 0; }
+
+double MovieReader::framesPerSecond() const {
+    if (!isOpen() || d_->scale == 0) return 0.0;
+    return static_cast<double>(d_->rate) / static_cast<double>(d_->scale);
+}
+
+int MovieReader::width() const { return isOpen() ? d_->width : 0; }
+int MovieReader::height() const { return isOpen() ? d_->height : 0; }
+const std::string& MovieReader::errorText() const { return d_->error; }
+
+bool MovieReader::readFrame(int64_t index, MovieFrame& out) {
+    try {
+        if (!isOpen()) return d_->fail("No movie is open");
+        if (index < 0 || index >= d_->frames) {
+            return d_->fail("Movie \"" + d_->path + "\" has no frame " + std::to_string(index) + " (it holds " +
+                            std::to_string(d_->frames) + ")");
+        }
+        // The decoder only runs forwards: going back starts the file again.
+        if (index != d_->current) {
+            if ((index < d_->nextFrame || d_->restart) && !d_->start()) return false;
+            while (d_->current < index) {
+                if (!d_->decodeNext()) return false;
+            }
+        }
+        if (!d_->toRgb(out)) return false;
+        d_->error.clear();
+        return true;
+    } catch (const std::exception& e) {
+        return d_->fail(std::string("Cannot read movie frame: ") + e.what());
+    }
+}
+
+bool MovieReader::drawFrame(int64_t index, Canvas& canvas, int x, int y) {
+    MovieFrame f;
+    if (!readFrame(index, f)) return false;
+    for (int row = 0; row < f.height; ++row) {
+        for (int col = 0; col < f.width; ++col) canvas.setDot(x + col, y + row, f.pixel(col, row));
+    }
+    return true;
+}
+
+// ---- the playfile model's movie facts ----------------------------------------
+
+namespace {
+MovieReader& threadMovie() {
+    thread_local MovieReader reader;
+    return reader;
+}
+}  // namespace
+
+bool OpenMovieStream(const std::string& sFileName) {
+    try {
+        return threadMovie().open(sFileName);
+    } catch (...) {
+        return false;
+    }
+}
+
+int32_t MovieFrameCount() {
+    return static_cast<int32_t>(std::clamp<int64_t>(threadMovie().frameCount(), 0, INT32_MAX));
+}
+
+int32_t MovieFrameRate() {
+    const MovieReader& m = threadMovie();
+    if (!m.isOpen() || m.rateScale() == 0) return 0;
+    const double fps = roundHalfEven(m.framesPerSecond());
+    return static_cast<int32_t>(std::clamp(fps, 0.0, static_cast<double>(INT32_MAX)));
+}
+
+}  // namespace lumi
+
+// The entry the playfile model loads this library by (see core/playfile/MovieFacts.h).
+extern "C" __attribute__((visibility("default"))) int lumi_movie_length(const char* path, int32_t* frames,
+                                                                         int32_t* rate) {
+    if (!lumi::OpenMovieStream(path)) return 0;
+    *frames = lumi::MovieFrameCount();
+    *rate = lumi::MovieFrameRate();
+    return 1;
+}

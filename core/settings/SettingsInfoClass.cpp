@@ -1,0 +1,216 @@
+#include "core/settings/SettingsInfoClass.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "core/settings/ClassIDGenerator.h"
+#include "core/settings/clsSystemDirectory.h"
+#include "platform/Error.h"
+#include "platform/IniFile.h"
+#include "platform/Numbers.h"
+#include "platform/Paths.h"
+#include "platform/RegAccess.h"
+
+namespace lumi {
+namespace {
+
+constexpr const char* kSection = "LumicueLite";
+constexpr size_t kMaxValue = 254;
+
+// A number at the start of the text ("12abc" is 12); a whole text with ','
+// as its decimal separator reads too. No number gives 0.
+double leadingNumber(const std::string& text) {
+    if (auto n = parseNumber(text)) return *n;
+    return Val(text);
+}
+
+bool fitsInt16(double v) { return std::isfinite(v) && v >= -32768.0 && v <= 32767.0; }
+
+// Reads the keys from one snapshot of the ini.
+class Loader {
+public:
+    explicit Loader(const IniFile& ini) : ini_(ini) {}
+
+    void text(const char* key, const std::string& def, std::string& value) { value = get(key, def); }
+    void leadingInt(const char* key, const std::string& def, int16_t& value) {
+        double n = roundHalfEven(leadingNumber(get(key, def)));
+        if (fitsInt16(n)) value = static_cast<int16_t>(n);
+    }
+    void leadingDouble(const char* key, const std::string& def, double& value, double zeroBecomes) {
+        value = leadingNumber(get(key, def));
+        if (value == 0 && zeroBecomes != 0) value = zeroBecomes;
+    }
+    void strictInt(const char* key, const std::string& def, int16_t& value) {
+        auto n = parseNumber(get(key, def));
+        if (!n) return;
+        double r = roundHalfEven(*n);
+        if (fitsInt16(r)) value = static_cast<int16_t>(r);
+    }
+    void boolean(const char* key, const std::string& def, bool& value) {
+        if (auto b = parseBool(get(key, def))) value = *b;
+    }
+
+private:
+    std::string get(const char* key, const std::string& def) const {
+        std::string v = ini_.getString(kSection, key, def);
+        if (v.size() > kMaxValue) v.resize(kMaxValue);
+        return v;
+    }
+    const IniFile& ini_;
+};
+
+// Writes the keys into the ini held in memory.
+class Saver {
+public:
+    explicit Saver(IniFile& ini) : ini_(ini) {}
+
+    void text(const char* key, const std::string&, std::string& value) { ini_.set(kSection, key, value); }
+    void leadingInt(const char* key, const std::string&, int16_t& value) {
+        ini_.set(kSection, key, std::to_string(value));
+    }
+    void leadingDouble(const char* key, const std::string&, double& value, double) {
+        ini_.set(kSection, key, formatNumber(value));
+    }
+    void strictInt(const char* key, const std::string& def, int16_t& value) { leadingInt(key, def, value); }
+    void boolean(const char* key, const std::string&, bool& value) { ini_.set(kSection, key, boolText(value)); }
+
+private:
+    IniFile& ini_;
+};
+
+}  // namespace
+
+// The 44 keys of the settings ini, in their order.
+struct SettingsKeys {
+    template <class V>
+    static void visit(SettingsInfoClass& s, V& v, const std::string& playfileFolder,
+                      const std::string& pictureFolder) {
+        v.text("LastGraphicPath", pictureFolder, s.lastGraphicFilePath_);
+        v.leadingInt("DisplayHeight", "64", s.displayHeight_);
+        v.leadingInt("DisplayWidth", "128", s.displayWidth_);
+        v.leadingDouble("DelayMinimum", "0", s.delayMinimum_, 0);
+        v.leadingDouble("DelayMaximum", "10000", s.delayMaximum_, 10000);
+        v.leadingDouble("DelayStep", "500", s.delayStep_, 500);
+        v.boolean("WizardMode", "False", s.wizardMode_);
+        v.boolean("SwitchOperated", "False", s.switchOperated_);
+        v.text("DisplayID", "1", s.displayID_);
+        v.leadingInt("ScrollPauseDelay", "5", s.scrollPauseDelay_);
+        v.leadingInt("TemperatureProbeAdjustment", "0", s.temperatureProbeAdjust_);
+        v.leadingInt("TimeZoneAdjustment", "0", s.timeZoneAdjust_);
+        v.boolean("ResetOnGetParameters", "True", s.resetOnGetParameters_);
+        v.leadingInt("ScrollingTextSpeed", "2", s.scrollingTextSpeed_);
+        v.boolean("UseDaylightSavingsTime", "True", s.useDaylightSavingsTime_);
+        v.leadingInt("DisplayBrightnessLevel", "5", s.displayBrightnessLevel_);
+        v.leadingInt("SensorLimitMinimum", "3", s.sensorLimitMinimum_);
+        v.leadingInt("SensorLimitMaximum", "7", s.sensorLimitMaximum_);
+        v.leadingInt("ScheduleDefaultBrightness", "5", s.scheduleDefaultBrightness_);
+        for (size_t n = 0; n < 4; ++n) {
+            std::string digit = std::to_string(n + 1);
+            v.text(("ScheduledStartTime" + digit).c_str(), "12:00 AM", s.scheduleStart_[n]);
+            v.text(("ScheduledStopTime" + digit).c_str(), "12:00 AM", s.scheduleStop_[n]);
+            v.leadingInt(("ScheduledBrightnessLevel" + digit).c_str(), "5", s.scheduleLevel_[n]);
+        }
+        v.boolean("DoesDisplaySupporColor", "False", s.doesDisplaySupportColor_);
+        v.text("LastPlayfilePath", playfileFolder, s.lastPlayfilePath_);
+        v.boolean("SupportOldFirmware", "False", s.supportOldFirmware_);
+        v.boolean("PlayAutoEnable", "True", s.playAutoEnable_);
+        v.boolean("ChooseDispGetInfo", "False", s.chooseDispGetInfo_);
+        v.boolean("ChooseDispTransmit", "False", s.chooseDispTransmit_);
+        v.boolean("AVIFixedDelay", "False", s.aviFixedDelay_);
+        v.strictInt("AVIDelay", "50", s.aviDelay_);
+        v.strictInt("DefaultDelay", "3", s.defaultDelay_);
+        v.strictInt("BroadcastTRDelay", "500", s.broadcastTRDelay_);
+        v.boolean("ShowImage", "True", s.showImages_);
+        v.boolean("AVICrop", "False", s.aviCrop_);
+        v.boolean("BMPCrop", "False", s.bmpCrop_);
+    }
+};
+
+SettingsInfoClass::SettingsInfoClass() : classDebugID_(GetNextClassDebugID()) {}
+
+std::size_t SettingsInfoClass::scheduleIndex(int16_t n) {
+    if (n < 1 || n > 4) throw VbError(kErrSubscript);
+    return static_cast<std::size_t>(n - 1);
+}
+
+int16_t SettingsInfoClass::BrightnessScheduleBrightnessLevel() const {
+    return scheduleLevel_[scheduleIndex(scheduleNumber_)];
+}
+void SettingsInfoClass::BrightnessScheduleBrightnessLevel(int16_t v) {
+    scheduleLevel_[scheduleIndex(scheduleNumber_)] = v;
+}
+std::string SettingsInfoClass::BrightnessScheduleStopTime() const {
+    return scheduleStop_[scheduleIndex(scheduleNumber_)];
+}
+void SettingsInfoClass::BrightnessScheduleStopTime(const std::string& v) {
+    scheduleStop_[scheduleIndex(scheduleNumber_)] = v;
+}
+std::string SettingsInfoClass::BrightnessScheduleStartTime() const {
+    return scheduleStart_[scheduleIndex(scheduleNumber_)];
+}
+void SettingsInfoClass::BrightnessScheduleStartTime(const std::string& v) {
+    scheduleStart_[scheduleIndex(scheduleNumber_)] = v;
+}
+
+std::string SettingsInfoClass::LastPlayfilePath() const {
+    if (lastPlayfilePath_.compare(0, 2, "a:") == 0) lastPlayfilePath_ = "c:";
+    return lastPlayfilePath_;
+}
+
+void SettingsInfoClass::LastPlayfilePath(const std::string& v) {
+    if (v.compare(0, 2, "a:") == 0) return;
+    lastPlayfilePath_ = v;
+}
+
+std::string SettingsInfoClass::SettingsFilePath() { return GetAppPath() + "LumicueLite.ini"; }
+
+void SettingsInfoClass::GetSettingsFromDisk(const std::string& sFileName) {
+    trappedVoid("SettingsInfoClass::GetSettingsFromDisk", [&] {
+        std::string playfileFolder;
+        try {
+            std::string docs = clsSystemDirectory::FindSystemFolder(clsSystemDirectory::kPersonal);
+            if (!docs.empty()) {
+                playfileFolder = joinPath(docs, "Lumicue Sign Playfiles");
+                std::error_code ec;
+                if (!std::filesystem::is_directory(playfileFolder, ec))
+                    std::filesystem::create_directories(playfileFolder, ec);
+            }
+        } catch (const std::exception&) {
+            playfileFolder.clear();
+        }
+        std::string pictureFolder = GetAppPath() + "Vornex Graphics";
+
+        IniFile ini(SettingsFilePath());
+        std::string error;
+        if (!ini.load(&error) && fileExists(SettingsFilePath()))
+            ErrorReport::report("SettingsInfoClass::GetSettingsFromDisk",
+                                kErrPathFileAccess, sFileName + ": " + error);
+        Loader loader(ini);
+        SettingsKeys::visit(*this, loader, playfileFolder, pictureFolder);
+    });
+}
+
+bool SettingsInfoClass::SaveSettingsToDisk(const std::string& sFileName) {
+    return trapped("SettingsInfoClass::SaveSettingsToDisk", false, [&] {
+        std::string path = SettingsFilePath();
+        IniFile ini(path);
+        std::string error;
+        // An ini that exists but cannot be read is left alone rather than
+        // replaced by the settings section alone.
+        if (!ini.load(&error) && std::filesystem::exists(path)) {
+            ErrorReport::report("SettingsInfoClass::SaveSettingsToDisk", kErrPathFileAccess,
+                                sFileName + ": " + error);
+            return false;
+        }
+        Saver saver(ini);
+        SettingsKeys::visit(*this, saver, std::string(), std::string());
+        if (!ini.save(&error)) {
+            ErrorReport::report("SettingsInfoClass::SaveSettingsToDisk", kErrPathFileAccess,
+                                sFileName + ": " + error);
+            return false;
+        }
+        return true;
+    });
+}
+
+}  // namespace lumi

@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/settings/SettingsInfoClass.h"
+#include "core/tests/DisplayDbTestSupport.h"
+#include "platform/Error.h"
+#include "platform/RegAccess.h"
+
+using namespace lumi;
+using lumi::test::appFolder;
+using lumi::test::readBytes;
+using lumi::test::writeBytes;
+
+namespace {
+
+class Settings : public lumi::test::DisplayDbTest {
+protected:
+    void SetUp() override {
+        DisplayDbTest::SetUp();
+        docs_ = lumi::test::makeTempDir("docs");
+        setenv("XDG_DOCUMENTS_DIR", docs_.c_str(), 1);
+    }
+    std::filesystem::path ini() const { return appFolder() / "LumicueLite.ini"; }
+    std::string playfileFolder() const { return (docs_ / "Lumicue Sign Playfiles").string(); }
+    std::string pictureFolder() const { return (appFolder() / "Vornex Graphics").string(); }
+
+    // The ini a save of the defaults writes.
+    std::string defaultIni() const {
+        return "[LumicueLite]\r\nLastGraphicPath=" + pictureFolder() +
+               "\r\nDisplayHeight=64\r\nDisplayWidth=128\r\nDelayMinimum=0\r\nDelayMaximum=10000\r\n"
+               "DelayStep=500\r\nWizardMode=False\r\nSwitchOperated=False\r\nDisplayID=1\r\n"
+               "ScrollPauseDelay=5\r\nTemperatureProbeAdjustment=0\r\nTimeZoneAdjustment=0\r\n"
+               "ResetOnGetParameters=True\r\nScrollingTextSpeed=2\r\nUseDaylightSavingsTime=True\r\n"
+               "DisplayBrightnessLevel=5\r\nSensorLimitMinimum=3\r\nSensorLimitMaximum=7\r\n"
+               "ScheduleDefaultBrightness=5\r\n"
+               "ScheduledStartTime1=12:00 AM\r\nScheduledStopTime1=12:00 AM\r\nScheduledBrightnessLevel1=5\r\n"
+               "ScheduledStartTime2=12:00 AM\r\nScheduledStopTime2=12:00 AM\r\nScheduledBrightnessLevel2=5\r\n"
+               "ScheduledStartTime3=12:00 AM\r\nScheduledStopTime3=12:00 AM\r\nScheduledBrightnessLevel3=5\r\n"
+               "ScheduledStartTime4=12:00 AM\r\nScheduledStopTime4=12:00 AM\r\nScheduledBrightnessLevel4=5\r\n"
+               "DoesDisplaySupporColor=False\r\nLastPlayfilePath=" +
+               playfileFolder() +
+               "\r\nSupportOldFirmware=False\r\nPlayAutoEnable=True\r\nChooseDispGetInfo=False\r\n"
+               "ChooseDispTransmit=False\r\nAVIFixedDelay=False\r\nAVIDelay=50\r\nDefaultDelay=3\r\n"
+               "BroadcastTRDelay=500\r\nShowImage=True\r\nAVICrop=False\r\nBMPCrop=False\r\n";
+    }
+
+    SettingsInfoClass loadWith(const std::string& key, const std::string& value) {
+        writeBytes(ini(), "[LumicueLite]\r\n" + key + "=" + value + "\r\n");
+        SettingsInfoClass s;
+        s.GetSettingsFromDisk();
+        return s;
+    }
+
+    std::filesystem::path docs_;
+};
+
+}  // namespace
+
+TEST_F(Settings, NoFileGivesDefaultsAndWritesNothing) {
+    SettingsInfoClass s;
+    s.GetSettingsFromDisk("LumicueLite.ini");
+    EXPECT_FALSE(std::filesystem::exists(ini()));
+    EXPECT_TRUE(std::filesystem::is_directory(playfileFolder()));
+    EXPECT_EQ(s.LastPlayfilePath(), playfileFolder());
+    EXPECT_EQ(s.LastGraphicFilePath(), pictureFolder());
+    EXPECT_EQ(s.DisplayHeight(), 64);
+    EXPECT_EQ(s.DisplayWidth(), 128);
+    EXPECT_EQ(s.DelayMaximum(), 10000);
+    EXPECT_EQ(s.DelayStep(), 500);
+    EXPECT_TRUE(s.ResetOnGetParameters());
+    EXPECT_TRUE(s.PlayAutoEnable());
+    EXPECT_TRUE(s.ShowImages());
+    EXPECT_FALSE(s.AVIFixedDelay());
+    EXPECT_EQ(s.AVIDelay(), 50);
+    EXPECT_EQ(s.DefaultDelay(), 3);
+    EXPECT_EQ(s.BroadcastTRDelay(), 500);
+    EXPECT_EQ(s.DisplayID(), "1");
+    s.ScheduleNumber(3);
+    EXPECT_EQ(s.BrightnessScheduleStartTime(), "12:00 AM");
+    EXPECT_EQ(s.BrightnessScheduleBrightnessLevel(), 5);
+}
+
+TEST_F(Settings, SaveWritesTheFortyFourKeysInOrder) {
+    SettingsInfoClass s;
+    s.GetSettingsFromDisk();
+    ASSERT_TRUE(s.SaveSettingsToDisk());
+    std::string bytes = readBytes(ini());
+    EXPECT_EQ(bytes, defaultIni());
+    size_t keys = 0;
+    for (char c : bytes) keys += c == '=';
+    EXPECT_EQ(keys, 44u);
+}
+
+TEST_F(Settings, RoundTripsAndKeepsOtherSectionsAndKeys) {
+    writeBytes(ini(), "; mine\r\n[Other]\r\nA=1\r\n[LumicueLite]\r\nCustomKey=kept\r\nDelayStep=250\r\n");
+    SettingsInfoClass s;
+    s.GetSettingsFromDisk();
+    EXPECT_EQ(s.DelayStep(), 250);
+    s.DelayStep(0.5);
+    s.TimeZoneAdjust(-3);
+    s.AVICrop(true);
+    s.ScheduleNumber(2);
+    s.BrightnessScheduleStopTime("6:00 PM");
+    ASSERT_TRUE(s.SaveSettingsToDisk());
+    std::string bytes = readBytes(ini());
+    EXPECT_EQ(bytes.rfind("; mine\r\n[Other]\r\nA=1\r\n[LumicueLite]\r\nCustomKey=kept\r\nDelayStep=0.5\r\n", 0), 0u);
+    EXPECT_NE(bytes.find("TimeZoneAdjustment=-3\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("ScheduledStopTime2=6:00 PM\r\n"), std::string::npos);
+
+    SettingsInfoClass again;
+    again.GetSettingsFromDisk();
+    EXPECT_EQ(again.DelayStep(), 0.5);
+    EXPECT_EQ(again.TimeZoneAdjust(), -3);
+    EXPECT_TRUE(again.AVICrop());
+    again.ScheduleNumber(2);
+    EXPECT_EQ(again.BrightnessScheduleStopTime(), "6:00 PM");
+    ASSERT_TRUE(again.SaveSettingsToDisk());
+    EXPECT_EQ(readBytes(ini()), bytes);
+}
+
+struct SettingCase {
+    const char* name;
+    const char* key;
+    const char* value;
+    double expected;  // what the property reads after a load on a new object
+};
+
+void PrintTo(const SettingCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingsValues : public Settings, public ::testing::WithParamInterface<SettingCase> {};
+
+TEST_P(SettingsValues, ConvertByTheKeysRule) {
+    const SettingCase& c = GetParam();
+    SettingsInfoClass s = loadWith(c.key, c.value);
+    std::string key = c.key;
+    double got = key == "DelayMaximum"     ? s.DelayMaximum()
+                 : key == "DelayStep"      ? s.DelayStep()
+                 : key == "DelayMinimum"   ? s.DelayMinimum()
+                 : key == "DisplayHeight"  ? s.DisplayHeight()
+                 : key == "DisplayWidth"   ? s.DisplayWidth()
+                 : key == "AVIDelay"       ? s.AVIDelay()
+                 : key == "PlayAutoEnable" ? (s.PlayAutoEnable() ? 1 : 0)
+                                           : -999;
+    EXPECT_EQ(got, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, SettingsValues,
+    ::testing::Values(SettingCase{"DelayMaximumZero", "DelayMaximum", "0", 10000},
+                      SettingCase{"DelayMaximumText", "DelayMaximum", "abc", 10000},
+                      SettingCase{"DelayStepEmpty", "DelayStep", "", 500},
+                      SettingCase{"DelayStepComma", "DelayStep", "0,25", 0.25},
+                      SettingCase{"DelayMinimumEmpty", "DelayMinimum", "", 0},
+                      SettingCase{"HeightHalfToEven2", "DisplayHeight", "2.5", 2},
+                      SettingCase{"HeightHalfToEven4", "DisplayHeight", "3.5", 4},
+                      SettingCase{"HeightLeadingNumber", "DisplayHeight", "12abc", 12},
+                      SettingCase{"HeightHex", "DisplayHeight", "&H10", 16},
+                      SettingCase{"WidthOutOfRange", "DisplayWidth", "40000", 0},
+                      SettingCase{"AVIDelayTrailingText", "AVIDelay", "12abc", 0},
+                      SettingCase{"AVIDelayEmpty", "AVIDelay", "", 0},
+                      SettingCase{"AVIDelayBlanks", "AVIDelay", " 75 ", 75},
+                      SettingCase{"PlayAutoLower", "PlayAutoEnable", "true", 1},
+                      SettingCase{"PlayAutoUpper", "PlayAutoEnable", "TRUE", 1},
+                      SettingCase{"PlayAutoMinusOne", "PlayAutoEnable", "-1", 1},
+                      SettingCase{"PlayAutoOne", "PlayAutoEnable", "1", 1},
+                      SettingCase{"PlayAutoZero", "PlayAutoEnable", "0", 0},
+                      SettingCase{"PlayAutoYes", "PlayAutoEnable", "yes", 0},
+                      SettingCase{"PlayAutoEmpty", "PlayAutoEnable", "", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Settings, LongValuesAreCut) {
+    SettingsInfoClass s = loadWith("DisplayID", std::string(300, 'x'));
+    EXPECT_EQ(s.DisplayID(), std::string(254, 'x'));
+}
+
+TEST_F(Settings, FloppyPlayfilePath) {
+    SettingsInfoClass s = loadWith("LastPlayfilePath", "a:\\shows");
+    EXPECT_EQ(s.LastPlayfilePath(), "c:");
+    EXPECT_EQ(s.LastPlayfilePath(), "c:");
+    s.LastPlayfilePath("a:\\other");
+    EXPECT_EQ(s.LastPlayfilePath(), "c:");
+    s.LastPlayfilePath("A:\\other");
+    EXPECT_EQ(s.LastPlayfilePath(), "A:\\other");
+}
+
+TEST_F(Settings, ScheduleNumberOutOfRangeFails) {
+    SettingsInfoClass s;
+    s.GetSettingsFromDisk();
+    for (int16_t bad : {int16_t{0}, int16_t{5}}) {
+        s.ScheduleNumber(bad);
+        EXPECT_THROW(s.BrightnessScheduleStartTime(), VbError);
+        EXPECT_THROW(s.BrightnessScheduleBrightnessLevel(3), VbError);
+    }
+    writeBytes(ini(), "[LumicueLite]\r\nScheduledStartTime3=7:15 AM\r\n");
+    s.GetSettingsFromDisk();
+    s.ScheduleNumber(3);
+    EXPECT_EQ(s.BrightnessScheduleStartTime(), "7:15 AM");
+}
+
+TEST_F(Settings, ShowFullPathIsNotStored) {
+    SettingsInfoClass s;
+    s.ShowFullPath(true);
+    ASSERT_TRUE(s.SaveSettingsToDisk());
+    SettingsInfoClass t;
+    t.GetSettingsFromDisk();
+    EXPECT_FALSE(t.ShowFullPath());
+}
+
+TEST_F(Settings, FileNameArgumentDoesNotMoveTheFile) {
+    writeBytes(ini(), "[LumicueLite]\r\nDefaultDelay=9\r\n");
+    SettingsInfoClass s;
+    s.GetSettingsFromDisk("Elsewhere.ini");
+    EXPECT_EQ(s.DefaultDelay(), 9);
+}
+
+TEST_F(Settings, AppPathWithoutTrailingSeparator) {
+    auto dir = lumi::test::makeTempDir("apppath");
+    SetRegValue("Lumicue3", "Settings", "AppPath", dir.string());
+    writeBytes(dir / "LumicueLite.ini", "[LumicueLite]\r\nDefaultDelay=7\r\n");
+    SettingsInfoClass s;
+    s.GetSettingsFromDisk();
+    EXPECT_EQ(s.DefaultDelay(), 7);
+}
+
+TEST_F(Settings, UnwritableFileIsReportedAndKept) {
+    std::filesystem::create_directories(ini() / "blocker");
+    SettingsInfoClass s;
+    s.GetSettingsFromDisk();
+    EXPECT_FALSE(s.SaveSettingsToDisk());
+}
+
+TEST(SettingsDebugId, NumbersInstances) {
+    SettingsInfoClass a, b;
+    EXPECT_EQ(b.ClassDebugID(), a.ClassDebugID() + 1);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+// Scheduled message delay (CMD 5 FNC 7).
+
+#include <cstdint>
+#include <string>
+
+#include "transmission/protocol/RecordField.h"
+
+namespace lumi {
+
+class classSCHMSG_DELAY {
+    LUMI_RECORD_FIELD(std::int16_t, delay)
+
+  public:
+    // The data bytes of the request, one char per byte.
+    // Throws VbError(5) when a one-byte field is outside 0 to 255.
+    std::string GetStringFromData() const;
+};
+
+}  // namespace lumi
