@@ -250,7 +250,8 @@ void classMasterRoutines::loadFont(const TextLine& line, int32_t& height) {
         if (line.font == 12) {
             std::string path = line.customFont;
             int32_t w = -1, h = -1;
-            fontMaster_.LoadFont(path, w, h);
+            // A font that cannot load leaves the last one in use; validation reports it.
+            (void)fontMaster_.LoadFont(path, w, h);
         } else {
             fontMaster_.LoadFontByNum(line.font, 0);
         }
