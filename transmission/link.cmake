@@ -18,20 +18,27 @@ target_sources(nyxTransmissionControl4 PRIVATE
   ${_lumi_link_dir}/classrTransRoutines.cpp)
 target_link_libraries(nyxTransmissionControl4 PRIVATE nyxLumicueClasses4 Qt6::Core Qt6::SerialPort)
 
+# Peers the link tests and the control tests talk to: a scripted display,
+# a pseudo-terminal and a loopback TCP server.
+if(LUMI_TESTS)
+  add_library(transmission_test_peers STATIC
+    ${_lumi_link_dir}/tests/LinkPeers.cpp
+    ${_lumi_link_dir}/tests/ScriptedDisplay.cpp)
+  target_link_libraries(transmission_test_peers PUBLIC nyxTransmissionControl4 PRIVATE lumi_warnings)
+endif()
+
 lumi_add_test(transmission_link_tests
   SOURCES
     ${_lumi_link_dir}/tests/DebugLogTest.cpp
     ${_lumi_link_dir}/tests/EngineTest.cpp
-    ${_lumi_link_dir}/tests/LinkPeers.cpp
     ${_lumi_link_dir}/tests/LinkReadTest.cpp
     ${_lumi_link_dir}/tests/LinkTest.cpp
     ${_lumi_link_dir}/tests/ModemTest.cpp
     ${_lumi_link_dir}/tests/ProtocolFrameTest.cpp
     ${_lumi_link_dir}/tests/RandomRepliesTest.cpp
     ${_lumi_link_dir}/tests/ReadLoaderFrameTest.cpp
-    ${_lumi_link_dir}/tests/ScriptedDisplay.cpp
     ${_lumi_link_dir}/tests/TransportContractTest.cpp
-  LIBS nyxTransmissionControl4)
+  LIBS nyxTransmissionControl4 transmission_test_peers)
 
 # A libFuzzer target for the frame reader; clang only, never in the g++ build.
 lumi_add_fuzzer(transmission_frame_fuzz
