@@ -68,6 +68,7 @@ class FileStore {
 
   private:
     bool bad(int fh) const { return fh < 0 || fh > kMaxFiles; }
+    int freeSlot() const;
     void fillFromFile(FileSlot& s, const std::filesystem::path& p, int fd);
 
     PlayerLog& log_;
