@@ -86,7 +86,10 @@ QComboBox* PanelWindow::combo(const std::string& name, bool editable) {
     for (const auto& entry : model_.entries[name]) c->addItem(toQString(entry));
     c->setCurrentIndex(model_.positionOf(name));
     if (editable) c->setEditText(toQString(model_.textOf(name)));
-    c->setMinimumContentsLength(4);
+    if (editable) {
+        c->setMinimumContentsLength(7);
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    }
     return c;
 }
 

@@ -138,11 +138,19 @@ QWidget* frmDisplayTester::brightnessPage() {
     g->addWidget(button("cmdSetBrightnessRange", "Set Brightness Range"), 1, 2, 1, 2);
     for (int i = 1; i <= 4; ++i) {
         const std::string n = "(" + std::to_string(i) + ")";
-        g->addWidget(edit("mskBrightnessSchedStart" + n, "99:99;_"), 3, i - 1);
-        g->addWidget(edit("mskBrightnessSchedStop" + n, "99:99;_"), 4, i - 1);
-        g->addWidget(combo("cmbbrightnessSched" + n), 5, i - 1);
+        auto* start = edit("mskBrightnessSchedStart" + n, "99:99;_");
+        auto* stop = edit("mskBrightnessSchedStop" + n, "99:99;_");
+        auto* level = combo("cmbbrightnessSched" + n);
+        start->setToolTip(QString("Period %1: start (hh:mm)").arg(i));
+        stop->setToolTip(QString("Period %1: stop (hh:mm)").arg(i));
+        level->setToolTip(QString("Period %1: level").arg(i));
+        g->addWidget(start, 3, i - 1);
+        g->addWidget(stop, 4, i - 1);
+        g->addWidget(level, 5, i - 1);
     }
-    g->addWidget(combo("cmbbrightnessSchedDefault"), 6, 0);
+    auto* fallback = combo("cmbbrightnessSchedDefault");
+    fallback->setToolTip("Default level");
+    g->addWidget(fallback, 6, 0);
     g->addWidget(button("cmdSetBrightnessSchedule", "Set Brightness Schedule"), 6, 1, 1, 2);
     g->setRowMinimumHeight(2, 24);
     g->setRowStretch(7, 1);
