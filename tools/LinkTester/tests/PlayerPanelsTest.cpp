@@ -137,3 +137,26 @@ TEST_F(AgainstPlayer, PanelTwoSendsEveryCommandAndShowsTheAnswer) {
 
 }  // namespace
 }  // namespace lumi::linktester
+
+namespace lumi::linktester {
+namespace {
+
+TEST_F(AgainstPlayer, PlayOrderTakesTheLeadingCompleteRows) {
+    Test2Logic logic(control, model);
+    logic.setConnectionSource([this] { return test::loopback(zqx.port()); });
+    logic.press("cmdOpenConnection");
+    for (int n : {1, 2, 3}) {
+        const std::string i = "(" + std::to_string(n) + ")";
+        model.text["txtPlayOrder" + i] = "F" + std::to_string(n) + ".BMP";
+        model.pick["cmbDelay" + i] = 0;
+        model.pick["cmbPrefix" + i] = 3;
+        model.pick["cmbSuffix" + i] = n == 2 ? -1 : 0;
+    }
+    logic.press("cmdSendPlayOrder");
+    EXPECT_EQ(model.caption["lblStatus"], " Playorder Set");
+    logic.press("cmdGetPlayOrder");
+    EXPECT_EQ(model.lines["lstGetPlayOrder"], std::vector<std::string>{"F1.BMP"});
+}
+
+}  // namespace
+}  // namespace lumi::linktester
