@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -98,6 +99,25 @@ QLabel* PanelWindow::label(const std::string& name, const std::string& caption) 
     auto* l = new QLabel(toQString(it != model_.caption.end() ? it->second : caption));
     if (!name.empty()) l->setObjectName(QString::fromStdString(name));
     return l;
+}
+
+QLabel* PanelWindow::statusLabel(int minimumWidth) {
+    auto* l = label("lblStatus");
+    l->setMinimumWidth(minimumWidth);
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    return l;
+}
+
+QGridLayout* PanelWindow::pairs(std::initializer_list<Pair> items) {
+    auto* g = new QGridLayout;
+    int i = 0;
+    for (const Pair& p : items) {
+        g->addWidget(label(p.labelName, p.caption), i / 2, 2 * (i % 2));
+        g->addWidget(edit(p.editName), i / 2, 2 * (i % 2) + 1);
+        ++i;
+    }
+    return g;
 }
 
 QWidget* PanelWindow::innerPage(QTabWidget* outer, const std::string& outerTitle,

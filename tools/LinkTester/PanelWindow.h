@@ -5,6 +5,7 @@
 // panel model around every press, the status area and the close handling.
 
 #include <QDialog>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,13 @@ class PanelWindow : public QDialog {
     QLineEdit* edit(const std::string& name, const char* mask = nullptr);
     QComboBox* combo(const std::string& name, bool editable = false);
     QLabel* label(const std::string& name, const std::string& caption = {});
+    // The sunken status line `lblStatus`.
+    QLabel* statusLabel(int minimumWidth);
+    struct Pair {
+        const char *labelName, *caption, *editName;
+    };
+    // Labels with their entry boxes, two pairs to a row.
+    QGridLayout* pairs(std::initializer_list<Pair> items);
     // A page inside an outer tab: one inner tab control holding `page`.
     QWidget* innerPage(QTabWidget* outer, const std::string& outerTitle,
                        const std::string& innerName, const std::string& innerTitle, QWidget* page);

@@ -72,11 +72,7 @@ frmDisplayTester::frmDisplayTester(QWidget* parent) : PanelWindow(parent) {
     innerPage(tabs, "DEFMSG", "tabDefaultMessage", "Default Message Command", defMsgPage());
 
     auto* status = new QGridLayout;
-    auto* lblStatus = label("lblStatus");
-    lblStatus->setMinimumWidth(300);
-    lblStatus->setFrameShape(QFrame::Panel);
-    lblStatus->setFrameShadow(QFrame::Sunken);
-    status->addWidget(lblStatus, 0, 0);
+    status->addWidget(statusLabel(300), 0, 0);
     status->addWidget(button("cmdOpenConnection", "Open Connection"), 0, 1);
     status->addWidget(button("cmdCloseConnection", "Close Connection"), 0, 2);
     status->addWidget(button("cmdGetError", "Get Last Error"), 0, 3);
@@ -213,15 +209,10 @@ QWidget* frmDisplayTester::misc1Page() {
     scroll->addWidget(edit("txtscrolltrailer"), 1, 1, 1, 2);
     scroll->addWidget(button("cmdSetScrollOptions", "Set Scroll Options"), 2, 0, 1, 3);
     g->addLayout(scroll, 2, 2);
-    auto* pixel = new QGridLayout;
-    pixel->addWidget(label("lblPixelX", "PixelX"), 0, 0);
-    pixel->addWidget(edit("txtpixelx"), 0, 1);
-    pixel->addWidget(label("lblPixely", "PixelY"), 0, 2);
-    pixel->addWidget(edit("txtpixely"), 0, 3);
-    pixel->addWidget(label("lblPixelC", "Color"), 1, 0);
-    pixel->addWidget(edit("txtpixelc"), 1, 1);
-    pixel->addWidget(label("lblPixels", "On(1)"), 1, 2);
-    pixel->addWidget(edit("txtpixels"), 1, 3);
+    auto* pixel = pairs({{"lblPixelX", "PixelX", "txtpixelx"},
+                         {"lblPixely", "PixelY", "txtpixely"},
+                         {"lblPixelC", "Color", "txtpixelc"},
+                         {"lblPixels", "On(1)", "txtpixels"}});
     pixel->addWidget(button("cmdPixelControl", "Pixel Control"), 2, 0, 1, 4);
     g->addLayout(pixel, 2, 3);
     for (auto* e : p->findChildren<QLineEdit*>()) e->setMaximumWidth(120);
@@ -288,15 +279,10 @@ QWidget* frmDisplayTester::graphicPage() {
     g->addWidget(button("cmdDeleteGraphicFile", "Delete Graphic File"), 1, 1);
     g->addWidget(edit("txtGraphicFileToDisplay"), 2, 0);
     g->addWidget(button("cmdShowGraphicFile", "Show Graphic File"), 3, 0);
-    auto* box = new QGridLayout;
-    box->addWidget(label("lblGraphicLeft", "left"), 0, 0);
-    box->addWidget(edit("txtGraphicLeft"), 0, 1);
-    box->addWidget(label("lblGraphicTop", "top"), 0, 2);
-    box->addWidget(edit("txtGraphicTop"), 0, 3);
-    box->addWidget(label("lblGraphicRight", "right"), 1, 0);
-    box->addWidget(edit("txtGraphicRight"), 1, 1);
-    box->addWidget(label("lblGraphicBot", "bottom"), 1, 2);
-    box->addWidget(edit("txtGraphicBot"), 1, 3);
+    auto* box = pairs({{"lblGraphicLeft", "left", "txtGraphicLeft"},
+                       {"lblGraphicTop", "top", "txtGraphicTop"},
+                       {"lblGraphicRight", "right", "txtGraphicRight"},
+                       {"lblGraphicBot", "bottom", "txtGraphicBot"}});
     g->addLayout(box, 2, 1, 2, 1);
     g->setRowStretch(4, 1);
     return p;

@@ -45,11 +45,7 @@ frmTest2::frmTest2(QWidget* parent) : PanelWindow(parent) {
     innerPage(tabs, "Counter Command", "tabCounterCmds", " Counter Commands", counterPage());
 
     auto* status = new QGridLayout;
-    auto* lblStatus = label("lblStatus");
-    lblStatus->setMinimumWidth(260);
-    lblStatus->setFrameShape(QFrame::Panel);
-    lblStatus->setFrameShadow(QFrame::Sunken);
-    status->addWidget(lblStatus, 0, 0);
+    status->addWidget(statusLabel(260), 0, 0);
     status->addWidget(button("cmdOpenConnection", "Open Connection"), 0, 1);
     status->addWidget(button("cmdCloseConnection", "Close Connection"), 0, 2);
     auto* node = edit("txtNewID");
