@@ -211,6 +211,22 @@ TEST_F(Unlinked, LastErrorAndCancelledConnection) {
     EXPECT_EQ(model.text["txtNewID"], std::to_string(control.DestinationNode()));
 }
 
+TEST_F(Unlinked, FileChooserKeepsThePreviousNameOnCancel) {
+    DisplayTesterLogic logic(control, model);
+    std::optional<std::string> answer = "/tmp/a.bmp";
+    logic.setFileChooser([&answer] { return answer; });
+    logic.press("cmdGetGraphicFilename");
+    EXPECT_EQ(model.text["txtGraphicFileName"], "/tmp/a.bmp");
+    answer.reset();
+    model.text["txtGraphicFileName"] = "typed";
+    logic.press("cmdGetGraphicFilename");
+    EXPECT_EQ(model.text["txtGraphicFileName"], "/tmp/a.bmp");
+    // A missing file is not sent.
+    model.text["txtGraphicFileName"] = "/nonexistent/x.bmp";
+    logic.press("cmdSendGraphicFile");
+    EXPECT_EQ(model.caption["lblStatus"], "Gpahic File NOT sent!");
+}
+
 TEST_F(Unlinked, PanelTwoReadsWithoutAnswerAndListRules) {
     Test2Logic logic(control, model);
     logic.press("cmdGetDirInfo");

@@ -160,3 +160,39 @@ TEST_F(AgainstPlayer, PlayOrderTakesTheLeadingCompleteRows) {
 
 }  // namespace
 }  // namespace lumi::linktester
+
+namespace lumi::linktester {
+namespace {
+
+std::string rowValue(const PanelModel& m, const std::string& property) {
+    for (const auto& r : m.statRows)
+        if (r.first == property) return r.second;
+    return "<missing>";
+}
+
+TEST_F(AgainstPlayer, ScheduleGroupsAndSwitchesComeBackInTheReport) {
+    DisplayTesterLogic logic(control, model);
+    logic.setConnectionSource([this] { return test::loopback(zqx.port()); });
+    logic.press("cmdOpenConnection");
+    model.pick["cmbbrightnessSchedDefault"] = 4;
+    model.pick["cmbbrightnessSched(1)"] = 2;
+    model.pick["cmbbrightnessSched(3)"] = 5;  // after a gap: not sent
+    model.text["mskBrightnessSchedStart(1)"] = "06:00";
+    model.text["mskBrightnessSchedStop(1)"] = "18:30";
+    logic.press("cmdSetBrightnessSchedule");
+    EXPECT_EQ(model.caption["lblStatus"], "Brightness Schedule Sent");
+    model.text["txtGroups"] = "AB";
+    logic.press("cmbDIAGGROUPS");
+    EXPECT_EQ(model.caption["lblStatus"], "Groups Set");
+
+    logic.press("cmdGetDisplayStats");
+    EXPECT_EQ(rowValue(model, "Dim Sched Periods"), "1");
+    EXPECT_EQ(rowValue(model, "#0"), "06:00  18:30    3");
+    EXPECT_EQ(rowValue(model, "#1"), "<missing>");
+    EXPECT_EQ(rowValue(model, "Group Address").rfind("65,66", 0), 0u)
+        << rowValue(model, "Group Address");
+    EXPECT_EQ(rowValue(model, "Switch 3").rfind("(", 0), 0u);
+}
+
+}  // namespace
+}  // namespace lumi::linktester
