@@ -141,39 +141,55 @@ QWidget* frmTest2::dirPage() {
     return p;
 }
 
+QGroupBox* frmTest2::readBox(const char* numberCaption, const char* numberBox,
+                             const char* readButton, const char* readCaption,
+                             std::initializer_list<const char*> results) {
+    auto* box = new QGroupBox;
+    auto* l = new QGridLayout(box);
+    l->addWidget(new QLabel(numberCaption), 0, 0);
+    l->addWidget(edit(numberBox), 0, 1);
+    l->addWidget(button(readButton, readCaption), 1, 0, 1, 2);
+    int r = 2;
+    for (const char* n : results) l->addWidget(label(n), r++, 0, 1, 2);
+    return box;
+}
+
+QGroupBox* frmTest2::writeBox(const char* numberCaption, const char* numberBox, const char* textBox,
+                              std::initializer_list<std::pair<const char*, const char*>> buttons) {
+    auto* box = new QGroupBox;
+    auto* l = new QGridLayout(box);
+    l->addWidget(new QLabel(numberCaption), 0, 0);
+    l->addWidget(edit(numberBox), 0, 1);
+    l->addWidget(edit(textBox), 1, 0, 1, 2);
+    int r = 2;
+    for (const auto& [name, caption] : buttons) l->addWidget(button(name, caption), r++, 0, 1, 2);
+    return box;
+}
+
 QWidget* frmTest2::variablePage() {
     auto* p = new QWidget;
     auto* g = new QGridLayout(p);
-    auto* read = new QGroupBox;
-    auto* rl = new QGridLayout(read);
-    rl->addWidget(new QLabel("Variable Number"), 0, 0);
-    rl->addWidget(edit("txtVarToRead"), 0, 1);
-    rl->addWidget(button("cmdReadVariable", "REad Variable"), 1, 0, 1, 2);
-    int r = 2;
-    for (const char* n :
-         {"lblVarReadColor", "lblVarReadBlink", "lblVarReadInverse", "lblVarReadtextvar"})
-        rl->addWidget(label(n), r++, 0, 1, 2);
-    g->addWidget(read, 0, 0);
-    auto* set = new QGroupBox;
-    auto* sl = new QGridLayout(set);
-    sl->addWidget(new QLabel("Variable Number"), 0, 0);
-    sl->addWidget(edit("txtSetVarNum"), 0, 1);
-    sl->addWidget(edit("txtSetVarText"), 1, 0, 1, 2);
-    sl->addWidget(button("cmdSetVariable", "Set Variable"), 2, 0, 1, 2);
-    sl->addWidget(button("cmdMultiWrite", "MultiWrite"), 3, 0, 1, 2);
-    sl->addWidget(button("cmdClearVariables", "Clear Variables"), 4, 0, 1, 2);
-    g->addWidget(set, 0, 1);
+    g->addWidget(
+        readBox("Variable Number", "txtVarToRead", "cmdReadVariable", "REad Variable",
+                {"lblVarReadColor", "lblVarReadBlink", "lblVarReadInverse", "lblVarReadtextvar"}),
+        0, 0);
+    g->addWidget(writeBox("Variable Number", "txtSetVarNum", "txtSetVarText",
+                          {{"cmdSetVariable", "Set Variable"},
+                           {"cmdMultiWrite", "MultiWrite"},
+                           {"cmdClearVariables", "Clear Variables"}}),
+                 0, 1);
     auto* att = new QGroupBox;
     auto* al = new QGridLayout(att);
     al->addWidget(new QLabel("Variable Number"), 0, 0);
     al->addWidget(edit("txtVarAttNum"), 0, 1);
-    al->addWidget(new QLabel("Color"), 1, 0);
-    al->addWidget(combo("cmbVarAttColor"), 1, 1);
-    al->addWidget(new QLabel("Blink"), 2, 0);
-    al->addWidget(combo("cmbVarAttBlink"), 2, 1);
-    al->addWidget(new QLabel("Inverse"), 3, 0);
-    al->addWidget(combo("cmbVarAttInverse"), 3, 1);
-    al->addWidget(button("cmdSetVarAttributes", "Set Var Attributes"), 4, 0, 1, 2);
+    int r = 1;
+    for (const auto& [caption, name] :
+         {std::pair{"Color", "cmbVarAttColor"}, std::pair{"Blink", "cmbVarAttBlink"},
+          std::pair{"Inverse", "cmbVarAttInverse"}}) {
+        al->addWidget(new QLabel(caption), r, 0);
+        al->addWidget(combo(name), r++, 1);
+    }
+    al->addWidget(button("cmdSetVarAttributes", "Set Var Attributes"), r, 0, 1, 2);
     g->addWidget(att, 0, 2);
     g->setRowStretch(1, 1);
     return p;
@@ -182,24 +198,13 @@ QWidget* frmTest2::variablePage() {
 QWidget* frmTest2::cellPage() {
     auto* p = new QWidget;
     auto* g = new QGridLayout(p);
-    auto* read = new QGroupBox;
-    auto* rl = new QGridLayout(read);
-    rl->addWidget(new QLabel("Cell Number"), 0, 0);
-    rl->addWidget(edit("txtCellToREad"), 0, 1);
-    rl->addWidget(button("cmdReadCell", "Read Cell info"), 1, 0, 1, 2);
-    int r = 2;
-    for (const char* n :
-         {"lblCellREadColor", "lblCellREadblink", "lblCellREadinverse", "lblCellREadcellvar"})
-        rl->addWidget(label(n), r++, 0, 1, 2);
-    g->addWidget(read, 0, 0);
-    auto* set = new QGroupBox;
-    auto* sl = new QGridLayout(set);
-    sl->addWidget(new QLabel("Cell Number"), 0, 0);
-    sl->addWidget(edit("txtCellToWrite"), 0, 1);
-    sl->addWidget(edit("txtCellTextToSet"), 1, 0, 1, 2);
-    sl->addWidget(button("cmdSetCell", "Set Cell Info"), 2, 0, 1, 2);
-    sl->addWidget(button("cmdClearCells", "Clear Cell Info"), 3, 0, 1, 2);
-    g->addWidget(set, 0, 1);
+    g->addWidget(readBox("Cell Number", "txtCellToREad", "cmdReadCell", "Read Cell info",
+                         {"lblCellREadColor", "lblCellREadblink", "lblCellREadinverse",
+                          "lblCellREadcellvar"}),
+                 0, 0);
+    g->addWidget(writeBox("Cell Number", "txtCellToWrite", "txtCellTextToSet",
+                          {{"cmdSetCell", "Set Cell Info"}, {"cmdClearCells", "Clear Cell Info"}}),
+                 0, 1);
     g->setRowStretch(1, 1);
     g->setColumnStretch(2, 1);
     return p;
