@@ -25,4 +25,5 @@ lumi_add_test(transmission_control_tests
     ${_lumi_control_dir}/tests/BufferedTransferTest.cpp
     ${_lumi_control_dir}/tests/ConnectionTest.cpp
     ${_lumi_control_dir}/tests/FirmwareTest.cpp
+    ${_lumi_control_dir}/tests/XmodemOverLinkTest.cpp
   LIBS nyxTransmissionControl4 transmission_test_peers)
