@@ -32,7 +32,9 @@ void splitName(const fs::path& p, FileSlot& s) {
     const auto dot = file.rfind('.');
     std::string base = dot == std::string::npos ? file : file.substr(0, dot);
     std::string ext = dot == std::string::npos ? std::string() : file.substr(dot + 1);
-    s.name = base.substr(0, 8);
+    // Protocol names are 8.3, but a longer base name is kept whole (within
+    // the 12 characters of a name field) so that listings give it back.
+    s.name = base.substr(0, 12);
     s.ext = ext.substr(0, 3);
     s.folder = p.parent_path().string();
 }

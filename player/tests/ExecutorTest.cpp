@@ -183,8 +183,9 @@ TEST_F(Executor, SettingCommandsReachTheSavedRecord) {
     std::string rec;
     for (int i = 0; i < 100; ++i) {
         rec = test::fileOrEmpty(folder / "SETTINGS.DAT");
-        if (rec.size() == kSettingsSize &&
-            static_cast<std::uint8_t>(rec[so::auto_text_repeat]) == 99)
+        // Both files written after the last change.
+        if (rec.size() == kSettingsSize && rec.substr(so::group_addresses, 2) == bytes("C9 CB") &&
+            test::fileOrEmpty(folder / "SETTINGS.BAK") == rec)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -196,7 +197,7 @@ TEST_F(Executor, SettingCommandsReachTheSavedRecord) {
     EXPECT_EQ(static_cast<std::uint8_t>(rec[so::auto_text_repeat]), 99);
     EXPECT_EQ(rec.substr(so::auto_text, 4), "AUTO");
     EXPECT_EQ(rec.substr(so::group_addresses, 3), bytes("C9 CB 00"));
-    EXPECT_EQ(lumi::test::readBytes(folder / "SETTINGS.BAK"), rec);
+    EXPECT_EQ(test::fileOrEmpty(folder / "SETTINGS.BAK"), rec);
 }
 
 TEST_F(Executor, ShortRequestsUseOnlyTheBytesThatArrived) {
