@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 
 #include "platform/qt/QtPlatform.h"
+#include "tests/support/TestEnvironment.h"
 #include "tools/LinkTester/frmDisplayTester.h"
 #include "tools/LinkTester/frmTest2.h"
 #include "tools/LinkTester/tests/ButtonTables.h"
@@ -24,29 +29,42 @@ class SilentPeerPanels : public ::testing::Test {
         ticker.start(10);
     }
 
-    // Runs the button in the window; true when events were handled meanwhile.
-    bool responsiveDuring(PanelWindow& w, const std::string& button) {
-        const int before = ticks;
-        w.run(button);
-        return ticks > before;
+    // Picks the first entry of every list and types valid masked entries,
+    // through the widgets.
+    static void fillWidgets(PanelWindow& w) {
+        for (auto* c : w.findChildren<QComboBox*>())
+            if (!c->objectName().isEmpty() && c->count() > 0) c->setCurrentIndex(0);
+        for (auto* e : w.findChildren<QLineEdit*>()) {
+            const QString n = e->objectName();
+            if (n == "mskTime") e->setText("134530");
+            if (n == "mskDate") e->setText("3051026");
+            if (n.startsWith("mskBrightnessSched")) e->setText("0630");
+            if (n == "txtPlayOrder(1)") e->setText("A.BMP");
+        }
     }
 
+    // Clicks every button of the tables; each ends with its failure (or
+    // read) text while the window kept handling events.
     void sweep(PanelWindow& w, const std::vector<test::CommandTexts>& commands,
                const std::vector<test::ReadTexts>& reads) {
         w.logic().setConnectionSource([this] { return test::loopback(peer.port()); });
         w.show();
         w.run("cmdOpenConnection");
-        test::fillEverything(w.model());
-        // The logic reads the model directly; run() would copy the widgets over it.
+        fillWidgets(w);
+        auto* status = w.findChild<QLabel*>("lblStatus");
         for (const auto& c : commands) {
             SCOPED_TRACE(c.button);
-            w.logic().press(c.button);
-            EXPECT_EQ(w.model().caption["lblStatus"], c.failure);
+            auto* b = w.findChild<QPushButton*>(c.button);
+            ASSERT_NE(b, nullptr);
+            const int before = ticks;
+            b->click();
+            EXPECT_GT(ticks, before);
+            EXPECT_EQ(status->text().toStdString(), c.failure);
         }
         for (const auto& r : reads) {
             SCOPED_TRACE(r.button);
-            w.logic().press(r.button);
-            EXPECT_EQ(w.model().caption["lblStatus"], r.done);
+            w.findChild<QPushButton*>(r.button)->click();
+            EXPECT_EQ(status->text().toStdString(), r.done);
         }
     }
 
@@ -57,14 +75,16 @@ class SilentPeerPanels : public ::testing::Test {
 
 TEST_F(SilentPeerPanels, PanelOneShowsFailureTexts) {
     frmDisplayTester w;
+    const auto picture = lumi::test::makeTempDir("pic") / "LOGO.BMP";
+    lumi::test::writeBytes(picture, "BM" + std::string(60, '\0'));
+    w.findChild<QLineEdit*>("txtGraphicFileName")
+        ->setText(QString::fromStdString(picture.string()));
     sweep(w, test::kPanel1Commands, test::kPanel1Reads);
     EXPECT_EQ(w.model().caption["lblSignTypeTYPE"], "Sign Type: 0");
     EXPECT_EQ(w.model().caption["lblTime"], "0:0:0 AM");
     EXPECT_EQ(w.model().caption["lblDisplayVersion"], "Version: 0");
     w.run("cmdGetDisplayStats");
     EXPECT_TRUE(w.model().statRows.empty());
-    EXPECT_TRUE(responsiveDuring(w, "cmdClearDisplay"));
-    EXPECT_EQ(w.model().caption["lblStatus"], "Display NOT Cleared!");
     w.close();
 }
 
@@ -73,8 +93,6 @@ TEST_F(SilentPeerPanels, PanelTwoShowsFailureTexts) {
     sweep(w, test::kPanel2Commands, test::kPanel2Reads);
     EXPECT_EQ(w.model().caption["lblVarReadtextvar"], " Text: ");
     EXPECT_EQ(w.model().lines["lstDirInfo"], std::vector<std::string>{"0"});
-    EXPECT_TRUE(responsiveDuring(w, "cmdPlayClear"));
-    EXPECT_EQ(w.model().caption["lblStatus"], " Playorder NOT Cleared");
     w.close();
 }
 
