@@ -25,4 +25,14 @@ lumi_add_test(transmission_control_tests
     ${_lumi_control_dir}/tests/BufferedTransferTest.cpp
     ${_lumi_control_dir}/tests/ConnectionTest.cpp
     ${_lumi_control_dir}/tests/FirmwareTest.cpp
+    ${_lumi_control_dir}/tests/XmodemOverLinkTest.cpp
   LIBS nyxTransmissionControl4 transmission_test_peers)
+
+# Against the real PC display player, when the tree holds it.
+if(LUMI_TESTS AND EXISTS ${PROJECT_SOURCE_DIR}/player/CMakeLists.txt)
+  target_sources(transmission_control_tests PRIVATE
+    ${_lumi_control_dir}/tests/ZqxPeer.cpp
+    ${_lumi_control_dir}/tests/PlayerPeerTest.cpp)
+  target_compile_definitions(transmission_control_tests PRIVATE ZQX_PROGRAM="$<TARGET_FILE:ZQX>")
+  add_dependencies(transmission_control_tests ZQX)
+endif()

@@ -27,6 +27,8 @@ constexpr char kCAN = 0x18;
 constexpr int kTries = 10;
 constexpr std::int64_t kWaitMs = 10000;
 constexpr std::int64_t kRefreshMs = 1000;
+constexpr std::int64_t kSettleQuietMs = 100;
+constexpr std::int64_t kSettleMaxMs = 1000;
 
 const std::array<std::uint16_t, 256>& crcTable() {
     static const std::array<std::uint16_t, 256> table = [] {
@@ -203,6 +205,20 @@ void CXferWizardCtrl::sendPacket(const std::string& packet) {
         send(packet.substr(off, static_cast<std::size_t>(maxBlockSize_)));
 }
 
+void CXferWizardCtrl::settle() {
+    // A receiver flushes its input right after it refuses: wait until the
+    // line has been quiet a moment so that the repeat is not flushed too.
+    const std::int64_t start = nowMs();
+    std::int64_t quietSince = start;
+    while (!cancel_ && nowMs() - quietSince < kSettleQuietMs && nowMs() - start < kSettleMaxMs) {
+        std::string s;
+        if (GetData) GetData(s, 0);
+        if (!s.empty()) quietSince = nowMs();
+        doEvents();
+        clock().sleepFor(milliseconds(10));
+    }
+}
+
 CXferWizardCtrl::Answer CXferWizardCtrl::awaitAnswer() {
     const std::int64_t start = nowMs();
     int cans = 0;
@@ -308,7 +324,9 @@ bool CXferWizardCtrl::transfer() {
             }
             ++attempts_;
             sendPacket(packet);
-            acked = awaitAnswer() == Answer::Ack;
+            const Answer answer = awaitAnswer();
+            acked = answer == Answer::Ack;
+            if (answer == Answer::Refused) settle();
         }
         if (!acked) {
             if (cancel_) return abort();
@@ -333,6 +351,7 @@ bool CXferWizardCtrl::transfer() {
         const Answer answer = awaitAnswer();
         ended = answer == Answer::Ack;
         if (!ended && cancel_) return abort();
+        if (answer == Answer::Refused) settle();
     }
     if (!ended) {
         setError(kRetriesExceeded, "Retry Limit has been exceeded!");

@@ -64,6 +64,7 @@ private:
     // Waits up to 10 s for ACK; NAK/EOT refuse; two CANs cancel.
     Answer awaitAnswer();
     int readByte();
+    void settle();
     void sendPacket(const std::string& packet);
     void resetState();
     bool abort();

@@ -1,1 +1,95 @@
+// The status window of the XMODEM sender, headless.
+
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <filesystem>
+#include <fstream>
+
+#include "native/xmodem/CXferWizardCtrl.h"
+#include "native/xmodem/XferStatusDialog.h"
+
+namespace lumi {
+namespace {
+
+QString text(QWidget& w, const char* name) {
+    auto* l = w.findChild<QLabel*>(QString::fromLatin1(name));
+    return l ? l->text() : QStringLiteral("<missing>");
+}
+
+TEST(XferStatusDialog, ShowsTheTransferFigures) {
+    XferStatusDialog d;
+    XferStatusSnapshot s;
+    s.fileName = "FIRMWARE.BIN";
+    s.blocksSent = 12;
+    s.blocksInFile = 40;
+    s.mode = 3;
+    s.attempts = 2;
+    s.totalRetries = 5;
+    s.bytesSent = 12288;
+    s.fileLength = 40960;
+    s.elapsedSeconds = 4;
+    s.byteDelay = 1;
+    d.show(s);
+    EXPECT_EQ(d.windowTitle(), "Status for Transfer");
+    EXPECT_EQ(text(d, "lblFileName"), "FIRMWARE.BIN");
+    EXPECT_EQ(text(d, "lblPacket"), "12");
+    EXPECT_EQ(text(d, "lblPacketOf"), "40");
+    EXPECT_EQ(text(d, "lblErrorChecking"), "XModem 1-K");
+    EXPECT_EQ(text(d, "lblRetries"), "1");
+    EXPECT_EQ(text(d, "lblAvgBps"), "3072");
+    EXPECT_EQ(text(d, "lblRemaining"), "9");
+    if (const char* out = std::getenv("LUMI_SCREENSHOT_DIR")) {
+        d.QDialog::show();
+        QApplication::processEvents();
+        d.grab().save(QString::fromLocal8Bit(out) + "/xfer-status.png");
+    }
+}
+
+TEST(XferStatusDialog, RunsTheTransferInsideTheWindowAndCancels) {
+    installXferWizardDialogs();
+    const auto path = std::filesystem::temp_directory_path() / "lumi-xfer-dialog.bin";
+    std::ofstream(path, std::ios::binary) << std::string(3000, 'x');
+    CXferWizardCtrl x;
+    int packets = 0;
+    bool started = false;
+    std::string input;
+    x.GetData = [&](std::string& data, std::int16_t amount) {
+        QApplication::processEvents();
+        if (amount == 0) {
+            data.clear();
+            return;
+        }
+        if (!started) {
+            started = true;
+            data = "C";
+            return;
+        }
+        data = input.substr(0, 1);
+        if (!input.empty()) input.erase(0, 1);
+    };
+    x.SendData = [&](std::string& data) {
+        if (data[0] == 0x02 && ++packets == 2) {
+            // The user presses Cancel while the second packet waits.
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog) dialog->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+        }
+        input += "\x06";
+    };
+    EXPECT_FALSE(x.TransferFileByXModem(path.string(), 3));
+    EXPECT_EQ(x.GetTotalSectorsSent(), 1);
+    EXPECT_EQ(x.GetLastError(), 0);
+
+    x.StatusDisplayMethod(0);
+    started = false;
+    packets = 10;
+    input.clear();
+    EXPECT_TRUE(x.TransferFileByXModem(path.string(), 3));
+    setXferWizardUi(nullptr);
+    std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace lumi

@@ -1,0 +1,15 @@
+// LinkTester: every display command of the transmission control by hand.
+
+#include <QApplication>
+
+#include "platform/qt/QtPlatform.h"
+#include "tools/LinkTester/dlgTestChoice.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("LinkTester");
+    lumi::installQtPlatform();
+    lumi::linktester::dlgTestChoice choice;
+    choice.show();
+    return app.exec();
+}
