@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "transmission/records/classDIAG_GTIME.h"
-#include "transmission/records/classDIAG_SIGNTYPE.h"
-#include "transmission/records/classDIAG_STATS.h"
+#include "transmission/protocol/classDIAG_GTIME.h"
+#include "transmission/protocol/classDIAG_SIGNTYPE.h"
+#include "transmission/protocol/classDIAG_STATS.h"
 
 namespace lumi::linktester {
 

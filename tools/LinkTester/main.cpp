@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "platform/qt/QtPlatform.h"
+#include "platform/widgets/QtPlatform.h"
 #include "tools/LinkTester/dlgTestChoice.h"
 
 int main(int argc, char** argv) {

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "platform/qt/QtPlatform.h"
+#include "platform/widgets/QtPlatform.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/LinkTester/frmDisplayTester.h"
 #include "tools/LinkTester/frmTest2.h"

@@ -15,7 +15,7 @@
 #include <QTreeWidget>
 #include <cstdlib>
 
-#include "platform/qt/QtPlatform.h"
+#include "platform/widgets/QtPlatform.h"
 #include "tools/LinkTester/dlgConnectMethod.h"
 #include "tools/LinkTester/dlgTestChoice.h"
 #include "tools/LinkTester/frmDisplayTester.h"

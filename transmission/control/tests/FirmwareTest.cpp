@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "transmission/control/tests/ControlFixture.h"
-#include "transmission/records/FrameCheckWord.h"
+#include "transmission/protocol/FrameCheckWord.h"
 
 namespace lumi::test {
 namespace {
