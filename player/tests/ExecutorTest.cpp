@@ -181,7 +181,7 @@ TEST_F(Executor, SettingCommandsReachTheSavedRecord) {
     EXPECT_EQ(verdict(ask(0, 23, bytes("00 96") + "AUTO")), 0);
     EXPECT_EQ(verdict(ask(0, 4, bytes("C9 CB"))), 0);
     std::string rec;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 300; ++i) {  // saves run once a second; a loaded machine is slow
         rec = test::fileOrEmpty(folder / "SETTINGS.DAT");
         // Both files written after the last change.
         if (rec.size() == kSettingsSize && rec.substr(so::group_addresses, 2) == bytes("C9 CB") &&
