@@ -36,3 +36,13 @@ if(LUMI_TESTS AND EXISTS ${PROJECT_SOURCE_DIR}/player/CMakeLists.txt)
   target_compile_definitions(transmission_control_tests PRIVATE ZQX_PROGRAM="$<TARGET_FILE:ZQX>")
   add_dependencies(transmission_control_tests ZQX)
 endif()
+
+# Transfer throughput against the PC display player.
+if(LUMI_BENCHMARKS AND EXISTS ${PROJECT_SOURCE_DIR}/player/CMakeLists.txt)
+  add_executable(transmission_transfer_benchmark
+    ${_lumi_control_dir}/bench/TransferBenchmark.cpp
+    ${_lumi_control_dir}/tests/ZqxPeer.cpp)
+  target_compile_definitions(transmission_transfer_benchmark PRIVATE ZQX_PROGRAM="$<TARGET_FILE:ZQX>")
+  target_link_libraries(transmission_transfer_benchmark PRIVATE nyxTransmissionControl4 lumi_warnings)
+  add_dependencies(transmission_transfer_benchmark ZQX)
+endif()

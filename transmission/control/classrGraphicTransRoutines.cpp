@@ -105,6 +105,12 @@ std::optional<classrGraphicTransRoutines::Start> classrGraphicTransRoutines::com
     return s;
 }
 
+void classrGraphicTransRoutines::startTransferLogState() {
+    TransferLogMode() = istartsWith(toUpper(linkSetting("DebugMode", "Off")), "ON") ? 1 : 2;
+    CachedResponseTime() =
+        static_cast<std::int16_t>(std::clamp<long>(linkSettingNumber("MessageResponseTime", 5000), 0, INT16_MAX));
+}
+
 bool classrGraphicTransRoutines::blockResult(const Exchange& e, bool responseOkRule) {
     if (e.broadcast) {
         clock().sleepFor(milliseconds(std::max<int>(0, BroadcastTRDelay)));
@@ -142,9 +148,7 @@ bool classrGraphicTransRoutines::TransferGraphicFileToSignByFileName(const std::
                                                                     FileTime& CustomFileTime) {
     std::error_code ec;
     if (sFileName.empty() || !fs::is_regular_file(sFileName, ec)) return false;
-    TransferLogMode() = istartsWith(toUpper(linkSetting("DebugMode", "Off")), "ON") ? 1 : 2;
-    CachedResponseTime() =
-        static_cast<std::int16_t>(std::clamp<long>(linkSettingNumber("MessageResponseTime", 5000), 0, INT16_MAX));
+    startTransferLogState();
     auto s = commonStart(sFileName, sDispFileName, CustomFileTime);
     if (!s) return false;
     const std::int32_t B = std::max<std::int16_t>(1, FileBlockSize());
@@ -211,6 +215,7 @@ bool classrGraphicTransRoutines::TransferFileAssync(const std::string& sFileName
     auto s = commonStart(sFileName, sDispFileName, CustomFileTime);
     if (!s) return false;
     if (s->blocks > INT16_MAX) throw VbError(kErrOverflow);
+    startTransferLogState();
     const std::int32_t B = std::max<std::int16_t>(1, FileBlockSize());
     const std::int32_t N = s->blocks;
     classGRAPHIC_REC_FLWBLK blocks;
@@ -348,6 +353,7 @@ void classrGraphicTransRoutines::match(const std::string& reply) {
 
 bool classrGraphicTransRoutines::TransferBufferedFile() {
     if (buffer_.empty()) return false;
+    startTransferLogState();
     auto& eng = engine();
     auto& link = eng.m_OutPutRoutines;
     auto& vars = eng.m_ConnectVars;

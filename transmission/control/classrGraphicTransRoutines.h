@@ -88,6 +88,9 @@ private:
     std::optional<Start> commonStart(const std::string& sFileName, const std::string& sDispFileName,
                                      FileTime& CustomFileTime);
     static std::string readBlock(std::ifstream& in, std::int32_t bytes);
+    // Every file transfer fixes the control's debug state (1 when the log is
+    // on, else 2) and caches the reply wait, as the engine then expects.
+    static void startTransferLogState();
     // Judges one block: a broadcast waits BroadcastTRDelay more and counts as
     // the engine said.
     bool blockResult(const Exchange& e, bool responseOkRule);

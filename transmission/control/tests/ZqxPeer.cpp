@@ -49,11 +49,12 @@ bool within(std::chrono::seconds limit, F&& done) {
 
 }  // namespace
 
-ZqxPeer::ZqxPeer(const std::filesystem::path& folder, bool serial) : folder_(folder), serial_(serial) {
+ZqxPeer::ZqxPeer(const std::filesystem::path& folder, bool serial, const std::string& device)
+    : folder_(folder), serial_(serial) {
     namespace fs = std::filesystem;
     fs::create_directories(folder);
-    std::string playerDevice = "none";
-    if (serial) {
+    std::string playerDevice = device.empty() ? "none" : device;
+    if (serial && device.empty()) {
         const std::string a = (folder.parent_path() / (folder.filename().string() + ".zqx-tty")).string();
         const std::string b = (folder.parent_path() / (folder.filename().string() + ".host-tty")).string();
         socat_ = spawn({"socat", "pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b});

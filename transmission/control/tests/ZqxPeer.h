@@ -13,8 +13,9 @@ namespace lumi::test {
 
 class ZqxPeer {
 public:
-    // `serial`: also give the player a serial line over linked terminals.
-    ZqxPeer(const std::filesystem::path& folder, bool serial);
+    // `serial`: also give the player a serial line over linked terminals;
+    // `playerDevice` instead names a terminal the player opens as it is.
+    ZqxPeer(const std::filesystem::path& folder, bool serial, const std::string& playerDevice = {});
     ~ZqxPeer();
     bool ready() const { return port_ != 0 && (!serial_ || !hostDevice_.empty()); }
     int port() const { return port_; }
