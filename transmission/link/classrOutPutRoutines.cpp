@@ -437,7 +437,7 @@ std::string classrOutPutRoutines::InputStr(const std::string& /*StringToWaitFor*
                 if (!m_ConnectVars.m_ConnectionOpen && n == 0) return {};
                 if (n >= want) break;
                 if (n != seen) {
-                    WriteDebugLog("*********** BUFFER SIZE IS " + std::to_string(n), 2);
+                    if (dataLinesLogged()) WriteDebugLog("*********** BUFFER SIZE IS " + std::to_string(n), 2);
                     if (n > seen) deadline = c.steadyNow() + responseWait();
                     seen = n;
                 }

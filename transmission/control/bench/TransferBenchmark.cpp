@@ -18,9 +18,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -268,45 +270,71 @@ int main() {
         std::ofstream(pieces.back(), std::ios::binary) << bytes.substr(off, piece);
     }
 
-    std::printf("1 MB to the PC display player over loopback TCP (best of 3)\n");
+    std::printf("1 MB to the PC display player over loopback TCP (median of 7 interleaved runs)\n");
     {
         lumi::test::ZqxPeer zqx(base / "tcp-player", false);
         if (!zqx.ready()) {
             std::printf("  the player did not start\n");
             return 1;
         }
-        double raw = 1e9;
-        for (int r = 0; r < 3; ++r) {
+        std::vector<std::string> pieceBytes;
+        for (std::size_t off = 0; off < bytes.size(); off += piece) pieceBytes.push_back(bytes.substr(off, piece));
+        // The raw client: the whole file, and the pieces as files of their own
+        // (the frames of the buffered path, one exchange at a time).
+        auto rawWhole = [&]() -> double {
             RawClient client(zqx.port());
-            if (!client.ok()) {
-                std::printf("  the raw client could not connect\n");
-                return 1;
-            }
             const auto t0 = Clock::now();
-            if (!client.sendFile("RAW.BMP", bytes, 16000)) {
-                std::printf("  raw client failed\n");
-                return 1;
+            return client.ok() && client.sendFile("RAW.BMP", bytes, 16000) ? seconds(t0) : -1;
+        };
+        auto rawPieces = [&]() -> double {
+            RawClient client(zqx.port());
+            const auto t0 = Clock::now();
+            for (std::size_t k = 0; k < pieceBytes.size(); ++k)
+                if (!client.ok() || !client.sendFile("R" + std::to_string(k) + ".BMP", pieceBytes[k], 16000)) return -1;
+            return seconds(t0);
+        };
+        auto control = [&](const Path& path) -> double {
+            lumi::nyxDispTrans c;
+            if (!c.OpenConnectionToDisplay(tcpMethod(zqx.port()))) {
+                std::printf("  %s\n", c.LastErrorMessage().c_str());
+                return -1;
             }
-            raw = std::min(raw, seconds(t0));
+            const double t = timeOne(c, path, pieces, whole);
+            c.CloseConnectionToDisplay();
+            return t;
+        };
+        std::vector<double> tRaw, tRawPieces, tName, tPipe, tBuf;
+        for (int r = 0; r < 7; ++r) {
+            tRaw.push_back(rawWhole());
+            tName.push_back(control(byName));
+            tPipe.push_back(control(pipelined));
+            tRawPieces.push_back(rawPieces());
+            tBuf.push_back(control(buffered));
         }
-        std::printf("  raw stop-and-wait client: %.3f s (%.0f kB/s)\n", raw, megabyte / raw / 1000);
-        const std::pair<const char*, Path> paths[] = {{"by name", byName}, {"pipelined", pipelined}, {"buffered", buffered}};
-        for (const auto& [name, path] : paths) {
-            double best = 1e9;
-            for (int r = 0; r < 3; ++r) {
-                lumi::nyxDispTrans c;
-                if (!c.OpenConnectionToDisplay(tcpMethod(zqx.port()))) {
-                    std::printf("  %s\n", c.LastErrorMessage().c_str());
-                    return 1;
-                }
-                const double t = timeOne(c, path, pieces, whole);
-                c.CloseConnectionToDisplay();
-                if (t > 0) best = std::min(best, t);
-            }
-            std::printf("  %-10s %.3f s (%.0f kB/s)  ratio to raw %.2f\n", name, best, megabyte / best / 1000, raw / best);
+        auto median = [](std::vector<double> v) {
+            for (double x : v)
+                if (x < 0) return -1.0;
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        const double raw = median(tRaw), rawP = median(tRawPieces);
+        const double name = median(tName), pipe = median(tPipe), buf = median(tBuf);
+        if (raw < 0 || rawP < 0 || name < 0 || pipe < 0 || buf < 0) {
+            std::printf("  a transfer failed\n");
+            return 1;
         }
+        std::printf("  raw client, one file:      %.4f s (%.0f kB/s)\n", raw, megabyte / raw / 1000);
+        std::printf("  raw client, %zu files:     %.4f s (%.0f kB/s)\n", pieceBytes.size(), rawP, megabyte / rawP / 1000);
+        std::printf("  by name    %.4f s (%.0f kB/s)  ratio to raw %.2f\n", name, megabyte / name / 1000, raw / name);
+        std::printf("  pipelined  %.4f s (%.0f kB/s)  ratio to raw %.2f\n", pipe, megabyte / pipe / 1000, raw / pipe);
+        std::printf("  buffered   %.4f s (%.0f kB/s)  ratio to raw (same %zu files) %.2f\n", buf,
+                    megabyte / buf / 1000, pieceBytes.size(), rawP / buf);
     }
 
+    if (std::getenv("LUMI_BENCH_TCP_ONLY")) {
+        fs::remove_all(base);
+        return 0;
+    }
     const int lineBytes = 115200 / 10;
     const std::size_t serialSize = 128 * 1024;
     const std::string serialFile = (base / "serial.bmp").string();
