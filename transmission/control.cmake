@@ -46,3 +46,13 @@ if(LUMI_BENCHMARKS AND EXISTS ${PROJECT_SOURCE_DIR}/player/CMakeLists.txt)
   target_link_libraries(transmission_transfer_benchmark PRIVATE nyxTransmissionControl4 lumi_warnings)
   add_dependencies(transmission_transfer_benchmark ZQX)
 endif()
+
+# The control as a window shows it.
+lumi_add_library(nyxTransmissionControl4Widgets SHARED
+  SOURCES ${_lumi_control_dir}/nyxDispTransView.cpp ${_lumi_control_dir}/nyxDispTransView.h
+  LIBS nyxTransmissionControl4 Qt6::Widgets)
+set_target_properties(nyxTransmissionControl4Widgets PROPERTIES AUTOMOC ON)
+
+lumi_add_test(transmission_control_view_tests GUI
+  SOURCES ${_lumi_control_dir}/tests/ControlViewTest.cpp
+  LIBS nyxTransmissionControl4Widgets)
