@@ -222,7 +222,8 @@ bool classrFirmWareUL::LoadFirmwareToDisplay(const std::string& sFileName) {
     } else {
         status("Unable to start transmition! Display not sending start commands!");
     }
-    status(result ? "The file is now loaded on the sign. Please wait for Firmware Burn!" : "Transmition Error! Cancelling!");
+    status(result ? "The file is now loaded on the sign. Please wait for Firmware Burn!"
+                  : "Transmition Error! Cancelling!");
     if (!result || cancel_) return false;
     WaitForPrompt();
     status("Prep for writing firmware");
@@ -298,7 +299,8 @@ bool classrFirmWareUL::ReadLoaderFrame(FirmwareDLRZ4& reply, std::string& why) {
                 break;
             }
             data += b;
-            if (data.size() > kMaxLoaderData || past(start, kLoaderWait) || !l.m_ConnectVars.m_ConnectionOpen) {
+            if (data.size() > kMaxLoaderData || past(start, kLoaderWait) ||
+                !l.m_ConnectVars.m_ConnectionOpen) {
                 why = "Short reply from the display";
                 return false;
             }
@@ -334,14 +336,22 @@ bool classrFirmWareUL::ReadLoaderFrame(FirmwareDLRZ4& reply, std::string& why) {
 
 bool classrFirmWareUL::refused(const FirmwareDLRZ4& reply) {
     switch (reply.Status()) {
-        case FST_NACK: status("Display refused the block (NACK)"); return true;
-        case FST_SEQ_ERROR: status("Display reported a sequence error"); return true;
-        case FST_NO_MEMORY: status("Display has no memory for the download"); return true;
-        default: return false;
+        case FST_NACK:
+            status("Display refused the block (NACK)");
+            return true;
+        case FST_SEQ_ERROR:
+            status("Display reported a sequence error");
+            return true;
+        case FST_NO_MEMORY:
+            status("Display has no memory for the download");
+            return true;
+        default:
+            return false;
     }
 }
 
-bool classrFirmWareUL::loaderExchange(FirmwareDLRZ4& request, FirmwareDLRZ4& reply, const std::string& silenceText) {
+bool classrFirmWareUL::loaderExchange(FirmwareDLRZ4& request, FirmwareDLRZ4& reply,
+                                      const std::string& silenceText) {
     SendText(request.GetStreamData());
     std::string why;
     if (!ReadLoaderFrame(reply, why)) {
@@ -351,7 +361,8 @@ bool classrFirmWareUL::loaderExchange(FirmwareDLRZ4& request, FirmwareDLRZ4& rep
     return !refused(reply);
 }
 
-bool classrFirmWareUL::sendLoaderFile(const std::string& file, std::uint8_t command, const std::string& label) {
+bool classrFirmWareUL::sendLoaderFile(const std::string& file, std::uint8_t command,
+                                      const std::string& label) {
     std::ifstream in(file, std::ios::binary);
     std::error_code ec;
     const auto size = static_cast<std::int64_t>(std::filesystem::file_size(file, ec));
@@ -386,7 +397,8 @@ bool classrFirmWareUL::sendLoaderFile(const std::string& file, std::uint8_t comm
     return true;
 }
 
-bool classrFirmWareUL::LoadRZ4FirmwareToDisplay(const std::string& sFileName, const std::string& sLoaderFile) {
+bool classrFirmWareUL::LoadRZ4FirmwareToDisplay(const std::string& sFileName,
+                                                const std::string& sLoaderFile) {
     cancel_ = false;
     std::error_code ec;
     if (sFileName.empty() || !std::filesystem::is_regular_file(sFileName, ec)) {

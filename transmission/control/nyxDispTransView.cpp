@@ -25,7 +25,8 @@ void nyxDispTransView::paintEvent(QPaintEvent*) {
     p.setBrush(QColor(25, 25, 25));
     p.drawRoundedRect(face, 3, 3);
     p.setPen(Qt::NoPen);
-    static const char* rows[] = {"1011101110111", "1010100100101", "1011100100111", "1000100100101", "1011100100101"};
+    static const char* rows[] = {"1011101110111", "1010100100101", "1011100100111", "1000100100101",
+                                 "1011100100101"};
     for (int r = 0; r < 5; ++r)
         for (int c = 0; c < 13; ++c) {
             p.setBrush(rows[r][c] == '1' ? QColor(255, 170, 0) : QColor(70, 45, 10));

@@ -12,7 +12,7 @@ namespace lumi {
 
 class nyxDispTransView : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit nyxDispTransView(QWidget* parent = nullptr);
 
     nyxDispTrans& control() { return control_; }
@@ -20,11 +20,11 @@ public:
     // 800 twips at 15 twips per pixel.
     static constexpr int kPictureSize = 53;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
-private:
+  private:
     nyxDispTrans control_;
 };
 

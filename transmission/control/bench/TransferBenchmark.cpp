@@ -47,12 +47,14 @@ std::string payload(std::size_t size) {
     return b;
 }
 
-double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
 // ---- the raw stop-and-wait client -------------------------------------------------
 
 class RawClient {
-public:
+  public:
     explicit RawClient(int port) {
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -119,7 +121,7 @@ public:
         return exchange(2, 0, std::string(2, '\0') + bytes.substr(n == 0 ? 0 : (n - 1) * block));
     }
 
-private:
+  private:
     bool sendAll(const std::string& s) {
         std::size_t off = 0;
         while (off < s.size()) {
@@ -136,7 +138,7 @@ private:
 // ---- a serial line of 115200 baud between two pseudo-terminals --------------------
 
 class PacedLine {
-public:
+  public:
     explicit PacedLine(int bytesPerSecond) : rate_(bytesPerSecond) {
         for (auto* end : {&a_, &b_}) {
             int slave = -1;
@@ -162,7 +164,7 @@ public:
     const std::string& hostEnd() const { return a_.path; }
     const std::string& displayEnd() const { return b_.path; }
 
-private:
+  private:
     struct End {
         int master = -1;
         int keep = -1;
@@ -210,7 +212,8 @@ private:
 
 // ---- the control's paths ---------------------------------------------------------
 
-using Path = std::function<bool(lumi::nyxDispTrans&, const std::vector<std::string>& pieces, const std::string& whole)>;
+using Path = std::function<bool(lumi::nyxDispTrans&, const std::vector<std::string>& pieces,
+                                const std::string& whole)>;
 
 bool byName(lumi::nyxDispTrans& c, const std::vector<std::string>&, const std::string& whole) {
     return c.TransferFileToDisplay(whole);
@@ -225,7 +228,9 @@ bool buffered(lumi::nyxDispTrans& c, const std::vector<std::string>& pieces, con
     const int block = c.FileBlockSizeOf();
     for (const auto& p : pieces) {
         const auto size = static_cast<int>(fs::file_size(p));
-        if (c.BufferSize() > 0 && c.BufferSize() + size + 46 > block && !c.TransferBufferedFile("", 0)) return false;
+        if (c.BufferSize() > 0 && c.BufferSize() + size + 46 > block &&
+            !c.TransferBufferedFile("", 0))
+            return false;
         if (c.AddFileToBuffer(p).empty()) return false;
     }
     return c.BufferSize() == 0 || c.TransferBufferedFile("", 0);
@@ -278,7 +283,8 @@ int main() {
             return 1;
         }
         std::vector<std::string> pieceBytes;
-        for (std::size_t off = 0; off < bytes.size(); off += piece) pieceBytes.push_back(bytes.substr(off, piece));
+        for (std::size_t off = 0; off < bytes.size(); off += piece)
+            pieceBytes.push_back(bytes.substr(off, piece));
         // The raw client: the whole file, and the pieces as files of their own
         // (the frames of the buffered path, one exchange at a time).
         auto rawWhole = [&]() -> double {
@@ -290,7 +296,9 @@ int main() {
             RawClient client(zqx.port());
             const auto t0 = Clock::now();
             for (std::size_t k = 0; k < pieceBytes.size(); ++k)
-                if (!client.ok() || !client.sendFile("R" + std::to_string(k) + ".BMP", pieceBytes[k], 16000)) return -1;
+                if (!client.ok() ||
+                    !client.sendFile("R" + std::to_string(k) + ".BMP", pieceBytes[k], 16000))
+                    return -1;
             return seconds(t0);
         };
         auto control = [&](const Path& path) -> double {
@@ -323,10 +331,14 @@ int main() {
             std::printf("  a transfer failed\n");
             return 1;
         }
-        std::printf("  raw client, one file:      %.4f s (%.0f kB/s)\n", raw, megabyte / raw / 1000);
-        std::printf("  raw client, %zu files:     %.4f s (%.0f kB/s)\n", pieceBytes.size(), rawP, megabyte / rawP / 1000);
-        std::printf("  by name    %.4f s (%.0f kB/s)  ratio to raw %.2f\n", name, megabyte / name / 1000, raw / name);
-        std::printf("  pipelined  %.4f s (%.0f kB/s)  ratio to raw %.2f\n", pipe, megabyte / pipe / 1000, raw / pipe);
+        std::printf("  raw client, one file:      %.4f s (%.0f kB/s)\n", raw,
+                    megabyte / raw / 1000);
+        std::printf("  raw client, %zu files:     %.4f s (%.0f kB/s)\n", pieceBytes.size(), rawP,
+                    megabyte / rawP / 1000);
+        std::printf("  by name    %.4f s (%.0f kB/s)  ratio to raw %.2f\n", name,
+                    megabyte / name / 1000, raw / name);
+        std::printf("  pipelined  %.4f s (%.0f kB/s)  ratio to raw %.2f\n", pipe,
+                    megabyte / pipe / 1000, raw / pipe);
         std::printf("  buffered   %.4f s (%.0f kB/s)  ratio to raw (same %zu files) %.2f\n", buf,
                     megabyte / buf / 1000, pieceBytes.size(), rawP / buf);
     }
@@ -339,10 +351,13 @@ int main() {
     const std::size_t serialSize = 128 * 1024;
     const std::string serialFile = (base / "serial.bmp").string();
     std::ofstream(serialFile, std::ios::binary) << bytes.substr(0, serialSize);
-    std::vector<std::string> serialPieces(pieces.begin(), pieces.begin() + static_cast<long>(serialSize / piece));
+    std::vector<std::string> serialPieces(pieces.begin(),
+                                          pieces.begin() + static_cast<long>(serialSize / piece));
     std::size_t piecesBytes = 0;
     for (const auto& p : serialPieces) piecesBytes += fs::file_size(p);
-    std::printf("128 kB to the player over pseudo-terminals paced at 115200 baud (line rate %d bytes/s)\n", lineBytes);
+    std::printf(
+        "128 kB to the player over pseudo-terminals paced at 115200 baud (line rate %d bytes/s)\n",
+        lineBytes);
     {
         PacedLine line(lineBytes);
         lumi::test::ZqxPeer zqx(base / "pty-player", false, line.displayEnd());
@@ -371,8 +386,8 @@ int main() {
             }
             const double t = timeOne(c, run.path, serialPieces, serialFile);
             c.CloseConnectionToDisplay();
-            std::printf("  %-10s %.1f s, %.0f payload bytes/s  ratio to line rate %.2f\n", run.name, t, run.size / t,
-                        run.size / t / lineBytes);
+            std::printf("  %-10s %.1f s, %.0f payload bytes/s  ratio to line rate %.2f\n", run.name,
+                        t, run.size / t, run.size / t / lineBytes);
         }
     }
     fs::remove_all(base);

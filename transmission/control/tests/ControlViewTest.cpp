@@ -20,7 +20,9 @@ TEST(ControlView, KeepsThePictureSizeWhateverTheHostAsks) {
     if (const char* out = std::getenv("LUMI_SCREENSHOT_DIR")) {
         view.show();
         QApplication::processEvents();
-        view.grab().scaled(4 * view.width(), 4 * view.height()).save(QString::fromLocal8Bit(out) + "/control-face.png");
+        view.grab()
+            .scaled(4 * view.width(), 4 * view.height())
+            .save(QString::fromLocal8Bit(out) + "/control-face.png");
     }
 }
 
