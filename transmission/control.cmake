@@ -36,3 +36,23 @@ if(LUMI_TESTS AND EXISTS ${PROJECT_SOURCE_DIR}/player/CMakeLists.txt)
   target_compile_definitions(transmission_control_tests PRIVATE ZQX_PROGRAM="$<TARGET_FILE:ZQX>")
   add_dependencies(transmission_control_tests ZQX)
 endif()
+
+# Transfer throughput against the PC display player.
+if(LUMI_BENCHMARKS AND EXISTS ${PROJECT_SOURCE_DIR}/player/CMakeLists.txt)
+  add_executable(transmission_transfer_benchmark
+    ${_lumi_control_dir}/bench/TransferBenchmark.cpp
+    ${_lumi_control_dir}/tests/ZqxPeer.cpp)
+  target_compile_definitions(transmission_transfer_benchmark PRIVATE ZQX_PROGRAM="$<TARGET_FILE:ZQX>")
+  target_link_libraries(transmission_transfer_benchmark PRIVATE nyxTransmissionControl4 lumi_warnings)
+  add_dependencies(transmission_transfer_benchmark ZQX)
+endif()
+
+# The control as a window shows it.
+lumi_add_library(nyxTransmissionControl4Widgets SHARED
+  SOURCES ${_lumi_control_dir}/nyxDispTransView.cpp ${_lumi_control_dir}/nyxDispTransView.h
+  LIBS nyxTransmissionControl4 Qt6::Widgets)
+set_target_properties(nyxTransmissionControl4Widgets PROPERTIES AUTOMOC ON)
+
+lumi_add_test(transmission_control_view_tests GUI
+  SOURCES ${_lumi_control_dir}/tests/ControlViewTest.cpp
+  LIBS nyxTransmissionControl4Widgets)

@@ -79,7 +79,8 @@ XferStatusTexts xferStatusTexts(const XferStatusSnapshot& s) {
         t.avgBps = std::to_string(static_cast<long long>(bps));
         if (bps > 0)
             t.remaining = std::to_string(static_cast<long long>(
-                static_cast<double>(s.fileLength > s.bytesSent ? s.fileLength - s.bytesSent : 0) / bps));
+                static_cast<double>(s.fileLength > s.bytesSent ? s.fileLength - s.bytesSent : 0) /
+                bps));
     }
     t.elapsed = std::to_string(s.elapsedSeconds);
     t.byteDelay = std::to_string(s.byteDelay);
@@ -91,7 +92,8 @@ CXferWizardCtrl::CXferWizardCtrl() { (void)crcTable(); }
 std::uint16_t CXferWizardCtrl::crc16(const std::string& bytes) {
     const auto& table = crcTable();
     std::uint16_t crc = 0;
-    for (unsigned char b : bytes) crc = static_cast<std::uint16_t>(table[((crc >> 8) ^ b) & 0xFF] ^ (crc << 8));
+    for (unsigned char b : bytes)
+        crc = static_cast<std::uint16_t>(table[((crc >> 8) ^ b) & 0xFF] ^ (crc << 8));
     return crc;
 }
 
@@ -150,7 +152,8 @@ void CXferWizardCtrl::setError(std::int32_t number, const std::string& text) {
     lastErrorText_ = text;
 }
 
-bool CXferWizardCtrl::TransferFileByXModem(const std::string& sFileName, std::int32_t lTransferMode) {
+bool CXferWizardCtrl::TransferFileByXModem(const std::string& sFileName,
+                                           std::int32_t lTransferMode) {
     if (busy_) return false;
     busy_ = true;
     fileName_ = sFileName;

@@ -14,7 +14,7 @@
 namespace lumi {
 
 class CXferWizardCtrl {
-public:
+  public:
     CXferWizardCtrl();
 
     // Settings.
@@ -58,7 +58,7 @@ public:
     static constexpr std::int32_t kStartRetriesExceeded = 1;
     static constexpr std::int32_t kRetriesExceeded = 2;
 
-private:
+  private:
     bool transfer();
     enum class Answer { Ack, Refused, Failed };
     // Waits up to 10 s for ACK; NAK/EOT refuse; two CANs cancel.

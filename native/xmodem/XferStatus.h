@@ -15,7 +15,7 @@ struct XferStatusSnapshot {
     std::string fileName;
     std::uint32_t blocksSent = 0;
     std::uint32_t blocksInFile = 0;
-    std::int32_t mode = 0;            // 1 checksum, 3 1K with CRC, other CRC
+    std::int32_t mode = 0;  // 1 checksum, 3 1K with CRC, other CRC
     std::string lastError;
     std::uint32_t attempts = 0;
     std::uint32_t totalRetries = 0;
@@ -27,8 +27,8 @@ struct XferStatusSnapshot {
 
 // The texts of the status window's fields, worked out from a snapshot.
 struct XferStatusTexts {
-    std::string fileName, packet, packetOf, errorChecking, lastError, retries, totalRetries, bytesSent, bytesOf,
-        avgBps, elapsed, remaining, byteDelay;
+    std::string fileName, packet, packetOf, errorChecking, lastError, retries, totalRetries,
+        bytesSent, bytesOf, avgBps, elapsed, remaining, byteDelay;
 };
 XferStatusTexts xferStatusTexts(const XferStatusSnapshot& s);
 
@@ -37,9 +37,10 @@ XferStatusTexts xferStatusTexts(const XferStatusSnapshot& s);
 // `modal` chooses a modal dialog or a modeless window with its own loop.
 // `cancel` is what the window's Cancel button calls.
 class IXferStatusView {
-public:
+  public:
     virtual ~IXferStatusView() = default;
-    virtual bool run(bool modal, const std::function<bool()>& transfer, const std::function<void()>& cancel) = 0;
+    virtual bool run(bool modal, const std::function<bool()>& transfer,
+                     const std::function<void()>& cancel) = 0;
     // Shows the texts now (the sender calls it when a refresh is due).
     virtual void show(const XferStatusSnapshot& s) = 0;
 };
@@ -47,7 +48,7 @@ public:
 // Windows for the sender, installed by a windowed host; without them the
 // sender runs with no window.
 class IXferWizardUi {
-public:
+  public:
     virtual ~IXferWizardUi() = default;
     virtual std::unique_ptr<IXferStatusView> createStatusView() = 0;
     virtual void aboutBox() = 0;

@@ -12,8 +12,10 @@ namespace lumi {
 namespace {
 
 class QtXferUi : public IXferWizardUi {
-public:
-    std::unique_ptr<IXferStatusView> createStatusView() override { return std::make_unique<XferStatusDialog>(); }
+  public:
+    std::unique_ptr<IXferStatusView> createStatusView() override {
+        return std::make_unique<XferStatusDialog>();
+    }
     void aboutBox() override {
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("About XferWizard Control"),
                         QStringLiteral("XferWizard Control, Version 1.0"), QMessageBox::Ok);
@@ -74,7 +76,8 @@ XferStatusDialog::XferStatusDialog(QWidget* parent) : QDialog(parent) {
 void XferStatusDialog::show(const XferStatusSnapshot& s) {
     const XferStatusTexts t = xferStatusTexts(s);
     auto set = [this](const char* objectName, const std::string& text) {
-        if (auto* l = findChild<QLabel*>(QString::fromLatin1(objectName))) l->setText(toQString(text));
+        if (auto* l = findChild<QLabel*>(QString::fromLatin1(objectName)))
+            l->setText(toQString(text));
     };
     set("lblFileName", t.fileName);
     set("lblPacket", t.packet);
@@ -91,7 +94,8 @@ void XferStatusDialog::show(const XferStatusSnapshot& s) {
     set("lblByteDelay", t.byteDelay);
 }
 
-bool XferStatusDialog::run(bool modal, const std::function<bool()>& transfer, const std::function<void()>& cancel) {
+bool XferStatusDialog::run(bool modal, const std::function<bool()>& transfer,
+                           const std::function<void()>& cancel) {
     cancel_ = cancel;
     bool result = false;
     QTimer::singleShot(50, this, [&] {

@@ -16,13 +16,14 @@ namespace lumi {
 
 class XferStatusDialog : public QDialog, public IXferStatusView {
     Q_OBJECT
-public:
+  public:
     explicit XferStatusDialog(QWidget* parent = nullptr);
 
-    bool run(bool modal, const std::function<bool()>& transfer, const std::function<void()>& cancel) override;
+    bool run(bool modal, const std::function<bool()>& transfer,
+             const std::function<void()>& cancel) override;
     void show(const XferStatusSnapshot& s) override;
 
-private:
+  private:
     std::function<void()> cancel_;
     QLabel* spinner_ = nullptr;
     QTimer spin_;

@@ -25,18 +25,19 @@ struct Exchange {
 };
 
 class CommandRoutineBase {
-public:
+  public:
     // The control's engine; set once by the control before any routine runs.
     classrTransRoutines* m_TransmitionRoutines = nullptr;
 
     // Passes everything to the engine; True as the engine says.
-    bool TransmitPacket(std::uint8_t tCmd, std::uint8_t tFNC, std::int16_t goodPackLength, const std::string& DtaStr,
-                        std::string& ReceiveString, bool& isBroadCast, const std::string& myBuffer = {});
+    bool TransmitPacket(std::uint8_t tCmd, std::uint8_t tFNC, std::int16_t goodPackLength,
+                        const std::string& DtaStr, std::string& ReceiveString, bool& isBroadCast,
+                        const std::string& myBuffer = {});
 
-protected:
+  protected:
     // One request; `broadcast` asks to send without awaiting any answer.
-    Exchange exchange(std::uint8_t cmd, std::uint8_t fnc, std::int16_t goodPackLength, const std::string& data = {},
-                      bool broadcast = false);
+    Exchange exchange(std::uint8_t cmd, std::uint8_t fnc, std::int16_t goodPackLength,
+                      const std::string& data = {}, bool broadcast = false);
     classrTransRoutines& engine() const;
 };
 

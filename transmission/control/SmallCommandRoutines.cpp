@@ -50,7 +50,9 @@ bool classrSchedMsgTransRoutines::SetScheduledMsgSuffixOnSign(const classSCHMSG_
 bool classrSchedMsgTransRoutines::SetScheduleMsgFormatOnSign(const classSCHMSG_FORMAT& f) {
     return exchange(5, 5, 12, f.GetStringFromData()).judged();
 }
-bool classrSchedMsgTransRoutines::ClearSignScheduledMessages() { return exchange(5, 6, 12).judged(); }
+bool classrSchedMsgTransRoutines::ClearSignScheduledMessages() {
+    return exchange(5, 6, 12).judged();
+}
 bool classrSchedMsgTransRoutines::SetScheduledMsgDelayOnSign(const classSCHMSG_DELAY& d) {
     return exchange(5, 7, 12, d.GetStringFromData()).judged();
 }
@@ -64,7 +66,8 @@ bool classrPagedTextTransRoutines::StartStopPagedTextMessageOnSign(bool Start) {
 bool classrPagedTextTransRoutines::ShowPagedTextOnSign(const classPAGE_DSP& p) {
     return exchange(6, 3, 12, p.GetStringFromData()).judged();
 }
-std::optional<classPAGE_GET_Resp> classrPagedTextTransRoutines::GetSignPagedMessage(const classPAGE_GET_Req&) {
+std::optional<classPAGE_GET_Resp> classrPagedTextTransRoutines::GetSignPagedMessage(
+    const classPAGE_GET_Req&) {
     return std::nullopt;
 }
 
@@ -100,7 +103,8 @@ bool classrCellCmdsTransRoutines::SetSignLocalCellWrite(const classCELL_LOCAL_WR
 
 // ---- CMD 11 -----------------------------------------------------------------
 
-classCOUNTER_READ_Res classrCounterCmdTransRoutines::GetSignCounter(const classCOUNTER_READ_Req& r) {
+classCOUNTER_READ_Res classrCounterCmdTransRoutines::GetSignCounter(
+    const classCOUNTER_READ_Req& r) {
     classCOUNTER_READ_Res rec;
     const Exchange e = exchange(11, 0, 36, r.GetStringFromData());
     if (e.ok) (void)rec.GetDataFromString(e.data());
@@ -112,6 +116,8 @@ bool classrCounterCmdTransRoutines::DefineSignCounter(const classCOUNTER_DEFINE&
 bool classrCounterCmdTransRoutines::ControlSignCounter(const classCOUNTER_CONTROL& c) {
     return IsReplyOK(exchange(11, 2, 12, c.GetStringFromData()).reply);
 }
-bool classrCounterCmdTransRoutines::ClearSignCounters() { return IsReplyOK(exchange(11, 3, 12).reply); }
+bool classrCounterCmdTransRoutines::ClearSignCounters() {
+    return IsReplyOK(exchange(11, 3, 12).reply);
+}
 
 }  // namespace lumi

@@ -17,7 +17,8 @@ class classPLAY_COUNT_READ {
     // 0; fewer than two bytes leave the record unchanged and return -1.
     std::int16_t GetDataFromString(std::string_view sData) {
         if (sData.size() < 2) return -1;
-        PlayCounter(static_cast<unsigned char>(sData[0]) | (static_cast<unsigned char>(sData[1]) << 8));
+        PlayCounter(static_cast<unsigned char>(sData[0]) |
+                    (static_cast<unsigned char>(sData[1]) << 8));
         return 0;
     }
 };

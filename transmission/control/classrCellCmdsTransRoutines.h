@@ -12,12 +12,12 @@
 namespace lumi {
 
 class classrCellCmdsTransRoutines : public CommandRoutineBase {
-public:
-    classCELL_READ_Res GetSignCell(const classCELL_READ_Req& sVar);           // FNC 0
-    bool SetSignCell(const classCELL_WRITE& sVar);                            // FNC 1
-    bool ClearSignCells();                                                    // FNC 2
-    bool SetSignCellAttributes(const classVARIABLE_ATTRIBUTES& sVar);         // FNC 4
-    bool SetSignLocalCellWrite(const classCELL_LOCAL_WRITE& sVar);            // FNC 5
+  public:
+    classCELL_READ_Res GetSignCell(const classCELL_READ_Req& sVar);    // FNC 0
+    bool SetSignCell(const classCELL_WRITE& sVar);                     // FNC 1
+    bool ClearSignCells();                                             // FNC 2
+    bool SetSignCellAttributes(const classVARIABLE_ATTRIBUTES& sVar);  // FNC 4
+    bool SetSignLocalCellWrite(const classCELL_LOCAL_WRITE& sVar);     // FNC 5
 };
 
 }  // namespace lumi

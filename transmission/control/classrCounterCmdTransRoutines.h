@@ -11,7 +11,7 @@
 namespace lumi {
 
 class classrCounterCmdTransRoutines : public CommandRoutineBase {
-public:
+  public:
     classCOUNTER_READ_Res GetSignCounter(const classCOUNTER_READ_Req& sVar);  // FNC 0
     bool DefineSignCounter(const classCOUNTER_DEFINE& sVar);                  // FNC 1
     bool ControlSignCounter(const classCOUNTER_CONTROL& sVar);                // FNC 2

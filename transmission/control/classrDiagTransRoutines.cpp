@@ -17,7 +17,9 @@ bool classrDiagTransRoutines::ruleB(std::uint8_t fnc, const std::string& data, s
     return exchange(kDiag, fnc, len, data).judged();
 }
 
-bool classrDiagTransRoutines::SetSignTime(const classDIAG_STIME& t) { return ruleB(0, t.ConvertDataIntoStr(), 7); }
+bool classrDiagTransRoutines::SetSignTime(const classDIAG_STIME& t) {
+    return ruleB(0, t.ConvertDataIntoStr(), 7);
+}
 
 classDIAG_GTIME classrDiagTransRoutines::GetSignTime() {
     classDIAG_GTIME rec;
@@ -32,8 +34,12 @@ classDIAG_SIGNTYPE classrDiagTransRoutines::GetSignType() {
     return rec;
 }
 
-bool classrDiagTransRoutines::SetSignBrightness(const classDIAG_BRIGHTNESS& b) { return ruleB(3, b.GetStringFromData()); }
-bool classrDiagTransRoutines::SetSignGroups(const classDIAG_GROUPS& g) { return ruleA(4, g.GetStringFromData()); }
+bool classrDiagTransRoutines::SetSignBrightness(const classDIAG_BRIGHTNESS& b) {
+    return ruleB(3, b.GetStringFromData());
+}
+bool classrDiagTransRoutines::SetSignGroups(const classDIAG_GROUPS& g) {
+    return ruleA(4, g.GetStringFromData());
+}
 
 classDIAG_VERSION classrDiagTransRoutines::GetSignVersion() {
     classDIAG_VERSION rec;
@@ -41,7 +47,9 @@ classDIAG_VERSION classrDiagTransRoutines::GetSignVersion() {
     return rec;
 }
 
-bool classrDiagTransRoutines::SetSignTest(const classDIAG_TEST& t) { return ruleA(6, t.GetStringFromData()); }
+bool classrDiagTransRoutines::SetSignTest(const classDIAG_TEST& t) {
+    return ruleA(6, t.GetStringFromData());
+}
 bool classrDiagTransRoutines::SetSignScan(bool ScanOn) { return ruleA(ScanOn ? 8 : 7, {}); }
 bool classrDiagTransRoutines::SetSignBrightnessRange(const classDIAG_BRIGHTNESS_RANGE& r) {
     return ruleB(13, r.GetStringFromData());
@@ -55,9 +63,15 @@ bool classrDiagTransRoutines::SetSignTempAdjust(const classDIAG_TEMP_CALIBRATION
 bool classrDiagTransRoutines::SetSignSoftSwitches(const classDIAG_SOFT_SWITCHES& s) {
     return ruleA(16, s.GetStringFromData(), 6);
 }
-bool classrDiagTransRoutines::SetSignDST(bool DSTEnabled) { return ruleB(DSTEnabled ? 17 : 18, {}); }
-bool classrDiagTransRoutines::SetSignHWTemp(const classDIAG_HWTEMP& h) { return ruleA(19, h.GetStringFromData()); }
-bool classrDiagTransRoutines::SetSignGroupMaster(classDIAG_GROUP_MASTERS& g) { return ruleA(20, g.GetStringFromData()); }
+bool classrDiagTransRoutines::SetSignDST(bool DSTEnabled) {
+    return ruleB(DSTEnabled ? 17 : 18, {});
+}
+bool classrDiagTransRoutines::SetSignHWTemp(const classDIAG_HWTEMP& h) {
+    return ruleA(19, h.GetStringFromData());
+}
+bool classrDiagTransRoutines::SetSignGroupMaster(classDIAG_GROUP_MASTERS& g) {
+    return ruleA(20, g.GetStringFromData());
+}
 
 classDIAG_STATS classrDiagTransRoutines::GetSignStats() {
     classDIAG_STATS rec;
@@ -74,7 +88,9 @@ bool classrDiagTransRoutines::SetSignScrollOptions(const classDIAG_SCROLL_OPTION
 bool classrDiagTransRoutines::SetSignPixel_Control(const classDIAG_PIXEL_CONTROL& p) {
     return ruleA(24, p.GetStringFromData());
 }
-bool classrDiagTransRoutines::SetSignDefault(bool EnableDefault) { return ruleA(EnableDefault ? 30 : 31, {}); }
+bool classrDiagTransRoutines::SetSignDefault(bool EnableDefault) {
+    return ruleA(EnableDefault ? 30 : 31, {});
+}
 
 std::string classrDiagTransRoutines::getText(std::uint8_t fnc) {
     return exchange(kDiag, fnc, 32).data().substr(0, kTextReplyBytes);
@@ -82,7 +98,8 @@ std::string classrDiagTransRoutines::getText(std::uint8_t fnc) {
 
 bool classrDiagTransRoutines::setText(std::uint8_t fnc, std::string& text) {
     text = toUpper(text.substr(0, kTextReplyBytes));
-    return exchange(kDiag, fnc, 0, PadWithNul(text, static_cast<std::ptrdiff_t>(text.size()) + 1)).ok;
+    return exchange(kDiag, fnc, 0, PadWithNul(text, static_cast<std::ptrdiff_t>(text.size()) + 1))
+        .ok;
 }
 
 std::string classrDiagTransRoutines::GetSerialNumber() { return getText(41); }

@@ -15,20 +15,19 @@ namespace lumi {
 namespace {
 
 using std::chrono::milliseconds;
-using std::chrono::seconds;
 
-constexpr char kCR = '\r';
-constexpr char kCAN = 0x18;
-constexpr char kNAKByte = 0x15;
-constexpr auto kMenuWait = seconds(10);
-constexpr auto kStartWait = seconds(10);
-constexpr auto kPromptWait = seconds(10);
-constexpr auto kFlashWait = seconds(15);
-constexpr auto kLoaderWait = seconds(10);
-constexpr auto kPoll = milliseconds(10);
+constexpr char kMenuCR = '\r';
+constexpr char kCancelByte = 0x18;
+constexpr char kRefusalByte = 0x15;
+constexpr auto kMenuWait = std::chrono::seconds(10);
+constexpr auto kStartWait = std::chrono::seconds(10);
+constexpr auto kPromptWait = std::chrono::seconds(10);
+constexpr auto kFlashWait = std::chrono::seconds(15);
+constexpr auto kLoaderWait = std::chrono::seconds(10);
+constexpr auto kFirmwarePoll = milliseconds(10);
 constexpr int kStartRequests = 3;
 
-bool past(std::chrono::steady_clock::time_point since, std::chrono::seconds span) {
+bool waitedPast(std::chrono::steady_clock::time_point since, std::chrono::seconds span) {
     return clock().steadyNow() - since > span;
 }
 
@@ -56,8 +55,8 @@ void classrFirmWareUL::SendText(const std::string& s) {
 }
 
 void classrFirmWareUL::SendCancelSequence() {
-    for (int i = 0; i < 3; ++i) SendText(std::string(3, kCAN));
-    SendText(std::string(1, kCR));
+    for (int i = 0; i < 3; ++i) SendText(std::string(3, kCancelByte));
+    SendText(std::string(1, kMenuCR));
 }
 
 void classrFirmWareUL::PauseSeconds(int n) {
@@ -89,11 +88,11 @@ bool classrFirmWareUL::WaitForMenu(bool clear) {
             found = true;
             break;
         }
-        if (past(start, kMenuWait)) break;
-        clock().sleepFor(kPoll);
+        if (waitedPast(start, kMenuWait)) break;
+        clock().sleepFor(kFirmwarePoll);
     }
     if (!found) {
-        if (!banner && menu_.find(kNAKByte) != std::string::npos) SendCancelSequence();
+        if (!banner && menu_.find(kRefusalByte) != std::string::npos) SendCancelSequence();
         return false;
     }
     menu_.clear();
@@ -102,13 +101,13 @@ bool classrFirmWareUL::WaitForMenu(bool clear) {
 
 bool classrFirmWareUL::WaitForStartChar() {
     const auto start = clock().steadyNow();
-    while (!past(start, kStartWait) && !cancel_) {
+    while (!waitedPast(start, kStartWait) && !cancel_) {
         const std::string b = ReadInput(1);
         if (b.empty()) {
-            clock().sleepFor(kPoll);
+            clock().sleepFor(kFirmwarePoll);
             continue;
         }
-        if (b[0] == kNAKByte || b[0] == 'C') {
+        if (b[0] == kRefusalByte || b[0] == 'C') {
             startChar_ = b[0];
             return true;
         }
@@ -118,18 +117,18 @@ bool classrFirmWareUL::WaitForStartChar() {
 
 void classrFirmWareUL::WaitForPrompt() {
     const auto start = clock().steadyNow();
-    while (!past(start, kPromptWait) && !cancel_) {
-        if (ReadInput(1).empty()) clock().sleepFor(kPoll);
+    while (!waitedPast(start, kPromptWait) && !cancel_) {
+        if (ReadInput(1).empty()) clock().sleepFor(kFirmwarePoll);
     }
 }
 
 bool classrFirmWareUL::WaitForFlashWrite() {
     auto start = clock().steadyNow();
     while (!cancel_) {
-        if (past(start, kFlashWait)) return false;
+        if (waitedPast(start, kFlashWait)) return false;
         const std::string b = ReadInput(1);
         if (b.empty()) {
-            clock().sleepFor(kPoll);
+            clock().sleepFor(kFirmwarePoll);
             continue;
         }
         if (b[0] == '>') return true;
@@ -143,7 +142,7 @@ bool classrFirmWareUL::ResetAndClearSign() {
     cancel_ = false;
     if (m_DiagRoutines) (void)m_DiagRoutines->ResetSign();
     (void)ReadInput(0);
-    SendText(std::string(6, kCAN) + std::string(2, kCR));
+    SendText(std::string(6, kCancelByte) + std::string(2, kMenuCR));
     bool menu = false;
     for (int n = 1; n <= 4; ++n) {
         status("Waiting for menu! Try #" + std::to_string(n));
@@ -153,19 +152,19 @@ bool classrFirmWareUL::ResetAndClearSign() {
             status("Menu Found!");
             break;
         }
-        SendText(std::string("M") + kCR);
+        SendText(std::string("M") + kMenuCR);
         if (n == 4) status("Menu Not Loaded! Cancelling!");
     }
     status("Sending Go Command1!");
-    SendText(std::string("G") + kCR);
+    SendText(std::string("G") + kMenuCR);
     if (cancel_) return menu;
     PauseSeconds(4);
     status("Sending Go Command2!");
-    SendText(std::string("G") + kCR);
+    SendText(std::string("G") + kMenuCR);
     if (cancel_) return menu;
     PauseSeconds(4);
     status("Sending Go Command3!");
-    SendText(std::string("G") + kCR);
+    SendText(std::string("G") + kMenuCR);
     status("Sign should be reset!");
     return menu;
 }
@@ -184,7 +183,7 @@ bool classrFirmWareUL::LoadFirmwareToDisplay(const std::string& sFileName) {
     bool menu = false;
     for (int n = 1; n <= 9 && !menu; ++n) {
         SendText("M");
-        SendText(std::string(1, kCR));
+        SendText(std::string(1, kMenuCR));
         status("Waiting for menu! Try #" + std::to_string(n));
         if (cancel_) return false;
         menu = WaitForMenu(n == 1);
@@ -201,7 +200,7 @@ bool classrFirmWareUL::LoadFirmwareToDisplay(const std::string& sFileName) {
     for (int n = 0; n < kStartRequests && !started; ++n) {
         (void)ReadInput(0);
         SendText("L");
-        SendText(std::string(1, kCR));
+        SendText(std::string(1, kMenuCR));
         if (cancel_) return false;
         started = WaitForStartChar();
     }
@@ -222,12 +221,13 @@ bool classrFirmWareUL::LoadFirmwareToDisplay(const std::string& sFileName) {
     } else {
         status("Unable to start transmition! Display not sending start commands!");
     }
-    status(result ? "The file is now loaded on the sign. Please wait for Firmware Burn!" : "Transmition Error! Cancelling!");
+    status(result ? "The file is now loaded on the sign. Please wait for Firmware Burn!"
+                  : "Transmition Error! Cancelling!");
     if (!result || cancel_) return false;
     WaitForPrompt();
     status("Prep for writing firmware");
     SendText("W");
-    SendText(std::string(1, kCR));
+    SendText(std::string(1, kMenuCR));
     if (cancel_) return false;
     PauseSeconds(3);
     status("Waiting for flash write");
@@ -239,15 +239,15 @@ bool classrFirmWareUL::LoadFirmwareToDisplay(const std::string& sFileName) {
     status("Sending Go Command1!");
     if (cancel_) return true;
     SendText("G");
-    SendText(std::string(1, kCR));
+    SendText(std::string(1, kMenuCR));
     PauseSeconds(4);
     status("Sending Go Command2!");
     if (cancel_) return true;
-    SendText(std::string("G") + kCR);
+    SendText(std::string("G") + kMenuCR);
     PauseSeconds(4);
     status("Sending Go Command3!");
     if (cancel_) return true;
-    SendText(std::string("G") + kCR);
+    SendText(std::string("G") + kMenuCR);
     status("Sign should be reset!");
     return true;
 }
@@ -265,18 +265,19 @@ bool classrFirmWareUL::ReadLoaderFrame(FirmwareDLRZ4& reply, std::string& why) {
         }
         const std::string b = l.InputStr("", 1);
         if (!b.empty() && static_cast<unsigned char>(b[0]) == FirmwareDLRZ4::kFlag) break;
-        if (past(flagStart, kLoaderWait)) {
+        if (waitedPast(flagStart, kLoaderWait)) {
             why = "No Answer";
             return false;
         }
-        if (b.empty()) clock().sleepFor(kPoll);
+        if (b.empty()) clock().sleepFor(kFirmwarePoll);
     }
     auto readExactly = [&](std::size_t n) {
         std::string got;
         const auto start = clock().steadyNow();
-        while (got.size() < n && l.m_ConnectVars.m_ConnectionOpen && !past(start, kLoaderWait)) {
+        while (got.size() < n && l.m_ConnectVars.m_ConnectionOpen &&
+               !waitedPast(start, kLoaderWait)) {
             const std::string part = l.InputStr("", static_cast<int>(n - got.size()));
-            if (part.empty()) clock().sleepFor(kPoll);
+            if (part.empty()) clock().sleepFor(kFirmwarePoll);
             got += part;
         }
         return got;
@@ -298,7 +299,8 @@ bool classrFirmWareUL::ReadLoaderFrame(FirmwareDLRZ4& reply, std::string& why) {
                 break;
             }
             data += b;
-            if (data.size() > kMaxLoaderData || past(start, kLoaderWait) || !l.m_ConnectVars.m_ConnectionOpen) {
+            if (data.size() > kMaxLoaderData || waitedPast(start, kLoaderWait) ||
+                !l.m_ConnectVars.m_ConnectionOpen) {
                 why = "Short reply from the display";
                 return false;
             }
@@ -334,14 +336,22 @@ bool classrFirmWareUL::ReadLoaderFrame(FirmwareDLRZ4& reply, std::string& why) {
 
 bool classrFirmWareUL::refused(const FirmwareDLRZ4& reply) {
     switch (reply.Status()) {
-        case FST_NACK: status("Display refused the block (NACK)"); return true;
-        case FST_SEQ_ERROR: status("Display reported a sequence error"); return true;
-        case FST_NO_MEMORY: status("Display has no memory for the download"); return true;
-        default: return false;
+        case FST_NACK:
+            status("Display refused the block (NACK)");
+            return true;
+        case FST_SEQ_ERROR:
+            status("Display reported a sequence error");
+            return true;
+        case FST_NO_MEMORY:
+            status("Display has no memory for the download");
+            return true;
+        default:
+            return false;
     }
 }
 
-bool classrFirmWareUL::loaderExchange(FirmwareDLRZ4& request, FirmwareDLRZ4& reply, const std::string& silenceText) {
+bool classrFirmWareUL::loaderExchange(FirmwareDLRZ4& request, FirmwareDLRZ4& reply,
+                                      const std::string& silenceText) {
     SendText(request.GetStreamData());
     std::string why;
     if (!ReadLoaderFrame(reply, why)) {
@@ -351,7 +361,8 @@ bool classrFirmWareUL::loaderExchange(FirmwareDLRZ4& request, FirmwareDLRZ4& rep
     return !refused(reply);
 }
 
-bool classrFirmWareUL::sendLoaderFile(const std::string& file, std::uint8_t command, const std::string& label) {
+bool classrFirmWareUL::sendLoaderFile(const std::string& file, std::uint8_t command,
+                                      const std::string& label) {
     std::ifstream in(file, std::ios::binary);
     std::error_code ec;
     const auto size = static_cast<std::int64_t>(std::filesystem::file_size(file, ec));
@@ -386,7 +397,8 @@ bool classrFirmWareUL::sendLoaderFile(const std::string& file, std::uint8_t comm
     return true;
 }
 
-bool classrFirmWareUL::LoadRZ4FirmwareToDisplay(const std::string& sFileName, const std::string& sLoaderFile) {
+bool classrFirmWareUL::LoadRZ4FirmwareToDisplay(const std::string& sFileName,
+                                                const std::string& sLoaderFile) {
     cancel_ = false;
     std::error_code ec;
     if (sFileName.empty() || !std::filesystem::is_regular_file(sFileName, ec)) {

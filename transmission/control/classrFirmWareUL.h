@@ -19,7 +19,7 @@
 namespace lumi {
 
 class classrFirmWareUL {
-public:
+  public:
     classrOutPutRoutines* m_OutPutRoutines = nullptr;
     classrDiagTransRoutines* m_DiagRoutines = nullptr;
 
@@ -46,7 +46,7 @@ public:
     static constexpr std::size_t kMaxLoaderData = 4096;
     static constexpr std::int32_t kLoaderBlock = 1024;
 
-private:
+  private:
     void status(const std::string& text);
     std::string ReadInput(int n);
     void SendText(const std::string& s);
@@ -60,7 +60,8 @@ private:
     bool sendLoaderFile(const std::string& file, std::uint8_t command, const std::string& label);
     // Sends a loader frame and reads its reply; False with a status text for
     // silence, a bad frame or a refusal.
-    bool loaderExchange(FirmwareDLRZ4& request, FirmwareDLRZ4& reply, const std::string& silenceText);
+    bool loaderExchange(FirmwareDLRZ4& request, FirmwareDLRZ4& reply,
+                        const std::string& silenceText);
     bool refused(const FirmwareDLRZ4& reply);
 
     bool cancel_ = false;

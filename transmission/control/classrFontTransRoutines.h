@@ -7,7 +7,7 @@
 namespace lumi {
 
 class classrFontTransRoutines : public CommandRoutineBase {
-public:
+  public:
     bool ClearSignFonts();  // FNC 0; True when the display answered F0h
 };
 

@@ -44,7 +44,8 @@ std::string transPair(std::uint16_t n) {
 }
 
 std::string pairHex(const std::string& pair) {
-    return hexText(static_cast<unsigned char>(pair[0])) + " " + hexText(static_cast<unsigned char>(pair[1]));
+    return hexText(static_cast<unsigned char>(pair[0])) + " " +
+           hexText(static_cast<unsigned char>(pair[1]));
 }
 
 }  // namespace
@@ -66,8 +67,9 @@ bool classrGraphicTransRoutines::IsCommandForFileAcceptable(const std::string& s
     return s.size() >= 6 && static_cast<unsigned char>(s[4]) == kReplyDone;
 }
 
-std::string classrGraphicTransRoutines::CreatePacket(std::uint8_t tCmd, std::uint8_t tFNC, std::int16_t len,
-                                                     const std::string& data, std::string& reply, bool& isBroadCast) {
+std::string classrGraphicTransRoutines::CreatePacket(std::uint8_t tCmd, std::uint8_t tFNC,
+                                                     std::int16_t len, const std::string& data,
+                                                     std::string& reply, bool& isBroadCast) {
     return engine().CreatePacket(tCmd, tFNC, len, data, reply, isBroadCast);
 }
 
@@ -89,7 +91,8 @@ std::optional<classrGraphicTransRoutines::Start> classrGraphicTransRoutines::com
     s.length = static_cast<std::int64_t>(fs::file_size(sFileName, ec));
     if (ec) throw VbError(kErrDeviceIO, ec.message());
     if (s.length > INT32_MAX) throw VbError(kErrOverflow);
-    s.first.FileName(!sDispFileName.empty() ? sDispFileName.substr(0, 12) : FileNameFromPath(ShortPathName(sFileName)));
+    s.first.FileName(!sDispFileName.empty() ? sDispFileName.substr(0, 12)
+                                            : FileNameFromPath(ShortPathName(sFileName)));
     s.first.blk_num(1);
     s.first.hour(static_cast<std::int16_t>(t.tm_hour));
     s.first.min(static_cast<std::int16_t>(t.tm_min));
@@ -105,6 +108,12 @@ std::optional<classrGraphicTransRoutines::Start> classrGraphicTransRoutines::com
     return s;
 }
 
+void classrGraphicTransRoutines::startTransferLogState() {
+    TransferLogMode() = istartsWith(toUpper(linkSetting("DebugMode", "Off")), "ON") ? 1 : 2;
+    CachedResponseTime() = static_cast<std::int16_t>(
+        std::clamp<long>(linkSettingNumber("MessageResponseTime", 5000), 0, INT16_MAX));
+}
+
 bool classrGraphicTransRoutines::blockResult(const Exchange& e, bool responseOkRule) {
     if (e.broadcast) {
         clock().sleepFor(milliseconds(std::max<int>(0, BroadcastTRDelay)));
@@ -113,17 +122,18 @@ bool classrGraphicTransRoutines::blockResult(const Exchange& e, bool responseOkR
     return responseOkRule ? IsReplyOK(e.reply) : IsCommandForFileAcceptable(e.reply);
 }
 
-void classrGraphicTransRoutines::progress(std::int32_t packet, std::int32_t total, std::int64_t sent,
-                                          std::int64_t length) {
+void classrGraphicTransRoutines::progress(std::int32_t packet, std::int32_t total,
+                                          std::int64_t sent, std::int64_t length) {
     if (FileTransferStatus)
-        FileTransferStatus(packet, total, static_cast<std::int32_t>(std::max<std::int64_t>(0, sent)),
+        FileTransferStatus(packet, total,
+                           static_cast<std::int32_t>(std::max<std::int64_t>(0, sent)),
                            static_cast<std::int32_t>(length));
 }
 
 // ---- from block records ------------------------------------------------------
 
 bool classrGraphicTransRoutines::TransferGraphicFileToSign(classGRAPHIC_REC_1stBLK& gFirstRec,
-                                                          classGRAPHIC_REC_FLWBLK& gFollRecs) {
+                                                           classGRAPHIC_REC_FLWBLK& gFollRecs) {
     bool result = IsReplyOK(exchange(kFile, 0, 12, gFirstRec.GetStringFromData()).reply);
     auto& link = engine().m_OutPutRoutines;
     const std::int16_t total = gFollRecs.TotalBlocks();
@@ -137,14 +147,11 @@ bool classrGraphicTransRoutines::TransferGraphicFileToSign(classGRAPHIC_REC_1stB
 
 // ---- by name, one exchange per block ----------------------------------------------
 
-bool classrGraphicTransRoutines::TransferGraphicFileToSignByFileName(const std::string& sFileName,
-                                                                    const std::string& sDispFileName,
-                                                                    FileTime& CustomFileTime) {
+bool classrGraphicTransRoutines::TransferGraphicFileToSignByFileName(
+    const std::string& sFileName, const std::string& sDispFileName, FileTime& CustomFileTime) {
     std::error_code ec;
     if (sFileName.empty() || !fs::is_regular_file(sFileName, ec)) return false;
-    TransferLogMode() = istartsWith(toUpper(linkSetting("DebugMode", "Off")), "ON") ? 1 : 2;
-    CachedResponseTime() =
-        static_cast<std::int16_t>(std::clamp<long>(linkSettingNumber("MessageResponseTime", 5000), 0, INT16_MAX));
+    startTransferLogState();
     auto s = commonStart(sFileName, sDispFileName, CustomFileTime);
     if (!s) return false;
     const std::int32_t B = std::max<std::int16_t>(1, FileBlockSize());
@@ -170,7 +177,9 @@ bool classrGraphicTransRoutines::TransferGraphicFileToSignByFileName(const std::
     if (!result) return false;
     blocks.DataEx(0, bytes);
     const std::int32_t last = N <= 1 ? 1 : std::min(i, N);
-    progress(last, N, static_cast<std::int64_t>(N - 1) * B + static_cast<std::int64_t>(bytes.size()), s->length);
+    progress(last, N,
+             static_cast<std::int64_t>(N - 1) * B + static_cast<std::int64_t>(bytes.size()),
+             s->length);
     return blockResult(exchange(kFile, 0, 12, blocks.GetStringFromDataEx(0)), false);
 }
 
@@ -182,12 +191,15 @@ bool classrGraphicTransRoutines::awaitPipelined(const std::string& packet, std::
     auto& link = eng.m_OutPutRoutines;
     auto& vars = eng.m_ConnectVars;
     if (vars.m_DestNode == kBroadcastNode) {
-        clock().sleepFor(milliseconds(std::max<int>(0, eng.BroadcastTRDelay) + std::max<int>(0, BroadcastTRDelay)));
+        clock().sleepFor(milliseconds(std::max<int>(0, eng.BroadcastTRDelay) +
+                                      std::max<int>(0, BroadcastTRDelay)));
         return true;
     }
     for (int j = 0; j <= 3 && !vars.m_Canceled; ++j) {
         if (j > 0) {
-            if (Status) Status("Retrying Packet # " + std::to_string(index) + " - " + std::to_string(j) + " time(s)");
+            if (Status)
+                Status("Retrying Packet # " + std::to_string(index) + " - " + std::to_string(j) +
+                       " time(s)");
             doEvents();
             link.ClearInputBuffer();
             waitMilliseconds(500);
@@ -206,11 +218,13 @@ bool classrGraphicTransRoutines::awaitPipelined(const std::string& packet, std::
     return false;
 }
 
-bool classrGraphicTransRoutines::TransferFileAssync(const std::string& sFileName, const std::string& sDispFileName,
+bool classrGraphicTransRoutines::TransferFileAssync(const std::string& sFileName,
+                                                    const std::string& sDispFileName,
                                                     FileTime& CustomFileTime) {
     auto s = commonStart(sFileName, sDispFileName, CustomFileTime);
     if (!s) return false;
     if (s->blocks > INT16_MAX) throw VbError(kErrOverflow);
+    startTransferLogState();
     const std::int32_t B = std::max<std::int16_t>(1, FileBlockSize());
     const std::int32_t N = s->blocks;
     classGRAPHIC_REC_FLWBLK blocks;
@@ -231,8 +245,9 @@ bool classrGraphicTransRoutines::TransferFileAssync(const std::string& sFileName
         progress(i, N, static_cast<std::int64_t>(i) * B, s->length);
         std::string unused;
         bool broadcast = false;
-        const std::string packet = CreatePacket(kFile, 0, 12, blocks.GetStringFromData(static_cast<std::int16_t>(i + 1)),
-                                                unused, broadcast);
+        const std::string packet =
+            CreatePacket(kFile, 0, 12, blocks.GetStringFromData(static_cast<std::int16_t>(i + 1)),
+                         unused, broadcast);
         const auto packetNum = static_cast<std::uint16_t>(vars.m_TransNum);
         blocks.Data(static_cast<std::int16_t>(i + 1), {});
         if (i > 1) result = awaitPipelined(previous, previousIndex, previousNum);
@@ -244,7 +259,8 @@ bool classrGraphicTransRoutines::TransferFileAssync(const std::string& sFileName
         previousNum = packetNum;
         previousIndex = i;
         if (!link.TransmitOutStr(packet)) {
-            link.m_LastErrorMessage = "Xmit Error - Could not send file block - " + link.writeError();
+            link.m_LastErrorMessage =
+                "Xmit Error - Could not send file block - " + link.writeError();
             result = false;
             break;
         }
@@ -255,7 +271,8 @@ bool classrGraphicTransRoutines::TransferFileAssync(const std::string& sFileName
     if (result && !previous.empty()) result = awaitPipelined(previous, previousIndex, previousNum);
     if (!result) return false;
     blocks.Data(0, bytes);
-    progress(N <= 1 ? 1 : N, N, static_cast<std::int64_t>(N - 1) * B + static_cast<std::int64_t>(bytes.size()),
+    progress(N <= 1 ? 1 : N, N,
+             static_cast<std::int64_t>(N - 1) * B + static_cast<std::int64_t>(bytes.size()),
              s->length);
     return blockResult(exchange(kFile, 0, 12, blocks.GetStringFromData(0)), false);
 }
@@ -277,20 +294,23 @@ std::string classrGraphicTransRoutines::CreateBufferedFile(const std::string& sF
     clsBufferEntry entry;
     std::string unused;
     bool broadcast = false;
-    const std::string first = CreatePacket(kFile, 0, 12, s->first.GetStringFromData(), unused, broadcast);
+    const std::string first =
+        CreatePacket(kFile, 0, 12, s->first.GetStringFromData(), unused, broadcast);
     if (first.empty()) return {};
     entry.FirstTransaction = transPair(static_cast<std::uint16_t>(vars.m_TransNum));
     WriteDebugLog("Send Command for " + pairHex(entry.FirstTransaction), 2);
     classGRAPHIC_REC_FLWBLK block;
     block.TotalBlocks(1);
     block.Data(0, readBlock(s->in, B));
-    const std::string closing = CreatePacket(kFile, 0, 12, block.GetStringFromData(0), unused, broadcast);
+    const std::string closing =
+        CreatePacket(kFile, 0, 12, block.GetStringFromData(0), unused, broadcast);
     if (closing.empty()) return {};
     entry.SecTransaction = transPair(static_cast<std::uint16_t>(vars.m_TransNum));
     WriteDebugLog("Send Command for " + pairHex(entry.SecTransaction), 2);
     entry.BufferString = first + closing;
     entry.ItemStatus = "NEW";
-    const std::int64_t grown = static_cast<std::int64_t>(iBufferSize) + static_cast<std::int64_t>(entry.BufferString.size()) + 5;
+    const std::int64_t grown = static_cast<std::int64_t>(iBufferSize) +
+                               static_cast<std::int64_t>(entry.BufferString.size()) + 5;
     if (grown > INT16_MAX) throw VbError(kErrOverflow);
     iBufferSize = static_cast<std::int32_t>(grown);
     buffer_.push_back(entry);
@@ -306,12 +326,14 @@ bool classrGraphicTransRoutines::ClearBuffer() {
 void classrGraphicTransRoutines::lengthenReplyWait() {
     auto& link = engine().m_OutPutRoutines;
     const double w = link.ResponseTimeWait;
-    link.ResponseTimeWait = static_cast<std::int32_t>(std::lround(((w + link.ResponseLongestWait) / 2.0 + w) / 2.0));
+    link.ResponseTimeWait =
+        static_cast<std::int32_t>(std::lround(((w + link.ResponseLongestWait) / 2.0 + w) / 2.0));
 }
 
 void classrGraphicTransRoutines::sendInquiry() {
     auto& eng = engine();
-    (void)eng.m_OutPutRoutines.TransmitOutStr(buildInquiry(eng.m_ConnectVars.m_DestNode, eng.m_ConnectVars.m_BCC_MODE));
+    (void)eng.m_OutPutRoutines.TransmitOutStr(
+        buildInquiry(eng.m_ConnectVars.m_DestNode, eng.m_ConnectVars.m_BCC_MODE));
 }
 
 void classrGraphicTransRoutines::fail(const std::string& text) {
@@ -321,7 +343,8 @@ void classrGraphicTransRoutines::fail(const std::string& text) {
 
 std::string classrGraphicTransRoutines::f1Message(const std::string& reply) const {
     if (reply.size() < 9) return "Invalid Command Received [Message Truncated]";
-    return "Invalid Command Received [" + LookUpFunctionErrorCode(static_cast<unsigned char>(reply[8])) + "]";
+    return "Invalid Command Received [" +
+           LookUpFunctionErrorCode(static_cast<unsigned char>(reply[8])) + "]";
 }
 
 void classrGraphicTransRoutines::match(const std::string& reply) {
@@ -348,6 +371,7 @@ void classrGraphicTransRoutines::match(const std::string& reply) {
 
 bool classrGraphicTransRoutines::TransferBufferedFile() {
     if (buffer_.empty()) return false;
+    startTransferLogState();
     auto& eng = engine();
     auto& link = eng.m_OutPutRoutines;
     auto& vars = eng.m_ConnectVars;
@@ -355,7 +379,8 @@ bool classrGraphicTransRoutines::TransferBufferedFile() {
     const std::string okMissed = "Timed out waiting for OK Command (OK CMD Missed)";
     bool result = false;
     for (int p = 0; p < kPasses && !buffer_.empty() && !vars.m_Canceled; ++p) {
-        if (p > 0 && Status) Status("Retrying " + std::to_string(buffer_.size()) + " buffered packets");
+        if (p > 0 && Status)
+            Status("Retrying " + std::to_string(buffer_.size()) + " buffered packets");
         std::string out;
         for (auto& e : buffer_) {
             if (e.ItemStatus != "NEW" && p == 0) continue;
@@ -444,7 +469,8 @@ bool classrGraphicTransRoutines::TransferBufferedFile() {
 
 // ---- read-back, delete, show -------------------------------------------------------
 
-bool classrGraphicTransRoutines::GetFileFromSign(const std::string& sFileName, const std::string& sDestFileName) {
+bool classrGraphicTransRoutines::GetFileFromSign(const std::string& sFileName,
+                                                 const std::string& sDestFileName) {
     auto& link = engine().m_OutPutRoutines;
     if (bPeerRefusesReadBack) {
         link.m_LastErrorMessage = "Reading a file back is not supported by this display";
@@ -453,7 +479,8 @@ bool classrGraphicTransRoutines::GetFileFromSign(const std::string& sFileName, c
     classDIR_FILE entry;
     (void)entry.GetDataFromString(exchange(8, 3, 41, sFileName).data());
     if (entry.CMDFailed() || entry.size() < 0) {
-        if (link.m_LastErrorMessage.empty()) link.m_LastErrorMessage = "File Not Found: " + sFileName;
+        if (link.m_LastErrorMessage.empty())
+            link.m_LastErrorMessage = "File Not Found: " + sFileName;
         return false;
     }
     const std::int32_t size = entry.size();
@@ -476,7 +503,8 @@ bool classrGraphicTransRoutines::GetFileFromSign(const std::string& sFileName, c
         classGRAPHIC_GET_REQ req;
         req.FileName(sFileName);
         req.BlockNumber(static_cast<std::int16_t>(i));
-        const Exchange e = exchange(kFile, 0, 0, req.GetStringFromData(static_cast<std::int16_t>(M)));
+        const Exchange e =
+            exchange(kFile, 0, 0, req.GetStringFromData(static_cast<std::int16_t>(M)));
         if (!e.ok || !IsReplyOK(e.reply)) {
             ok = false;
             break;
@@ -485,11 +513,12 @@ bool classrGraphicTransRoutines::GetFileFromSign(const std::string& sFileName, c
         data.resize(data.size() >= 3 ? data.size() - 3 : 0);
         const std::int16_t expected = i == M ? 0 : static_cast<std::int16_t>(i);
         const std::int16_t got =
-            data.size() >= 2
-                ? static_cast<std::int16_t>(static_cast<unsigned char>(data[0]) | (static_cast<unsigned char>(data[1]) << 8))
-                : static_cast<std::int16_t>(-1);
+            data.size() >= 2 ? static_cast<std::int16_t>(static_cast<unsigned char>(data[0]) |
+                                                         (static_cast<unsigned char>(data[1]) << 8))
+                             : static_cast<std::int16_t>(-1);
         if (got != expected) {
-            link.m_LastErrorMessage = "Block # out of sequence: asked for " + std::to_string(expected) + ", received " +
+            link.m_LastErrorMessage = "Block # out of sequence: asked for " +
+                                      std::to_string(expected) + ", received " +
                                       std::to_string(got);
             ok = false;
             break;

@@ -27,13 +27,13 @@ namespace lumi {
 using FileTime = std::optional<std::chrono::system_clock::time_point>;
 
 class classrGraphicTransRoutines : public CommandRoutineBase {
-public:
+  public:
     // Reads the settings ini's BroadcastTRDelay.
     classrGraphicTransRoutines();
 
     // Events, in the order of their declaration.
-    std::function<void(std::int32_t iPacketNumber, std::int32_t iTotalPackets, std::int32_t iBytesSent,
-                       std::int32_t iTotalBytes)>
+    std::function<void(std::int32_t iPacketNumber, std::int32_t iTotalPackets,
+                       std::int32_t iBytesSent, std::int32_t iTotalBytes)>
         FileTransferStatus;
     std::function<void(const std::string&)> Status;
     std::function<void(const std::string&)> Message;
@@ -42,12 +42,15 @@ public:
     void m_TransmitionRoutines_Disconnect(const std::string& text);
     void m_TransmitionRoutines_Status(const std::string& text);
 
-    bool TransferGraphicFileToSign(classGRAPHIC_REC_1stBLK& gFirstRec, classGRAPHIC_REC_FLWBLK& gFollRecs);
+    bool TransferGraphicFileToSign(classGRAPHIC_REC_1stBLK& gFirstRec,
+                                   classGRAPHIC_REC_FLWBLK& gFollRecs);
     // False, sending nothing, when the file does not exist. An empty
     // CustomFileTime is filled with the file's last-modified time.
-    bool TransferGraphicFileToSignByFileName(const std::string& sFileName, const std::string& sDispFileName,
+    bool TransferGraphicFileToSignByFileName(const std::string& sFileName,
+                                             const std::string& sDispFileName,
                                              FileTime& CustomFileTime);
-    bool TransferFileAssync(const std::string& sFileName, const std::string& sDispFileName, FileTime& CustomFileTime);
+    bool TransferFileAssync(const std::string& sFileName, const std::string& sDispFileName,
+                            FileTime& CustomFileTime);
 
     // The buffer entry of a file of at most one block; its BufferString, or
     // empty (nothing added) when the file does not exist or is longer than
@@ -65,20 +68,21 @@ public:
     // block came, in order, and the length matches the directory entry;
     // otherwise sDestFileName is left as it was.
     bool GetFileFromSign(const std::string& sFileName, const std::string& sDestFileName);
-    bool DeleteFileFromSign(classGRAPHIC_DEL& gFile);      // FNC 1
-    bool ShowGraphicFileOnSign(classGRAPHIC_DSP& gFile);   // FNC 2
+    bool DeleteFileFromSign(classGRAPHIC_DEL& gFile);     // FNC 1
+    bool ShowGraphicFileOnSign(classGRAPHIC_DSP& gFile);  // FNC 2
 
     static bool IsCommandForFileAcceptable(const std::string& sRcvStr);
 
     std::string CreatePacket(std::uint8_t tCmd, std::uint8_t tFNC, std::int16_t goodPackLength,
-                             const std::string& DtaStr, std::string& ReceiveString, bool& isBroadCast);
+                             const std::string& DtaStr, std::string& ReceiveString,
+                             bool& isBroadCast);
 
     // Set by the control: the display is the PC display player, which would
     // store a read-back request as a file.
     bool bPeerRefusesReadBack = false;
     std::int16_t BroadcastTRDelay = 500;
 
-private:
+  private:
     struct Start {
         std::ifstream in;
         classGRAPHIC_REC_1stBLK first;
@@ -88,6 +92,9 @@ private:
     std::optional<Start> commonStart(const std::string& sFileName, const std::string& sDispFileName,
                                      FileTime& CustomFileTime);
     static std::string readBlock(std::ifstream& in, std::int32_t bytes);
+    // Every file transfer fixes the control's debug state (1 when the log is
+    // on, else 2) and caches the reply wait, as the engine then expects.
+    static void startTransferLogState();
     // Judges one block: a broadcast waits BroadcastTRDelay more and counts as
     // the engine said.
     bool blockResult(const Exchange& e, bool responseOkRule);

@@ -46,15 +46,20 @@ bool classrPlayCmdTransRoutines::TransmitSignPlayOrder(const classPLAY_ORDER& pO
     do {
         const int count = std::min(kEntriesPerFrame, total - next + 1);
         const std::uint8_t fnc = next == 1 ? 0 : 2;
-        const Exchange e = exchange(kPlay, fnc, 12, slice<classPLAY_ORDER>(pOrder, next, std::max(count, 0)).GetStringFromData());
+        const Exchange e =
+            exchange(kPlay, fnc, 12,
+                     slice<classPLAY_ORDER>(pOrder, next, std::max(count, 0)).GetStringFromData());
         result = e.judged();
-        if (e.broadcast) clock().sleepFor(std::chrono::milliseconds(std::max<int>(0, BroadcastTRDelay)));
+        if (e.broadcast)
+            clock().sleepFor(std::chrono::milliseconds(std::max<int>(0, BroadcastTRDelay)));
         next += std::max(count, 0);
     } while (result && next <= total);
     return result;
 }
 
-bool classrPlayCmdTransRoutines::SetSignPlayOrder(const classPLAY_ORDER& p) { return simple(0, p.GetStringFromData()); }
+bool classrPlayCmdTransRoutines::SetSignPlayOrder(const classPLAY_ORDER& p) {
+    return simple(0, p.GetStringFromData());
+}
 bool classrPlayCmdTransRoutines::AppendSignPlayOrder(const classPLAY_ORDER_APP& p) {
     return simple(2, p.GetStringFromData());
 }
@@ -80,7 +85,9 @@ classPLAY_GET_NEXT classrPlayCmdTransRoutines::GetSignPlayOrder() {
     return rec;
 }
 
-bool classrPlayCmdTransRoutines::RestartPlayOnSign(const classPLAY_RESTART& r) { return simple(5, r.GetStringFromData()); }
+bool classrPlayCmdTransRoutines::RestartPlayOnSign(const classPLAY_RESTART& r) {
+    return simple(5, r.GetStringFromData());
+}
 bool classrPlayCmdTransRoutines::ResumePlayOnSign() { return simple(6); }
 bool classrPlayCmdTransRoutines::StopPlayOnSign() { return simple(7); }
 bool classrPlayCmdTransRoutines::PausePlayOnSign() { return simple(8); }
@@ -122,6 +129,8 @@ std::int32_t classrPlayCmdTransRoutines::PlayCountRead() {
 }
 
 bool classrPlayCmdTransRoutines::PlayCountClear() { return simple(18); }
-bool classrPlayCmdTransRoutines::SetAutoPlayOnSign(bool Enabled) { return simple(Enabled ? 64 : 65); }
+bool classrPlayCmdTransRoutines::SetAutoPlayOnSign(bool Enabled) {
+    return simple(Enabled ? 64 : 65);
+}
 
 }  // namespace lumi

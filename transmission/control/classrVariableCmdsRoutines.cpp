@@ -7,7 +7,8 @@ constexpr int kChunkStart = 16;
 constexpr int kPerVariable = 5;
 }  // namespace
 
-classVARIABLE_READ_Res classrVariableCmdsRoutines::GetSignVariable(const classVARIABLE_READ_Req& r, bool isBroadCast) {
+classVARIABLE_READ_Res classrVariableCmdsRoutines::GetSignVariable(const classVARIABLE_READ_Req& r,
+                                                                   bool isBroadCast) {
     classVARIABLE_READ_Res rec;
     const Exchange e = exchange(9, 0, 265, r.GetStringFromData(), isBroadCast);
     if (e.ok) (void)rec.GetDataFromString(e.data());
@@ -21,11 +22,13 @@ bool classrVariableCmdsRoutines::ClearSignVariable() { return exchange(9, 2, 12)
 bool classrVariableCmdsRoutines::SetSignMultipleVariable(const classVARIABLE_MULTIWRITE& v) {
     return exchange(9, 3, 12, v.GetStringFromData()).judged();
 }
-bool classrVariableCmdsRoutines::SetSignVariableAttributes(const classVARIABLE_ATTRIBUTES& a, bool isBroadCast) {
+bool classrVariableCmdsRoutines::SetSignVariableAttributes(const classVARIABLE_ATTRIBUTES& a,
+                                                           bool isBroadCast) {
     return exchange(9, 4, 12, a.GetStringFromData(), isBroadCast).judged();
 }
 
-bool classrVariableCmdsRoutines::SetSignMultipleVariablesAutoProcess(const classVARIABLE_MULTIWRITE& sVar) {
+bool classrVariableCmdsRoutines::SetSignMultipleVariablesAutoProcess(
+    const classVARIABLE_MULTIWRITE& sVar) {
     const int total = sVar.num_vars();
     int i = 1;
     bool result = false;
@@ -39,7 +42,8 @@ bool classrVariableCmdsRoutines::SetSignMultipleVariablesAutoProcess(const class
             if (grown >= kMultiWriteBudget && count > 0) break;
             if (grown >= kMultiWriteBudget) {
                 // Too big for the budget: it goes alone when one frame holds it.
-                const int wire = 1 + 3 + static_cast<int>(sVar.variable(static_cast<std::int16_t>(i)).size());
+                const int wire =
+                    1 + 3 + static_cast<int>(sVar.variable(static_cast<std::int16_t>(i)).size());
                 if (wire > kMaxFrameData) {
                     if (m_TransmitionRoutines)
                         m_TransmitionRoutines->m_OutPutRoutines.m_LastErrorMessage =

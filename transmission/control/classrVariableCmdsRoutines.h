@@ -15,13 +15,15 @@
 namespace lumi {
 
 class classrVariableCmdsRoutines : public CommandRoutineBase {
-public:
+  public:
     // Filled only when the exchange succeeded.
-    classVARIABLE_READ_Res GetSignVariable(const classVARIABLE_READ_Req& sVar, bool isBroadCast = false);  // FNC 0
-    bool SetSignVariable(const classVARIABLE_WRITE& sVar);                                                // FNC 1
-    bool ClearSignVariable();                                                                             // FNC 2
-    bool SetSignMultipleVariable(const classVARIABLE_MULTIWRITE& sVar);                                   // FNC 3
-    bool SetSignVariableAttributes(const classVARIABLE_ATTRIBUTES& sVar, bool isBroadCast = false);       // FNC 4
+    classVARIABLE_READ_Res GetSignVariable(const classVARIABLE_READ_Req& sVar,
+                                           bool isBroadCast = false);    // FNC 0
+    bool SetSignVariable(const classVARIABLE_WRITE& sVar);               // FNC 1
+    bool ClearSignVariable();                                            // FNC 2
+    bool SetSignMultipleVariable(const classVARIABLE_MULTIWRITE& sVar);  // FNC 3
+    bool SetSignVariableAttributes(const classVARIABLE_ATTRIBUTES& sVar,
+                                   bool isBroadCast = false);  // FNC 4
 
     // Sends the variables in as many FNC 3 requests as needed, each under
     // kMultiWriteBudget bytes as counted below, and stops at the first that

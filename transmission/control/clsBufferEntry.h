@@ -8,13 +8,13 @@
 namespace lumi {
 
 class clsBufferEntry {
-public:
+  public:
     std::string BufferString;      // first block, then closing block, as on the wire
     std::string FirstTransaction;  // TNL, TNH of the first packet
     std::string SecTransaction;    // TNL, TNH of the closing packet
     bool FirstTransOK = false;
     bool SecTransOK = false;
-    std::string ItemStatus;        // "NEW", then "SENT"
+    std::string ItemStatus;  // "NEW", then "SENT"
 };
 
 }  // namespace lumi

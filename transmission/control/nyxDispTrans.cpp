@@ -24,13 +24,13 @@ constexpr std::int32_t kInfoReplyWait = 3000;
 // Restores a value on every way out.
 template <class T>
 class Restore {
-public:
+  public:
     Restore(T& ref, T value) : ref_(ref), saved_(ref) { ref_ = value; }
     ~Restore() { ref_ = saved_; }
     Restore(const Restore&) = delete;
     Restore& operator=(const Restore&) = delete;
 
-private:
+  private:
     T& ref_;
     T saved_;
 };
@@ -42,7 +42,7 @@ private:
 // what the call changed. Calls nest: an event handler that drives another
 // control restores this one's values when it returns.
 class ControlScope {
-public:
+  public:
     explicit ControlScope(nyxDispTrans& c)
         : c_(c), block_(FileBlockSize()), mode_(TransferLogMode()), wait_(CachedResponseTime()) {
         FileBlockSize(c_.blockSize_);
@@ -60,7 +60,7 @@ public:
     ControlScope(const ControlScope&) = delete;
     ControlScope& operator=(const ControlScope&) = delete;
 
-private:
+  private:
     nyxDispTrans& c_;
     std::int16_t block_;
     std::int16_t mode_;
@@ -89,8 +89,8 @@ nyxDispTrans::nyxDispTrans(QObject* parent) : QObject(parent), link_(vars_), eng
     (void)linkSetting("SignTypeModem", "False");
     vars_.m_DestNode = 1;
     for (CommandRoutineBase* r : std::initializer_list<CommandRoutineBase*>{
-             &diag_, &text_, &graphic_, &font_, &defMsg_, &sched_, &paged_, &play_, &dir_, &variables_, &cells_,
-             &counters_})
+             &diag_, &text_, &graphic_, &font_, &defMsg_, &sched_, &paged_, &play_, &dir_,
+             &variables_, &cells_, &counters_})
         r->m_TransmitionRoutines = &engine_;
     firmware_.m_OutPutRoutines = &link_;
     firmware_.m_DiagRoutines = &diag_;
@@ -102,9 +102,8 @@ nyxDispTrans::nyxDispTrans(QObject* parent) : QObject(parent), link_(vars_), eng
         emit Status(s);
     };
     link_.status = [this](const std::string& s) { emit Status(s); };
-    graphic_.FileTransferStatus = [this](std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
-        emit FileTransferStatus(a, b, c, d);
-    };
+    graphic_.FileTransferStatus = [this](std::int32_t a, std::int32_t b, std::int32_t c,
+                                         std::int32_t d) { emit FileTransferStatus(a, b, c, d); };
     graphic_.Message = [this](const std::string& s) { emit Message(s); };
     graphic_.Status = [this](const std::string& s) {
         emit Status(s);
@@ -121,8 +120,9 @@ nyxDispTrans::nyxDispTrans(QObject* parent) : QObject(parent), link_(vars_), eng
     };
     firmware_.Status = [this](const std::string& s) { emit FirmwareStatus(s); };
 
-    for (auto [name, def] : {std::pair{"MessageResponseTime", "5000"}, std::pair{"NetworkRetryInterval", "4000"},
-                             std::pair{"ConnectTimeOut", "5000"}, std::pair{"TransmitRetry", "3"}})
+    for (auto [name, def] :
+         {std::pair{"MessageResponseTime", "5000"}, std::pair{"NetworkRetryInterval", "4000"},
+          std::pair{"ConnectTimeOut", "5000"}, std::pair{"TransmitRetry", "3"}})
         SetRegValue("Lumicue3", "Settings", name, linkSetting(name, def));
 }
 
@@ -193,7 +193,8 @@ bool nyxDispTrans::OpenConnectionToDisplay(const classCONNECTION_METHOD& connMet
         vars_.m_Canceled = false;
         bool r = false;
         if (connMethod.dispID() < 0 || connMethod.dispID() > 255) {
-            link_.m_LastErrorMessage = "Node address out of range: " + std::to_string(connMethod.dispID());
+            link_.m_LastErrorMessage =
+                "Node address out of range: " + std::to_string(connMethod.dispID());
         } else {
             r = link_.OpenConnection(connMethod);
         }
@@ -257,7 +258,8 @@ bool nyxDispTrans::ClearDisplay() {
 }
 
 bool nyxDispTrans::ClearDisplayPlayOrder() {
-    return guarded("nyxDispTrans.ClearDisplayPlayOrder", false, [&] { return play_.ClearSignPlayOrder(); });
+    return guarded("nyxDispTrans.ClearDisplayPlayOrder", false,
+                   [&] { return play_.ClearSignPlayOrder(); });
 }
 
 bool nyxDispTrans::checkedTransmit(std::string& reply, bool& broadcast, const std::string& joined) {
@@ -286,11 +288,12 @@ bool nyxDispTrans::ClearDisplayAndPlayOrder() {
     });
 }
 
-bool nyxDispTrans::SetDisplayInfo(std::int16_t iTimeAdjust, const classDIAG_BRIGHTNESS& bBrightLevel,
+bool nyxDispTrans::SetDisplayInfo(std::int16_t iTimeAdjust,
+                                  const classDIAG_BRIGHTNESS& bBrightLevel,
                                   const classDIAG_BRIGHTNESS_RANGE& bBrightRange,
                                   classDIAG_BRIGHTNESS_SCHEDULE& bBrightSchedule,
-                                  const classDIAG_TEMP_CALIBRATION& sTempProbeAdjust, bool bDSTEnabled,
-                                  const classTEXT_SCRSPEED& sSpeed) {
+                                  const classDIAG_TEMP_CALIBRATION& sTempProbeAdjust,
+                                  bool bDSTEnabled, const classTEXT_SCRSPEED& sSpeed) {
     return guarded("nyxDispTrans.SetDisplayInfo", false, [&] {
         const classDIAG_STIME now = CurrentTimeRecord(iTimeAdjust);
         Restore<std::int32_t> wait(link_.ResponseTimeWait, kInfoReplyWait);
@@ -313,7 +316,8 @@ bool nyxDispTrans::SetDisplayInfo(std::int16_t iTimeAdjust, const classDIAG_BRIG
         bool broadcast = false;
         for (const Request& r : requests) {
             std::string unused;
-            const std::string packet = engine_.CreatePacket(r.cmd, r.fnc, 12, r.data, unused, broadcast);
+            const std::string packet =
+                engine_.CreatePacket(r.cmd, r.fnc, 12, r.data, unused, broadcast);
             if (packet.empty()) return false;
             joined += packet;
             numbers.push_back(static_cast<std::uint16_t>(vars_.m_TransNum));
@@ -328,7 +332,8 @@ bool nyxDispTrans::SetDisplayInfo(std::int16_t iTimeAdjust, const classDIAG_BRIG
             for (int t = 0; t < 3 && ack.size() < 2; ++t) ack = link_.GetAck();
             if (ack.size() < 2) return false;
             std::string got;
-            for (int t = 0; t < 3 && got.size() < 2; ++t) got = link_.GetPacket(t == 0 ? ack : std::string());
+            for (int t = 0; t < 3 && got.size() < 2; ++t)
+                got = link_.GetPacket(t == 0 ? ack : std::string());
             if (got.size() < 2) return false;
             const auto n = replyTransactionNumber(got);
             all = all && IsReplyOK(got) && n && *n == numbers[k];
@@ -345,17 +350,31 @@ bool nyxDispTrans::SetDisplayInfo(std::int16_t iTimeAdjust, const classDIAG_BRIG
 classCOUNTER_READ_Res nyxDispTrans::GetDisplayCounter(const classCOUNTER_READ_Req& v) {
     LUMI_FORWARD(classCOUNTER_READ_Res, {}, counters_.GetSignCounter(v));
 }
-bool nyxDispTrans::DefineDisplayCounter(const classCOUNTER_DEFINE& v) { LUMI_FORWARD(bool, false, counters_.DefineSignCounter(v)); }
-bool nyxDispTrans::ControlDisplayCounter(const classCOUNTER_CONTROL& v) { LUMI_FORWARD(bool, false, counters_.ControlSignCounter(v)); }
-bool nyxDispTrans::ClearDisplayCounters() { LUMI_FORWARD(bool, false, counters_.ClearSignCounters()); }
+bool nyxDispTrans::DefineDisplayCounter(const classCOUNTER_DEFINE& v) {
+    LUMI_FORWARD(bool, false, counters_.DefineSignCounter(v));
+}
+bool nyxDispTrans::ControlDisplayCounter(const classCOUNTER_CONTROL& v) {
+    LUMI_FORWARD(bool, false, counters_.ControlSignCounter(v));
+}
+bool nyxDispTrans::ClearDisplayCounters() {
+    LUMI_FORWARD(bool, false, counters_.ClearSignCounters());
+}
 classCELL_READ_Res nyxDispTrans::GetDisplayCell(const classCELL_READ_Req& v) {
     LUMI_FORWARD(classCELL_READ_Res, {}, cells_.GetSignCell(v));
 }
-bool nyxDispTrans::SetDisplayLocalCellWrite(const classCELL_LOCAL_WRITE& v) { LUMI_FORWARD(bool, false, cells_.SetSignLocalCellWrite(v)); }
-bool nyxDispTrans::SetDisplayCell(const classCELL_WRITE& v) { LUMI_FORWARD(bool, false, cells_.SetSignCell(v)); }
-bool nyxDispTrans::SetDisplayCellAttributes(const classVARIABLE_ATTRIBUTES& v) { LUMI_FORWARD(bool, false, cells_.SetSignCellAttributes(v)); }
+bool nyxDispTrans::SetDisplayLocalCellWrite(const classCELL_LOCAL_WRITE& v) {
+    LUMI_FORWARD(bool, false, cells_.SetSignLocalCellWrite(v));
+}
+bool nyxDispTrans::SetDisplayCell(const classCELL_WRITE& v) {
+    LUMI_FORWARD(bool, false, cells_.SetSignCell(v));
+}
+bool nyxDispTrans::SetDisplayCellAttributes(const classVARIABLE_ATTRIBUTES& v) {
+    LUMI_FORWARD(bool, false, cells_.SetSignCellAttributes(v));
+}
 bool nyxDispTrans::ClearDisplayCells() { LUMI_FORWARD(bool, false, cells_.ClearSignCells()); }
-bool nyxDispTrans::SetDisplayVariable(const classVARIABLE_WRITE& v) { LUMI_FORWARD(bool, false, variables_.SetSignVariable(v)); }
+bool nyxDispTrans::SetDisplayVariable(const classVARIABLE_WRITE& v) {
+    LUMI_FORWARD(bool, false, variables_.SetSignVariable(v));
+}
 bool nyxDispTrans::SetDisplayMultipleVariable(const classVARIABLE_MULTIWRITE& v) {
     LUMI_FORWARD(bool, false, variables_.SetSignMultipleVariable(v));
 }
@@ -368,34 +387,64 @@ bool nyxDispTrans::SetDisplayVariableAttributes(const classVARIABLE_ATTRIBUTES& 
 classVARIABLE_READ_Res nyxDispTrans::GetDisplayVariable(const classVARIABLE_READ_Req& v) {
     LUMI_FORWARD(classVARIABLE_READ_Res, {}, variables_.GetSignVariable(v, false));
 }
-bool nyxDispTrans::ClearDisplayVariable() { LUMI_FORWARD(bool, false, variables_.ClearSignVariable()); }
+bool nyxDispTrans::ClearDisplayVariable() {
+    LUMI_FORWARD(bool, false, variables_.ClearSignVariable());
+}
 bool nyxDispTrans::ClearDisplayDirInfo() { LUMI_FORWARD(bool, false, dir_.ClearSignDirInfo()); }
-classDIR_ALL nyxDispTrans::GetAllDisplayDirInfo() { LUMI_FORWARD(classDIR_ALL, {}, dir_.GetAllSignDirInfo()); }
-classDIR_NEXT nyxDispTrans::GetNextDisplayDirInfo() { LUMI_FORWARD(classDIR_NEXT, {}, dir_.GetNextSignDirInfo()); }
-classDIR_FIRST nyxDispTrans::GetFirstDisplayDirInfo() { LUMI_FORWARD(classDIR_FIRST, {}, dir_.GetFirstSignDirInfo()); }
-bool nyxDispTrans::TransmitDisplayPlayOrder(const classPLAY_ORDER& p) { LUMI_FORWARD(bool, false, play_.TransmitSignPlayOrder(p)); }
-bool nyxDispTrans::SetDisplayPlayOrder(const classPLAY_ORDER& p) { LUMI_FORWARD(bool, false, play_.SetSignPlayOrder(p)); }
-bool nyxDispTrans::AppendDisplayPlayOrder(const classPLAY_ORDER_APP& p) { LUMI_FORWARD(bool, false, play_.AppendSignPlayOrder(p)); }
-classPLAY_GET_NEXT nyxDispTrans::GetDisplayPlayOrder() { LUMI_FORWARD(classPLAY_GET_NEXT, {}, play_.GetSignPlayOrder()); }
-bool nyxDispTrans::RestartPlayOnDisplay(const classPLAY_RESTART& r) { LUMI_FORWARD(bool, false, play_.RestartPlayOnSign(r)); }
+classDIR_ALL nyxDispTrans::GetAllDisplayDirInfo() {
+    LUMI_FORWARD(classDIR_ALL, {}, dir_.GetAllSignDirInfo());
+}
+classDIR_NEXT nyxDispTrans::GetNextDisplayDirInfo() {
+    LUMI_FORWARD(classDIR_NEXT, {}, dir_.GetNextSignDirInfo());
+}
+classDIR_FIRST nyxDispTrans::GetFirstDisplayDirInfo() {
+    LUMI_FORWARD(classDIR_FIRST, {}, dir_.GetFirstSignDirInfo());
+}
+bool nyxDispTrans::TransmitDisplayPlayOrder(const classPLAY_ORDER& p) {
+    LUMI_FORWARD(bool, false, play_.TransmitSignPlayOrder(p));
+}
+bool nyxDispTrans::SetDisplayPlayOrder(const classPLAY_ORDER& p) {
+    LUMI_FORWARD(bool, false, play_.SetSignPlayOrder(p));
+}
+bool nyxDispTrans::AppendDisplayPlayOrder(const classPLAY_ORDER_APP& p) {
+    LUMI_FORWARD(bool, false, play_.AppendSignPlayOrder(p));
+}
+classPLAY_GET_NEXT nyxDispTrans::GetDisplayPlayOrder() {
+    LUMI_FORWARD(classPLAY_GET_NEXT, {}, play_.GetSignPlayOrder());
+}
+bool nyxDispTrans::RestartPlayOnDisplay(const classPLAY_RESTART& r) {
+    LUMI_FORWARD(bool, false, play_.RestartPlayOnSign(r));
+}
 bool nyxDispTrans::ResumePlayOnDisplay() { LUMI_FORWARD(bool, false, play_.ResumePlayOnSign()); }
 bool nyxDispTrans::StopPlayOnDisplay() { LUMI_FORWARD(bool, false, play_.StopPlayOnSign()); }
 bool nyxDispTrans::PausePlayOnDisplay() { LUMI_FORWARD(bool, false, play_.PausePlayOnSign()); }
-bool nyxDispTrans::StopPlayOnDisplayImmediately() { LUMI_FORWARD(bool, false, play_.StopPlayOnSignImmediately()); }
-bool nyxDispTrans::PausePlayOnDisplayImmediately() { LUMI_FORWARD(bool, false, play_.PausePlayOnSignImmediately()); }
-classPLAY_POLL nyxDispTrans::PollPlayOnDisplay() { LUMI_FORWARD(classPLAY_POLL, {}, play_.PollPlayOnSign()); }
+bool nyxDispTrans::StopPlayOnDisplayImmediately() {
+    LUMI_FORWARD(bool, false, play_.StopPlayOnSignImmediately());
+}
+bool nyxDispTrans::PausePlayOnDisplayImmediately() {
+    LUMI_FORWARD(bool, false, play_.PausePlayOnSignImmediately());
+}
+classPLAY_POLL nyxDispTrans::PollPlayOnDisplay() {
+    LUMI_FORWARD(classPLAY_POLL, {}, play_.PollPlayOnSign());
+}
 bool nyxDispTrans::WritePlayOrderDescriptionOnDisplay(const classPLAY_DESC_WRITE& d) {
     LUMI_FORWARD(bool, false, play_.WritePlayOrderDescriptionOnSign(d));
 }
 classPLAY_DESC_READ nyxDispTrans::GetPlayOrderDescriptionOnDisplay() {
     LUMI_FORWARD(classPLAY_DESC_READ, {}, play_.GetPlayOrderDescriptionOnSign());
 }
-bool nyxDispTrans::SetAutoPlayOnDisplay(bool e) { LUMI_FORWARD(bool, false, play_.SetAutoPlayOnSign(e)); }
-bool nyxDispTrans::SetDisplayPagedTextMessage(const classPAGE_MSG& m) { LUMI_FORWARD(bool, false, paged_.SetSignPagedTextMessage(m)); }
+bool nyxDispTrans::SetAutoPlayOnDisplay(bool e) {
+    LUMI_FORWARD(bool, false, play_.SetAutoPlayOnSign(e));
+}
+bool nyxDispTrans::SetDisplayPagedTextMessage(const classPAGE_MSG& m) {
+    LUMI_FORWARD(bool, false, paged_.SetSignPagedTextMessage(m));
+}
 bool nyxDispTrans::StartStopPagedTextMessageOnDisplay(bool s) {
     LUMI_FORWARD(bool, false, paged_.StartStopPagedTextMessageOnSign(s));
 }
-bool nyxDispTrans::ShowPagedTextOnDisplay(const classPAGE_DSP& m) { LUMI_FORWARD(bool, false, paged_.ShowPagedTextOnSign(m)); }
+bool nyxDispTrans::ShowPagedTextOnDisplay(const classPAGE_DSP& m) {
+    LUMI_FORWARD(bool, false, paged_.ShowPagedTextOnSign(m));
+}
 std::optional<classPAGE_GET_Resp> nyxDispTrans::GetDisplayPagedMessage(const classPAGE_GET_Req& m) {
     return paged_.GetSignPagedMessage(m);
 }
@@ -414,19 +463,25 @@ bool nyxDispTrans::SetScheduledMsgSuffixOnDisplay(const classSCHMSG_SUFFIX& s) {
 bool nyxDispTrans::SetScheduleMsgFormatOnDisplay(const classSCHMSG_FORMAT& f) {
     LUMI_FORWARD(bool, false, sched_.SetScheduleMsgFormatOnSign(f));
 }
-bool nyxDispTrans::ClearDisplayScheduledMessages() { LUMI_FORWARD(bool, false, sched_.ClearSignScheduledMessages()); }
+bool nyxDispTrans::ClearDisplayScheduledMessages() {
+    LUMI_FORWARD(bool, false, sched_.ClearSignScheduledMessages());
+}
 bool nyxDispTrans::SetScheduledMsgDelayOnDisplay(const classSCHMSG_DELAY& d) {
     LUMI_FORWARD(bool, false, sched_.SetScheduledMsgDelayOnSign(d));
 }
-bool nyxDispTrans::SetDefaultMessageOnDisplay(const classDEFMSG_MSG& m) { LUMI_FORWARD(bool, false, defMsg_.SetDefaultMessageOnSign(m)); }
+bool nyxDispTrans::SetDefaultMessageOnDisplay(const classDEFMSG_MSG& m) {
+    LUMI_FORWARD(bool, false, defMsg_.SetDefaultMessageOnSign(m));
+}
 bool nyxDispTrans::SetDefaultMsgHorzVertOnDisplay(const classDEFMSG_HORZVERT& h) {
     LUMI_FORWARD(bool, false, defMsg_.SetDefaultMsgHorzVertOnSign(h));
 }
 bool nyxDispTrans::ClearDisplayFonts() { LUMI_FORWARD(bool, false, font_.ClearSignFonts()); }
-bool nyxDispTrans::TransferGraphicFileToDisplay(classGRAPHIC_REC_1stBLK& f, classGRAPHIC_REC_FLWBLK& b) {
+bool nyxDispTrans::TransferGraphicFileToDisplay(classGRAPHIC_REC_1stBLK& f,
+                                                classGRAPHIC_REC_FLWBLK& b) {
     LUMI_FORWARD(bool, false, graphic_.TransferGraphicFileToSign(f, b));
 }
-bool nyxDispTrans::TransferGraphicFileToDisplayByFileName(const std::string& sFileName, FileTime t) {
+bool nyxDispTrans::TransferGraphicFileToDisplayByFileName(const std::string& sFileName,
+                                                          FileTime t) {
     LUMI_FORWARD(bool, false, graphic_.TransferFileAssync(sFileName, {}, t));
 }
 std::string nyxDispTrans::CreateBufferedFile(const std::string&, FileTime) {
@@ -444,48 +499,103 @@ bool nyxDispTrans::TransferBufferedFile(const std::string&, std::int16_t iNumOfA
 }
 bool nyxDispTrans::ClearBuffer() { return graphic_.ClearBuffer(); }
 std::int16_t nyxDispTrans::BufferSize() { return static_cast<std::int16_t>(graphic_.iBufferSize); }
-bool nyxDispTrans::DeleteFileFromDisplay(classGRAPHIC_DEL& g) { LUMI_FORWARD(bool, false, graphic_.DeleteFileFromSign(g)); }
-bool nyxDispTrans::ShowGraphicFileOnDisplay(classGRAPHIC_DSP& g) { LUMI_FORWARD(bool, false, graphic_.ShowGraphicFileOnSign(g)); }
-bool nyxDispTrans::SetDisplayTextMessage(const classTEXT_MSG& m) { LUMI_FORWARD(bool, false, text_.SetSignTextMessage(m)); }
-bool nyxDispTrans::SetDisplayScrollMessage(classTEXT_SCRMSG m) { LUMI_FORWARD(bool, false, text_.SetSignScrollMessage(m)); }
-bool nyxDispTrans::SetDisplayScrollSpeed(const classTEXT_SCRSPEED& s) { LUMI_FORWARD(bool, false, text_.SetSignScrollSpeed(s)); }
-bool nyxDispTrans::SetDisplayTextTabs(const classTEXT_SETTABS& t) { LUMI_FORWARD(bool, false, text_.SetSignTextTabs(t)); }
-bool nyxDispTrans::SetDisplayPauseRate(const classTEXT_PAUSE_RATE& p) { LUMI_FORWARD(bool, false, text_.SetSignPauseRate(p)); }
-bool nyxDispTrans::SetDisplayBlinkRate(const classTEXT_BLINK_RATE& b) { LUMI_FORWARD(bool, false, text_.SetSignBlinkRate(b)); }
+bool nyxDispTrans::DeleteFileFromDisplay(classGRAPHIC_DEL& g) {
+    LUMI_FORWARD(bool, false, graphic_.DeleteFileFromSign(g));
+}
+bool nyxDispTrans::ShowGraphicFileOnDisplay(classGRAPHIC_DSP& g) {
+    LUMI_FORWARD(bool, false, graphic_.ShowGraphicFileOnSign(g));
+}
+bool nyxDispTrans::SetDisplayTextMessage(const classTEXT_MSG& m) {
+    LUMI_FORWARD(bool, false, text_.SetSignTextMessage(m));
+}
+bool nyxDispTrans::SetDisplayScrollMessage(classTEXT_SCRMSG m) {
+    LUMI_FORWARD(bool, false, text_.SetSignScrollMessage(m));
+}
+bool nyxDispTrans::SetDisplayScrollSpeed(const classTEXT_SCRSPEED& s) {
+    LUMI_FORWARD(bool, false, text_.SetSignScrollSpeed(s));
+}
+bool nyxDispTrans::SetDisplayTextTabs(const classTEXT_SETTABS& t) {
+    LUMI_FORWARD(bool, false, text_.SetSignTextTabs(t));
+}
+bool nyxDispTrans::SetDisplayPauseRate(const classTEXT_PAUSE_RATE& p) {
+    LUMI_FORWARD(bool, false, text_.SetSignPauseRate(p));
+}
+bool nyxDispTrans::SetDisplayBlinkRate(const classTEXT_BLINK_RATE& b) {
+    LUMI_FORWARD(bool, false, text_.SetSignBlinkRate(b));
+}
 bool nyxDispTrans::ResetDisplay() { LUMI_FORWARD(bool, false, diag_.ResetSign()); }
 bool nyxDispTrans::PrepareForDownload() { LUMI_FORWARD(bool, false, diag_.PrepareForDownload()); }
 bool nyxDispTrans::SetDisplayDefault(bool e) { LUMI_FORWARD(bool, false, diag_.SetSignDefault(e)); }
-bool nyxDispTrans::SetDisplayPixel_Control(const classDIAG_PIXEL_CONTROL& p) { LUMI_FORWARD(bool, false, diag_.SetSignPixel_Control(p)); }
-bool nyxDispTrans::SetDisplayScrollOptions(const classDIAG_SCROLL_OPTIONS& s) { LUMI_FORWARD(bool, false, diag_.SetSignScrollOptions(s)); }
-bool nyxDispTrans::ClearDisplay_RXTX_Counts() { LUMI_FORWARD(bool, false, diag_.ClearSign_RXTX_Counts()); }
-classDIAG_STATS nyxDispTrans::GetDisplayStats() { LUMI_FORWARD(classDIAG_STATS, {}, diag_.GetSignStats()); }
+bool nyxDispTrans::SetDisplayPixel_Control(const classDIAG_PIXEL_CONTROL& p) {
+    LUMI_FORWARD(bool, false, diag_.SetSignPixel_Control(p));
+}
+bool nyxDispTrans::SetDisplayScrollOptions(const classDIAG_SCROLL_OPTIONS& s) {
+    LUMI_FORWARD(bool, false, diag_.SetSignScrollOptions(s));
+}
+bool nyxDispTrans::ClearDisplay_RXTX_Counts() {
+    LUMI_FORWARD(bool, false, diag_.ClearSign_RXTX_Counts());
+}
+classDIAG_STATS nyxDispTrans::GetDisplayStats() {
+    LUMI_FORWARD(classDIAG_STATS, {}, diag_.GetSignStats());
+}
 bool nyxDispTrans::PlayCountClear() { LUMI_FORWARD(bool, false, play_.PlayCountClear()); }
-std::int32_t nyxDispTrans::PlayCountRead() { LUMI_FORWARD(std::int32_t, -1, play_.PlayCountRead()); }
-bool nyxDispTrans::SetDisplayGroupMaster(classDIAG_GROUP_MASTERS& g) { LUMI_FORWARD(bool, false, diag_.SetSignGroupMaster(g)); }
-bool nyxDispTrans::SetDisplayHWTemp(const classDIAG_HWTEMP& h) { LUMI_FORWARD(bool, false, diag_.SetSignHWTemp(h)); }
+std::int32_t nyxDispTrans::PlayCountRead() {
+    LUMI_FORWARD(std::int32_t, -1, play_.PlayCountRead());
+}
+bool nyxDispTrans::SetDisplayGroupMaster(classDIAG_GROUP_MASTERS& g) {
+    LUMI_FORWARD(bool, false, diag_.SetSignGroupMaster(g));
+}
+bool nyxDispTrans::SetDisplayHWTemp(const classDIAG_HWTEMP& h) {
+    LUMI_FORWARD(bool, false, diag_.SetSignHWTemp(h));
+}
 bool nyxDispTrans::SetDisplayDST(bool d) { LUMI_FORWARD(bool, false, diag_.SetSignDST(d)); }
-bool nyxDispTrans::SetDisplaySoftSwitches(const classDIAG_SOFT_SWITCHES& s) { LUMI_FORWARD(bool, false, diag_.SetSignSoftSwitches(s)); }
-bool nyxDispTrans::SetDisplayTempAdjust(const classDIAG_TEMP_CALIBRATION& t) { LUMI_FORWARD(bool, false, diag_.SetSignTempAdjust(t)); }
+bool nyxDispTrans::SetDisplaySoftSwitches(const classDIAG_SOFT_SWITCHES& s) {
+    LUMI_FORWARD(bool, false, diag_.SetSignSoftSwitches(s));
+}
+bool nyxDispTrans::SetDisplayTempAdjust(const classDIAG_TEMP_CALIBRATION& t) {
+    LUMI_FORWARD(bool, false, diag_.SetSignTempAdjust(t));
+}
 bool nyxDispTrans::SetDisplayScan(bool s) { LUMI_FORWARD(bool, false, diag_.SetSignScan(s)); }
-bool nyxDispTrans::SetDisplayTest(const classDIAG_TEST& t) { LUMI_FORWARD(bool, false, diag_.SetSignTest(t)); }
-classDIAG_VERSION nyxDispTrans::GetDisplayVersion() { LUMI_FORWARD(classDIAG_VERSION, {}, diag_.GetSignVersion()); }
-bool nyxDispTrans::SetDisplayGroups(const classDIAG_GROUPS& g) { LUMI_FORWARD(bool, false, diag_.SetSignGroups(g)); }
+bool nyxDispTrans::SetDisplayTest(const classDIAG_TEST& t) {
+    LUMI_FORWARD(bool, false, diag_.SetSignTest(t));
+}
+classDIAG_VERSION nyxDispTrans::GetDisplayVersion() {
+    LUMI_FORWARD(classDIAG_VERSION, {}, diag_.GetSignVersion());
+}
+bool nyxDispTrans::SetDisplayGroups(const classDIAG_GROUPS& g) {
+    LUMI_FORWARD(bool, false, diag_.SetSignGroups(g));
+}
 bool nyxDispTrans::SetDisplayBrightnessSchedule(const classDIAG_BRIGHTNESS_SCHEDULE& s) {
     LUMI_FORWARD(bool, false, diag_.SetSignBrightnessSchedule(s));
 }
 bool nyxDispTrans::SetDisplayBrightnessRange(const classDIAG_BRIGHTNESS_RANGE& r) {
     LUMI_FORWARD(bool, false, diag_.SetSignBrightnessRange(r));
 }
-bool nyxDispTrans::SetDisplayBrightness(const classDIAG_BRIGHTNESS& b) { LUMI_FORWARD(bool, false, diag_.SetSignBrightness(b)); }
-classDIAG_SIGNTYPE nyxDispTrans::GetDisplayType() { LUMI_FORWARD(classDIAG_SIGNTYPE, {}, diag_.GetSignType()); }
-classDIAG_GTIME nyxDispTrans::GetDisplayTime() { LUMI_FORWARD(classDIAG_GTIME, {}, diag_.GetSignTime()); }
-bool nyxDispTrans::SetDisplayTime(const classDIAG_STIME& t) { LUMI_FORWARD(bool, false, diag_.SetSignTime(t)); }
-bool nyxDispTrans::TransmitFirmware(const std::string& f) { LUMI_FORWARD(bool, false, firmware_.LoadFirmwareToDisplay(f)); }
+bool nyxDispTrans::SetDisplayBrightness(const classDIAG_BRIGHTNESS& b) {
+    LUMI_FORWARD(bool, false, diag_.SetSignBrightness(b));
+}
+classDIAG_SIGNTYPE nyxDispTrans::GetDisplayType() {
+    LUMI_FORWARD(classDIAG_SIGNTYPE, {}, diag_.GetSignType());
+}
+classDIAG_GTIME nyxDispTrans::GetDisplayTime() {
+    LUMI_FORWARD(classDIAG_GTIME, {}, diag_.GetSignTime());
+}
+bool nyxDispTrans::SetDisplayTime(const classDIAG_STIME& t) {
+    LUMI_FORWARD(bool, false, diag_.SetSignTime(t));
+}
+bool nyxDispTrans::TransmitFirmware(const std::string& f) {
+    LUMI_FORWARD(bool, false, firmware_.LoadFirmwareToDisplay(f));
+}
 bool nyxDispTrans::ResetAndClearSign() { LUMI_FORWARD(bool, false, firmware_.ResetAndClearSign()); }
 void nyxDispTrans::CancelFirmwareTransmit() { firmware_.CancelCommand(); }
-bool nyxDispTrans::PlaySubPlayOrder(std::int16_t n) { LUMI_FORWARD(bool, false, play_.SetSignSubPlayOrder(n)); }
-classDIR_FILE nyxDispTrans::GetDisplayDirInfo(const std::string& f) { LUMI_FORWARD(classDIR_FILE, {}, dir_.GetSignDirInfo(f)); }
-bool nyxDispTrans::GetFileFromSignByFileName(const std::string& sFileName, const std::string& sDestFileName) {
+bool nyxDispTrans::PlaySubPlayOrder(std::int16_t n) {
+    LUMI_FORWARD(bool, false, play_.SetSignSubPlayOrder(n));
+}
+classDIR_FILE nyxDispTrans::GetDisplayDirInfo(const std::string& f) {
+    LUMI_FORWARD(classDIR_FILE, {}, dir_.GetSignDirInfo(f));
+}
+bool nyxDispTrans::GetFileFromSignByFileName(const std::string& sFileName,
+                                             const std::string& sDestFileName) {
     LUMI_FORWARD(bool, false, graphic_.GetFileFromSign(sFileName, sDestFileName));
 }
 bool nyxDispTrans::TransferFileToDisplay(const std::string& sFileName, FileTime t, bool bAssync) {
@@ -493,10 +603,18 @@ bool nyxDispTrans::TransferFileToDisplay(const std::string& sFileName, FileTime 
                  bAssync ? graphic_.TransferFileAssync(sFileName, {}, t)
                          : graphic_.TransferGraphicFileToSignByFileName(sFileName, {}, t));
 }
-bool nyxDispTrans::SetSerialNumber(std::string& s) { LUMI_FORWARD(bool, false, diag_.SetSerialNumber(s)); }
-std::string nyxDispTrans::GetSerialNumber() { LUMI_FORWARD(std::string, {}, diag_.GetSerialNumber()); }
-bool nyxDispTrans::SetDisplayName(std::string& s) { LUMI_FORWARD(bool, false, diag_.SetDisplayName(s)); }
-std::string nyxDispTrans::GetDisplayName() { LUMI_FORWARD(std::string, {}, diag_.GetDisplayName()); }
+bool nyxDispTrans::SetSerialNumber(std::string& s) {
+    LUMI_FORWARD(bool, false, diag_.SetSerialNumber(s));
+}
+std::string nyxDispTrans::GetSerialNumber() {
+    LUMI_FORWARD(std::string, {}, diag_.GetSerialNumber());
+}
+bool nyxDispTrans::SetDisplayName(std::string& s) {
+    LUMI_FORWARD(bool, false, diag_.SetDisplayName(s));
+}
+std::string nyxDispTrans::GetDisplayName() {
+    LUMI_FORWARD(std::string, {}, diag_.GetDisplayName());
+}
 bool nyxDispTrans::TransmitRZ4Firmware(const std::string& f, const std::string& l) {
     LUMI_FORWARD(bool, false, firmware_.LoadRZ4FirmwareToDisplay(f, l));
 }

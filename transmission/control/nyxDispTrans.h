@@ -44,7 +44,7 @@ class nyxDispTrans : public QObject {
     Q_PROPERTY(qint16 DestinationNode READ DestinationNode WRITE DestinationNode)
     Q_PROPERTY(bool UseNewBccMethod READ UseNewBccMethod WRITE UseNewBccMethod)
 
-public:
+  public:
     explicit nyxDispTrans(QObject* parent = nullptr);
     ~nyxDispTrans() override;
 
@@ -131,8 +131,10 @@ public:
     bool SetDefaultMessageOnDisplay(const classDEFMSG_MSG& dMsg);
     bool SetDefaultMsgHorzVertOnDisplay(const classDEFMSG_HORZVERT& dHV);
     bool ClearDisplayFonts();
-    bool TransferGraphicFileToDisplay(classGRAPHIC_REC_1stBLK& gFirstRec, classGRAPHIC_REC_FLWBLK& gFollRecs);
-    bool TransferGraphicFileToDisplayByFileName(const std::string& sFileName, FileTime CustomFileTime = {});
+    bool TransferGraphicFileToDisplay(classGRAPHIC_REC_1stBLK& gFirstRec,
+                                      classGRAPHIC_REC_FLWBLK& gFollRecs);
+    bool TransferGraphicFileToDisplayByFileName(const std::string& sFileName,
+                                                FileTime CustomFileTime = {});
     std::string CreateBufferedFile(const std::string& sFileName, FileTime CustomFileTime = {});
     std::string AddFileToBuffer(const std::string& sFileName, FileTime CustomFileTime = {});
     bool TransferBufferedFile(const std::string& sBuffer, std::int16_t iNumOfAckToWait);
@@ -149,7 +151,8 @@ public:
     // the schedule with no periods and leaves Num_Periods 0 in the caller's
     // record.
     bool SetDisplayInfo(std::int16_t iTimeAdjust, const classDIAG_BRIGHTNESS& bBrightLevel,
-                        const classDIAG_BRIGHTNESS_RANGE& bBrightRange, classDIAG_BRIGHTNESS_SCHEDULE& bBrightSchedule,
+                        const classDIAG_BRIGHTNESS_RANGE& bBrightRange,
+                        classDIAG_BRIGHTNESS_SCHEDULE& bBrightSchedule,
                         const classDIAG_TEMP_CALIBRATION& sTempProbeAdjust, bool bDSTEnabled,
                         const classTEXT_SCRSPEED& sSpeed);
     bool SetDisplayScrollSpeed(const classTEXT_SCRSPEED& sSpeed);
@@ -188,7 +191,8 @@ public:
     // Reads the display's file into sDestFileName, which is replaced only
     // when the whole file arrived. Refused towards the PC display player.
     bool GetFileFromSignByFileName(const std::string& sFileName, const std::string& sDestFileName);
-    bool TransferFileToDisplay(const std::string& sFileName, FileTime CustomFileTime = {}, bool bAssync = false);
+    bool TransferFileToDisplay(const std::string& sFileName, FileTime CustomFileTime = {},
+                               bool bAssync = false);
     bool SetSerialNumber(std::string& strSerialNum);
     std::string GetSerialNumber();
     bool SetDisplayName(std::string& strDisplayName);
@@ -204,15 +208,15 @@ public:
     classrFirmWareUL& firmware() { return firmware_; }
     classrTransVars& linkState() { return vars_; }
 
-signals:
+  signals:
     void FirmwareStatus(const std::string& sStatus);
     void PacketSent(std::int16_t iTransactionNumber, std::int16_t iRetryCount);
-    void FileTransferStatus(std::int32_t iPacketNumber, std::int32_t iTotalPackets, std::int32_t iBytesSent,
-                            std::int32_t iTotalBytes);
+    void FileTransferStatus(std::int32_t iPacketNumber, std::int32_t iTotalPackets,
+                            std::int32_t iBytesSent, std::int32_t iTotalBytes);
     void Status(const std::string& sStatus);
     void Message(const std::string& sMessage);
 
-private:
+  private:
     template <class R, class F>
     R guarded(const char* where, R neutral, F&& body);
     void negotiate();

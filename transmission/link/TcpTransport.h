@@ -33,6 +33,7 @@ public:
     std::string read(std::size_t max) override;
     long send(std::string_view bytes) override;
     void close() override;
+    int readableHandle() const override { return fd_; }
 
 private:
     explicit TcpTransport(int fd) : fd_(fd) {}

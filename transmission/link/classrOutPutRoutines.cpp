@@ -4,6 +4,8 @@
 #include <cmath>
 #include <exception>
 
+#include <poll.h>
+
 #include "platform/Clock.h"
 #include "platform/Numbers.h"
 #include "platform/Text.h"
@@ -409,6 +411,21 @@ void classrOutPutRoutines::ClearInputBuffer() {
     (void)takeAll();
 }
 
+void classrOutPutRoutines::waitForInput() {
+    auto& c = clock();
+    const int fd = transport_ ? transport_->readableHandle() : -1;
+    if (fd < 0) {
+        c.sleepFor(kPoll);
+        return;
+    }
+    const auto start = c.steadyNow();
+    pollfd p{fd, POLLIN, 0};
+    const int n = ::poll(&p, 1, static_cast<int>(kPoll.count()));
+    // A clock of the tests does not move with the poll: let it pass the
+    // interval, so that time-outs still come.
+    if (n <= 0 && c.steadyNow() - start < kPoll) c.sleepFor(kPoll);
+}
+
 std::string classrOutPutRoutines::InputStr(const std::string& /*StringToWaitFor*/, int CharsToWaitfor) {
     try {
         syncState();
@@ -428,13 +445,13 @@ std::string classrOutPutRoutines::InputStr(const std::string& /*StringToWaitFor*
                 if (!m_ConnectVars.m_ConnectionOpen && n == 0) return {};
                 if (n >= want) break;
                 if (n != seen) {
-                    WriteDebugLog("*********** BUFFER SIZE IS " + std::to_string(n), 2);
+                    if (dataLinesLogged()) WriteDebugLog("*********** BUFFER SIZE IS " + std::to_string(n), 2);
                     if (n > seen) deadline = c.steadyNow() + responseWait();
                     seen = n;
                 }
                 if (!m_ConnectVars.m_ConnectionOpen || c.steadyNow() >= deadline) break;
                 doEvents();
-                c.sleepFor(kPoll);
+                waitForInput();
             }
             got = transport_ ? transport_->read(want) : std::string();
             if (dataLinesLogged())
@@ -453,7 +470,7 @@ std::string classrOutPutRoutines::InputStr(const std::string& /*StringToWaitFor*
                 }
                 if (c.steadyNow() - start >= responseWait()) break;
                 doEvents();
-                c.sleepFor(kPoll);
+                waitForInput();
             }
             if (n == 0) return {};
             got = transport_->read(std::min(want, n));

@@ -109,6 +109,8 @@ private:
     [[nodiscard]] bool writeAll(std::string_view bytes);
     std::string takeAll();
     std::chrono::milliseconds responseWait() const;
+    // Waits at most one poll interval for input to arrive.
+    void waitForInput();
 
     std::unique_ptr<Transport> transport_;
     TcpTransport* tcp_ = nullptr;  // transport_ when the link is TCP

@@ -19,11 +19,13 @@ namespace fs = std::filesystem;
 // Answers what the sender sends: `start` once asked, then `answer` for every
 // packet and EOT (by packet count and attempt).
 class Receiver {
-public:
+  public:
     std::string start = "C";
-    std::function<std::string(int packet, int attempt)> answer = [](int, int) { return std::string("\x06"); };
-    std::vector<std::string> packets;      // every packet as sent
-    std::vector<std::size_t> sendSizes;    // bytes per SendData
+    std::function<std::string(int packet, int attempt)> answer = [](int, int) {
+        return std::string("\x06");
+    };
+    std::vector<std::string> packets;    // every packet as sent
+    std::vector<std::size_t> sendSizes;  // bytes per SendData
     std::string sentRaw;
     int eots = 0;
 
@@ -53,7 +55,7 @@ public:
         };
     }
 
-private:
+  private:
     void consume() {
         while (!pending_.empty()) {
             const char h = pending_[0];
@@ -91,7 +93,7 @@ private:
 };
 
 class XferTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setClock(&manual);
         char tmpl[] = "/tmp/lumi-xmodem-XXXXXX";
@@ -164,7 +166,9 @@ TEST_F(XferTest, The256thPacketIsNumberedZero) {
 }
 
 TEST_F(XferTest, TwoNaksThenAnAck) {
-    rx.answer = [](int packet, int attempt) { return std::string(packet >= 0 && attempt < 2 ? "\x15" : "\x06"); };
+    rx.answer = [](int packet, int attempt) {
+        return std::string(packet >= 0 && attempt < 2 ? "\x15" : "\x06");
+    };
     const std::string path = makeFile(100);
     ASSERT_TRUE(x.TransferFileByXModem(path, 3));
     EXPECT_EQ(rx.packets.size(), 3u);

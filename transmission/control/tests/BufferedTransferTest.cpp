@@ -12,28 +12,14 @@ namespace {
 namespace fs = std::filesystem;
 
 class BufferTest : public ControlTest {
-protected:
-    void SetUp() override {
-        ControlTest::SetUp();
-        char tmpl[] = "/tmp/lumi-buffer-XXXXXX";
-        dir = mkdtemp(tmpl);
-    }
-    void TearDown() override {
-        ControlTest::TearDown();
-        fs::remove_all(dir);
-    }
-    std::string makeFile(const std::string& name, std::size_t size) {
-        const std::string path = (dir / name).string();
-        std::ofstream(path, std::ios::binary) << std::string(size, 'x');
-        return path;
-    }
+  protected:
     void addThree() {
-        for (const char* n : {"a.bin", "b.bin", "c.bin"}) ASSERT_FALSE(ctl->AddFileToBuffer(makeFile(n, 300)).empty());
+        for (const char* n : {"a.bin", "b.bin", "c.bin"})
+            ASSERT_FALSE(ctl->AddFileToBuffer(makeFile(n, 300)).empty());
     }
     int statusCount(const std::string& text) const {
         return static_cast<int>(std::count(statuses.begin(), statuses.end(), text));
     }
-    fs::path dir;
 };
 
 TEST_F(BufferTest, AnEntryHoldsBothPacketsEachWithItsAcknowledgement) {
@@ -58,7 +44,7 @@ TEST_F(BufferTest, ThreeFilesAllConfirmed) {
     EXPECT_TRUE(ctl->graphicRoutines().buffer().empty());
     const auto s = sent();
     ASSERT_EQ(s.size(), 6u);
-    EXPECT_EQ(s[1].data, bytes("00 00") + std::string(300, 'x'));
+    EXPECT_EQ(s[1].data, bytes("00 00") + contents((dir / "a.bin").string()));
 }
 
 TEST_F(BufferTest, WithoutWaitingForAllTheFirstWholeFileIsEnough) {
@@ -96,7 +82,8 @@ TEST_F(BufferTest, EachTimeOutLengthensTheReplyWaitAQuarterOfTheWay) {
 
 TEST_F(BufferTest, ARefusalNamesItsError) {
     ASSERT_FALSE(ctl->AddFileToBuffer(makeFile("a.bin", 10)).empty());
-    display.script({Answer::refuse(0xF5), Answer::ok(), Answer::refuse(0xF5), Answer::ok(), Answer::refuse(0xF5)});
+    display.script({Answer::refuse(0xF5), Answer::ok(), Answer::refuse(0xF5), Answer::ok(),
+                    Answer::refuse(0xF5)});
     EXPECT_FALSE(ctl->TransferBufferedFile("", 0));
     EXPECT_EQ(ctl->LastErrorMessage(), "Invalid Command Received [File Already Exist]");
 }
@@ -118,7 +105,8 @@ TEST_F(BufferTest, AFileLongerThanOneBlockIsNotBuffered) {
 TEST_F(BufferTest, CreateBufferedFileIsDeprecated) {
     EXPECT_EQ(ctl->CreateBufferedFile(makeFile("a.bin", 10)), "");
     ASSERT_EQ(statuses.size(), 1u);
-    EXPECT_EQ(statuses[0], "CreateBufferedFile() function is deprecated, use AddFileToBuffer() instead");
+    EXPECT_EQ(statuses[0],
+              "CreateBufferedFile() function is deprecated, use AddFileToBuffer() instead");
     EXPECT_EQ(ctl->BufferSize(), 0);
 }
 

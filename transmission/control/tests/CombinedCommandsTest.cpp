@@ -21,7 +21,7 @@ std::chrono::system_clock::time_point utc(int y, int mo, int d, int h, int mi) {
 }
 
 class CombinedTest : public ControlTest {
-protected:
+  protected:
     void SetUp() override {
         setenv("TZ", "UTC", 1);
         tzset();
@@ -74,15 +74,15 @@ TEST_F(CombinedTest, SetDisplayInfoWithLevel21KeepsTheSchedule) {
 
 TEST_F(CombinedTest, SetDisplayInfoFailsWhenAnyReplyRefuses) {
     InfoRecords r(5);
-    display.script({Answer::ok(), Answer::ok(), Answer::refuse(2), Answer::ok(), Answer::ok(), Answer::ok(),
-                    Answer::ok()});
+    display.script({Answer::ok(), Answer::ok(), Answer::refuse(2), Answer::ok(), Answer::ok(),
+                    Answer::ok(), Answer::ok()});
     EXPECT_FALSE(ctl->SetDisplayInfo(0, r.level, r.range, r.schedule, r.temp, true, r.speed));
 }
 
 TEST_F(CombinedTest, SetDisplayInfoToADisplayThatStopsAnsweringFails) {
     InfoRecords r(5);
-    display.script({Answer::ok(), Answer::ok(), Answer::ok(), Answer::ok(), Answer::ok(), Answer::silent(),
-                    Answer::silent()});
+    display.script({Answer::ok(), Answer::ok(), Answer::ok(), Answer::ok(), Answer::ok(),
+                    Answer::silent(), Answer::silent()});
     ctl->TransmitTimeOut(5000);
     EXPECT_FALSE(ctl->SetDisplayInfo(0, r.level, r.range, r.schedule, r.temp, true, r.speed));
     EXPECT_EQ(ctl->TransmitTimeOut(), 5000);
@@ -207,7 +207,8 @@ classVARIABLE_MULTIWRITE variables(int n, int length) {
     for (int k = 1; k <= n; ++k) {
         v.X(static_cast<std::int16_t>(k), static_cast<std::int16_t>(k));
         v.Length(static_cast<std::int16_t>(k), static_cast<std::int16_t>(length));
-        v.variable(static_cast<std::int16_t>(k), std::string(static_cast<std::size_t>(length), 'a'));
+        v.variable(static_cast<std::int16_t>(k),
+                   std::string(static_cast<std::size_t>(length), 'a'));
     }
     return v;
 }

@@ -13,7 +13,9 @@
 namespace lumi::test {
 namespace {
 
-void setting(const char* name, const char* value) { SetRegValue("Lumicue3", "Settings", name, value); }
+void setting(const char* name, const char* value) {
+    SetRegValue("Lumicue3", "Settings", name, value);
+}
 
 std::string stats(const std::string& name) {
     std::string d(360, '\0');
@@ -22,7 +24,7 @@ std::string stats(const std::string& name) {
 }
 
 class ConnectionTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setting("MessageResponseTime", "400");
         setting("TransmitRetry", "1");
@@ -42,7 +44,8 @@ protected:
     std::vector<std::pair<int, int>> requests() const {
         std::vector<std::pair<int, int>> out;
         for (const auto& f : display.frames())
-            out.emplace_back(static_cast<std::uint8_t>(f.body[0]), static_cast<std::uint8_t>(f.body[6]));
+            out.emplace_back(static_cast<std::uint8_t>(f.body[0]),
+                             static_cast<std::uint8_t>(f.body[6]));
         return out;
     }
 
@@ -132,7 +135,8 @@ TEST_F(ConnectionTest, AFailedOpeningSaysWhy) {
     setting("ConnectTimeOut", "300");
     setting("NetworkRetryInterval", "100");
     EXPECT_FALSE(ctl->OpenConnectionToDisplay(m));
-    EXPECT_EQ(ctl->LastErrorMessage(), "Could Not Connect \r\nCould not open Network Connection - 127.0.0.1");
+    EXPECT_EQ(ctl->LastErrorMessage(),
+              "Could Not Connect \r\nCould not open Network Connection - 127.0.0.1");
     m = tcp(1);
     m.dispID(256);
     EXPECT_FALSE(ctl->OpenConnectionToDisplay(m));
@@ -165,10 +169,12 @@ TEST_F(ConnectionTest, CommandsOverAPseudoTerminal) {
 
 TEST(ControlStartUp, WritesTheLinkSettingsBack) {
     nyxDispTrans c;
-    for (const char* name : {"MessageResponseTime", "NetworkRetryInterval", "ConnectTimeOut", "TransmitRetry"})
+    for (const char* name :
+         {"MessageResponseTime", "NetworkRetryInterval", "ConnectTimeOut", "TransmitRetry"})
         EXPECT_NE(GetRegValue("Lumicue3", "Settings", name, "missing"), "missing") << name;
     EXPECT_EQ(c.DestinationNode(), 1);
-    EXPECT_EQ(c.RetryCount(), std::stoi(GetRegValue("Lumicue3", "Settings", "TransmitRetry", "3")) + 1);
+    EXPECT_EQ(c.RetryCount(),
+              std::stoi(GetRegValue("Lumicue3", "Settings", "TransmitRetry", "3")) + 1);
     EXPECT_FALSE(c.ShowTransmission());
 }
 

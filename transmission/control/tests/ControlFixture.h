@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@ namespace lumi::test {
 void linkSettingForTest(const char* name, const char* value);
 
 class ControlTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -33,7 +34,11 @@ protected:
     };
     std::vector<Sent> sent() const;
     Sent last() const;
+    // A file of `size` bytes in the test's folder; its bytes vary.
+    std::string makeFile(const std::string& name, std::size_t size) const;
+    static std::string contents(const std::string& path);
 
+    std::filesystem::path dir;  // a folder of the test's own
     ManualClock manual;
     ScopedClock useClock{manual};
     ScriptedDisplay display;

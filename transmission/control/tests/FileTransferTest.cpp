@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "transmission/control/tests/ControlFixture.h"
 #include "platform/DateTime.h"
-#include "transmission/protocol/FileBlockSize.h"
+#include "transmission/control/tests/ControlFixture.h"
+#include "transmission/records/FileBlockSize.h"
 
 namespace lumi::test {
 namespace {
@@ -14,31 +14,15 @@ namespace {
 namespace fs = std::filesystem;
 
 class FileTest : public ControlTest {
-protected:
+  protected:
     void SetUp() override {
         setenv("TZ", "UTC", 1);
         tzset();
         ControlTest::SetUp();
-        char tmpl[] = "/tmp/lumi-files-XXXXXX";
-        dir = mkdtemp(tmpl);
         QObject::connect(ctl.get(), &nyxDispTrans::FileTransferStatus,
                          [this](std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
                              progress.push_back({a, b, c, d});
                          });
-    }
-    void TearDown() override {
-        ControlTest::TearDown();
-        fs::remove_all(dir);
-    }
-    std::string makeFile(const std::string& name, std::size_t size) {
-        const std::string path = (dir / name).string();
-        std::ofstream out(path, std::ios::binary);
-        for (std::size_t k = 0; k < size; ++k) out.put(static_cast<char>((k * 7 + 3) & 0xFF));
-        return path;
-    }
-    static std::string contents(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
     }
     // The file as the display received it: the data of every block after the
     // first, in order, and the block numbers.
@@ -53,7 +37,6 @@ protected:
         }
         return out;
     }
-    fs::path dir;
     std::vector<std::array<std::int32_t, 4>> progress;
 };
 
@@ -62,7 +45,8 @@ struct SizeCase {
     std::vector<int> blocks;
 };
 
-class FileSizes : public FileTest, public ::testing::WithParamInterface<std::tuple<SizeCase, bool>> {};
+class FileSizes : public FileTest,
+                  public ::testing::WithParamInterface<std::tuple<SizeCase, bool>> {};
 
 TEST_P(FileSizes, BlocksCarryTheWholeFile) {
     const auto& [c, pipelined] = GetParam();
@@ -74,13 +58,15 @@ TEST_P(FileSizes, BlocksCarryTheWholeFile) {
     const auto first = sent().front();
     EXPECT_EQ(first.data.substr(0, 2), bytes("01 00"));
     EXPECT_EQ(first.data.substr(2, 13), std::string("DATA.BIN") + std::string(5, '\0'));
-    EXPECT_EQ(static_cast<unsigned char>(first.data[15]) | (static_cast<unsigned char>(first.data[16]) << 8),
+    EXPECT_EQ(static_cast<unsigned char>(first.data[15]) |
+                  (static_cast<unsigned char>(first.data[16]) << 8),
               static_cast<int>(c.size & 0xFFFF));
 }
 
 INSTANTIATE_TEST_SUITE_P(Control, FileSizes,
                          ::testing::Combine(::testing::Values(SizeCase{0, {0}}, SizeCase{1000, {0}},
-                                                              SizeCase{1001, {2, 0}}, SizeCase{2500, {2, 3, 0}},
+                                                              SizeCase{1001, {2, 0}},
+                                                              SizeCase{2500, {2, 3, 0}},
                                                               SizeCase{5000, {2, 3, 4, 5, 0}}),
                                             ::testing::Bool()),
                          [](const auto& info) {
@@ -91,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Control, FileSizes,
 TEST_F(FileTest, ProgressOfA2500ByteFile) {
     const std::string path = makeFile("p.bin", 2500);
     EXPECT_TRUE(ctl->TransferFileToDisplay(path));
-    const std::vector<std::array<std::int32_t, 4>> want = {{1, 3, 1000, 2500}, {2, 3, 2000, 2500}, {3, 3, 2500, 2500}};
+    const std::vector<std::array<std::int32_t, 4>> want = {
+        {1, 3, 1000, 2500}, {2, 3, 2000, 2500}, {3, 3, 2500, 2500}};
     EXPECT_EQ(progress, want);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Creating File " + path);
@@ -106,7 +93,8 @@ TEST_F(FileTest, TheTimeStampIsTheCallersOrTheFiles) {
     t.tm_hour = 14;
     t.tm_min = 5;
     t.tm_sec = 9;
-    EXPECT_TRUE(ctl->TransferFileToDisplay(path, std::chrono::system_clock::from_time_t(timegm(&t))));
+    EXPECT_TRUE(
+        ctl->TransferFileToDisplay(path, std::chrono::system_clock::from_time_t(timegm(&t))));
     EXPECT_EQ(hex(sent().front().data.substr(19, 6)), hex(bytes("0E 05 09 03 07 0A")));
 
     fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(48));
@@ -132,12 +120,14 @@ TEST_F(FileTest, ARefusedBlockEndsTheTransferWithoutTheClosingBlock) {
 
 TEST_F(FileTest, PipelinedRetriesAnUnansweredBlockThreeTimes) {
     const std::string path = makeFile("q.bin", 4500);
-    display.script({Answer::ok(), Answer::silent(), Answer::silent(), Answer::silent(), Answer::silent()});
+    display.script(
+        {Answer::ok(), Answer::silent(), Answer::silent(), Answer::silent(), Answer::silent()});
     EXPECT_FALSE(ctl->TransferGraphicFileToDisplayByFileName(path));
     std::vector<std::string> retries;
     for (const auto& s : statuses)
         if (s.rfind("Retrying Packet", 0) == 0) retries.push_back(s);
-    const std::vector<std::string> want = {"Retrying Packet # 1 - 1 time(s)", "Retrying Packet # 1 - 2 time(s)",
+    const std::vector<std::string> want = {"Retrying Packet # 1 - 1 time(s)",
+                                           "Retrying Packet # 1 - 2 time(s)",
                                            "Retrying Packet # 1 - 3 time(s)"};
     EXPECT_EQ(retries, want);
     // Block 2 and its three repeats; block 3 was built but never written.
@@ -148,8 +138,8 @@ TEST_F(FileTest, PipelinedRetriesAnUnansweredBlockThreeTimes) {
 
 TEST_F(FileTest, PipelinedJudgesTheLastDataBlock) {
     const std::string path = makeFile("j.bin", 2500);
-    display.script({Answer::ok(), Answer::ok(), Answer::refuse(0xF4), Answer::refuse(0xF4), Answer::refuse(0xF4),
-                    Answer::refuse(0xF4)});
+    display.script({Answer::ok(), Answer::ok(), Answer::refuse(0xF4), Answer::refuse(0xF4),
+                    Answer::refuse(0xF4), Answer::refuse(0xF4)});
     EXPECT_FALSE(ctl->TransferGraphicFileToDisplayByFileName(path));
     for (const auto& s : sent()) EXPECT_NE(s.data.substr(0, 2), bytes("00 00"));
 }
@@ -194,9 +184,11 @@ std::string block(int number, const std::string& bytes) {
 }
 
 TEST_F(FileTest, ReadBackAsksForBlocksOneTwoAndZero) {
-    const std::string whole = std::string(1000, 'a') + std::string(1000, 'b') + std::string(500, 'c');
+    const std::string whole =
+        std::string(1000, 'a') + std::string(1000, 'b') + std::string(500, 'c');
     display.script({Answer::echo(dirEntry(2500)), Answer::ok(block(1, whole.substr(0, 1000))),
-                    Answer::ok(block(2, whole.substr(1000, 1000))), Answer::ok(block(0, whole.substr(2000)))});
+                    Answer::ok(block(2, whole.substr(1000, 1000))),
+                    Answer::ok(block(0, whole.substr(2000)))});
     const std::string dest = (dir / "back.bmp").string();
     EXPECT_TRUE(ctl->GetFileFromSignByFileName("logo.bmp", dest)) << ctl->LastErrorMessage();
     EXPECT_EQ(contents(dest), whole);
@@ -212,7 +204,8 @@ TEST_F(FileTest, ReadBackAsksForBlocksOneTwoAndZero) {
 TEST_F(FileTest, AFailedReadBackLeavesTheOldCopy) {
     const std::string dest = makeFile("keep.bmp", 77);
     const std::string before = contents(dest);
-    display.script({Answer::echo(dirEntry(2500)), Answer::ok(block(1, std::string(1000, 'a'))), Answer::refuse(0xF9)});
+    display.script({Answer::echo(dirEntry(2500)), Answer::ok(block(1, std::string(1000, 'a'))),
+                    Answer::refuse(0xF9)});
     EXPECT_FALSE(ctl->GetFileFromSignByFileName("logo.bmp", dest));
     EXPECT_EQ(contents(dest), before);
     EXPECT_FALSE(fs::exists(dest + ".part"));

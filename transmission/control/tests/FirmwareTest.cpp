@@ -3,8 +3,8 @@
 // including each way a download fails.
 
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 
 #include "transmission/control/tests/ControlFixture.h"
 #include "transmission/protocol/FrameCheckWord.h"
@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 // A classic board: after the reset frame it shows its banner and menu, takes
 // single-letter commands and receives XMODEM.
 class ClassicBoard {
-public:
+  public:
     bool silent = false;
     bool confirmFlash = true;
     std::string received;  // the file as XMODEM brought it
@@ -63,13 +63,15 @@ public:
         return out;
     }
 
-private:
+  private:
     std::string buffer_;
     bool xmodem_ = false;
 };
 
-std::string loaderFrame(std::uint8_t command, std::uint8_t status, const std::string& text = {}, bool badCheck = false) {
-    std::string f = {'\x7E', static_cast<char>(command), static_cast<char>(status), 0, 0, 0, 0, 0, 0};
+std::string loaderFrame(std::uint8_t command, std::uint8_t status, const std::string& text = {},
+                        bool badCheck = false) {
+    std::string f = {'\x7E', static_cast<char>(command), static_cast<char>(status), 0, 0, 0, 0, 0,
+                     0};
     if (command == 1) f += text + std::string(1, '\0');
     std::uint16_t check = static_cast<std::uint16_t>(FrameCheckWord(f, 0xFFFF));
     if (badCheck) check ^= 1;
@@ -81,7 +83,7 @@ std::string loaderFrame(std::uint8_t command, std::uint8_t status, const std::st
 // An RZ4 board's loader: every request frame gets a reply, or what the test
 // scripts for the frame of a given number.
 class Rz4Board {
-public:
+  public:
     struct Request {
         int command;
         int length;
@@ -99,10 +101,12 @@ public:
                 buffer_.erase(0, 1);
                 continue;
             }
-            const int length = static_cast<unsigned char>(buffer_[3]) | (static_cast<unsigned char>(buffer_[4]) << 8);
+            const int length = static_cast<unsigned char>(buffer_[3]) |
+                               (static_cast<unsigned char>(buffer_[4]) << 8);
             if (buffer_.size() < static_cast<std::size_t>(11 + length)) break;
             Request r{static_cast<unsigned char>(buffer_[1]), length,
-                      static_cast<long>(static_cast<unsigned char>(buffer_[5]) | (static_cast<unsigned char>(buffer_[6]) << 8) |
+                      static_cast<long>(static_cast<unsigned char>(buffer_[5]) |
+                                        (static_cast<unsigned char>(buffer_[6]) << 8) |
                                         (static_cast<unsigned char>(buffer_[7]) << 16)),
                       buffer_.substr(9, static_cast<std::size_t>(length))};
             buffer_.erase(0, static_cast<std::size_t>(11 + length));
@@ -114,7 +118,8 @@ public:
             } else if (r.command == 5) {
                 // Starting the loader gets no reply.
             } else {
-                out += loaderFrame(static_cast<std::uint8_t>(r.command), 6, r.command == 1 ? "RZ4 BOARD" : "");
+                out += loaderFrame(static_cast<std::uint8_t>(r.command), 6,
+                                   r.command == 1 ? "RZ4 BOARD" : "");
             }
         }
         return out;
@@ -125,38 +130,26 @@ public:
         return c;
     }
 
-private:
+  private:
     std::string buffer_;
 };
 
 class FirmwareTest : public ControlTest {
-protected:
+  protected:
     void SetUp() override {
         ControlTest::SetUp();
-        char tmpl[] = "/tmp/lumi-fw-XXXXXX";
-        dir = mkdtemp(tmpl);
         QObject::connect(ctl.get(), &nyxDispTrans::FirmwareStatus,
                          [this](const std::string& s) { firmware.push_back(s); });
-    }
-    void TearDown() override {
-        ControlTest::TearDown();
-        fs::remove_all(dir);
     }
     void use(std::function<std::string(std::string_view)> peer) {
         auto t = std::make_unique<PipeTransport>(std::move(peer));
         pipe = t.get();
         ctl->DebugSax(std::move(t));
     }
-    std::string makeFile(const std::string& name, std::size_t size) {
-        const std::string path = (dir / name).string();
-        std::string bytes(size, '\0');
-        for (std::size_t k = 0; k < size; ++k) bytes[k] = static_cast<char>(k * 13);
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
+    bool saw(const std::string& text) const {
+        return std::find(firmware.begin(), firmware.end(), text) != firmware.end();
     }
-    bool saw(const std::string& text) const { return std::find(firmware.begin(), firmware.end(), text) != firmware.end(); }
 
-    fs::path dir;
     std::vector<std::string> firmware;
     ClassicBoard board;
     Rz4Board rz4;
@@ -205,7 +198,8 @@ TEST_F(FirmwareTest, ResetAndClearFindsTheMenu) {
 TEST_F(FirmwareTest, NaksWithoutABannerGetTheCancelSequence) {
     use([](std::string_view) { return std::string("\x15"); });
     EXPECT_FALSE(ctl->ResetAndClearSign());
-    EXPECT_NE(pipe->sent().find(std::string(3, '\x18') + std::string(3, '\x18') + std::string(3, '\x18') + "\r"),
+    EXPECT_NE(pipe->sent().find(std::string(3, '\x18') + std::string(3, '\x18') +
+                                std::string(3, '\x18') + "\r"),
               std::string::npos);
 }
 
@@ -238,9 +232,9 @@ TEST_F(FirmwareTest, Rz4DownloadOfLoaderAndFirmware) {
 
 struct Refusal {
     const char* name;
-    int frame;          // index of the request whose answer is replaced
+    int frame;  // index of the request whose answer is replaced
     std::string answer;
-    std::string status; // last FirmwareStatus
+    std::string status;  // last FirmwareStatus
     std::size_t requests;
 };
 std::ostream& operator<<(std::ostream& os, const Refusal& r) { return os << r.name; }
@@ -258,13 +252,15 @@ TEST_P(Rz4Refusal, EndsTheDownloadWithAText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Control, Rz4Refusal,
-    ::testing::Values(Refusal{"SilentQuery", 0, "", "No Answer from Display", 1},
-                      Refusal{"LoaderNack", 3, loaderFrame(2, 7), "Display refused the block (NACK)", 4},
-                      Refusal{"FlashSequenceError", 7, loaderFrame(4, 8), "Display reported a sequence error", 8},
-                      Refusal{"NoMemory", 1, loaderFrame(3, 4), "Display has no memory for the download", 2},
-                      Refusal{"BadCheckWord", 2, loaderFrame(2, 6, "", true), "Bad check word in the reply from the display", 3},
-                      Refusal{"ShortReply", 2, std::string("\x7E\x02\x06", 3), "Short reply from the display", 3},
-                      Refusal{"SilentFlashBlock", 8, "", "No Answer", 9}),
+    ::testing::Values(
+        Refusal{"SilentQuery", 0, "", "No Answer from Display", 1},
+        Refusal{"LoaderNack", 3, loaderFrame(2, 7), "Display refused the block (NACK)", 4},
+        Refusal{"FlashSequenceError", 7, loaderFrame(4, 8), "Display reported a sequence error", 8},
+        Refusal{"NoMemory", 1, loaderFrame(3, 4), "Display has no memory for the download", 2},
+        Refusal{"BadCheckWord", 2, loaderFrame(2, 6, "", true),
+                "Bad check word in the reply from the display", 3},
+        Refusal{"ShortReply", 2, std::string("\x7E\x02\x06", 3), "Short reply from the display", 3},
+        Refusal{"SilentFlashBlock", 8, "", "No Answer", 9}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FirmwareTest, Rz4LoaderThatNeverRuns) {

@@ -20,10 +20,11 @@ namespace fs = std::filesystem;
 enum class Link { Tcp, Pty };
 
 class AgainstPlayer : public ::testing::TestWithParam<Link> {
-protected:
+  protected:
     void SetUp() override {
-        for (auto [k, v] : {std::pair{"MessageResponseTime", "3000"}, std::pair{"TransmitRetry", "2"},
-                            std::pair{"ConnectTimeOut", "3000"}, std::pair{"DebugMode", "Off"}})
+        for (auto [k, v] :
+             {std::pair{"MessageResponseTime", "3000"}, std::pair{"TransmitRetry", "2"},
+              std::pair{"ConnectTimeOut", "3000"}, std::pair{"DebugMode", "Off"}})
             SetRegValue("Lumicue3", "Settings", k, v);
         base = makeTempDir("zqxpeer");
         zqx = std::make_unique<ZqxPeer>(base / "player", GetParam() == Link::Pty);
@@ -56,7 +57,8 @@ protected:
         return p.string();
     }
     std::string stored(const std::string& kind, const std::string& name) const {
-        return fs::exists(zqx->folder() / kind / name) ? readBytes(zqx->folder() / kind / name) : std::string("<missing>");
+        return fs::exists(zqx->folder() / kind / name) ? readBytes(zqx->folder() / kind / name)
+                                                       : std::string("<missing>");
     }
 
     fs::path base;
@@ -174,7 +176,8 @@ TEST_P(AgainstPlayer, TextsAndDisplayOptionsInOneWrite) {
     range.hi_level(9);
     classDIAG_BRIGHTNESS_SCHEDULE schedule;
     classDIAG_TEMP_CALIBRATION temp;
-    EXPECT_TRUE(ctl->SetDisplayInfo(0, level, range, schedule, temp, false, speed)) << ctl->LastErrorMessage();
+    EXPECT_TRUE(ctl->SetDisplayInfo(0, level, range, schedule, temp, false, speed))
+        << ctl->LastErrorMessage();
     const classDIAG_STATS stats = ctl->GetDisplayStats();
     EXPECT_EQ(stats.dim_lowrange(), 2);
     EXPECT_EQ(stats.dim_highrange(), 9);

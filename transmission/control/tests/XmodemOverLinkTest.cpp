@@ -2,12 +2,12 @@
 // pseudo-terminal, as the firmware download drives it, into an independent
 // receiver (rx of lrzsz), also with line noise in both directions.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,8 +16,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <iostream>
+#include <set>
 #include <thread>
 
 #include "native/xmodem/CXferWizardCtrl.h"
@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 // between the terminal and rx, corrupting the host's bytes at the given
 // offsets and slipping one stray byte into rx's answers.
 class RxPeer {
-public:
+  public:
     RxPeer(const std::string& outFile, std::set<std::size_t> corrupt, bool stray)
         : corrupt_(std::move(corrupt)), stray_(stray) {
         std::signal(SIGPIPE, SIG_IGN);
@@ -70,7 +70,8 @@ public:
         posix_spawn_file_actions_addchdir_np(&fa, out.parent_path().c_str());
         const int devnull = open("/dev/null", O_WRONLY);
         posix_spawn_file_actions_adddup2(&fa, devnull, 2);
-        std::vector<std::string> args = {"rx", "-X", "-c", "-b", "-y", "-q", "-t", "20", out.filename().string()};
+        std::vector<std::string> args = {
+            "rx", "-X", "-c", "-b", "-y", "-q", "-t", "20", out.filename().string()};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -110,7 +111,7 @@ public:
         return -1;
     }
 
-private:
+  private:
     void run() {
         char buf[4096];
         while (!stop_) {
@@ -144,7 +145,7 @@ private:
 };
 
 class XmodemOverLink : public ::testing::TestWithParam<std::tuple<std::size_t, bool>> {
-protected:
+  protected:
     void SetUp() override {
         SetRegValue("Lumicue3", "Settings", "MessageResponseTime", "1000");
         char tmpl[] = "/tmp/lumi-rx-XXXXXX";
@@ -161,7 +162,8 @@ TEST_P(XmodemOverLink, RxReceivesTheSameFile) {
     for (std::size_t k = 0; k < size; ++k) bytes[k] = static_cast<char>((k * 131 + k / 7) & 0xFF);
     std::ofstream(source, std::ios::binary) << bytes;
     const std::string received = (dir / "received.bin").string();
-    RxPeer rx(received, noisy ? std::set<std::size_t>{5000, 20000, 41000} : std::set<std::size_t>{}, noisy);
+    RxPeer rx(received, noisy ? std::set<std::size_t>{5000, 20000, 41000} : std::set<std::size_t>{},
+              noisy);
     ASSERT_TRUE(rx.ok());
 
     classrTransVars vars;
@@ -178,7 +180,10 @@ TEST_P(XmodemOverLink, RxReceivesTheSameFile) {
     x.SendData = [&](std::string& data) { (void)link.TransmitOutStr(data); };
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_TRUE(x.TransferFileByXModem(source, 3)) << x.GetLastErrorDescription();
-    std::cerr << "sent in " << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count()
+    std::cerr << "sent in "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now() - t0)
+                     .count()
               << " ms, " << x.GetTotalRetries() << " retries\n";
     EXPECT_EQ(x.GetTransmitMethod(), 3);
     if (noisy) {
@@ -197,7 +202,8 @@ TEST_P(XmodemOverLink, RxReceivesTheSameFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rx, XmodemOverLink,
-                         ::testing::Combine(::testing::Values(std::size_t{50000}, std::size_t{32768}),
+                         ::testing::Combine(::testing::Values(std::size_t{50000},
+                                                              std::size_t{32768}),
                                             ::testing::Bool()),
                          [](const auto& info) {
                              return std::to_string(std::get<0>(info.param)) +

@@ -49,22 +49,27 @@ bool within(std::chrono::seconds limit, F&& done) {
 
 }  // namespace
 
-ZqxPeer::ZqxPeer(const std::filesystem::path& folder, bool serial) : folder_(folder), serial_(serial) {
+ZqxPeer::ZqxPeer(const std::filesystem::path& folder, bool serial, const std::string& device)
+    : folder_(folder), serial_(serial) {
     namespace fs = std::filesystem;
     fs::create_directories(folder);
-    std::string playerDevice = "none";
-    if (serial) {
-        const std::string a = (folder.parent_path() / (folder.filename().string() + ".zqx-tty")).string();
-        const std::string b = (folder.parent_path() / (folder.filename().string() + ".host-tty")).string();
+    std::string playerDevice = device.empty() ? "none" : device;
+    if (serial && device.empty()) {
+        const std::string a =
+            (folder.parent_path() / (folder.filename().string() + ".zqx-tty")).string();
+        const std::string b =
+            (folder.parent_path() / (folder.filename().string() + ".host-tty")).string();
         socat_ = spawn({"socat", "pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b});
-        if (!within(std::chrono::seconds(10), [&] { return fs::exists(a) && fs::exists(b); })) return;
+        if (!within(std::chrono::seconds(10), [&] { return fs::exists(a) && fs::exists(b); }))
+            return;
         playerDevice = a;
         hostDevice_ = b;
     }
-    const std::string readyFile = (folder.parent_path() / (folder.filename().string() + ".ready")).string();
+    const std::string readyFile =
+        (folder.parent_path() / (folder.filename().string() + ".ready")).string();
     fs::remove(readyFile);
-    zqx_ = spawn({ZQX_PROGRAM, "--headless", "--folder", folder.string(), "--port", "0", "--bind", "127.0.0.1",
-                  "--serial", playerDevice, "--ready-file", readyFile});
+    zqx_ = spawn({ZQX_PROGRAM, "--headless", "--folder", folder.string(), "--port", "0", "--bind",
+                  "127.0.0.1", "--serial", playerDevice, "--ready-file", readyFile});
     within(std::chrono::seconds(20), [&] {
         std::ifstream in(readyFile);
         std::string line;

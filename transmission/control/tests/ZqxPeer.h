@@ -12,9 +12,10 @@
 namespace lumi::test {
 
 class ZqxPeer {
-public:
-    // `serial`: also give the player a serial line over linked terminals.
-    ZqxPeer(const std::filesystem::path& folder, bool serial);
+  public:
+    // `serial`: also give the player a serial line over linked terminals;
+    // `playerDevice` instead names a terminal the player opens as it is.
+    ZqxPeer(const std::filesystem::path& folder, bool serial, const std::string& playerDevice = {});
     ~ZqxPeer();
     bool ready() const { return port_ != 0 && (!serial_ || !hostDevice_.empty()); }
     int port() const { return port_; }
@@ -22,7 +23,7 @@ public:
     const std::string& hostDevice() const { return hostDevice_; }
     const std::filesystem::path& folder() const { return folder_; }
 
-private:
+  private:
     std::filesystem::path folder_;
     bool serial_;
     pid_t zqx_ = -1;

@@ -1,0 +1,38 @@
+// The control's face on a host window, headless.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <cstdlib>
+
+#include "transmission/control/nyxDispTransView.h"
+
+namespace lumi {
+namespace {
+
+TEST(ControlView, KeepsThePictureSizeWhateverTheHostAsks) {
+    QWidget host;
+    nyxDispTransView view(&host);
+    view.resize(300, 40);
+    EXPECT_EQ(view.size(), QSize(nyxDispTransView::kPictureSize, nyxDispTransView::kPictureSize));
+    EXPECT_EQ(host.findChild<nyxDispTransView*>(QStringLiteral("nyxDispTrans")), &view);
+    if (const char* out = std::getenv("LUMI_SCREENSHOT_DIR")) {
+        view.show();
+        QApplication::processEvents();
+        view.grab()
+            .scaled(4 * view.width(), 4 * view.height())
+            .save(QString::fromLocal8Bit(out) + "/control-face.png");
+    }
+}
+
+TEST(ControlView, TheControlRaisesItsEventsAsSignals) {
+    nyxDispTransView view;
+    QSignalSpy status(&view.control(), &nyxDispTrans::Status);
+    EXPECT_EQ(view.control().CreateBufferedFile("x"), "");
+    ASSERT_EQ(status.count(), 1);
+    EXPECT_EQ(view.control().parent(), &view);
+}
+
+}  // namespace
+}  // namespace lumi
