@@ -32,8 +32,8 @@
 #include "platform/RegAccess.h"
 #include "transmission/control/nyxDispTrans.h"
 #include "transmission/control/tests/ZqxPeer.h"
-#include "transmission/link/ProtocolFrame.h"
-#include "transmission/link/TransHelpers.h"
+#include "transmission/protocol/ProtocolFrame.h"
+#include "transmission/protocol/TransHelpers.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -6,7 +6,7 @@
 
 #include "platform/DateTime.h"
 #include "transmission/control/tests/ControlFixture.h"
-#include "transmission/records/FileBlockSize.h"
+#include "transmission/protocol/FileBlockSize.h"
 
 namespace lumi::test {
 namespace {
