@@ -43,6 +43,7 @@ if(LUMI_BENCHMARKS AND EXISTS ${PROJECT_SOURCE_DIR}/player/CMakeLists.txt)
     ${_lumi_control_dir}/bench/TransferBenchmark.cpp
     ${_lumi_control_dir}/tests/ZqxPeer.cpp)
   target_compile_definitions(transmission_transfer_benchmark PRIVATE ZQX_PROGRAM="$<TARGET_FILE:ZQX>")
+  target_include_directories(transmission_transfer_benchmark PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(transmission_transfer_benchmark PRIVATE nyxTransmissionControl4 lumi_warnings)
   add_dependencies(transmission_transfer_benchmark ZQX)
 endif()
