@@ -27,8 +27,10 @@ Player::Player(PlayerOptions options)
       receiver_(
           buffer_, [this](std::string_view f) { writeFrame(f); },
           [this](std::string_view b) { writeHandshake(b); }),
-      variables_(options_.folder) {
+      variables_(options_.folder),
+      renderer_(makeRenderHost()) {
     current_.blank();
+    renderer_.setFolder(folderText_);
     receiver_.addressing = [this] {
         Addressing a;
         a.node = settings_.node();
@@ -173,8 +175,11 @@ void Player::ResetPlayState() {
     scrollRunning_ = false;
     currentDelay_ = 0;
     inDelay_ = false;
-    screen_.assign(static_cast<std::size_t>(width_ * height_ * 3), 0);
-    work_ = blink_ = screen_;
+    renderer_.resize(width_, height_);
+    renderer_.setRotate180(settings_.work.rotate_180 != 0);
+    renderer_.ClearCustomFonts();
+    renderer_.SetTextColour({255, 255, 255});
+    renderer_.SetBackColour({});
     showFrame(screen_);
 }
 
@@ -194,7 +199,12 @@ int Player::ShowDefaultPicture() {
     if (!std::filesystem::exists(options_.folder / "DFT" / "DEFAULT.DFT", ec) &&
         !std::filesystem::exists(options_.folder / "default.dft", ec))
         return -1;
-    // Decoding the picture belongs to the renderer; the frame stays as it is.
+    const std::string dft = std::filesystem::exists(options_.folder / "DFT" / "DEFAULT.DFT", ec)
+                                ? folderText_ + "DFT/DEFAULT.DFT"
+                                : folderText_ + "default.dft";
+    std::fill(work_.begin(), work_.end(), 0);
+    if (renderer_.LoadFrameFile(dft) != 0) return -1;
+    screen_ = work_;
     showFrame(screen_);
     return 0;
 }
@@ -206,6 +216,9 @@ void Player::stopPlaying() {
     wait_active_ = false;
     blink_active_ = false;
     entryActive_ = false;
+    renderer_.waitActive = false;
+    renderer_.blinkActive = false;
+    renderer_.movieRunning = false;
 }
 
 std::array<std::uint8_t, 16> Player::nowRecord() const { return clock_.now().record(); }
@@ -245,6 +258,14 @@ void Player::writeHandshake(std::string_view bytes) {
 }
 
 void Player::ServiceLink() {
+    // A command that waits serves the link inside its wait; deeper nesting
+    // leaves the bytes for the outer level.
+    if (serviceDepth_ >= 2) return;
+    ++serviceDepth_;
+    struct Leave {
+        int& d;
+        ~Leave() { --d; }
+    } leave{serviceDepth_};
     while (receiver_.hasPending() || buffer_.hasUnread()) {
         if (settings_.work.serial_port != 1) {
             settings_.work.serial_port = 1;

@@ -30,6 +30,7 @@
 #include "player/PlayerClock.h"
 #include "player/PlayerLog.h"
 #include "player/Receiver.h"
+#include "player/Renderer.h"
 #include "player/Schedule.h"
 #include "player/Settings.h"
 #include "player/Transports.h"
@@ -46,8 +47,6 @@ struct PlayerOptions {
     std::string serialDevice;  // empty: /dev/ttyS<COMPort-1>; "none": no serial link
     bool echoLog = false;
 };
-
-using Frame = std::vector<std::uint8_t>;
 
 class Player {
   public:
@@ -93,6 +92,14 @@ class Player {
     std::uint32_t entriesPlayed() const { return entriesPlayed_; }
 
     std::function<void(const Frame&)> present;
+    // Asked inside every wait: true ends waits, effects and entries at once.
+    std::function<bool()> shouldEnd;
+
+    Renderer& renderer() { return renderer_; }
+    // The splash and the status screens (the window's start).
+    void runStartScreens();
+    // Temperatures of the adjust value: Fahrenheit and Celsius, rounded down.
+    static void TemperatureOf(std::int16_t adjust, std::int16_t& f, std::int16_t& c);
 
     // The executor on the request that the receiver holds.
     int ExecuteCommand();
@@ -183,7 +190,11 @@ class Player {
     bool def_loaded_ = false, startedMark_ = false, running_ = true;
     std::uint8_t playLoopCtr_ = 255;
     int width_ = 128, height_ = 32;
-    Frame screen_, work_, blink_;
+    Renderer renderer_;
+    Frame &screen_ = renderer_.screen, &work_ = renderer_.work, &blink_ = renderer_.blink;
+    int serviceDepth_ = 0;
+    RenderHost makeRenderHost();
+    std::string liveField(char kind, char fmt);
 
     // File transfer and directory walk.
     int transferFh_ = -1;

@@ -1,0 +1,96 @@
+// The player's side of the renderer: waits that serve the link, live fields
+// and the start-up screens.
+
+#include <chrono>
+
+#include "player/Player.h"
+
+namespace lumi::player {
+
+namespace {
+
+int floorDiv(int a, int b) {
+    int q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+}  // namespace
+
+void Player::TemperatureOf(std::int16_t adjust, std::int16_t& f, std::int16_t& c) {
+    const int F = adjust;
+    const int C = floorDiv(5 * F - 160, 9);
+    f = static_cast<std::int16_t>(floorDiv(10 * F + 5, 10));
+    c = static_cast<std::int16_t>(floorDiv(10 * C + 5, 10));
+}
+
+RenderHost Player::makeRenderHost() {
+    RenderHost h;
+    h.present = [this](const Frame& f) { showFrame(f); };
+    h.nowMs = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    h.sleepMs = [this](int ms) {
+        if (shouldEnd && shouldEnd()) renderer_.ending = true;
+        if (renderer_.ending || receiver_.hasPending()) return;
+        buffer_.waitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
+    };
+    h.idleStep = [this] {
+        if (shouldEnd && shouldEnd()) renderer_.ending = true;
+        IdleStep();
+        saveSettingsIfNeeded();
+    };
+    h.serviceLink = [this] { ServiceLink(); };
+    h.playEnabled = [this] { return play_enabled_ && !renderer_.ending; };
+    h.restartPending = [this] { return restartPending_; };
+    h.setDimLevel = [this](int level) { SetDimLevel(level); };
+    h.textVariable = [this](int n) { return variables_.textField(n); };
+    h.counterText = [this](int n) { return variables_.counterField(n); };
+    h.liveField = [this](char kind, char fmt) { return liveField(kind, fmt); };
+    return h;
+}
+
+std::string Player::liveField(char kind, char fmt) {
+    const LocalTime t = clock_.now();
+    TemperatureOf(settings_.work.temp_adjust, tempF_, tempC_);
+    switch (kind) {
+        case 'T':
+            return FormatTimeField(t, 0);
+        case 'H':
+            return FormatTimeField(t, 1);
+        case 'D':
+            return FormatDateField(t, fmt);
+        case 'C':
+            return FormatTemperatureField(tempC_, 'C');
+        case 'F':
+            return FormatTemperatureField(tempF_, 'F');
+        case 'N':
+            return FormatCountdownField(ComputeCountdown(t), fmt, 0);
+        default:
+            return {};
+    }
+}
+
+void Player::runStartScreens() {
+    const auto& w = settings_.work;
+    renderer_.ShowSplash();
+    Renderer::StatusInfo s;
+    s.appName = std::string("ZQX (") + kVersion + ")";
+    s.node = w.DIP_SW3;
+    s.primary = w.Primary;
+    s.dipSw5 = w.DIP_SW5;
+    s.serialPort = w.serial_port;
+    s.comPort = w.COMPort;
+    s.network = w.NetworkConnection;
+    s.networkPort = w.NetworkPort;
+    s.logging = w.Logging;
+    s.videoChip = w.VideoChip;
+    s.testPattern = w.test_pattern;
+    renderer_.playStarted = true;
+    renderer_.ShowStatusScreens(s);
+    renderer_.ClearAll();
+}
+
+}  // namespace lumi::player
