@@ -94,6 +94,8 @@ class Player {
     std::function<void(const Frame&)> present;
     // Asked inside every wait: true ends waits, effects and entries at once.
     std::function<bool()> shouldEnd;
+    // Runs on every pass of every wait (the window's events).
+    std::function<void()> pump;
 
     Renderer& renderer() { return renderer_; }
     // The splash and the status screens (the window's start).

@@ -38,6 +38,7 @@ RenderHost Player::makeRenderHost() {
         buffer_.waitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
     };
     h.idleStep = [this] {
+        if (pump) pump();
         if (shouldEnd && shouldEnd()) renderer_.ending = true;
         IdleStep();
         saveSettingsIfNeeded();

@@ -46,6 +46,7 @@ struct RenderHost {
 class Renderer {
   public:
     explicit Renderer(RenderHost host);
+    RenderHost& host() { return host_; }
 
     // Sizes the three frames (black) for a display of w x h dots.
     void resize(int w, int h);
