@@ -32,14 +32,34 @@ void splitName(const fs::path& p, FileSlot& s) {
     const auto dot = file.rfind('.');
     std::string base = dot == std::string::npos ? file : file.substr(0, dot);
     std::string ext = dot == std::string::npos ? std::string() : file.substr(dot + 1);
-    s.name = base.substr(0, 8);
+    // Protocol names are 8.3, but a longer base name is kept whole (within
+    // the 12 characters of a name field) so that listings give it back.
+    s.name = base.substr(0, 12);
     s.ext = ext.substr(0, 3);
     s.folder = p.parent_path().string();
+}
+
+// An existing plain file opened for reading; -1 otherwise.
+int openRegular(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace
 
 FileStore::~FileStore() { resetAll(); }
+
+int FileStore::freeSlot() const {
+    for (int i = 0; i < kMaxFiles; ++i)
+        if (slots_[static_cast<std::size_t>(i)].state == 255) return i;
+    return -1;
+}
 
 void FileStore::resetAll() {
     for (auto& s : slots_) {
@@ -74,24 +94,14 @@ void FileStore::fillFromFile(FileSlot& s, const fs::path& p, int fd) {
 }
 
 int FileStore::cf_file_open(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openRegular(path);
     if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
     if (filesopened_ + 1 > kMaxFiles) {
         log_.write("cf_file_open - ( filesopened + 1 > MAX_FILES )");
         ::close(fd);
         return -1;
     }
-    int fh = -1;
-    for (int i = 0; i < kMaxFiles; ++i)
-        if (slots_[static_cast<std::size_t>(i)].state == 255) {
-            fh = i;
-            break;
-        }
+    const int fh = freeSlot();
     if (fh < 0) {
         log_.write("cf_file_open - ( ( fh < 0 ) || ( fh > MAX_FILES ) )");
         ::close(fd);
@@ -104,12 +114,7 @@ int FileStore::cf_file_open(const std::string& path) {
 
 int FileStore::cf_file_create(const std::string& path, const std::uint8_t* stamp,
                               std::int64_t nowSeconds) {
-    int fh = -1;
-    for (int i = 0; i < kMaxFiles; ++i)
-        if (slots_[static_cast<std::size_t>(i)].state == 255) {
-            fh = i;
-            break;
-        }
+    const int fh = freeSlot();
     if (fh < 0) return -1;
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return -1;
@@ -219,13 +224,8 @@ int FileStore::cf_file_delete(const std::string& path) {
 }
 
 int FileStore::cf_find_file(const std::string& path, int* fh) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openRegular(path);
     if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
     auto& s = slots_[kFindSlot];
     if (s.fd >= 0) ::close(s.fd);
     s = FileSlot{};

@@ -21,7 +21,7 @@ inline constexpr int kFindSlot = 3;
 struct FileSlot {
     std::uint32_t transferred = 0;
     std::uint8_t state = 255;  // 255 free, 1 read or found, 3 created
-    std::string name;          // base name, at most 8 characters
+    std::string name;          // base name, at most 12 characters
     std::string ext;           // at most 3 characters, no dot
     std::uint16_t dosTime = 0, dosDate = 0;
     std::uint32_t size = 0;
@@ -68,6 +68,7 @@ class FileStore {
 
   private:
     bool bad(int fh) const { return fh < 0 || fh > kMaxFiles; }
+    int freeSlot() const;
     void fillFromFile(FileSlot& s, const std::filesystem::path& p, int fd);
 
     PlayerLog& log_;

@@ -7,6 +7,17 @@ namespace lumi::player {
 
 LinkBuffer::LinkBuffer() : block_(kSize) {}
 
+void LinkBuffer::consumed() {
+    if (rd_ == wr_) {
+        rd_ = wr_ = 0;
+    } else if (rd_ >= kCompactStep) {
+        // The unread tail moves to the start once 16 KiB have been taken.
+        std::memmove(block_.data(), block_.data() + rd_, wr_ - rd_);
+        wr_ -= rd_;
+        rd_ = 0;
+    }
+}
+
 void LinkBuffer::append(const std::uint8_t* bytes, std::size_t n) {
     if (n == 0) return;
     if (n > kSize) {
@@ -31,13 +42,7 @@ bool LinkBuffer::readByte(std::uint8_t& b) {
     std::lock_guard lock(m_);
     if (rd_ >= wr_) return false;
     b = block_[rd_++];
-    if (rd_ == wr_) {
-        rd_ = wr_ = 0;
-    } else if (rd_ >= kCompactStep) {
-        std::memmove(block_.data(), block_.data() + rd_, wr_ - rd_);
-        wr_ -= rd_;
-        rd_ = 0;
-    }
+    consumed();
     return true;
 }
 
@@ -46,13 +51,7 @@ std::size_t LinkBuffer::take(std::uint8_t* dst, std::size_t max) {
     const std::size_t n = std::min(max, wr_ - rd_);
     std::memcpy(dst, block_.data() + rd_, n);
     rd_ += n;
-    if (rd_ == wr_) {
-        rd_ = wr_ = 0;
-    } else if (rd_ >= kCompactStep) {
-        std::memmove(block_.data(), block_.data() + rd_, wr_ - rd_);
-        wr_ -= rd_;
-        rd_ = 0;
-    }
+    consumed();
     return n;
 }
 

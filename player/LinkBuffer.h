@@ -47,6 +47,8 @@ class LinkBuffer {
     unsigned epoch() const { return epoch_.load(); }
 
   private:
+    void consumed();  // under the lock
+
     mutable std::mutex m_;
     std::condition_variable cv_;
     std::vector<std::uint8_t> block_;

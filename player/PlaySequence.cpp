@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/Text.h"
 #include "player/LeBytes.h"
 
 namespace lumi::player {
@@ -30,12 +31,6 @@ const EffectPair kProtocol[30] = {{0, 0},   {3, 4},   {5, 6},   {1, 2},   {13, 2
                                   {36, 36}, {37, 37}, {26, 26}, {38, 38}, {39, 39}, {40, 40}};
 
 bool isBlank(unsigned char c) { return c <= 32 || c >= 128; }
-
-std::string upper(std::string s) {
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return s;
-}
 
 int parseEffect(std::string_view field, bool entry) {
     for (int i = 0; i < 41; ++i)
@@ -225,7 +220,8 @@ int FileKindOfName(std::string_view name) {
     const std::string base = CopyBaseName(name);
     if (TrimBlanks(name).empty()) return -2;
     const auto dot = base.rfind('.');
-    const std::string ext = dot == std::string::npos ? std::string() : upper(base.substr(dot + 1));
+    const std::string ext =
+        dot == std::string::npos ? std::string() : toUpper(base.substr(dot + 1));
     if (ext == "BMP") return 0;
     if (ext == "AVI") return 1;
     if (ext == "TXT") return 2;

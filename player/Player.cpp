@@ -40,7 +40,9 @@ Player::Player(PlayerOptions options)
         return a;
     };
     receiver_.execute = [this] { return ExecuteCommand(); };
+    receiver_.handshakesWithFrames = [this] { return settings_.work.serial_port == 1; };
     buffer_.onOverrun = [this] { log_.write("SP_ReadBuffer overrun"); };
+    log_.setTimeSource([this] { return clock_.nowPoint(); });
 }
 
 Player::~Player() { stop(); }
@@ -286,9 +288,24 @@ void Player::saveSettingsIfNeeded() {
     setSaved(settings_.SaveSettingsNow());
 }
 
+void Player::UpdateTemperature() {
+    const auto now = std::chrono::steady_clock::now();
+    if (lastTemperature_ == std::chrono::steady_clock::time_point{}) lastTemperature_ = now;
+    temperatureMs_ +=
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - lastTemperature_).count();
+    lastTemperature_ = now;
+    if (temperatureMs_ < 6000) return;
+    temperatureMs_ = 0;
+    const int f = settings_.work.temp_adjust;
+    const int c = (5 * f - 160) / 9;
+    tempF_ = static_cast<std::int16_t>((10 * f + 5) / 10);
+    tempC_ = static_cast<std::int16_t>((10 * c + 5) / 10);
+}
+
 void Player::IdleStep() {
     ServiceLink();
     SelectBrightness();
+    UpdateTemperature();
     const auto now = std::chrono::steady_clock::now();
     if (!scrollRunning_ && !movieRunning_) {
         const bool built =

@@ -123,6 +123,7 @@ class Player {
     int cmdVariable(std::uint8_t fnc);
     int cmdCell(std::uint8_t fnc);
     int cmdCounter(std::uint8_t fnc);
+    int variablesSaved(bool ok);
 
     int fileBlock();
     int deleteFile();
@@ -220,8 +221,11 @@ class Player {
     std::int32_t currentDelay_ = 0;
     bool inDelay_ = false;
 
-    // Brightness.
+    // Brightness and temperature.
     std::int16_t tempF_ = 0, tempC_ = 0;
+    std::chrono::steady_clock::time_point lastTemperature_{};
+    long temperatureMs_ = 0;
+    void UpdateTemperature();
     bool lightMeterEnabled_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "platform/Clock.h"
+#include "platform/Text.h"
 #include "player/LeBytes.h"
 
 namespace lumi::player {
@@ -16,11 +17,6 @@ const char* const kDays[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                               "Thursday", "Friday", "Saturday"};
 const int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
-std::string upper(std::string s) {
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return s;
-}
 }  // namespace
 
 std::array<std::uint8_t, 16> LocalTime::record() const {
@@ -146,7 +142,7 @@ std::string FormatDateField(const LocalTime& t, char code) {
         default:
             return {};
     }
-    return code >= '6' ? upper(s) : s;
+    return code >= '6' ? toUpper(s) : s;
 }
 
 Countdown ComputeCountdown(const LocalTime& t) {

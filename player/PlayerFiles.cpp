@@ -2,18 +2,13 @@
 
 #include <cstring>
 
+#include "platform/Text.h"
 #include "player/LeBytes.h"
 #include "player/Player.h"
 
 namespace lumi::player {
 
 namespace {
-
-std::string upper(std::string s) {
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return s;
-}
 
 // The 13-byte name field, cut at its first 00h.
 std::string nameField(const std::uint8_t* p, std::size_t avail) {
@@ -68,8 +63,8 @@ int Player::fileBlock() {
         remaining_ = static_cast<std::uint32_t>(d(15) | (d(16) << 8) | (d(17) << 16)) |
                      (static_cast<std::uint32_t>(d(18)) << 24);
         const std::string raw = nameField(data() + 2, dataLength() > 2 ? dataLength() - 2 : 0);
-        if (upper(raw).find(".FNT") != std::string::npos) return error(0xF8);
-        const std::string name = upper(cleanName(raw));
+        if (toUpper(raw).find(".FNT") != std::string::npos) return error(0xF8);
+        const std::string name = toUpper(cleanName(raw));
         if (name.compare(0, 12, "FONT2432.CMD") == 0) log_.write("FONT2432.CMD replaced");
         const int kind = FileKindOfName(name);
         if (FolderNameOfKind(kind).empty() || !safeName(name)) return error(0xF8);
@@ -125,7 +120,7 @@ int Player::fileBlock() {
 }
 
 int Player::deleteFile() {
-    const std::string name = upper(nameField(data(), dataLength()));
+    const std::string name = toUpper(nameField(data(), dataLength()));
     const int kind = FileKindOfName(name);
     if (FolderNameOfKind(kind).empty() || !safeName(name)) return error(0xF8);
     const std::string path = kindPath(kind, name);
@@ -142,7 +137,7 @@ int Player::deleteFile() {
 }
 
 int Player::showFile() {
-    const std::string name = upper(nameField(data(), dataLength()));
+    const std::string name = toUpper(nameField(data(), dataLength()));
     const int kind = FileKindOfName(name);
     if (FolderNameOfKind(kind).empty() || !safeName(name)) return error(0xF8);
     const std::string path = kindPath(kind, name);
@@ -203,7 +198,7 @@ int Player::dirEntry(bool first) {
 }
 
 int Player::dirFile() {
-    std::string name = upper(nameField(data(), std::min<std::size_t>(dataLength(), 12)));
+    std::string name = toUpper(nameField(data(), std::min<std::size_t>(dataLength(), 12)));
     const int kind = FileKindOfName(name);
     find_ = FindRecord{};
     store_.cf_file_release(kFindSlot);

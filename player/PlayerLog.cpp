@@ -41,6 +41,11 @@ void PlayerLog::setEcho(bool on) {
     echo_ = on;
 }
 
+void PlayerLog::setTimeSource(std::function<std::chrono::system_clock::time_point()> now) {
+    std::lock_guard lock(m_);
+    now_ = std::move(now);
+}
+
 void PlayerLog::logf(const char* fmt, ...) {
     char line[256];
     va_list ap;
@@ -52,7 +57,11 @@ void PlayerLog::logf(const char* fmt, ...) {
 
 void PlayerLog::write(const std::string& text) {
     std::string body = text.substr(0, 255);
-    const auto now = clock().now();
+    std::chrono::system_clock::time_point now;
+    {
+        std::lock_guard lock(m_);
+        now = now_ ? now_() : clock().now();
+    }
     const std::time_t t = std::chrono::system_clock::to_time_t(now);
     std::tm tm{};
     localtime_r(&t, &tm);

@@ -5,6 +5,7 @@
 // every thread; each call formats into its own buffer. The last lines are
 // also kept in memory for tests.
 
+#include <chrono>
 #include <cstdarg>
 #include <deque>
 #include <filesystem>
@@ -28,6 +29,8 @@ class PlayerLog {
     void setEnabled(bool on);
     // Lines also go to stderr when set (the program's --verbose).
     void setEcho(bool on);
+    // Where the line prefix takes its time from (the player's own clock).
+    void setTimeSource(std::function<std::chrono::system_clock::time_point()> now);
 
     // printf-style; the text is cut at 255 characters.
     void logf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
@@ -43,6 +46,7 @@ class PlayerLog {
     bool enabled_ = true;
     bool echo_ = false;
     std::deque<std::string> recent_;
+    std::function<std::chrono::system_clock::time_point()> now_;
 };
 
 }  // namespace lumi::player

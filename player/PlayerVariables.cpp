@@ -15,15 +15,19 @@ std::size_t textLength(const std::uint8_t* p, std::size_t max) {
 }
 }  // namespace
 
+// After a variable or cell file was written: the time of the last variable
+// update. -1 (no reply) when the file could not be written.
+int Player::variablesSaved(bool ok) {
+    if (!ok) return -1;
+    settings_.work.last_variables_time = nowRecord();
+    std::memcpy(&settings_.rec[so::last_variables_time], settings_.work.last_variables_time.data(),
+                16);
+    markUnsaved();
+    return 0;
+}
+
 int Player::cmdVariable(std::uint8_t fnc) {
-    auto saved = [this](bool ok) {
-        if (!ok) return -1;  // no reply: the file could not be written
-        settings_.work.last_variables_time = nowRecord();
-        std::memcpy(&settings_.rec[so::last_variables_time],
-                    settings_.work.last_variables_time.data(), 16);
-        markUnsaved();
-        return 0;
-    };
+    auto saved = [this](bool ok) { return variablesSaved(ok); };
     switch (fnc) {
         case 0: {
             const int n = d(0);
@@ -88,14 +92,7 @@ int Player::cmdVariable(std::uint8_t fnc) {
 }
 
 int Player::cmdCell(std::uint8_t fnc) {
-    auto saved = [this](bool ok) {
-        if (!ok) return -1;
-        settings_.work.last_variables_time = nowRecord();
-        std::memcpy(&settings_.rec[so::last_variables_time],
-                    settings_.work.last_variables_time.data(), 16);
-        markUnsaved();
-        return 0;
-    };
+    auto saved = [this](bool ok) { return variablesSaved(ok); };
     switch (fnc) {
         case 0: {
             const int n = d(0);

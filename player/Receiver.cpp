@@ -264,7 +264,12 @@ int Receiver::ReceivePacket(int mode) {
         }
         const std::array<std::uint8_t, 4> key = {req_[1], req_[2], req_[4], req_[5]};
         transNum_ = static_cast<std::uint16_t>(req_[5] * 256 + req_[4]);
-        if (mine) handshake(ACK);
+        if (mine) {
+            if (handshakesWithFrames && handshakesWithFrames())
+                pendingAck_ = true;
+            else
+                handshake(ACK);
+        }
         lastHandshake_ = ACK;
         if (key == last_) return 2;
         last_ = key;
@@ -300,7 +305,10 @@ void Receiver::PollLink() {
     replyCode = req_[2];
     replyFnc = req_[6];
     const int result = execute ? execute() : 0;
-    if (result < 1 || result > 3 || req_[0] != node_) return;
+    if (result < 1 || result > 3 || req_[0] != node_) {
+        flushHandshake();
+        return;
+    }
     count(msgtr);
     if (result == 1) {
         count(msgrec_respdata);
@@ -345,10 +353,22 @@ int Receiver::PrepareReply(std::size_t n) {
     return 0;
 }
 
+void Receiver::flushHandshake() {
+    if (!pendingAck_) return;
+    pendingAck_ = false;
+    handshake(ACK);
+}
+
 void Receiver::SendReply() {
     const std::string_view body(reinterpret_cast<const char*>(reply_.data()), replyLen_);
     frame_.clear();
-    frame_.reserve(replyLen_ * 2 + 8);
+    frame_.reserve(replyLen_ * 2 + 10);
+    if (pendingAck_) {
+        // The packet's ACK and its reply in one write; the bytes are the same.
+        pendingAck_ = false;
+        frame_ += static_cast<char>(DLE);
+        frame_ += static_cast<char>(ACK);
+    }
     frame_ += static_cast<char>(DLE);
     frame_ += static_cast<char>(STX);
     frame_ += StuffDle(body);
@@ -356,6 +376,7 @@ void Receiver::SendReply() {
     frame_ += static_cast<char>(ETX);
     frame_ += static_cast<char>(CalcBCC(body, newMode_));
     write_(frame_);
+    if (frame_[1] == static_cast<char>(ACK)) frame_.erase(0, 2);
 }
 
 }  // namespace lumi::player

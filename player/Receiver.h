@@ -62,6 +62,13 @@ class Receiver {
     std::function<int()> execute;
     // Called while the first byte is awaited (the play thread's other work).
     std::function<void()> whileWaiting;
+    // True when handshakes travel like frames (port mode 1): the ACK of an
+    // accepted packet then goes out in one write with the reply.
+    std::function<bool()> handshakesWithFrames;
+
+    // Sends the ACK of the packet being executed now, if it still waits; a
+    // command that runs long calls it before its long work.
+    void flushHandshake();
 
     int ReceivePacket(int mode);
     void PollLink();
@@ -125,6 +132,7 @@ class Receiver {
     std::uint8_t node_ = 1;
     std::string frame_;
     unsigned epoch_ = 0;
+    bool pendingAck_ = false;
     // Bytes are taken from the shared buffer in batches, one lock per batch.
     std::vector<std::uint8_t> cache_ = std::vector<std::uint8_t>(65536);
     std::size_t cachePos_ = 0, cacheLen_ = 0;

@@ -1,16 +1,11 @@
 #include "player/Schedule.h"
 
+#include "platform/Text.h"
 #include "player/PlaySequence.h"
 
 namespace lumi::player {
 
 namespace {
-
-std::string upper(std::string s) {
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return s;
-}
 
 bool digits(std::string_view s, std::size_t at, std::size_t n, int& v) {
     v = 0;
@@ -67,7 +62,7 @@ std::string field(std::string_view line, std::size_t& pos, std::size_t max, bool
     const std::size_t end = comma == std::string_view::npos ? line.size() : comma;
     std::string f(line.substr(pos, std::min(end - pos, max)));
     pos = comma == std::string_view::npos ? line.size() + 1 : comma + 1;
-    return TrimBlanks(upper(f));
+    return TrimBlanks(toUpper(f));
 }
 
 int timeOfDay(const LocalTime& t) { return t.hour * 3600 + t.minute * 60 + t.second; }

@@ -154,6 +154,19 @@ std::string Variables::textField(int n) const {
     return std::string(p, strnlen(p, 253));
 }
 
+std::optional<std::string> Variables::cellField(int n, const Meter& meter, int dimlevel,
+                                                bool autodim) const {
+    if (n < 0 || n > 161) return std::nullopt;
+    if (n == 160) {
+        if (!meter.enabled) return std::string("no dimmer");
+        return "r" + std::to_string(meter.lastSample) + " a" + std::to_string(meter.level);
+    }
+    if (n == 161) return "br=" + std::to_string(dimlevel) + (autodim ? " a" : " m");
+    const char* p =
+        reinterpret_cast<const char*>(&cells_[static_cast<std::size_t>(n * kCellSize + 3)]);
+    return std::string(p, strnlen(p, 61));
+}
+
 std::string Variables::counterField(int n) const {
     if (n < 1 || n > kCounters) return {};
     const std::uint8_t* c = &counters_[static_cast<std::size_t>((n - 1) * kCounterSize)];

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,15 @@ class Variables {
     // Live-field texts (code position semantics reduced to numbers).
     std::string textField(int n) const;
     std::string counterField(int n) const;
+
+    // The cell field n (0..161): a cell's text, 160 the dimmer text, 161 the
+    // brightness text; nullopt (nothing drawn) above 161.
+    struct Meter {
+        bool enabled = false;
+        int lastSample = 0, level = 0;
+    };
+    std::optional<std::string> cellField(int n, const Meter& meter, int dimlevel,
+                                         bool autodim) const;
 
   private:
     std::filesystem::path folder_;

@@ -132,12 +132,7 @@ int main() {
         std::filesystem::temp_directory_path() / ("zqx-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
 
-    PlayerOptions o;
-    o.folder = folder;
-    o.headless = true;
-    o.tcpPort = 0;
-    o.bindAddress = "127.0.0.1";
-    o.serialDevice = "none";
+    const PlayerOptions o = test::tcpOptions(folder);
     std::vector<double> player, echo;
     {
         test::RunningPlayer p(o);

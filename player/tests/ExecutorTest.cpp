@@ -19,22 +19,11 @@ using test::bytes;
 using test::RawLink;
 using test::request;
 
-std::string fileBytes(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class Executor : public ::testing::Test {
   protected:
     void SetUp() override {
         folder = lumi::test::makeTempDir("zqxexec");
-        PlayerOptions o;
-        o.folder = folder;
-        o.headless = true;
-        o.tcpPort = 0;
-        o.bindAddress = "127.0.0.1";
-        o.serialDevice = "none";
-        player = std::make_unique<test::RunningPlayer>(o);
+        player = std::make_unique<test::RunningPlayer>(test::tcpOptions(folder));
         link = RawLink::tcp(player->player().tcpPort());
         ASSERT_TRUE(link->isOpen());
     }
@@ -83,7 +72,7 @@ TEST_F(Executor, FileBlocksInSequence) {
     EXPECT_EQ(verdict(ask(2, 0, block(4, "xxxxx"))), 0x1F6);  // out of sequence
     EXPECT_EQ(verdict(ask(2, 0, block(3, "567"))), 0);
     EXPECT_EQ(verdict(ask(2, 0, block(0, "89ABCDEF"))), 0);  // past the size: dropped
-    EXPECT_EQ(fileBytes(folder / "BMP" / "PIC.BMP"), "0123456789");
+    EXPECT_EQ(lumi::test::readBytes(folder / "BMP" / "PIC.BMP"), "0123456789");
     EXPECT_EQ(verdict(ask(2, 0, block(0, ""))), 0);  // last block again
     EXPECT_EQ(verdict(ask(2, 0, block(5, "x"))), 0x1F6);
 }
@@ -110,7 +99,7 @@ TEST_F(Executor, KindFoldersAndDefaultPicture) {
                                                           {"SCHEDULE.DAT", "PLAY"}}) {
         EXPECT_EQ(verdict(ask(2, 0, firstBlock(name, 1))), 0) << name;
         EXPECT_EQ(verdict(ask(2, 0, block(0, "z"))), 0) << name;
-        EXPECT_EQ(fileBytes(folder / sub / name), "z") << name;
+        EXPECT_EQ(lumi::test::readBytes(folder / sub / name), "z") << name;
     }
     // A received default picture counts as loaded: poll reports it, and it can be enabled.
     EXPECT_EQ(ask(7, 10).substr(7, 4), bytes("01 01 01 00"));
@@ -127,7 +116,7 @@ TEST_F(Executor, ClearingTheDirectoryRemovesFilesAndResetsVariables) {
     ask(9, 1, bytes("01") + "X");
     EXPECT_EQ(verdict(ask(8, 2)), 0);
     EXPECT_FALSE(std::filesystem::exists(folder / "BMP" / "A.BMP"));
-    EXPECT_EQ(fileBytes(folder / "VARIABLE" / "TEXTVARS.TXT"), std::string(5120, '\0'));
+    EXPECT_EQ(lumi::test::readBytes(folder / "VARIABLE" / "TEXTVARS.TXT"), std::string(5120, '\0'));
     const std::string one = ask(8, 3, std::string("A.BMP") + std::string(8, '\0'));
     ASSERT_EQ(one.size(), 37u);
     EXPECT_EQ(one[7], 0);
@@ -193,9 +182,10 @@ TEST_F(Executor, SettingCommandsReachTheSavedRecord) {
     EXPECT_EQ(verdict(ask(0, 4, bytes("C9 CB"))), 0);
     std::string rec;
     for (int i = 0; i < 100; ++i) {
-        rec = fileBytes(folder / "SETTINGS.DAT");
-        if (rec.size() == kSettingsSize &&
-            static_cast<std::uint8_t>(rec[so::auto_text_repeat]) == 99)
+        rec = test::fileOrEmpty(folder / "SETTINGS.DAT");
+        // Both files written after the last change.
+        if (rec.size() == kSettingsSize && rec.substr(so::group_addresses, 2) == bytes("C9 CB") &&
+            test::fileOrEmpty(folder / "SETTINGS.BAK") == rec)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -207,7 +197,7 @@ TEST_F(Executor, SettingCommandsReachTheSavedRecord) {
     EXPECT_EQ(static_cast<std::uint8_t>(rec[so::auto_text_repeat]), 99);
     EXPECT_EQ(rec.substr(so::auto_text, 4), "AUTO");
     EXPECT_EQ(rec.substr(so::group_addresses, 3), bytes("C9 CB 00"));
-    EXPECT_EQ(fileBytes(folder / "SETTINGS.BAK"), rec);
+    EXPECT_EQ(test::fileOrEmpty(folder / "SETTINGS.BAK"), rec);
 }
 
 TEST_F(Executor, ShortRequestsUseOnlyTheBytesThatArrived) {
@@ -241,7 +231,7 @@ TEST_F(Executor, FailedSettingsSaveIsTriedAgain) {
     std::string rec;
     for (int i = 0; i < 100 && rec.size() != kSettingsSize; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        rec = fileBytes(folder / "SETTINGS.DAT");
+        rec = test::fileOrEmpty(folder / "SETTINGS.DAT");
     }
     ASSERT_EQ(rec.size(), kSettingsSize);
     EXPECT_EQ(getU32(reinterpret_cast<const std::uint8_t*>(rec.data()) + so::pause_rate), 4000u);

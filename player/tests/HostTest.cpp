@@ -22,11 +22,6 @@ void setting(const char* name, const char* value) {
     SetRegValue("Lumicue3", "Settings", name, value);
 }
 
-std::string fileBytes(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class HostAgainstZqx : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -118,7 +113,7 @@ TEST_F(HostAgainstZqx, FileUploadDirectoryAndPlayOrder) {
     send(2, 0, test::bytes("02 00") + file.substr(0, 1000));
     send(2, 0, test::bytes("03 00") + file.substr(1000, 1000));
     send(2, 0, test::bytes("00 00") + file.substr(2000));
-    EXPECT_EQ(fileBytes(folder / "BMP" / "LOGO.BMP"), file);
+    EXPECT_EQ(lumi::test::readBytes(folder / "BMP" / "LOGO.BMP"), file);
 
     // Directory: LOGO.BMP, then the end.
     const std::string e1 = send(8, 0);
@@ -161,7 +156,7 @@ TEST_F(HostAgainstZqx, FileUploadDirectoryAndPlayOrder) {
     std::string text;
     for (int i = 0; i < 100 && text.find("NEWS.TXT") == std::string::npos; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        text = fileBytes(ini);
+        text = test::fileOrEmpty(ini);
     }
     EXPECT_EQ(text, "[PLAYSEQ1]\r\ndim_on, " + folder.string() +
                         "/BMP/LOGO.BMP, 200, dim_off\r\ncurtain_on, " + folder.string() +
@@ -230,7 +225,8 @@ TEST_F(HostAgainstZqx, VariableRoundTrip) {
     send(9, 1, test::bytes("03") + std::string("HELLO\0", 6));
     const std::string v = send(9, 0, test::bytes("03"));
     EXPECT_EQ(test::hex(v), test::hex(std::string("\0\0\0HELLO\0", 9)));
-    EXPECT_EQ(fileBytes(folder / "VARIABLE" / "TEXTVARS.TXT").substr(2 * 256 + 3, 5), "HELLO");
+    EXPECT_EQ(lumi::test::readBytes(folder / "VARIABLE" / "TEXTVARS.TXT").substr(2 * 256 + 3, 5),
+              "HELLO");
     std::string reply;
     bool broadcast = false;
     EXPECT_FALSE(engine->TransmitPacket(9, 0, 12, test::bytes("15"), reply, broadcast, ""));

@@ -22,17 +22,6 @@ using test::request;
 
 const std::string ACK("\x10\x06", 2), NAK("\x10\x15", 2);
 
-PlayerOptions tcpOptions(const std::filesystem::path& folder) {
-    PlayerOptions o;
-    o.folder = folder;
-    o.headless = true;
-    o.tcpPort = 0;
-    o.bindAddress = "127.0.0.1";
-    o.serialDevice = "none";
-    o.echoLog = std::getenv("ZQX_ECHO") != nullptr;
-    return o;
-}
-
 // Settings files for a player on another node, written before it starts.
 void writeNode(const std::filesystem::path& folder, std::uint8_t node) {
     std::filesystem::create_directories(folder);
@@ -48,7 +37,7 @@ class LinkOverTcp : public ::testing::Test {
   protected:
     void SetUp() override {
         folder = lumi::test::makeTempDir("zqx");
-        player = std::make_unique<test::RunningPlayer>(tcpOptions(folder));
+        player = std::make_unique<test::RunningPlayer>(test::tcpOptions(folder));
         link = RawLink::tcp(player->player().tcpPort());
         ASSERT_TRUE(link->isOpen());
     }
@@ -277,7 +266,7 @@ TEST_F(LinkOverTcp, RandomBytesLeaveThePlayerAnswering) {
 TEST(LinkNode16, InquiryStuffedOrNotAndStuffedAddress) {
     const auto folder = lumi::test::makeTempDir("zqx16");
     writeNode(folder, 16);
-    test::RunningPlayer p(tcpOptions(folder));
+    test::RunningPlayer p(test::tcpOptions(folder));
     auto link = RawLink::tcp(p.player().tcpPort());
     // DST 10h goes stuffed in the request and SRC 10h stuffed in the reply.
     EXPECT_EQ(hex(link->exchange(request(16, 0, 5, 1))),

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -65,6 +66,23 @@ std::string replyFrame(std::uint8_t node, std::uint8_t code, std::uint16_t tn, s
 }
 
 // ---------------------------------------------------------------- in-process
+
+std::string fileOrEmpty(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return {};
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+PlayerOptions tcpOptions(const std::filesystem::path& folder) {
+    PlayerOptions o;
+    o.folder = folder;
+    o.headless = true;
+    o.tcpPort = 0;
+    o.bindAddress = "127.0.0.1";
+    o.serialDevice = "none";
+    o.echoLog = std::getenv("ZQX_ECHO") != nullptr;
+    return o;
+}
 
 RunningPlayer::RunningPlayer(PlayerOptions o, const std::function<void(Player&)>& beforeStart) {
     player_ = std::make_unique<Player>(std::move(o));

@@ -30,6 +30,12 @@ std::string request(std::uint8_t dst, std::uint8_t cmd, std::uint8_t fnc, std::u
 std::string replyFrame(std::uint8_t node, std::uint8_t code, std::uint16_t tn, std::uint8_t fnc,
                        const std::string& data = {}, bool newMode = false);
 
+// The file's bytes, or empty when it cannot be read (for polling loops).
+std::string fileOrEmpty(const std::filesystem::path& p);
+
+// A headless player in `folder` on a free loopback port, without serial line.
+PlayerOptions tcpOptions(const std::filesystem::path& folder);
+
 // Runs a Player on its own thread until destroyed.
 class RunningPlayer {
   public:

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 
 #include "player/FileStore.h"
@@ -17,11 +18,6 @@
 
 namespace lumi::player {
 namespace {
-
-std::string fileBytes(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // ---------------------------------------------------------------- settings
 
@@ -80,19 +76,20 @@ TEST_F(SettingsFiles, MissingFileKeepsDefaultsAndSkipsSettingsText) {
 
 TEST_F(SettingsFiles, BothFilesAreIdenticalAfterASave) {
     saveDefaults();
-    EXPECT_EQ(fileBytes(folder / "SETTINGS.DAT").size(), kSettingsSize);
-    EXPECT_EQ(fileBytes(folder / "SETTINGS.DAT"), fileBytes(folder / "SETTINGS.BAK"));
+    EXPECT_EQ(lumi::test::readBytes(folder / "SETTINGS.DAT").size(), kSettingsSize);
+    EXPECT_EQ(lumi::test::readBytes(folder / "SETTINGS.DAT"),
+              lumi::test::readBytes(folder / "SETTINGS.BAK"));
 }
 
 TEST_F(SettingsFiles, ShortFileFallsBackToTheCopy) {
     saveDefaults([](PlayerSettings& s) { s.work.DIP_SW3 = 7; });
-    std::string dat = fileBytes(folder / "SETTINGS.DAT");
+    std::string dat = lumi::test::readBytes(folder / "SETTINGS.DAT");
     dat.pop_back();
     std::ofstream(folder / "SETTINGS.DAT", std::ios::binary) << dat;
     const PlayerSettings s = load();
     EXPECT_EQ(s.work.DIP_SW3, 7);
     EXPECT_TRUE(log.contains("load_psettings: BytesRead != sizeof( SSETTINGS )"));
-    EXPECT_EQ(fileBytes(folder / "SETTINGS.DAT").size(), kSettingsSize);
+    EXPECT_EQ(lumi::test::readBytes(folder / "SETTINGS.DAT").size(), kSettingsSize);
 }
 
 TEST_F(SettingsFiles, CopyWithSignTypeZeroIsNeverUsed) {
@@ -413,8 +410,8 @@ TEST(VariableFiles, WrongSizeIsReplacedByZeros) {
     std::ofstream(folder / "VARIABLE" / "TEXTVARS.TXT") << "short";
     Variables v(folder);
     v.LoadVariableFiles();
-    EXPECT_EQ(fileBytes(folder / "VARIABLE" / "TEXTVARS.TXT"), std::string(5120, '\0'));
-    EXPECT_EQ(fileBytes(folder / "VARIABLE" / "COUNTERS.TXT").size(), 384u);
+    EXPECT_EQ(lumi::test::readBytes(folder / "VARIABLE" / "TEXTVARS.TXT"), std::string(5120, '\0'));
+    EXPECT_EQ(lumi::test::readBytes(folder / "VARIABLE" / "COUNTERS.TXT").size(), 384u);
 }
 
 // ---------------------------------------------------------------- file store
@@ -462,6 +459,25 @@ TEST(FileStoreSlots, StampAndNames) {
     FindRecord rec;
     const auto empty = lumi::test::makeTempDir("empty");
     EXPECT_EQ(fs.cf_find_first(empty, rec), -1);
+}
+
+}  // namespace
+}  // namespace lumi::player
+
+namespace lumi::player {
+namespace {
+
+TEST(CellFields, DimmerAndBrightnessTexts) {
+    Variables v(lumi::test::makeTempDir("cells"));
+    std::memcpy(v.cell(5) + 3, "ABC", 3);
+    Variables::Meter meter;
+    EXPECT_EQ(v.cellField(160, meter, 10, false), "no dimmer");
+    meter.enabled = true;
+    EXPECT_EQ(v.cellField(160, meter, 10, false), "r0 a0");
+    EXPECT_EQ(v.cellField(161, meter, 10, false), "br=10 m");
+    EXPECT_EQ(v.cellField(161, meter, 3, true), "br=3 a");
+    EXPECT_EQ(v.cellField(5, meter, 3, true), "ABC");
+    EXPECT_EQ(v.cellField(162, meter, 3, true), std::nullopt);
 }
 
 }  // namespace
