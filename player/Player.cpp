@@ -103,16 +103,14 @@ bool Player::start() {
         }
     }
 
-    if (!options_.headless) {
-        // The start-up window in which a blank would open the setup console;
-        // the console is not part of this program, so the bytes are dropped.
+    if (!options_.headless || options_.consoleWindow) {
+        // The start-up window in which a blank opens the setup console.
         settings_.work.serial_port = 1;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
         std::uint8_t b = 0;
         while (std::chrono::steady_clock::now() < until) {
-            while (buffer_.readByte(b)) {
-                if (b == ' ') log_.write("Setup console requested; not available");
-            }
+            while (!consoleRequested_ && buffer_.readByte(b)) consoleRequested_ = b == ' ';
+            if (consoleRequested_) break;
             buffer_.waitUntil(until);
         }
         settings_.work.serial_port =
@@ -639,16 +637,22 @@ int Player::cmdDiag(std::uint8_t fnc) {
             return 0;
         case 170:
         case 171:
-            // The setup console and the download manager are not part of this
-            // program: answer OK and keep playing.
+            // The setup console and the download manager: answer OK, await
+            // the host's handshake, then run them.
             if (fnc == 171 || receiver_.storedDst() == settings_.node()) {
                 receiver_.replyCode = 0xF0;
                 receiver_.replyFnc = 0;
                 receiver_.PrepareReply(0);
                 receiver_.ReceivePacket(1);
             }
-            log_.write(fnc == 170 ? "ResetDisplay: setup console not available"
-                                  : "PrepareForDownload: download manager not available");
+            if (fnc == 171) {
+                stopPlaying();
+                runDownload();
+            } else if (receiver_.storedDst() == settings_.node()) {
+                stopPlaying();
+                ClearScreenBuffers();
+                runSetupConsole();
+            }
             return 0;
         default:
             return error(0x01);

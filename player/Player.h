@@ -22,9 +22,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "player/FileStore.h"
+#include "player/FirmwareLoader.h"
 #include "player/LinkBuffer.h"
 #include "player/PlaySequence.h"
 #include "player/PlayerClock.h"
@@ -46,6 +48,8 @@ struct PlayerOptions {
     std::string bindAddress;   // empty: every local IPv4 address
     std::string serialDevice;  // empty: /dev/ttyS<COMPort-1>; "none": no serial link
     bool echoLog = false;
+    bool consoleWindow = false;            // the 3-second console window even when headless
+    std::vector<std::string> commandLine;  // how the launcher starts the player again
 };
 
 class Player {
@@ -100,6 +104,18 @@ class Player {
     Renderer& renderer() { return renderer_; }
     // The splash and the status screens (the window's start).
     void runStartScreens();
+    // The modem probe and its message (modem bit set, link kind not 3).
+    void CheckModem();
+    // A blank arrived in the start-up window.
+    bool consoleRequested() const { return consoleRequested_; }
+    // The setup console; returns when the program is to end (restart asked).
+    void runSetupConsole();
+    // Starts the launcher (with "UPGRADE" for an upgrade); true when it
+    // started and this program should end now.
+    bool Restart(bool upgrade);
+    bool exitRequested() const { return exitRequested_; }
+    // The download run of the firmware loader (up to five minutes).
+    void runDownload();
     // Temperatures of the adjust value: Fahrenheit and Celsius, rounded down.
     static void TemperatureOf(std::int16_t adjust, std::int16_t& f, std::int16_t& c);
 
@@ -196,7 +212,9 @@ class Player {
     Renderer renderer_;
     Frame &screen_ = renderer_.screen, &work_ = renderer_.work, &blink_ = renderer_.blink;
     int serviceDepth_ = 0;
+    bool consoleRequested_ = false, exitRequested_ = false;
     RenderHost makeRenderHost();
+    LinkIo linkIo();
     std::string liveField(char kind, char fmt);
 
     // File transfer and directory walk.

@@ -92,6 +92,29 @@ void Player::runStartScreens() {
     renderer_.playStarted = true;
     renderer_.ShowStatusScreens(s);
     renderer_.ClearAll();
+    CheckModem();
+}
+
+void Player::CheckModem() {
+    const auto& w = settings_.work;
+    if (settings_.rec[so::serial_port] == 3 || !(w.DIP_SW5 & 0x10)) return;
+    // Without a serial line there is no modem to ask.
+    bool answered = false;
+    if (serial_.isOpen() && settings_.node() == 1) {
+        serial_.setRts(true);
+        renderer_.WaitMs(200);
+        Modem modem(linkIo());
+        for (int i = 0; i < 3 && !answered && !renderer_.ending; ++i)
+            answered = modem.InitModem() != 255;
+    }
+    receiver_.modemAnswers = answered ? 1 : 0;
+    renderer_.FillFrame(screen_, 0, 0, 0);
+    renderer_.DrawStatusText(answered                ? "MODEM OK   "
+                             : settings_.node() == 1 ? "NO MODEM   "
+                                                     : "MODEM N/A");
+    showFrame(screen_);
+    renderer_.WaitMs(1500);
+    renderer_.ClearAll();
 }
 
 }  // namespace lumi::player

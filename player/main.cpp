@@ -22,7 +22,7 @@ void usage() {
     std::fprintf(
         stderr,
         "usage: ZQX [--folder DIR] [--headless] [--port N] [--bind ADDR] [--serial DEVICE|none]\n"
-        "           [--ready-file FILE] [--frame-dump DIR] [--verbose]\n");
+        "           [--ready-file FILE] [--frame-dump DIR] [--console-window] [--verbose]\n");
 }
 
 }  // namespace
@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
             readyFile = value();
         else if (a == "--frame-dump")
             dumpFolder = value();
+        else if (a == "--console-window")
+            o.consoleWindow = true;
         else if (a == "--verbose")
             o.echoLog = true;
         else {
@@ -65,6 +67,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    for (int i = 0; i < argc; ++i) o.commandLine.emplace_back(argv[i]);
     if (o.folder.empty()) o.folder = std::filesystem::path(lumi::defaultAppFolder()) / "ZQX";
 
     std::signal(SIGTERM, onSignal);
@@ -120,8 +123,13 @@ int main(int argc, char** argv) {
     std::fputs(ready, stdout);
     std::fflush(stdout);
 
+    if (player.consoleRequested()) {
+        player.runSetupConsole();
+        player.stop();
+        return 0;
+    }
     if (app) player.runStartScreens();
-    while (!g_stop) {
+    while (!g_stop && !player.exitRequested()) {
         if (app) QApplication::processEvents();
         player.step(std::chrono::milliseconds(app ? 15 : 100));
     }

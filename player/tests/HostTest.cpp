@@ -196,7 +196,7 @@ TEST_F(HostPlaysOnZqx, PictureAndPlayOrderArePlayed) {
         putU16(n, last ? 0 : static_cast<std::uint16_t>(block));
         send(2, 0, std::string(reinterpret_cast<char*>(n), 2) + bmp.substr(at, 1000));
     }
-    ASSERT_EQ(fileBytes(folder / "BMP" / "PIC.BMP"), bmp);
+    ASSERT_EQ(test::fileOrEmpty(folder / "BMP" / "PIC.BMP"), bmp);
     ProtocolEntry e;
     e.name = "PIC.BMP";
     e.delay = 5000;
