@@ -184,8 +184,8 @@ int Renderer::RenderCodedText(int line, int column, std::string& text, Frame& f,
         if (drawText(f, s, attr, phase)) result = 1;
     };
 
-    while (i < len && (host_.playEnabled() || ending == false) && !ending) {
-        if (!host_.playEnabled()) break;
+    while (i < len && !ending) {
+        if (!host_.playEnabled() && !directRender) break;
         const std::uint8_t c = t[i++];
         if (c >= 32 && c < 128) {
             if (line_ >= lines_ && !absolute_) continue;

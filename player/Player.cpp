@@ -669,14 +669,12 @@ int Player::cmdText(std::uint8_t fnc) {
             wait_active_ = false;
             blink_active_ = false;
             variables_.UpdateCounters(clock_.now());
-            work_ = screen_;
-            blink_ = screen_;
-            showFrame(work_);
+            renderTextMessage();
             return 3;
         case 1:
             stopPlaying();
             if (d(0) != 0x1B) return error(0x02);
-            return 3;
+            return runScrollMessage() ? 3 : error(0x02);
         case 4:
             play_enabled_ = false;
             scrollRunning_ = false;

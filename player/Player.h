@@ -214,6 +214,9 @@ class Player {
     int serviceDepth_ = 0;
     bool consoleRequested_ = false, exitRequested_ = false;
     RenderHost makeRenderHost();
+    void renderTextMessage();
+    void syncRenderer();
+    bool runScrollMessage();
     LinkIo linkIo();
     std::string liveField(char kind, char fmt);
 

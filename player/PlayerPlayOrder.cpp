@@ -263,6 +263,7 @@ void Player::playStep() {
         inDelay_ = e.delay > 0;
         entryActive_ = true;
         std::string name = e.file;
+        syncRenderer();
         renderer_.PlayEntry(name, static_cast<std::uint32_t>(std::max(e.delay, 0)), e.entryCode,
                             e.exitCode);
         inDelay_ = false;

@@ -74,6 +74,69 @@ std::string Player::liveField(char kind, char fmt) {
     }
 }
 
+void Player::syncRenderer() {
+    const auto& w = settings_.work;
+    renderer_.autoTextRepeat = w.auto_text_repeat;
+    renderer_.autoTextMode = w.auto_text_mode;
+    renderer_.scrSpeed = w.scrspeed;
+    renderer_.scrSpeedAdj = w.scr_speed_adj;
+    renderer_.pauseRate = w.pause_rate;
+    renderer_.blinkRate = w.blinkrate;
+    std::copy(w.auto_text.begin(), w.auto_text.end(), renderer_.autoText.begin());
+    renderer_.setRotate180(w.rotate_180 != 0);
+}
+
+void Player::renderTextMessage() {
+    syncRenderer();
+    const std::size_t n = dataLength();
+    std::string text;
+    for (std::size_t i = 3; i < n && data()[i] != 0; ++i) text += static_cast<char>(data()[i]);
+    renderer_.directRender = true;
+    renderer_.currentEntryCode = 0;
+    work_ = screen_;
+    blink_ = screen_;
+    renderer_.shownFrame = &screen_;
+    int done = 1;
+    const std::string original = text;
+    const int rc = renderer_.RenderCodedText(static_cast<std::int8_t>(d(0)),
+                                             static_cast<std::int8_t>(d(1)), text, work_, 0, done);
+    if (rc == 1) {
+        text = original;
+        renderer_.RenderCodedText(static_cast<std::int8_t>(d(0)), static_cast<std::int8_t>(d(1)),
+                                  text, blink_, 1, done);
+    }
+    showFrame(work_);
+    screen_ = work_;
+    renderer_.shownFrame = &work_;
+    renderer_.blinkCountdown = static_cast<int>(settings_.work.blinkrate);
+    renderer_.blinkRate = settings_.work.blinkrate;
+    renderer_.blinkActive = rc == 1 && !renderer_.scrollRunning;
+    renderer_.directRender = false;
+}
+
+bool Player::runScrollMessage() {
+    const std::size_t n = dataLength();
+    std::string text(reinterpret_cast<const char*>(data()), n);
+    text = text.substr(0, text.find('\0'));
+    if (text.size() > 3 && text[3] == '\0') return true;
+    text += '\x1B';
+    renderer_.SelectFont(0);
+    syncRenderer();
+    if (renderer_.SetUpScroll(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()) == 0)
+        return false;
+    renderer_.scrollRunning = true;
+    scrollRunning_ = true;
+    while (renderer_.ScrollStep() == 1 && !renderer_.ending)
+        renderer_.WaitMs(static_cast<std::uint32_t>(renderer_.scrollDelay()));
+    renderer_.scrollRunning = false;
+    scrollRunning_ = false;
+    if (play_enabled_ && display_on_) {
+        work_ = screen_;
+        showFrame(work_);
+    }
+    return true;
+}
+
 void Player::runStartScreens() {
     const auto& w = settings_.work;
     renderer_.ShowSplash();

@@ -135,8 +135,9 @@ class Renderer {
     int RenderCodedText(int line, int column, std::string& text, Frame& f, int blinkPhase,
                         int& effectDone);
     bool liveField = false, refreshPass = false, dataShown = false;
-    int overlayEntryCode = 1;  // entry code saved for overlay entries
-    int currentEntryCode = 0;  // entry code of the play-order entry playing
+    bool directRender = false;  // a link text renders with play stopped
+    int overlayEntryCode = 1;   // entry code saved for overlay entries
+    int currentEntryCode = 0;   // entry code of the play-order entry playing
     std::array<std::uint8_t, 48> autoText{};
     int autoTextMode = 1, autoTextRepeat = 1, scrSpeed = 1, scrSpeedAdj = 0;
     std::uint32_t pauseRate = 5000;

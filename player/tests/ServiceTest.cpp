@@ -379,3 +379,41 @@ TEST(Modem, EchoedCommandStillGivesTheNumberAndSilenceFails) {
 
 }  // namespace
 }  // namespace lumi::player
+
+namespace lumi::player {
+namespace {
+
+// A text message and a scroll message from the link draw into the frames.
+TEST(LinkText, MessageAndScrollAreDrawn) {
+    const fs::path folder = lumi::test::makeTempDir("zqxtext");
+    test::RunningPlayer rp(test::tcpOptions(folder));
+    auto link = RawLink::tcp(rp.player().tcpPort());
+    ASSERT_TRUE(link->isOpen());
+    auto lit = [&](std::uint8_t b, std::uint8_t g, std::uint8_t r) {
+        int n = 0;
+        rp.onPlayerThread([&](Player& p) {
+            const Frame& f = p.screenFrame();
+            for (std::size_t i = 0; i + 2 < f.size(); i += 3)
+                n += f[i] == b && f[i + 1] == g && f[i + 2] == r;
+        });
+        return n;
+    };
+    const std::string out =
+        link->exchange(test::request(1, 1, 0, 5, std::string("\0\0\0\x12HI", 6)));
+    EXPECT_FALSE(RawLink::replyOf(out).empty());
+    EXPECT_GT(lit(0, 0, 255), 8);
+    // A scroll of "AB" along the top line: the reply comes when it has run.
+    const std::string s = link->exchange(test::request(1, 1, 1, 6,
+                                                       "\x1B"
+                                                       "000004"
+                                                       "\x07"
+                                                       "AB"),
+                                         true, 15000);
+    EXPECT_FALSE(RawLink::replyOf(s).empty());
+    // A scroll text without the leading ESC is refused.
+    const std::string bad = link->exchange(test::request(1, 1, 1, 7, "x0000"));
+    EXPECT_NE(test::hex(RawLink::replyOf(bad)).find("F1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lumi::player
