@@ -34,7 +34,14 @@ RenderHost Player::makeRenderHost() {
     };
     h.sleepMs = [this](int ms) {
         if (shouldEnd && shouldEnd()) renderer_.ending = true;
-        if (renderer_.ending || receiver_.hasPending()) return;
+        if (renderer_.ending) return;
+        // At the deepest nesting the link is left for the outer level: a
+        // plain sleep then, so that waiting bytes do not turn this into a spin.
+        if (serviceDepth_ >= 2) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            return;
+        }
+        if (receiver_.hasPending()) return;
         buffer_.waitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
     };
     h.idleStep = [this] {
