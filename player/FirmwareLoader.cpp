@@ -55,33 +55,33 @@ void DownloadManager::SendDownloadFrame(std::uint8_t status) {
 int DownloadManager::DownloadManagerStep() {
     if (sizePending_) {
         putU16(frame_.data() + 3, 0);
-        SendDownloadFrame(Ack);
+        SendDownloadFrame(FST_ACK);
         sizePending_ = false;
     }
     if (!ReceiveDownloadFrame()) return 0;
     const std::size_t n = getU16(frame_.data() + 3);
     switch (frame_[1]) {
-        case Query:
+        case FDL_QUERY:
             if (n != 0) break;
             std::memcpy(frame_.data() + 9, name_.c_str(), name_.size() + 1);
             putU16(frame_.data() + 3, static_cast<std::uint32_t>(name_.size() + 1));
             putU32(frame_.data() + 5, 1200);
-            SendDownloadFrame(NeedLoader);
+            SendDownloadFrame(FST_NEED_LOADER);
             break;
-        case RamLoader:
+        case FDL_RAM_LOADER:
             putU16(frame_.data() + 3, 0);
-            SendDownloadFrame(NoMemory);
+            SendDownloadFrame(FST_NO_MEMORY);
             break;
-        case RamSize:
+        case FDL_RAM_SIZE:
             if (n != 0) break;
             sizePending_ = true;
             return 1;
-        case RunRam:
+        case FDL_RUN_RAM:
             if (fd_ >= 0) ::close(fd_);
             fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             reboot_ = false;
             break;
-        case FlashCode: {
+        case FDL_FLASH_CODE: {
             // A block that cannot be stored (no file begun, or a failed
             // write) is refused, so the host does not count it as sent.
             bool ok = fd_ >= 0;
@@ -94,10 +94,10 @@ int DownloadManager::DownloadManagerStep() {
                     done += static_cast<std::size_t>(w);
             }
             putU16(frame_.data() + 3, 0);
-            SendDownloadFrame(ok ? Ack : Nack);
+            SendDownloadFrame(ok ? FST_ACK : FST_NACK);
             break;
         }
-        case Reboot: {
+        case FDL_REBOOT: {
             // Only a program begun by a run frame can be rebooted into.
             const bool begun = fd_ >= 0;
             if (begun) {
@@ -106,7 +106,7 @@ int DownloadManager::DownloadManagerStep() {
                 fd_ = -1;
             }
             putU16(frame_.data() + 3, 0);
-            SendDownloadFrame(begun ? Rebooting : SeqError);
+            SendDownloadFrame(begun ? FST_REBOOTING : FST_SEQ_ERROR);
             reboot_ = begun;
             break;
         }

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "transmission/records/FirmwareDLRZ4.h"
+
 namespace lumi::player {
 
 std::uint16_t DownloadCrc(const std::uint8_t* bytes, std::size_t count);
@@ -28,22 +30,6 @@ struct LinkIo {
 
 class DownloadManager {
   public:
-    enum Command : std::uint8_t {
-        Query = 1,
-        RamLoader = 2,
-        RamSize = 3,
-        FlashCode = 4,
-        RunRam = 5,
-        Reboot = 6
-    };
-    enum Status : std::uint8_t {
-        NeedLoader = 1,
-        NoMemory = 4,
-        Rebooting = 5,
-        Ack = 6,
-        Nack = 7,
-        SeqError = 8
-    };
     static constexpr std::size_t kMaxData = 1032;
 
     DownloadManager(LinkIo io, std::filesystem::path newFile)
