@@ -680,6 +680,7 @@ int Player::cmdText(std::uint8_t fnc) {
             scrollRunning_ = false;
             wait_active_ = false;
             blink_active_ = false;
+            renderer_.waitActive = renderer_.blinkActive = false;
             std::fill(work_.begin(), work_.end(), 0);
             showFrame(work_);
             screen_ = work_;
@@ -707,6 +708,7 @@ int Player::cmdText(std::uint8_t fnc) {
         case 14:
             if (d(0) == 0) {
                 blink_active_ = false;
+                renderer_.blinkActive = false;
                 return 3;
             }
             w.blinkrate = d(0) == 1 ? 250 : d(0) == 2 ? 500 : 750;
