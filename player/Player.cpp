@@ -76,6 +76,11 @@ bool Player::start() {
     log_.write("zqx_main");
 
     variables_.LoadVariableFiles();
+    // The settings once more, now that the log is open.
+    settings_.SetDefaultSettings();
+    settings_.BuildSettingsRecord();
+    settings_.load_psettings([this] { (void)variables_.ResetVariableFiles(); });
+    settings_.ApplySettingsRecord();
     if (!hadSettings) log_.write("Using default settings");
     if (settings_.work.VideoChip == 0) {
         settings_.work.VideoChip = 5030;

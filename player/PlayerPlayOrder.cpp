@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/AtomicFile.h"
+#include "platform/Paths.h"
 #include "player/LeBytes.h"
 #include "player/Player.h"
 
@@ -148,7 +149,9 @@ int Player::SavePlayOrder() {
 // ---------------------------------------------------------------- schedule
 
 std::string Player::loadScheduleText() {
-    return readSmallFile(folderText_ + "PLAY/schedule.dat", kScheduleFileRoom);
+    // Received names are stored in upper case; look the file up in any case.
+    const auto found = findFile(folderText_ + "PLAY/schedule.dat");
+    return found ? readSmallFile(found->string(), kScheduleFileRoom) : std::string();
 }
 
 void Player::StartSchedule() {
@@ -166,7 +169,9 @@ bool Player::loadPlayOrder() {
     if (!playOrder_.saved) {
         playOrder_.saved = SavePlayOrder() == 1;
     } else {
-        const std::string text = readSmallFile(playOrderPath_, kPlayOrderRoom);
+        const auto found = findFile(playOrderPath_);
+        const std::string text =
+            readSmallFile(found ? found->string() : playOrderPath_, kPlayOrderRoom);
         if (text.empty()) {
             playOrder_.reset();
             playOrder_.saved = SavePlayOrder() == 1;

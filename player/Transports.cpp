@@ -304,7 +304,7 @@ void SerialLink::run() {
         const ssize_t n = ::read(fd_, chunk.data(), chunk.size());
         if (n > 0) {
             buffer_.append(chunk.data(), static_cast<std::size_t>(n));
-        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+        } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
             // A pseudo-terminal whose other end is closed reports EIO until
             // it is opened again: wait for that without spinning.
             pollfd w{wakeRead_, POLLIN, 0};

@@ -1,5 +1,6 @@
 #include "player/Variables.h"
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -159,9 +160,15 @@ std::optional<std::string> Variables::cellField(int n, const Meter& meter, int d
     if (n < 0 || n > 161) return std::nullopt;
     if (n == 160) {
         if (!meter.enabled) return std::string("no dimmer");
-        return "r" + std::to_string(meter.lastSample) + " a" + std::to_string(meter.level);
+        char text[32];
+        std::snprintf(text, sizeof text, "r%d a%d", meter.lastSample, meter.level);
+        return std::string(text);
     }
-    if (n == 161) return "br=" + std::to_string(dimlevel) + (autodim ? " a" : " m");
+    if (n == 161) {
+        char text[32];
+        std::snprintf(text, sizeof text, "br=%d%s", dimlevel, autodim ? " a" : " m");
+        return std::string(text);
+    }
     const char* p =
         reinterpret_cast<const char*>(&cells_[static_cast<std::size_t>(n * kCellSize + 3)]);
     return std::string(p, strnlen(p, 61));

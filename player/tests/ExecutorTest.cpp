@@ -259,3 +259,37 @@ TEST_F(Executor, PlayWalkPlaysTheEntriesInTurn) {
 
 }  // namespace
 }  // namespace lumi::player
+
+namespace lumi::player {
+namespace {
+
+TEST_F(Executor, UploadedScheduleTakesTurnsBetweenDuePlayOrders) {
+    auto write = [&](const char* name, const char* text) {
+        std::ofstream(folder / "PLAY" / name, std::ios::binary) << text;
+    };
+    write("A.INI", "[PLAYSEQ1]\r\nA1.BMP, 40\r\n[END PLAYSEQ1]");
+    write("B.INI", "[PLAYSEQ1]\r\nB1.BMP, 40\r\n[END PLAYSEQ1]");
+    write("LATER.INI", "[PLAYSEQ1]\r\nL1.BMP, 40\r\n[END PLAYSEQ1]");
+    const std::string schedule =
+        "A.INI,01/01/2000,00:00,p3\r\nB.INI,01/01/2000,00:00,p3\r\nLATER.INI,01/01/"
+        "2099,00:00,p9\r\n";
+    EXPECT_EQ(
+        verdict(ask(2, 0, firstBlock("SCHEDULE.DAT", static_cast<std::uint32_t>(schedule.size())))),
+        0);
+    EXPECT_EQ(verdict(ask(2, 0, block(0, schedule))), 0);
+    std::set<std::string> seen;
+    for (int i = 0; i < 300 && seen.size() < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const std::string stats = ask(0, 21);
+        if (stats.size() == 7 + 446 && stats[7 + 290] != ' ')
+            seen.insert(stats.substr(7 + 290, stats.find('\0', 7 + 290) - (7 + 290)));
+    }
+    std::string all;
+    for (const auto& n : seen) all += n + " ";
+    EXPECT_TRUE(seen.count("A1.BMP")) << all;
+    EXPECT_TRUE(seen.count("B1.BMP"));
+    EXPECT_FALSE(seen.count("L1.BMP"));
+}
+
+}  // namespace
+}  // namespace lumi::player

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -268,6 +269,8 @@ TEST(ZqxUnderNoise, RandomBytesLeaveItAnsweringWithFlatMemory) {
     }
     link->readFor(500);
     const long after = zqx.rssKb();
+    std::printf("noise for %d s: %zu bytes sent, resident memory %ld kB before, %ld kB after\n",
+                seconds, sent, before, after);
     EXPECT_TRUE(zqx.running());
     EXPECT_LT(after - before, 16 * 1024)
         << "before " << before << " kB, after " << after << " kB, " << sent << " bytes sent";

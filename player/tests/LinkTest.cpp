@@ -22,13 +22,14 @@ using test::request;
 
 const std::string ACK("\x10\x06", 2), NAK("\x10\x15", 2);
 
-// Settings files for a player on another node, written before it starts.
-void writeNode(const std::filesystem::path& folder, std::uint8_t node) {
+// Settings files for a player, written before it starts.
+void writeSettings(const std::filesystem::path& folder,
+                   const std::function<void(WorkingSettings&)>& change) {
     std::filesystem::create_directories(folder);
     PlayerLog log;
     PlayerSettings s(folder, log);
     s.SetDefaultSettings();
-    s.work.DIP_SW3 = node;
+    change(s.work);
     s.BuildSettingsRecord();
     ASSERT_TRUE(s.SaveSettingsNow());
 }
@@ -265,7 +266,7 @@ TEST_F(LinkOverTcp, RandomBytesLeaveThePlayerAnswering) {
 
 TEST(LinkNode16, InquiryStuffedOrNotAndStuffedAddress) {
     const auto folder = lumi::test::makeTempDir("zqx16");
-    writeNode(folder, 16);
+    writeSettings(folder, [](WorkingSettings& w) { w.DIP_SW3 = 16; });
     test::RunningPlayer p(test::tcpOptions(folder));
     auto link = RawLink::tcp(p.player().tcpPort());
     // DST 10h goes stuffed in the request and SRC 10h stuffed in the reply.
@@ -291,6 +292,47 @@ TEST(LinkOverPty, RepliesByteForByte) {
     bad.back() = static_cast<char>(bad.back() ^ 0x55);
     EXPECT_EQ(hex(host->exchange(bad, false)), hex(NAK));
     EXPECT_EQ(hex(host->exchange(bytes("10 05 01 FF"), false)), hex(NAK));
+}
+
+}  // namespace
+}  // namespace lumi::player
+
+namespace lumi::player {
+namespace {
+
+TEST(BothTransports, RepliesGoOutOnBoth) {
+    const auto folder = lumi::test::makeTempDir("zqxboth");
+    writeSettings(folder, [](WorkingSettings& w) { w.DIP_SW5 = 0xC0; });  // no modem
+    auto serial = RawLink::pty();
+    PlayerOptions o = test::tcpOptions(folder);
+    o.serialDevice = serial->slavePath();
+    test::RunningPlayer p(o);
+    auto tcp = RawLink::tcp(p.player().tcpPort());
+    const std::string expected = ACK + replyFrame(1, 0, 3, 5, bytes("D9 00"));
+    EXPECT_EQ(hex(tcp->exchange(request(1, 0, 5, 3))), hex(expected));
+    EXPECT_EQ(
+        hex(serial->readUntil([&](const std::string& b) { return b.size() >= expected.size(); })),
+        hex(expected));
+    // A request on the serial line is answered on both as well.
+    EXPECT_EQ(hex(serial->exchange(request(1, 0, 5, 4))),
+              hex(ACK + replyFrame(1, 0, 4, 5, bytes("D9 00"))));
+    EXPECT_EQ(hex(tcp->readUntil([](const std::string& b) { return test::hasReply(b); })),
+              hex(ACK + replyFrame(1, 0, 4, 5, bytes("D9 00"))));
+}
+
+TEST(BothTransports, ModemBitKeepsRepliesOffTcp) {
+    const auto folder = lumi::test::makeTempDir("zqxmodem");
+    writeSettings(folder,
+                  [](WorkingSettings& w) { w.DIP_SW5 = 0xD0; });  // modem on the serial line
+    auto serial = RawLink::pty();
+    PlayerOptions o = test::tcpOptions(folder);
+    o.serialDevice = serial->slavePath();
+    test::RunningPlayer p(o);
+    auto tcp = RawLink::tcp(p.player().tcpPort());
+    tcp->send(request(1, 0, 5, 5));
+    EXPECT_EQ(hex(serial->readUntil(test::hasReply)),
+              hex(ACK + replyFrame(1, 0, 5, 5, bytes("D9 00"))));
+    EXPECT_EQ(hex(tcp->readFor(300)), "");
 }
 
 }  // namespace

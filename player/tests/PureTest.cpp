@@ -8,13 +8,16 @@
 
 #include "player/FileStore.h"
 #include "player/LeBytes.h"
+#include "player/LinkBuffer.h"
 #include "player/PlaySequence.h"
 #include "player/PlayerClock.h"
 #include "player/PlayerLog.h"
+#include "player/Receiver.h"
 #include "player/Schedule.h"
 #include "player/Settings.h"
 #include "player/Variables.h"
 #include "tests/support/TestEnvironment.h"
+#include "transmission/records/ByteRoutines.h"
 
 namespace lumi::player {
 namespace {
@@ -478,6 +481,109 @@ TEST(CellFields, DimmerAndBrightnessTexts) {
     EXPECT_EQ(v.cellField(161, meter, 3, true), "br=3 a");
     EXPECT_EQ(v.cellField(5, meter, 3, true), "ABC");
     EXPECT_EQ(v.cellField(162, meter, 3, true), std::nullopt);
+}
+
+}  // namespace
+}  // namespace lumi::player
+
+namespace lumi::player {
+namespace {
+
+TEST(SharedBuffer, CompactsAfter16KiBAndDropsOnOverrun) {
+    LinkBuffer b;
+    int overruns = 0;
+    b.onOverrun = [&] { ++overruns; };
+    std::vector<std::uint8_t> chunk(20000);
+    for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<std::uint8_t>(i % 251);
+    b.append(chunk.data(), chunk.size());
+    std::uint8_t x = 0;
+    for (int i = 0; i < 16384; ++i) ASSERT_TRUE(b.readByte(x));
+    EXPECT_EQ(b.unread(), 20000u - 16384);
+    ASSERT_TRUE(b.readByte(x));
+    EXPECT_EQ(x, 16384 % 251);
+    // A chunk that does not fit drops what is unread and is kept itself.
+    std::vector<std::uint8_t> big(LinkBuffer::kSize - 100, 7);
+    b.append(big.data(), big.size());
+    EXPECT_EQ(overruns, 1);
+    EXPECT_EQ(b.unread(), big.size());
+    ASSERT_TRUE(b.readByte(x));
+    EXPECT_EQ(x, 7);
+}
+
+}  // namespace
+}  // namespace lumi::player
+
+namespace lumi::player {
+namespace {
+
+// The receiver on its own: bytes in, results and handshakes out.
+struct ReceiverRig {
+    LinkBuffer buffer;
+    std::string out;
+    Receiver r{buffer, [this](std::string_view b) { out += b; },
+               [this](std::string_view b) { out += b; }};
+    ReceiverRig() {
+        r.firstByteTimeoutMs = 0;
+        r.byteTimeoutMs = 0;
+    }
+    int feed(const std::string& bytes, int mode = 0) {
+        buffer.append(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        return r.ReceivePacket(mode);
+    }
+};
+
+struct ModemCase {
+    const char* name;
+    const char* bytes;
+    int result;
+};
+class ModemAnswers : public ::testing::TestWithParam<ModemCase> {};
+
+TEST_P(ModemAnswers, Result) {
+    ReceiverRig rig;
+    rig.r.modemAnswers = 1;
+    EXPECT_EQ(rig.feed(GetParam().bytes), GetParam().result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ModemAnswers,
+                         ::testing::Values(ModemCase{"NoCarrier", "3\r", -9},
+                                           ModemCase{"Twelve", "12\r", -8},
+                                           ModemCase{"Connect", "1\r", -8},
+                                           ModemCase{"Ok", "0\r", -6},
+                                           ModemCase{"FourDigitsDropped", "1234\r", -2},
+                                           ModemCase{"LettersSkipped", "x3\r", -9}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReceiverAlone, StrayBytesAndHandshakes) {
+    ReceiverRig rig;
+    EXPECT_EQ(rig.feed("x"), -7);
+    EXPECT_EQ(rig.feed(""), -2);
+    EXPECT_EQ(rig.feed("\x10\x06"), -7);
+    EXPECT_EQ(rig.feed("\x10\x06", 1), 0);
+    EXPECT_EQ(rig.feed("\x10\x15", 1), 3);
+    EXPECT_EQ(rig.feed("\x10\x02\x01"), -1);  // cut short
+}
+
+TEST(ReceiverAlone, DleBeforeAnOrdinaryByteIsDropped) {
+    ReceiverRig rig;
+    // Body 01 00 00 00 01 00 05 with data 10h 41h: the 10h is lost.
+    const std::string body = std::string("\x01\x00\x00\x00\x01\x00\x05", 7) + "A";
+    const std::string frame =
+        std::string("\x10\x02\x01\x00\x00\x00\x01\x00\x05\x10\x41\x10\x03", 13) +
+        static_cast<char>(CalcBCC(body, false));
+    EXPECT_EQ(rig.feed(frame), 1);
+    EXPECT_EQ(rig.r.requestLength(), 8u);
+    EXPECT_EQ(rig.r.request()[7], 'A');
+    EXPECT_EQ(rig.out, std::string("\x10\x06", 2));
+}
+
+TEST(ReceiverAlone, OverlongPacketIsReadToItsEndAndRefused) {
+    ReceiverRig rig;
+    std::string body = std::string("\x01\x00\x00\x00\x01\x00\x05", 7) + std::string(70000, 'a');
+    std::string frame = "\x10\x02" + body + "\x10\x03" + static_cast<char>(CalcBCC(body, false));
+    EXPECT_EQ(rig.feed(frame), -4);
+    EXPECT_EQ(rig.out, std::string("\x10\x15", 2));
+    EXPECT_FALSE(rig.r.hasPending() || rig.buffer.hasUnread());
 }
 
 }  // namespace
