@@ -36,7 +36,9 @@ struct BmpHeader {
 bool CheckBitmapHeader(const BmpHeader& h) {
     const bool bitsOk =
         h.bits == 1 || h.bits == 4 || h.bits == 8 || h.bits == 16 || h.bits == 24 || h.bits == 32;
-    return h.compression == 0 && bitsOk && h.width > 0 && h.width <= 512 && h.height != 0;
+    // Heights are bounded too: a header may claim any 32-bit value.
+    return h.compression == 0 && bitsOk && h.width > 0 && h.width <= 512 && h.height != 0 &&
+           h.height > -65536 && h.height < 65536;
 }
 
 // One file row converted to 3-byte pixels (at most `maxPixels`).

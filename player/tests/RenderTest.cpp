@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -538,6 +539,46 @@ TEST_F(Render, MoviePlaysItsFramesTopLeftThenWaits) {
     write(dir / "AVI/O.AVI", "not a movie at all");
     std::string notMovie = "C:\\AVI\\O.AVI";
     EXPECT_EQ(r->PlayEntry(notMovie, 500, 0, 0), -979);
+}
+
+// Random coded texts, scroll windows and picture files never read or write
+// outside their buffers (the sanitizers watch) and always end.
+TEST_F(Render, RandomInputsStayInBounds) {
+    std::mt19937 rng(7);
+    const std::string alphabet =
+        std::string("\x1E\x1B\x1C\x18\x13\x05\x0A\x0D\x0B\x11\x01\x04", 12) + "0123456789eEAZ az" +
+        std::string("\x59\x77\x58\x5A\x16\x17\x05\x06\x12", 9);
+    r->resize(24, 16);
+    for (int n = 0; n < 3000; ++n) {
+        std::string t;
+        const int len = static_cast<int>(rng() % 80);
+        for (int i = 0; i < len; ++i)
+            t += (rng() % 3) ? alphabet[rng() % alphabet.size()] : static_cast<char>(rng() % 256);
+        int done = 0;
+        std::string copy = t;
+        r->RenderCodedText(static_cast<int>(rng() % 4), static_cast<int>(rng() % 4), copy, r->work,
+                           static_cast<int>(rng() % 2), done);
+        const std::string scroll =
+            "\x1B" + t.substr(0, std::min<std::size_t>(t.size(), 40)) + "\x1B";
+        if (r->SetUpScroll(reinterpret_cast<const std::uint8_t*>(scroll.data()), scroll.size()) > 0)
+            for (int s = 0; s < 5000 && r->ScrollStep() == 1; ++s) {
+            }
+        std::string file = bmp(static_cast<int>(rng() % 40), static_cast<int>(rng() % 40) - 5,
+                               static_cast<int>(1 << (rng() % 6)), t);
+        for (int i = 0; i < 3 && !file.empty(); ++i)
+            file[rng() % file.size()] = static_cast<char>(rng());
+        write(dir / "BMP/R.BMP", file);
+        r->LoadBitmapFile((dir / "BMP/R.BMP").string(), r->work);
+        if (n % 10 == 0) {
+            std::string movie = avi(16, 8, 3, "00db");
+            for (int i = 0; i < 4; ++i) movie[rng() % movie.size()] = static_cast<char>(rng());
+            fs::create_directories(dir / "AVI");
+            write(dir / "AVI/R.AVI", movie);
+            std::string name = "C:\\AVI\\R.AVI";
+            r->PlayEntry(name, 0, 0, 0);
+        }
+    }
+    SUCCEED();
 }
 
 }  // namespace
