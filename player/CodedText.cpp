@@ -392,6 +392,9 @@ int Renderer::RenderCodedText(int line, int column, std::string& text, Frame& f,
                 }
                 break;
             }
+            case 8:
+                if (host_.tabTable) i += std::min(host_.tabTable(t + i, len - i), len - i);
+                break;
             case 29:
                 FillFrame(f, 0, 0, 0);
                 break;

@@ -57,6 +57,9 @@ RenderHost Player::makeRenderHost() {
     h.textVariable = [this](int n) { return variables_.textField(n); };
     h.counterText = [this](int n) { return variables_.counterField(n); };
     h.liveField = [this](char kind, char fmt) { return liveField(kind, fmt); };
+    h.tabTable = [this](const std::uint8_t* text, std::size_t len) {
+        return settings_.ParseTabTable(text, len);
+    };
     return h;
 }
 

@@ -41,6 +41,8 @@ struct RenderHost {
     std::function<std::string(int n)> counterText;              // counter n, empty when none
     std::function<std::string(char kind, char fmt)> liveField;  // time, date, temperature
     std::function<bool(const std::string& path)> playSound;     // true when it played
+    // Reads a tab table definition; the bytes it consumed.
+    std::function<std::size_t(const std::uint8_t* text, std::size_t len)> tabTable;
 };
 
 class Renderer {

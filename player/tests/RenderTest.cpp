@@ -242,6 +242,26 @@ TEST_F(Render, CodedTextColourBlinkAndVariable) {
     EXPECT_EQ(lit(r->blink, kWhite), whiteNormal);
 }
 
+TEST_F(Render, TabTableDefinitionIsNotDrawn) {
+    RenderHost h;
+    h.tabTable = [](const std::uint8_t* t, std::size_t len) {
+        std::size_t n = 0;
+        while (n < len && (t[n] == ',' || (t[n] >= '0' && t[n] <= '9'))) ++n;
+        return n;
+    };
+    Renderer tabs(h);
+    tabs.resize(32, 16);
+    int done = 0;
+    std::string t =
+        "\x08"
+        "110,20,30";
+    tabs.RenderCodedText(0, 0, t, tabs.work, 0, done);
+    int lit = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x) lit += !(tabs.dot(tabs.work, x, y) == kBlack);
+    EXPECT_EQ(lit, 0);
+}
+
 TEST_F(Render, FontDefinitionTextIsNotDrawn) {
     int done = 0;
     std::string t = "\x0C\x03\x08\x08";
