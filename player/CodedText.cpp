@@ -100,6 +100,61 @@ int Renderer::drawText(Frame& f, const std::string& s, int attr, int phase) {
     return result;
 }
 
+Rgb Renderer::VariableColour(int n) {
+    switch (n) {
+        case 0:
+            return kBlack;
+        case 1:
+            return kRed;
+        case 2:
+            return kGreen;
+        case 3:
+            return kYellow;
+        case 4:
+            return kBlue;
+        case 5:
+            return kMagenta;
+        case 6:
+            return kCyan;
+        default:
+            return kWhite;
+    }
+}
+
+// A variable drawn in its own attributes and colour; the colour set before
+// it comes back afterwards.
+int Renderer::drawVariable(Frame& f, char kind, int n, int phase) {
+    VarField v;
+    if (!host_.variable || !host_.variable(kind, n, v)) return 0;
+    if (kind != 'N')
+        v.text.erase(std::remove_if(v.text.begin(), v.text.end(),
+                                    [](char ch) { return static_cast<unsigned char>(ch) < 32; }),
+                     v.text.end());
+    const Rgb before = fg, beforeAlt = fgAlt;
+    if (v.colour != 0) SetTextColour(VariableColour(v.colour));
+    int result = drawText(f, v.text, v.attribute, phase);
+    if (v.attribute & 0x60) result = 1;
+    fg = before;
+    fgAlt = beforeAlt;
+    return result;
+}
+
+// The shortest colour code of a colour: 1 or 2 bytes for the plain colours,
+// else 1E 5A and three three-digit numbers, red first.
+std::string Renderer::EncodeColourCode(Rgb c) {
+    if (c == kRed) return "\x12";
+    if (c == kGreen) return "\x07";
+    if (c == kBlack) return "\x02";
+    if (c == kYellow) return "\x1E\x0A";
+    if (c == kMagenta) return "\x1E\x0B";
+    if (c == kCyan) return "\x1E\x0E";
+    if (c == kBlue) return "\x1E\x09";
+    if (c == kWhite) return "\x1E\x0F";
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "\x1E\x5A%03d%03d%03d", c.r, c.g, c.b);
+    return buf;
+}
+
 int Renderer::measureLine(const std::uint8_t* p) const {
     int w = 0;
     if (*p == 15) return 0;
@@ -546,14 +601,15 @@ int Renderer::RenderCodedText(int line, int column, std::string& text, Frame& f,
                     case 0x55: {
                         const int n = digits(t + i, 2);
                         i += std::min<std::size_t>(2, len - i);
-                        const std::string s =
-                            host_.counterText ? host_.counterText(n) : std::string();
-                        if (drawText(f, s, attr, phase)) result = 1;
+                        if (drawVariable(f, 'N', n, phase)) result = 1;
                         break;
                     }
-                    case 0x56:
+                    case 0x56: {
+                        const int n = digits(t + i, 3);
                         i += std::min<std::size_t>(3, len - i);
+                        if (drawVariable(f, 'C', n, phase)) result = 1;
                         break;
+                    }
                     case 0x58: {
                         int y = digits(t + i, 3), x = digits(t + i + 3, 3);
                         i += std::min<std::size_t>(6, len - i);
@@ -621,16 +677,8 @@ int Renderer::RenderCodedText(int line, int column, std::string& text, Frame& f,
                         break;
                     }
                     default:
-                        if (s >= 0x41 && s <= 0x54) {
-                            std::string v =
-                                host_.textVariable ? host_.textVariable(s - 0x40) : std::string();
-                            v.erase(std::remove_if(v.begin(), v.end(),
-                                                   [](char ch) {
-                                                       return static_cast<unsigned char>(ch) < 32;
-                                                   }),
-                                    v.end());
-                            if (drawText(f, v, attr, phase)) result = 1;
-                        }
+                        if (s >= 0x41 && s <= 0x54 && drawVariable(f, 'T', s - 0x40, phase))
+                            result = 1;
                         break;
                 }
                 break;
@@ -651,6 +699,7 @@ std::size_t Renderer::SetUpScroll(const std::uint8_t* text, std::size_t length) 
     if (length < 7) return 0;
     const int rowN = digits(text + 1, 2), col = digits(text + 3, 2), lenN = digits(text + 5, 2);
     // Expansion: live fields and variables become plain text and colours.
+    Rgb expandFg = kWhite;  // the foreground the expanded text has reached
     scrollText_.clear();
     std::size_t i = 7;
     const std::size_t end = length;  // up to and including the closing 27
@@ -659,6 +708,8 @@ std::size_t Renderer::SetUpScroll(const std::uint8_t* text, std::size_t length) 
         if ((c >= 32 && c < 128) || c == 17 || c == 29 || c == 31 || c == 2 || c == 7 || c == 18 ||
             c == 25) {
             scrollText_ += static_cast<char>(c);
+            Rgb col;
+            if (plainColour(c, col)) expandFg = col;
         } else if (c == 24 && i < end) {
             scrollText_ += static_cast<char>(c);
             scrollText_ += static_cast<char>(text[i++]);
@@ -680,14 +731,28 @@ std::size_t Renderer::SetUpScroll(const std::uint8_t* text, std::size_t length) 
             const std::uint8_t s = text[i++];
             Rgb col2;
             if (extColour(s, col2)) {
+                expandFg = col2;
                 scrollText_ += static_cast<char>(30);
                 scrollText_ += static_cast<char>(s);
-            } else if (s >= 0x41 && s <= 0x54 && host_.textVariable) {
-                for (char ch : host_.textVariable(s - 0x40))
-                    if (static_cast<unsigned char>(ch) >= 32) scrollText_ += ch;
-            } else if (s == 0x55 && end - i >= 2) {
-                if (host_.counterText) scrollText_ += host_.counterText(digits(text + i, 2));
-                i += 2;
+            } else if (s >= 0x41 && s <= 0x56 && host_.variable) {
+                const std::size_t used = s == 0x55 ? 2 : s == 0x56 ? 3 : 0;
+                const int n = s <= 0x54 ? s - 0x40 : digits(text + i, static_cast<int>(used));
+                i = std::min(i + used, end);
+                VarField v;
+                if (host_.variable(s == 0x55   ? 'N'
+                                   : s == 0x56 ? 'C'
+                                               : 'T',
+                                   n, v) &&
+                    !v.text.empty()) {
+                    const bool marked = (v.attribute & 0x60) != 0;
+                    if (v.colour) scrollText_ += EncodeColourCode(VariableColour(v.colour));
+                    if (marked) scrollText_ += '\x11';
+                    for (char ch : v.text)
+                        if (static_cast<unsigned char>(ch) >= 32) scrollText_ += ch;
+                    if (marked) scrollText_ += '\x11';
+                    const Rgb own = v.colour ? VariableColour(v.colour) : kBlack;
+                    if (!(own == expandFg)) scrollText_ += EncodeColourCode(expandFg);
+                }
             } else if (s == 0x14 && host_.liveField) {
                 scrollText_ += host_.liveField('H', 0);
             }

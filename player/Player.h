@@ -219,6 +219,7 @@ class Player {
     bool runScrollMessage();
     LinkIo linkIo();
     std::string liveField(char kind, char fmt);
+    bool variableField(char kind, int n, VarField& out);
 
     // File transfer and directory walk.
     int transferFh_ = -1;

@@ -54,13 +54,40 @@ RenderHost Player::makeRenderHost() {
     h.playEnabled = [this] { return play_enabled_ && !renderer_.ending; };
     h.restartPending = [this] { return restartPending_; };
     h.setDimLevel = [this](int level) { SetDimLevel(level); };
-    h.textVariable = [this](int n) { return variables_.textField(n); };
-    h.counterText = [this](int n) { return variables_.counterField(n); };
+    h.variable = [this](char kind, int n, VarField& out) { return variableField(kind, n, out); };
     h.liveField = [this](char kind, char fmt) { return liveField(kind, fmt); };
     h.tabTable = [this](const std::uint8_t* text, std::size_t len) {
         return settings_.ParseTabTable(text, len);
     };
     return h;
+}
+
+bool Player::variableField(char kind, int n, VarField& out) {
+    auto attrs = [&](const std::uint8_t* colourBlinkInverse) {
+        out.colour = colourBlinkInverse[0];
+        out.attribute =
+            (colourBlinkInverse[1] == 1 ? 0x40 : 0) | (colourBlinkInverse[2] == 1 ? 0x20 : 0);
+    };
+    if (kind == 'T') {
+        if (n < 1 || n > Variables::kTexts) return false;
+        attrs(variables_.text(n));
+        out.text = variables_.textField(n);
+        return true;
+    }
+    if (kind == 'N') {
+        if (n < 1 || n > Variables::kCounters) return false;
+        attrs(variables_.counter(n) + 21);
+        out.text = variables_.counterField(n);
+        return true;
+    }
+    Variables::Meter meter;
+    meter.enabled = lightMeterEnabled_;
+    const auto text =
+        variables_.cellField(n, meter, settings_.work.dimlevel, settings_.work.autodim != 0);
+    if (!text) return false;
+    if (n < Variables::kCells) attrs(variables_.cell(n));
+    out.text = *text;
+    return true;
 }
 
 std::string Player::liveField(char kind, char fmt) {

@@ -27,6 +27,13 @@ struct Rgb {
     bool operator==(const Rgb&) const = default;
 };
 
+// A variable's text with its attributes (0x40 blink, 0x20 inverse) and
+// colour number (0 none).
+struct VarField {
+    std::string text;
+    int attribute = 0, colour = 0;
+};
+
 // What the renderer needs of the running player.
 struct RenderHost {
     std::function<void(const Frame&)> present;  // put a frame on the face
@@ -36,9 +43,10 @@ struct RenderHost {
     std::function<void()> serviceLink;          // link only
     std::function<bool()> playEnabled;          // play_enabled and not ending
     std::function<bool()> restartPending;
-    std::function<void(int level)> setDimLevel;                 // brightness codes
-    std::function<std::string(int n)> textVariable;             // text variable n (1..20)
-    std::function<std::string(int n)> counterText;              // counter n, empty when none
+    std::function<void(int level)> setDimLevel;  // brightness codes
+    // Text variable 'T' n (1..20), cell 'C' n (0..161) or counter 'N' n
+    // (1..16); false when the number names no field.
+    std::function<bool(char kind, int n, VarField& out)> variable;
     std::function<std::string(char kind, char fmt)> liveField;  // time, date, temperature
     std::function<bool(const std::string& path)> playSound;     // true when it played
     // Reads a tab table definition; the bytes it consumed.
@@ -149,6 +157,8 @@ class Renderer {
     std::size_t SetUpScroll(const std::uint8_t* text, std::size_t length);
     int ScrollStep();
     int scrollDelay() const { return 4 * scrSpeed + scrSpeedAdj; }
+    // The shortest colour code of a colour (1, 2 or 11 bytes).
+    static std::string EncodeColourCode(Rgb c);
     const std::string& scrollText() const { return scrollText_; }
 
     // ------------------------------------------------------------ entries
@@ -185,6 +195,8 @@ class Renderer {
     void DropRows(int n, int a);
     void paintStripes(bool rows, int colour);
     int drawText(Frame& f, const std::string& s, int attr, int phase);
+    int drawVariable(Frame& f, char kind, int n, int phase);
+    static Rgb VariableColour(int n);
     int measureLine(const std::uint8_t* p) const;
     void scrollShift();
 

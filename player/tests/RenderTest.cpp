@@ -77,8 +77,17 @@ class Render : public ::testing::Test {
         h.present = [this](const Frame& f) { shown.push_back(f); };
         h.nowMs = [this] { return now; };
         h.sleepMs = [this](int ms) { now += ms; };
-        h.textVariable = [this](int n) { return n == 1 ? var1 : std::string(); };
-        h.counterText = [](int n) { return n == 1 ? std::string("42") : std::string(); };
+        h.variable = [this](char kind, int n, VarField& out) {
+            if (kind == 'T' && n == 1) {
+                out = var1;
+                return true;
+            }
+            if (kind == 'N' && n == 1) {
+                out.text = "42";
+                return true;
+            }
+            return kind == 'T';
+        };
         h.liveField = [](char kind, char) {
             return kind == 'H' ? std::string("1234") : std::string();
         };
@@ -103,7 +112,7 @@ class Render : public ::testing::Test {
     std::unique_ptr<Renderer> r;
     std::vector<Frame> shown;
     std::int64_t now = 0;
-    std::string var1 = "V";
+    VarField var1{"V", 0, 0};
 };
 
 // ---------------------------------------------------------------- pictures
@@ -260,6 +269,32 @@ TEST_F(Render, TabTableDefinitionIsNotDrawn) {
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 32; ++x) lit += !(tabs.dot(tabs.work, x, y) == kBlack);
     EXPECT_EQ(lit, 0);
+}
+
+TEST_F(Render, VariableColourAttributesAndScrollExpansion) {
+    var1 = VarField{"V", 0x20, 2};  // inverse, green
+    int done = 0;
+    std::string t =
+        "\x12"
+        "A\x1E\x41"
+        "B\x1E\x55"
+        "07";
+    EXPECT_EQ(r->RenderCodedText(0, 0, t, r->work, 0, done), 1);
+    const int wA = r->glyphWidth('A'), wV = r->glyphWidth('V');
+    // "V" inverse in green: its background cells are green.
+    EXPECT_GT(lit(r->work, kGreen, wA, 0, wA + wV - 1, 7), 20);
+    // "B" after it is red again; counter 7 does not exist and draws nothing.
+    EXPECT_GT(lit(r->work, kRed, wA + wV, 0, 31, 7), 3);
+    const std::string s =
+        "\x1B"
+        "000000"
+        "x\x1E\x41"
+        "y\x1B";
+    r->SetUpScroll(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+    EXPECT_EQ(r->scrollText().substr(0, 8), std::string("x\x07\x11V\x11\x1E\x0Fy", 8));
+    EXPECT_EQ(Renderer::EncodeColourCode({1, 2, 3}), std::string("\x1E\x5A"
+                                                                 "003002001"));
+    EXPECT_EQ(Renderer::EncodeColourCode(kRed), "\x12");
 }
 
 TEST_F(Render, FontDefinitionTextIsNotDrawn) {
