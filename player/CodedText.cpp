@@ -158,16 +158,56 @@ std::string Renderer::EncodeColourCode(Rgb c) {
 int Renderer::measureLine(const std::uint8_t* p) const {
     int w = 0;
     if (*p == 15) return 0;
-    while (*p && *p != 5 && *p != 15 && *p != 22 && *p != 10 && *p != 13) {
-        if (*p >= 32 && *p < 128) {
-            w += glyphWidth(*p);
+    auto text = [&](const std::string& s) {
+        for (unsigned char c : s)
+            if (c >= 32 && c < 128) w += glyphWidth(c);
+    };
+    auto live = [&](char kind, char fmt) {
+        if (host_.liveField) text(host_.liveField(kind, fmt));
+    };
+    auto variable = [&](char kind, int n) {
+        VarField v;
+        if (host_.variable && host_.variable(kind, n, v)) text(v.text);
+    };
+    auto skip = [&](int n) {
+        for (int i = 0; i < n && *p; ++i) ++p;
+    };
+    while (*p && *p != 5 && *p != 15 && *p != 22) {
+        const std::uint8_t c = *p++;
+        if (c >= 32 && c < 128) {
+            w += glyphWidth(c);
+        } else if (c == 3 || c == 6 || c == 20) {
+            live(c == 3 ? 'C' : c == 6 ? 'F' : 'T', 0);
+        } else if (c == 4 && *p) {
+            live('D', static_cast<char>(*p++));
+        } else if ((c == 28 || c == 24) && *p) {
             ++p;
-        } else if (*p == 30 && p[1]) {
-            p += 2;
-        } else if ((*p == 28 || *p == 24 || *p == 4) && p[1]) {
-            p += 2;
-        } else {
-            ++p;
+        } else if (c == 19) {
+            skip(4);
+        } else if (c == 30 && *p) {
+            const std::uint8_t s = *p++;
+            if (s == 0x14)
+                live('H', 0);
+            else if (s == 0x0D && *p)
+                live('N', static_cast<char>(*p++));
+            else if (s >= 0x41 && s <= 0x54)
+                variable('T', s - 0x40);
+            else if (s == 0x55) {
+                variable('N', digits(p, 2));
+                skip(2);
+            } else if (s == 0x56) {
+                variable('C', digits(p, 3));
+                skip(3);
+            } else if (s == 0x5A)
+                skip(9);
+            else if (s == 0x04 || s == 0x12)
+                skip(4);
+            else if (s == 0x05)
+                skip(3);
+            else if (s == 0x16 || s == 0x17)
+                skip(2);
+            else if (s == 0x58)
+                skip(6);
         }
     }
     return w;
@@ -566,8 +606,10 @@ int Renderer::RenderCodedText(int line, int column, std::string& text, Frame& f,
                     case 0x19:
                         if (t[i] == 'S' && t[i + 1] == 'S') {
                             i += 2;
+                            if (host_.dimLevel) savedDim_ = host_.dimLevel();
                         } else if (t[i] == 'R' && t[i + 1] == 'R') {
                             i += 2;
+                            if (host_.setDimLevel && savedDim_ >= 0) host_.setDimLevel(savedDim_);
                         } else if (isDigit(t[i]) && isDigit(t[i + 1])) {
                             const int lv = digits(t + i, 2) - 1;
                             i += 2;

@@ -54,6 +54,7 @@ RenderHost Player::makeRenderHost() {
     h.playEnabled = [this] { return play_enabled_ && !renderer_.ending; };
     h.restartPending = [this] { return restartPending_; };
     h.setDimLevel = [this](int level) { SetDimLevel(level); };
+    h.dimLevel = [this] { return static_cast<int>(settings_.work.dimlevel); };
     h.variable = [this](char kind, int n, VarField& out) { return variableField(kind, n, out); };
     h.liveField = [this](char kind, char fmt) { return liveField(kind, fmt); };
     h.tabTable = [this](const std::uint8_t* text, std::size_t len) {

@@ -44,6 +44,7 @@ struct RenderHost {
     std::function<bool()> playEnabled;          // play_enabled and not ending
     std::function<bool()> restartPending;
     std::function<void(int level)> setDimLevel;  // brightness codes
+    std::function<int()> dimLevel;               // the level in use
     // Text variable 'T' n (1..20), cell 'C' n (0..161) or counter 'N' n
     // (1..16); false when the number names no field.
     std::function<bool(char kind, int n, VarField& out)> variable;
@@ -242,6 +243,7 @@ class Renderer {
     std::array<std::uint8_t, 32> strip_{};
     bool sInverse_ = false;
     int fontBeforeExt_ = -1;
+    int savedDim_ = -1;  // brightness kept by the save code
 };
 
 }  // namespace lumi::player

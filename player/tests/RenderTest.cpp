@@ -297,6 +297,17 @@ TEST_F(Render, VariableColourAttributesAndScrollExpansion) {
     EXPECT_EQ(Renderer::EncodeColourCode(kRed), "\x12");
 }
 
+TEST_F(Render, CentredLineWithAFieldIsCentred) {
+    int done = 0;
+    std::string t = "\x0F\x1E\x14";  // centred 24-hour time "1234"
+    r->RenderCodedText(0, 0, t, r->work, 0, done);
+    const int w = r->glyphWidth('1') + r->glyphWidth('2') + r->glyphWidth('3') + r->glyphWidth('4');
+    const int left = (32 - w) / 2;
+    EXPECT_EQ(lit(r->work, kWhite, 0, 0, left - 1, 7), 0);
+    EXPECT_GT(lit(r->work, kWhite, left, 0, left + w - 1, 7), 8);
+    EXPECT_EQ(lit(r->work, kWhite, left + w + 1, 0, 31, 7), 0);
+}
+
 TEST_F(Render, FontDefinitionTextIsNotDrawn) {
     int done = 0;
     std::string t = "\x0C\x03\x08\x08";
