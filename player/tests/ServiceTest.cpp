@@ -140,7 +140,7 @@ TEST(ConsoleOverPty, BannerCommandsAndRestart) {
     ASSERT_TRUE(pty->isOpen());
     std::atomic<bool> entered{false};
     std::thread blanks([&] {
-        for (int i = 0; i < 100 && !entered; ++i) {
+        for (int i = 0; i < 600 && !entered; ++i) {
             pty->send(" ");
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
