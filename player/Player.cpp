@@ -27,8 +27,10 @@ Player::Player(PlayerOptions options)
       receiver_(
           buffer_, [this](std::string_view f) { writeFrame(f); },
           [this](std::string_view b) { writeHandshake(b); }),
-      variables_(options_.folder) {
+      variables_(options_.folder),
+      renderer_(makeRenderHost()) {
     current_.blank();
+    renderer_.setFolder(folderText_);
     receiver_.addressing = [this] {
         Addressing a;
         a.node = settings_.node();
@@ -106,16 +108,14 @@ bool Player::start() {
         }
     }
 
-    if (!options_.headless) {
-        // The start-up window in which a blank would open the setup console;
-        // the console is not part of this program, so the bytes are dropped.
+    if (!options_.headless || options_.consoleWindow) {
+        // The start-up window in which a blank opens the setup console.
         settings_.work.serial_port = 1;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
         std::uint8_t b = 0;
         while (std::chrono::steady_clock::now() < until) {
-            while (buffer_.readByte(b)) {
-                if (b == ' ') log_.write("Setup console requested; not available");
-            }
+            while (!consoleRequested_ && buffer_.readByte(b)) consoleRequested_ = b == ' ';
+            if (consoleRequested_) break;
             buffer_.waitUntil(until);
         }
         settings_.work.serial_port =
@@ -180,8 +180,11 @@ void Player::ResetPlayState() {
     scrollRunning_ = false;
     currentDelay_ = 0;
     inDelay_ = false;
-    screen_.assign(static_cast<std::size_t>(width_ * height_ * 3), 0);
-    work_ = blink_ = screen_;
+    renderer_.resize(width_, height_);
+    renderer_.setRotate180(settings_.work.rotate_180 != 0);
+    renderer_.ClearCustomFonts();
+    renderer_.SetTextColour({255, 255, 255});
+    renderer_.SetBackColour({});
     showFrame(screen_);
 }
 
@@ -201,7 +204,12 @@ int Player::ShowDefaultPicture() {
     if (!std::filesystem::exists(options_.folder / "DFT" / "DEFAULT.DFT", ec) &&
         !std::filesystem::exists(options_.folder / "default.dft", ec))
         return -1;
-    // Decoding the picture belongs to the renderer; the frame stays as it is.
+    const std::string dft = std::filesystem::exists(options_.folder / "DFT" / "DEFAULT.DFT", ec)
+                                ? folderText_ + "DFT/DEFAULT.DFT"
+                                : folderText_ + "default.dft";
+    std::fill(work_.begin(), work_.end(), 0);
+    if (renderer_.LoadFrameFile(dft) != 0) return -1;
+    screen_ = work_;
     showFrame(screen_);
     return 0;
 }
@@ -213,6 +221,9 @@ void Player::stopPlaying() {
     wait_active_ = false;
     blink_active_ = false;
     entryActive_ = false;
+    renderer_.waitActive = false;
+    renderer_.blinkActive = false;
+    renderer_.movieRunning = false;
 }
 
 std::array<std::uint8_t, 16> Player::nowRecord() const { return clock_.now().record(); }
@@ -252,6 +263,14 @@ void Player::writeHandshake(std::string_view bytes) {
 }
 
 void Player::ServiceLink() {
+    // A command that waits serves the link inside its wait; deeper nesting
+    // leaves the bytes for the outer level.
+    if (serviceDepth_ >= 2) return;
+    ++serviceDepth_;
+    struct Leave {
+        int& d;
+        ~Leave() { --d; }
+    } leave{serviceDepth_};
     while (receiver_.hasPending() || buffer_.hasUnread()) {
         if (settings_.work.serial_port != 1) {
             settings_.work.serial_port = 1;
@@ -623,16 +642,22 @@ int Player::cmdDiag(std::uint8_t fnc) {
             return 0;
         case 170:
         case 171:
-            // The setup console and the download manager are not part of this
-            // program: answer OK and keep playing.
+            // The setup console and the download manager: answer OK, await
+            // the host's handshake, then run them.
             if (fnc == 171 || receiver_.storedDst() == settings_.node()) {
                 receiver_.replyCode = 0xF0;
                 receiver_.replyFnc = 0;
                 receiver_.PrepareReply(0);
                 receiver_.ReceivePacket(1);
             }
-            log_.write(fnc == 170 ? "ResetDisplay: setup console not available"
-                                  : "PrepareForDownload: download manager not available");
+            if (fnc == 171) {
+                stopPlaying();
+                runDownload();
+            } else if (receiver_.storedDst() == settings_.node()) {
+                stopPlaying();
+                ClearScreenBuffers();
+                runSetupConsole();
+            }
             return 0;
         default:
             return error(0x01);
@@ -649,19 +674,18 @@ int Player::cmdText(std::uint8_t fnc) {
             wait_active_ = false;
             blink_active_ = false;
             variables_.UpdateCounters(clock_.now());
-            work_ = screen_;
-            blink_ = screen_;
-            showFrame(work_);
+            renderTextMessage();
             return 3;
         case 1:
             stopPlaying();
             if (d(0) != 0x1B) return error(0x02);
-            return 3;
+            return runScrollMessage() ? 3 : error(0x02);
         case 4:
             play_enabled_ = false;
             scrollRunning_ = false;
             wait_active_ = false;
             blink_active_ = false;
+            renderer_.waitActive = renderer_.blinkActive = false;
             std::fill(work_.begin(), work_.end(), 0);
             showFrame(work_);
             screen_ = work_;
@@ -689,6 +713,7 @@ int Player::cmdText(std::uint8_t fnc) {
         case 14:
             if (d(0) == 0) {
                 blink_active_ = false;
+                renderer_.blinkActive = false;
                 return 3;
             }
             w.blinkrate = d(0) == 1 ? 250 : d(0) == 2 ? 500 : 750;

@@ -22,14 +22,17 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "player/FileStore.h"
+#include "player/FirmwareLoader.h"
 #include "player/LinkBuffer.h"
 #include "player/PlaySequence.h"
 #include "player/PlayerClock.h"
 #include "player/PlayerLog.h"
 #include "player/Receiver.h"
+#include "player/Renderer.h"
 #include "player/Schedule.h"
 #include "player/Settings.h"
 #include "player/Transports.h"
@@ -45,9 +48,9 @@ struct PlayerOptions {
     std::string bindAddress;   // empty: every local IPv4 address
     std::string serialDevice;  // empty: /dev/ttyS<COMPort-1>; "none": no serial link
     bool echoLog = false;
+    bool consoleWindow = false;            // the 3-second console window even when headless
+    std::vector<std::string> commandLine;  // how the launcher starts the player again
 };
-
-using Frame = std::vector<std::uint8_t>;
 
 class Player {
   public:
@@ -93,6 +96,28 @@ class Player {
     std::uint32_t entriesPlayed() const { return entriesPlayed_; }
 
     std::function<void(const Frame&)> present;
+    // Asked inside every wait: true ends waits, effects and entries at once.
+    std::function<bool()> shouldEnd;
+    // Runs on every pass of every wait (the window's events).
+    std::function<void()> pump;
+
+    Renderer& renderer() { return renderer_; }
+    // The splash and the status screens (the window's start).
+    void runStartScreens();
+    // The modem probe and its message (modem bit set, link kind not 3).
+    void CheckModem();
+    // A blank arrived in the start-up window.
+    bool consoleRequested() const { return consoleRequested_; }
+    // The setup console; returns when the program is to end (restart asked).
+    void runSetupConsole();
+    // Starts the launcher (with "UPGRADE" for an upgrade); true when it
+    // started and this program should end now.
+    bool Restart(bool upgrade);
+    bool exitRequested() const { return exitRequested_; }
+    // The download run of the firmware loader (up to five minutes).
+    void runDownload();
+    // Temperatures of the adjust value: Fahrenheit and Celsius, rounded down.
+    static void TemperatureOf(std::int16_t adjust, std::int16_t& f, std::int16_t& c);
 
     // The executor on the request that the receiver holds.
     int ExecuteCommand();
@@ -184,7 +209,17 @@ class Player {
     bool def_loaded_ = false, startedMark_ = false, running_ = true;
     std::uint8_t playLoopCtr_ = 255;
     int width_ = 128, height_ = 32;
-    Frame screen_, work_, blink_;
+    Renderer renderer_;
+    Frame &screen_ = renderer_.screen, &work_ = renderer_.work, &blink_ = renderer_.blink;
+    int serviceDepth_ = 0;
+    bool consoleRequested_ = false, exitRequested_ = false;
+    RenderHost makeRenderHost();
+    void renderTextMessage();
+    void syncRenderer();
+    bool runScrollMessage();
+    LinkIo linkIo();
+    std::string liveField(char kind, char fmt);
+    bool variableField(char kind, int n, VarField& out);
 
     // File transfer and directory walk.
     int transferFh_ = -1;

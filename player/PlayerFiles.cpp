@@ -145,9 +145,10 @@ int Player::showFile() {
     ParsePlayEntry(path, e, &current_);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return error(0xF9);
-    // Drawing the file is the renderer's; without one the show ends at once.
-    showFrame(screen_);
-    return 3;
+    // Played once, without delay or effects (the request carries none).
+    std::string entryName = path;
+    syncRenderer();
+    return renderer_.PlayEntry(entryName, 0, 1, 0) == 0 ? 3 : error(0xF9);
 }
 
 void Player::dirReply(bool found) {

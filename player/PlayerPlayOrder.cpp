@@ -254,6 +254,7 @@ void Player::playStep() {
         if (ReadTextLine(playOrder_.text(), readPos_, ahead, 1024) >= 0 && !IsSectionLine(ahead)) {
             PlayEntry la = e;
             if (ParsePlayEntry(TrimBlanks(ahead), la, nullptr) && la.entryCode == 19) {
+                renderer_.overlayEntryCode = e.entryCode;
                 e.entryCode = 102;
                 e.delay = 0;
                 e.exitCode = 0;
@@ -266,7 +267,13 @@ void Player::playStep() {
         currentDelay_ = e.delay;
         inDelay_ = e.delay > 0;
         entryActive_ = true;
-        entryEnds_ = now + std::chrono::milliseconds(std::max(e.delay, 0));
+        std::string name = e.file;
+        syncRenderer();
+        renderer_.PlayEntry(name, static_cast<std::uint32_t>(std::max(e.delay, 0)), e.entryCode,
+                            e.exitCode);
+        inDelay_ = false;
+        entryActive_ = false;
+        entryEnds_ = std::chrono::steady_clock::now();
         return;
     }
 }

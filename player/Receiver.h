@@ -78,6 +78,13 @@ class Receiver {
     void clearCounters() { counters.fill(0); }
     // Bytes taken from the shared buffer and not yet handled.
     bool hasPending() const { return cachePos_ < cacheLen_; }
+    // Hands out a byte taken but not handled (for the console and the loader,
+    // which read the link themselves after a command).
+    bool takePending(std::uint8_t& b) {
+        if (cachePos_ >= cacheLen_) return false;
+        b = cache_[cachePos_++];
+        return true;
+    }
 
     // Request as received (unstuffed DST..data); only the bytes that arrived.
     const std::uint8_t* request() const { return req_.data(); }

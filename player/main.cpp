@@ -1,14 +1,17 @@
 // ZQX: the PC display player. See player/README.md for the options.
 
+#include <QApplication>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "player/Player.h"
+#include "player/window/PlayerWindow.h"
 
 namespace {
 
@@ -19,14 +22,14 @@ void usage() {
     std::fprintf(
         stderr,
         "usage: ZQX [--folder DIR] [--headless] [--port N] [--bind ADDR] [--serial DEVICE|none]\n"
-        "           [--ready-file FILE] [--verbose]\n");
+        "           [--ready-file FILE] [--frame-dump DIR] [--console-window] [--verbose]\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     lumi::player::PlayerOptions o;
-    std::string readyFile;
+    std::string readyFile, dumpFolder;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -53,6 +56,10 @@ int main(int argc, char** argv) {
             o.serialDevice = value();
         else if (a == "--ready-file")
             readyFile = value();
+        else if (a == "--frame-dump")
+            dumpFolder = value();
+        else if (a == "--console-window")
+            o.consoleWindow = true;
         else if (a == "--verbose")
             o.echoLog = true;
         else {
@@ -60,17 +67,53 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    for (int i = 0; i < argc; ++i) o.commandLine.emplace_back(argv[i]);
     if (o.folder.empty()) o.folder = std::filesystem::path(lumi::defaultAppFolder()) / "ZQX";
 
     std::signal(SIGTERM, onSignal);
     std::signal(SIGINT, onSignal);
     std::signal(SIGPIPE, SIG_IGN);
 
+    // The window needs the application object; a headless player has none
+    // and draws only into its frames (and the dump).
+    std::unique_ptr<QApplication> app;
+    if (!o.headless) app = std::make_unique<QApplication>(argc, argv);
+
     lumi::player::Player player(o);
+    player.shouldEnd = [] { return g_stop != 0; };
     if (!player.start()) {
         std::fprintf(stderr, "ZQX: cannot use the folder %s\n", o.folder.c_str());
         return 1;
     }
+
+    std::unique_ptr<lumi::player::FrameDump> dump;
+    if (!dumpFolder.empty()) dump = std::make_unique<lumi::player::FrameDump>(dumpFolder);
+    std::unique_ptr<lumi::player::PlayerWindow> window;
+    if (app) {
+        const auto& w = player.settings().work;
+        window = std::make_unique<lumi::player::PlayerWindow>(
+            QStringLiteral("ZQX (%1)").arg(QLatin1String(lumi::player::Player::kVersion)),
+            w.DIP_SW3, player.width(), player.height(), w.WindowXPos, w.WindowYPos);
+        window->closed = [&player](int x, int y) {
+            auto& s = player.settings();
+            s.work.WindowXPos = static_cast<std::int16_t>(x);
+            s.work.WindowYPos = static_cast<std::int16_t>(y);
+            s.BuildSettingsRecord();
+            (void)s.SaveSettingsNow();
+            g_stop = 1;
+        };
+        window->show();
+        player.pump = [] { QApplication::processEvents(); };
+        player.renderer().host().playSound = [](const std::string& path) {
+            return lumi::player::PlaySoundFile(path);
+        };
+    }
+    player.present = [&](const lumi::player::Frame& f) {
+        const bool rotate = player.renderer().rotate180();
+        if (window) window->presentFrame(f, rotate);
+        if (dump) dump->write(f, player.width(), player.height(), rotate);
+    };
+
     char ready[512];
     std::snprintf(ready, sizeof ready, "ZQX ready tcp=%u serial=%s folder=%s\n",
                   static_cast<unsigned>(player.tcpPort()),
@@ -80,7 +123,16 @@ int main(int argc, char** argv) {
     std::fputs(ready, stdout);
     std::fflush(stdout);
 
-    while (!g_stop) player.step(std::chrono::milliseconds(100));
+    if (player.consoleRequested()) {
+        player.runSetupConsole();
+        player.stop();
+        return 0;
+    }
+    if (app) player.runStartScreens();
+    while (!g_stop && !player.exitRequested()) {
+        if (app) QApplication::processEvents();
+        player.step(std::chrono::milliseconds(app ? 15 : 100));
+    }
     player.stop();
     return 0;
 }

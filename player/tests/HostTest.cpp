@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -30,7 +31,7 @@ class HostAgainstZqx : public ::testing::Test {
         setting("ConnectTimeOut", "3000");
         setting("DebugMode", "Off");
         folder = lumi::test::makeTempDir("zqxhost");
-        zqx = std::make_unique<test::ZqxProcess>(folder);
+        zqx = std::make_unique<test::ZqxProcess>(folder, extraArgs());
         ASSERT_TRUE(zqx->ready());
         link = std::make_unique<classrOutPutRoutines>(vars);
         engine = std::make_unique<classrTransRoutines>(vars, *link);
@@ -44,6 +45,7 @@ class HostAgainstZqx : public ::testing::Test {
     void TearDown() override {
         if (link) link->CloseConnection();
     }
+    virtual std::vector<std::string> extraArgs() const { return {}; }
 
     // The reply's data bytes; fails the test when the transaction failed.
     std::string send(std::uint8_t cmd, std::uint8_t fnc, const std::string& data = "") {
@@ -163,6 +165,61 @@ TEST_F(HostAgainstZqx, FileUploadDirectoryAndPlayOrder) {
     const std::string poll = send(7, 10);
     ASSERT_EQ(poll.size(), 4u);
     EXPECT_EQ(poll[0], 1);
+}
+
+// ZQX with a frame dump: a picture and a play order sent by the suite's
+// transmission code reach the presented frames.
+class HostPlaysOnZqx : public HostAgainstZqx {
+  protected:
+    std::vector<std::string> extraArgs() const override {
+        return {"--frame-dump",
+                (folder.parent_path() / (folder.filename().string() + ".frames")).string()};
+    }
+};
+
+TEST_F(HostPlaysOnZqx, PictureAndPlayOrderArePlayed) {
+    // A 128 x 32 picture: green, with a red 8 x 8 square at the top left.
+    std::string bmp = "BM" + std::string(8, '\0') +
+                      test::bytes("36 00 00 00 28 00 00 00 80 00 00 00 20 00 00 00 01 00 18 00") +
+                      std::string(24, '\0');
+    for (int r = 31; r >= 0; --r)
+        for (int x = 0; x < 128; ++x)
+            bmp += (r < 8 && x < 8) ? test::bytes("00 00 FF") : test::bytes("00 FF 00");
+    std::uint8_t size[4];
+    putU32(size, static_cast<std::uint32_t>(bmp.size()));
+    std::string first = test::bytes("01 00") + std::string("PIC.BMP\0\0\0\0\0\0", 13) +
+                        std::string(reinterpret_cast<char*>(size), 4) +
+                        test::bytes("0C 22 38 07 08 1A");
+    send(2, 0, first);
+    for (std::size_t at = 0, block = 2; at < bmp.size(); at += 1000, ++block) {
+        const bool last = at + 1000 >= bmp.size();
+        std::uint8_t n[2];
+        putU16(n, last ? 0 : static_cast<std::uint16_t>(block));
+        send(2, 0, std::string(reinterpret_cast<char*>(n), 2) + bmp.substr(at, 1000));
+    }
+    ASSERT_EQ(test::fileOrEmpty(folder / "BMP" / "PIC.BMP"), bmp);
+    ProtocolEntry e;
+    e.name = "PIC.BMP";
+    e.delay = 5000;
+    const auto b = e.toBytes();
+    send(7, 0, test::bytes("01 00") + std::string(reinterpret_cast<const char*>(b.data()), 21));
+    // A dumped frame shows the picture.
+    const auto frames = folder.parent_path() / (folder.filename().string() + ".frames");
+    bool seen = false;
+    for (int i = 0; i < 150 && !seen; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(frames, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            QImage img(QString::fromStdString(it->path().string()));
+            if (img.width() == 128 && img.height() == 32 && img.pixel(0, 0) == qRgb(255, 0, 0) &&
+                img.pixel(7, 7) == qRgb(255, 0, 0) && img.pixel(8, 0) == qRgb(0, 255, 0) &&
+                img.pixel(127, 31) == qRgb(0, 255, 0))
+                seen = true;
+        }
+    }
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(zqx->running());
 }
 
 TEST_F(HostAgainstZqx, VariableRoundTrip) {

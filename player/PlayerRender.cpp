@@ -1,0 +1,221 @@
+// The player's side of the renderer: waits that serve the link, live fields
+// and the start-up screens.
+
+#include <chrono>
+
+#include "player/Player.h"
+
+namespace lumi::player {
+
+namespace {
+
+int floorDiv(int a, int b) {
+    int q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+}  // namespace
+
+void Player::TemperatureOf(std::int16_t adjust, std::int16_t& f, std::int16_t& c) {
+    const int F = adjust;
+    const int C = floorDiv(5 * F - 160, 9);
+    f = static_cast<std::int16_t>(floorDiv(10 * F + 5, 10));
+    c = static_cast<std::int16_t>(floorDiv(10 * C + 5, 10));
+}
+
+RenderHost Player::makeRenderHost() {
+    RenderHost h;
+    h.present = [this](const Frame& f) { showFrame(f); };
+    h.nowMs = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    h.sleepMs = [this](int ms) {
+        if (shouldEnd && shouldEnd()) renderer_.ending = true;
+        if (renderer_.ending) return;
+        // At the deepest nesting the link is left for the outer level: a
+        // plain sleep then, so that waiting bytes do not turn this into a spin.
+        if (serviceDepth_ >= 2) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            return;
+        }
+        if (receiver_.hasPending()) return;
+        buffer_.waitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
+    };
+    h.idleStep = [this] {
+        if (pump) pump();
+        if (shouldEnd && shouldEnd()) renderer_.ending = true;
+        IdleStep();
+        saveSettingsIfNeeded();
+    };
+    h.serviceLink = [this] { ServiceLink(); };
+    h.playEnabled = [this] { return play_enabled_ && !renderer_.ending; };
+    h.restartPending = [this] { return restartPending_; };
+    h.setDimLevel = [this](int level) { SetDimLevel(level); };
+    h.dimLevel = [this] { return static_cast<int>(settings_.work.dimlevel); };
+    h.variable = [this](char kind, int n, VarField& out) { return variableField(kind, n, out); };
+    h.liveField = [this](char kind, char fmt) { return liveField(kind, fmt); };
+    h.tabTable = [this](const std::uint8_t* text, std::size_t len) {
+        return settings_.ParseTabTable(text, len);
+    };
+    return h;
+}
+
+bool Player::variableField(char kind, int n, VarField& out) {
+    auto attrs = [&](const std::uint8_t* colourBlinkInverse) {
+        out.colour = colourBlinkInverse[0];
+        out.attribute =
+            (colourBlinkInverse[1] == 1 ? 0x40 : 0) | (colourBlinkInverse[2] == 1 ? 0x20 : 0);
+    };
+    if (kind == 'T') {
+        if (n < 1 || n > Variables::kTexts) return false;
+        attrs(variables_.text(n));
+        out.text = variables_.textField(n);
+        return true;
+    }
+    if (kind == 'N') {
+        if (n < 1 || n > Variables::kCounters) return false;
+        attrs(variables_.counter(n) + 21);
+        out.text = variables_.counterField(n);
+        return true;
+    }
+    Variables::Meter meter;
+    meter.enabled = lightMeterEnabled_;
+    const auto text =
+        variables_.cellField(n, meter, settings_.work.dimlevel, settings_.work.autodim != 0);
+    if (!text) return false;
+    if (n < Variables::kCells) attrs(variables_.cell(n));
+    out.text = *text;
+    return true;
+}
+
+std::string Player::liveField(char kind, char fmt) {
+    const LocalTime t = clock_.now();
+    TemperatureOf(settings_.work.temp_adjust, tempF_, tempC_);
+    switch (kind) {
+        case 'T':
+            return FormatTimeField(t, 0);
+        case 'H':
+            return FormatTimeField(t, 1);
+        case 'D':
+            return FormatDateField(t, fmt);
+        case 'C':
+            return FormatTemperatureField(tempC_, 'C');
+        case 'F':
+            return FormatTemperatureField(tempF_, 'F');
+        case 'N':
+            return FormatCountdownField(ComputeCountdown(t), fmt, 0);
+        default:
+            return {};
+    }
+}
+
+void Player::syncRenderer() {
+    const auto& w = settings_.work;
+    renderer_.autoTextRepeat = w.auto_text_repeat;
+    renderer_.autoTextMode = w.auto_text_mode;
+    renderer_.scrSpeed = w.scrspeed;
+    renderer_.scrSpeedAdj = w.scr_speed_adj;
+    renderer_.pauseRate = w.pause_rate;
+    renderer_.blinkRate = w.blinkrate;
+    std::copy(w.auto_text.begin(), w.auto_text.end(), renderer_.autoText.begin());
+    renderer_.setRotate180(w.rotate_180 != 0);
+}
+
+void Player::renderTextMessage() {
+    syncRenderer();
+    const std::size_t n = dataLength();
+    std::string text;
+    for (std::size_t i = 3; i < n && data()[i] != 0; ++i) text += static_cast<char>(data()[i]);
+    renderer_.directRender = true;
+    renderer_.currentEntryCode = 0;
+    work_ = screen_;
+    blink_ = screen_;
+    renderer_.shownFrame = &screen_;
+    int done = 1;
+    const std::string original = text;
+    const int rc = renderer_.RenderCodedText(static_cast<std::int8_t>(d(0)),
+                                             static_cast<std::int8_t>(d(1)), text, work_, 0, done);
+    if (rc == 1) {
+        text = original;
+        renderer_.RenderCodedText(static_cast<std::int8_t>(d(0)), static_cast<std::int8_t>(d(1)),
+                                  text, blink_, 1, done);
+    }
+    showFrame(work_);
+    screen_ = work_;
+    renderer_.shownFrame = &work_;
+    renderer_.blinkCountdown = static_cast<int>(settings_.work.blinkrate);
+    renderer_.blinkRate = settings_.work.blinkrate;
+    renderer_.blinkActive = rc == 1 && !renderer_.scrollRunning;
+    renderer_.directRender = false;
+}
+
+bool Player::runScrollMessage() {
+    const std::size_t n = dataLength();
+    std::string text(reinterpret_cast<const char*>(data()), n);
+    text = text.substr(0, text.find('\0'));
+    if (text.size() > 3 && text[3] == '\0') return true;
+    text += '\x1B';
+    renderer_.SelectFont(0);
+    syncRenderer();
+    if (renderer_.SetUpScroll(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()) == 0)
+        return false;
+    renderer_.scrollRunning = true;
+    scrollRunning_ = true;
+    while (renderer_.ScrollStep() == 1 && !renderer_.ending)
+        renderer_.WaitMs(static_cast<std::uint32_t>(renderer_.scrollDelay()));
+    renderer_.scrollRunning = false;
+    scrollRunning_ = false;
+    if (play_enabled_ && display_on_) {
+        work_ = screen_;
+        showFrame(work_);
+    }
+    return true;
+}
+
+void Player::runStartScreens() {
+    const auto& w = settings_.work;
+    renderer_.ShowSplash();
+    Renderer::StatusInfo s;
+    s.appName = std::string("ZQX (") + kVersion + ")";
+    s.node = w.DIP_SW3;
+    s.primary = w.Primary;
+    s.dipSw5 = w.DIP_SW5;
+    s.serialPort = w.serial_port;
+    s.comPort = w.COMPort;
+    s.network = w.NetworkConnection;
+    s.networkPort = w.NetworkPort;
+    s.logging = w.Logging;
+    s.videoChip = w.VideoChip;
+    s.testPattern = w.test_pattern;
+    renderer_.playStarted = true;
+    renderer_.ShowStatusScreens(s);
+    renderer_.ClearAll();
+    CheckModem();
+}
+
+void Player::CheckModem() {
+    const auto& w = settings_.work;
+    if (settings_.rec[so::serial_port] == 3 || !(w.DIP_SW5 & 0x10)) return;
+    // Without a serial line there is no modem to ask.
+    bool answered = false;
+    if (serial_.isOpen() && settings_.node() == 1) {
+        serial_.setRts(true);
+        renderer_.WaitMs(200);
+        Modem modem(linkIo());
+        for (int i = 0; i < 3 && !answered && !renderer_.ending; ++i)
+            answered = modem.InitModem() != 255;
+    }
+    receiver_.modemAnswers = answered ? 1 : 0;
+    renderer_.FillFrame(screen_, 0, 0, 0);
+    renderer_.DrawStatusText(answered                ? "MODEM OK   "
+                             : settings_.node() == 1 ? "NO MODEM   "
+                                                     : "MODEM N/A");
+    showFrame(screen_);
+    renderer_.WaitMs(1500);
+    renderer_.ClearAll();
+}
+
+}  // namespace lumi::player

@@ -1,0 +1,42 @@
+// The player's window: geometry, the display face, rotation and the title.
+
+#include <gtest/gtest.h>
+
+#include "player/Renderer.h"
+#include "player/window/PlayerWindow.h"
+
+namespace lumi::player {
+namespace {
+
+TEST(PlayerWindowFace, DefaultDisplayGeometry) {
+    PlayerWindow w("ZQX (2.18)", 1, 128, 32, 0, 0);
+    EXPECT_EQ(w.width(), 300);
+    EXPECT_EQ(w.height(), 40);
+    EXPECT_EQ(w.face()->geometry(), QRect(86, 4, 128, 32));
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(w.windowTitle(), "ZQX (2.18)   ID=1");
+    PlayerWindow wide("ZQX (2.18)", 3, 512, 64, 0, 0);
+    EXPECT_EQ(wide.width(), 520);
+    EXPECT_EQ(wide.face()->geometry(), QRect(4, 4, 512, 64));
+}
+
+TEST(PlayerWindowFace, FramesAppearTheRightWayUpAndTurned) {
+    Renderer r{RenderHost{}};
+    r.resize(16, 8);
+    r.setDot(r.screen, 0, 0, {0, 0, 255});  // top-left dot red
+    const QImage up = FrameToImage(r.screen, 16, 8, false);
+    EXPECT_EQ(up.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(up.pixel(15, 7), qRgb(0, 0, 0));
+    const QImage turned = FrameToImage(r.screen, 16, 8, true);
+    EXPECT_EQ(turned.pixel(15, 7), qRgb(255, 0, 0));
+    EXPECT_EQ(turned.pixel(0, 0), qRgb(0, 0, 0));
+    PlayerWindow w("ZQX (2.18)", 1, 16, 8, 0, 0);
+    w.presentFrame(r.screen, false);
+    EXPECT_TRUE(w.windowTitle().startsWith("ZQX (2.18)   ID=1   FPS="));
+    const QImage shot = w.grab().toImage();
+    const QRect f = w.face()->geometry();
+    EXPECT_EQ(shot.pixel(f.x(), f.y()), qRgb(255, 0, 0));
+}
+
+}  // namespace
+}  // namespace lumi::player
