@@ -14,7 +14,7 @@ target_sources(nyxTransmissionControl4 PRIVATE
   ${_lumi_control_dir}/nyxDispTrans.cpp
   ${_lumi_control_dir}/nyxDispTrans.h)
 set_target_properties(nyxTransmissionControl4 PROPERTIES AUTOMOC ON)
-target_link_libraries(nyxTransmissionControl4 PUBLIC nyxLumicueClasses4 Qt6::Core XferWizard)
+target_link_libraries(nyxTransmissionControl4 PUBLIC lumi_model Qt6::Core XferWizard)
 
 lumi_add_test(transmission_control_tests
   SOURCES
