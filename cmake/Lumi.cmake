@@ -68,6 +68,10 @@ function(lumi_add_library name kind)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   endif()
   target_link_libraries(${name} PUBLIC ${A_LIBS} PRIVATE ${A_PRIVATE_LIBS} lumi_warnings)
+  if(kind STREQUAL "SHARED" AND NOT LUMI_FUZZ_ENABLED)
+    # A library that misses a link fails to build, not later when loaded.
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
   lumi_speed_up(${name})
 endfunction()
 
