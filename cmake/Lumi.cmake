@@ -26,7 +26,9 @@ function(lumi_speed_up name)
   if(LUMI_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
     # A type from a source's unnamed namespace is not a header's, in a batch.
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 
@@ -66,6 +68,10 @@ function(lumi_add_library name kind)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   endif()
   target_link_libraries(${name} PUBLIC ${A_LIBS} PRIVATE ${A_PRIVATE_LIBS} lumi_warnings)
+  if(kind STREQUAL "SHARED" AND NOT LUMI_FUZZ_ENABLED)
+    # A library that misses a link fails to build, not later when loaded.
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
   lumi_speed_up(${name})
 endfunction()
 
@@ -173,6 +179,11 @@ function(lumi_add_test name)
   lumi_speed_up(${name})
   if(LUMI_PCH AND TARGET lumi_test_pch AND NOT A_NO_SHARED_PCH)
     target_precompile_headers(${name} REUSE_FROM lumi_test_pch)
+    # A test whose own flags do not match the shared headers still builds
+    # (GCC then reads the headers; pass NO_SHARED_PCH to avoid the warning).
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-error=invalid-pch)
+    endif()
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
