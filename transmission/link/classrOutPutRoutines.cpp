@@ -27,17 +27,11 @@ using std::chrono::milliseconds;
 constexpr std::size_t kSerialSlice = 100;
 constexpr milliseconds kPoll{1};
 constexpr milliseconds kConnectPoll{5};
-constexpr int kDefaultTcpPort = 3001;
 constexpr long kDirectRetryWindowMs = 2000;
 
 std::string seconds(std::int32_t ms) { return formatNumber(static_cast<double>(ms) / 1000.0); }
 
 bool dataLinesLogged() { return TransferLogMode() != 2; }
-
-int tcpPortOf(const std::string& commPort) {
-    const double v = Val(commPort);
-    return (v > 10 && v <= 65535) ? static_cast<int>(v) : kDefaultTcpPort;
-}
 
 }  // namespace
 
@@ -171,6 +165,7 @@ bool classrOutPutRoutines::OpenConnection(const classCONNECTION_METHOD& ConnectM
 
 bool classrOutPutRoutines::openDirect(const classCONNECTION_METHOD& m) {
     const std::string device = serialDeviceForPort(m.CommPort());
+    // serialSettingsText: 8 data bits, no parity, 1 stop bit; the speed varies.
     const double baud = Val(m.BaudRate());
     std::string error;
     std::unique_ptr<SerialTransport> port;
@@ -186,7 +181,7 @@ bool classrOutPutRoutines::openDirect(const classCONNECTION_METHOD& m) {
 }
 
 std::unique_ptr<TcpTransport> classrOutPutRoutines::startTcp(const classCONNECTION_METHOD& m, std::string* error) {
-    return TcpTransport::start(trim(m.IPAddress()), tcpPortOf(m.CommPort()), error);
+    return TcpTransport::start(trim(m.IPAddress()), networkPortOf(m.CommPort()), error);
 }
 
 bool classrOutPutRoutines::openNetwork(const classCONNECTION_METHOD& m) {
