@@ -22,6 +22,7 @@ lumi_add_test(transmission_link_tests
   SOURCES
     ${_lumi_link_dir}/tests/DebugLogTest.cpp
     ${_lumi_link_dir}/tests/EngineTest.cpp
+    ${_lumi_link_dir}/tests/HostilePeerTest.cpp
     ${_lumi_link_dir}/tests/LinkPeers.cpp
     ${_lumi_link_dir}/tests/LinkReadTest.cpp
     ${_lumi_link_dir}/tests/LinkTest.cpp

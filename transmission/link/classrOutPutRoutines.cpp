@@ -46,6 +46,12 @@ classrOutPutRoutines::~classrOutPutRoutines() {
 
 milliseconds classrOutPutRoutines::responseWait() const { return milliseconds(std::max(0, ResponseTimeWait)); }
 
+std::chrono::steady_clock::time_point classrOutPutRoutines::waitEnd(std::chrono::steady_clock::time_point start,
+                                                                    milliseconds wait) const {
+    const auto end = start + wait;
+    return readDeadline_ && *readDeadline_ < end ? *readDeadline_ : end;
+}
+
 void classrOutPutRoutines::delay(double PauseSeconds) {
     if (PauseSeconds > 0) waitMilliseconds(static_cast<int>(std::lround(PauseSeconds * 1000.0)));
 }
@@ -152,13 +158,16 @@ bool classrOutPutRoutines::OpenConnection(const classCONNECTION_METHOD& ConnectM
             const std::string why = m_LastErrorMessage;
             CloseConnection();
             m_LastErrorMessage = why;
+            openFailure_ = why;
         } else {
             m_LastErrorMessage.clear();
+            openFailure_.clear();
         }
         WriteDebugLog(std::string("Connection opened?") + (open ? "True" : "False"), 2);
         return m_ConnectVars.m_ConnectionOpen;
     } catch (const std::exception&) {
         CloseConnection();
+        openFailure_ = m_LastErrorMessage;
         return false;
     }
 }
@@ -406,8 +415,10 @@ std::string classrOutPutRoutines::InputStr(const std::string& /*StringToWaitFor*
         if (want == 0) {
             got = takeAll();
         } else if (linkType_ == NetworkConnect) {
-            if (dataLinesLogged()) WriteDebugLog("Waiting for Input Data...", 2);
-            auto deadline = c.steadyNow() + responseWait();
+            // Byte-by-byte reads are logged as one burst by their caller.
+            const bool logged = dataLinesLogged() && want > 1;
+            if (logged) WriteDebugLog("Waiting for Input Data...", 2);
+            auto deadline = waitEnd(c.steadyNow(), responseWait());
             std::size_t seen = 0;
             while (true) {
                 const std::size_t n = transport_->bytesAvailable();
@@ -416,7 +427,7 @@ std::string classrOutPutRoutines::InputStr(const std::string& /*StringToWaitFor*
                 if (n >= want) break;
                 if (n != seen) {
                     WriteDebugLog("*********** BUFFER SIZE IS " + std::to_string(n), 2);
-                    if (n > seen) deadline = c.steadyNow() + responseWait();
+                    if (n > seen) deadline = waitEnd(c.steadyNow(), responseWait());
                     seen = n;
                 }
                 if (!m_ConnectVars.m_ConnectionOpen || c.steadyNow() >= deadline) break;
@@ -424,10 +435,10 @@ std::string classrOutPutRoutines::InputStr(const std::string& /*StringToWaitFor*
                 c.sleepFor(kPoll);
             }
             got = transport_ ? transport_->read(want) : std::string();
-            if (dataLinesLogged())
+            if (logged)
                 WriteDebugLog("#### Data Received Size [" + std::to_string(got.size()) + "] Data [" + got + "] ####", 2);
         } else {
-            const auto start = c.steadyNow();
+            const auto end = waitEnd(c.steadyNow(), responseWait());
             std::size_t n = 0;
             while (true) {
                 n = transport_->bytesAvailable();
@@ -438,7 +449,7 @@ std::string classrOutPutRoutines::InputStr(const std::string& /*StringToWaitFor*
                     m_LastErrorMessage = "User Canceled";
                     break;
                 }
-                if (c.steadyNow() - start >= responseWait()) break;
+                if (c.steadyNow() >= end) break;
                 doEvents();
                 c.sleepFor(kPoll);
             }
@@ -459,8 +470,10 @@ std::string classrOutPutRoutines::GetPacket(const std::string& myInputBuffer) {
     if (myInputBuffer == std::string{kDLE, kSTX}) reader.startInFrame();
     auto& c = clock();
     // A frame that keeps trickling in still has to end some time.
-    const auto deadline = c.steadyNow() + 4 * std::max(responseWait(), milliseconds(std::max(0, ResponseLongestWait)));
+    const auto deadline =
+        waitEnd(c.steadyNow(), 4 * std::max(responseWait(), milliseconds(std::max(0, ResponseLongestWait))));
     while (m_ConnectVars.m_ConnectionOpen) {
+        if (readDeadline_ && c.steadyNow() >= *readDeadline_) break;
         const std::string b = InputStr("", 1);
         if (b.empty()) break;
         const auto step = reader.feed(b[0]);
@@ -480,7 +493,9 @@ std::string classrOutPutRoutines::GetPacket(const std::string& myInputBuffer) {
 
 std::string classrOutPutRoutines::GetAck() {
     AckReader reader;
+    auto& c = clock();
     while (m_ConnectVars.m_ConnectionOpen) {
+        if (readDeadline_ && c.steadyNow() >= *readDeadline_) break;
         const std::string b = InputStr("", 1);
         if (b.empty()) break;
         if (reader.feed(b[0]) != AckReader::Step::More) break;
