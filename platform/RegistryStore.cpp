@@ -281,6 +281,12 @@ RegistryStore::RegistryStore(fs::path folder) : folder_(std::move(folder)) {
 
 RegistryStore::~RegistryStore() = default;
 
+std::optional<std::string> normaliseRegistryStoreText(std::string_view text) {
+    RegistryStore::Key root;
+    if (!parse(text, root)) return std::nullopt;
+    return serialise(root, text.size());
+}
+
 fs::path RegistryStore::fileFor(uint32_t root) const { return folder_ / (std::string(rootName(root)) + ".reg"); }
 
 std::string RegistryStore::lastError() const {

@@ -42,3 +42,11 @@ endif()
 lumi_add_fuzzer(display_font_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/FontFileFuzz.cpp
   LIBS nyxLumicueClasses4)
+
+# libFuzzer targets over the display list and the settings ini; clang only.
+lumi_add_fuzzer(display_file_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/DisplayFileFuzz.cpp
+  LIBS nyxLumicueClasses4)
+lumi_add_fuzzer(settings_ini_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/SettingsIniFuzz.cpp
+  LIBS nyxLumicueClasses4)
