@@ -13,7 +13,8 @@ CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithD
   -DLUMI_FUZZ=ON -DLUMI_TESTS=OFF >/dev/null
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then
-  mapfile -t TARGETS < <(ninja -C "$BUILD" -t targets all | sed -n 's/^\([a-z_]*_fuzze\{0,1\}r\{0,1\}\): .*/\1/p' | sort -u)
+  mapfile -t TARGETS < <(ninja -C "$BUILD" -t targets all | grep -oE '^[A-Za-z0-9_]+_fuzz(er)?:' | tr -d : |
+                         grep -v '^cmake_' | sort -u)
 fi
 cmake --build "$BUILD" -j "$JOBS" --target "${TARGETS[@]}"
 
@@ -26,6 +27,6 @@ for t in "${TARGETS[@]}"; do
 done
 wait
 for t in "${TARGETS[@]}"; do
-  cov="$(grep -o 'cov: [0-9]*' "$BUILD/$t.log" | tail -n 1 || true)"
+  cov="$(grep -a -o 'cov: [0-9]*' "$BUILD/$t.log" | tail -n 1 || true)"
   echo "$t: ${cov:-no coverage line}"
 done
