@@ -11,6 +11,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
+#include "platform/FileLock.h"
 #include "platform/Text.h"
 
 namespace fs = std::filesystem;
@@ -209,46 +210,6 @@ bool parse(std::string_view text, Key& root) {
     return false;  // no count line
 }
 
-// The lock file beside a store file serialises the processes that use it. Its
-// first eight bytes count the changes made to the store file, so that a process
-// can tell whether the state it keeps is still the file's.
-class FileLock {
-public:
-    FileLock(const fs::path& file, bool exclusive) {
-        fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0) return;
-        int rc;
-        while ((rc = ::flock(fd_, exclusive ? LOCK_EX : LOCK_SH)) != 0 && errno == EINTR) {
-        }
-        if (rc != 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~FileLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    bool ok() const { return fd_ >= 0; }
-
-    uint64_t generation() const {
-        unsigned char b[8] = {};
-        if (fd_ < 0 || ::pread(fd_, b, sizeof b, 0) != static_cast<ssize_t>(sizeof b)) return 0;
-        uint64_t g = 0;
-        for (int i = 7; i >= 0; --i) g = (g << 8) | b[i];
-        return g;
-    }
-    bool setGeneration(uint64_t g) const {
-        unsigned char b[8];
-        for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(g >> (8 * i));
-        return fd_ >= 0 && ::pwrite(fd_, b, sizeof b, 0) == static_cast<ssize_t>(sizeof b);
-    }
-
-private:
-    int fd_ = -1;
-};
-
 // What identifies one version of a store file: the change count of its lock
 // file, and its inode, size and modification time (which also catch changes
 // made by hand).
@@ -319,6 +280,12 @@ RegistryStore::RegistryStore(fs::path folder) : folder_(std::move(folder)) {
 }
 
 RegistryStore::~RegistryStore() = default;
+
+std::optional<std::string> normaliseRegistryStoreText(std::string_view text) {
+    RegistryStore::Key root;
+    if (!parse(text, root)) return std::nullopt;
+    return serialise(root, text.size());
+}
 
 fs::path RegistryStore::fileFor(uint32_t root) const { return folder_ / (std::string(rootName(root)) + ".reg"); }
 

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,6 +49,10 @@ struct RegValue {
     uint32_t type = REG_NONE;
     std::string data;  // the stored bytes (texts include their terminating zero byte)
 };
+
+// A store file as the store writes it back: the text parsed and written
+// again; nullopt when the text is not a whole store file.
+std::optional<std::string> normaliseRegistryStoreText(std::string_view text);
 
 class RegistryStore {
 public:

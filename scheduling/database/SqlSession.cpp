@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "platform/Clock.h"
+#include "platform/Error.h"
 #include "platform/Text.h"
 #include "scheduling/database/DatabaseLocation.h"
 
@@ -226,6 +227,10 @@ DbStatus SqlSession::failure(const QSqlError& error, const char* what) {
     lastTransient_ = isTransient(error, engine_);
     DbErrorKind kind = isDuplicate(error, engine_) ? DbErrorKind::Duplicate : DbErrorKind::Statement;
     std::string text = std::string(what) + ": " + fromQ(error.text()).c_str();
+    for (const std::string& column : missingColumns_)
+        if (error.text().contains(QString::fromLatin1(column.c_str()), Qt::CaseInsensitive))
+            text = "The scheduler database lacks the column " + column + " (adding it failed when it was opened). " +
+                   text;
     return DbStatus::failure(kind, text);
 }
 
@@ -363,13 +368,25 @@ DbStatus SqlSession::createMissing() {
         DbStatus s = execOnce(sql.toLatin1().constData(), {}, nullptr, nullptr);
         if (!s.ok()) return s;
     }
+    missingColumns_.clear();
+    const bool pg = isPostgres(engine_);
     for (const Upgrade& u : kUpgrades) {
         auto columns = columnsOf(u.table);
         if (!columns) return DbStatus::failure(DbErrorKind::OpenFailed, std::string("No table ") + u.table + ".");
         if (columns->contains(u.column, Qt::CaseInsensitive)) continue;
+        // A step that fails is reported and the open goes on; what needs the
+        // column then fails with a clear error.
+        if (pg) (void)execOnce("SAVEPOINT lumi_upgrade", {}, nullptr, nullptr);
         DbStatus s = execOnce(typed(u.add, engine_).toLatin1().constData(), {}, nullptr, nullptr);
         if (s.ok() && u.fill) s = execOnce(u.fill, {}, nullptr, nullptr);
-        if (!s.ok()) return s;
+        if (pg) (void)execOnce(s.ok() ? "RELEASE SAVEPOINT lumi_upgrade" : "ROLLBACK TO SAVEPOINT lumi_upgrade", {},
+                               nullptr, nullptr);
+        if (!s.ok()) {
+            missingColumns_.push_back(u.column);
+            ErrorReport::report("SchedulerDatabase.Open", 0,
+                                std::string("Cannot add the column ") + u.column + " to the table " + u.table +
+                                    " of the " + description_ + ": " + s.text());
+        }
     }
     return DbStatus::success();
 }

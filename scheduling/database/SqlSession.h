@@ -73,6 +73,7 @@ private:
     std::string description_;
     RetryPolicy retry_;
     long long lockTimeoutMs_ = 3000;
+    std::vector<std::string> missingColumns_;  // upgrades that failed at open
 };
 
 }  // namespace lumi

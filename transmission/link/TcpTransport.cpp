@@ -77,9 +77,9 @@ TcpTransport::State TcpTransport::state() {
 }
 
 std::size_t TcpTransport::bytesAvailable() {
-    while (state_ == State::Connected && input_.size() < kMaxHeldInput) {
+    while (state_ == State::Connected && held() < kMaxHeldInput) {
         char buf[4096];
-        const ssize_t n = ::recv(fd_, buf, std::min(sizeof buf, kMaxHeldInput - input_.size()), MSG_DONTWAIT);
+        const ssize_t n = ::recv(fd_, buf, std::min(sizeof buf, kMaxHeldInput - held()), MSG_DONTWAIT);
         if (n > 0) {
             input_.append(buf, static_cast<std::size_t>(n));
             continue;
@@ -94,14 +94,23 @@ std::size_t TcpTransport::bytesAvailable() {
         }
         break;
     }
-    return input_.size();
+    return held();
 }
 
 std::string TcpTransport::read(std::size_t max) {
-    if (input_.size() < max) bytesAvailable();
-    const std::size_t n = std::min(max, input_.size());
-    std::string out = input_.substr(0, n);
-    input_.erase(0, n);
+    if (held() < max) bytesAvailable();
+    const std::size_t n = std::min(max, held());
+    std::string out = input_.substr(head_, n);
+    head_ += n;
+    // Taken bytes are dropped in bulk, so reading a burst a byte at a time
+    // costs in proportion to its size.
+    if (head_ == input_.size()) {
+        input_.clear();
+        head_ = 0;
+    } else if (head_ >= 65536 && head_ * 2 >= input_.size()) {
+        input_.erase(0, head_);
+        head_ = 0;
+    }
     return out;
 }
 

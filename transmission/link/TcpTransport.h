@@ -40,7 +40,9 @@ private:
 
     int fd_ = -1;
     State state_ = State::Connecting;
-    std::string input_;
+    std::string input_;    // received bytes; those before head_ are taken
+    std::size_t head_ = 0;
+    std::size_t held() const { return input_.size() - head_; }
     std::string error_;
     int errno_ = 0;
     bool peerClosed_ = false;

@@ -27,17 +27,11 @@ using std::chrono::milliseconds;
 constexpr std::size_t kSerialSlice = 100;
 constexpr milliseconds kPoll{1};
 constexpr milliseconds kConnectPoll{5};
-constexpr int kDefaultTcpPort = 3001;
 constexpr long kDirectRetryWindowMs = 2000;
 
 std::string seconds(std::int32_t ms) { return formatNumber(static_cast<double>(ms) / 1000.0); }
 
 bool dataLinesLogged() { return TransferLogMode() != 2; }
-
-int tcpPortOf(const std::string& commPort) {
-    const double v = Val(commPort);
-    return (v > 10 && v <= 65535) ? static_cast<int>(v) : kDefaultTcpPort;
-}
 
 }  // namespace
 
@@ -58,6 +52,12 @@ classrOutPutRoutines::~classrOutPutRoutines() {
 }
 
 milliseconds classrOutPutRoutines::responseWait() const { return milliseconds(std::max(0, ResponseTimeWait)); }
+
+std::chrono::steady_clock::time_point classrOutPutRoutines::waitEnd(std::chrono::steady_clock::time_point start,
+                                                                    milliseconds wait) const {
+    const auto end = start + wait;
+    return readDeadline_ && *readDeadline_ < end ? *readDeadline_ : end;
+}
 
 void classrOutPutRoutines::delay(double PauseSeconds) {
     if (PauseSeconds > 0) waitMilliseconds(static_cast<int>(std::lround(PauseSeconds * 1000.0)));
@@ -166,19 +166,23 @@ bool classrOutPutRoutines::OpenConnection(const classCONNECTION_METHOD& ConnectM
             const std::string why = m_LastErrorMessage;
             CloseConnection();
             m_LastErrorMessage = why;
+            openFailure_ = why;
         } else {
             m_LastErrorMessage.clear();
+            openFailure_.clear();
         }
         WriteDebugLog(std::string("Connection opened?") + (open ? "True" : "False"), 2);
         return m_ConnectVars.m_ConnectionOpen;
     } catch (const std::exception&) {
         CloseConnection();
+        openFailure_ = m_LastErrorMessage;
         return false;
     }
 }
 
 bool classrOutPutRoutines::openDirect(const classCONNECTION_METHOD& m) {
     const std::string device = serialDeviceForPort(m.CommPort());
+    // serialSettingsText: 8 data bits, no parity, 1 stop bit; the speed varies.
     const double baud = Val(m.BaudRate());
     std::string error;
     std::unique_ptr<SerialTransport> port;
@@ -194,7 +198,7 @@ bool classrOutPutRoutines::openDirect(const classCONNECTION_METHOD& m) {
 }
 
 std::unique_ptr<TcpTransport> classrOutPutRoutines::startTcp(const classCONNECTION_METHOD& m, std::string* error) {
-    return TcpTransport::start(trim(m.IPAddress()), tcpPortOf(m.CommPort()), error);
+    return TcpTransport::start(trim(m.IPAddress()), networkPortOf(m.CommPort()), error);
 }
 
 bool classrOutPutRoutines::openNetwork(const classCONNECTION_METHOD& m) {
@@ -419,8 +423,10 @@ std::string classrOutPutRoutines::InputStr(const std::string& /*StringToWaitFor*
         if (want == 0) {
             got = takeAll();
         } else if (linkType_ == NetworkConnect) {
-            if (dataLinesLogged()) WriteDebugLog("Waiting for Input Data...", 2);
-            auto deadline = c.steadyNow() + responseWait();
+            // Byte-by-byte reads are logged as one burst by their caller.
+            const bool logged = dataLinesLogged() && want > 1;
+            if (logged) WriteDebugLog("Waiting for Input Data...", 2);
+            auto deadline = waitEnd(c.steadyNow(), responseWait());
             std::size_t seen = 0;
             while (true) {
                 const std::size_t n = transport_->bytesAvailable();
@@ -429,7 +435,7 @@ std::string classrOutPutRoutines::InputStr(const std::string& /*StringToWaitFor*
                 if (n >= want) break;
                 if (n != seen) {
                     WriteDebugLog("*********** BUFFER SIZE IS " + std::to_string(n), 2);
-                    if (n > seen) deadline = c.steadyNow() + responseWait();
+                    if (n > seen) deadline = waitEnd(c.steadyNow(), responseWait());
                     seen = n;
                 }
                 if (!m_ConnectVars.m_ConnectionOpen || c.steadyNow() >= deadline) break;
@@ -437,10 +443,10 @@ std::string classrOutPutRoutines::InputStr(const std::string& /*StringToWaitFor*
                 c.sleepFor(kPoll);
             }
             got = transport_ ? transport_->read(want) : std::string();
-            if (dataLinesLogged())
+            if (logged)
                 WriteDebugLog("#### Data Received Size [" + std::to_string(got.size()) + "] Data [" + got + "] ####", 2);
         } else {
-            const auto start = c.steadyNow();
+            const auto end = waitEnd(c.steadyNow(), responseWait());
             std::size_t n = 0;
             while (true) {
                 n = transport_->bytesAvailable();
@@ -451,7 +457,7 @@ std::string classrOutPutRoutines::InputStr(const std::string& /*StringToWaitFor*
                     m_LastErrorMessage = "User Canceled";
                     break;
                 }
-                if (c.steadyNow() - start >= responseWait()) break;
+                if (c.steadyNow() >= end) break;
                 doEvents();
                 c.sleepFor(kPoll);
             }
@@ -472,8 +478,10 @@ std::string classrOutPutRoutines::GetPacket(const std::string& myInputBuffer) {
     if (myInputBuffer == std::string{kDLE, kSTX}) reader.startInFrame();
     auto& c = clock();
     // A frame that keeps trickling in still has to end some time.
-    const auto deadline = c.steadyNow() + 4 * std::max(responseWait(), milliseconds(std::max(0, ResponseLongestWait)));
+    const auto deadline =
+        waitEnd(c.steadyNow(), 4 * std::max(responseWait(), milliseconds(std::max(0, ResponseLongestWait))));
     while (m_ConnectVars.m_ConnectionOpen) {
+        if (readDeadline_ && c.steadyNow() >= *readDeadline_) break;
         const std::string b = InputStr("", 1);
         if (b.empty()) break;
         const auto step = reader.feed(b[0]);
@@ -493,7 +501,9 @@ std::string classrOutPutRoutines::GetPacket(const std::string& myInputBuffer) {
 
 std::string classrOutPutRoutines::GetAck() {
     AckReader reader;
+    auto& c = clock();
     while (m_ConnectVars.m_ConnectionOpen) {
+        if (readDeadline_ && c.steadyNow() >= *readDeadline_) break;
         const std::string b = InputStr("", 1);
         if (b.empty()) break;
         if (reader.feed(b[0]) != AckReader::Step::More) break;

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,6 +92,14 @@ public:
     std::string lostLinkText() const;
     // Why the last TransmitOutStr failed.
     const std::string& writeError() const { return writeError_; }
+    // Why the last open failed; empty once a link is open.
+    const std::string& openFailure() const { return openFailure_; }
+
+    // A time after which no read waits any more, whatever arrives: the
+    // engine bounds each phase of a transaction with it. nullopt: none.
+    void setReadDeadline(std::optional<std::chrono::steady_clock::time_point> deadline) {
+        readDeadline_ = deadline;
+    }
     // Adopts an already open transport as the link of the given kind.
     void attachTransport(std::unique_ptr<Transport> transport, ConnectionType kind,
                          const classCONNECTION_METHOD& method = {});
@@ -116,6 +125,11 @@ private:
     classCONNECTION_METHOD method_;
     std::string lostReason_;
     std::string writeError_;
+    std::string openFailure_;
+    std::optional<std::chrono::steady_clock::time_point> readDeadline_;
+    // The end of a wait that should last `wait`, cut at the read deadline.
+    std::chrono::steady_clock::time_point waitEnd(std::chrono::steady_clock::time_point start,
+                                                  std::chrono::milliseconds wait) const;
 };
 
 }  // namespace lumi

@@ -41,6 +41,18 @@ private:
     bool& flag_;
 };
 
+// Lifts the link's read deadline on every way out of a transaction.
+class ReadDeadlineReset {
+public:
+    explicit ReadDeadlineReset(classrOutPutRoutines& link) : link_(link) {}
+    ~ReadDeadlineReset() { link_.setReadDeadline(std::nullopt); }
+    ReadDeadlineReset(const ReadDeadlineReset&) = delete;
+    ReadDeadlineReset& operator=(const ReadDeadlineReset&) = delete;
+
+private:
+    classrOutPutRoutines& link_;
+};
+
 }  // namespace
 
 classrTransRoutines::classrTransRoutines(classrTransVars& vars, classrOutPutRoutines& link)
@@ -150,13 +162,15 @@ bool classrTransRoutines::acceptable(const std::string& frame, std::int16_t tran
 std::string classrTransRoutines::readReply(const std::string& ackBytes, std::int16_t transNum, bool matchTransNum) {
     auto& c = clock();
     auto& link = m_OutPutRoutines;
+    // The reply has the response time, whatever the peer sends meanwhile.
+    const long waitMs = TransferLogMode() != 0 ? CachedResponseTime()
+                                               : (givenSettings_ ? givenSettings_->messageResponseTime
+                                                                 : linkSettingNumber("MessageResponseTime",
+                                                                                     LinkSettings{}.messageResponseTime));
+    const auto deadline = c.steadyNow() + milliseconds(std::max(0L, waitMs));
+    link.setReadDeadline(deadline);
     std::string frame = link.GetPacket(ackBytes);
     if (frame.size() > 3) {
-        const long waitMs = TransferLogMode() != 0 ? CachedResponseTime()
-                                                   : (givenSettings_ ? givenSettings_->messageResponseTime
-                                                                     : linkSettingNumber("MessageResponseTime",
-                                                                                         LinkSettings{}.messageResponseTime));
-        const auto deadline = c.steadyNow() + milliseconds(std::max(0L, waitMs));
         while (!acceptable(frame, transNum, matchTransNum)) {
             if (frame.size() > 3) {
                 WriteDebugLog("Reply ignored - not for this transaction: " + AnnotatePacket(frame), 2);
@@ -170,9 +184,11 @@ std::string classrTransRoutines::readReply(const std::string& ackBytes, std::int
     if (frame.empty() && m_ConnectVars.m_ConnectionOpen) {
         doEvents();
         c.sleepFor(kLateReplyPause);
+        link.setReadDeadline(c.steadyNow() + milliseconds(std::max(0, link.ResponseTimeWait)));
         frame = link.GetPacket("");
         if (!acceptable(frame, transNum, matchTransNum)) frame.clear();
     }
+    link.setReadDeadline(std::nullopt);
     return frame;
 }
 
@@ -184,10 +200,13 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
     link.m_LastErrorMessage.clear();
     const std::int32_t passes = lTransmitRetries;
     if (vars.m_Canceled || link.m_CancelConnect) {
-        link.m_LastErrorMessage = "User Canceled";
+        // A link that never opened says why, rather than that the user stopped it.
+        link.m_LastErrorMessage =
+            !vars.m_Canceled && !link.openFailure().empty() ? link.openFailure() : "User Canceled";
         return false;
     }
     TransmittingMark mark(vars.m_Transmitting);
+    ReadDeadlineReset deadlineReset(link);
     const bool realFrame = tCmd != kPseudoCommand;
     // A late reply to an earlier request must not pass for this one's.
     if (realFrame && sPrefix.empty()) link.discardInput();
@@ -228,6 +247,7 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
         } else {
             // Wait for the acknowledgement; junk pairs end the wait like silence.
             const auto ackDeadline = c.steadyNow() + milliseconds(std::max(0, link.ResponseTimeWait));
+            link.setReadDeadline(ackDeadline);
             while (true) {
                 const std::string ack = link.GetAck();
                 if (IsAck(ack)) {
@@ -251,6 +271,7 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
                     break;
                 }
                 if (ack.size() < 2 || c.steadyNow() >= ackDeadline || !vars.m_ConnectionOpen) {
+                    link.setReadDeadline(std::nullopt);
                     raiseStatus("Ack was not received - Inquiring Trans: " + std::to_string(transNum) + "  ");
                     (void)link.TransmitOutStr(buildInquiry(vars.m_DestNode, vars.m_BCC_MODE));
                     break;
