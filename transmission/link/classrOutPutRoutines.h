@@ -3,8 +3,9 @@
 // The link to one display: opens and closes a serial line, a dialled modem
 // line or a TCP connection as a classCONNECTION_METHOD says, writes bytes,
 // reads bytes with time-outs, reads one reply frame or one acknowledgement,
-// sends the handshakes and reconnects a dropped TCP link. Every wait polls on
-// the suite's clock and runs doEvents() between polls. No member throws.
+// sends the handshakes and reconnects a dropped TCP link. Reads wait on the
+// device (or poll on the suite's clock when it is not real time) and run
+// doEvents() between waits. No member throws.
 //
 // Settings ("Lumicue3", "Settings"): MessageResponseTime (ms, read at
 // creation), ResponseLongestWait (ms, at creation), SendBufferedAck,
@@ -14,15 +15,14 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "transmission/link/LinkSettings.h"
 #include "transmission/link/Transport.h"
 #include "transmission/link/classCONNECTION_METHOD.h"
-#include "transmission/link/LinkSettings.h"
 #include "transmission/link/classrTransVars.h"
 
 namespace lumi {
@@ -30,7 +30,7 @@ namespace lumi {
 class TcpTransport;
 
 class classrOutPutRoutines {
-public:
+  public:
     // `vars` is the state shared with the engine; it must outlive the link.
     // Reads the stored settings at creation and again at each open.
     explicit classrOutPutRoutines(classrTransVars& vars);
@@ -41,11 +41,11 @@ public:
     classrOutPutRoutines& operator=(const classrOutPutRoutines&) = delete;
 
     classrTransVars& m_ConnectVars;
-    std::string m_LastErrorMessage;   // why the last operation of the link or the display failed
-    bool m_CancelConnect = false;     // stop opening or transmitting
-    std::int32_t ResponseTimeWait;    // ms one read waits
-    std::int32_t ResponseLongestWait; // ms, the upper reply wait of the buffered transfer
-    bool SendBufferedAck = false;     // acknowledgements wait in m_TransBuffer for the next output
+    std::string m_LastErrorMessage;    // why the last operation of the link or the display failed
+    bool m_CancelConnect = false;      // stop opening or transmitting
+    std::int32_t ResponseTimeWait;     // ms one read waits
+    std::int32_t ResponseLongestWait;  // ms, the upper reply wait of the buffered transfer
+    bool SendBufferedAck = false;      // acknowledgements wait in m_TransBuffer for the next output
 
     // Events.
     std::function<void(const std::string&)> Disconnect;  // an open TCP link failed
@@ -104,7 +104,7 @@ public:
     void attachTransport(std::unique_ptr<Transport> transport, ConnectionType kind,
                          const classCONNECTION_METHOD& method = {});
 
-private:
+  private:
     // The settings given at creation, if any.
     std::optional<LinkSettings> givenSettings_;
     LinkSettings settings() const;
@@ -117,6 +117,9 @@ private:
     void syncState();
     bool writeAll(std::string_view bytes);
     std::string takeAll();
+    // Waits for input up to `until`, a slice at a time: on the device when
+    // the clock is real, else one poll interval on the clock.
+    void awaitInput(std::chrono::steady_clock::time_point until);
     std::chrono::milliseconds responseWait() const;
 
     std::unique_ptr<Transport> transport_;
