@@ -10,6 +10,8 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <limits>
+#include <unordered_map>
 
 #include "platform/Clock.h"
 #include "platform/Error.h"
@@ -151,6 +153,7 @@ DbStatus SqlSession::open(const std::string& location, const OpenOptions& option
 }
 
 void SqlSession::close() {
+    prepared_.clear();
     if (!name_.isEmpty()) {
         if (db_.isOpen()) db_.close();
         db_ = QSqlDatabase();
@@ -259,19 +262,35 @@ DbStatus SqlSession::execOnce(const char* sql, const QVariantList& binds, int* r
     lastTransient_ = false;
     if (!open_)
         return DbStatus::failure(DbErrorKind::NotOpen, "The scheduler database is not open.");
-    QSqlQuery q(db_);
-    q.setForwardOnly(true);
+    QSqlQuery once(db_);
+    QSqlQuery* query = &once;
     // Statements without values run as they are: PostgreSQL cannot prepare
-    // BEGIN, COMMIT or table definitions.
+    // BEGIN, COMMIT or table definitions. The others are prepared once and
+    // kept; one that fails is prepared afresh next time.
     if (binds.isEmpty()) {
-        if (!q.exec(QString::fromLatin1(sql)))
-            return failure(q.lastError(), "The scheduler database refused a statement");
+        once.setForwardOnly(true);
+        if (!once.exec(QString::fromLatin1(sql)))
+            return failure(once.lastError(), "The scheduler database refused a statement");
     } else {
-        if (!q.prepare(QString::fromLatin1(sql)))
-            return failure(q.lastError(), "The scheduler database refused a statement");
-        for (const QVariant& v : binds) q.addBindValue(v);
-        if (!q.exec()) return failure(q.lastError(), "The scheduler database refused a statement");
+        auto& kept = prepared_[sql];
+        if (!kept) {
+            auto fresh = std::make_unique<QSqlQuery>(db_);
+            fresh->setForwardOnly(true);
+            if (!fresh->prepare(QString::fromLatin1(sql))) {
+                prepared_.erase(sql);
+                return failure(fresh->lastError(), "The scheduler database refused a statement");
+            }
+            kept = std::move(fresh);
+        }
+        query = kept.get();
+        for (int i = 0; i < binds.size(); ++i) query->bindValue(i, binds[i]);
+        if (!query->exec()) {
+            DbStatus f = failure(query->lastError(), "The scheduler database refused a statement");
+            prepared_.erase(sql);
+            return f;
+        }
     }
+    QSqlQuery& q = *query;
     if (rows) {
         rows->clear();
         const int columns = q.record().count();
@@ -281,10 +300,15 @@ DbStatus SqlSession::execOnce(const char* sql, const QVariantList& binds, int* r
             for (int i = 0; i < columns; ++i) r.push_back(q.value(i));
             rows->push_back(std::move(r));
         }
-        if (q.lastError().isValid())
-            return failure(q.lastError(), "Reading from the scheduler database failed");
+        if (q.lastError().isValid()) {
+            DbStatus f = failure(q.lastError(), "Reading from the scheduler database failed");
+            if (query != &once) prepared_.erase(sql);
+            return f;
+        }
     }
     if (rowsAffected) *rowsAffected = q.numRowsAffected();
+    // A kept statement lets go of what it read (and of its read lock).
+    q.finish();
     return DbStatus::success();
 }
 
@@ -471,52 +495,77 @@ QVariant SqlSession::nullTime() { return QVariant(QMetaType::fromType<QString>()
 
 std::string SqlSession::textOf(const QVariant& v) {
     if (v.isNull()) return {};
-    return fromQ(v.toString());
+    const QString q = v.toString();
+    // Plain ASCII, most of what rows hold, is the same in Windows-1252.
+    std::string out(static_cast<std::size_t>(q.size()), '\0');
+    for (qsizetype i = 0; i < q.size(); ++i) {
+        const char16_t c = q.at(i).unicode();
+        if (c >= 0x80) return fromQ(q);
+        out[static_cast<std::size_t>(i)] = static_cast<char>(c);
+    }
+    return out;
 }
 
 namespace {
 
-// mktime for local times read from rows. Rows of one hour share that hour's
-// start, so mktime (which may look at the time zone file each call) runs once
-// per hour met; a time outside the plain ranges goes to mktime as it is.
+// mktime for local times read from rows. Times of one hour share that hour's
+// start, so mktime (which looks at the time zone file each call) runs once
+// per hour met; a time outside the plain ranges, or in an hour that a clock
+// change cuts, goes to mktime as it is.
 std::time_t localTimeOf(std::tm tm) {
-    struct Hour {
-        int year = -1, mon = -1, mday = -1, hour = -1;
-        std::time_t start = 0;
-    };
-    thread_local Hour last;
     const bool plain = tm.tm_mon >= 0 && tm.tm_mon < 12 && tm.tm_mday >= 1 && tm.tm_mday <= 31 &&
                        tm.tm_hour >= 0 && tm.tm_hour < 24 && tm.tm_min >= 0 && tm.tm_min < 60 &&
                        tm.tm_sec >= 0 && tm.tm_sec < 60;
     if (!plain) return std::mktime(&tm);
-    if (last.year != tm.tm_year || last.mon != tm.tm_mon || last.mday != tm.tm_mday ||
-        last.hour != tm.tm_hour) {
+    constexpr std::time_t kCut = std::numeric_limits<std::time_t>::min();
+    thread_local std::unordered_map<long long, std::time_t> hours;
+    const long long key =
+        ((static_cast<long long>(tm.tm_year) * 12 + tm.tm_mon) * 31 + tm.tm_mday) * 24 + tm.tm_hour;
+    auto it = hours.find(key);
+    if (it == hours.end()) {
+        if (hours.size() > 100000) hours.clear();
         std::tm top = tm;
         top.tm_min = 0;
         top.tm_sec = 0;
         top.tm_isdst = -1;
-        const std::time_t start = std::mktime(&top);
-        // An hour that a clock change moves into or out of goes to mktime each time.
+        std::time_t start = std::mktime(&top);
         std::tm back{};
-        if (start == static_cast<std::time_t>(-1) || !localtime_r(&start, &back) ||
-            back.tm_hour != tm.tm_hour || back.tm_min != 0) {
-            last = {};
-            return std::mktime(&tm);
-        }
-        std::tm end = back;
+        std::tm end = tm;
         end.tm_min = 59;
         end.tm_sec = 59;
         end.tm_isdst = -1;
-        if (std::mktime(&end) != start + 3599) {
-            last = {};
-            return std::mktime(&tm);
-        }
-        last = {tm.tm_year, tm.tm_mon, tm.tm_mday, tm.tm_hour, start};
+        if (start == static_cast<std::time_t>(-1) || !localtime_r(&start, &back) ||
+            back.tm_hour != tm.tm_hour || back.tm_min != 0 || std::mktime(&end) != start + 3599)
+            start = kCut;
+        it = hours.emplace(key, start).first;
     }
-    return last.start + tm.tm_min * 60 + tm.tm_sec;
+    if (it->second == kCut) return std::mktime(&tm);
+    return it->second + tm.tm_min * 60 + tm.tm_sec;
 }
 
 }  // namespace
+
+// "yyyy-mm-dd hh:mm:ss" (or with a 'T'), digits only, as both engines
+// write it; other forms go to sscanf.
+static bool fixedDateTime(const std::string& s, std::tm& tm, int& consumed) {
+    if (s.size() < 19) return false;
+    auto digits = [&](std::size_t at, std::size_t n, int& out) {
+        out = 0;
+        for (std::size_t i = at; i < at + n; ++i) {
+            if (s[i] < '0' || s[i] > '9') return false;
+            out = out * 10 + (s[i] - '0');
+        }
+        return true;
+    };
+    if (s[4] != '-' || s[7] != '-' || (s[10] != ' ' && s[10] != 'T') || s[13] != ':' ||
+        s[16] != ':')
+        return false;
+    if (!digits(0, 4, tm.tm_year) || !digits(5, 2, tm.tm_mon) || !digits(8, 2, tm.tm_mday) ||
+        !digits(11, 2, tm.tm_hour) || !digits(14, 2, tm.tm_min) || !digits(17, 2, tm.tm_sec))
+        return false;
+    consumed = 19;
+    return true;
+}
 
 std::optional<DbTime> SqlSession::timeOf(const QVariant& v) {
     if (v.isNull()) return std::nullopt;
@@ -525,7 +574,8 @@ std::optional<DbTime> SqlSession::timeOf(const QVariant& v) {
     int fracDigits = 0;
     long long frac = 0;
     int consumed = 0;
-    if (std::sscanf(s.c_str(), "%4d-%2d-%2d%*1[ T]%2d:%2d:%2d%n", &tm.tm_year, &tm.tm_mon,
+    if (!fixedDateTime(s, tm, consumed) &&
+        std::sscanf(s.c_str(), "%4d-%2d-%2d%*1[ T]%2d:%2d:%2d%n", &tm.tm_year, &tm.tm_mon,
                     &tm.tm_mday, &tm.tm_hour, &tm.tm_min, &tm.tm_sec, &consumed) < 6)
         return std::nullopt;
     if (static_cast<size_t>(consumed) < s.size() && s[consumed] == '.') {
