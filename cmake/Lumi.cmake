@@ -6,10 +6,12 @@ if(LUMI_WERROR)
   target_compile_options(lumi_warnings INTERFACE -Werror)
 endif()
 
-# Build speed: unity builds (several sources compiled as one), precompiled
-# headers for the standard library, Qt and GoogleTest, and the mold linker.
+# Build speed: unity builds (several sources compiled as one), one set of
+# precompiled headers (standard library, Qt Core, GoogleTest) shared by the
+# test programs, test sources compiled without optimisation (the libraries
+# they test keep the build's flags), and the mold linker.
 option(LUMI_UNITY "Compile each target's sources in batches (unity build)" ON)
-option(LUMI_PCH "Precompile the standard library, Qt and GoogleTest headers" ON)
+option(LUMI_PCH "Precompile the standard library, Qt and GoogleTest headers for the tests" ON)
 find_program(LUMI_MOLD mold)
 if(LUMI_MOLD AND NOT LUMI_FUZZ)
   add_link_options(-fuse-ld=mold)
@@ -18,29 +20,15 @@ endif()
 # Shared libraries go to one folder, so that a library can find another beside it.
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
 
-set(LUMI_PCH_STD <algorithm> <cstdint> <functional> <map> <memory> <string> <string_view> <vector>)
-
-# Unity build and precompiled headers for one target. Sources that cannot share
-# a batch with others carry the source property SKIP_UNITY_BUILD_INCLUSION.
+# Unity build for one target. Sources that cannot share a batch with others
+# carry the source property SKIP_UNITY_BUILD_INCLUSION (see lumi_no_unity).
 function(lumi_speed_up name)
   if(LUMI_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
     # A type from a source's unnamed namespace is not a header's, in a batch.
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-  endif()
-  if(LUMI_PCH)
-    set(headers ${LUMI_PCH_STD})
-    _lumi_reached(${name} reached USAGE)
-    if(Qt6::Core IN_LIST reached)
-      list(APPEND headers <QString> <QByteArray> <QVariant>)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
     endif()
-    if(Qt6::Widgets IN_LIST reached)
-      list(APPEND headers <QWidget>)
-    endif()
-    if(GTest::gtest IN_LIST reached)
-      list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
-    endif()
-    target_precompile_headers(${name} PRIVATE ${headers})
   endif()
 endfunction()
 
@@ -161,14 +149,14 @@ function(lumi_check_layers)
   endif()
 endfunction()
 
-# lumi_add_test(name SOURCES ... LIBS ... [GUI])
+# lumi_add_test(name SOURCES ... LIBS ... [GUI] [NO_SHARED_PCH])
 # GUI tests get a QApplication (offscreen); all tests get their own temporary
 # configuration, data and registry folders from the shared test main.
 function(lumi_add_test name)
   if(NOT LUMI_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "GUI;NO_SHARED_PCH" "" "SOURCES;LIBS" ${ARGN})
   if(TARGET ${name})
     # A second call adds to the same test program.
     target_sources(${name} PRIVATE ${A_SOURCES})
@@ -182,7 +170,12 @@ function(lumi_add_test name)
     target_link_libraries(${name} PRIVATE lumi_test_main)
   endif()
   target_link_libraries(${name} PRIVATE ${A_LIBS} lumi_warnings GTest::gtest GTest::gmock)
+  # What a test runs is the library's code; the test's own needs no optimising.
+  target_compile_options(${name} PRIVATE -O0)
   lumi_speed_up(${name})
+  if(LUMI_PCH AND TARGET lumi_test_pch AND NOT A_NO_SHARED_PCH)
+    target_precompile_headers(${name} REUSE_FROM lumi_test_pch)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES

@@ -2,6 +2,29 @@
 
 // Errors as the system's runtime numbers them, and the standard trap that
 // catches them at a member's boundary, reports them and returns a neutral result.
+//
+// The error rule of the suite (HACKING.md says the same at more length). A
+// public member reports a failure through one channel, chosen by who calls it:
+//
+// - Models, formats, protocol, links (plain C++): a member that can fail
+//   returns [[nodiscard]] bool (or std::optional / a result struct) and keeps
+//   the reason in a readable text of the object (errorText(), LastError(), or
+//   the field its interface names, such as m_LastErrorMessage). Where the
+//   interface says a member "traps", it runs its body under trapped() /
+//   trappedVoid(): the failure goes to ErrorReport and a neutral result comes
+//   back. A member throws VbError only where its interface says it raises a
+//   runtime error to the caller; its header comment says so.
+// - The database layer: DbStatus / DbResult<T>, both [[nodiscard]].
+// - Windows: every Qt event handler and slot is a boundary: nothing thrown
+//   leaves it (wrap the body in trappedVoid); the user learns of a failure by
+//   a message box (platform/MessageBox.h).
+// - Controls: members as for models; a failure the hosting window must learn
+//   of while nobody waits on a result raises the control's error event.
+// - Plug-ins: nothing thrown crosses the plug-in boundary; an entry point
+//   traps and returns its failure result.
+//
+// New classes use these channels only; a new public "last error" field is
+// not added.
 
 #include <exception>
 #include <stdexcept>

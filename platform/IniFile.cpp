@@ -179,7 +179,7 @@ bool IniFile::hasSection(std::string_view section) const { return findSection(se
 std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view def,
                                     const std::filesystem::path& file, size_t maxChars) {
     IniFile ini(file);
-    ini.load();
+    static_cast<void>(ini.load());  // a missing or unreadable file reads as empty
     std::string v = ini.getString(section, key, def);
     if (v.size() > maxChars) v.resize(maxChars);
     return v;

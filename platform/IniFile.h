@@ -23,7 +23,7 @@ public:
 
     // Reads the file (replacing what the object held). A missing file gives an
     // empty object and false; so does an unreadable one (with *error set).
-    bool load(std::string* error = nullptr);
+    [[nodiscard]] bool load(std::string* error = nullptr);
     void loadFromString(std::string_view text);
     // Writes the whole file atomically; new files use CR LF line ends.
     [[nodiscard]] bool save(std::string* error = nullptr) const;

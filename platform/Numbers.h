@@ -27,7 +27,7 @@ double Val(std::string_view text);
 
 // The whole text as a number (surrounding blanks allowed; '.' or ',' as the
 // decimal separator; exponent allowed); nullopt when it is not one.
-std::optional<double> parseNumber(std::string_view text);
+[[nodiscard]] std::optional<double> parseNumber(std::string_view text);
 
 // Like parseNumber, but throws VbError(13, "Type mismatch") for a non-number;
 // the empty text gives 0 only when `emptyIsZero`.
@@ -43,6 +43,6 @@ inline std::string formatNumber(int value) { return formatNumber(static_cast<int
 // "True" / "False".
 const char* boolText(bool value);
 // "True"/"False" in any letter case, or a number (non-zero is True).
-std::optional<bool> parseBool(std::string_view text);
+[[nodiscard]] std::optional<bool> parseBool(std::string_view text);
 
 }  // namespace lumi

@@ -57,7 +57,56 @@ bool installResources(const fs::path& appFolder) {
     return true;
 }
 
-std::string toLocalPath(std::string_view stored) { return replaceAll(stored, "\\", "/"); }
+namespace {
+
+bool isAscii(std::string_view s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+// True when the bytes are well-formed UTF-8.
+bool isUtf8(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        if (len == 0 || i + len > s.size() || (len == 2 && c < 0xC2)) return false;
+        for (size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += len;
+    }
+    return true;
+}
+
+// One component of a stored name as the file system holds it: Windows-1252
+// text becomes UTF-8; a component that already is UTF-8 (a path this system
+// found on disk and handed back) stays as it is.
+std::string localComponent(std::string_view part) {
+    if (isAscii(part) || isUtf8(part)) return std::string(part);
+    return cp1252ToUtf8(part);
+}
+
+}  // namespace
+
+std::string toLocalPath(std::string_view stored) {
+    std::string out;
+    out.reserve(stored.size());
+    size_t start = 0;
+    while (true) {
+        size_t end = stored.find_first_of("/\\", start);
+        out += localComponent(stored.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos) break;
+        out += '/';
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string storedNameOf(const std::filesystem::path& path) {
+    const std::string local = path.string();
+    return isUtf8(local) ? utf8ToCp1252(local) : local;
+}
 
 std::string joinPath(std::string_view folder, std::string_view name) {
     std::string f(folder);
@@ -85,7 +134,7 @@ std::optional<fs::path> findFile(std::string_view stored) {
         } else {
             bool found = false;
             for (auto it = fs::directory_iterator(cur, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-                if (iequals(it->path().filename().string(), name)) {
+                if (iequals(storedNameOf(it->path().filename()), storedNameOf(part))) {
                     cur = it->path();
                     found = true;
                     break;

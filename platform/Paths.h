@@ -23,9 +23,17 @@ std::filesystem::path resourceFolder();
 // (existing files are never overwritten). False when the folder cannot be made.
 bool installResources(const std::filesystem::path& appFolder);
 
-// Backslashes become '/'. A drive prefix ("C:") is kept as text; callers that
-// need a file on this machine use findFile.
+// The one routine from a stored name to a path of this machine and back.
+// Stored names are Windows-1252 text with either separator; the file system's
+// names are UTF-8. toLocalPath makes every backslash '/' and each component
+// UTF-8 (a component already UTF-8, as a path handed back from findFile is,
+// stays). A drive prefix ("C:") is kept as text; callers that need a file on
+// this machine use findFile, which also matches letter case.
 std::string toLocalPath(std::string_view stored);
+
+// A path of this machine as the system's text (Windows-1252; characters it
+// cannot hold become '?'): for names read from the file system.
+std::string storedNameOf(const std::filesystem::path& path);
 
 // Joins a folder and a name with exactly one separator between them.
 std::string joinPath(std::string_view folder, std::string_view name);

@@ -58,7 +58,7 @@ private:
     static std::string serialise(const std::vector<Entry>& table);
     // Reads the file's entries after the built-in lines; false when the file
     // exists but cannot be read. *missing tells a missing file.
-    static bool readFileEntries(const std::string& path, std::vector<Entry>& out, bool* missing);
+    [[nodiscard]] static bool readFileEntries(const std::string& path, std::vector<Entry>& out, bool* missing);
 
     Mode mode_;
     std::vector<Entry> table_;  // table_[0] is entry 1

@@ -114,8 +114,8 @@ public:
     // an unreadable file is never replaced by an empty list. Both return true
     // on success; the reader returns false for a missing file too (the list
     // is then empty, and may be written).
-    bool WriteAllDisplaysToDisk(std::string& sFileName);
-    bool WriteAllDisplaysToDisk();
+    [[nodiscard]] bool WriteAllDisplaysToDisk(std::string& sFileName);
+    [[nodiscard]] bool WriteAllDisplaysToDisk();
     bool RetrieveAllDisplayInfoFromDisk(std::string& sFileName);
     bool RetrieveAllDisplayInfoFromDisk();
     // Why the last read or write failed ("" after a success).
@@ -126,7 +126,7 @@ public:
     // Variant holding the new record's number, or -1 (empty when trapped).
     Variant Duplicate(const std::string& OriginalDisplayName, const std::string& NewDisplayName);
     int16_t AddNewDisplay(const std::string& DisplayName);  // new number, or -1
-    bool RemoveDisplay(int16_t displayNumber);
+    [[nodiscard]] bool RemoveDisplay(int16_t displayNumber);
     int16_t FindDisplayByName(const std::string& theName) const;  // -1 when absent
     static std::string TranslateConnectionMethodToString(int16_t iConnectionMethod);
     std::string GetConnectionInfoInString() const;

@@ -125,7 +125,7 @@ void classFontMaster::LoadFontByNum(int32_t FontNum, int16_t iDisplayType) {
             return;
     }
     std::string file = GetAppPath() + "bin/" + name;
-    LoadFont(file, w, h);
+    static_cast<void>(LoadFont(file, w, h));  // a failure is raised as the error event
 }
 
 void classFontMaster::FontSizeByNum(int32_t FontNum) {

@@ -56,13 +56,13 @@ public:
     // file is font 0's own ("6x8.cmd" or "Fstnd08.cmd"): false. Extended
     // characters are appended after a successful load. False after a reported
     // failure (file found but unreadable).
-    bool LoadFont(std::string& sFileName, int32_t& iWidth, int32_t& iHeight);
-    bool LoadFont(std::string& sFileName);  // width and height 0
+    [[nodiscard]] bool LoadFont(std::string& sFileName, int32_t& iWidth, int32_t& iHeight);
+    [[nodiscard]] bool LoadFont(std::string& sFileName);  // width and height 0
 
     // Loads the file as named: no look-up, no fallback, no extended set.
     // False for an empty name or a file that cannot be read (reported).
-    bool LoadExistingFont(std::string& sFileName, int32_t& iWidth, int32_t& iHeight);
-    bool LoadExistingFont(std::string& sFileName);
+    [[nodiscard]] bool LoadExistingFont(std::string& sFileName, int32_t& iWidth, int32_t& iHeight);
+    [[nodiscard]] bool LoadExistingFont(std::string& sFileName);
 
     // Loads the built-in font file of a font number from "bin/" (see the
     // font-number table in the README of the fonts). Other numbers change nothing.

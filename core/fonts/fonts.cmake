@@ -20,6 +20,12 @@ add_dependencies(lumi_model lumi_led_fonts)
 add_executable(lumi_fontgen EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/fontgen/FontGen.cpp)
 target_link_libraries(lumi_fontgen PRIVATE lumi_warnings)
 
+# A sample sheet of every built-in font, for looking at the glyphs:
+#   cmake --build <dir> --target lumi_font_samples && <dir>/core/lumi_font_samples <folder>
+add_executable(lumi_font_samples EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/samples/FontSamples.cpp)
+target_link_libraries(lumi_font_samples PRIVATE lumi_model lumi_warnings)
+add_dependencies(lumi_font_samples lumi_led_fonts)
+
 # libFuzzer target over the font file reader; clang only.
 lumi_add_fuzzer(display_font_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/FontFileFuzz.cpp

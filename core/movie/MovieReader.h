@@ -74,7 +74,7 @@ private:
 // The playfile model's movie facts over one reader per thread.
 // Opens the movie (its first video stream) and keeps it for the two below;
 // false for a missing file, a file that is no movie or has no video stream.
-bool OpenMovieStream(const std::string& sFileName);
+[[nodiscard]] bool OpenMovieStream(const std::string& sFileName);
 // Frames of the movie opened last; 0 when none is open.
 int32_t MovieFrameCount();
 // Frames per second of the movie opened last, rounded (halves to even):

@@ -166,10 +166,10 @@ public:
     // ask once to copy pictures and command files that are not on a fixed disk
     // into the program's Data folder. A failure shows "Unable to save
     // playfile" and returns False; True after a complete write.
-    bool WritePlayfileToDisk(const std::string& fileName);
+    [[nodiscard]] bool WritePlayfileToDisk(const std::string& fileName);
     // Writes the tagged-text export to fileName + ".xml"; CurrentFileName
     // becomes fileName. False (with a message box) when it fails.
-    bool WriteXMLToDisk(const std::string& fileName);
+    [[nodiscard]] bool WriteXMLToDisk(const std::string& fileName);
     // Why the last read or write failed; empty after a success.
     const std::string& LastFileError() const { return lastFileError_; }
 
@@ -252,7 +252,7 @@ private:
 
     void putInfoFromFrameIntoVariable(int16_t frameNum, int16_t varFrameNum, FrameInfoClass& target);
     void putInfoFromVariableIntoFrame(int16_t frameNum, int16_t varFrameNum, const FrameInfoClass& source);
-    bool readTextPlayfile(const std::string& fileName);
+    [[nodiscard]] bool readTextPlayfile(const std::string& fileName);
     int32_t playTime(const DisplayDatabaseClass& dDisp) const;
     bool importLegacyPlayfile(const std::string& path);
     std::string copyToDataFolder(const std::string& path);

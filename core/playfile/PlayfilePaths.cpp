@@ -40,7 +40,7 @@ std::string PlayfilePaths::FolderIndex::find(std::string_view name) {
             for (auto it = fs::directory_iterator(*dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
                 std::error_code typeError;
                 if (it->is_regular_file(typeError))
-                    files_.emplace(toUpper(it->path().filename().string()), it->path().string());
+                    files_.emplace(toUpper(storedNameOf(it->path().filename())), it->path().string());
             }
         }
     }

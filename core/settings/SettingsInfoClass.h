@@ -102,7 +102,7 @@ public:
     // SettingsFilePath(). Save returns false (and reports) when the file
     // could not be written; the old file then stays whole.
     void GetSettingsFromDisk(const std::string& sFileName = "LumicueLite.ini");
-    bool SaveSettingsToDisk(const std::string& sFileName = "LumicueLite.ini");
+    [[nodiscard]] bool SaveSettingsToDisk(const std::string& sFileName = "LumicueLite.ini");
 
     int32_t ClassDebugID() const { return classDebugID_; }
 

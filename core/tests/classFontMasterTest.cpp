@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <set>
 
+#include "core/fonts/BuiltInFonts.h"
 #include "core/fonts/classFontMaster.h"
 #include "platform/ImageCanvas.h"
 #include "platform/RegAccess.h"
@@ -70,23 +68,8 @@ std::set<std::pair<int, int>> recordDots(const std::string& rec, int w, int h) {
 
 // ---- built-in fonts -------------------------------------------------------------
 
-struct BuiltIn {
-    const char* file;
-    int number;
-    bool useNewFont;
-    int16_t displayType;
-    int width;
-    int height;
-};
-
-const BuiltIn kBuiltIns[] = {
-    {"6x8.cmd", 0, false, 0, 6, 8},        {"Fstnd08.cmd", 1, true, 0, 6, 8},
-    {"4x8.cmd", 2, false, 0, 4, 8},        {"5x8.cmd", 3, false, 0, 5, 8},
-    {"Fstnd5x8.cmd", 4, true, 0, 5, 8},    {"6x8fb.cmd", 5, false, 0, 6, 8},
-    {"Fstnd68b.cmd", 5, true, 22, 6, 8},   {"Fszph68b.cmd", 5, true, 16, 6, 8},
-    {"16x16.cmd", 6, false, 0, 16, 16},    {"Fstnd16.cmd", 7, true, 0, 16, 16},
-    {"24x24.cmd", 8, true, 0, 24, 24},     {"24x32.cmd", 11, false, 0, 24, 32},
-};
+using BuiltIn = BuiltInFont;
+constexpr const auto& kBuiltIns = kBuiltInFonts;
 
 struct BuiltInCase {
     BuiltIn font;
@@ -453,32 +436,6 @@ TEST_F(FontFolder, ShortAndOversizedFilesStayInsideTheBuffers) {
     EXPECT_EQ(fonts_.LetterWidth("\x01"), 0);
 }
 
-TEST_F(FontFolder, RandomFilesNeverReachOutsideTheBuffers) {
-    std::mt19937 rng(20261216);
-    ImageCanvas c(48, 48, kWhite);
-    for (int round = 0; round < 150; ++round) {
-        std::uniform_int_distribution<int> size(0, round % 10 == 0 ? 40000 : 600);
-        std::string bytes(static_cast<size_t>(size(rng)), '\0');
-        for (auto& b : bytes) b = static_cast<char>(rng() & 0xFF);
-        std::string custom = write("CustomFonts/R.CFF", bytes);
-        int32_t w = -1, h = -1;
-        fonts_.LoadFont(custom, w, h);
-        // The same bytes as an extended set of the standard font, and as a fixed font.
-        write("Extended/6x8L.CFF", bytes);
-        write("Extended/6x8L.IDX", bytes.substr(0, bytes.size() % 700));
-        fonts_.LoadFontByNum(FontS_6X8N);
-        std::string fixed = write("bin/R.cmd", bytes);
-        int32_t fw = static_cast<int32_t>(rng() % 40), fh = static_cast<int32_t>(rng() % 40);
-        fonts_.LoadExistingFont(fixed, fw, fh);
-        fonts_.MagTimes(1 + round % 3);
-        for (int ch = 0; ch < 256; ++ch) {
-            const std::string one(1, static_cast<char>(ch));
-            fonts_.DrawLetter(one, c, static_cast<float>(ch % 7) - 3.5f, -2, ch % 2 == 0);
-            (void)fonts_.LetterWidth(one);
-        }
-    }
-}
-
 // ---- editing marks ----------------------------------------------------------------
 
 TEST(FontMarks, CursorLineInvertsAndErases) {
@@ -525,30 +482,6 @@ TEST(FontProperties, StartValuesAndMagnifiedSizes) {
     ImageCanvas c(4, 4, kWhite);
     EXPECT_EQ(f.DrawLetter("", c, 0, 0), 0);
     EXPECT_EQ(f.LetterWidth("AB"), 0);
-}
-
-// Writes a sheet of every built-in font into $LUMI_FONT_SAMPLES (a PPM per
-// font) for looking at the glyphs; skipped when unset.
-TEST_F(FontFolder, SampleSheets) {
-    const char* dir = std::getenv("LUMI_FONT_SAMPLES");
-    if (!dir || !*dir) GTEST_SKIP() << "LUMI_FONT_SAMPLES not set";
-    for (const auto& b : kBuiltIns) {
-        fonts_.UseNewFont(b.useNewFont);
-        fonts_.LoadFontByNum(b.number, b.displayType);
-        fonts_.MagTimes(3);
-        const int rowHeight = (b.height + 2) * 3;
-        ImageCanvas c(16 * (b.width + 4) * 3, 7 * rowHeight, 0);
-        fonts_.FontColor(rgbColor(255, 170, 0));
-        for (int code = 32; code <= 127; ++code) {
-            const int i = code - 32;
-            fonts_.DrawLetter(std::string(1, static_cast<char>(code)), c,
-                              static_cast<float>((i % 16) * (b.width + 4) * 3), static_cast<float>((i / 16) * rowHeight));
-        }
-        fonts_.DrawText("The quick brown fox, 0123.", c, 0, static_cast<float>(6 * rowHeight));
-        std::ofstream out(fs::path(dir) / (std::string(b.file) + ".ppm"), std::ios::binary);
-        out << "P6 " << c.width() << " " << c.height() << " 255\n";
-        for (Color p : c.pixels()) out << static_cast<char>(colorRed(p)) << static_cast<char>(colorGreen(p)) << static_cast<char>(colorBlue(p));
-    }
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ public:
     // looked for there. False when the text is longer than 32,767 bytes
     // (nothing changes) or a position field holds a number beyond a 16-bit
     // integer (the frames read before it stay).
-    bool ParseString(const std::string& sDataInfo, const std::string& sPath = std::string());
+    [[nodiscard]] bool ParseString(const std::string& sDataInfo, const std::string& sPath = std::string());
 
     // The command string of all frames.
     std::string WriteToString() const;

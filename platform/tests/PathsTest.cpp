@@ -89,4 +89,26 @@ TEST(Paths, FindFileIgnoresLetterCase) {
     EXPECT_FALSE(fileExists(root + "/shows"));  // a folder is not a file
 }
 
+// Stored names are Windows-1252; the names on disk are UTF-8.
+TEST(Paths, StoredNamesWithAccentsMeetUtf8Names) {
+    auto dir = test::makeTempDir("accents");
+    test::writeBytes(dir / "Caf\xC3\xA9s" / "Caf\xC3\xA9.LQ3", "x");  // "Cafés/Café.LQ3" on disk
+    const std::string root = dir.string();
+    EXPECT_EQ(toLocalPath("Caf\xE9s\\Caf\xE9.LQ3"), "Caf\xC3\xA9s/Caf\xC3\xA9.LQ3");
+    EXPECT_EQ(toLocalPath(root + "/Caf\xC3\xA9s/x"), root + "/Caf\xC3\xA9s/x");  // UTF-8 stays
+    const std::string stored[] = {
+        root + "\\Caf\xE9s\\Caf\xE9.LQ3",  // as a playfile holds it
+        root + "/CAF\xC9S/caf\xE9.lq3",      // other letter case, accents too
+        root + "/Caf\xC3\xA9s/Caf\xC3\xA9.LQ3",  // a path found on disk before
+    };
+    for (const auto& name : stored) {
+        auto f = findFile(name);
+        ASSERT_TRUE(f.has_value()) << name;
+        EXPECT_EQ(*f, dir / "Caf\xC3\xA9s" / "Caf\xC3\xA9.LQ3");
+    }
+    EXPECT_FALSE(fileExists(root + "/Cafes/Cafe.LQ3"));
+    EXPECT_EQ(storedNameOf(dir / "Caf\xC3\xA9s" / "Caf\xC3\xA9.LQ3"), root + "/Caf\xE9s/Caf\xE9.LQ3");
+    EXPECT_EQ(storedNameOf("\xE2\x82\xAC and \xE4\xB8\xAD"), "\x80 and ?");  // euro sign; none in the code page
+}
+
 }  // namespace

@@ -168,30 +168,22 @@ struct SchedulerDatabase::Impl {
     DbStatus refreshSignRow(const std::string& rowId, const SchedulerDisplayRecord& r,
                             const char* enabled) {
         const Connection c = byMethod(r);
-        if (enabled)
-            return session.exec(
-                "UPDATE SignList SET Display_Type = ?, Display_Height = ?, Display_Width = ?, "
-                "Display_Address = ?, "
-                "Display_Location = ?, ROM_Version = ?, Max_Frame_Entries = ?, Display_Manager = "
-                "?, "
-                "ShowbyDefault = ?, Default_Message = ?, Default_PlayFile = ?, CommPort = ?, "
-                "IPAddress = ?, "
-                "Baud_Rate = ?, Telephone = ?, Enabled = ? WHERE DisplayID = ?",
-                {T(r.displayType), r.height, r.width, T(r.displayIds), T(sched::kSomewhere),
-                 T(sched::kRomVersion), sched::kMaxFrameEntries, T(sched::kDefaultManager),
-                 T(sched::kBlankScreen), T(""), T(""), T(c.commPort), T(c.ipAddress), T(c.baudRate),
-                 T(c.telephone), T(enabled), T(rowId)});
-        return session.exec(
-            "UPDATE SignList SET Display_Type = ?, Display_Height = ?, Display_Width = ?, "
-            "Display_Address = ?, "
+        std::string sql =
+            "UPDATE SignList SET Display_Type = ?, Display_Height = ?, Display_Width = ?, Display_Address = ?, "
             "Display_Location = ?, ROM_Version = ?, Max_Frame_Entries = ?, Display_Manager = ?, "
-            "ShowbyDefault = ?, Default_Message = ?, Default_PlayFile = ?, CommPort = ?, IPAddress "
-            "= ?, "
-            "Baud_Rate = ?, Telephone = ? WHERE DisplayID = ?",
-            {T(r.displayType), r.height, r.width, T(r.displayIds), T(sched::kSomewhere),
-             T(sched::kRomVersion), sched::kMaxFrameEntries, T(sched::kDefaultManager),
-             T(sched::kBlankScreen), T(""), T(""), T(c.commPort), T(c.ipAddress), T(c.baudRate),
-             T(c.telephone), T(rowId)});
+            "ShowbyDefault = ?, Default_Message = ?, Default_PlayFile = ?, CommPort = ?, IPAddress = ?, "
+            "Baud_Rate = ?, Telephone = ?";
+        QVariantList binds{T(r.displayType), r.height, r.width, T(r.displayIds), T(sched::kSomewhere),
+                           T(sched::kRomVersion), sched::kMaxFrameEntries, T(sched::kDefaultManager),
+                           T(sched::kBlankScreen), T(""), T(""), T(c.commPort), T(c.ipAddress), T(c.baudRate),
+                           T(c.telephone)};
+        if (enabled) {
+            sql += ", Enabled = ?";
+            binds.append(T(enabled));
+        }
+        sql += " WHERE DisplayID = ?";
+        binds.append(T(rowId));
+        return session.exec(sql.c_str(), binds);
     }
 
     // Walks SignList against the display list: `matched` for a row whose name

@@ -16,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/Error.h"
 #include "platform/Text.h"
+#include "platform/qt/QtText.h"
 #include "scheduling/database/DatabaseLocation.h"
 
 namespace lumi {
@@ -99,8 +100,8 @@ QString typed(const char* sql, SchedulerDatabase::Engine e) {
     return s;
 }
 
-QString qText(const std::string& cp1252) { return QString::fromUtf8(cp1252ToUtf8(cp1252)); }
-std::string fromQ(const QString& q) { return utf8ToCp1252(q.toUtf8().toStdString()); }
+QString qText(const std::string& cp1252) { return toQString(cp1252); }
+std::string fromQ(const QString& q) { return fromQString(q); }
 
 // Conflicts worth another try: SQLite busy/locked, PostgreSQL serialisation,
 // deadlock and lock-not-available.

@@ -4,6 +4,7 @@
 #include "platform/Error.h"
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
+#include "platform/Text.h"
 #include "scheduling/database/DatabaseLocation.h"
 #include "scheduling/database/SchedulerDatabase.h"
 
@@ -22,18 +23,7 @@ std::string programFolderPath() {
 }  // namespace
 
 std::string ReplaceAllText(const std::string& text, const std::string& find, const std::string& replacement) {
-    if (find.empty()) return text;
-    std::string out;
-    size_t pos = 0;
-    while (true) {
-        size_t p = text.find(find, pos);
-        if (p == std::string::npos) break;
-        out.append(text, pos, p - pos);
-        out += replacement;
-        pos = p + find.size();
-    }
-    out.append(text, pos, std::string::npos);
-    return out;
+    return replaceAll(text, find, replacement);
 }
 
 std::string QuoteForSQL(const std::string& text) {

@@ -38,7 +38,7 @@ void makeParentFolder(const std::string& path) {
 }  // namespace
 
 std::string debugLogPath() {
-    const std::string value = trim(linkSetting("DebugLog", ""));
+    const std::string value = trim(linkSetting("DebugLog", LinkSettings{}.debugLog));
     if (value.empty()) return logFolder() + kDefaultLogName;
     if (value[0] == '\\') return joinPath(GetAppPath(), toLocalPath(value.substr(1)));
     // A Windows drive path has no place here: keep its file name, in the log folder.
@@ -53,7 +53,7 @@ std::string debugLogPath() {
 }
 
 bool debugLogSelects(int level) {
-    const std::string mode = toUpper(linkSetting("DebugMode", "Off"));
+    const std::string mode = toUpper(linkSetting("DebugMode", LinkSettings{}.debugMode));
     if (mode.size() < 2 || mode.compare(0, 2, "ON") != 0) return false;
     if (mode.size() > 2) {
         const char c = mode[2];

@@ -45,6 +45,8 @@ LinkSettings LinkSettings::read() {
     s.sendBufferedAck = iequals(trim(linkSetting("SendBufferedAck", "False")), "True");
     s.connectTimeOut = linkSettingNumber("ConnectTimeOut", s.connectTimeOut);
     s.networkRetryInterval = linkSettingNumber("NetworkRetryInterval", s.networkRetryInterval);
+    s.debugLog = linkSetting("DebugLog", s.debugLog);
+    s.debugMode = linkSetting("DebugMode", s.debugMode);
     IniFile ini(GetAppPath() + "LumicueLite.ini");
     std::string error;
     if (ini.load(&error)) s.broadcastTRDelay = iniWholeNumber(ini, "BroadcastTRDelay", s.broadcastTRDelay);

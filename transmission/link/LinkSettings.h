@@ -12,13 +12,18 @@
 namespace lumi {
 
 struct LinkSettings {
-    long transmitRetry = 3;            // TransmitRetry: passes of a transaction beyond the first
-    long messageResponseTime = 5000;   // MessageResponseTime: ms one reply read waits
-    long responseLongestWait = 15000;  // ResponseLongestWait: ms, longest reply wait of the buffered transfer
-    bool sendBufferedAck = false;      // SendBufferedAck: "True" holds acknowledgements for the next output
+    long transmitRetry = 3;           // TransmitRetry: passes of a transaction beyond the first
+    long messageResponseTime = 5000;  // MessageResponseTime: ms one reply read waits
+    long responseLongestWait =
+        15000;  // ResponseLongestWait: ms, longest reply wait of the buffered transfer
+    bool sendBufferedAck =
+        false;  // SendBufferedAck: "True" holds acknowledgements for the next output
     long connectTimeOut = 15000;       // ConnectTimeOut: ms an open (or a modem dial) may take
     long networkRetryInterval = 4000;  // NetworkRetryInterval: ms between TCP connection tries
-    std::int32_t broadcastTRDelay = 500;  // BroadcastTRDelay of "LumicueLite.ini" (section "LumicueLite"), ms
+    std::int32_t broadcastTRDelay =
+        500;               // BroadcastTRDelay of "LumicueLite.ini" (section "LumicueLite"), ms
+    std::string debugLog;  // DebugLog: the debug log file (empty: iocomm.log in the log folder)
+    std::string debugMode = "Off";  // DebugMode: "ON", "ON1", "ON2" turn the debug log on
 
     // The settings as stored now: the registry values and the settings ini in
     // the program folder.

@@ -22,6 +22,6 @@ inline constexpr std::chrono::seconds kLoaderReplyWait{10};
 // the record then keeps Flag 0 from its ClearCMD. True otherwise, with what
 // the header held (a header cut short by the link's read time-out leaves the
 // record as ClearCMD made it, apart from Flag).
-bool ReadLoaderFrame(classrOutPutRoutines& link, FirmwareDLRZ4& reply);
+[[nodiscard]] bool ReadLoaderFrame(classrOutPutRoutines& link, FirmwareDLRZ4& reply);
 
 }  // namespace lumi

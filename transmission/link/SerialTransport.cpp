@@ -3,12 +3,13 @@
 #include <QSerialPort>
 
 #include "platform/Text.h"
+#include "platform/qt/QtText.h"
 
 namespace lumi {
 
 namespace {
 constexpr qint64 kMaxHeldInput = 1 << 20;
-std::string qtErrorText(const QString& s) { return utf8ToCp1252(s.toStdString()); }
+std::string qtErrorText(const QString& s) { return fromQString(s); }
 }  // namespace
 
 SerialTransport::SerialTransport(std::unique_ptr<QSerialPort> port) : port_(std::move(port)) {}

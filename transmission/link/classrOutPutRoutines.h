@@ -53,12 +53,12 @@ class classrOutPutRoutines {
 
     // Opens the link the record names; True when open. On failure
     // m_LastErrorMessage says why.
-    bool OpenConnection(const classCONNECTION_METHOD& ConnectMeth);
+    [[nodiscard]] bool OpenConnection(const classCONNECTION_METHOD& ConnectMeth);
     // Closes whatever is open; sets m_CancelConnect. Never fails.
     void CloseConnection();
     // Reopens a dropped TCP link. Only network links reconnect: on other
     // links it sets the lost-link text and returns False.
-    bool OpenWinConnection();
+    [[nodiscard]] bool OpenWinConnection();
 
     // Sends a waiting acknowledgement and then the bytes; serial and modem
     // output goes in slices of 100 bytes. False when the link is closed or a
@@ -115,7 +115,7 @@ class classrOutPutRoutines {
     void dropTransport();
     // Notices a transport that closed under us and updates the link state.
     void syncState();
-    bool writeAll(std::string_view bytes);
+    [[nodiscard]] bool writeAll(std::string_view bytes);
     std::string takeAll();
     // Waits for input up to `until`, a slice at a time: on the device when
     // the clock is real, else one poll interval on the clock.

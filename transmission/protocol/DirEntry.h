@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "transmission/protocol/RecordField.h"
 
@@ -31,31 +32,40 @@ struct DirEntry {
 
 // Reads an entry from the start of `data`; false when it holds fewer than 30
 // bytes (`entry` is then unchanged).
-bool readDirEntry(std::string_view data, DirEntry& entry);
+[[nodiscard]] bool readDirEntry(std::string_view data, DirEntry& entry);
 
-// The fields of one directory entry as record properties.
+// The fields of one directory entry as record properties, over one DirEntry.
+#define LUMI_DIR_ENTRY_FIELD(Type, name)      \
+    Type name() const { return entry_.name; } \
+    void name(Type value) { entry_.name = std::move(value); }
+
 class DirEntryRecord {
-    LUMI_RECORD_FIELD(std::int16_t, stat)
-    LUMI_RECORD_FIELD(std::int16_t, page)
-    LUMI_RECORD_FIELD(std::int16_t, lp)
-    LUMI_RECORD_FIELD(std::int16_t, offset)
-    LUMI_RECORD_FIELD(std::string, fname)
-    LUMI_RECORD_FIELD(std::int32_t, size)
-    LUMI_RECORD_FIELD(std::int16_t, hour)
-    LUMI_RECORD_FIELD(std::int16_t, min)
-    LUMI_RECORD_FIELD(std::int16_t, sec)
-    LUMI_RECORD_FIELD(std::int16_t, mon)
-    LUMI_RECORD_FIELD(std::int16_t, mday)
-    LUMI_RECORD_FIELD(std::int16_t, year)
-    LUMI_RECORD_FIELD(std::int16_t, Reserved1)
-
   public:
+    LUMI_DIR_ENTRY_FIELD(std::int16_t, stat)
+    LUMI_DIR_ENTRY_FIELD(std::int16_t, page)
+    LUMI_DIR_ENTRY_FIELD(std::int16_t, lp)
+    LUMI_DIR_ENTRY_FIELD(std::int16_t, offset)
+    LUMI_DIR_ENTRY_FIELD(std::string, fname)
+    LUMI_DIR_ENTRY_FIELD(std::int32_t, size)
+    LUMI_DIR_ENTRY_FIELD(std::int16_t, hour)
+    LUMI_DIR_ENTRY_FIELD(std::int16_t, min)
+    LUMI_DIR_ENTRY_FIELD(std::int16_t, sec)
+    LUMI_DIR_ENTRY_FIELD(std::int16_t, mon)
+    LUMI_DIR_ENTRY_FIELD(std::int16_t, mday)
+    LUMI_DIR_ENTRY_FIELD(std::int16_t, year)
+    LUMI_DIR_ENTRY_FIELD(std::int16_t, Reserved1)
+
     bool operator==(const DirEntryRecord&) const = default;
 
   protected:
-    void assign(const DirEntry& e);
+    void assign(const DirEntry& e) { entry_ = e; }
     // Reads a whole entry; false, and nothing changed, for fewer than 30 bytes.
-    bool readEntry(std::string_view data);
+    [[nodiscard]] bool readEntry(std::string_view data);
+
+  private:
+    DirEntry entry_;
 };
+
+#undef LUMI_DIR_ENTRY_FIELD
 
 }  // namespace lumi

@@ -37,22 +37,6 @@ bool readDirEntry(std::string_view data, DirEntry& entry) {
     return true;
 }
 
-void DirEntryRecord::assign(const DirEntry& e) {
-    stat_ = e.stat;
-    page_ = e.page;
-    lp_ = e.lp;
-    offset_ = e.offset;
-    fname_ = e.fname;
-    size_ = e.size;
-    hour_ = e.hour;
-    min_ = e.min;
-    sec_ = e.sec;
-    mon_ = e.mon;
-    mday_ = e.mday;
-    year_ = e.year;
-    Reserved1_ = e.Reserved1;
-}
-
 bool DirEntryRecord::readEntry(std::string_view data) {
     DirEntry e;
     if (!readDirEntry(data, e)) return false;
@@ -91,7 +75,7 @@ bool classDIR_ALL::GetDataFromString(std::int16_t EntryNum, std::string_view sDa
     if (sData.size() < kEntrySize + kFrameTail) return false;
     if (EntryNum < 1 || static_cast<std::size_t>(EntryNum) > entries_.size()) return false;
     DirEntry e;
-    readDirEntry(sData, e);
+    static_cast<void>(readDirEntry(sData, e));  // the size was checked above
     e.fname = wire::cutAtNul(e.fname);
     entry(EntryNum) = std::move(e);
     return true;

@@ -20,7 +20,7 @@ class classCELL_READ_Res {
   public:
     // Takes the reply's data bytes; fewer than 3 leave the record unchanged and
     // give false.
-    bool GetDataFromString(std::string_view sData);
+    [[nodiscard]] bool GetDataFromString(std::string_view sData);
 
     bool operator==(const classCELL_READ_Res&) const = default;
 };

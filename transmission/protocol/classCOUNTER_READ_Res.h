@@ -30,7 +30,7 @@ class classCOUNTER_READ_Res {
   public:
     // Takes the reply's data bytes; fewer than 24 leave the record unchanged
     // and give false.
-    bool GetDataFromString(std::string_view sData);
+    [[nodiscard]] bool GetDataFromString(std::string_view sData);
 
     bool operator==(const classCOUNTER_READ_Res&) const = default;
 };

@@ -22,7 +22,7 @@ class classDIAG_GTIME {
   public:
     // Takes exactly 7 bytes (the reply's data bytes); any other length leaves
     // the record unchanged and gives false.
-    bool SetDataByStr(std::string_view InfoStr);
+    [[nodiscard]] bool SetDataByStr(std::string_view InfoStr);
 
     bool operator==(const classDIAG_GTIME&) const = default;
 };

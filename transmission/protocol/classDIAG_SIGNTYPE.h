@@ -51,7 +51,7 @@ class classDIAG_SIGNTYPE {
     // 20 leave the record unchanged and give false. Otherwise the fields are
     // read in wire order up to the first number whose bytes are missing; the
     // later fields keep their values and the result is true.
-    bool SetDataByStr(std::string_view InfoStr);
+    [[nodiscard]] bool SetDataByStr(std::string_view InfoStr);
 
     bool operator==(const classDIAG_SIGNTYPE&) const = default;
 };

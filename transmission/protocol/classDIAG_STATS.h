@@ -139,7 +139,7 @@ class classDIAG_STATS {
     // when the reply reaches it (a reply of 373 to 412 bytes is refused). A
     // refused reply (too short, an abs field of 8000h, a bad-frame count above
     // 32767) leaves the record unchanged and gives false.
-    bool SetDataByStr(std::string_view sSetStr);
+    [[nodiscard]] bool SetDataByStr(std::string_view sSetStr);
 
     bool operator==(const classDIAG_STATS&) const = default;
 };

@@ -16,7 +16,7 @@ class classDIAG_VERSION {
   public:
     // Takes the whole unstuffed reply frame; the version is its tenth byte.
     // A frame without one leaves the record unchanged and gives false.
-    bool SetDataByStr(std::string_view InfoStr);
+    [[nodiscard]] bool SetDataByStr(std::string_view InfoStr);
 
     bool operator==(const classDIAG_VERSION&) const = default;
 };

@@ -19,7 +19,7 @@ class classDIR_ALL {
     // first NUL. Fewer than 33 characters (an entry and the frame's closing
     // three bytes), or an entry outside the arrays, leave the record unchanged
     // and give false.
-    bool GetDataFromString(std::int16_t EntryNum, std::string_view sData);
+    [[nodiscard]] bool GetDataFromString(std::int16_t EntryNum, std::string_view sData);
 
     std::int16_t num_entries() const { return numEntries_; }
     // Stores the count; a count above 0 resizes the entries to 1..count,

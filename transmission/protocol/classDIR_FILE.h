@@ -16,7 +16,7 @@ class classDIR_FILE : public DirEntryRecord {
     // Fewer than 30 bytes set CMDFailed and change nothing else; otherwise
     // CMDFailed is cleared and the entry read, `fname` with every NUL removed.
     // Returns true in both cases.
-    bool GetDataFromString(std::string_view sData);
+    [[nodiscard]] bool GetDataFromString(std::string_view sData);
 
     bool operator==(const classDIR_FILE&) const = default;
 };

@@ -13,7 +13,7 @@ class classDIR_FIRST : public DirEntryRecord {
     // Fills the record from the reply's data bytes; `fname` keeps its 13
     // characters, NUL padding included. Fewer than 30 bytes leave the record
     // unchanged and give false.
-    bool GetDataFromString(std::string_view sData);
+    [[nodiscard]] bool GetDataFromString(std::string_view sData);
 
     bool operator==(const classDIR_FIRST&) const = default;
 };

@@ -18,7 +18,7 @@ class classGRAPHIC_GET_RES {
     // Takes the reply's data bytes: more than 12 give the block number (bytes 0
     // and 1, signed, low byte first) and the block (the rest), and true; a
     // shorter input leaves the record unchanged and gives false.
-    bool SetDataByStr(std::string_view sData);
+    [[nodiscard]] bool SetDataByStr(std::string_view sData);
 
     bool operator==(const classGRAPHIC_GET_RES&) const = default;
 };

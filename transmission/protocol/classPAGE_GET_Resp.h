@@ -20,7 +20,7 @@ class classPAGE_GET_Resp {
   public:
     // Fills the record from the reply's data bytes.
     // A reply too short for the layout leaves the record unchanged and gives false.
-    bool GetDataFromString(std::string_view sData);
+    [[nodiscard]] bool GetDataFromString(std::string_view sData);
 
     bool operator==(const classPAGE_GET_Resp&) const = default;
 };

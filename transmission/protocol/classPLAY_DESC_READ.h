@@ -16,7 +16,7 @@ class classPLAY_DESC_READ {
   public:
     // `descriptor` becomes the first 256 characters of the reply's data, NULs
     // kept. An empty input leaves the record unchanged and gives false.
-    bool GetDataFromString(std::string_view sData);
+    [[nodiscard]] bool GetDataFromString(std::string_view sData);
 
     bool operator==(const classPLAY_DESC_READ&) const = default;
 };

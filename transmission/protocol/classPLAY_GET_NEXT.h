@@ -16,7 +16,7 @@ class classPLAY_GET_NEXT : public PlayOrderEntries {
     // Fills entry `EntryNum` from the reply's data bytes (a count of two bytes,
     // then one entry). An input of fewer than 23 characters, or an entry
     // outside the arrays, leaves the record unchanged and gives false.
-    bool GetDataFromString(std::int16_t EntryNum, std::string_view sData);
+    [[nodiscard]] bool GetDataFromString(std::int16_t EntryNum, std::string_view sData);
 
     using PlayOrderEntries::delay;
     void delay(std::int16_t EntryNum, std::int32_t value) { entry(EntryNum).delay = value; }

@@ -19,7 +19,7 @@ class classPLAY_POLL {
   public:
     // Takes the reply's data bytes; bytes 0 to 3 fill the four fields. An input
     // of 3 characters or fewer leaves the record unchanged and gives false.
-    bool GetDataFromString(std::string_view sData);
+    [[nodiscard]] bool GetDataFromString(std::string_view sData);
 
     bool operator==(const classPLAY_POLL&) const = default;
 };

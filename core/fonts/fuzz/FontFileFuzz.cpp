@@ -39,13 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lumi::classFontMaster f;
     std::string custom = writeInput("fuzz.CFF", data, size);
     int32_t w = -1, h = -1;
-    f.LoadExistingFont(custom, w, h);
+    static_cast<void>(f.LoadExistingFont(custom, w, h));  // damaged input may fail; drawing must not
     drawAll(f);
     const int32_t width = size > 0 ? data[0] % 40 : 6;
     const int32_t height = size > 1 ? data[1] % 40 : 8;
     std::string fixed = writeInput("fuzz.cmd", data, size);
     int32_t fw = width, fh = height;
-    f.LoadExistingFont(fixed, fw, fh);
+    static_cast<void>(f.LoadExistingFont(fixed, fw, fh));
     drawAll(f);
     return 0;
 }

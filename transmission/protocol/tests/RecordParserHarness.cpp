@@ -51,7 +51,7 @@ std::string feedAllParsers(std::string_view data) {
 
     auto gtime = [](classDIAG_GTIME& r, std::string_view d) { return r.SetDataByStr(d); };
     classDIAG_GTIME clock;
-    clock.SetDataByStr(std::string_view(fillerReply()).substr(0, 7));
+    static_cast<void>(clock.SetDataByStr(std::string_view(fillerReply()).substr(0, 7)));
     feed(broken, "classDIAG_GTIME", clock, data, gtime);
 
     auto version = [](classDIAG_VERSION& r, std::string_view d) { return r.SetDataByStr(d); };
@@ -76,7 +76,7 @@ std::string feedAllParsers(std::string_view data) {
          [](classPLAY_GET_NEXT& r, std::string_view d) { return r.GetDataFromString(0, d); });
     classPLAY_GET_NEXT next;
     next.num_entries(2);
-    next.GetDataFromString(1, fillerReply());
+    static_cast<void>(next.GetDataFromString(1, fillerReply()));
     for (std::int16_t entry : {0, 1, 2, 3}) {
         feed(broken, "classPLAY_GET_NEXT", next, data,
              [entry](classPLAY_GET_NEXT& r, std::string_view d) {
@@ -93,7 +93,7 @@ std::string feedAllParsers(std::string_view data) {
          [](classDIR_ALL& r, std::string_view d) { return r.GetDataFromString(1, d); });
     classDIR_ALL all;
     all.num_entries(2);
-    all.GetDataFromString(1, fillerReply());
+    static_cast<void>(all.GetDataFromString(1, fillerReply()));
     for (std::int16_t entry : {0, 1, 2, 3}) {
         feed(broken, "classDIR_ALL", all, data, [entry](classDIR_ALL& r, std::string_view d) {
             return r.GetDataFromString(entry, d);
@@ -103,7 +103,7 @@ std::string feedAllParsers(std::string_view data) {
     // The named-file entry answers true and marks a short reply in CMDFailed.
     auto dirFile = [](classDIR_FILE& r, std::string_view d) {
         const bool wasFailed = r.CMDFailed();
-        r.GetDataFromString(d);
+        static_cast<void>(r.GetDataFromString(d));
         if (!r.CMDFailed()) return true;
         r.CMDFailed(wasFailed);
         return false;
