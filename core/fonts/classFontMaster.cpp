@@ -389,12 +389,14 @@ int64_t roundPixel(float v) {
     return static_cast<int64_t>(std::clamp(r, -1e12, 1e12));
 }
 
-// Paints the part of [x, x+w) x [y, y+h) that lies on the canvas, in one call.
-void paintRect(Canvas& canvas, int64_t x, int64_t y, int64_t w, int64_t h, Color color) {
+// Paints the part of [x, x+w) x [y, y+h) that lies on the canvas (of the
+// given size), in one call.
+void paintRect(Canvas& canvas, int64_t width, int64_t height, int64_t x, int64_t y, int64_t w,
+               int64_t h, Color color) {
     const int64_t x0 = std::max<int64_t>(x, 0);
     const int64_t y0 = std::max<int64_t>(y, 0);
-    const int64_t x1 = std::min<int64_t>(x + w, canvas.width());
-    const int64_t y1 = std::min<int64_t>(y + h, canvas.height());
+    const int64_t x1 = std::min<int64_t>(x + w, width);
+    const int64_t y1 = std::min<int64_t>(y + h, height);
     if (x0 >= x1 || y0 >= y1) return;
     canvas.fillRect(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
                     static_cast<int>(y1 - y0), color);
@@ -429,6 +431,8 @@ int32_t classFontMaster::DrawLetter(const std::string& sChar, Canvas& picBox, fl
         if (advance < 0) return 0;
         const int64_t mag = magTimes_;
         const int32_t bits = std::min(advance, 8);
+        const int64_t width = picBox.width();
+        const int64_t height = picBox.height();
         size_t at = static_cast<size_t>(offset) + 1;
         for (int32_t j = 0; j < stripCount; ++j) {
             int64_t y = roundPixel(iYPos);
@@ -443,7 +447,7 @@ int32_t classFontMaster::DrawLetter(const std::string& sChar, Canvas& picBox, fl
                                ((rowByte & bitMasks_[static_cast<size_t>(end - 1)]) != 0) == lit)
                             ++end;
                         if (lit || ClearTextArea)
-                            paintRect(picBox, x0 + l * mag, y, (end - l) * mag, mag,
+                            paintRect(picBox, width, height, x0 + l * mag, y, (end - l) * mag, mag,
                                       lit ? fontColor_ : picBox.backColor());
                         l = end;
                     }

@@ -39,9 +39,12 @@ class QImageCanvas final : public Canvas {
         const long long x0 = std::max(x, 0), y0 = std::max(y, 0);
         const long long x1 = std::min<long long>(static_cast<long long>(x) + w, image_.width());
         const long long y1 = std::min<long long>(static_cast<long long>(y) + h, image_.height());
+        if (x0 >= x1 || y0 >= y1) return;
         const QRgb rgb = toQRgb(color);
-        for (long long py = y0; py < y1 && x0 < x1; ++py) {
-            auto* line = reinterpret_cast<QRgb*>(image_.scanLine(static_cast<int>(py)));
+        uchar* bits = image_.bits();  // detaches once
+        const qsizetype stride = image_.bytesPerLine();
+        for (long long py = y0; py < y1; ++py) {
+            auto* line = reinterpret_cast<QRgb*>(bits + py * stride);
             std::fill(line + x0, line + x1, rgb);
         }
     }
