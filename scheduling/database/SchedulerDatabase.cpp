@@ -1,6 +1,7 @@
 #include "scheduling/database/SchedulerDatabase.h"
 
 #include <deque>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -169,13 +170,26 @@ struct SchedulerDatabase::Impl {
                             const char* enabled) {
         const Connection c = byMethod(r);
         std::string sql =
-            "UPDATE SignList SET Display_Type = ?, Display_Height = ?, Display_Width = ?, Display_Address = ?, "
+            "UPDATE SignList SET Display_Type = ?, Display_Height = ?, Display_Width = ?, "
+            "Display_Address = ?, "
             "Display_Location = ?, ROM_Version = ?, Max_Frame_Entries = ?, Display_Manager = ?, "
-            "ShowbyDefault = ?, Default_Message = ?, Default_PlayFile = ?, CommPort = ?, IPAddress = ?, "
+            "ShowbyDefault = ?, Default_Message = ?, Default_PlayFile = ?, CommPort = ?, IPAddress "
+            "= ?, "
             "Baud_Rate = ?, Telephone = ?";
-        QVariantList binds{T(r.displayType), r.height, r.width, T(r.displayIds), T(sched::kSomewhere),
-                           T(sched::kRomVersion), sched::kMaxFrameEntries, T(sched::kDefaultManager),
-                           T(sched::kBlankScreen), T(""), T(""), T(c.commPort), T(c.ipAddress), T(c.baudRate),
+        QVariantList binds{T(r.displayType),
+                           r.height,
+                           r.width,
+                           T(r.displayIds),
+                           T(sched::kSomewhere),
+                           T(sched::kRomVersion),
+                           sched::kMaxFrameEntries,
+                           T(sched::kDefaultManager),
+                           T(sched::kBlankScreen),
+                           T(""),
+                           T(""),
+                           T(c.commPort),
+                           T(c.ipAddress),
+                           T(c.baudRate),
                            T(c.telephone)};
         if (enabled) {
             sql += ", Enabled = ?";
@@ -221,6 +235,55 @@ struct SchedulerDatabase::Impl {
         for (std::size_t i = 0; i < records.size(); ++i)
             if (!taken[i]) left.push_back(records[i]);
         return left;
+    }
+
+    // Writes one entry (see queueEntry) inside the running transaction; `id`
+    // becomes the id of the (first) row written.
+    DbStatus queueOne(const NewScheduleEntry& e, QueueMode mode, const QVariant& now,
+                      std::int64_t& id) {
+        auto existing = session.select(
+            "SELECT ID FROM PlayFileRegistry WHERE lower(File_Name) = lower(?) "
+            "AND lower(Display_Name) = lower(?) ORDER BY ID",
+            {T(e.fileName), T(e.displayName)});
+        if (!existing.ok()) return existing.status();
+        const QVariantList values{T(e.fileName),
+                                  T(e.author),
+                                  now,
+                                  SqlSession::time(e.startTime),
+                                  SqlSession::time(e.stopTime),
+                                  static_cast<int>(static_cast<std::int16_t>(e.reoccuranceCode)),
+                                  T(e.displayName),
+                                  T(e.userAction),
+                                  SqlSession::nullTime()};
+        DbStatus w;
+        if (existing->empty()) {
+            w = session.exec(
+                "INSERT INTO PlayFileRegistry (File_Name, Author, Date_Created, Start_Time, "
+                "Stop_Time, Reoccurance_Code, Display_Name, User_Action, Sent_Time) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                values);
+            if (!w.ok()) return w;
+            auto last = session.select(
+                "SELECT MAX(ID) FROM PlayFileRegistry WHERE lower(File_Name) = lower(?) "
+                "AND lower(Display_Name) = lower(?)",
+                {T(e.fileName), T(e.displayName)});
+            if (!last.ok()) return last.status();
+            id = last->empty() ? 0 : last->front().front().toLongLong();
+        } else {
+            const size_t count = mode == QueueMode::OverwriteAll ? existing->size() : 1;
+            id = existing->front().front().toLongLong();
+            for (size_t i = 0; i < count; ++i) {
+                QVariantList binds = values;
+                binds.push_back((*existing)[i].front());
+                w = session.exec(
+                    "UPDATE PlayFileRegistry SET File_Name = ?, Author = ?, Date_Created = ?, "
+                    "Start_Time = ?, Stop_Time = ?, Reoccurance_Code = ?, Display_Name = ?, "
+                    "User_Action = ?, Sent_Time = ? WHERE ID = ?",
+                    binds);
+                if (!w.ok()) return w;
+            }
+        }
+        return markChanged(e.displayName, now);
     }
 
     DbStatus markChanged(const std::string& name, const QVariant& now) {
@@ -580,59 +643,33 @@ DbResult<std::vector<PlayFileEntry>> SchedulerDatabase::findEntries(
 }
 
 DbResult<std::int64_t> SchedulerDatabase::queueEntry(const NewScheduleEntry& e, QueueMode mode) {
-    std::int64_t id = 0;
+    auto ids = queueEntries({e}, mode);
+    if (!ids.ok()) return ids.status();
+    return ids->front();
+}
+
+DbResult<std::vector<std::int64_t>> SchedulerDatabase::queueEntries(
+    const std::vector<NewScheduleEntry>& entries, QueueMode mode) {
+    std::vector<std::int64_t> ids;
     DbStatus s = d_->session.transaction([&]() -> DbStatus {
-        DbStatus st = d_->session.lockName("display", e.displayName);
-        if (!st.ok()) return st;
+        ids.assign(entries.size(), 0);
+        // Every writer takes the locks of several displays in one order.
+        std::set<std::string> names;
+        for (const NewScheduleEntry& e : entries) names.insert(toLower(e.displayName));
+        for (const std::string& name : names) {
+            DbStatus st = d_->session.lockName("display", name);
+            if (!st.ok()) return st;
+        }
         return d_->withNow([&](const QVariant& now) -> DbStatus {
-            auto existing = d_->session.select(
-                "SELECT ID FROM PlayFileRegistry WHERE lower(File_Name) = lower(?) "
-                "AND lower(Display_Name) = lower(?) ORDER BY ID",
-                {T(e.fileName), T(e.displayName)});
-            if (!existing.ok()) return existing.status();
-            const QVariantList values{
-                T(e.fileName),
-                T(e.author),
-                now,
-                SqlSession::time(e.startTime),
-                SqlSession::time(e.stopTime),
-                static_cast<int>(static_cast<std::int16_t>(e.reoccuranceCode)),
-                T(e.displayName),
-                T(e.userAction),
-                SqlSession::nullTime()};
-            DbStatus w;
-            if (existing->empty()) {
-                w = d_->session.exec(
-                    "INSERT INTO PlayFileRegistry (File_Name, Author, Date_Created, Start_Time, "
-                    "Stop_Time, Reoccurance_Code, Display_Name, User_Action, Sent_Time) "
-                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                    values);
-                if (!w.ok()) return w;
-                auto last = d_->session.select(
-                    "SELECT MAX(ID) FROM PlayFileRegistry WHERE lower(File_Name) = lower(?) "
-                    "AND lower(Display_Name) = lower(?)",
-                    {T(e.fileName), T(e.displayName)});
-                if (!last.ok()) return last.status();
-                id = last->empty() ? 0 : last->front().front().toLongLong();
-            } else {
-                const size_t count = mode == QueueMode::OverwriteAll ? existing->size() : 1;
-                id = existing->front().front().toLongLong();
-                for (size_t i = 0; i < count; ++i) {
-                    QVariantList binds = values;
-                    binds.push_back((*existing)[i].front());
-                    w = d_->session.exec(
-                        "UPDATE PlayFileRegistry SET File_Name = ?, Author = ?, Date_Created = ?, "
-                        "Start_Time = ?, Stop_Time = ?, Reoccurance_Code = ?, Display_Name = ?, "
-                        "User_Action = ?, Sent_Time = ? WHERE ID = ?",
-                        binds);
-                    if (!w.ok()) return w;
-                }
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                DbStatus st = d_->queueOne(entries[i], mode, now, ids[i]);
+                if (!st.ok()) return st;
             }
-            return d_->markChanged(e.displayName, now);
+            return DbStatus::success();
         });
     });
     if (!s.ok()) return s;
-    return id;
+    return ids;
 }
 
 DbResult<std::optional<PlayFileEntry>> SchedulerDatabase::entry(std::int64_t id) {

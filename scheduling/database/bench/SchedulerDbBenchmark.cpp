@@ -1,7 +1,8 @@
 // The scheduler database on SQLite: the engine's read of 100,000 queued
 // entries against the same query through the SQLite C API, re-exporting
 // 10,000 displays against their first export into an empty table, and
-// queueing entries against the same rows written in one transaction.
+// queueing a batch of entries against the same rows written in one
+// transaction.
 
 #include <sqlite3.h>
 
@@ -189,14 +190,16 @@ int main(int argc, char** argv) {
         const auto t = bench::compare(
             rounds,
             [&] {
+                std::vector<NewScheduleEntry> batch;
                 for (int i = 0; i < kQueued; ++i) {
                     NewScheduleEntry e;
                     e.fileName = "Q" + std::to_string(n++) + ".LQ3";
                     e.displayName = "Display " + std::to_string(i % kDisplays);
                     e.startTime = std::chrono::system_clock::now();
                     e.stopTime = e.startTime + std::chrono::hours(24);
-                    check(db.queueEntry(e, QueueMode::OverwriteAll).status(), "queue");
+                    batch.push_back(e);
                 }
+                check(db.queueEntries(batch, QueueMode::OverwriteAll).status(), "queue");
             },
             [&] {
                 sqlite3* raw = nullptr;
@@ -233,7 +236,8 @@ int main(int argc, char** argv) {
                 exec(raw, "COMMIT");
                 sqlite3_close(raw);
             });
-        bench::report("queueing 500 entries one by one (SQLite), s", t.path, t.baseline, "s", 1.5);
+        bench::report("queueing 500 entries as one batch (SQLite), s", t.path, t.baseline, "s",
+                      1.5);
     }
     return 0;
 }
