@@ -1,7 +1,7 @@
 #include "scheduling/database/SchedulerDatabase.h"
 
 #include <deque>
-#include <set>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -238,7 +238,8 @@ struct SchedulerDatabase::Impl {
     }
 
     // Writes one entry (see queueEntry) inside the running transaction; `id`
-    // becomes the id of the (first) row written.
+    // becomes the id of the (first) row written. Marking its display changed
+    // is left to the caller.
     DbStatus queueOne(const NewScheduleEntry& e, QueueMode mode, const QVariant& now,
                       std::int64_t& id) {
         auto existing = session.select(
@@ -283,7 +284,7 @@ struct SchedulerDatabase::Impl {
                 if (!w.ok()) return w;
             }
         }
-        return markChanged(e.displayName, now);
+        return DbStatus::success();
     }
 
     DbStatus markChanged(const std::string& name, const QVariant& now) {
@@ -654,15 +655,22 @@ DbResult<std::vector<std::int64_t>> SchedulerDatabase::queueEntries(
     DbStatus s = d_->session.transaction([&]() -> DbStatus {
         ids.assign(entries.size(), 0);
         // Every writer takes the locks of several displays in one order.
-        std::set<std::string> names;
-        for (const NewScheduleEntry& e : entries) names.insert(toLower(e.displayName));
-        for (const std::string& name : names) {
+        // (Names keep their own spelling for the statements below.)
+        std::map<std::string, std::string> names;
+        for (const NewScheduleEntry& e : entries)
+            names.emplace(toLower(e.displayName), e.displayName);
+        for (const auto& [lowered, name] : names) {
             DbStatus st = d_->session.lockName("display", name);
             if (!st.ok()) return st;
         }
         return d_->withNow([&](const QVariant& now) -> DbStatus {
             for (std::size_t i = 0; i < entries.size(); ++i) {
                 DbStatus st = d_->queueOne(entries[i], mode, now, ids[i]);
+                if (!st.ok()) return st;
+            }
+            // Each display once: every entry of the batch has the same time stamp.
+            for (const auto& [lowered, name] : names) {
+                DbStatus st = d_->markChanged(name, now);
                 if (!st.ok()) return st;
             }
             return DbStatus::success();
