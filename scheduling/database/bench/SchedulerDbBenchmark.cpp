@@ -61,6 +61,14 @@ std::vector<SchedulerDisplayRecord> displayList(int n) {
     return v;
 }
 
+// A database holding the displays, every one enabled.
+void makeDatabase(const std::string& file) {
+    SchedulerDatabase db;
+    check(db.open(file), "open");
+    check(db.exportDisplayList(displayList(kDisplays), ExportEnabled::EnableAll).status(),
+          "export");
+}
+
 void exec(sqlite3* db, const char* sql) {
     char* error = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
@@ -134,12 +142,9 @@ int main(int argc, char** argv) {
     // Engine read.
     {
         const std::string file = folder + "read.db";
-        SchedulerDatabase db;
-        check(db.open(file), "open");
-        check(db.exportDisplayList(displayList(kDisplays), ExportEnabled::EnableAll).status(),
-              "export");
-        db.close();
+        makeDatabase(file);
         fillEntries(file);
+        SchedulerDatabase db;
         check(db.open(file), "open");
         std::size_t got = 0, direct = 0;
         const auto t = bench::compare(
@@ -176,15 +181,12 @@ int main(int argc, char** argv) {
                       bench::median(first), "s", 1.5);
     }
 
-    // Queueing: one entry at a time through the database, against the same
+    // Queueing: a batch of entries through the database, against the same
     // rows written in one transaction.
     {
         const std::string file = folder + "queue.db";
+        makeDatabase(file);
         SchedulerDatabase db;
-        check(db.open(file), "open");
-        check(db.exportDisplayList(displayList(kDisplays), ExportEnabled::EnableAll).status(),
-              "export");
-        db.close();
         check(db.open(file), "open");
         int n = 0;
         const auto t = bench::compare(
