@@ -175,6 +175,11 @@ function(lumi_add_test name)
   lumi_speed_up(${name})
   if(LUMI_PCH AND TARGET lumi_test_pch AND NOT A_NO_SHARED_PCH)
     target_precompile_headers(${name} REUSE_FROM lumi_test_pch)
+    # A test whose own flags do not match the shared headers still builds
+    # (GCC then reads the headers; pass NO_SHARED_PCH to avoid the warning).
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-error=invalid-pch)
+    endif()
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
