@@ -68,6 +68,10 @@ function(lumi_add_library name kind)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   endif()
   target_link_libraries(${name} PUBLIC ${A_LIBS} PRIVATE ${A_PRIVATE_LIBS} lumi_warnings)
+  if(kind STREQUAL "SHARED" AND NOT LUMI_FUZZ_ENABLED)
+    # A library that misses a link fails to build, not later when loaded.
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
   lumi_speed_up(${name})
 endfunction()
 
@@ -217,4 +221,17 @@ endfunction()
 # clash with another source's.
 function(lumi_no_unity)
   set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# lumi_add_plugin(name SOURCES ... LIBS ... [OUTPUT_DIRECTORY dir])
+# A component module (plug-in library) that the suite loads by ProgID: a Qt
+# plug-in named as its project, without the "lib" prefix, built into the
+# build tree's "plugins" folder unless told otherwise.
+function(lumi_add_plugin name)
+  cmake_parse_arguments(A "" "OUTPUT_DIRECTORY" "SOURCES;LIBS" ${ARGN})
+  if(NOT A_OUTPUT_DIRECTORY)
+    set(A_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/plugins)
+  endif()
+  lumi_add_library(${name} MODULE SOURCES ${A_SOURCES} LIBS ${A_LIBS})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${A_OUTPUT_DIRECTORY})
 endfunction()

@@ -467,17 +467,25 @@ bool RegistryStore::keyExists(uint32_t root, std::string_view path) {
     return read(root, [&](Key& top) { return walk(top, path) ? kRegOk : kRegNotFound; }) == kRegOk;
 }
 
+namespace {
+// The key at `path`, made with its missing parents; `changed` is set when any was made.
+Key* makePath(Key& top, std::string_view path, bool& changed) {
+    Key* k = &top;
+    for (const auto& p : splitPath(path)) {
+        if (Key* c = k->child(p)) {
+            k = c;
+        } else {
+            k = k->makeChild(p);
+            changed = true;
+        }
+    }
+    return k;
+}
+}  // namespace
+
 long RegistryStore::createKey(uint32_t root, std::string_view path) {
     return modify(root, [&](Key& top, bool& changed) {
-        Key* k = &top;
-        for (const auto& p : splitPath(path)) {
-            if (Key* c = k->child(p)) {
-                k = c;
-            } else {
-                k = k->makeChild(p);
-                changed = true;
-            }
-        }
+        makePath(top, path, changed);
         return kRegOk;
     });
 }
@@ -541,6 +549,15 @@ long RegistryStore::deleteValue(uint32_t root, std::string_view path, std::strin
             }
         }
         return kRegNotFound;
+    });
+}
+
+long RegistryStore::editValues(
+    uint32_t root, std::string_view path,
+    const std::function<bool(std::vector<std::pair<std::string, RegValue>>&)>& edit) {
+    return modify(root, [&](Key& top, bool& changed) {
+        if (edit(makePath(top, path, changed)->values)) changed = true;
+        return kRegOk;
     });
 }
 

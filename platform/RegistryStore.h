@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -78,6 +79,14 @@ class RegistryStore {
     // Values in the order they were first written.
     long values(uint32_t root, std::string_view path,
                 std::vector<std::pair<std::string, RegValue>>& out);
+
+    // Runs `edit` on the values of the key (created with its parents when
+    // missing) under the store's exclusive lock, so that a read-change-write
+    // of several values is not mixed with another process's. `edit` returns
+    // true when it changed the values; it must not use the store itself.
+    long editValues(
+        uint32_t root, std::string_view path,
+        const std::function<bool(std::vector<std::pair<std::string, RegValue>>&)>& edit);
 
     // The last failure of the store itself (a corrupt file kept aside, an
     // unwritable folder); empty when none.

@@ -26,6 +26,27 @@ TEST(RegistryStore, KeysAndValuesIgnoreCase) {
     EXPECT_EQ(store.deleteValue(HKEY_LOCAL_MACHINE, "Software\\Vornex\\Lumicue3", "nope"), kRegNotFound);
 }
 
+TEST(RegistryStore, EditsSeveralValuesInOneChange) {
+    RegistryStore store(test::makeTempDir("reg"));
+    auto count = [](std::vector<std::pair<std::string, RegValue>>& values) {
+        for (auto& [name, v] : values)
+            if (name == "N") {
+                v.data = std::to_string(std::stoi(v.data) + 1);
+                return true;
+            }
+        values.emplace_back("N", RegValue{REG_SZ, "1"});
+        return true;
+    };
+    ASSERT_EQ(store.editValues(HKEY_LOCAL_MACHINE, "Software\\A\\B", count), kRegOk);
+    ASSERT_EQ(store.editValues(HKEY_LOCAL_MACHINE, "software\\a\\b", count), kRegOk);
+    RegValue v;
+    ASSERT_EQ(store.getValue(HKEY_LOCAL_MACHINE, "Software\\A\\B", "n", v), kRegOk);
+    EXPECT_EQ(v.data, "2");
+    EXPECT_EQ(store.editValues(HKEY_LOCAL_MACHINE, "Software\\C", [](auto&) { return false; }),
+              kRegOk);
+    EXPECT_TRUE(store.keyExists(HKEY_LOCAL_MACHINE, "Software\\C"));
+}
+
 TEST(RegistryStore, DamagedFileIsKeptAsideAndReported) {
     auto dir = test::makeTempDir("reg");
     {

@@ -274,6 +274,8 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
                     if (TransferLogMode() == 0) c.sleepFor(milliseconds(2));
                     held = readReply(ack, transNum, realFrame);
                     if (held.size() >= 10 && static_cast<std::uint8_t>(held[4]) == kReplyRefused) {
+                        vars.m_LastCMD = kReplyRefused;
+                        vars.m_LastFNC = static_cast<std::uint8_t>(held[8]);
                         if (link.m_LastErrorMessage.empty())
                             link.m_LastErrorMessage = displayReportedError(
                                 kReplyRefused, static_cast<std::uint8_t>(held[8]), tCmd, tFNC);

@@ -1,0 +1,152 @@
+#include "controls/VornexEventLogger/EventLogFormat.h"
+
+#include <cstdio>
+
+#include "platform/DateTime.h"
+
+namespace lumi {
+
+LogTime LogTime::fromTm(const std::tm& t) {
+    return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+}
+
+std::tm LogTime::toTm() const {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    // Weekday and day of the year for patterns that ask for them.
+    std::tm copy = t;
+    if (std::mktime(&copy) != -1) {
+        t.tm_wday = copy.tm_wday;
+        t.tm_yday = copy.tm_yday;
+    }
+    return t;
+}
+
+namespace {
+
+bool atMidnight(const LogTime& t) { return t.hour == 0 && t.minute == 0 && t.second == 0; }
+
+bool validDate(int y, int m, int d) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 100 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+// "yyyy-mm-dd" or "yyyy-mm-dd hh:nn:ss" as written between the # signs.
+std::optional<LogTime> parseStamp(std::string_view s) {
+    LogTime t;
+    char tail = 0;
+    const std::string text(s);
+    int n = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &t.year, &t.month, &t.day,
+                        &t.hour, &t.minute, &t.second, &tail);
+    if (n == 3) {
+        t.hour = t.minute = t.second = 0;
+        if (text.size() != 10) return std::nullopt;
+    } else if (n != 6) {
+        return std::nullopt;
+    }
+    if (!validDate(t.year, t.month, t.day) || t.hour > 23 || t.minute > 59 || t.second > 59)
+        return std::nullopt;
+    return t;
+}
+
+}  // namespace
+
+std::string logStamp(const LogTime& t) {
+    char buf[32];
+    if (atMidnight(t))
+        std::snprintf(buf, sizeof buf, "#%04d-%02d-%02d#", t.year, t.month, t.day);
+    else
+        std::snprintf(buf, sizeof buf, "#%04d-%02d-%02d %02d:%02d:%02d#", t.year, t.month, t.day,
+                      t.hour, t.minute, t.second);
+    return buf;
+}
+
+std::string logLine(const LogTime& t, std::string_view text) {
+    std::string line = logStamp(t) + ",\"";
+    line.reserve(line.size() + text.size() + 4);
+    for (char c : text) {
+        if (c == '"') line += '"';
+        line += c;
+    }
+    line += "\"\r\n";
+    return line;
+}
+
+std::string generalDate(const LogTime& t) {
+    const std::tm tm = t.toTm();
+    return formatDate(tm, atMidnight(t) ? "m/d/yyyy" : "m/d/yyyy h:nn:ss AM/PM");
+}
+
+std::optional<std::vector<LogEntry>> parseLog(std::string_view c) {
+    std::vector<LogEntry> out;
+    size_t i = 0;
+    const size_t n = c.size();
+    auto skipBlanks = [&] {
+        while (i < n && (c[i] == ' ' || c[i] == '\t')) ++i;
+    };
+    auto atLineEnd = [&](size_t k) {
+        while (k < n && (c[k] == ' ' || c[k] == '\t')) ++k;
+        return k >= n || c[k] == '\r' || c[k] == '\n';
+    };
+    while (i < n) {
+        skipBlanks();
+        if (i < n && (c[i] == '\r' || c[i] == '\n')) {
+            ++i;
+            continue;
+        }
+        if (i >= n) break;
+        if (c[i] != '#') return std::nullopt;
+        const size_t close = c.find('#', i + 1);
+        if (close == std::string_view::npos) return std::nullopt;
+        auto stamp = parseStamp(c.substr(i + 1, close - i - 1));
+        if (!stamp) return std::nullopt;
+        i = close + 1;
+        skipBlanks();
+        if (i >= n || c[i] != ',') return std::nullopt;
+        ++i;
+        skipBlanks();
+        if (i >= n || c[i] != '"') return std::nullopt;
+        ++i;
+        std::string text;
+        bool closed = false;
+        while (i < n) {
+            if (c[i] != '"') {
+                text += c[i++];
+                continue;
+            }
+            if (i + 1 < n && c[i + 1] == '"') {
+                text += '"';
+                i += 2;
+            } else if (atLineEnd(i + 1)) {
+                ++i;
+                closed = true;
+                break;
+            } else {
+                text += c[i++];  // a lone quote inside the text, as older logs hold them
+            }
+        }
+        if (!closed) return std::nullopt;
+        skipBlanks();
+        if (i < n && c[i] == '\r') ++i;
+        if (i < n && c[i] == '\n') ++i;
+        out.push_back({*stamp, std::move(text)});
+    }
+    return out;
+}
+
+std::string archiveName(std::string_view fileName, const LogTime& t, char letter) {
+    std::string stem(fileName.size() >= 4 ? fileName.substr(0, fileName.size() - 4) : fileName);
+    std::string name = stem + " " + formatDate(t.toTm(), "mmm-dd-yyyy hhnn");
+    if (letter) name += letter;
+    return name + ".log";
+}
+
+}  // namespace lumi

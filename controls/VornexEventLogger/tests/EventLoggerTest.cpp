@@ -1,0 +1,336 @@
+// The event log: exact lines, archives by date, reading back, damaged logs.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <filesystem>
+
+#include "controls/VornexEventLogger/EventLogFile.h"
+#include "controls/VornexEventLogger/EventLogger.h"
+#include "platform/Clock.h"
+#include "platform/RegAccess.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace lumi {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::chrono::system_clock::time_point localAt(int y, int mo, int d, int h, int mi, int s) {
+    std::tm t = LogTime{y, mo, d, h, mi, s}.toTm();
+    return std::chrono::system_clock::from_time_t(std::mktime(&t));
+}
+
+// ---- line format ----
+struct LineCase {
+    const char* name;
+    LogTime time;
+    const char* text;
+    const char* line;
+};
+
+class LogLineTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LogLineTest, WritesAndReadsBack) {
+    const auto& c = GetParam();
+    EXPECT_EQ(logLine(c.time, c.text), c.line);
+    auto back = parseLog(c.line);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->size(), 1u);
+    EXPECT_EQ((*back)[0], (LogEntry{c.time, c.text}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LogLineTest,
+    ::testing::Values(
+        LineCase{"Plain",
+                 {2026, 12, 17, 14, 5, 9},
+                 "Sent Promo",
+                 "#2026-12-17 14:05:09#,\"Sent Promo\"\r\n"},
+        LineCase{
+            "Midnight", {2026, 1, 2, 0, 0, 0}, "Day starts", "#2026-01-02#,\"Day starts\"\r\n"},
+        LineCase{"Quotes",
+                 {2026, 12, 17, 9, 0, 1},
+                 "Sent \"Promo\" to \"Lobby\"",
+                 "#2026-12-17 09:00:01#,\"Sent \"\"Promo\"\" to \"\"Lobby\"\"\"\r\n"},
+        LineCase{"OnlyQuote", {2026, 12, 17, 9, 0, 1}, "\"", "#2026-12-17 09:00:01#,\"\"\"\"\r\n"},
+        LineCase{"Empty", {2026, 12, 17, 9, 0, 1}, "", "#2026-12-17 09:00:01#,\"\"\r\n"},
+        LineCase{"CommaAndBreak",
+                 {2026, 12, 17, 9, 0, 1},
+                 "a, b\r\nc",
+                 "#2026-12-17 09:00:01#,\"a, b\r\nc\"\r\n"},
+        LineCase{"HighBytes",
+                 {2026, 12, 17, 9, 0, 1},
+                 "caf\xe9 \xff",
+                 "#2026-12-17 09:00:01#,\"caf\xe9 \xff\"\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct DamageCase {
+    const char* name;
+    const char* content;
+};
+
+class DamagedLogTest : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedLogTest, IsRefused) { EXPECT_FALSE(parseLog(GetParam().content)); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DamagedLogTest,
+    ::testing::Values(DamageCase{"NoStamp", "\"text\"\r\n"},
+                      DamageCase{"BadDate", "#2026-13-01 10:00:00#,\"x\"\r\n"},
+                      DamageCase{"Feb30", "#2026-02-30#,\"x\"\r\n"},
+                      DamageCase{"OpenStamp", "#2026-12-17 10:00:00,\"x\"\r\n"},
+                      DamageCase{"NoComma", "#2026-12-17 10:00:00# \"x\"\r\n"},
+                      DamageCase{"NoQuote", "#2026-12-17 10:00:00#,x\r\n"},
+                      DamageCase{"OpenText", "#2026-12-17 10:00:00#,\"x\r\n"},
+                      DamageCase{"Binary", "\x01\x02\x03"},
+                      DamageCase{"SecondLineBad", "#2026-12-17#,\"ok\"\r\ngarbage\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LogParseTest, ToleratesEmptyLinesAndLoneQuotes) {
+    auto e = parseLog("\r\n#2026-12-17 10:00:00#,\"said \"hi\" there\"\n\r\n#2026-12-17#,\"b\"");
+    ASSERT_TRUE(e);
+    ASSERT_EQ(e->size(), 2u);
+    EXPECT_EQ((*e)[0].text, "said \"hi\" there");
+    EXPECT_EQ((*e)[1].text, "b");
+    EXPECT_TRUE(parseLog("")->empty());
+}
+
+TEST(LogFormatTest, GeneralDate) {
+    EXPECT_EQ(generalDate({2026, 12, 7, 14, 5, 9}), "12/7/2026 2:05:09 PM");
+    EXPECT_EQ(generalDate({2026, 1, 2, 0, 0, 0}), "1/2/2026");
+    EXPECT_EQ(generalDate({2026, 1, 2, 0, 0, 1}), "1/2/2026 12:00:01 AM");
+}
+
+struct ArchiveCase {
+    const char* name;
+    const char* file;
+    char letter;
+    const char* archive;
+};
+
+class ArchiveNameTest : public ::testing::TestWithParam<ArchiveCase> {};
+
+TEST_P(ArchiveNameTest, Names) {
+    const auto& c = GetParam();
+    EXPECT_EQ(archiveName(c.file, {2026, 3, 5, 9, 7, 0}, c.letter), c.archive);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ArchiveNameTest,
+    ::testing::Values(
+        ArchiveCase{"Plain", "/var/log/dm.log", 0, "/var/log/dm Mar-05-2026 0907.log"},
+        ArchiveCase{"Letter", "dm.log", 'a', "dm Mar-05-2026 0907a.log"},
+        ArchiveCase{"OtherExtension", "events.txt", 'b', "events Mar-05-2026 0907b.log"},
+        ArchiveCase{"ShortName", "ab", 0, "ab Mar-05-2026 0907.log"},
+        ArchiveCase{"Empty", "", 0, " Mar-05-2026 0907.log"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the file ----
+class EventLogFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = test::makeTempDir("eventlog");
+        file = (dir / "dm.log").string();
+        setClock(&clock_);
+    }
+    void TearDown() override { setClock(nullptr); }
+    void at(int h, int mi, int s) { clock_.setNow(localAt(2026, 12, 17, h, mi, s)); }
+    std::vector<std::string> archives() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename() != "dm.log") names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    ManualClock clock_{localAt(2026, 12, 17, 14, 5, 9)};
+    fs::path dir;
+    std::string file;
+};
+
+TEST_F(EventLogFileTest, AppendsExactLines) {
+    EventLogFile log(file, 256);
+    std::string newLog;
+    ASSERT_TRUE(log.EventLog("Engine started", &newLog));
+    EXPECT_EQ(newLog, "12/17/2026 2:05:09 PM Engine started");
+    at(14, 5, 10);
+    ASSERT_TRUE(log.EventLog("Sent \"Promo\""));
+    EXPECT_EQ(test::readBytes(file),
+              "#2026-12-17 14:05:09#,\"Engine started\"\r\n#2026-12-17 14:05:10#,\"Sent "
+              "\"\"Promo\"\"\"\r\n");
+}
+
+TEST_F(EventLogFileTest, ArchivesTheLineThatPassesTheLimit) {
+    const std::string line = logLine({2026, 12, 17, 14, 5, 9}, "0123456789");
+    EventLogFile log(file, static_cast<double>(line.size()) / 1024.0);
+    ASSERT_TRUE(log.EventLog("0123456789"));  // exactly at the limit: stays
+    EXPECT_TRUE(archives().empty());
+    ASSERT_TRUE(log.EventLog("0123456789"));  // past it: written, then moved aside
+    EXPECT_FALSE(fs::exists(file));
+    ASSERT_EQ(archives(), std::vector<std::string>{"dm Dec-17-2026 1405.log"});
+    EXPECT_EQ(test::readBytes(dir / "dm Dec-17-2026 1405.log"), line + line);
+    ASSERT_TRUE(log.EventLog("next"));
+    EXPECT_EQ(test::readBytes(file), logLine({2026, 12, 17, 14, 5, 9}, "next"));
+}
+
+TEST_F(EventLogFileTest, ArchivesInOneMinuteTakeLetters) {
+    EventLogFile log(file, 0);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(log.EventLog("e"));
+    EXPECT_EQ(archives(),
+              (std::vector<std::string>{"dm Dec-17-2026 1405.log", "dm Dec-17-2026 1405a.log",
+                                        "dm Dec-17-2026 1405b.log"}));
+}
+
+TEST_F(EventLogFileTest, ShortNameArchivesNeutrally) {
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    EventLogFile log("ab", 0);
+    const bool ok = log.EventLog("e");
+    fs::current_path(before);
+    ASSERT_TRUE(ok) << log.lastError();
+    EXPECT_TRUE(fs::exists(dir / "ab Dec-17-2026 1405.log"));
+}
+
+TEST_F(EventLogFileTest, ClearThenRead) {
+    EventLogFile log(file, 256);
+    ASSERT_TRUE(log.EventLog("one"));
+    ASSERT_TRUE(log.ClearLog());
+    EXPECT_EQ(log.ListCount(), 0);
+    ASSERT_TRUE(log.ReadLog());
+    ASSERT_EQ(log.ListCount(), 1);
+    EXPECT_EQ(log.List(0), "12/17/2026 2:05:09 PM Log Restarted");
+    EXPECT_EQ(log.List(1), "");
+    EXPECT_EQ(log.List(-1), "");
+}
+
+TEST_F(EventLogFileTest, QuoteRoundTripsAndKeepsTheLog) {
+    EventLogFile log(file, 256);
+    ASSERT_TRUE(log.EventLog("before"));
+    ASSERT_TRUE(log.EventLog("He said \"stop\", then \"go\"\r\nand left \""));
+    ASSERT_TRUE(log.EventLog("after"));
+    ASSERT_TRUE(log.ReadLog());
+    ASSERT_EQ(log.ListCount(), 3);
+    EXPECT_EQ(log.entries()[1].text, "He said \"stop\", then \"go\"\r\nand left \"");
+    EXPECT_EQ(log.entries()[2].text, "after");
+    EXPECT_TRUE(archives().empty());
+}
+
+TEST_F(EventLogFileTest, DamagedLogIsArchivedAndRestarted) {
+    test::writeBytes(file, "#2026-12-17 14:00:00#,\"fine\"\r\nthis line is damaged\r\n");
+    EventLogFile log(file, 256);
+    ASSERT_TRUE(log.ReadLog());
+    EXPECT_EQ(log.ListCount(), 0);
+    ASSERT_EQ(archives(), std::vector<std::string>{"dm Dec-17-2026 1405.log"});
+    EXPECT_EQ(test::readBytes(dir / "dm Dec-17-2026 1405.log"),
+              "#2026-12-17 14:00:00#,\"fine\"\r\nthis line is damaged\r\n");
+    EXPECT_EQ(test::readBytes(file), "#2026-12-17 14:05:09#,\"Log Restarted\"\r\n");
+    ASSERT_TRUE(log.ReadLog());
+    EXPECT_EQ(log.ListCount(), 1);
+}
+
+TEST_F(EventLogFileTest, EmptyAndMissingLogsAreNeutral) {
+    EventLogFile log(file, 256);
+    ASSERT_TRUE(log.ReadLog());
+    EXPECT_EQ(log.ListCount(), 0);
+    log.MoveToDate({2026, 1, 1, 0, 0, 0});
+    EXPECT_EQ(log.ListIndex(), 0);
+    test::writeBytes(file, "");
+    ASSERT_TRUE(log.ReadLog());
+    EXPECT_EQ(log.ListCount(), 0);
+    EXPECT_TRUE(archives().empty());
+}
+
+TEST_F(EventLogFileTest, UnwritableFileFails) {
+    EventLogFile log((dir / "missing" / "dm.log").string(), 256);
+    EXPECT_FALSE(log.EventLog("x"));
+    EXPECT_FALSE(log.lastError().empty());
+    EXPECT_FALSE(log.ClearLog());
+}
+
+TEST_F(EventLogFileTest, WindowsPathsAreLocal) {
+    EventLogFile log("c:\\Logs\\dm.log", 256);
+    EXPECT_EQ(log.localPath(), GetAppPath() + "Logs/dm.log");
+    log.FileName((dir.string() + "\\sub.log"));
+    ASSERT_TRUE(log.EventLog("x"));
+    EXPECT_TRUE(fs::exists(dir / "sub.log"));
+}
+
+struct MoveCase {
+    const char* name;
+    int entries;  // entries at 10:00, 10:02, 10:04 ...
+    int minute;   // the date sought: 10:<minute>
+    long index;
+};
+
+class MoveToDateTest : public EventLogFileTest, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(MoveToDateTest, Bisects) {
+    const auto& c = GetParam();
+    std::string content;
+    for (int i = 0; i < c.entries; ++i)
+        content += logLine({2026, 12, 17, 10, 2 * i, 0}, "e" + std::to_string(i));
+    test::writeBytes(file, content);
+    EventLogFile log(file, 256);
+    ASSERT_TRUE(log.ReadLog());
+    log.MoveToDate({2026, 12, 17, 10, c.minute, 0});
+    EXPECT_EQ(log.ListIndex(), c.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MoveToDateTest,
+    ::testing::Values(MoveCase{"ExactFirstProbe", 8, 8, 4}, MoveCase{"ExactLater", 8, 2, 1},
+                      MoveCase{"Between", 8, 7, 4}, MoveCase{"Later", 8, 30, 8},
+                      MoveCase{"Earlier", 8, -1, 1}, MoveCase{"EarlierTwo", 2, -1, 1},
+                      MoveCase{"OneEarlier", 1, -1, 0}, MoveCase{"OneLater", 1, 5, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the control ----
+TEST_F(EventLogFileTest, ControlRaisesNewLogAndKeepsProperties) {
+    EventLogger logger;
+    MemoryPropertyBag bag;
+    logger.WriteProperties(bag);
+    EXPECT_TRUE(bag.values().empty());
+    EXPECT_EQ(logger.FileName(), "c:\\default.log");
+    EXPECT_EQ(logger.MaxLength(), 256);
+
+    logger.FileName(file);
+    EXPECT_FALSE(fs::exists(file));
+    logger.Enabled(false);
+    QSignalSpy spy(&logger, &EventLogger::NewLog);
+    ASSERT_TRUE(logger.EventLog("Display \"Lobby\" done"));
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toString(), "12/17/2026 2:05:09 PM Display \"Lobby\" done");
+    ASSERT_TRUE(logger.ReadLog());
+    EXPECT_EQ(logger.ListCount(), 1);
+    logger.MoveToDate(QDateTime(QDate(2026, 12, 18), QTime(0, 0)));
+    EXPECT_EQ(logger.ListIndex(), 1);
+
+    logger.MaxLength(30000);
+    logger.WriteProperties(bag);
+    EventLogger loaded;
+    loaded.ReadProperties(bag);
+    EXPECT_FALSE(loaded.Enabled());
+    EXPECT_EQ(loaded.FileName(), file);
+    EXPECT_EQ(loaded.MaxLength(), 30000);
+    EXPECT_EQ(loaded.size(), QSize(33, 30));
+
+    MemoryPropertyBag odd;
+    odd.WriteProperty("MaxLength", "lots", 256.0);
+    odd.WriteProperty("Enabled", "maybe", true);
+    EventLogger oddOne;
+    oddOne.ReadProperties(odd);
+    EXPECT_EQ(oddOne.MaxLength(), 256);
+    EXPECT_TRUE(oddOne.Enabled());
+
+    const QByteArray shots = qgetenv("LUMI_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        loaded.Enabled(true);
+        loaded.show();
+        EXPECT_TRUE(loaded.grab().toImage().scaled(132, 120).save(QString::fromLocal8Bit(shots) +
+                                                                  "/eventlogger.png"));
+    }
+}
+
+}  // namespace
+}  // namespace lumi

@@ -1,0 +1,260 @@
+// Command-file frames: sent as they are, or with their pictures converted,
+// extended characters coded, embedded values expanded, custom fonts numbered
+// and the first effect command set to the frame's appear effect.
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "converter/ConverterFiles.h"
+#include "converter/classMasterRoutines.h"
+#include "core/playfile/FrameInfoClass.h"
+#include "messagemaker/translator/clsMMFrames.h"
+#include "platform/Clock.h"
+#include "platform/DateTime.h"
+#include "platform/Numbers.h"
+#include "platform/Paths.h"
+#include "platform/RegAccess.h"
+#include "platform/Text.h"
+
+namespace lumi {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// á Á é É í Í ó Ó ú Ú ü Ü ñ Ñ ¿ ¡ ÷, coded 128 to 144 on XJQ firmware.
+constexpr unsigned char kXJQCharacters[] = {225, 193, 233, 201, 237, 205, 243, 211, 250,
+                                            218, 252, 220, 241, 209, 191, 161, 247};
+
+}  // namespace
+
+bool IsXJQFirmware211E(const std::string& description) {
+    const size_t at = description.rfind("XJQ V");
+    if (at == std::string::npos) return false;
+    return trim(description.substr(at)).compare("XJQ V2.11E") >= 0;
+}
+
+void classMasterRoutines::commandFileFrame(FrameInfoClass& pf, int32_t delay, int16_t suffix) {
+    const std::string source = pf.commandfile();
+    if (CurrentFile) CurrentFile(source);
+    const std::string path =
+        output_ + (m_bUseAlt ? "smd" : "cmd") + conv::formatDigits(cmdCounter_, 5) + ".cmd";
+    if (auto done = doneFiles_.find(source); done != doneFiles_.end()) {
+        list_->AddPlayOrderEntry(done->second, delay, pf.PrefixCode(), suffix, false, true, false,
+                                 conv::fileTimeOrNow(source));
+    } else {
+        bool ok = false;
+        if (pf.SendCommandFileAsIs()) {
+            auto file = conv::existingFile(source);
+            std::string bytes;
+            if (file) {
+                FILE* f = std::fopen(file->c_str(), "rb");
+                if (f) {
+                    char buf[4096];
+                    size_t n;
+                    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+                    std::fclose(f);
+                    ok = writeOutput(bytes, path);
+                }
+            }
+            if (!file) report("Error Loading " + source);
+        } else {
+            ok = ProcessAndMoveCommandFile(source, path, pf.PrefixCode());
+        }
+        if (ok) {
+            doneFiles_[source] = UpperFileName(path);
+            delays_[source] = 0;
+            list_->AddPlayOrderEntry(path, delay, pf.PrefixCode(), suffix, false, false, false,
+                                     conv::fileTimeOrNow(UpperFileName(path)));
+        }
+    }
+    ++cmdCounter_;
+}
+
+std::string classMasterRoutines::extendedCommandText(const std::string& text,
+                                                     std::string& currentFont, bool& switchOn,
+                                                     std::string& lastExtended,
+                                                     std::u32string& extendedChars) {
+    const auto& cfg = converterSettings();
+    std::string out;
+    std::string dropped;
+    for (unsigned char c : text) {
+        if (c < 128) {
+            if (switchOn) {
+                out += static_cast<char>(28) + currentFont;
+                switchOn = false;
+            }
+            out += static_cast<char>(c);
+            continue;
+        }
+        if (IsXJQFirmware211E(cfg.AppDesc)) {
+            size_t k = 0;
+            while (k < sizeof kXJQCharacters && kXJQCharacters[k] != c) ++k;
+            if (k < sizeof kXJQCharacters)
+                out += static_cast<char>(128 + k);
+            else
+                dropped += static_cast<char>(c);
+            continue;
+        }
+        const bool big = currentFont == "1";
+        const std::string base =
+            conv::programFolder() + (big ? "Extended/Extnd16" : "Extended/Extnd08");
+        const std::string code = big ? "E" : "e";
+        if (lastExtended != base) {
+            lastExtended = base;
+            const std::string cff = base + ".CFF";
+            if (conv::existingFile(cff))
+                list_->AddPlayOrderEntry(*conv::existingFile(cff), 0, 0, 0,
+                                         !IsSignRZ4(cfg.signtype), false, false,
+                                         conv::fileTimeOrNow(cff));
+            extendedChars = conv::readIndexFile(base + ".IDX");
+        }
+        const size_t pos = extendedChars.find(cp1252ToUnicode(c));
+        if (pos == std::u32string::npos || pos + 32 > 255) {
+            dropped += static_cast<char>(c);
+            continue;
+        }
+        if (!switchOn) {
+            out += static_cast<char>(28) + code;
+            switchOn = true;
+        }
+        out += static_cast<char>(pos + 32);
+    }
+    if (switchOn) {
+        out += static_cast<char>(28) + currentFont;
+        switchOn = false;
+    }
+    if (!dropped.empty()) report("Characters not in the display font were left out: " + dropped);
+    return out;
+}
+
+bool classMasterRoutines::ProcessAndMoveCommandFile(const std::string& sOrigFilename,
+                                                    const std::string& sNewFileName,
+                                                    int16_t iPrefix) {
+    const auto& cfg = converterSettings();
+    clsMMFrames frames;
+    const auto local = conv::existingFile(sOrigFilename);
+    const bool loaded = local && frames.LoadFromFile(*local);
+    frames.SetPrefix(static_cast<int16_t>(std::abs(PrefixCodeForEffect(iPrefix))));
+    if (!loaded) {
+        report("Error Loading " + sOrigFilename);
+        return false;
+    }
+    std::string currentFont;
+    bool switchOn = false;
+    std::string lastExtended;
+    std::u32string extendedChars;
+    bool effectReplaced = false;
+    for (int16_t i = 1; i <= frames.TotalFrames(); ++i) {
+        auto item = frames.GetFrame(i);
+        if (!item) continue;
+        if (item->IsBitmap() && item->BitmapInfo()) {
+            auto bmp = item->BitmapInfo();
+            std::string name = GetNextCBMPName();
+            ConvertBitmapToDisplayableFile(bmp->BitmapFile(), name, false, 0, 0, 0, false, nullptr,
+                                           true, false);
+            bmp->BitmapFile(name);
+        }
+        if (item->IsText() && item->TextInfo()) {
+            auto text = item->TextInfo();
+            text->SetText(trim(extendedCommandText(text->GetText(), currentFont, switchOn,
+                                                   lastExtended, extendedChars)));
+            if (text->TextType() == 1 || text->TextType() == 2)
+                text->SetText(ExpandEmbeddedCommands(text->GetText(), 0, 0));
+        }
+        if (item->IsCommand() && item->CmdInfo()) {
+            auto cmd = item->CmdInfo();
+            if (!effectReplaced && cmd->CommandString() == std::string("\x1e\x02")) {
+                cmd->CommandString(std::string("\x1e\x16") +
+                                   conv::formatDigits(std::abs(PrefixCodeForEffect(iPrefix)), 2));
+                effectReplaced = true;
+            }
+            if (cmd->CommandString() == std::string("\x1c")) {
+                currentFont = trim(cmd->CommandParams(1));
+                if (Val(cmd->CommandParams(1)) == 3) {
+                    const int n =
+                        list_->AddFontFileToPlayOrder(cmd->CommandParams(2), cfg.signtype);
+                    cmd->CommandParams(2, conv::formatDigits(n, 2));
+                    currentFont += conv::formatDigits(n, 2);
+                }
+            }
+        }
+    }
+    if (!frames.WriteToFile(toLocalPath(UpperFileName(sNewFileName)))) {
+        report("Unable to write " + UpperFileName(sNewFileName));
+        return false;
+    }
+    return true;
+}
+
+std::string classMasterRoutines::ExpandEmbeddedCommands(const std::string& text, int16_t hourOffset,
+                                                        size_t start) {
+    loadKeyLists();
+    std::string out = text;
+    // A value that holds its own key would expand for ever: passes are bounded.
+    for (int pass = 0; pass < 16; ++pass) {
+        bool replaced = false;
+        for (const auto& key : keysInOrder_) {
+            if (key.empty() || out.find(key, start) == std::string::npos) continue;
+            const std::string value = GetEmbeddedCommandValue(key, hourOffset);
+            std::string next = out.substr(0, start);
+            size_t pos = start;
+            for (size_t at; (at = out.find(key, pos)) != std::string::npos; pos = at + key.size())
+                next += out.substr(pos, at - pos) + value;
+            out = next + out.substr(pos);
+            replaced = true;
+        }
+        if (!replaced) break;
+    }
+    return out;
+}
+
+std::string classMasterRoutines::GetEmbeddedCommandValue(const std::string& key,
+                                                         int16_t hourOffset) {
+    try {
+        if (key.compare(0, 3, "VBL") == 0) return GetRegValue("Lumicue3", "Variables", key, "");
+        loadKeyLists();
+        std::string bytes;
+        for (size_t i = 0; i < keysInOrder_.size(); ++i)
+            if (keysInOrder_[i] == key) {
+                bytes = bytesInOrder_[i];
+                break;
+            }
+        std::string number;
+        for (unsigned char c : bytes) number += std::to_string(c);
+        if (number == key || number.empty() || number.size() > 9) return {};
+        const auto now = clock().now();
+        const std::tm shifted = localTime(now + std::chrono::hours(hourOffset));
+        const std::tm plain = localTime(now);
+        switch (std::atoi(number.c_str())) {
+            case 3:
+                return "##C";
+            case 6:
+                return "##F";
+            case 20:
+                return replaceAll(replaceAll(formatDate(shifted, "hh:mm AM/PM"), "AM", ""), "PM",
+                                  "");
+            case 449:
+                return formatDate(plain, "mm/dd/yy");
+            case 450:
+                return formatDate(plain, "mmm dd yyyy");
+            case 451:
+                return formatDate(plain, "dddd mmmm dd, yyyy");
+            case 452:
+                return formatDate(plain, "mmm dd");
+            case 453:
+                return formatDate(plain, "dddd");
+            case 3020: {
+                const std::string t = formatDate(shifted, "hmm");
+                return t.size() == 3 ? "0" + t : t;
+            }
+            default:
+                return number;
+        }
+    } catch (...) {
+        return {};
+    }
+}
+
+}  // namespace lumi

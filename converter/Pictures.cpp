@@ -1,0 +1,328 @@
+// Still pictures and movies: native frame files or 24-bit bitmaps, and the
+// movie files the card-reading displays take as they are.
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImageReader>
+#include <filesystem>
+#include <system_error>
+
+#include "converter/ConverterFiles.h"
+#include "converter/classMasterRoutines.h"
+#include "core/movie/MovieReader.h"
+#include "core/playfile/FrameInfoClass.h"
+#include "platform/Clock.h"
+#include "platform/FileRoutines.h"
+#include "platform/Numbers.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+#include "platform/qt/QImageCanvas.h"
+
+namespace lumi {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QImage readPicture(const std::string& file) {
+    QImageReader reader(QFile::decodeName(file.c_str()));
+    reader.setDecideFormatFromContent(true);
+    QImage img = reader.read();
+    return img.isNull() ? img : img.convertToFormat(QImage::Format_RGB32);
+}
+
+QImage frameImage(const MovieFrame& frame) {
+    QImage img(frame.width, frame.height, QImage::Format_RGB32);
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            const Color c = frame.pixel(x, y);
+            img.setPixel(x, y, qRgb(colorRed(c), colorGreen(c), colorBlue(c)));
+        }
+    return img;
+}
+
+std::vector<std::string> splitNames(const std::string& joined) {
+    std::vector<std::string> names;
+    for (auto& n : split(joined, ';'))
+        if (!n.empty()) names.push_back(n);
+    return names;
+}
+
+}  // namespace
+
+std::string classMasterRoutines::GetNextCBMPName() {
+    return "CMP" + conv::formatDigits(cbmpCounter_++, 4) + ".BMP";
+}
+
+void classMasterRoutines::stillPicture(FrameInfoClass& pf, int32_t delay, int16_t suffix) {
+    const auto& cfg = converterSettings();
+    const std::string source = pf.PicturefileName();
+    const bool stretch = pf.PictureFileDisplay() == 0;
+    const std::string key = source + (stretch ? "s" : "c");
+    if (auto done = doneFiles_.find(key); done != doneFiles_.end()) {
+        list_->AddPlayOrderEntry(done->second, delay, pf.PrefixCode(), suffix, false, true, false,
+                                 UnknownTimeStamp());
+        return;
+    }
+    if (!conv::existingFile(source)) {
+        report("Picture file not found: " + source);
+        return;
+    }
+    std::string name = std::string(stretch ? "BIT" : "BI") + conv::formatDigits(picCounter_, 5) +
+                       (NeedsNativeFrames(cfg.signtype) ? ".BSP" : ".BMP");
+    if (!ConvertBitmapToDisplayableFile(source, name, stretch, delay, pf.PrefixCode(), suffix, true,
+                                        nullptr, false, false))
+        return;
+    ++picCounter_;
+    doneFiles_[key] = output_ + name;
+    delays_[key] = 0;
+}
+
+bool classMasterRoutines::ConvertBitmapToDisplayableFile(const std::string& sInputFile,
+                                                         std::string& sOutputFile, bool Stretch,
+                                                         int32_t Delay, int16_t Prefix,
+                                                         int16_t Suffix, bool GraphicOnly,
+                                                         const QImage* preloaded, bool UploadOnly,
+                                                         bool OriginalSize) {
+    const auto& cfg = converterSettings();
+    try {
+        std::error_code ec;
+        fs::create_directory(toLocalPath(output_), ec);
+        // A movie frame's input is its output name, not a file.
+        const bool frameName = preloaded && GetFileNameFromString(sInputFile) == sInputFile;
+        const auto source = frameName ? std::nullopt : conv::existingFile(sInputFile);
+        QImage picture;
+        if (preloaded) {
+            picture = preloaded->convertToFormat(QImage::Format_RGB32);
+        } else {
+            if (!source) {
+                report("Picture file not found: " + sInputFile);
+                return false;
+            }
+            picture = readPicture(*source);
+            if (picture.isNull()) {
+                report("Native Conversion Failed Unable to read picture " + sInputFile);
+                return false;
+            }
+        }
+        const int origW = picture.width();
+        const int origH = picture.height();
+        if (!OriginalSize) {
+            if (Stretch)
+                picture = picture.scaled(cfg.PixelsWide, cfg.PixelsHigh, Qt::IgnoreAspectRatio,
+                                         Qt::FastTransformation);
+            else
+                picture = picture.copy(0, 0, cfg.PixelsWide, cfg.PixelsHigh);
+        }
+        const std::string sourceKey = source ? *source : sInputFile;
+        TimeStamp stamp = clock().now();
+        std::string entryPath;
+        if (NeedsNativeFrames(cfg.signtype)) {
+            if (source) {
+                std::string kind = sOutputFile.size() >= 3
+                                       ? toUpper(sOutputFile.substr(sOutputFile.size() - 3))
+                                       : "";
+                if (kind == "BSP" && !Stretch) kind = "BCP";
+                std::string shortName = conv::shortFileName(*source);
+                shortName = (shortName.size() >= 3 ? shortName.substr(0, shortName.size() - 3)
+                                                   : shortName) +
+                            kind;
+                sOutputFile = claimName(shortName, sourceKey + (Stretch ? "|s" : "|c"));
+                stamp = conv::fileTimeOrNow(*source);
+            } else {
+                sOutputFile = toUpper(sOutputFile);
+            }
+            QImageCanvas canvas(picture, 0);
+            packer_.GetSignConfiguratione(cfg.signtype, cfg.Switch1, cfg.Switch2);
+            packer_.GetPixFromBMP(canvas, stopX_ - startX_, stopY_ - startY_, startX_, startY_);
+            if (packer_.GetFrameSize() == -1)
+                packer_.GetPixFromBMP(canvas, stopX_ - startX_, stopY_ - startY_, startX_, startY_);
+            if (packer_.GetFrameSize() == -1) {
+                report("Native Conversion Failed The display type has no native frame layout");
+                return false;
+            }
+            const auto& frame = packer_.Frame();
+            std::string bytes(frame.begin(), frame.end());
+            if (IsSignGlidecast(cfg.signtype) && !OriginalSize) bytes.append(Stretch ? 2 : 1, '\0');
+            entryPath = output_ + sOutputFile;
+            if (!writeOutput(bytes, entryPath)) return false;
+        } else {
+            std::string shortName =
+                source ? conv::shortFileName(*source) : toUpper(GetFileNameFromString(sInputFile));
+            shortName =
+                (shortName.size() >= 4 ? shortName.substr(0, shortName.size() - 4) : shortName) +
+                ".BMP";
+            sOutputFile = claimName(shortName, sourceKey + (Stretch ? "|s" : "|c"));
+            stamp = source ? conv::fileTimeOrNow(*source) : clock().now();
+            if (IsSignRZ4(cfg.signtype) && !Stretch && origW > cfg.PixelsWide &&
+                origH > cfg.PixelsHigh)
+                stamp += std::chrono::minutes(10);
+            entryPath = output_ + sOutputFile;
+            const QImage out = picture.convertToFormat(QImage::Format_RGB888);
+            if (!out.save(QFile::decodeName(toLocalPath(UpperFileName(entryPath)).c_str()),
+                          "BMP")) {
+                report("Unable to write " + entryPath);
+                return false;
+            }
+        }
+        list_->AddPlayOrderEntry(entryPath, Delay, Prefix, GraphicOnly ? Suffix : 0, UploadOnly,
+                                 false, true, stamp);
+        return true;
+    } catch (const std::exception& e) {
+        report(std::string("Native Conversion Failed ") + e.what());
+        return false;
+    }
+}
+
+void classMasterRoutines::moviePicture(FrameInfoClass& pf, int32_t delay, int16_t suffix) {
+    const std::string source = pf.PicturefileName();
+    const int16_t prefix = pf.PrefixCode();
+    if (auto done = doneFiles_.find(source); !source.empty() && done != doneFiles_.end()) {
+        const auto names = splitNames(done->second);
+        const int32_t perFrame = delays_[source];
+        for (size_t k = 0; k < names.size(); ++k) {
+            const bool first = k == 0;
+            const bool last = k + 1 == names.size();
+            int16_t p = 0, s = 0;
+            int32_t d = perFrame;
+            if (first) p = prefix;
+            if (last) {
+                p = prefix;
+                s = names.size() == 1 ? 0 : suffix;
+                d += delay;
+            }
+            list_->AddPlayOrderEntry(names[k], d, p, s, false, true, false, UnknownTimeStamp());
+        }
+        return;
+    }
+    if (!conv::existingFile(source)) {
+        report("Movie file not found: " + source);
+        return;
+    }
+    ConvertAvi(source, aviCounter_, pf.PictureFileDisplay() == 0, delay, prefix, suffix, true,
+               pf.AVIFrames() == 1);
+}
+
+bool classMasterRoutines::ConvertAvi(const std::string& source, int16_t start, bool Stretch,
+                                     int32_t delay, int16_t Prefix, int16_t Suffix,
+                                     bool GraphicOnly, bool firstFrameOnly) {
+    auto& cfg = converterSettings();
+    SettingsInfoClass settings;
+    settings.GetSettingsFromDisk("LumicueLite.ini");
+    int32_t perFrame = settings.AVIFixedDelay() ? settings.AVIDelay() : delay;
+    const auto file = conv::existingFile(source);
+    if (!file) return false;
+    const std::string shortName = conv::shortFileName(*file);
+    MovieReader movie;
+    if (NeedsNativeFrames(cfg.signtype)) {
+        if (!movie.open(*file)) {
+            report(movie.errorText() + " when Converting AVI to Bitmap");
+            return false;
+        }
+        int64_t count = movie.frameCount();
+        if (firstFrameOnly) {
+            count = std::min<int64_t>(count, 1);
+            perFrame = settings.AVIFixedDelay() ? settings.AVIDelay() : settings.DefaultDelay();
+        } else if (!settings.AVIFixedDelay()) {
+            const double fps = movie.framesPerSecond();
+            perFrame = fps > 0 ? toInt32(1000.0 / fps) : 0;
+        }
+        aviCounter_ = static_cast<int16_t>(start + count);
+        const size_t dot = shortName.rfind('.');
+        const std::string base = dot == std::string::npos ? shortName : shortName.substr(0, dot);
+        std::string joined;
+        for (int64_t k = 0; k < count; ++k) {
+            const bool last = k == count - 1;
+            const int32_t hold = last ? delay : 0;
+            if (myProgress)
+                myProgress(
+                    static_cast<int16_t>(roundHalfEven(static_cast<double>(k) / count * 100.0)));
+            if (QCoreApplication::instance()) QCoreApplication::processEvents();
+            MovieFrame frame;
+            if (!movie.readFrame(k, frame)) {
+                report(movie.errorText() + " when Converting AVI to Bitmap");
+                continue;
+            }
+            if (cfg.cancel) return false;
+            const QImage image = frameImage(frame);
+            std::string name = claimName(base + "." + conv::formatDigits(start + k, 3), *file);
+            int16_t p = 0, s = 0;
+            if (k == 0)
+                p = Prefix;
+            else if (last)
+                s = Suffix;
+            else {
+                if (Prefix == 9999) p = Prefix;
+                if (Suffix == 9999) s = Suffix;
+            }
+            if (ConvertBitmapToDisplayableFile(name, name, Stretch, perFrame + hold, p, s,
+                                               GraphicOnly, &image, false, false)) {
+                if (!joined.empty()) joined += ";";
+                joined += output_ + name;
+            }
+        }
+        doneFiles_[source] = joined;
+        delays_[source] = perFrame;
+        return true;
+    }
+
+    // Card-reading displays play the movie file itself.
+    const std::string target = output_ + claimName(shortName, *file);
+    std::error_code ec;
+    if (!fs::equivalent(*file, target, ec)) {
+        fs::remove(target, ec);
+        if (!movie.open(*file)) {
+            report(movie.errorText() + " when Converting AVI to Bitmap");
+            return false;
+        }
+        movie.close();
+        fs::copy_file(*file, target, fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            report("Unable to write " + target);
+            return false;
+        }
+    }
+    doneFiles_[source] = target;
+    delays_[source] = 0;
+    ++aviCounter_;
+    if (firstFrameOnly) {
+        MovieFrame frame;
+        if (!movie.open(*file) || !movie.readFrame(0, frame)) {
+            report(movie.errorText() + " when Converting AVI to Bitmap");
+            return false;
+        }
+        const QImage image = frameImage(frame);
+        std::string name = "BMP";
+        return ConvertBitmapToDisplayableFile(*file, name, Stretch, perFrame, Prefix, 0,
+                                              GraphicOnly, &image, false, false);
+    }
+    list_->AddPlayOrderEntry(target, perFrame, Prefix, Suffix, false, false, true,
+                             conv::fileTimeOrNow(*file));
+    return true;
+}
+
+std::string classMasterRoutines::InsertBMPToScroll(const std::string& coded) {
+    const auto& cfg = converterSettings();
+    std::string out;
+    size_t pos = 0;
+    for (;;) {
+        const size_t tag = ifind(coded, "{bmp=", pos);
+        if (tag == std::string::npos) break;
+        const size_t close = coded.find('}', tag);
+        if (close == std::string::npos) break;
+        out += coded.substr(pos, tag - pos);
+        const std::string path = coded.substr(tag + 5, close - tag - 5);
+        int width = 0;
+        if (auto file = conv::existingFile(path))
+            width = QImageReader(QFile::decodeName(file->c_str())).size().width();
+        std::string name = GetNextCBMPName();
+        ConvertBitmapToDisplayableFile(path, name, false, 0, 0, 0, false, nullptr, true, true);
+        width = std::max(0, std::min(width, static_cast<int>(cfg.PixelsWide)));
+        out += std::string(1, 30) + "9" + conv::formatDigits(width, 3) + toUpper(name) +
+               std::string(1, 30) + "9";
+        pos = close + 1;
+    }
+    return out + coded.substr(pos);
+}
+
+}  // namespace lumi

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include "converter/classMasterRoutines.h"
+#include "platform/Rtf.h"
+
+namespace lumi {
+namespace {
+
+constexpr uint32_t kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kBlack = 0;
+
+// A line of runs of one colour each.
+std::string rtf(std::initializer_list<std::pair<std::string, uint32_t>> runs,
+                RtfAlign align = RtfAlign::Left) {
+    RichText r;
+    for (const auto& [text, colour] : runs) {
+        r.text += text;
+        r.colors.insert(r.colors.end(), text.size(), colour);
+    }
+    r.alignments.push_back(align);
+    return writeRtf(r);
+}
+
+std::string b(std::initializer_list<int> codes) {
+    std::string s;
+    for (int c : codes) s += static_cast<char>(c);
+    return s;
+}
+
+class CodedText : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        auto& cfg = converterSettings();
+        cfg.signtype = 48;
+        cfg.AppDesc = "V3.00";
+        cfg.PixelsWide = 96;
+        cfg.PixelsHigh = 32;
+        worker_.ErrorMessage = [this](const std::string& s) { errors_.push_back(s); };
+    }
+
+    std::string code(const std::string& text, bool scrolling, float& row,
+                     const std::string& ext = "SameFont", const std::u32string& chars = {},
+                     bool blink = false, bool inverse = false) {
+        bool found = false, merge = false;
+        return worker_.ConvertRTFStringIntoCodedString(text, 0, scrolling, row, 0, 12, found, blink,
+                                                       inverse, "", merge, ext, chars);
+    }
+
+    std::string folder_ = "/tmp/";
+    classMasterRoutines worker_{folder_};
+    std::vector<std::string> errors_;
+};
+
+TEST_F(CodedText, EmptyLineGivesNothing) {
+    float row = 0;
+    EXPECT_EQ(code(rtf({}), false, row), "");
+}
+
+TEST_F(CodedText, RedStaticLineNewFirmware) {
+    float row = 8;
+    EXPECT_EQ(code(rtf({{"AB", kRed}}), false, row),
+              b({28, '0', 30, 'X', '0', '0', '8', '0', '0', '0', 21, 18}) + "AB" + b({21}));
+}
+
+TEST_F(CodedText, StaticLineOldFirmwareBlinkInverseCentred) {
+    converterSettings().AppDesc = "ZEPH V2.11";
+    float row = 16;
+    EXPECT_EQ(code(rtf({{"A", kGreen}}, RtfAlign::Center), false, row, "SameFont", {}, true, true),
+              b({28, '0', 19, '0', '3', '0', '0', 11, 17, 15, 7, 'A', 15, 11, 17}));
+}
+
+TEST_F(CodedText, ColourChanges) {
+    float row = 0;
+    const std::string head = b({28, '0', 30, 'X', '0', '0', '0', '0', '0', '0', 21});
+    EXPECT_EQ(code(rtf({{"a", kGreen}, {"b", kBlack}}), false, row),
+              head + b({7, 'a', 18, 'b', 21}));
+    EXPECT_EQ(code(rtf({{"a", kRed}, {"b", kBlack}, {"c", kRed}}), false, row),
+              head + b({18, 'a', 'b', 18, 'c', 21}));
+    EXPECT_EQ(code(rtf({{"a", kBlue}}), false, row), head + b({30, 9, 'a', 21}));
+}
+
+TEST_F(CodedText, ScrollingRowMovesToTheNextMultipleOfEight) {
+    float row = 12;
+    EXPECT_EQ(code(rtf({{"Go", kRed}}), true, row),
+              b({28, '0', 27, '0', '2', '0', '0', '0', '0', 18, 'G', 'o', 27}));
+    EXPECT_EQ(row, 16.0f);
+}
+
+TEST_F(CodedText, ScrollingOnSevenDotDisplays) {
+    converterSettings().signtype = 16;
+    float row = 14;
+    EXPECT_EQ(code(rtf({{"x", kRed}}), true, row, "SameFont", {}, true),
+              b({28, '0', 27, '0', '2', '0', '0', '1', '2', 18, 'x', 27, 11}));
+}
+
+TEST_F(CodedText, OtherColoursOnlyOnTheCardFamily) {
+    float row = 0;
+    const std::string head = b({28, '0', 30, 'X', '0', '0', '0', '0', '0', '0', 21});
+    EXPECT_EQ(code(rtf({{"o", 0x0080FF}}), false, row), head + b({'o', 21}));
+    converterSettings().signtype = 160;
+    EXPECT_EQ(code(rtf({{"o", 0x0080FF}}), false, row),
+              head + b({30}) + "Z255128000" + b({'o', 21}));
+}
+
+TEST_F(CodedText, ExtendedCharacters) {
+    float row = 0;
+    const std::string head = b({28, '0', 30, 'X', '0', '0', '0', '0', '0', '0', 21, 18});
+    const std::u32string chars = {U'\u00E9', U'\u00F1'};  // é ñ
+    EXPECT_EQ(code(rtf({{"a\xF1", kRed}}), false, row, "SameFont", chars),
+              head + b({'a', 129, 21}));
+    EXPECT_EQ(code(rtf({{"a\xF1"
+                         "b",
+                         kRed}}),
+                   false, row, "e", chars),
+              head + b({'a', 28, 'e', 33, 28, '0', 'b', 21}));
+    EXPECT_EQ(
+        code(rtf({{"\xE9", kRed}}), false, row, "e", chars),
+        b({28, '0', 30, 'X', '0', '0', '0', '0', '0', '0', 21, 28, 'e', 18, 32, 28, '0', 21}));
+    errors_.clear();
+    EXPECT_EQ(code(rtf({{"a\xFC", kRed}}), false, row, "e", chars),
+              head + b({'a', 28, 'e', 28, '0', 21}));
+    ASSERT_EQ(errors_.size(), 1u);
+}
+
+TEST_F(CodedText, CommandWordsBecomeTheirBytes) {
+    float row = 0;
+    bool found = false, merge = true;
+    const std::string out =
+        worker_.ConvertRTFStringIntoCodedString(rtf({{"T |H:M| ##F", kRed}}), 0, false, row, 0, 24,
+                                                found, false, false, "", merge, "SameFont", {});
+    EXPECT_TRUE(found);
+    EXPECT_FALSE(merge);
+    EXPECT_EQ(out, b({28, '0', 30, 'X', '0', '0', '0', '0', '0', '0', 21, 31, 18, 'T', ' ', 20, ' ',
+                      6, 21}));
+}
+
+TEST_F(CodedText, PictureTagInScrollingText) {
+    float row = 0;
+    const std::string out = code(rtf({{"a{bmp=/nonexistent/x.bmp}b", kRed}}), true, row);
+    EXPECT_EQ(out, b({28, '0', 27, '0', '0', '0', '0', '0', '0', 18, 'a', 30, '9', '0', '0', '0'}) +
+                       "CMP0000.BMP" + b({30, '9', 'b', 27}));
+}
+
+TEST(Firmware, NewFontsAndXJQ) {
+    EXPECT_TRUE(FirmwareUsesNewFonts("ZEPH V2.18", 48));
+    EXPECT_FALSE(FirmwareUsesNewFonts("ZEPH V2.17", 48));
+    EXPECT_TRUE(FirmwareUsesNewFonts("RZ4 V1.44", 160));
+    EXPECT_FALSE(FirmwareUsesNewFonts("no dot", 48));
+    EXPECT_TRUE(IsXJQFirmware211E("XJQ V2.11E"));
+    EXPECT_TRUE(IsXJQFirmware211E("A XJQ V1.0 XJQ V2.12"));
+    EXPECT_FALSE(IsXJQFirmware211E("XJQ V2.11"));
+    EXPECT_EQ(FontFileForNumber(0, "", true), "\\Fstnd08.cmd");
+    EXPECT_EQ(FontFileForNumber(12, "c:\\f\\x.cff", false), "c:\\f\\x.cff");
+}
+
+}  // namespace
+}  // namespace lumi

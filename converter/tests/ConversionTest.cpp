@@ -1,0 +1,591 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstdlib>
+#include <filesystem>
+
+#include "converter/classMasterRoutines.h"
+#include "converter/classPFConstructor.h"
+#include "core/playfile/FrameInfoClass.h"
+#include "platform/RegAccess.h"
+#include "platform/Rtf.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace lumi {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
+
+std::string rtf(const std::string& text, uint32_t colour) {
+    RichText r;
+    r.text = text;
+    r.colors.assign(text.size(), colour);
+    r.alignments.push_back(RtfAlign::Left);
+    return writeRtf(r);
+}
+
+std::string b(std::initializer_list<int> codes) {
+    std::string s;
+    for (int c : codes) s += static_cast<char>(c);
+    return s;
+}
+
+// 28 "0", the static position of row r (3 digits) in column 0, left aligned.
+std::string staticHead(const char* row, char font = '0') {
+    return b({28, font, 30, 'X'}) + row + "000" + b({21});
+}
+
+class Conversion : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        out_ = test::makeTempDir("out");
+        src_ = test::makeTempDir("src");
+        conv_ = std::make_unique<classPFConstructor>();
+        conv_->DestinationPath(out_.string());
+        conv_->signtype(48);
+        conv_->Switch1(0);
+        conv_->Switch2(0);
+        conv_->PixelsWide(16);
+        conv_->PixelsHigh(24);
+        conv_->AppDesc("ZEPH V3.00");
+        QObject::connect(conv_.get(), &classPFConstructor::ErrorMessage,
+                         [this](const QString& s) { errors_.push_back(s.toStdString()); });
+    }
+
+    void text(FrameInfoClass& pf, int16_t frame, int16_t line, const std::string& richText,
+              int16_t font = 0, bool scrolling = false) {
+        pf.CurrentFrame(frame);
+        if (pf.TotalLinesAllowed() < line) pf.TotalLinesAllowed(line);
+        pf.CurrentLineNumber(line);
+        pf.CurrentLineText(richText);
+        pf.CurrentLineFont(font);
+        pf.Scrolling(scrolling);
+    }
+
+    void frame(FrameInfoClass& pf, int16_t n, int32_t type, double delay = 0, int16_t prefix = 0,
+               int16_t suffix = 0) {
+        pf.CurrentFrame(n);
+        pf.FrameType(type);
+        pf.DelayTime(delay);
+        pf.PrefixCode(prefix);
+        pf.SuffixCode(suffix);
+    }
+
+    std::string out(const std::string& name) const { return (out_ / name).string(); }
+    std::string bytesOf(const std::string& name) const { return test::readBytes(out_ / name); }
+
+    // An 8 x 12 picture: the left half red, the last row yellow, the rest black.
+    std::string picture(const fs::path& file) {
+        QImage img(8, 12, QImage::Format_RGB32);
+        img.fill(qRgb(0, 0, 0));
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 8; ++x) {
+                if (x < 4) img.setPixel(x, y, qRgb(255, 0, 0));
+                if (y == 11) img.setPixel(x, y, qRgb(255, 255, 0));
+            }
+        fs::create_directories(file.parent_path());
+        EXPECT_TRUE(img.save(QString::fromStdString(file.string())));
+        return file.string();
+    }
+
+    // A 16 x 24 movie of ten frames a second made by ffmpeg from raw RGB
+    // frames; empty when ffmpeg failed.
+    std::string makeMovie(const std::string& name, const std::string& rgb) {
+        const fs::path raw = src_ / (name + ".rgb");
+        test::writeBytes(raw, rgb);
+        const std::string movie = (src_ / name).string();
+        const std::string cmd =
+            "ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo -pix_fmt rgb24 -s 16x24 "
+            "-r 10 -i '" +
+            raw.string() + "' -c:v rawvideo -pix_fmt bgr24 '" + movie + "'";
+        return std::system(cmd.c_str()) == 0 ? movie : std::string();
+    }
+
+    fs::path out_, src_;
+    std::unique_ptr<classPFConstructor> conv_;
+    std::vector<std::string> errors_;
+};
+
+TEST_F(Conversion, StaticLine) {
+    FrameInfoClass pf;
+    pf.TotalFrames(1);
+    frame(pf, 1, 2, 5000, 5, 12005);
+    text(pf, 1, 1, rtf("AB", kRed));
+    auto list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->num_entries(), 1);
+    EXPECT_EQ(list->FileName(1), out("TXT00000.FST"));
+    EXPECT_EQ(list->Delay(1), 5000);
+    EXPECT_EQ(list->Prefix(1), -1);
+    EXPECT_EQ(list->Suffix(1), -2);
+    EXPECT_FALSE(list->UploadOnly(1));
+    EXPECT_EQ(bytesOf("TXT00000.FST"), staticHead("000") + b({18, 'A', 'B', 21, 26, 0}));
+    EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(Conversion, ScrollingLine) {
+    conv_->PixelsWide(96);
+    FrameInfoClass pf;
+    pf.TotalFrames(1);
+    frame(pf, 1, 2, 3000, 1000, 0);
+    text(pf, 1, 1, rtf("HI", kGreen));
+    text(pf, 1, 2, rtf("GO", kBlue), 0, true);
+    auto list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->num_entries(), 1);
+    EXPECT_EQ(list->FileName(1), out("TXT00000.TXT"));
+    EXPECT_EQ(list->Prefix(1), -12);
+    EXPECT_EQ(bytesOf("TXT00000.TXT"),
+              staticHead("000") + b({7, 'H', 'I', 21}) + b({30, 22, '1', '2'}) +
+                  b({28, '0', 27, '0', '1', '0', '0', '0', '0', 30, 9, 'G', 'O', 27}) + b({26, 0}));
+}
+
+TEST_F(Conversion, OldFirmwareWritesStaticAndScrollingFiles) {
+    conv_->PixelsWide(96);
+    conv_->AppDesc("ZEPH V2.11");
+    FrameInfoClass pf;
+    pf.TotalFrames(2);
+    frame(pf, 1, 2, 3000, 1000, 5);
+    text(pf, 1, 1, rtf("HI", kGreen));
+    text(pf, 1, 2, rtf("GO", kBlue), 0, true);
+    frame(pf, 2, 2, 1000, 0, 0);
+    text(pf, 2, 1, rtf("Z", kRed));
+    auto list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->num_entries(), 3);
+    EXPECT_EQ(list->FileName(1), out("TXT00000.FST"));
+    EXPECT_EQ(list->Prefix(1), -12);
+    EXPECT_EQ(list->Suffix(1), 0);
+    EXPECT_EQ(bytesOf("TXT00000.FST"),
+              b({28, '0', 19, '0', '1', '0', '0', 21, 7, 'H', 'I', 21, 26, 0}));
+    EXPECT_EQ(list->FileName(2), out("TXT00001.TXT"));
+    EXPECT_EQ(list->Prefix(2), -13);
+    EXPECT_EQ(list->Suffix(2), 4);
+    EXPECT_EQ(list->Delay(2), 3000);
+    EXPECT_EQ(bytesOf("TXT00001.TXT"), b({30,  22,  '0', '0', 28, '0', 27,  '0', '1', '0',
+                                          '0', '1', '2', 30,  9,  'G', 'O', 27,  26,  0}));
+    // The second frame has no scrolling line: its scrolling file is not
+    // written, but it uses a counter value.
+    EXPECT_EQ(list->FileName(3), out("TXT00002.FST"));
+    EXPECT_FALSE(fs::exists(out_ / "TXT00003.TXT"));
+}
+
+TEST_F(Conversion, CardFamilyColoursFastScrollSoundAndPlayOrderFile) {
+    conv_->signtype(160);
+    const fs::path sound = src_ / "Sound.wav";
+    test::writeBytes(sound, "RIFF");
+    FrameInfoClass pf;
+    pf.TotalFrames(2);
+    frame(pf, 1, 2, 1000, 5, 10);
+    text(pf, 1, 1, rtf("OK", 0x0080FF));
+    pf.AudioFile(sound.string());
+    frame(pf, 2, 2, 2000, 0, 0);
+    text(pf, 2, 1, rtf("Z", kRed), 0, true);
+    pf.FastScroll(true);
+    auto list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->num_entries(), 3);
+    EXPECT_EQ(bytesOf("TXT00000.FST"),
+              staticHead("000") + b({30}) + "Z255128000" + b({'O', 'K', 21, 26, 0}));
+    EXPECT_EQ(list->Suffix(1), 0);  // a frame with a sound leaves without effect
+    EXPECT_EQ(list->FileName(2), out("SOUND.WAV"));
+    EXPECT_EQ(bytesOf("SOUND.WAV"), "RIFF");
+    EXPECT_EQ(bytesOf("TXT00001.TXT"), b({30,  1,   30, 12,  '3', 28, '0', 27, '0', '0', '0', '0',
+                                          '0', '0', 18, 'Z', 27,  30, 1,   30, 12,  '2', 26,  0}));
+    const std::string playOrder = (out_ / "PLAYLIST.TXT").string();
+    ASSERT_TRUE(list->CreateRZ4PlayorderFile(playOrder));
+    EXPECT_EQ(test::readBytes(playOrder),
+              "[PLAYSEQ1]\r\n"
+              "curtain_on,c:\\FTEXT\\TXT00000.FST,1000,none\r\n"
+              "c:\\WAV\\SOUND.WAV\r\n"
+              "none,c:\\TEXT\\TXT00001.TXT,2000,none\r\n"
+              "[END PLAYSEQ1]\r\n\r\n");
+}
+
+TEST_F(Conversion, StretchedAndCroppedPictures) {
+    const std::string logo = picture(src_ / "Logo.png");
+    const std::string other = picture(src_ / "b" / "logo.png");
+    FrameInfoClass pf;
+    pf.TotalFrames(4);
+    frame(pf, 1, 1, 4000, 5, 10);
+    pf.PicturefileName(logo);
+    frame(pf, 2, 1, 1000, 0, 0);
+    pf.PicturefileName(logo);
+    pf.PictureFileDisplay(1);
+    frame(pf, 3, 1, 2000, 0, 0);
+    pf.PicturefileName(logo);
+    frame(pf, 4, 1, 2000, 0, 0);
+    pf.PicturefileName(other);
+    auto list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->num_entries(), 4);
+
+    // Row layout of type 48, one unit: 2 bytes a row, 24 rows, leftmost pixel
+    // in bit 7. Stretched: the red half fills byte 0, the yellow row 11 gives
+    // rows 22 and 23.
+    std::string stretched;
+    for (int y = 0; y < 24; ++y) stretched += y >= 22 ? b({0xFF, 0xFF}) : b({0xFF, 0x00});
+    std::string cropped;
+    for (int y = 0; y < 24; ++y)
+        cropped += y < 11 ? b({0xF0, 0x00}) : y == 11 ? b({0xFF, 0x00}) : b({0x00, 0x00});
+
+    EXPECT_EQ(list->FileName(1), out("LOGO.BSP"));
+    EXPECT_EQ(bytesOf("LOGO.BSP"), stretched);
+    EXPECT_TRUE(list->IsGraphicFrame(1));
+    EXPECT_EQ(list->Prefix(1), -1);
+    EXPECT_EQ(list->Suffix(1), -1);
+    EXPECT_EQ(list->Delay(1), 4000);
+    EXPECT_EQ(list->FileName(2), out("LOGO.BCP"));
+    EXPECT_EQ(bytesOf("LOGO.BCP"), cropped);
+    EXPECT_EQ(list->FileName(3), out("LOGO.BSP"));
+    EXPECT_TRUE(list->AddToPlayorderOnly(3));
+    // Another picture of the same name gets a name of its own.
+    EXPECT_EQ(list->FileName(4), out("LOGO~1.BSP"));
+    EXPECT_FALSE(list->AddToPlayorderOnly(4));
+    EXPECT_EQ(bytesOf("LOGO~1.BSP"), stretched);
+}
+
+TEST_F(Conversion, PictureInsideScrollingText) {
+    const std::string logo = picture(src_ / "Logo.png");
+    FrameInfoClass pf;
+    pf.TotalFrames(1);
+    frame(pf, 1, 2, 1000);
+    text(pf, 1, 1, rtf("A {bmp=" + logo + "} B", kRed), 0, true);
+    auto list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->num_entries(), 2);
+    EXPECT_EQ(list->FileName(1), out("LOGO.BMP"));
+    EXPECT_TRUE(list->UploadOnly(1));
+    EXPECT_TRUE(list->IsGraphicFrame(1));
+    // At its own size: 8 x 12 of the 16 x 24 frame, the rest dark.
+    std::string packed;
+    for (int y = 0; y < 24; ++y)
+        packed += y < 11 ? b({0xF0, 0}) : y == 11 ? b({0xFF, 0}) : b({0, 0});
+    EXPECT_EQ(bytesOf("LOGO.BMP"), packed);
+    EXPECT_EQ(list->FileName(2), out("TXT00000.TXT"));
+    EXPECT_EQ(bytesOf("TXT00000.TXT"), b({30,  22,  '0', '0', 28,  '0', 27,  '0', '0', '0', '0',
+                                          '0', '0', 18,  'A', ' ', 30,  '9', '0', '0', '8'}) +
+                                           "LOGO.BMP" + b({30, '9', ' ', 'B', 27, 26, 0}));
+}
+
+TEST_F(Conversion, GlidecastFramesEndWithZeros) {
+    conv_->signtype(161);
+    const std::string logo = picture(src_ / "Logo.png");
+    FrameInfoClass pf;
+    pf.TotalFrames(2);
+    frame(pf, 1, 1, 1000);
+    pf.PicturefileName(logo);
+    frame(pf, 2, 1, 1000);
+    pf.PicturefileName(logo);
+    pf.PictureFileDisplay(1);
+    auto list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    ASSERT_TRUE(list);
+    const std::string s = bytesOf("LOGO.BSP");
+    ASSERT_EQ(s.size(), 16u * 24u + 2u);
+    // Pixel (0, 0), red: byte 7 of the first column group, value 1.
+    EXPECT_EQ(s[7], 1);
+    EXPECT_EQ(s[0], 1);  // pixel (0, 7)
+    EXPECT_EQ(bytesOf("LOGO.BCP").size(), 16u * 24u + 1u);
+}
+
+TEST_F(Conversion, CardFamilyPictureIsA24BitBitmap) {
+    conv_->signtype(160);
+    QImage big(40, 40, QImage::Format_RGB32);
+    big.fill(qRgb(0, 255, 0));
+    ASSERT_TRUE(big.save(QString::fromStdString((src_ / "Wide.png").string())));
+    FrameInfoClass pf;
+    pf.TotalFrames(2);
+    frame(pf, 1, 1, 1000);
+    pf.PicturefileName((src_ / "Wide.png").string());
+    pf.PictureFileDisplay(1);
+    frame(pf, 2, 1, 1000);
+    pf.PicturefileName((src_ / "missing.png").string());
+    auto list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->num_entries(), 1);
+    EXPECT_EQ(list->FileName(1), out("WIDE.BMP"));
+    const std::string bmp = bytesOf("WIDE.BMP");
+    ASSERT_GT(bmp.size(), 30u);
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+    EXPECT_EQ(static_cast<unsigned char>(bmp[28]), 24);  // bits per pixel
+    QImage back(QString::fromStdString(out("WIDE.BMP")));
+    EXPECT_EQ(back.size(), QSize(16, 24));
+    // Cropped from a larger picture: stamped ten minutes after its source.
+    const auto source = fs::last_write_time(src_ / "Wide.png");
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(
+                  list->OriginalTimeStamp(1) - std::chrono::file_clock::to_sys(source)),
+              std::chrono::seconds(600));
+    ASSERT_EQ(errors_.size(), 1u);  // the missing picture is reported
+    EXPECT_NE(errors_[0].find("missing.png"), std::string::npos);
+}
+
+TEST_F(Conversion, ThreeFrameMovie) {
+    // Frames: red, black, yellow, 16 x 24, ten a second.
+    std::string raw;
+    const unsigned char colours[3][3] = {{255, 0, 0}, {0, 0, 0}, {255, 255, 0}};
+    for (const auto& c : colours)
+        for (int i = 0; i < 16 * 24; ++i) raw += std::string(reinterpret_cast<const char*>(c), 3);
+    const std::string movie = makeMovie("Clip.avi", raw);
+    ASSERT_FALSE(movie.empty());
+
+    FrameInfoClass pf;
+    pf.TotalFrames(2);
+    frame(pf, 1, 1, 2000, 5, 10);
+    pf.PicturefileName(movie);
+    frame(pf, 2, 1, 500, 5, 10);
+    pf.PicturefileName(movie);
+    auto list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->num_entries(), 6);
+    const std::string lit(48, '\xFF'), dark(48, '\0');
+    EXPECT_EQ(bytesOf("CLIP.000"), lit);
+    EXPECT_EQ(bytesOf("CLIP.001"), dark);
+    EXPECT_EQ(bytesOf("CLIP.002"), lit);
+    const int32_t delays[] = {100, 100, 2100, 100, 100, 600};
+    const int16_t prefixes[] = {-1, 0, 0, -1, 0, -1};
+    const int16_t suffixes[] = {0, 0, -1, 0, 0, -1};
+    for (int16_t i = 1; i <= 6; ++i) {
+        EXPECT_EQ(list->FileName(i), out("CLIP.00" + std::to_string((i - 1) % 3))) << i;
+        EXPECT_EQ(list->Delay(i), delays[i - 1]) << i;
+        EXPECT_EQ(list->Prefix(i), prefixes[i - 1]) << i;
+        EXPECT_EQ(list->Suffix(i), suffixes[i - 1]) << i;
+        EXPECT_EQ(list->AddToPlayorderOnly(i), i > 3) << i;
+    }
+}
+
+TEST_F(Conversion, SecondMovieNumbersOnAndCancelStopsAMovie) {
+    const std::string first = makeMovie("Clip.avi", std::string(16 * 24 * 3 * 3, '\0'));
+    const std::string second = makeMovie("Other.avi", std::string(16 * 24 * 3 * 3, '\0'));
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    FrameInfoClass pf;
+    pf.TotalFrames(2);
+    frame(pf, 1, 1, 1000);
+    pf.PicturefileName(first);
+    frame(pf, 2, 1, 1000);
+    pf.PicturefileName(second);
+    auto list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->num_entries(), 6);
+    EXPECT_EQ(list->FileName(4), out("OTHER.003"));
+    EXPECT_EQ(list->FileName(6), out("OTHER.005"));
+
+    // A cancel while the second movie frame is converted keeps what was made.
+    int progressCalls = 0;
+    auto cancel = QObject::connect(conv_.get(), &classPFConstructor::myProgress, [&](int) {
+        if (++progressCalls == 3) conv_->CancelCreation();
+    });
+    list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    QObject::disconnect(cancel);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->num_entries(), 1);
+}
+
+TEST_F(Conversion, CardFamilyMovieIsCopied) {
+    conv_->signtype(160);
+    const std::string movie = makeMovie("Movie.avi", std::string(16 * 24 * 3 * 2, '\0'));
+    ASSERT_FALSE(movie.empty());
+    FrameInfoClass pf;
+    pf.TotalFrames(2);
+    frame(pf, 1, 1, 700, 5, 10);
+    pf.PicturefileName(movie);
+    frame(pf, 2, 1, 700, 0, 0);
+    pf.PicturefileName(movie);
+    pf.AVIFrames(1);
+    auto list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    ASSERT_TRUE(list);
+    ASSERT_GE(list->num_entries(), 1);
+    EXPECT_EQ(list->FileName(1), out("MOVIE.AVI"));
+    EXPECT_EQ(list->Delay(1), 700);
+    EXPECT_TRUE(list->IsGraphicFrame(1));
+    EXPECT_EQ(test::readBytes(out_ / "MOVIE.AVI"), test::readBytes(movie));
+}
+
+TEST_F(Conversion, CommandFiles) {
+    const std::string asIs = b({28, '0', 'H', 'I', 30, 2, 26});
+    test::writeBytes(src_ / "Plain.cmd", asIs);
+    test::writeBytes(src_ / "Effect.cmd", asIs);
+    FrameInfoClass pf;
+    pf.TotalFrames(4);
+    frame(pf, 1, 4, 1000, 0, 0);
+    pf.commandfile((src_ / "Plain.cmd").string());
+    pf.SendCommandFileAsIs(true);
+    frame(pf, 2, 4, 2000, 5000, 0);
+    pf.commandfile((src_ / "Effect.cmd").string());
+    frame(pf, 3, 4, 3000, 0, 0);
+    pf.commandfile((src_ / "Effect.cmd").string());
+    frame(pf, 4, 4, 3000, 0, 0);
+    pf.commandfile((src_ / "Missing.cmd").string());
+    auto list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->num_entries(), 3);
+    EXPECT_EQ(list->FileName(1), out("CMD00000.CMD"));
+    EXPECT_EQ(bytesOf("CMD00000.CMD"), asIs);
+    EXPECT_EQ(list->FileName(2), out("CMD00001.CMD"));
+    EXPECT_EQ(list->Prefix(2), -9);
+    EXPECT_EQ(bytesOf("CMD00001.CMD"), b({28, '0', 'H', 'I', 30, 22, '0', '9', 26}));
+    EXPECT_EQ(list->FileName(3), out("CMD00001.CMD"));
+    EXPECT_TRUE(list->AddToPlayorderOnly(3));
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_[0], "Error Loading " + (src_ / "Missing.cmd").string());
+    EXPECT_FALSE(fs::exists(out_ / "CMD00003.CMD"));
+}
+
+TEST_F(Conversion, CommandFileTextsAndFonts) {
+    const fs::path app(GetAppPath());
+    fs::create_directories(app / "Extended");
+    fs::create_directories(app / "CustomFonts");
+    test::writeBytes(app / "Extended" / "Extnd08.CFF", "ext");
+    test::writeBytes(app / "Extended" / "Extnd08.IDX", b({0x00, 0xE9, 0x00, 0xF1}));  // é ñ
+    test::writeBytes(app / "CustomFonts" / "TALL.CFF", "font");
+    test::writeBytes(src_ / "Texts.cmd", b({28, '0'}) +
+                                             "Ma\xF1"
+                                             "ana" +
+                                             b({28, '3'}) + "TALL.CFF" + "X" + b({26}));
+    FrameInfoClass pf;
+    pf.TotalFrames(1);
+    frame(pf, 1, 4, 1000);
+    pf.commandfile((src_ / "Texts.cmd").string());
+    auto list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->num_entries(), 3);
+    // Fonts stand first, in the order they were listed; the extended font
+    // does not count as a custom font here.
+    EXPECT_EQ(list->FileName(1), (app / "Extended" / "Extnd08.CFF").string());
+    EXPECT_TRUE(list->UploadOnly(1));
+    EXPECT_EQ(list->FileName(2), "TALL.CFF");
+    EXPECT_EQ(list->FileName(3), out("CMD00000.CMD"));
+    EXPECT_EQ(bytesOf("CMD00000.CMD"), b({28, '0', 'M', 'a', 28, 'e', 33, 28, '0', 'a', 'n', 'a',
+                                          28, '3', '0', '1', 'X', 26}));
+
+    conv_->AppDesc("XJQ V2.11E");
+    conv_->ResetCounters();
+    list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(bytesOf("CMD00000.CMD"),
+              b({28, '0', 'M', 'a', 140, 'a', 'n', 'a', 28, '3', '0', '1', 'X', 26}));
+}
+
+TEST_F(Conversion, LoopMarks) {
+    FrameInfoClass pf;
+    pf.TotalFrames(3);
+    frame(pf, 1, 0, 0, 20003, 0);
+    frame(pf, 2, 0, 0, 0, 0);
+    frame(pf, 3, 0, 0, 0, 20001);
+    std::vector<std::string> files;
+    QObject::connect(conv_.get(), &classPFConstructor::CurrentFile,
+                     [&](const QString& s) { files.push_back(s.toStdString()); });
+    auto list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->num_entries(), 2);
+    EXPECT_EQ(list->Prefix(1), 3);
+    EXPECT_EQ(list->Suffix(2), 1);
+    const std::string blank = staticHead("000") + b({18, ' ', 21, 26, 0});
+    EXPECT_EQ(bytesOf("TXT00000.FST"), blank);
+    EXPECT_EQ(bytesOf("TXT00001.FST"), blank);
+    EXPECT_TRUE(files.empty());
+}
+
+TEST_F(Conversion, FontUploads) {
+    const fs::path fonts = fs::path(GetAppPath()) / "CustomFonts";
+    fs::create_directories(fonts);
+    // A custom font of 2 characters, 8 x 16 dots.
+    test::writeBytes(fonts / "Tall.cff", b({2, 8, 16, 'A', 'B'}) + std::string(2 * 17, '\0'));
+    test::writeBytes(fs::path(GetAppPath()) / "font2432.cmd", "big");
+    FrameInfoClass pf;
+    pf.TotalFrames(2);
+    frame(pf, 1, 2, 1000);
+    text(pf, 1, 1, rtf("AB", kRed), 12);
+    pf.LineCustomFont("C:\\Fonts\\Tall.cff");
+    frame(pf, 2, 2, 1000);
+    text(pf, 2, 1, rtf("X", kRed), 8);
+    auto list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->num_entries(), 4);
+    EXPECT_EQ(list->FileName(1), "TALL.CFF");
+    EXPECT_TRUE(list->UploadOnly(1));
+    EXPECT_EQ(list->FileName(2), GetAppPath() + "font2432.cmd");  // as it is on disk
+    EXPECT_TRUE(list->UploadOnly(2));
+    EXPECT_EQ(list->FileName(3), out("TXT00000.FST"));
+    EXPECT_EQ(bytesOf("TXT00000.FST"),
+              b({28, '3', '0', '1', 30, 'X'}) + "000000" + b({21, 18, 'A', 'B', 21, 26, 0}));
+    EXPECT_EQ(bytesOf("TXT00001.FST"), staticHead("000", '4') + b({18, 'X', 21, 26, 0}));
+}
+
+TEST_F(Conversion, CancelCountersAndSharedSettings) {
+    FrameInfoClass pf;
+    pf.TotalFrames(3);
+    for (int16_t i = 1; i <= 3; ++i) {
+        frame(pf, i, 2, 1000);
+        text(pf, i, 1, rtf("T", kRed));
+    }
+    auto cancel = QObject::connect(conv_.get(), &classPFConstructor::myProgress, [&](int p) {
+        if (p >= 60) conv_->CancelCreation();
+    });
+    auto list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    QObject::disconnect(cancel);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->num_entries(), 1);
+    list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    ASSERT_EQ(list->num_entries(), 3);
+    EXPECT_EQ(list->FileName(1), out("TXT00001.FST"));
+    conv_->ResetCounters();
+    list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    EXPECT_EQ(list->FileName(1), out("TXT00000.FST"));
+
+    classPFConstructor other;
+    other.PixelsHigh(77);
+    EXPECT_EQ(conv_->PixelsHigh(), 77);
+    EXPECT_THROW(other.signtype(256), std::exception);
+}
+
+TEST_F(Conversion, EachObjectOwnsItsOutputFolder) {
+    std::string first, second;
+    {
+        classPFConstructor a, b;
+        first = a.DestinationPath();
+        second = b.DestinationPath();
+        EXPECT_NE(first, second);
+        EXPECT_TRUE(fs::is_directory(first));
+        FrameInfoClass pf;
+        pf.TotalFrames(1);
+        frame(pf, 1, 2, 1000);
+        text(pf, 1, 1, rtf("T", kRed));
+        ASSERT_TRUE(a.LoadFrameInfoAndMakeFileWithObject(pf));
+        ASSERT_TRUE(b.LoadFrameInfoAndMakeFileWithObject(pf));
+        EXPECT_TRUE(fs::exists(first + "TXT00000.FST"));
+        EXPECT_TRUE(fs::exists(second + "TXT00000.FST"));
+    }
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_FALSE(fs::exists(second));
+}
+
+TEST_F(Conversion, PlayfileFromDisk) {
+    EXPECT_EQ(conv_->LoadFrameInfoAndMakeFile((src_ / "none.lq3").string()), nullptr);
+    FrameInfoClass pf;
+    pf.TotalFrames(2);
+    frame(pf, 1, 2, 1000, 5, 0);
+    text(pf, 1, 1, rtf("AB", kRed));
+    ASSERT_TRUE(pf.WritePlayfileToDisk((src_ / "show.lq3").string()));
+    auto list = conv_->LoadFrameInfoAndMakeFile((src_ / "show.lq3").string());
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->num_entries(), 1);
+    EXPECT_EQ(bytesOf("TXT00000.FST"), staticHead("000") + b({18, 'A', 'B', 21, 26, 0}));
+}
+
+TEST_F(Conversion, FailedWriteAddsNoEntry) {
+    conv_->DestinationPath("/proc/no-such/folder/");
+    FrameInfoClass pf;
+    pf.TotalFrames(1);
+    frame(pf, 1, 2, 1000);
+    text(pf, 1, 1, rtf("T", kRed));
+    auto list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->num_entries(), 0);
+    ASSERT_EQ(errors_.size(), 1u);
+}
+
+}  // namespace
+}  // namespace lumi

@@ -1,0 +1,70 @@
+#include "dialogs/shared/modRememberPos.h"
+
+#include <QWidget>
+#include <limits>
+#include <string>
+
+#include "platform/Numbers.h"
+#include "platform/RegistryRoutines.h"
+#include "platform/qt/QtText.h"
+
+namespace lumi {
+namespace {
+
+// The runtime's per-user settings (GetSetting / SaveSetting).
+constexpr const char* kUserSettings = "Software\\VB and VBA Program Settings\\Lumicue3";
+constexpr const char* kSection = "RememberMe";
+
+RegistryRoutines section() {
+    RegistryRoutines reg;
+    reg.hKey(HKEY_CURRENT_USER);
+    reg.KeyRoot(std::string(kUserSettings) + "\\" + kSection);
+    return reg;
+}
+
+int readPlace(const std::string& key, int current) {
+    Variant v = section().GetRegistryValue(key, Variant());
+    if (v.isEmpty()) return current;
+    auto n = parseNumber(v.toString());
+    if (!n || *n < std::numeric_limits<int16_t>::min() || *n > std::numeric_limits<int16_t>::max())
+        return current;
+    return toInt16(*n);
+}
+
+void writePlace(const std::string& key, int value) {
+    RegistryRoutines reg;
+    reg.hKey(HKEY_CURRENT_USER);
+    reg.KeyRoot(kUserSettings);
+    if (reg.CreateKey(kSection).empty()) return;
+    (void)section().SetRegistryValue(key, std::to_string(value), REG_SZ);
+}
+
+bool isSizable(const QWidget& form) { return form.minimumSize() != form.maximumSize(); }
+
+}  // namespace
+
+void RestoreFormPosition(QWidget& form) {
+    if (form.isMinimized()) return;
+    const std::string name = fromQString(form.objectName());
+    const int left = readPlace(name + "_LocLeft", form.x());
+    const int top = readPlace(name + "_LocTop", form.y());
+    int width = form.width();
+    int height = form.height();
+    if (isSizable(form)) {
+        width = readPlace(name + "_LocWidth", width);
+        height = readPlace(name + "_LocHeight", height);
+    }
+    form.move(left, top);
+    form.resize(width, height);
+}
+
+void SaveFormPosition(QWidget& form) {
+    if (form.isMinimized()) return;
+    const std::string name = fromQString(form.objectName());
+    writePlace(name + "_LocLeft", form.x());
+    writePlace(name + "_LocTop", form.y());
+    writePlace(name + "_LocWidth", form.width());
+    writePlace(name + "_LocHeight", form.height());
+}
+
+}  // namespace lumi

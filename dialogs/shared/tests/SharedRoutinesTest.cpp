@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QWidget>
+#include <memory>
+
+#include "dialogs/shared/BitRoutines.h"
+#include "dialogs/shared/FileDialogs.h"
+#include "dialogs/shared/modDelay.h"
+#include "dialogs/shared/modRegAccess.h"
+#include "dialogs/shared/modRememberPos.h"
+#include "platform/Clock.h"
+#include "platform/Error.h"
+#include "platform/RegAccess.h"
+#include "platform/Wait.h"
+
+namespace lumi {
+namespace {
+
+// The runtime's overflow error, number 6.
+template <class F>
+void expectOverflow(F&& body) {
+    try {
+        body();
+        ADD_FAILURE() << "no overflow";
+    } catch (const VbError& e) {
+        EXPECT_EQ(e.number(), 6);
+    }
+}
+
+struct ShiftCase {
+    int32_t value;
+    uint8_t count;
+    int32_t result;
+};
+
+class ShiftRightTest : public ::testing::TestWithParam<ShiftCase> {};
+
+TEST_P(ShiftRightTest, DividesTowardZero) {
+    EXPECT_EQ(ShiftRight(GetParam().value, GetParam().count), GetParam().result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ShiftRightTest,
+                         ::testing::Values(ShiftCase{28, 2, 7}, ShiftCase{224, 5, 7},
+                                           ShiftCase{-5, 1, -2}, ShiftCase{-1, 1, 0},
+                                           ShiftCase{12345, 0, 12345}, ShiftCase{0x7FFFFFFF, 30, 1},
+                                           ShiftCase{0xE0 & 0xE0, 5, 7}));
+
+TEST(ShiftRight, CountsOf31AndAboveOverflow) {
+    expectOverflow([] { ShiftRight(1, 31); });
+    expectOverflow([] { ShiftRight(-8, 200); });
+}
+
+class WaitSecondsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setClock(&clock);
+        setIdleHook([this] { ++idles; });
+    }
+    void TearDown() override {
+        setIdleHook(nullptr);
+        setClock(nullptr);
+    }
+    ManualClock clock;
+    int idles = 0;
+};
+
+TEST_F(WaitSecondsTest, NothingOrLessReturnsAtOnce) {
+    WaitSeconds(0);
+    WaitSeconds(-3);
+    EXPECT_EQ(idles, 0);
+}
+
+TEST_F(WaitSecondsTest, KeepsWindowsAliveForTheWholeWait) {
+    const auto start = clock.steadyNow();
+    WaitSeconds(5);
+    EXPECT_GE(clock.steadyNow() - start, std::chrono::seconds(5));
+    EXPECT_GT(idles, 1);
+}
+
+TEST_F(WaitSecondsTest, TooManySecondsOverflow) {
+    expectOverflow([] { WaitSeconds(2147484); });
+    EXPECT_EQ(idles, 0);
+}
+
+TEST(RegAccess, ListAndDeleteSettings) {
+    EXPECT_TRUE(EnumSettings("Lumicue3", "NoSuchSection").empty());
+    SetRegValue("Lumicue3", "MultipleLocationName", "North", "1,2");
+    SetRegValue("Lumicue3", "MultipleLocationName", "South", "3");
+    auto items = EnumSettings("Lumicue3", "MultipleLocationName");
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].first, "North");
+    EXPECT_EQ(items[0].second.toString(), "1,2");
+    EXPECT_EQ(items[1].first, "South");
+    DeleteSetting("Lumicue3", "MultipleLocationName", "North");
+    DeleteSetting("Lumicue3", "MultipleLocationName", "Nobody");
+    DeleteSetting("Lumicue3", "NoSuchSection", "North");
+    items = EnumSettings("Lumicue3", "MultipleLocationName");
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].first, "South");
+}
+
+TEST(RememberPos, FirstShowKeepsTheDesignedPlace) {
+    QWidget form;
+    form.setObjectName("frmNeverStored");
+    form.setGeometry(40, 50, 300, 200);
+    RestoreFormPosition(form);
+    EXPECT_EQ(form.pos(), QPoint(40, 50));
+    EXPECT_EQ(form.size(), QSize(300, 200));
+}
+
+struct PlaceCase {
+    const char* name;
+    bool fixedSize;
+    QSize restoredSize;  // of a form 150 x 90 after a form 320 x 240 was stored
+};
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class RememberPlace : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(RememberPlace, OnlySizableFormsTakeTheirSizeBack) {
+    const QString name = QString("dlg_") + GetParam().name;
+    auto make = [&](QSize size) {
+        auto form = std::make_unique<QDialog>();
+        form->setObjectName(name);
+        if (GetParam().fixedSize)
+            form->setFixedSize(size);
+        else
+            form->resize(size);
+        return form;
+    };
+    auto stored = make(QSize(320, 240));
+    stored->move(10, 20);
+    SaveFormPosition(*stored);
+    auto again = make(QSize(150, 90));
+    RestoreFormPosition(*again);
+    EXPECT_EQ(again->pos(), QPoint(10, 20));
+    EXPECT_EQ(again->size(), GetParam().restoredSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, RememberPlace,
+                         ::testing::Values(PlaceCase{"sizable", false, QSize(320, 240)},
+                                           PlaceCase{"fixed", true, QSize(150, 90)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FileDialogs, FiltersInQtForm) {
+    EXPECT_EQ(qtFileFilter("WAV Files (*.wav)|*.wav|"), "WAV Files (*.wav) (*.wav *.WAV)");
+    EXPECT_EQ(qtFileFilter("All Supported Files|*.WAV| Audio Files (*.WAV)|*.WAV"),
+              "All Supported Files (*.WAV *.wav);;Audio Files (*.WAV) (*.WAV *.wav)");
+}
+
+}  // namespace
+}  // namespace lumi

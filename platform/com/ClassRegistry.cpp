@@ -1,0 +1,143 @@
+#include "platform/com/ClassRegistry.h"
+
+#include <QFileInfo>
+#include <QPluginLoader>
+#include <map>
+#include <mutex>
+
+#include "platform/RegistryStore.h"
+#include "platform/Text.h"
+
+namespace lumi::com {
+namespace {
+
+constexpr const char* kModuleValue = "InprocServer32";
+constexpr const char* kClassValue = "Class";
+
+std::string toStore(const QString& s) { return utf8ToCp1252(s.toStdString()); }
+QString fromStore(const std::string& s) { return QString::fromStdString(cp1252ToUtf8(s)); }
+
+RegValue text(const QString& s) { return RegValue{REG_SZ, toStore(s) + '\0'}; }
+
+QString readText(const std::string& key, const char* name) {
+    RegValue v;
+    if (RegistryStore::instance().getValue(HKEY_CLASSES_ROOT, key, name, v) != kRegOk) return {};
+    std::string data = v.data;
+    if (auto zero = data.find('\0'); zero != std::string::npos) data.resize(zero);
+    return fromStore(data);
+}
+
+// ProgIDs are single keys: a backslash would name a deeper key.
+bool validProgId(const QString& progId) {
+    return !progId.trimmed().isEmpty() && !progId.contains('\\');
+}
+
+struct Loaders {
+    std::mutex m;
+    std::map<QString, std::unique_ptr<QPluginLoader>> byPath;
+};
+Loaders& loaders() {
+    static auto* l = new Loaders;  // never destroyed: modules stay loaded to the end
+    return *l;
+}
+
+}  // namespace
+
+long registerClass(const QString& progId, const QString& modulePath, const QString& className) {
+    if (!validProgId(progId)) return kComFail;
+    auto& store = RegistryStore::instance();
+    std::string key = toStore(progId);
+    if (store.createKey(HKEY_CLASSES_ROOT, key) != kRegOk) return kComFail;
+    if (store.setValue(HKEY_CLASSES_ROOT, key, kModuleValue, text(modulePath)) != kRegOk)
+        return kComFail;
+    if (store.setValue(HKEY_CLASSES_ROOT, key, kClassValue, text(className)) != kRegOk)
+        return kComFail;
+    return kComOk;
+}
+
+long unregisterClass(const QString& progId) {
+    if (!validProgId(progId)) return kComFail;
+    long rc = RegistryStore::instance().deleteKey(HKEY_CLASSES_ROOT, toStore(progId));
+    return rc == kRegOk || rc == kRegNotFound ? kComOk : kComFail;
+}
+
+std::optional<ClassEntry> findClass(const QString& progId) {
+    if (!validProgId(progId)) return std::nullopt;
+    std::string key = toStore(progId);
+    ClassEntry e{readText(key, kModuleValue), readText(key, kClassValue)};
+    if (e.modulePath.isEmpty() || e.className.isEmpty()) return std::nullopt;
+    return e;
+}
+
+ComModule* loadModule(const QString& path, QString* error, bool* loaded) {
+    if (loaded) *loaded = false;
+    QString canonical = QFileInfo(path).canonicalFilePath();
+    if (canonical.isEmpty()) {
+        if (error) *error = QStringLiteral("no such file: ") + path;
+        return nullptr;
+    }
+    auto& l = loaders();
+    std::lock_guard lock(l.m);
+    auto& loader = l.byPath[canonical];
+    if (!loader) loader = std::make_unique<QPluginLoader>(canonical);
+    if (!loader->isLoaded() && !loader->load()) {
+        if (error) *error = loader->errorString();
+        return nullptr;
+    }
+    if (loaded) *loaded = true;
+    auto* module = qobject_cast<ComModule*>(loader->instance());
+    if (!module && error)
+        *error = QStringLiteral("the library exports no component module: ") + canonical;
+    return module;
+}
+
+std::unique_ptr<QObject> CreateObject(const QString& progId, QString* error) {
+    auto entry = findClass(progId);
+    if (!entry) {
+        if (error) *error = QStringLiteral("class not registered: ") + progId;
+        return nullptr;
+    }
+    ComModule* module = loadModule(entry->modulePath, error);
+    if (!module) return nullptr;
+    std::unique_ptr<QObject> object;
+    try {
+        object.reset(module->createInstance(entry->className));
+    } catch (...) {
+        object.reset();
+    }
+    if (!object && error) *error = QStringLiteral("the module cannot create ") + progId;
+    return object;
+}
+
+// ModuleClasses lives here so that every module shares one copy.
+ModuleClasses::ModuleClasses(QString project, std::vector<Entry> classes)
+    : project_(std::move(project)), classes_(std::move(classes)) {}
+
+QStringList ModuleClasses::classNames() const {
+    QStringList names;
+    for (const auto& c : classes_) names << c.className;
+    return names;
+}
+
+QObject* ModuleClasses::createInstance(const QString& className) {
+    for (const auto& c : classes_)
+        if (c.className.compare(className, Qt::CaseInsensitive) == 0) return c.create();
+    return nullptr;
+}
+
+long ModuleClasses::DllRegisterServer(const QString& modulePath) {
+    for (const auto& c : classes_)
+        if (registerClass(project_ + '.' + c.className, modulePath, c.className) != kComOk)
+            return kComFail;
+    return kComOk;
+}
+
+long ModuleClasses::DllUnregisterServer(const QString& modulePath) {
+    (void)modulePath;
+    long rc = kComOk;
+    for (const auto& c : classes_)
+        if (unregisterClass(project_ + '.' + c.className) != kComOk) rc = kComFail;
+    return rc;
+}
+
+}  // namespace lumi::com

@@ -1,0 +1,71 @@
+#pragma once
+
+// What a component module exports. A module is a Qt plug-in library
+// (QPluginLoader) whose root object implements ComModule: it names the
+// classes it creates, creates them on request and registers them under their
+// ProgIDs (project name, a dot, class name) in the class registry.
+//
+// A module author derives the root object from QObject and ModuleClasses:
+//
+//   class EchoModule : public QObject, public lumi::com::ModuleClasses {
+//       Q_OBJECT
+//       Q_PLUGIN_METADATA(IID LUMI_COM_MODULE_IID)
+//       Q_INTERFACES(lumi::com::ComModule)
+//   public:
+//       EchoModule() : ModuleClasses("nyxEcho", {{"PluginData", [] { return new EchoData; }}}) {}
+//   };
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace lumi::com {
+
+// Result codes of the registration entry points.
+inline constexpr long kComOk = 0;
+inline constexpr long kComFail = static_cast<long>(0x80004005L);
+
+class ComModule {
+  public:
+    virtual ~ComModule() = default;
+    // The module's project name, the first part of its ProgIDs.
+    virtual QString projectName() const = 0;
+    // The class names the module creates.
+    virtual QStringList classNames() const = 0;
+    // A new object of the class (name compared without regard to case), owned
+    // by the caller; nullptr for a class the module does not have.
+    virtual QObject* createInstance(const QString& className) = 0;
+    // Self-registration: every class under its ProgID, pointing at
+    // `modulePath`. kComOk on success, another code on failure.
+    virtual long DllRegisterServer(const QString& modulePath) = 0;
+    virtual long DllUnregisterServer(const QString& modulePath) = 0;
+};
+
+// A module's class table with the standard registration.
+class ModuleClasses : public ComModule {
+  public:
+    using Factory = std::function<QObject*()>;
+    struct Entry {
+        QString className;
+        Factory create;
+    };
+
+    ModuleClasses(QString project, std::vector<Entry> classes);
+
+    QString projectName() const override { return project_; }
+    QStringList classNames() const override;
+    QObject* createInstance(const QString& className) override;
+    long DllRegisterServer(const QString& modulePath) override;
+    long DllUnregisterServer(const QString& modulePath) override;
+
+  private:
+    QString project_;
+    std::vector<Entry> classes_;
+};
+
+}  // namespace lumi::com
+
+#define LUMI_COM_MODULE_IID "org.lumicue.ComModule/1.0"
+Q_DECLARE_INTERFACE(lumi::com::ComModule, LUMI_COM_MODULE_IID)

@@ -1,0 +1,60 @@
+#pragma once
+
+// The shared receive buffer: the reader threads append chunks, the play
+// thread takes bytes one at a time. 1 MiB; a chunk that does not fit drops
+// every unread byte first ("SP_ReadBuffer overrun"). The taker can block
+// until bytes arrive or a deadline passes, without spinning.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace lumi::player {
+
+class LinkBuffer {
+  public:
+    static constexpr std::size_t kSize = 1048576;
+    static constexpr std::size_t kCompactStep = 16384;
+
+    LinkBuffer();
+
+    // Reader threads. A chunk larger than the block keeps its last kSize bytes.
+    void append(const std::uint8_t* bytes, std::size_t n);
+    // Called (under no lock of ours) after an overrun.
+    std::function<void()> onOverrun;
+
+    // Play thread: the oldest unread byte, or false when none waits.
+    bool readByte(std::uint8_t& b);
+    bool hasUnread() const;
+    // Takes up to `max` unread bytes at once; the number taken.
+    std::size_t take(std::uint8_t* dst, std::size_t max);
+    std::size_t unread() const;
+    // Waits until a byte is unread, wake() is called or `deadline` passes.
+    // True when a byte is waiting.
+    bool waitUntil(std::chrono::steady_clock::time_point deadline);
+    // Ends a wait early (shutdown, or a flag that the waiter should see).
+    void wake();
+    // Drops every unread byte.
+    void clear();
+
+    // A new TCP client (or the end of one) starts a new epoch: a packet
+    // begun in an older epoch is abandoned by the receiver.
+    void newEpoch();
+    unsigned epoch() const { return epoch_.load(); }
+
+  private:
+    void consumed();  // under the lock
+
+    mutable std::mutex m_;
+    std::condition_variable cv_;
+    std::vector<std::uint8_t> block_;
+    std::size_t rd_ = 0, wr_ = 0;
+    bool woken_ = false;
+    std::atomic<unsigned> epoch_{0};
+};
+
+}  // namespace lumi::player

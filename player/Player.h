@@ -1,0 +1,219 @@
+#pragma once
+
+// The PC display player without its window: settings, file store, the two
+// link transports, the packet receiver, the command executor, play orders,
+// variables, the schedule and the play walk. Everything but the transports'
+// reader threads runs on the thread that calls start() and step().
+//
+// Typical use (the ZQX program, or a test in-process):
+//     Player p(options);
+//     if (!p.start()) ...;          // folders, settings, log, transports
+//     while (!stop) p.step(100ms);  // serve the link, idle work, play walk
+//
+// A frame is width x height dots, 3 bytes each (blue, green, red), rows from
+// the bottom line up. `present` is called whenever a frame is to be shown.
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "player/FileStore.h"
+#include "player/LinkBuffer.h"
+#include "player/PlaySequence.h"
+#include "player/PlayerClock.h"
+#include "player/PlayerLog.h"
+#include "player/Receiver.h"
+#include "player/Schedule.h"
+#include "player/Settings.h"
+#include "player/Transports.h"
+#include "player/Variables.h"
+
+namespace lumi::player {
+
+struct PlayerOptions {
+    std::filesystem::path folder;  // the player's own folder
+    bool headless = false;         // no start-up screens, no console window
+    std::optional<std::uint16_t>
+        tcpPort;               // listen here (0: any free port) whatever the settings say
+    std::string bindAddress;   // empty: every local IPv4 address
+    std::string serialDevice;  // empty: /dev/ttyS<COMPort-1>; "none": no serial link
+    bool echoLog = false;
+};
+
+using Frame = std::vector<std::uint8_t>;
+
+class Player {
+  public:
+    static constexpr const char* kVersion = "2.18";
+    static constexpr std::uint16_t kVersionWord = 217;
+    static constexpr std::uint16_t kPlayCapacity = 600;
+
+    explicit Player(PlayerOptions options);
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    // Loads everything and opens the transports. False when the folder
+    // cannot be made.
+    bool start();
+    // One turn: serve waiting link bytes, the idle work, the play walk; then
+    // wait for link bytes at most `maxWait`.
+    void step(std::chrono::milliseconds maxWait);
+    // Stops the transports.
+    void stop();
+
+    std::uint16_t tcpPort() const { return tcp_.port(); }
+    bool serialOpen() const { return serial_.isOpen(); }
+    const std::string& serialDevice() const { return serialDevice_; }
+
+    PlayerSettings& settings() { return settings_; }
+    Receiver& receiver() { return receiver_; }
+    PlayerLog& log() { return log_; }
+    PlayOrderBuffer& playOrder() { return playOrder_; }
+    Variables& variables() { return variables_; }
+    Schedule& schedule() { return schedule_; }
+    PlayerClock& playerClock() { return clock_; }
+    TcpListener& tcp() { return tcp_; }
+    LinkBuffer& linkBuffer() { return buffer_; }
+    const std::string& folder() const { return folderText_; }
+    const CurrentEntry& currentEntry() const { return current_; }
+    bool playEnabled() const { return play_enabled_; }
+    bool settingsSaved() const { return settings_saved_; }
+    bool defaultLoaded() const { return def_loaded_; }
+    const Frame& screenFrame() const { return screen_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    std::uint32_t entriesPlayed() const { return entriesPlayed_; }
+
+    std::function<void(const Frame&)> present;
+
+    // The executor on the request that the receiver holds.
+    int ExecuteCommand();
+    std::string playOrderPath() const { return playOrderPath_; }
+
+  private:
+    // Request data byte i (0 past the bytes that arrived).
+    std::uint8_t d(std::size_t i) const;
+    std::size_t dataLength() const;
+    const std::uint8_t* data() const;
+    void reply(const std::uint8_t* bytes, std::size_t n);
+    int error(std::uint8_t code);
+
+    int cmdDiag(std::uint8_t fnc);
+    int cmdText(std::uint8_t fnc);
+    int cmdPlay(std::uint8_t fnc);
+    int cmdFile(std::uint8_t fnc);
+    int cmdDir(std::uint8_t fnc);
+    int cmdVariable(std::uint8_t fnc);
+    int cmdCell(std::uint8_t fnc);
+    int cmdCounter(std::uint8_t fnc);
+    int variablesSaved(bool ok);
+
+    int fileBlock();
+    int deleteFile();
+    int showFile();
+    int dirEntry(bool first);
+    int dirFile();
+    void DeleteAllFiles();
+    void DeleteKindFiles(int kind);
+    void dirReply(bool found);
+
+    int replacePlayOrder(bool append);
+    int emptyPlayOrder();
+    int readPlayOrder(bool first);
+
+    void BuildStatsRecord(std::uint8_t* out);
+    void SetDimLevel(int level);
+    void SelectBrightness();
+    void setSaved(bool saved) { settings_saved_ = saved; }
+    void markUnsaved() { settings_saved_ = false; }
+
+    void stopPlaying();
+    void ClearScreenBuffers();
+    void showFrame(const Frame& f);
+    int ShowDefaultPicture();
+    std::array<std::uint8_t, 16> nowRecord() const;
+    std::int64_t nowUnix() const;
+    void ResetPlayState();
+    void UpdateGeometry();
+    void CreateFolders();
+    void StartSchedule();
+    std::string loadScheduleText();
+    std::uint32_t freeFrames() const;
+    std::string kindPath(int kind, const std::string& name) const;
+    static bool safeName(const std::string& name);
+
+    void ServiceLink();
+    void IdleStep();
+    void playStep();
+    bool loadPlayOrder();
+    void endPass();
+    int SavePlayOrder();
+    void writeFrame(std::string_view frame);
+    void writeHandshake(std::string_view bytes);
+    void saveSettingsIfNeeded();
+
+    PlayerOptions options_;
+    std::string folderText_;  // ends in '/'
+    PlayerLog log_;
+    PlayerClock clock_;
+    PlayerSettings settings_;
+    FileStore store_;
+    LinkBuffer buffer_;
+    TcpListener tcp_;
+    SerialLink serial_;
+    std::string serialDevice_;
+    Receiver receiver_;
+    Variables variables_;
+    PlayOrderBuffer playOrder_;
+    Schedule schedule_;
+    CurrentEntry current_;
+
+    // Run-time flags of the play thread.
+    bool play_enabled_ = false, wait_active_ = false, blink_active_ = false, display_on_ = true;
+    bool settings_saved_ = true, restartPending_ = false, playStarted_ = false;
+    bool movieRunning_ = false, scrollRunning_ = false, play_order_loaded_ = true,
+         auto_play_ = true;
+    bool def_loaded_ = false, startedMark_ = false, running_ = true;
+    std::uint8_t playLoopCtr_ = 255;
+    int width_ = 128, height_ = 32;
+    Frame screen_, work_, blink_;
+
+    // File transfer and directory walk.
+    int transferFh_ = -1;
+    std::string transferPath_;
+    std::uint16_t expectedBlock_ = 0;
+    std::uint32_t remaining_ = 0;
+    int dirKind_ = 0;
+    FindRecord find_;
+
+    // Play walk.
+    std::string playOrderPath_;
+    bool inPass_ = false;
+    long readPos_ = 0;
+    PlayEntry entry_;
+    std::uint32_t playedInPass_ = 0, entriesPlayed_ = 0;
+    bool firstPass_ = false;
+    std::chrono::steady_clock::time_point entryEnds_{}, nextPassAt_{}, lastOrderChange_{},
+        lastSettingsTry_{};
+    std::optional<ScheduleEntry> currentSchedule_;
+    bool entryActive_ = false;
+    std::int32_t currentDelay_ = 0;
+    bool inDelay_ = false;
+
+    // Brightness and temperature.
+    std::int16_t tempF_ = 0, tempC_ = 0;
+    std::chrono::steady_clock::time_point lastTemperature_{};
+    long temperatureMs_ = 0;
+    void UpdateTemperature();
+    bool lightMeterEnabled_ = false;
+};
+
+}  // namespace lumi::player

@@ -1,0 +1,259 @@
+// File transfer, delete, show and the directory (CMD 2 and CMD 8).
+
+#include <cstring>
+
+#include "platform/Text.h"
+#include "player/LeBytes.h"
+#include "player/Player.h"
+
+namespace lumi::player {
+
+namespace {
+
+// The 13-byte name field, cut at its first 00h.
+std::string nameField(const std::uint8_t* p, std::size_t avail) {
+    const std::size_t n = std::min<std::size_t>(avail, 13);
+    std::size_t len = 0;
+    while (len < n && p[len]) ++len;
+    return std::string(reinterpret_cast<const char*>(p), len);
+}
+
+std::string cleanName(const std::string& raw) {
+    std::string n = TrimBlanks(raw);
+    if (!n.empty() && n.back() == '.') n.pop_back();
+    return n;
+}
+
+}  // namespace
+
+bool Player::safeName(const std::string& name) {
+    if (name.empty()) return false;
+    if (name.find_first_of("\\/:") != std::string::npos) return false;
+    if (name.find("..") != std::string::npos) return false;
+    for (unsigned char c : name)
+        if (c < 32 || c == 127) return false;
+    return true;
+}
+
+std::string Player::kindPath(int kind, const std::string& name) const {
+    return folderText_ + std::string(FolderNameOfKind(kind)) + "/" + name;
+}
+
+int Player::cmdFile(std::uint8_t fnc) {
+    switch (fnc) {
+        case 0:
+            return fileBlock();
+        case 1:
+            return deleteFile();
+        case 2:
+            return showFile();
+        default:
+            return error(0x01);
+    }
+}
+
+int Player::fileBlock() {
+    const std::uint16_t n = static_cast<std::uint16_t>(d(0) | (d(1) << 8));
+    if (n == 1) {
+        if (transferFh_ >= 0) {
+            store_.cf_file_close(transferFh_);
+            store_.cf_file_delete(transferPath_);
+            transferFh_ = -1;
+        }
+        remaining_ = static_cast<std::uint32_t>(d(15) | (d(16) << 8) | (d(17) << 16)) |
+                     (static_cast<std::uint32_t>(d(18)) << 24);
+        const std::string raw = nameField(data() + 2, dataLength() > 2 ? dataLength() - 2 : 0);
+        if (toUpper(raw).find(".FNT") != std::string::npos) return error(0xF8);
+        const std::string name = toUpper(cleanName(raw));
+        if (name.compare(0, 12, "FONT2432.CMD") == 0) log_.write("FONT2432.CMD replaced");
+        const int kind = FileKindOfName(name);
+        if (FolderNameOfKind(kind).empty() || !safeName(name)) return error(0xF8);
+        const std::string path = kindPath(kind, name);
+        store_.cf_file_delete(path);
+        std::uint8_t stamp[6];
+        for (int i = 0; i < 6; ++i) stamp[i] = d(19 + static_cast<std::size_t>(i));
+        const int fh = store_.cf_file_create(path, stamp, nowUnix());
+        if (fh < 0 || fh > 3) return error(0x03);
+        transferFh_ = fh;
+        transferPath_ = path;
+        expectedBlock_ = 1;
+        settings_.work.last_load_time = nowRecord();
+        return 3;
+    }
+    if (n == 0 && transferFh_ < 0) return 3;
+    if (n != 0 && n == expectedBlock_) return 3;
+    const std::uint16_t next = static_cast<std::uint16_t>(expectedBlock_ + 1);
+    if (n != 0 && n != next) return error(0xF6);
+    if (transferFh_ < 0) return error(0xF9);
+
+    int err = -1;
+    std::size_t count = dataLength() > 2 ? dataLength() - 2 : 0;
+    if (count > remaining_) count = remaining_;
+    std::size_t written = 0;
+    if (count > 0 &&
+        (store_.cf_file_write(count, data() + 2, transferFh_, &written) != 1 || written < count))
+        err = 0xF2;
+    remaining_ -= static_cast<std::uint32_t>(count);
+    if (n == 0) {
+        store_.cf_file_close(transferFh_);
+        transferFh_ = -1;
+        settings_.SetLastLoadTime(nowRecord());
+        markUnsaved();
+        const std::string name = std::filesystem::path(transferPath_).filename().string();
+        const int kind = FileKindOfName(name);
+        if (kind < -1 || kind > 10) err = 0xF8;
+        if (kind == 10) {
+            settings_.SetLastLoadTime(nowRecord());
+            StartSchedule();
+        }
+        if (err >= 0) {
+            store_.cf_file_delete(transferPath_);
+        } else if (name == "DEFAULT.DFT") {
+            def_loaded_ = true;
+        }
+        expectedBlock_ = 0;
+        return err >= 0 ? error(static_cast<std::uint8_t>(err)) : 3;
+    }
+    if (err >= 0) return error(static_cast<std::uint8_t>(err));
+    expectedBlock_ = n == 0xFFFF ? 1 : n;
+    return 3;
+}
+
+int Player::deleteFile() {
+    const std::string name = toUpper(nameField(data(), dataLength()));
+    const int kind = FileKindOfName(name);
+    if (FolderNameOfKind(kind).empty() || !safeName(name)) return error(0xF8);
+    const std::string path = kindPath(kind, name);
+    if (transferFh_ >= 0) {
+        store_.cf_file_close(transferFh_);
+        if (transferPath_ != path) store_.cf_file_delete(transferPath_);
+        transferFh_ = -1;
+    }
+    if (play_enabled_ && (kind == 1 || kind == 9) && current_.name() == name) movieRunning_ = false;
+    const int rc = store_.cf_file_delete(path);
+    if (rc == 0 && name == "DEFAULT.DFT") def_loaded_ = false;
+    StartSchedule();
+    return rc == 0 ? 3 : error(0xF9);
+}
+
+int Player::showFile() {
+    const std::string name = toUpper(nameField(data(), dataLength()));
+    const int kind = FileKindOfName(name);
+    if (FolderNameOfKind(kind).empty() || !safeName(name)) return error(0xF8);
+    const std::string path = kindPath(kind, name);
+    PlayEntry e;
+    ParsePlayEntry(path, e, &current_);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return error(0xF9);
+    // Drawing the file is the renderer's; without one the show ends at once.
+    showFrame(screen_);
+    return 3;
+}
+
+void Player::dirReply(bool found) {
+    std::uint8_t o[30] = {};
+    if (found) {
+        const FileSlot& s = store_.slot(kFindSlot);
+        o[0] = 1;
+        std::string n = TrimBlanks(s.name);
+        const std::string ext = TrimBlanks(s.ext);
+        if (!ext.empty()) n += "." + ext;
+        std::memcpy(o + 6, n.data(), std::min<std::size_t>(n.size(), 12));
+        putU32(o + 19, s.size);
+        o[23] = static_cast<std::uint8_t>(s.dosTime >> 11);
+        o[24] = static_cast<std::uint8_t>((s.dosTime >> 5) & 63);
+        o[25] = static_cast<std::uint8_t>((s.dosTime & 31) * 2);
+        o[26] = static_cast<std::uint8_t>((s.dosDate >> 5) & 15);
+        o[27] = static_cast<std::uint8_t>(s.dosDate & 31);
+        o[28] = static_cast<std::uint8_t>(((s.dosDate >> 9) + 1980) % 100);
+    }
+    reply(o, 30);
+}
+
+int Player::dirEntry(bool first) {
+    if (first) {
+        dirKind_ = 0;
+        find_ = FindRecord{};
+    } else if (find_.open && store_.cf_find_next(find_) == 0) {
+        dirReply(true);
+        return 1;
+    } else {
+        ++dirKind_;
+    }
+    while (true) {
+        store_.cf_file_release(kFindSlot);
+        find_.open = false;
+        if (dirKind_ > 10) {
+            dirKind_ = 11;
+            dirReply(false);
+            return 1;
+        }
+        if (store_.cf_find_first(folderText_ + std::string(FolderNameOfKind(dirKind_)), find_) ==
+            0) {
+            dirReply(true);
+            return 1;
+        }
+        ++dirKind_;
+    }
+}
+
+int Player::dirFile() {
+    std::string name = toUpper(nameField(data(), std::min<std::size_t>(dataLength(), 12)));
+    const int kind = FileKindOfName(name);
+    find_ = FindRecord{};
+    store_.cf_file_release(kFindSlot);
+    int fh = -1;
+    bool found = false;
+    if (!FolderNameOfKind(kind).empty() && safeName(name))
+        found = store_.cf_find_file(kindPath(kind, name), &fh) == 0;
+    dirReply(found);
+    store_.cf_file_release(kFindSlot);
+    return 1;
+}
+
+int Player::cmdDir(std::uint8_t fnc) {
+    switch (fnc) {
+        case 0:
+            return dirEntry(true);
+        case 1:
+            return dirEntry(false);
+        case 2:
+            stopPlaying();
+            if (!settings_.work.def_enabled) ClearScreenBuffers();
+            readPos_ = static_cast<long>(playOrder_.firstEntry());
+            DeleteAllFiles();
+            StartSchedule();
+            return 3;
+        case 3:
+            return dirFile();
+        default:
+            return error(0x01);
+    }
+}
+
+void Player::DeleteKindFiles(int kind) {
+    const std::string_view sub = FolderNameOfKind(kind);
+    if (sub.empty()) return;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folderText_ + std::string(sub), ec), end;
+         !ec && it != end; it.increment(ec)) {
+        if (it->is_regular_file(ec)) std::filesystem::remove(it->path(), ec);
+    }
+}
+
+void Player::DeleteAllFiles() {
+    if (transferFh_ >= 0) {
+        store_.cf_file_close(transferFh_);
+        transferFh_ = -1;
+    }
+    for (int k = 0; k <= 11; ++k) DeleteKindFiles(k);
+    def_loaded_ = false;
+    if (variables_.ResetVariableFiles()) {
+        settings_.work.last_variables_time = nowRecord();
+        std::memcpy(&settings_.rec[so::last_variables_time],
+                    settings_.work.last_variables_time.data(), 16);
+        markUnsaved();
+    }
+}
+
+}  // namespace lumi::player

@@ -1,0 +1,382 @@
+#include "player/Receiver.h"
+
+#include <chrono>
+
+#include "player/LinkBuffer.h"
+#include "transmission/protocol/TransHelpers.h"
+#include "transmission/protocol/ByteRoutines.h"
+
+namespace lumi::player {
+
+namespace {
+constexpr std::uint8_t DLE = 0x10, STX = 0x02, ETX = 0x03, ENQ = 0x05, ACK = 0x06, NAK = 0x15;
+const int kModemTable[9] = {-6, -8, -6, -9, -6, -8, -6, -6, -6};
+}  // namespace
+
+Receiver::Receiver(LinkBuffer& buffer, std::function<void(std::string_view)> write,
+                   std::function<void(std::string_view)> writeHandshake)
+    : buffer_(buffer),
+      write_(std::move(write)),
+      writeHandshake_(std::move(writeHandshake)),
+      req_(kRequestRoom + 1),
+      reply_(kReplyRoom) {}
+
+void Receiver::InitLinkState() {
+    last_.fill(0);
+    lastHandshake_ = NAK;
+    counters.fill(0);
+    reqLen_ = 0;
+    count_ = 0;
+    replyLen_ = 0;
+}
+
+bool Receiver::refill(std::uint8_t& b) {
+    cachePos_ = 0;
+    cacheLen_ = buffer_.take(cache_.data(), cache_.size());
+    if (cacheLen_ == 0) return false;
+    b = cache_[cachePos_++];
+    return true;
+}
+
+int Receiver::nextByteSlow(int timeoutMs) {
+    // The client that sent the start of this packet is gone.
+    if (buffer_.epoch() != epoch_) return -1;
+    std::uint8_t b = 0;
+    if (refill(b)) return b;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (true) {
+        if (takeByte(b)) return b;
+        if (std::chrono::steady_clock::now() >= deadline || buffer_.epoch() != epoch_) return -1;
+        buffer_.waitUntil(deadline);
+    }
+}
+
+void Receiver::handshake(char b) {
+    const char hs[2] = {static_cast<char>(DLE), b};
+    writeHandshake_(std::string_view(hs, 2));
+}
+
+int Receiver::skipPacket() {
+    count(msgrec_notme);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(byteTimeoutMs);
+    bool dle = false, etx = false;
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              until - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0) return -7;
+        const int b = nextByte(static_cast<int>(left));
+        if (b < 0) return -7;
+        if (etx) return -7;
+        if (dle) {
+            dle = false;
+            if (b == ETX) etx = true;
+        } else if (b == DLE) {
+            dle = true;
+        }
+    }
+}
+
+int Receiver::ReceivePacket(int mode) {
+    if (mode == 0) newMode_ = false;
+    if (mode == 1) SendReply();
+    Addressing addr = addressing ? addressing() : Addressing{};
+    node_ = addr.node;
+
+    while (true) {
+        // First byte.
+        int b = -1;
+        {
+            std::uint8_t c = 0;
+            if (takeByte(c)) {
+                b = c;
+            } else {
+                const auto deadline = std::chrono::steady_clock::now() +
+                                      std::chrono::milliseconds(firstByteTimeoutMs);
+                while (b < 0) {
+                    if (whileWaiting) whileWaiting();
+                    if (takeByte(c)) {
+                        b = c;
+                        break;
+                    }
+                    const auto now = std::chrono::steady_clock::now();
+                    if (now >= deadline) return -2;
+                    buffer_.waitUntil(std::min(deadline, now + std::chrono::milliseconds(15)));
+                }
+            }
+        }
+
+        epoch_ = buffer_.epoch();
+        if (b != DLE) {
+            if (!modemAnswers) return -7;
+            if (b < '0' || b > '9') continue;
+            int value = b - '0', digits = 1;
+            bool dropped = false;
+            while (true) {
+                const int d = nextByte(byteTimeoutMs);
+                if (d < 0) return -1;
+                if (d == '\r') break;
+                if (d >= '0' && d <= '9' && digits < 3) {
+                    value = value * 10 + (d - '0');
+                    ++digits;
+                    continue;
+                }
+                dropped = true;
+                break;
+            }
+            if (dropped) continue;
+            value %= 256;
+            return value <= 8 ? kModemTable[value] : -8;
+        }
+
+        const int second = nextByte(byteTimeoutMs);
+        if (second < 0) return -1;
+        switch (second) {
+            case ACK:
+                return mode == 1 ? 0 : -7;
+            case NAK:
+                return mode == 1 ? 3 : -7;
+            case ENQ: {
+                if (mode == 1) return -7;
+                int asked = nextByte(byteTimeoutMs);
+                if (asked < 0) return -1;
+                // The node may come stuffed (10h 10h) or, from some hosts, as one 10h.
+                if (asked == DLE) {
+                    const int n2 = nextByte(byteTimeoutMs);
+                    if (n2 < 0) return -1;
+                    if (n2 != DLE) {
+                        if (node_ == DLE && n2 == 0xF0) {
+                            handshake(lastHandshake_);
+                            return 4;
+                        }
+                        return -7;
+                    }
+                }
+                if (asked != node_) {
+                    nextByte(byteTimeoutMs);
+                    return -7;
+                }
+                const int check = nextByte(byteTimeoutMs);
+                if (check < 0) return -1;
+                if (check != ((256 - node_) & 0xFF)) return -7;
+                handshake(lastHandshake_);
+                return 4;
+            }
+            case STX:
+                if (mode == 1) return -7;
+                break;
+            default:
+                continue;
+        }
+
+        // A request packet: destination first.
+        count_ = 0;
+        reqLen_ = 0;
+        std::uint8_t sum = 0;
+        int dst = nextByte(byteTimeoutMs);
+        if (dst < 0) return -1;
+        if (dst == DLE) {
+            const int d2 = nextByte(byteTimeoutMs);
+            if (d2 < 0) return -1;
+            if (d2 != DLE) dst = d2;
+        }
+        std::uint8_t stored = 0;
+        bool inGroup = false;
+        for (auto g : addr.groups)
+            if (g >= 201 && g <= 250 && g == dst) inGroup = true;
+        if (dst == node_) {
+            stored = node_;
+        } else if (dst == 255) {
+            stored = addr.masters[0] == node_ ? node_ : 255;
+        } else if (dst >= 201 && dst <= 250 && inGroup) {
+            stored = addr.masters[static_cast<std::size_t>(dst - 200)] == node_
+                         ? node_
+                         : static_cast<std::uint8_t>(dst);
+        } else {
+            return skipPacket();
+        }
+        req_[0] = stored;
+        sum = static_cast<std::uint8_t>(sum + dst);
+        count_ = 1;
+        reqLen_ = 1;
+
+        int check = -1;
+        while (true) {
+            if (count_ == 4) {
+                newMode_ = req_[3] == 0xAA;
+                if (newMode_) {
+                    if (req_[1] == 0) ++sum;
+                    if (req_[2] == 0) ++sum;
+                }
+            }
+            if (count_ > 4 && cachePos_ < cacheLen_) {
+                // Plain data bytes in bulk, up to the next DLE.
+                const std::uint8_t* p = cache_.data();
+                std::size_t i = cachePos_;
+                const std::size_t end = cacheLen_;
+                std::size_t len = reqLen_;
+                std::uint32_t counted = count_;
+                std::uint8_t s = sum;
+                const bool zeroIsOne = newMode_;
+                while (i < end && p[i] != DLE) {
+                    const std::uint8_t c = p[i++];
+                    if (len < kRequestRoom) req_[len++] = c;
+                    s = static_cast<std::uint8_t>(s + c + (zeroIsOne && c == 0 ? 1 : 0));
+                    ++counted;
+                }
+                cachePos_ = i;
+                reqLen_ = len;
+                count_ = counted;
+                sum = s;
+                if (i == end) continue;
+            }
+            int c = nextByte(byteTimeoutMs);
+            if (c < 0) return -1;
+            if (c == DLE) {
+                const int n = nextByte(byteTimeoutMs);
+                if (n < 0) return -1;
+                if (n == ETX) {
+                    req_[reqLen_] = 0;
+                    sum = static_cast<std::uint8_t>(-sum);
+                    check = nextByte(byteTimeoutMs);
+                    if (check < 0) return -1;
+                    break;
+                }
+                c = n;  // 10h 10h gives one 10h; 10h x drops the 10h
+            }
+            // An ordinary byte. SRC and CMD zeros are counted at byte 4.
+            if (newMode_ && c == 0 && count_ >= 4) ++sum;
+            if (reqLen_ < kRequestRoom) req_[reqLen_++] = static_cast<std::uint8_t>(c);
+            sum = static_cast<std::uint8_t>(sum + c);
+            ++count_;
+        }
+
+        const bool mine = req_[0] <= 200;
+        if (check != sum) {
+            if (mine) handshake(NAK);
+            lastHandshake_ = NAK;
+            return -5;
+        }
+        if (count_ < 7 || count_ > kRequestRoom) {
+            if (mine) handshake(NAK);
+            lastHandshake_ = NAK;
+            return -4;
+        }
+        const std::array<std::uint8_t, 4> key = {req_[1], req_[2], req_[4], req_[5]};
+        transNum_ = static_cast<std::uint16_t>(req_[5] * 256 + req_[4]);
+        if (mine) {
+            if (handshakesWithFrames && handshakesWithFrames())
+                pendingAck_ = true;
+            else
+                handshake(ACK);
+        }
+        lastHandshake_ = ACK;
+        if (key == last_) return 2;
+        last_ = key;
+        return 1;
+    }
+}
+
+void Receiver::PollLink() {
+    const int r = ReceivePacket(0);
+    switch (r) {
+        case 1:
+            count(msgrec_me);
+            count(msgrec_acked);
+            break;
+        case 2:
+            count(msgrec_duplicate);
+            break;
+        case 4:
+            count(msgrec_enq);
+            return;
+        case -5:
+            count(msgrec_nakbadcrc);
+            return;
+        case -4:
+            count(msgrec_nakbadsize);
+            return;
+        case -1:
+            count(msgrec_timeout);
+            return;
+        default:
+            return;
+    }
+    replyCode = req_[2];
+    replyFnc = req_[6];
+    const int result = execute ? execute() : 0;
+    if (result < 1 || result > 3 || req_[0] != node_) {
+        flushHandshake();
+        return;
+    }
+    count(msgtr);
+    if (result == 1) {
+        count(msgrec_respdata);
+    } else if (result == 2) {
+        count(msgrec_nakbadcmdfnc);
+        replyCode = 0xF1;
+        PrepareReply(0);
+    } else {
+        count(msgrec_respokcmd);
+        replyCode = 0xF0;
+        replyFnc = 0;
+        PrepareReply(0);
+    }
+    switch (ReceivePacket(1)) {
+        case 0:
+            count(msgtr_acked);
+            break;
+        case 3:
+            count(msgtr_naked);
+            break;
+        case -2:
+            count(msgtr_timeout);
+            break;
+        case -1:
+            count(msgrec_timeout);
+            break;
+        default:
+            break;
+    }
+}
+
+int Receiver::PrepareReply(std::size_t n) {
+    if (n > reply_.size() - 7) n = reply_.size() - 7;
+    reply_[0] = 0;
+    reply_[1] = node_;
+    reply_[2] = replyCode;
+    reply_[3] = 0;
+    reply_[4] = static_cast<std::uint8_t>(transNum_);
+    reply_[5] = static_cast<std::uint8_t>(transNum_ >> 8);
+    reply_[6] = replyFnc;
+    replyLen_ = n + 7;
+    return 0;
+}
+
+void Receiver::flushHandshake() {
+    if (!pendingAck_) return;
+    pendingAck_ = false;
+    handshake(ACK);
+}
+
+void Receiver::SendReply() {
+    const std::string_view body(reinterpret_cast<const char*>(reply_.data()), replyLen_);
+    frame_.clear();
+    frame_.reserve(replyLen_ * 2 + 10);
+    if (pendingAck_) {
+        // The packet's ACK and its reply in one write; the bytes are the same.
+        pendingAck_ = false;
+        frame_ += static_cast<char>(DLE);
+        frame_ += static_cast<char>(ACK);
+    }
+    frame_ += static_cast<char>(DLE);
+    frame_ += static_cast<char>(STX);
+    frame_ += StuffDle(body);
+    frame_ += static_cast<char>(DLE);
+    frame_ += static_cast<char>(ETX);
+    frame_ += static_cast<char>(CalcBCC(body, newMode_));
+    write_(frame_);
+    if (frame_[1] == static_cast<char>(ACK)) frame_.erase(0, 2);
+}
+
+}  // namespace lumi::player

@@ -1,0 +1,141 @@
+#pragma once
+
+// The display side of the link layer: recognises request packets, the host's
+// handshakes, inquiries (the node stuffed or not) and a modem's numeric
+// answers in the bytes of the shared buffer; runs one exchange (receive,
+// execute, reply, wait for the verdict); builds and sends reply frames; keeps
+// the sixteen link counters.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumi::player {
+
+class LinkBuffer;
+
+enum LinkCounter {
+    msgrec_notme,
+    msgrec_me,
+    msgrec_nakbadcrc,
+    msgrec_nakbadcmdfnc,
+    msgrec_nakbadsize,
+    msgrec_acked,
+    msgrec_respokcmd,
+    msgrec_respdata,
+    msgrec_duplicate,
+    msgrec_enq,
+    msgrec_timeout,
+    msgtr,
+    msgtr_naked,
+    msgtr_acked,
+    msgtr_retried,
+    msgtr_timeout,
+    kLinkCounters
+};
+
+// Who the player answers to.
+struct Addressing {
+    std::uint8_t node = 1;
+    std::array<std::uint8_t, 10> groups{};
+    // masters[0] serves 255 (address 200), masters[k] address 200 + k.
+    std::array<std::uint8_t, 51> masters{};
+};
+
+class Receiver {
+  public:
+    static constexpr std::size_t kRequestRoom = 65536;
+    static constexpr std::size_t kReplyRoom = 65536 + 16;
+
+    // `write` sends a whole frame on every transport; `writeHandshake` sends
+    // the two handshake bytes (the port-mode rule applies there).
+    Receiver(LinkBuffer& buffer, std::function<void(std::string_view)> write,
+             std::function<void(std::string_view)> writeHandshake);
+
+    // Addressing is read at each packet.
+    std::function<Addressing()> addressing;
+    // The executor: 0 no reply, 1 data reply prepared, 2 error (code in
+    // replyFnc), 3 plain OK, negative no reply.
+    std::function<int()> execute;
+    // Called while the first byte is awaited (the play thread's other work).
+    std::function<void()> whileWaiting;
+    // True when handshakes travel like frames (port mode 1): the ACK of an
+    // accepted packet then goes out in one write with the reply.
+    std::function<bool()> handshakesWithFrames;
+
+    // Sends the ACK of the packet being executed now, if it still waits; a
+    // command that runs long calls it before its long work.
+    void flushHandshake();
+
+    int ReceivePacket(int mode);
+    void PollLink();
+    int PrepareReply(std::size_t n);
+    void SendReply();
+    void InitLinkState();
+    void clearCounters() { counters.fill(0); }
+    // Bytes taken from the shared buffer and not yet handled.
+    bool hasPending() const { return cachePos_ < cacheLen_; }
+
+    // Request as received (unstuffed DST..data); only the bytes that arrived.
+    const std::uint8_t* request() const { return req_.data(); }
+    std::size_t requestLength() const { return reqLen_; }
+    std::uint8_t storedDst() const { return req_[0]; }
+    bool newCheckMode() const { return newMode_; }
+
+    // Reply: header fields and data area for the executor.
+    std::uint8_t replyCode = 0, replyFnc = 0;
+    std::uint8_t* replyData() { return reply_.data() + 7; }
+    std::size_t replyDataRoom() const { return reply_.size() - 7; }
+    // The last reply frame as sent.
+    const std::string& lastReplyFrame() const { return frame_; }
+
+    std::array<std::uint16_t, kLinkCounters> counters{};
+    std::uint8_t modemAnswers = 0;
+    int firstByteTimeoutMs = 3000;
+    int byteTimeoutMs = 3000;
+
+  private:
+    // The next byte within `timeoutMs`, or -1. The common case (a byte
+    // already taken from the shared buffer) stays inline.
+    int nextByte(int timeoutMs) {
+        if (cachePos_ < cacheLen_) return cache_[cachePos_++];
+        return nextByteSlow(timeoutMs);
+    }
+    int nextByteSlow(int timeoutMs);
+    bool takeByte(std::uint8_t& b) {
+        if (cachePos_ < cacheLen_) {
+            b = cache_[cachePos_++];
+            return true;
+        }
+        return refill(b);
+    }
+    bool refill(std::uint8_t& b);
+    void handshake(char b);
+    void count(LinkCounter c) { counters[c] = static_cast<std::uint16_t>(counters[c] + 1); }
+    int skipPacket();
+
+    LinkBuffer& buffer_;
+    std::function<void(std::string_view)> write_;
+    std::function<void(std::string_view)> writeHandshake_;
+    std::vector<std::uint8_t> req_;
+    std::size_t reqLen_ = 0;
+    std::uint32_t count_ = 0;
+    bool newMode_ = false;
+    std::array<std::uint8_t, 4> last_{};  // SRC, CMD, TNL, TNH
+    char lastHandshake_ = 0x15;
+    std::uint16_t transNum_ = 0;
+    std::vector<std::uint8_t> reply_;
+    std::size_t replyLen_ = 0;
+    std::uint8_t node_ = 1;
+    std::string frame_;
+    unsigned epoch_ = 0;
+    bool pendingAck_ = false;
+    // Bytes are taken from the shared buffer in batches, one lock per batch.
+    std::vector<std::uint8_t> cache_ = std::vector<std::uint8_t>(65536);
+    std::size_t cachePos_ = 0, cacheLen_ = 0;
+};
+
+}  // namespace lumi::player

@@ -1,0 +1,160 @@
+// Upload benchmark: a 1 MB file sent to the player over loopback TCP in
+// 16,000-byte blocks by a raw stop-and-wait client, against the same client
+// talking to a minimal echo peer in the same run. Prints the time per block
+// of both and their ratio (the player's own cost per block).
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "player/LeBytes.h"
+#include "player/tests/PlayerPeers.h"
+
+namespace {
+
+using namespace lumi::player;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kFileSize = 1 << 20;
+constexpr std::size_t kBlock = 16000;
+
+// Answers every complete request frame with DLE ACK and a plain OK reply.
+class EchoPeer {
+  public:
+    EchoPeer() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        int one = 1;
+        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        ::listen(listener_, 1);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~EchoPeer() {
+        stop_ = true;
+        ::shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        ::close(listener_);
+    }
+    int port() const { return port_; }
+
+  private:
+    void run() {
+        const int fd = ::accept(listener_, nullptr, nullptr);
+        if (fd < 0) return;
+        int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        const std::string ok = test::replyFrame(1, 0xF0, 1, 0);
+        std::vector<char> buf(65536);
+        bool dle = false, etx = false;
+        while (!stop_) {
+            const ssize_t n = ::read(fd, buf.data(), buf.size());
+            if (n <= 0) break;
+            for (ssize_t i = 0; i < n; ++i) {
+                const char c = buf[static_cast<std::size_t>(i)];
+                if (etx) {
+                    etx = false;
+                    ::send(fd, "\x10\x06", 2, MSG_NOSIGNAL);
+                    ::send(fd, ok.data(), ok.size(), MSG_NOSIGNAL);
+                } else if (dle) {
+                    dle = false;
+                    if (c == '\x03') etx = true;
+                } else if (c == '\x10') {
+                    dle = true;
+                }
+            }
+        }
+        ::close(fd);
+    }
+    int listener_ = -1, port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// One upload; seconds per block.
+double upload(int port, const std::string& file) {
+    auto link = test::RawLink::tcp(port);
+    if (!link->isOpen()) return -1;
+    std::vector<std::string> frames;
+    std::string first = test::bytes("01 00") + std::string("BENCH.BMP\0\0\0\0", 13);
+    std::uint8_t size[4];
+    putU32(size, static_cast<std::uint32_t>(file.size()));
+    first += std::string(reinterpret_cast<char*>(size), 4) + test::bytes("0C 00 00 01 01 1A");
+    std::uint16_t tn = 1;
+    frames.push_back(test::request(1, 2, 0, tn++, first));
+    std::uint16_t n = 2;
+    for (std::size_t at = 0; at < file.size(); at += kBlock) {
+        const bool last = at + kBlock >= file.size();
+        const std::uint16_t num = last ? 0 : n++;
+        std::string data{static_cast<char>(num & 0xFF), static_cast<char>(num >> 8)};
+        data += file.substr(at, kBlock);
+        frames.push_back(test::request(1, 2, 0, tn++, data));
+    }
+    const auto start = Clock::now();
+    for (const auto& f : frames) {
+        const std::string out = link->exchange(f, true, 5000);
+        if (!test::hasReply(out) || out[2 + 4] != '\xF0') {
+            std::fprintf(stderr, "block refused or lost\n");
+            return -1;
+        }
+    }
+    const std::chrono::duration<double> d = Clock::now() - start;
+    return d.count() / static_cast<double>(frames.size());
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+    std::string file(kFileSize, '\0');
+    for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<char>((i * 31) ^ (i >> 7));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("zqx-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+
+    const PlayerOptions o = test::tcpOptions(folder);
+    std::vector<double> player, echo;
+    {
+        test::RunningPlayer p(o);
+        for (int run = 0; run < 7; ++run) {
+            {
+                EchoPeer peer;
+                echo.push_back(upload(peer.port(), file));
+            }
+            // The player takes the next client once the previous one has gone.
+            double t = -1;
+            for (int tries = 0; tries < 100 && t < 0; ++tries) {
+                t = upload(p.player().tcpPort(), file);
+                if (t < 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            player.push_back(t);
+        }
+    }
+    std::filesystem::remove_all(folder);
+    const double pm = median(player), em = median(echo);
+    std::printf(
+        "upload 1 MB in %zu-byte blocks: player %.1f us/block, echo peer %.1f us/block, ratio "
+        "%.2f\n",
+        kBlock, pm * 1e6, em * 1e6, pm / em);
+    return pm > 0 && em > 0 ? 0 : 1;
+}

@@ -1,0 +1,227 @@
+// The suite's own protocol core as the host, against the running ZQX program.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <vector>
+
+#include "platform/RegAccess.h"
+#include "player/LeBytes.h"
+#include "player/tests/PlayerPeers.h"
+#include "tests/support/TestEnvironment.h"
+#include "transmission/link/classrOutPutRoutines.h"
+#include "transmission/link/classrTransRoutines.h"
+
+namespace lumi::player {
+namespace {
+
+void setting(const char* name, const char* value) {
+    SetRegValue("Lumicue3", "Settings", name, value);
+}
+
+class HostAgainstZqx : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setting("MessageResponseTime", "3000");
+        setting("TransmitRetry", "2");
+        setting("ConnectTimeOut", "3000");
+        setting("DebugMode", "Off");
+        folder = lumi::test::makeTempDir("zqxhost");
+        zqx = std::make_unique<test::ZqxProcess>(folder);
+        ASSERT_TRUE(zqx->ready());
+        link = std::make_unique<classrOutPutRoutines>(vars);
+        engine = std::make_unique<classrTransRoutines>(vars, *link);
+        classCONNECTION_METHOD m;
+        m.dispID(1);
+        m.HowToConnect(NetworkConnect);
+        m.IPAddress("127.0.0.1");
+        m.CommPort(std::to_string(zqx->port()));
+        ASSERT_TRUE(link->OpenConnection(m)) << link->m_LastErrorMessage;
+    }
+    void TearDown() override {
+        if (link) link->CloseConnection();
+    }
+
+    // The reply's data bytes; fails the test when the transaction failed.
+    std::string send(std::uint8_t cmd, std::uint8_t fnc, const std::string& data = "") {
+        std::string reply;
+        bool broadcast = false;
+        const bool ok = engine->TransmitPacket(cmd, fnc, 12, data, reply, broadcast, "");
+        EXPECT_TRUE(ok) << "CMD " << int(cmd) << " FNC " << int(fnc) << ": "
+                        << link->m_LastErrorMessage;
+        if (!ok || reply.size() < 12) return {};
+        return reply.substr(9, reply.size() - 12);
+    }
+    static std::uint16_t u16(const std::string& s, std::size_t at) {
+        return getU16(reinterpret_cast<const std::uint8_t*>(s.data()) + at);
+    }
+
+    std::filesystem::path folder;
+    std::unique_ptr<test::ZqxProcess> zqx;
+    classrTransVars vars;
+    std::unique_ptr<classrOutPutRoutines> link;
+    std::unique_ptr<classrTransRoutines> engine;
+};
+
+TEST_F(HostAgainstZqx, TypeVersionAndStatistics) {
+    const std::string type = send(0, 2);
+    ASSERT_EQ(type.size(), 71u);
+    EXPECT_EQ(static_cast<std::uint8_t>(type[0]), 164);
+    EXPECT_EQ(u16(type, 1), 128);
+    EXPECT_EQ(u16(type, 3), 32);
+    EXPECT_EQ(type.substr(10, 11), std::string("ZQX (2.18)\0", 11));
+    EXPECT_EQ(u16(type, 40), 600);
+    EXPECT_EQ(u16(send(0, 5), 0), 217);
+    const std::string stats = send(0, 21);
+    ASSERT_EQ(stats.size(), 446u);
+    EXPECT_EQ(stats.substr(0, 10), "ZQX (2.18)");
+    EXPECT_EQ(u16(stats, 317 + 2 * msgrec_me), 3);
+    EXPECT_EQ(u16(stats, 317 + 2 * msgtr_acked), 2);
+}
+
+TEST_F(HostAgainstZqx, ClockIsTheDisplaysOwn) {
+    // 06 May 2031 10:20:30, a Tuesday.
+    send(0, 0, test::bytes("0A 14 1E 06 05 1F 02"));
+    const std::string t = send(0, 1);
+    ASSERT_EQ(t.size(), 7u);
+    EXPECT_EQ(static_cast<std::uint8_t>(t[0]), 10);
+    EXPECT_EQ(static_cast<std::uint8_t>(t[1]), 20);
+    EXPECT_LE(static_cast<std::uint8_t>(t[2]) - 30, 5);
+    EXPECT_EQ(test::hex(t.substr(3, 4)), "06 05 1F 02");
+}
+
+TEST_F(HostAgainstZqx, BrightnessIsReportedBack) {
+    send(0, 3, test::bytes("04"));
+    const std::string type = send(0, 2);
+    ASSERT_EQ(type.size(), 71u);
+    EXPECT_EQ(static_cast<std::uint8_t>(type[52]), 4);
+}
+
+TEST_F(HostAgainstZqx, FileUploadDirectoryAndPlayOrder) {
+    std::string file;
+    for (int i = 0; i < 2500; ++i) file += static_cast<char>((i * 7) ^ 0x10);
+    // Block 1: number, 13-byte name, size, time 12:34:56 on 07/08/26.
+    std::string first = test::bytes("01 00") + std::string("LOGO.BMP\0\0\0\0\0", 13);
+    std::uint8_t size[4];
+    putU32(size, static_cast<std::uint32_t>(file.size()));
+    first += std::string(reinterpret_cast<char*>(size), 4) + test::bytes("0C 22 38 07 08 1A");
+    send(2, 0, first);
+    send(2, 0, test::bytes("02 00") + file.substr(0, 1000));
+    send(2, 0, test::bytes("03 00") + file.substr(1000, 1000));
+    send(2, 0, test::bytes("00 00") + file.substr(2000));
+    EXPECT_EQ(lumi::test::readBytes(folder / "BMP" / "LOGO.BMP"), file);
+
+    // Directory: LOGO.BMP, then the end.
+    const std::string e1 = send(8, 0);
+    ASSERT_EQ(e1.size(), 30u);
+    EXPECT_EQ(e1[0], 1);
+    EXPECT_EQ(e1.substr(6, 9), std::string("LOGO.BMP\0", 9));
+    EXPECT_EQ(getU32(reinterpret_cast<const std::uint8_t*>(e1.data()) + 19), 2500u);
+    EXPECT_EQ(test::hex(e1.substr(23, 6)), "0C 22 38 07 08 1A");
+    // Then the play folder's PLAYLIST.INI (written at start), then the end.
+    std::vector<std::string> names;
+    for (int i = 0; i < 10; ++i) {
+        const std::string e = send(8, 1);
+        ASSERT_EQ(e.size(), 30u);
+        if (e[0] == 0) break;
+        names.push_back(e.substr(6, e.find('\0', 6) - 6));
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"PLAYLIST.INI"});
+
+    // A play order of two entries, read back entry by entry.
+    auto entry = [](const char* name, std::uint32_t delay, std::int16_t pre, std::int16_t suf) {
+        ProtocolEntry e;
+        e.name = name;
+        e.delay = delay;
+        e.prefix = pre;
+        e.suffix = suf;
+        const auto b = e.toBytes();
+        return std::string(reinterpret_cast<const char*>(b.data()), 21);
+    };
+    send(7, 0,
+         test::bytes("02 00") + entry("LOGO.BMP", 200, -5, -5) + entry("NEWS.TXT", 3000, -1, -1));
+    const std::string r1 = send(7, 3), r2 = send(7, 4), r3 = send(7, 4), r4 = send(7, 4);
+    ASSERT_EQ(r1.size(), 23u);
+    EXPECT_EQ(test::hex(r1.substr(0, 2 + 21)),
+              test::hex(test::bytes("01 00") + entry("LOGO.BMP", 200, -5, -5)));
+    EXPECT_EQ(test::hex(r2), test::hex(test::bytes("01 00") + entry("NEWS.TXT", 3000, -1, -1)));
+    EXPECT_EQ(test::hex(r3), test::hex(test::bytes("01 00") + std::string(21, '\0')));
+    EXPECT_EQ(test::hex(r4), "00 00");
+    // The play order reaches PLAY/PLAYLIST.INI a few seconds later.
+    const auto ini = folder / "PLAY" / "PLAYLIST.INI";
+    std::string text;
+    for (int i = 0; i < 100 && text.find("NEWS.TXT") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        text = test::fileOrEmpty(ini);
+    }
+    EXPECT_EQ(text, "[PLAYSEQ1]\r\ndim_on, " + folder.string() +
+                        "/BMP/LOGO.BMP, 200, dim_off\r\ncurtain_on, " + folder.string() +
+                        "/TEXT/NEWS.TXT, 3000, curtain_off\r\n[END PLAYSEQ1]");
+    const std::string poll = send(7, 10);
+    ASSERT_EQ(poll.size(), 4u);
+    EXPECT_EQ(poll[0], 1);
+}
+
+TEST_F(HostAgainstZqx, VariableRoundTrip) {
+    send(9, 1, test::bytes("03") + std::string("HELLO\0", 6));
+    const std::string v = send(9, 0, test::bytes("03"));
+    EXPECT_EQ(test::hex(v), test::hex(std::string("\0\0\0HELLO\0", 9)));
+    EXPECT_EQ(lumi::test::readBytes(folder / "VARIABLE" / "TEXTVARS.TXT").substr(2 * 256 + 3, 5),
+              "HELLO");
+    std::string reply;
+    bool broadcast = false;
+    EXPECT_FALSE(engine->TransmitPacket(9, 0, 12, test::bytes("15"), reply, broadcast, ""));
+    EXPECT_NE(link->m_LastErrorMessage, "");
+}
+
+}  // namespace
+}  // namespace lumi::player
+
+namespace lumi::player {
+namespace {
+
+// A peer that streams random bytes: the program keeps answering and its
+// memory stays flat. Seconds in CI; LUMI_SOAK_SECONDS makes it longer.
+TEST(ZqxUnderNoise, RandomBytesLeaveItAnsweringWithFlatMemory) {
+    const auto folder = lumi::test::makeTempDir("zqxnoise");
+    test::ZqxProcess zqx(folder);
+    ASSERT_TRUE(zqx.ready());
+    const char* env = std::getenv("LUMI_SOAK_SECONDS");
+    const int seconds = env ? std::atoi(env) : 3;
+    auto link = test::RawLink::tcp(zqx.port());
+    ASSERT_TRUE(link->isOpen());
+    std::mt19937 rng(11);
+    std::string chunk(4096, '\0');
+    // Warm up, then measure.
+    for (int i = 0; i < 64; ++i) {
+        for (auto& c : chunk) c = static_cast<char>(rng());
+        link->send(chunk);
+    }
+    link->readFor(300);
+    const long before = zqx.rssKb();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::size_t sent = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        for (auto& c : chunk) c = static_cast<char>(rng());
+        if (!link->send(chunk)) break;
+        sent += chunk.size();
+        link->readFor(1);  // drain what it answers
+    }
+    link->readFor(500);
+    const long after = zqx.rssKb();
+    std::printf("noise for %d s: %zu bytes sent, resident memory %ld kB before, %ld kB after\n",
+                seconds, sent, before, after);
+    EXPECT_TRUE(zqx.running());
+    EXPECT_LT(after - before, 16 * 1024)
+        << "before " << before << " kB, after " << after << " kB, " << sent << " bytes sent";
+    std::string out;
+    for (int i = 0; i < 20 && !test::hasReply(out); ++i)
+        out = link->exchange(test::request(1, 0, 5, 0x5151), true, 4000);
+    EXPECT_NE(out.find(test::replyFrame(1, 0, 0x5151, 5, test::bytes("D9 00"))), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lumi::player

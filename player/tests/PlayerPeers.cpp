@@ -1,0 +1,316 @@
+#include "player/tests/PlayerPeers.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "transmission/protocol/ProtocolFrame.h"
+#include "transmission/protocol/TransHelpers.h"
+#include "transmission/protocol/ByteRoutines.h"
+
+extern char** environ;
+
+namespace lumi::player::test {
+
+std::string bytes(const std::string& h) {
+    std::string out;
+    std::istringstream in(h);
+    std::string tok;
+    while (in >> tok) out += static_cast<char>(std::stoi(tok, nullptr, 16));
+    return out;
+}
+
+std::string hex(const std::string& b) {
+    std::string s;
+    char buf[4];
+    for (unsigned char c : b) {
+        std::snprintf(buf, sizeof buf, "%02X ", c);
+        s += buf;
+    }
+    if (!s.empty()) s.pop_back();
+    return s;
+}
+
+std::string request(std::uint8_t dst, std::uint8_t cmd, std::uint8_t fnc, std::uint16_t tn,
+                    const std::string& data, bool newMode) {
+    return buildRequestFrame(dst, cmd, fnc, tn, data, newMode);
+}
+
+std::string replyFrame(std::uint8_t node, std::uint8_t code, std::uint16_t tn, std::uint8_t fnc,
+                       const std::string& data, bool newMode) {
+    std::string body;
+    body += '\0';
+    body += static_cast<char>(node);
+    body += static_cast<char>(code);
+    body += '\0';
+    body += static_cast<char>(tn & 0xFF);
+    body += static_cast<char>(tn >> 8);
+    body += static_cast<char>(fnc);
+    body += data;
+    return std::string("\x10\x02") + StuffDle(body) + "\x10\x03" +
+           static_cast<char>(CalcBCC(body, newMode));
+}
+
+// ---------------------------------------------------------------- in-process
+
+std::string fileOrEmpty(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return {};
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+PlayerOptions tcpOptions(const std::filesystem::path& folder) {
+    PlayerOptions o;
+    o.folder = folder;
+    o.headless = true;
+    o.tcpPort = 0;
+    o.bindAddress = "127.0.0.1";
+    o.serialDevice = "none";
+    o.echoLog = std::getenv("ZQX_ECHO") != nullptr;
+    return o;
+}
+
+RunningPlayer::RunningPlayer(PlayerOptions o, const std::function<void(Player&)>& beforeStart) {
+    player_ = std::make_unique<Player>(std::move(o));
+    if (beforeStart) beforeStart(*player_);
+    player_->start();
+    thread_ = std::thread([this] {
+        while (!stop_) {
+            player_->step(std::chrono::milliseconds(20));
+            std::function<void(Player&)> job;
+            {
+                std::lock_guard lock(m_);
+                job = std::move(job_);
+                job_ = nullptr;
+            }
+            if (job) {
+                job(*player_);
+                jobDone_ = true;
+            }
+        }
+    });
+}
+
+RunningPlayer::~RunningPlayer() {
+    stop_ = true;
+    player_->linkBuffer().wake();
+    thread_.join();
+    player_->stop();
+}
+
+void RunningPlayer::onPlayerThread(const std::function<void(Player&)>& fn) {
+    jobDone_ = false;
+    {
+        std::lock_guard lock(m_);
+        job_ = fn;
+    }
+    player_->linkBuffer().wake();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!jobDone_ && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+// ---------------------------------------------------------------- process
+
+ZqxProcess::ZqxProcess(const std::filesystem::path& folder, const std::vector<std::string>& extra) {
+    const std::string readyFile =
+        (folder.parent_path() / (folder.filename().string() + ".ready")).string();
+    std::filesystem::remove(readyFile);
+    std::vector<std::string> args = {ZQX_PROGRAM,    "--headless", "--folder", folder.string(),
+                                     "--port",       "0",          "--bind",   "127.0.0.1",
+                                     "--ready-file", readyFile};
+    bool serialGiven = false;
+    for (const auto& e : extra) serialGiven = serialGiven || e == "--serial";
+    if (!serialGiven) {
+        args.push_back("--serial");
+        args.push_back("none");
+    }
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    if (posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    // Readiness: the program writes its ready line to the file once it listens.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (pid_ > 0 && std::chrono::steady_clock::now() < until) {
+        std::ifstream in(readyFile);
+        std::string line;
+        if (std::getline(in, line) && line.rfind("ZQX ready", 0) == 0) {
+            line_ = line;
+            const auto p = line.find("tcp=");
+            port_ = std::atoi(line.c_str() + p + 4);
+            break;
+        }
+        if (!running()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+ZqxProcess::~ZqxProcess() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+}
+
+bool ZqxProcess::running() const {
+    if (pid_ <= 0) return false;
+    int status = 0;
+    return ::waitpid(pid_, &status, WNOHANG) == 0;
+}
+
+long ZqxProcess::rssKb() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// ---------------------------------------------------------------- raw links
+
+std::unique_ptr<RawLink> RawLink::tcp(int port) {
+    auto l = std::unique_ptr<RawLink>(new RawLink);
+    l->fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(l->fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(l->fd_);
+        l->fd_ = -1;
+    } else {
+        int one = 1;
+        ::setsockopt(l->fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    }
+    return l;
+}
+
+std::unique_ptr<RawLink> RawLink::pty() {
+    auto l = std::unique_ptr<RawLink>(new RawLink);
+    l->fd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ::grantpt(l->fd_);
+    ::unlockpt(l->fd_);
+    l->slave_ = ::ptsname(l->fd_);
+    termios t{};
+    ::tcgetattr(l->fd_, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(l->fd_, TCSANOW, &t);
+    return l;
+}
+
+RawLink::~RawLink() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool RawLink::send(const std::string& b) {
+    std::size_t done = 0;
+    while (done < b.size()) {
+        const ssize_t n = ::send(fd_, b.data() + done, b.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == ENOTSOCK) {
+            const ssize_t w = ::write(fd_, b.data() + done, b.size() - done);
+            if (w <= 0) return false;
+            done += static_cast<std::size_t>(w);
+            continue;
+        }
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string RawLink::readUntil(const std::function<bool(const std::string&)>& done, int ms) {
+    std::string got;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done(got)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              until - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0) break;
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left)) <= 0) break;
+        char buf[65536];
+        const ssize_t n = ::read(fd_, buf, sizeof buf);
+        if (n <= 0) break;
+        got.append(buf, static_cast<std::size_t>(n));
+    }
+    return got;
+}
+
+std::string RawLink::readFor(int ms) {
+    return readUntil([](const std::string&) { return false; }, ms);
+}
+
+bool RawLink::closedWithin(int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, 50) > 0) {
+            char buf[4096];
+            const ssize_t n = ::read(fd_, buf, sizeof buf);
+            if (n <= 0) return true;
+        }
+    }
+    return false;
+}
+
+bool hasReply(const std::string& b) {
+    const auto stx = b.find("\x10\x02");
+    if (stx == std::string::npos) return false;
+    for (std::size_t i = stx + 2; i + 1 < b.size(); ++i) {
+        if (b[i] != '\x10') continue;
+        if (b[i + 1] == '\x10') {
+            ++i;
+            continue;
+        }
+        if (b[i + 1] == '\x03') return i + 2 < b.size();
+    }
+    return false;
+}
+
+std::string RawLink::replyOf(const std::string& out) {
+    const auto stx = out.find("\x10\x02");
+    if (stx == std::string::npos) return {};
+    for (std::size_t i = stx + 2; i + 1 < out.size(); ++i) {
+        if (out[i] != '\x10') continue;
+        if (out[i + 1] == '\x10') {
+            ++i;
+            continue;
+        }
+        if (out[i + 1] == '\x03' && i + 2 < out.size()) return out.substr(stx, i + 3 - stx);
+    }
+    return {};
+}
+
+std::string RawLink::exchange(const std::string& frame, bool expectReply, int ms) {
+    send(frame);
+    std::string out;
+    if (expectReply) {
+        out = readUntil(hasReply, ms);
+        if (hasReply(out)) send(std::string("\x10\x06", 2));
+    } else {
+        out = readUntil([](const std::string& b) { return b.size() >= 2; }, ms);
+    }
+    return out;
+}
+
+}  // namespace lumi::player::test

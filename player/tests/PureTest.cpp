@@ -1,0 +1,590 @@
+// The pure parts: settings record, clock fields, play-order lines, the
+// schedule, counters and the file store.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "player/FileStore.h"
+#include "player/LeBytes.h"
+#include "player/LinkBuffer.h"
+#include "player/PlaySequence.h"
+#include "player/PlayerClock.h"
+#include "player/PlayerLog.h"
+#include "player/Receiver.h"
+#include "player/Schedule.h"
+#include "player/Settings.h"
+#include "player/Variables.h"
+#include "tests/support/TestEnvironment.h"
+#include "transmission/protocol/ByteRoutines.h"
+
+namespace lumi::player {
+namespace {
+
+// ---------------------------------------------------------------- settings
+
+class SettingsFiles : public ::testing::Test {
+  protected:
+    void SetUp() override { folder = lumi::test::makeTempDir("settings"); }
+    PlayerSettings fresh() { return PlayerSettings(folder, log); }
+    void saveDefaults(const std::function<void(PlayerSettings&)>& change = {}) {
+        PlayerSettings s = fresh();
+        s.SetDefaultSettings();
+        if (change) change(s);
+        s.BuildSettingsRecord();
+        ASSERT_TRUE(s.SaveSettingsNow());
+    }
+    PlayerSettings load() {
+        PlayerSettings s = fresh();
+        s.SetDefaultSettings();
+        s.BuildSettingsRecord();
+        s.load_psettings();
+        s.ApplySettingsRecord();
+        return s;
+    }
+    std::filesystem::path folder;
+    PlayerLog log;
+};
+
+TEST_F(SettingsFiles, DefaultsRecord) {
+    PlayerSettings s = fresh();
+    s.SetDefaultSettings();
+    s.BuildSettingsRecord();
+    EXPECT_EQ(s.rec[so::signtype], 164);
+    EXPECT_EQ(s.rec[so::mod_type], 34);
+    EXPECT_EQ(s.rec[so::DIP_SW5], 0xD0);
+    EXPECT_EQ(s.rec[so::DIP_SW1], 0xE4);
+    EXPECT_EQ(getU16(&s.rec[so::NetworkPort]), 3001);
+    EXPECT_EQ(getU16(&s.rec[so::VideoChip]), 5030);
+    EXPECT_EQ(getU32(&s.rec[so::blinkrate]), 750u);
+    EXPECT_EQ(getU32(&s.rec[so::pause_rate]), 5000u);
+    EXPECT_EQ(s.width(), 128);
+    EXPECT_EQ(s.height(), 32);
+    EXPECT_EQ(s.rec[345], 16);
+    EXPECT_EQ(s.rec[346], 23);
+    EXPECT_EQ(getU32(&s.rec[401]), 9600u);
+    EXPECT_EQ(getU16(&s.rec[0]), s.SettingsChecksum());
+}
+
+TEST_F(SettingsFiles, MissingFileKeepsDefaultsAndSkipsSettingsText) {
+    std::ofstream(folder / "Settings.txt") << "NodeID=9\r\n";
+    PlayerSettings s = fresh();
+    s.SetDefaultSettings();
+    s.BuildSettingsRecord();
+    EXPECT_EQ(s.load_psettings(), -1);
+    EXPECT_EQ(s.rec[so::DIP_SW3], 1);
+    EXPECT_TRUE(log.contains("load_psettings: ( fh < 0 ) || ( fh > MAX_FILES )"));
+}
+
+TEST_F(SettingsFiles, BothFilesAreIdenticalAfterASave) {
+    saveDefaults();
+    EXPECT_EQ(lumi::test::readBytes(folder / "SETTINGS.DAT").size(), kSettingsSize);
+    EXPECT_EQ(lumi::test::readBytes(folder / "SETTINGS.DAT"),
+              lumi::test::readBytes(folder / "SETTINGS.BAK"));
+}
+
+TEST_F(SettingsFiles, ShortFileFallsBackToTheCopy) {
+    saveDefaults([](PlayerSettings& s) { s.work.DIP_SW3 = 7; });
+    std::string dat = lumi::test::readBytes(folder / "SETTINGS.DAT");
+    dat.pop_back();
+    std::ofstream(folder / "SETTINGS.DAT", std::ios::binary) << dat;
+    const PlayerSettings s = load();
+    EXPECT_EQ(s.work.DIP_SW3, 7);
+    EXPECT_TRUE(log.contains("load_psettings: BytesRead != sizeof( SSETTINGS )"));
+    EXPECT_EQ(lumi::test::readBytes(folder / "SETTINGS.DAT").size(), kSettingsSize);
+}
+
+TEST_F(SettingsFiles, CopyWithSignTypeZeroIsNeverUsed) {
+    saveDefaults([](PlayerSettings& s) {
+        s.work.signtype = 0;
+        s.work.DIP_SW3 = 7;
+    });
+    std::ofstream(folder / "SETTINGS.DAT", std::ios::binary) << "short";
+    bool reset = false;
+    PlayerSettings s = fresh();
+    s.SetDefaultSettings();
+    s.BuildSettingsRecord();
+    s.load_psettings([&] { reset = true; });
+    s.ApplySettingsRecord();
+    EXPECT_EQ(s.work.DIP_SW3, 1);
+    EXPECT_TRUE(reset);
+    EXPECT_TRUE(log.contains("load_psettings: sset.signtype == 0"));
+    EXPECT_TRUE(log.contains("load_psettings: using default settings"));
+}
+
+struct TextCase {
+    const char* name;
+    const char* line;
+    int offset;
+    int expected;
+};
+class SettingsText : public SettingsFiles, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(SettingsText, KeyUpdatesTheRecord) {
+    saveDefaults();
+    std::ofstream(folder / "Settings.txt") << GetParam().line << "\r\n";
+    const PlayerSettings s = load();
+    EXPECT_EQ(s.rec[static_cast<std::size_t>(GetParam().offset)], GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettingsText,
+    ::testing::Values(TextCase{"Height32", "Height=32", so::DIP_SW1, 0xE4},
+                      TextCase{"Height36", "Height=36", so::DIP_SW1, 0xE4},
+                      TextCase{"Height64", "Height=64", so::DIP_SW1, 0xE8},
+                      TextCase{"Width300Low", "Width=300", so::DIP_SW2, 0x05},
+                      TextCase{"Width300High", "Width=300", so::DIP_SW6, 1},
+                      TextCase{"ScrollSpeed0", "ScrollSpeed=0", so::scrspeed, 1},
+                      TextCase{"ScrollSpeed7", "ScrollSpeed=7", so::scrspeed, 3},
+                      TextCase{"NodeLowByte", "NodeID=300", so::DIP_SW3, 44},
+                      TextCase{"VideoChipIgnored", "VideoChip=5000", so::VideoChip, 5030 & 0xFF},
+                      TextCase{"OtherCaseIgnored", "autodim=1", so::autodim, 0},
+                      TextCase{"BlankBeforeEqualsIgnored", "AutoDim =1", so::autodim, 0},
+                      TextCase{"AutoDim", "AutoDim= 1", so::autodim, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TabTables, FieldsFillTheChosenTable) {
+    PlayerLog log;
+    PlayerSettings s(lumi::test::makeTempDir("tabs"), log);
+    const std::string text = "28,,16x";
+    EXPECT_EQ(s.ParseTabTable(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), 6u);
+    EXPECT_EQ(getU16(&s.work.tab_tables[1][0]), 8);
+    EXPECT_EQ(getU16(&s.work.tab_tables[1][2]), 0x0909);
+    EXPECT_EQ(getU16(&s.work.tab_tables[1][4]), 16);
+    const std::string bad = "9,1";
+    EXPECT_EQ(s.ParseTabTable(reinterpret_cast<const std::uint8_t*>(bad.data()), bad.size()), 0u);
+}
+
+// ---------------------------------------------------------------- clock fields
+
+LocalTime at(int y, int mo, int d, int h, int mi, int s, int wday = 0) {
+    LocalTime t;
+    t.year = y, t.month = mo, t.day = d, t.hour = h, t.minute = mi, t.second = s, t.wday = wday;
+    return t;
+}
+
+TEST(ClockFields, TimeAndDateTexts) {
+    EXPECT_EQ(FormatTimeField(at(2010, 1, 5, 0, 30, 0), 0), "12:30");
+    EXPECT_EQ(FormatTimeField(at(2010, 1, 5, 0, 30, 0), 1), "0030");
+    EXPECT_EQ(FormatTimeField(at(2010, 1, 5, 21, 5, 0), 0), "9:05");
+    const LocalTime t = at(2010, 1, 5, 9, 0, 0, 2);
+    EXPECT_EQ(FormatDateField(t, '1'), "01/05/10");
+    EXPECT_EQ(FormatDateField(t, '2'), "January 05, 2010");
+    EXPECT_EQ(FormatDateField(t, '7'), "TUESDAY, JANUARY 05, 2010");
+    EXPECT_EQ(FormatDateField(t, '4'), "Jan 05");
+    EXPECT_EQ(FormatDateField(t, '5'), "Tuesday");
+    EXPECT_EQ(FormatDateField(t, 'x'), "");
+}
+
+TEST(ClockFields, Countdown) {
+    const Countdown leap = ComputeCountdown(at(2012, 2, 29, 12, 0, 0));
+    EXPECT_EQ(leap.f[3], 0);
+    EXPECT_EQ(leap.daysInYear, 306u);
+    EXPECT_EQ(ComputeCountdown(at(2011, 6, 1, 23, 0, 0)).f[2], 0);
+    EXPECT_EQ(FormatCountdownField(Countdown{}, 9, 1005), "1005");
+    EXPECT_EQ(FormatCountdownField(Countdown{}, 9, 2000), "2000");
+    EXPECT_EQ(FormatCountdownField(Countdown{}, 9, 0), "0");
+}
+
+TEST(ClockFields, Temperature) {
+    EXPECT_EQ(FormatTemperatureField(-5, 'C'),
+              "-5\x7F"
+              "C");
+    EXPECT_EQ(FormatTemperatureField(105, 'F'),
+              "105\x7F"
+              "F");
+    EXPECT_EQ(FormatTemperatureField(-9999, 'F'), "XX");
+}
+
+TEST(ClockFields, SettingTheClockMovesOnlyThePlayersOffset) {
+    PlayerClock c;
+    const auto before = std::chrono::system_clock::now();
+    c.set(at(2031, 5, 6, 10, 20, 30));
+    const LocalTime t = c.now();
+    EXPECT_EQ(t.year, 2031);
+    EXPECT_EQ(t.hour, 10);
+    EXPECT_LT(std::chrono::system_clock::now() - before, std::chrono::hours(1));
+}
+
+TEST(ClockFields, SecondsSince1980) {
+    EXPECT_EQ(SecondsSince1980(at(1980, 1, 1, 0, 0, 0)), 86400u);
+    EXPECT_EQ(SecondsSince1980(at(1981, 1, 1, 0, 0, 1)) - SecondsSince1980(at(1980, 1, 1, 0, 0, 0)),
+              366u * 86400 + 1);
+}
+
+// ---------------------------------------------------------------- play orders
+
+struct LineCase {
+    const char* name;
+    const char* line;
+    int entry, exit;
+    int delay;
+    const char* record;
+};
+class EntryLines : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(EntryLines, Parse) {
+    const auto& c = GetParam();
+    PlayEntry e;
+    e.entryCode = 1;
+    e.exitCode = 2;
+    CurrentEntry rec;
+    rec.blank();
+    ASSERT_TRUE(ParsePlayEntry(c.line, e, &rec));
+    EXPECT_EQ(e.entryCode, c.entry);
+    EXPECT_EQ(e.exitCode, c.exit);
+    EXPECT_EQ(e.delay, c.delay);
+    EXPECT_EQ(rec.name(), c.record);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EntryLines,
+    ::testing::Values(
+        LineCase{"FourFields", "curtain_on, BMP\\LOGO.BMP, 3000, curtain_off", 3, 4, 3000,
+                 "LOGO.BMP"},
+        LineCase{"TwoFieldsKeepEffects", "BMP\\LOGO.BMP, 500", 1, 2, 500, "LOGO.BMP"},
+        LineCase{"UnknownNames", "sparkle, X.BMP, 1, sparkle", 19, 0, 1, "X.BMP"},
+        LineCase{"Containment", "curtain_open, X.BMP, 1, wipe_down", 25, 13, 1, "X.BMP"},
+        LineCase{"CaseSensitive", "CURTAIN_ON, X.BMP, 1, CURTAIN_OFF", 19, 0, 1, "X.BMP"},
+        LineCase{"NoExtension", "PIC", 1, 2, 0, "PIC."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EntryLinesRejected, ThreeFields) {
+    PlayEntry e;
+    EXPECT_FALSE(ParsePlayEntry("a, b, c", e, nullptr));
+}
+
+TEST(PlayOrderLines, FromProtocolEntries) {
+    ProtocolEntry e;
+    e.name = "CLIP.AVI", e.delay = 3000, e.prefix = -1, e.suffix = -1;
+    EXPECT_EQ(BuildPlayOrderLine(e, "/p/"), "/p/AVI/CLIP.AVI, 3000");
+    e.name = "SONG.WAV", e.delay = 0, e.prefix = 0, e.suffix = 0;
+    EXPECT_EQ(BuildPlayOrderLine(e, "/p/"), "/p/WAV/SONG.WAV");
+    e.name = "LOGO.BMP", e.delay = 5000, e.prefix = -1, e.suffix = 1005;
+    EXPECT_EQ(BuildPlayOrderLine(e, "/p/"), "curtain_on, /p/BMP/LOGO.BMP, 5000, none");
+    e.name = "A.TXT", e.suffix = 1001;
+    EXPECT_EQ(BuildPlayOrderLine(e, "/p/"), "curtain_on, /p/TEXT/A.TXT, 5000, jump_off");
+    e.name = "DATA.XYZ", e.prefix = -4, e.suffix = 999;
+    EXPECT_EQ(BuildPlayOrderLine(e, "/p/"), "wipe_lr, /p/BMP/DATA.XYZ, 5000, jump_off");
+}
+
+TEST(PlayOrderLines, BackToProtocolEntries) {
+    ProtocolEntry e = BuildProtocolEntry("dim_on, C:\\P\\BMP\\A.BMP, 200, dim_off\r\n");
+    EXPECT_EQ(e.name, "A.BMP");
+    EXPECT_EQ(e.delay, 200u);
+    EXPECT_EQ(e.prefix, -5);
+    EXPECT_EQ(e.suffix, -5);
+    e = BuildProtocolEntry("B.BMP\r\n");
+    EXPECT_EQ(e.name, "B.BMP");
+    EXPECT_EQ(e.prefix, 0);
+    EXPECT_EQ(ProtocolEffectOfCode(EntryCodeOfProtocolEffect(-4)), -7);
+}
+
+TEST(PlayOrderBuffer, RefusesWhatDoesNotFit) {
+    PlayOrderBuffer b;
+    EXPECT_EQ(b.text(), kEmptyPlayOrder);
+    EXPECT_EQ(b.findSection(), 12u);
+    EXPECT_FALSE(b.insert(12, std::string(kPlayOrderRoom, 'x')));
+    EXPECT_EQ(b.text(), kEmptyPlayOrder);
+    PlayOrderBuffer last;
+    last.setText("[PLAYSEQ1]");
+    EXPECT_EQ(last.findSection(), 10u);
+}
+
+TEST(TextLines, LongLinesAreCutWithoutOverflow) {
+    std::string line;
+    const std::string text = std::string(600, 'a') + "\nb";
+    EXPECT_EQ(ReadTextLine(text, 0, line, 512), 601);
+    EXPECT_EQ(line.size(), 511u);
+    EXPECT_EQ(ReadTextLine(text, 601, line, 512), 602);
+    EXPECT_EQ(line, "b");
+    EXPECT_EQ(ReadTextLine(text, 602, line, 512), -1);
+}
+
+// ---------------------------------------------------------------- schedule
+
+struct DueCase {
+    const char* name;
+    const char* line;
+    LocalTime now;
+    bool due;
+};
+class ScheduleDue : public ::testing::TestWithParam<DueCase> {};
+
+TEST_P(ScheduleDue, Rule) {
+    ScheduleEntry e;
+    ASSERT_GE(ParseScheduleLine(e, GetParam().line), 3);
+    EXPECT_EQ(Schedule::IsEntryDue(e, GetParam().now), GetParam().due);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScheduleDue,
+    ::testing::Values(
+        DueCase{"WeekdayInWindow", "NEWS.INI,01/01/2010-12/31/2010,08:00:00-17:00:00,w:0111110,p1",
+                at(2010, 3, 1, 8, 0, 0, 1), true},
+        DueCase{"WeekdayAtStop", "NEWS.INI,01/01/2010-12/31/2010,08:00:00-17:00:00,w:0111110,p1",
+                at(2010, 3, 1, 17, 0, 0, 1), false},
+        DueCase{"Sunday", "NEWS.INI,01/01/2010-12/31/2010,08:00:00-17:00:00,w:0111110,p1",
+                at(2010, 3, 7, 9, 0, 0, 0), false},
+        DueCase{"PlainAtNight", "NEWS.INI,01/01/2010-12/31/2010,08:00:00-17:00:00,d,p1",
+                at(2010, 6, 1, 23, 0, 0, 2), true},
+        DueCase{"NoStop", "A.INI,15.03.2010,0800", at(2015, 1, 1, 3, 0, 0, 4), true},
+        DueCase{"BeforeStart", "A.INI,15.03.2010,0800", at(2010, 3, 15, 7, 59, 0, 1), false},
+        DueCase{"WrapsMidnight", "A.INI,01/01/2010,22:00:00-02:00:00,w:1111111",
+                at(2010, 5, 5, 23, 0, 0, 3), false},
+        DueCase{"StopDateWithoutTime", "X.INI,01/01/2010-01/31/2010,10:00",
+                at(2010, 1, 15, 12, 0, 0, 5), false},
+        DueCase{"Monthly", "X.INI,01/01/2010,10:00,M15", at(2010, 4, 15, 12, 0, 0, 4), true},
+        DueCase{"Yearly", "X.INI,01/01/2010,10:00,Y4M16", at(2010, 4, 15, 12, 0, 0, 4), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScheduleLines, Rejections) {
+    ScheduleEntry e;
+    EXPECT_LT(ParseScheduleLine(e, "X.INI,01/01/2010,10:00,M40"), 3);
+    EXPECT_LT(ParseScheduleLine(e, "X.INI,01/01/2010,10:00,Q1"), 3);
+    EXPECT_LT(ParseScheduleLine(e, "X.INI,13/01/2010,10:00"), 3);
+    EXPECT_LT(ParseScheduleLine(e, "X.INI,01.13.2010,10:00"), 3);
+    EXPECT_LT(ParseScheduleLine(e, "X.INI,01/01/2010,10:00,W:1111111,M3"), 3);
+    EXPECT_GE(ParseScheduleLine(e, "X.INI,01/01/2010,10:00,P12"), 3);
+    EXPECT_EQ(e.priority, 0);
+    EXPECT_GE(ParseScheduleLine(e, "X.INI,01/01/2010-,10:00,p2"), 3);
+    EXPECT_FALSE(e.hasStopDate());
+    EXPECT_EQ(e.priority, 2);
+}
+
+TEST(ScheduleTable, HighestPriorityWins) {
+    Schedule s;
+    const LocalTime now = at(2010, 6, 1, 12, 0, 0, 2);
+    s.build("A.INI,01/01/2010,00:00,p3\r\nB.INI,01/01/2010,00:00,p3\r\n", now);
+    s.SelectDueEntries(now);
+    EXPECT_EQ(s.due, (std::vector<std::uint8_t>{1, 2}));
+    s.build("A.INI,01/01/2010,00:00,p3\nB.INI,01/01/2010,00:00,p3\nC.INI,01/01/2010,00:00,p5\n",
+            now);
+    s.SelectDueEntries(now);
+    EXPECT_EQ(s.due, (std::vector<std::uint8_t>{3}));
+    s.build("", now);
+    s.SelectDueEntries(now);
+    ASSERT_EQ(s.due.size(), 1u);
+    EXPECT_EQ(s.table[0].name, "PLAYLIST.INI");
+    s.build(std::string(kScheduleFileRoom, 'x'), now);
+    EXPECT_EQ(s.table.size(), 1u);
+}
+
+// ---------------------------------------------------------------- counters
+
+std::vector<std::uint32_t> run(Variables& v, int steps) {
+    std::vector<std::uint32_t> values;
+    for (int i = 1; i <= steps; ++i) {
+        v.UpdateCounters(at(2010, 1, 1, 0, 0, i));
+        values.push_back(getU32(v.counter(1) + 16));
+    }
+    return values;
+}
+
+TEST(Counters, CountUpWithReload) {
+    Variables v(lumi::test::makeTempDir("vars"));
+    std::uint8_t* c = v.counter(1);
+    c[0] = 1, c[1] = 0, c[2] = 0, c[7] = 1;
+    putU16(c + 4, 2);
+    putU32(c + 8, 10);
+    putU32(c + 12, 15);
+    putU32(c + 16, 10);
+    v.ControlCounter(0, 0, 0, 1, 0);
+    EXPECT_EQ(run(v, 6), (std::vector<std::uint32_t>{12, 14, 15, 10, 12, 14}));
+}
+
+TEST(Counters, CountDown) {
+    Variables v(lumi::test::makeTempDir("vars"));
+    std::uint8_t* c = v.counter(1);
+    c[0] = 1, c[1] = 1, c[2] = 0;
+    putU16(c + 4, 2);
+    putU32(c + 8, 5);
+    putU32(c + 16, 5);
+    v.ControlCounter(0, 0, 0, 1, 0);
+    EXPECT_EQ(run(v, 4), (std::vector<std::uint32_t>{3, 1, 0, 0}));
+    c[7] = 1;
+    EXPECT_EQ(run(v, 1), (std::vector<std::uint32_t>{5}));
+}
+
+TEST(VariableFiles, WrongSizeIsReplacedByZeros) {
+    const auto folder = lumi::test::makeTempDir("vars");
+    std::filesystem::create_directories(folder / "VARIABLE");
+    std::ofstream(folder / "VARIABLE" / "TEXTVARS.TXT") << "short";
+    Variables v(folder);
+    v.LoadVariableFiles();
+    EXPECT_EQ(lumi::test::readBytes(folder / "VARIABLE" / "TEXTVARS.TXT"), std::string(5120, '\0'));
+    EXPECT_EQ(lumi::test::readBytes(folder / "VARIABLE" / "COUNTERS.TXT").size(), 384u);
+}
+
+// ---------------------------------------------------------------- file store
+
+TEST(FileStoreSlots, OpenCreateFindAndDelete) {
+    const auto folder = lumi::test::makeTempDir("store");
+    PlayerLog log;
+    FileStore fs(log);
+    for (const char* n : {"A.BMP", "B.BMP", "C.BMP", "D.BMP"}) std::ofstream(folder / n) << "x";
+    EXPECT_EQ(fs.cf_file_open(folder / "A.BMP"), 0);
+    EXPECT_EQ(fs.cf_file_open(folder / "B.BMP"), 1);
+    EXPECT_EQ(fs.cf_file_open(folder / "C.BMP"), 2);
+    EXPECT_EQ(fs.cf_file_open(folder / "D.BMP"), -1);
+    EXPECT_TRUE(log.contains("cf_file_open - ( filesopened + 1 > MAX_FILES )"));
+    EXPECT_EQ(fs.cf_file_create(folder / "E.BMP", nullptr, 0), -1);
+    int fh = -1;
+    EXPECT_EQ(fs.cf_find_file(folder / "D.BMP", &fh), 0);
+    EXPECT_EQ(fh, 3);
+    EXPECT_EQ(fs.filesOpened(), 3);
+    EXPECT_EQ(fs.cf_file_release(3), 1);
+    EXPECT_EQ(fs.cf_file_close(3), 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(fs.cf_file_close(i), 0);
+    EXPECT_EQ(fs.filesOpened(), 0);
+    EXPECT_EQ(fs.cf_file_delete(folder / "none.bmp"), -999);
+    EXPECT_EQ(fs.cf_file_close(4), -1);
+}
+
+TEST(FileStoreSlots, StampAndNames) {
+    const auto folder = lumi::test::makeTempDir("store");
+    PlayerLog log;
+    FileStore fs(log);
+    const std::uint8_t stamp[6] = {12, 34, 56, 7, 8, 10};
+    const int fh = fs.cf_file_create(folder / "LONGNAME.HTML", stamp, 0);
+    ASSERT_EQ(fh, 0);
+    EXPECT_EQ(fs.slot(fh).name, "LONGNAME");
+    EXPECT_EQ(fs.slot(fh).ext, "HTM");
+    std::size_t written = 0;
+    EXPECT_EQ(fs.cf_file_write(3, reinterpret_cast<const std::uint8_t*>("abc"), fh, &written), 1);
+    fs.cf_file_close(fh);
+    int found = -1;
+    ASSERT_EQ(fs.cf_find_file(folder / "LONGNAME.HTML", &found), 0);
+    EXPECT_EQ(fs.slot(found).dosDate, ((2010 - 1980) << 9) | (7 << 5) | 8);
+    EXPECT_EQ(fs.slot(found).dosTime, (12 << 11) | (34 << 5) | 28);
+    EXPECT_EQ(fs.slot(found).size, 3u);
+    FindRecord rec;
+    const auto empty = lumi::test::makeTempDir("empty");
+    EXPECT_EQ(fs.cf_find_first(empty, rec), -1);
+}
+
+}  // namespace
+}  // namespace lumi::player
+
+namespace lumi::player {
+namespace {
+
+TEST(CellFields, DimmerAndBrightnessTexts) {
+    Variables v(lumi::test::makeTempDir("cells"));
+    std::memcpy(v.cell(5) + 3, "ABC", 3);
+    Variables::Meter meter;
+    EXPECT_EQ(v.cellField(160, meter, 10, false), "no dimmer");
+    meter.enabled = true;
+    EXPECT_EQ(v.cellField(160, meter, 10, false), "r0 a0");
+    EXPECT_EQ(v.cellField(161, meter, 10, false), "br=10 m");
+    EXPECT_EQ(v.cellField(161, meter, 3, true), "br=3 a");
+    EXPECT_EQ(v.cellField(5, meter, 3, true), "ABC");
+    EXPECT_EQ(v.cellField(162, meter, 3, true), std::nullopt);
+}
+
+}  // namespace
+}  // namespace lumi::player
+
+namespace lumi::player {
+namespace {
+
+TEST(SharedBuffer, CompactsAfter16KiBAndDropsOnOverrun) {
+    LinkBuffer b;
+    int overruns = 0;
+    b.onOverrun = [&] { ++overruns; };
+    std::vector<std::uint8_t> chunk(20000);
+    for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<std::uint8_t>(i % 251);
+    b.append(chunk.data(), chunk.size());
+    std::uint8_t x = 0;
+    for (int i = 0; i < 16384; ++i) ASSERT_TRUE(b.readByte(x));
+    EXPECT_EQ(b.unread(), 20000u - 16384);
+    ASSERT_TRUE(b.readByte(x));
+    EXPECT_EQ(x, 16384 % 251);
+    // A chunk that does not fit drops what is unread and is kept itself.
+    std::vector<std::uint8_t> big(LinkBuffer::kSize - 100, 7);
+    b.append(big.data(), big.size());
+    EXPECT_EQ(overruns, 1);
+    EXPECT_EQ(b.unread(), big.size());
+    ASSERT_TRUE(b.readByte(x));
+    EXPECT_EQ(x, 7);
+}
+
+}  // namespace
+}  // namespace lumi::player
+
+namespace lumi::player {
+namespace {
+
+// The receiver on its own: bytes in, results and handshakes out.
+struct ReceiverRig {
+    LinkBuffer buffer;
+    std::string out;
+    Receiver r{buffer, [this](std::string_view b) { out += b; },
+               [this](std::string_view b) { out += b; }};
+    ReceiverRig() {
+        r.firstByteTimeoutMs = 0;
+        r.byteTimeoutMs = 0;
+    }
+    int feed(const std::string& bytes, int mode = 0) {
+        buffer.append(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        return r.ReceivePacket(mode);
+    }
+};
+
+struct ModemCase {
+    const char* name;
+    const char* bytes;
+    int result;
+};
+class ModemAnswers : public ::testing::TestWithParam<ModemCase> {};
+
+TEST_P(ModemAnswers, Result) {
+    ReceiverRig rig;
+    rig.r.modemAnswers = 1;
+    EXPECT_EQ(rig.feed(GetParam().bytes), GetParam().result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ModemAnswers,
+                         ::testing::Values(ModemCase{"NoCarrier", "3\r", -9},
+                                           ModemCase{"Twelve", "12\r", -8},
+                                           ModemCase{"Connect", "1\r", -8},
+                                           ModemCase{"Ok", "0\r", -6},
+                                           ModemCase{"FourDigitsDropped", "1234\r", -2},
+                                           ModemCase{"LettersSkipped", "x3\r", -9}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReceiverAlone, StrayBytesAndHandshakes) {
+    ReceiverRig rig;
+    EXPECT_EQ(rig.feed("x"), -7);
+    EXPECT_EQ(rig.feed(""), -2);
+    EXPECT_EQ(rig.feed("\x10\x06"), -7);
+    EXPECT_EQ(rig.feed("\x10\x06", 1), 0);
+    EXPECT_EQ(rig.feed("\x10\x15", 1), 3);
+    EXPECT_EQ(rig.feed("\x10\x02\x01"), -1);  // cut short
+}
+
+TEST(ReceiverAlone, DleBeforeAnOrdinaryByteIsDropped) {
+    ReceiverRig rig;
+    // Body 01 00 00 00 01 00 05 with data 10h 41h: the 10h is lost.
+    const std::string body = std::string("\x01\x00\x00\x00\x01\x00\x05", 7) + "A";
+    const std::string frame =
+        std::string("\x10\x02\x01\x00\x00\x00\x01\x00\x05\x10\x41\x10\x03", 13) +
+        static_cast<char>(CalcBCC(body, false));
+    EXPECT_EQ(rig.feed(frame), 1);
+    EXPECT_EQ(rig.r.requestLength(), 8u);
+    EXPECT_EQ(rig.r.request()[7], 'A');
+    EXPECT_EQ(rig.out, std::string("\x10\x06", 2));
+}
+
+TEST(ReceiverAlone, OverlongPacketIsReadToItsEndAndRefused) {
+    ReceiverRig rig;
+    std::string body = std::string("\x01\x00\x00\x00\x01\x00\x05", 7) + std::string(70000, 'a');
+    std::string frame = "\x10\x02" + body + "\x10\x03" + static_cast<char>(CalcBCC(body, false));
+    EXPECT_EQ(rig.feed(frame), -4);
+    EXPECT_EQ(rig.out, std::string("\x10\x15", 2));
+    EXPECT_FALSE(rig.r.hasPending() || rig.buffer.hasUnread());
+}
+
+}  // namespace
+}  // namespace lumi::player

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "platform/RegAccess.h"
+#include "pluginhost/clsLogin.h"
+#include "pluginhost/dlgChangePwd.h"
+#include "pluginhost/frmLogin.h"
+#include "pluginhost/tests/PluginHostTestSupport.h"
+#include "pluginhost/users/PluginPassword.h"
+#include "pluginhost/users/UserStore.h"
+
+namespace {
+
+using namespace lumi;
+
+class LoginDialog : public lumi::test::PluginHostTest {
+  protected:
+    void SetUp() override {
+        PluginHostTest::SetUp();
+        clsUsers users;
+        users.InsertUser("Ann");
+        users.Password("Secret1");
+        users.PwdSize(kPwdSizePlain);
+        users.UserType(0);
+        users.Group("Staff");
+        SaveCurrentUser(users);
+        WriteGroupString("Staff", "Privileges", "11111111111");
+    }
+
+    static void type(QWidget& w, const char* box, const QString& text) {
+        auto* edit = w.findChild<QLineEdit*>(box);
+        ASSERT_NE(edit, nullptr) << box;
+        edit->setText(text);
+    }
+    static void press(QWidget& w, const char* button) {
+        auto* b = w.findChild<QPushButton*>(button);
+        ASSERT_NE(b, nullptr) << button;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+};
+
+TEST_F(LoginDialog, AcceptsAUserOfTheStore) {
+    frmLogin form;
+    form.show();
+    EXPECT_EQ(form.windowTitle(), "Login");
+    EXPECT_EQ(form.CountKey(kUsersKey), 1);
+    type(form, "txtUserName", "ann");
+    type(form, "txtPassword", "secret1");
+    EXPECT_EQ(form.findChild<QLineEdit*>("txtPassword")->echoMode(), QLineEdit::Password);
+    lumi::test::screenshot(form, "login");
+    press(form, "cmdOK");
+    EXPECT_TRUE(form.LoginSucceeded);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(boxes->shown().empty());
+}
+
+TEST_F(LoginDialog, StaysOpenAfterARefusal) {
+    frmLogin form;
+    form.show();
+    press(form, "cmdOK");
+    type(form, "txtUserName", "Ann");
+    type(form, "txtPassword", "wrong");
+    press(form, "cmdOK");
+    EXPECT_EQ(prompts(), (std::vector<std::string>{"Invalid User Name, try again!",
+                                                   "Invalid Password, try again!"}));
+    EXPECT_EQ(boxes->shown()[1].title, "Login");
+    EXPECT_EQ(boxes->shown()[1].style, vbOKOnly);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.LoginSucceeded);
+    EXPECT_EQ(form.findChild<QLineEdit*>("txtPassword")->selectedText(), "wrong");
+    form.bMustBeAdmin = true;
+    type(form, "txtPassword", "Secret1");
+    press(form, "cmdOK");
+    EXPECT_FALSE(form.LoginSucceeded);
+    press(form, "cmdCancel");
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(LoginDialog, TheCheckShowsTheDialogWhenALoginIsDemanded) {
+    SetRegValue("LumicueLite", "Password", "MainApp", "1");
+    clsLogin login;
+    login.Privilege(PrivTransmit);
+    login.MustLogin(true);
+    QTimer::singleShot(0, [] {
+        auto* form = qobject_cast<frmLogin*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        type(*form, "txtUserName", "ANN");
+        type(*form, "txtPassword", "SECRET1");
+        press(*form, "cmdOK");
+    });
+    login.LogIn();
+    EXPECT_TRUE(login.LoginSucceed());
+    EXPECT_EQ(login.GroupName(), "Staff");
+    EXPECT_EQ(ReadUserValue("Ann", "EncType", "String"), kEncHashed);
+
+    QTimer::singleShot(0, [] {
+        auto* form = qobject_cast<frmLogin*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        press(*form, "cmdCancel");
+    });
+    login.LogIn();
+    EXPECT_FALSE(login.LoginSucceed());
+    EXPECT_EQ(login.GroupName(), "Staff");
+}
+
+TEST_F(LoginDialog, ChangingThePluginPassword) {
+    dlgChangePwd dialog;
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "Change Password");
+    type(dialog, "txtOldPassword", "klimfoty");
+    type(dialog, "txtNewPassword", "New");
+    type(dialog, "txtConfirmPassword", "NEW");
+    lumi::test::screenshot(dialog, "change-password");
+    press(dialog, "cmdChange");
+    type(dialog, "txtOldPassword", "wrong");
+    type(dialog, "txtConfirmPassword", "New");
+    press(dialog, "cmdChange");
+    ASSERT_EQ(boxes->shown().size(), 2u);
+    EXPECT_EQ(boxes->shown()[0].title, "Password confirmation error");
+    EXPECT_EQ(boxes->shown()[0].prompt, "Passwords do not match");
+    EXPECT_EQ(boxes->shown()[1].title, "Password error");
+    EXPECT_EQ(boxes->shown()[1].style, vbCritical);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(GetPassword(), "");
+    type(dialog, "txtOldPassword", "KLIMFOTY");
+    press(dialog, "cmdChange");
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(IsPasswordCorrect("new"));
+    EXPECT_TRUE(isPasswordHash(GetPassword()));
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#include "pluginhost/users/LoginRules.h"
+
+#include "platform/MessageBox.h"
+#include "platform/Numbers.h"
+#include "platform/RegAccess.h"
+#include "platform/Text.h"
+#include "pluginhost/users/EncodePassword.h"
+#include "pluginhost/users/PasswordHash.h"
+#include "pluginhost/users/PasswordScrambler.h"
+#include "pluginhost/users/UserStore.h"
+
+namespace lumi {
+namespace {
+
+bool matchesDefaultAdministrator(const std::string& password) {
+    std::string builtIn = DefaultAdministratorPassword();
+    if (isPasswordHash(builtIn)) return verifyPasswordIgnoringCase(password, builtIn);
+    return toUpper(builtIn) == toUpper(password);
+}
+
+// Privilege `p` by a privilege string: the character at position p is "1".
+bool granted(const std::string& privileges, Privileges p) {
+    return p >= 1 && static_cast<size_t>(p) <= privileges.size() &&
+           privileges[static_cast<size_t>(p) - 1] == '1';
+}
+
+}  // namespace
+
+LoginVerdict VerifyLogin(const std::string& userName, const std::string& password,
+                         bool mustBeAdmin) {
+    if (CountKey(kUsersKey) == 0) {
+        bool ok = toUpper(userName) == "ADMINISTRATOR" && matchesDefaultAdministrator(password);
+        return ok ? LoginVerdict::Accepted : LoginVerdict::InvalidPassword;
+    }
+    if (userName.empty()) return LoginVerdict::InvalidUserName;
+    if (userName.find('\\') != std::string::npos) return LoginVerdict::InvalidPassword;
+    const std::string enc = ReadUserValue(userName, "EncType", "String");
+    const std::string stored = ReadUserValue(userName, "Pwd", "Array");
+    bool match;
+    if (enc == kEncHashed) {
+        match = verifyPasswordIgnoringCase(password, stored);
+    } else if (enc == "Enc1" || enc == "Enc2") {
+        std::string plain = DecipherPassword(stored, enc == "Enc1" ? userName : toUpper(userName));
+        match = toUpper(plain) == toUpper(password);
+    } else {
+        // the length digits, then the nine-character digest
+        match = stored.size() >= 9 &&
+                toUpper(stored.substr(stored.size() - 9)) == EncodePassword(toUpper(password));
+    }
+    const double type = roundHalfEven(Val(ReadUserValue(userName, "Type", "String")));
+    if (!match || (mustBeAdmin && type != 1)) return LoginVerdict::InvalidPassword;
+    if (enc != kEncHashed) {
+        std::string hash = hashPasswordIgnoringCase(password);
+        if (!hash.empty()) {
+            WriteUserBinary(userName, "Pwd", hash);
+            WriteUserString(userName, "EncType", kEncHashed);
+        }
+    }
+    return LoginVerdict::Accepted;
+}
+
+std::string UserGroup(const std::string& userName) {
+    if (userName.empty() || userName.find('\\') != std::string::npos) return {};
+    return ReadUserValue(toUpper(userName), "Group", "Array");
+}
+
+bool PasswordProtectionOn() {
+    return Val(GetRegValue("LumicueLite", "Password", "MainApp", "0")) == 1;
+}
+
+std::string CurrentPrivilegeGroup() {
+    return GetRegValue("Lumicue", "Password", "CurrentPriv", kGuestGroup);
+}
+void RecordCurrentPrivilegeGroup(const std::string& group) {
+    SetRegValue("Lumicue", "Password", "CurrentPriv", group);
+}
+void ResetCurrentPrivilegeGroup() { RecordCurrentPrivilegeGroup(kGuestGroup); }
+
+LoginDecision DecideLogin(const LoginRequest& request, const LoginDialogRunner& dialog) {
+    LoginDecision d;
+    if (request.mustBeAdmin) {
+        auto user = dialog ? dialog(true) : std::nullopt;
+        if (user) {
+            d.groupName = UserGroup(*user);
+            d.succeed = true;
+        }
+        return d;
+    }
+    if (!PasswordProtectionOn()) {
+        d.groupName = kGuestGroup;
+        d.succeed = true;
+        return d;
+    }
+    if (!request.mustLogin) {
+        d.groupName = CurrentPrivilegeGroup();
+        bool allowed = true;
+        if (request.privilege > 0) {
+            auto privileges = GroupPrivileges(*d.groupName);
+            if (!privileges)
+                allowed = *d.groupName == kFullPrivilegesGroup;
+            else if (!privileges->empty())
+                allowed = granted(*privileges, request.privilege);
+        }
+        if (!allowed && request.showMessage)
+            MsgBox(
+                "This Feature has been disabled for the current user by Group Policy.\r\n"
+                "Please contact your local system administrator to enabled it",
+                vbExclamation + vbOKOnly, "Restricted Area");
+        d.succeed = allowed;
+        return d;
+    }
+    auto user = dialog ? dialog(false) : std::nullopt;
+    if (!user) return d;
+    d.groupName = UserGroup(*user);
+    if (*d.groupName == kFullPrivilegesGroup || request.privilege <= 0) {
+        d.succeed = true;
+    } else {
+        d.succeed =
+            granted(GroupPrivileges(*d.groupName).value_or(std::string()), request.privilege);
+    }
+    return d;
+}
+
+}  // namespace lumi

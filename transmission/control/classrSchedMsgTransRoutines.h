@@ -1,0 +1,26 @@
+#pragma once
+
+// Messages a display shows on a schedule (CMD 5). Every result is judged: to
+// node 255 it is whether the request went out.
+
+#include "transmission/control/CommandRoutineBase.h"
+#include "transmission/protocol/classSCHMSG_DELAY.h"
+#include "transmission/protocol/classSCHMSG_FORMAT.h"
+#include "transmission/protocol/classSCHMSG_MSG.h"
+#include "transmission/protocol/classSCHMSG_PREFIX.h"
+#include "transmission/protocol/classSCHMSG_SUFFIX.h"
+
+namespace lumi {
+
+class classrSchedMsgTransRoutines : public CommandRoutineBase {
+public:
+    bool SetSignScheduledMessageOnSign(const classSCHMSG_MSG& sMsg);  // FNC 0
+    bool SetScheduledMessageAutoManualOnSign(bool Auto);             // FNC 1 / 2
+    bool SetScheduledMsgPrefixOnSign(const classSCHMSG_PREFIX& p);   // FNC 3
+    bool SetScheduledMsgSuffixOnSign(const classSCHMSG_SUFFIX& s);   // FNC 4
+    bool SetScheduleMsgFormatOnSign(const classSCHMSG_FORMAT& f);    // FNC 5
+    bool ClearSignScheduledMessages();                               // FNC 6
+    bool SetScheduledMsgDelayOnSign(const classSCHMSG_DELAY& d);     // FNC 7
+};
+
+}  // namespace lumi

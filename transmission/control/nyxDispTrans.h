@@ -1,0 +1,249 @@
+#pragma once
+
+// The transmission control: the one component through which the suite talks
+// to displays. It opens and closes a serial, modem or TCP link, negotiates
+// the check mode, and offers one method per display command; each forwards to
+// the routine class of its command group, which has the engine exchange the
+// request and its reply. Events are Qt signals, raised on the caller's thread
+// while a call runs. Failures come back as False, an empty record, -1 or an
+// empty text with the reason in LastErrorMessage(); no member throws. Block
+// size, reply wait and debug state are this control's own.
+
+#include <QObject>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "transmission/control/classrCellCmdsTransRoutines.h"
+#include "transmission/control/classrCounterCmdTransRoutines.h"
+#include "transmission/control/classrDefaultMsgTransRoutines.h"
+#include "transmission/control/classrDiagTransRoutines.h"
+#include "transmission/control/classrDirCmdTransRoutines.h"
+#include "transmission/control/classrFirmWareUL.h"
+#include "transmission/control/classrFontTransRoutines.h"
+#include "transmission/control/classrGraphicTransRoutines.h"
+#include "transmission/control/classrPagedTextTransRoutines.h"
+#include "transmission/control/classrPlayCmdTransRoutines.h"
+#include "transmission/control/classrSchedMsgTransRoutines.h"
+#include "transmission/control/classrTextTransRoutines.h"
+#include "transmission/control/classrVariableCmdsRoutines.h"
+#include "transmission/link/Transport.h"
+#include "transmission/link/classCONNECTION_METHOD.h"
+#include "transmission/link/classrOutPutRoutines.h"
+#include "transmission/link/classrTransRoutines.h"
+#include "transmission/link/classrTransVars.h"
+
+namespace lumi {
+
+class nyxDispTrans : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool ShowTransmission READ ShowTransmission WRITE ShowTransmission)
+    Q_PROPERTY(qint32 RetryCount READ RetryCount WRITE RetryCount)
+    Q_PROPERTY(qint32 TransmitTimeOut READ TransmitTimeOut WRITE TransmitTimeOut)
+    Q_PROPERTY(qint16 DestinationNode READ DestinationNode WRITE DestinationNode)
+    Q_PROPERTY(bool UseNewBccMethod READ UseNewBccMethod WRITE UseNewBccMethod)
+
+public:
+    explicit nyxDispTrans(QObject* parent = nullptr);
+    ~nyxDispTrans() override;
+
+    // ---- properties -------------------------------------------------------
+    bool ShowTransmission() const { return showTransmission_; }
+    void ShowTransmission(bool v) { showTransmission_ = v; }
+    std::string LastErrorMessage() const { return link_.m_LastErrorMessage; }
+    // Sending passes of one packet (TransmitRetry + 1 after start-up).
+    std::int32_t RetryCount() const { return engine_.lTransmitRetries; }
+    void RetryCount(std::int32_t v) { engine_.lTransmitRetries = v; }
+    // Milliseconds to wait for a reply.
+    std::int32_t TransmitTimeOut() const { return link_.ResponseTimeWait; }
+    void TransmitTimeOut(std::int32_t v) { link_.ResponseTimeWait = v; }
+    std::int16_t DestinationNode() const { return vars_.m_DestNode; }
+    // Stores the node (0 to 255), then, with UseNewBccMethod on, negotiates
+    // the check mode with that node.
+    void DestinationNode(std::int16_t value);
+    bool UseNewBccMethod() const { return useNewBcc_; }
+    // Taken only while a link is open.
+    void UseNewBccMethod(bool value);
+
+    // ---- connection and codes -------------------------------------------------
+    Q_INVOKABLE bool WasLastTransmitionGood();
+    std::string LookupDispCommandCode(std::int16_t bCMD);
+    std::string LookupDispFunctionCode(std::int16_t bFNC);
+    void GetDispLastResponseCodes(std::int16_t& bCMD, std::int16_t& bFNC);
+    bool OpenConnectionToDisplay(const classCONNECTION_METHOD& connMethod);
+    Q_INVOKABLE void CloseConnectionToDisplay();
+    // Replaces the serial link by `sCon`, an open byte link used as a direct
+    // connection (a substitute for tests).
+    void DebugSax(std::unique_ptr<Transport> sCon);
+    Q_INVOKABLE void UserAbort();
+
+    // ---- display commands ----------------------------------------------------
+    bool SetDisplayToCurrentTime(std::int16_t iTimeAdjust);
+    classCOUNTER_READ_Res GetDisplayCounter(const classCOUNTER_READ_Req& sVar);
+    bool DefineDisplayCounter(const classCOUNTER_DEFINE& sVar);
+    bool ControlDisplayCounter(const classCOUNTER_CONTROL& sVar);
+    bool ClearDisplayCounters();
+    classCELL_READ_Res GetDisplayCell(const classCELL_READ_Req& sVar);
+    bool SetDisplayLocalCellWrite(const classCELL_LOCAL_WRITE& sVar);
+    bool SetDisplayCell(const classCELL_WRITE& sVar);
+    bool SetDisplayCellAttributes(const classVARIABLE_ATTRIBUTES& sVar);
+    bool ClearDisplayCells();
+    bool SetDisplayVariable(const classVARIABLE_WRITE& sVar);
+    bool SetDisplayMultipleVariable(const classVARIABLE_MULTIWRITE& sVar);
+    bool SetDisplayMultipleVariablesAutoProcess(const classVARIABLE_MULTIWRITE& sVar);
+    bool SetDisplayVariableAttributes(const classVARIABLE_ATTRIBUTES& sVar);
+    classVARIABLE_READ_Res GetDisplayVariable(const classVARIABLE_READ_Req& sVar);
+    bool ClearDisplayVariable();
+    bool ClearDisplayDirInfo();
+    classDIR_ALL GetAllDisplayDirInfo();
+    classDIR_NEXT GetNextDisplayDirInfo();
+    classDIR_FIRST GetFirstDisplayDirInfo();
+    bool TransmitDisplayPlayOrder(const classPLAY_ORDER& pOrder);
+    bool SetDisplayPlayOrder(const classPLAY_ORDER& pOrder);
+    bool AppendDisplayPlayOrder(const classPLAY_ORDER_APP& pOrder);
+    bool ClearDisplayPlayOrder();
+    // CMD 1 FNC 4 and CMD 7 FNC 1 in one write; True when both were answered
+    // F0h (to node 255: when written).
+    bool ClearDisplayAndPlayOrder();
+    classPLAY_GET_NEXT GetDisplayPlayOrder();
+    bool RestartPlayOnDisplay(const classPLAY_RESTART& rPlay);
+    bool ResumePlayOnDisplay();
+    bool StopPlayOnDisplay();
+    bool PausePlayOnDisplay();
+    bool StopPlayOnDisplayImmediately();
+    bool PausePlayOnDisplayImmediately();
+    classPLAY_POLL PollPlayOnDisplay();
+    bool WritePlayOrderDescriptionOnDisplay(const classPLAY_DESC_WRITE& dWrite);
+    classPLAY_DESC_READ GetPlayOrderDescriptionOnDisplay();
+    bool SetAutoPlayOnDisplay(bool Enabled);
+    bool SetDisplayPagedTextMessage(const classPAGE_MSG& tMessage);
+    bool StartStopPagedTextMessageOnDisplay(bool Start);
+    bool ShowPagedTextOnDisplay(const classPAGE_DSP& tMessage);
+    std::optional<classPAGE_GET_Resp> GetDisplayPagedMessage(const classPAGE_GET_Req& tMessage);
+    bool SetDisplayScheduledMessageOnDisplay(const classSCHMSG_MSG& sMsg);
+    bool SetScheduledMessageAutoManualOnDisplay(bool Auto);
+    bool SetScheduledMsgPrefixOnDisplay(const classSCHMSG_PREFIX& sPref);
+    bool SetScheduledMsgSuffixOnDisplay(const classSCHMSG_SUFFIX& sSuff);
+    bool SetScheduleMsgFormatOnDisplay(const classSCHMSG_FORMAT& sFormat);
+    bool ClearDisplayScheduledMessages();
+    bool SetScheduledMsgDelayOnDisplay(const classSCHMSG_DELAY& sDelay);
+    bool SetDefaultMessageOnDisplay(const classDEFMSG_MSG& dMsg);
+    bool SetDefaultMsgHorzVertOnDisplay(const classDEFMSG_HORZVERT& dHV);
+    bool ClearDisplayFonts();
+    bool TransferGraphicFileToDisplay(classGRAPHIC_REC_1stBLK& gFirstRec, classGRAPHIC_REC_FLWBLK& gFollRecs);
+    bool TransferGraphicFileToDisplayByFileName(const std::string& sFileName, FileTime CustomFileTime = {});
+    std::string CreateBufferedFile(const std::string& sFileName, FileTime CustomFileTime = {});
+    std::string AddFileToBuffer(const std::string& sFileName, FileTime CustomFileTime = {});
+    bool TransferBufferedFile(const std::string& sBuffer, std::int16_t iNumOfAckToWait);
+    bool ClearBuffer();
+    std::int16_t BufferSize();
+    bool DeleteFileFromDisplay(classGRAPHIC_DEL& gFile);
+    bool ShowGraphicFileOnDisplay(classGRAPHIC_DSP& gFile);
+    bool SetDisplayTextMessage(const classTEXT_MSG& tMessage);
+    bool SetDisplayScrollMessage(classTEXT_SCRMSG tMessage);
+    bool ClearDisplay();
+    // Clock, brightness range, level and schedule, temperature correction,
+    // daylight saving and scroll speed in one write; True when all seven were
+    // answered F0h (to node 255: when written). A level other than 21 sends
+    // the schedule with no periods and leaves Num_Periods 0 in the caller's
+    // record.
+    bool SetDisplayInfo(std::int16_t iTimeAdjust, const classDIAG_BRIGHTNESS& bBrightLevel,
+                        const classDIAG_BRIGHTNESS_RANGE& bBrightRange, classDIAG_BRIGHTNESS_SCHEDULE& bBrightSchedule,
+                        const classDIAG_TEMP_CALIBRATION& sTempProbeAdjust, bool bDSTEnabled,
+                        const classTEXT_SCRSPEED& sSpeed);
+    bool SetDisplayScrollSpeed(const classTEXT_SCRSPEED& sSpeed);
+    bool SetDisplayTextTabs(const classTEXT_SETTABS& tTabs);
+    bool SetDisplayPauseRate(const classTEXT_PAUSE_RATE& pRate);
+    bool SetDisplayBlinkRate(const classTEXT_BLINK_RATE& bRate);
+    bool ResetDisplay();
+    bool PrepareForDownload();
+    bool SetDisplayDefault(bool EnableDefault);
+    bool SetDisplayPixel_Control(const classDIAG_PIXEL_CONTROL& pControl);
+    bool SetDisplayScrollOptions(const classDIAG_SCROLL_OPTIONS& sOptions);
+    bool ClearDisplay_RXTX_Counts();
+    classDIAG_STATS GetDisplayStats();
+    bool PlayCountClear();
+    std::int32_t PlayCountRead();
+    bool SetDisplayGroupMaster(classDIAG_GROUP_MASTERS& gMaster);
+    bool SetDisplayHWTemp(const classDIAG_HWTEMP& hTemp);
+    bool SetDisplayDST(bool DSTEnabled);
+    bool SetDisplaySoftSwitches(const classDIAG_SOFT_SWITCHES& sSwitches);
+    bool SetDisplayTempAdjust(const classDIAG_TEMP_CALIBRATION& tTempCal);
+    bool SetDisplayScan(bool ScanOn);
+    bool SetDisplayTest(const classDIAG_TEST& tTest);
+    classDIAG_VERSION GetDisplayVersion();
+    bool SetDisplayGroups(const classDIAG_GROUPS& gGroups);
+    bool SetDisplayBrightnessSchedule(const classDIAG_BRIGHTNESS_SCHEDULE& bSchedule);
+    bool SetDisplayBrightnessRange(const classDIAG_BRIGHTNESS_RANGE& bRange);
+    bool SetDisplayBrightness(const classDIAG_BRIGHTNESS& bLevel);
+    classDIAG_SIGNTYPE GetDisplayType();
+    classDIAG_GTIME GetDisplayTime();
+    bool SetDisplayTime(const classDIAG_STIME& tInfo);
+    bool TransmitFirmware(const std::string& sFileName);
+    bool ResetAndClearSign();
+    void CancelFirmwareTransmit();
+    bool PlaySubPlayOrder(std::int16_t nPlayOrder);
+    classDIR_FILE GetDisplayDirInfo(const std::string& sFileName);
+    // Reads the display's file into sDestFileName, which is replaced only
+    // when the whole file arrived. Refused towards the PC display player.
+    bool GetFileFromSignByFileName(const std::string& sFileName, const std::string& sDestFileName);
+    bool TransferFileToDisplay(const std::string& sFileName, FileTime CustomFileTime = {}, bool bAssync = false);
+    bool SetSerialNumber(std::string& strSerialNum);
+    std::string GetSerialNumber();
+    bool SetDisplayName(std::string& strDisplayName);
+    std::string GetDisplayName();
+    bool TransmitRZ4Firmware(const std::string& sFileName, const std::string& sLoaderFile);
+
+    // The clock record SetDisplayToCurrentTime sends: now plus the hours.
+    static classDIAG_STIME CurrentTimeRecord(std::int16_t iTimeAdjust);
+    // This control's bytes per file block (1000, or 16000 for the player).
+    std::int16_t FileBlockSizeOf() const { return blockSize_; }
+    // The inner objects, for the tests of the routines.
+    classrGraphicTransRoutines& graphicRoutines() { return graphic_; }
+    classrFirmWareUL& firmware() { return firmware_; }
+    classrTransVars& linkState() { return vars_; }
+
+signals:
+    void FirmwareStatus(const std::string& sStatus);
+    void PacketSent(std::int16_t iTransactionNumber, std::int16_t iRetryCount);
+    void FileTransferStatus(std::int32_t iPacketNumber, std::int32_t iTotalPackets, std::int32_t iBytesSent,
+                            std::int32_t iTotalBytes);
+    void Status(const std::string& sStatus);
+    void Message(const std::string& sMessage);
+
+private:
+    template <class R, class F>
+    R guarded(const char* where, R neutral, F&& body);
+    void negotiate();
+    bool checkedTransmit(std::string& reply, bool& broadcast, const std::string& joined);
+
+    classrTransVars vars_;
+    classrOutPutRoutines link_;
+    classrTransRoutines engine_;
+    classrGraphicTransRoutines graphic_;
+    classrDirCmdTransRoutines dir_;
+    classrPlayCmdTransRoutines play_;
+    classrDiagTransRoutines diag_;
+    classrTextTransRoutines text_;
+    classrFontTransRoutines font_;
+    classrDefaultMsgTransRoutines defMsg_;
+    classrSchedMsgTransRoutines sched_;
+    classrPagedTextTransRoutines paged_;
+    classrVariableCmdsRoutines variables_;
+    classrCellCmdsTransRoutines cells_;
+    classrCounterCmdTransRoutines counters_;
+    classrFirmWareUL firmware_;
+
+    bool showTransmission_ = false;
+    bool useNewBcc_ = false;
+    // This control's share of the per-thread link values.
+    std::int16_t blockSize_ = 1000;
+    std::int16_t logMode_ = 0;
+    std::int16_t cachedWait_ = 5000;
+    friend class ControlScope;
+};
+
+}  // namespace lumi
+
+Q_DECLARE_METATYPE(std::string)
