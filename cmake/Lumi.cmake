@@ -199,6 +199,10 @@ if(LUMI_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
 elseif(LUMI_FUZZ)
   message(STATUS "LUMI_FUZZ: the fuzz targets need clang; skipped")
 endif()
+if(LUMI_FUZZ_ENABLED)
+  # Every library is instrumented, so a fuzzer sees the coverage of the code it drives.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+endif()
 
 # lumi_add_fuzzer(name SOURCES ... LIBS ...)
 function(lumi_add_fuzzer name)

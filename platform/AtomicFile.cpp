@@ -1,16 +1,42 @@
 #include "platform/AtomicFile.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace lumi {
+
+namespace {
+
+// Temporary files of `file` left by a save that was killed: older than a
+// minute and not locked by a save in progress.
+void sweepStaleTemporaries(const fs::path& dir, const fs::path& file) {
+    const std::string prefix = "." + file.filename().string() + ".";
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec), end;
+    const auto now = fs::file_time_type::clock::now();
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        std::error_code tec;
+        auto stamp = fs::last_write_time(it->path(), tec);
+        if (tec || now - stamp < std::chrono::minutes(1)) continue;
+        int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(it->path().c_str());
+        ::close(fd);
+    }
+}
+
+}  // namespace
 
 bool saveFileAtomically(const fs::path& file, std::string_view bytes, std::string* error, bool ownerOnly) {
     auto fail = [&](const std::string& what) {
@@ -19,8 +45,11 @@ bool saveFileAtomically(const fs::path& file, std::string_view bytes, std::strin
     };
     fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
     std::string templ = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
+    sweepStaleTemporaries(dir, file);
     int fd = mkstemp(templ.data());
     if (fd < 0) return fail("cannot create a temporary file for");
+    // Held until the file is closed, so a sweep never takes a save in progress.
+    ::flock(fd, LOCK_EX);
 
     mode_t mode = ownerOnly ? 0600 : 0644;
     struct stat st {};

@@ -4,6 +4,7 @@
 // the preview's image, the converter's bitmap packer, the player's screen and
 // the test image all implement it.
 
+#include <algorithm>
 #include <cstdint>
 
 namespace lumi {
@@ -20,7 +21,7 @@ inline constexpr uint8_t colorGreen(Color c) { return static_cast<uint8_t>((c >>
 inline constexpr uint8_t colorBlue(Color c) { return static_cast<uint8_t>((c >> 16) & 0xFF); }
 
 class Canvas {
-public:
+  public:
     virtual ~Canvas() = default;
 
     // Size in pixels.
@@ -33,6 +34,15 @@ public:
     virtual Color dot(int x, int y) const = 0;
     // Paints every pixel.
     virtual void fill(Color color) = 0;
+    // Paints the pixels of [x, x + w) x [y, y + h) that lie on the surface.
+    virtual void fillRect(int x, int y, int w, int h, Color color) {
+        const long long x0 = x < 0 ? 0 : x, y0 = y < 0 ? 0 : y;
+        const long long x1 = std::min<long long>(static_cast<long long>(x) + w, width());
+        const long long y1 = std::min<long long>(static_cast<long long>(y) + h, height());
+        for (long long py = y0; py < y1; ++py)
+            for (long long px = x0; px < x1; ++px)
+                setDot(static_cast<int>(px), static_cast<int>(py), color);
+    }
 
     // The colour the surface is cleared to (the picture's BackColor).
     virtual Color backColor() const = 0;

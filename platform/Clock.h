@@ -10,7 +10,7 @@
 namespace lumi {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Wall-clock time (dates, file stamps, schedules).
     virtual std::chrono::system_clock::time_point now() const;
@@ -18,19 +18,24 @@ public:
     virtual std::chrono::steady_clock::time_point steadyNow() const;
     // Blocks for `d` (a ManualClock advances instead).
     virtual void sleepFor(std::chrono::milliseconds d);
+    // True when the clock's time is real time, so that a short wait may block
+    // on a device instead of sleeping through the clock.
+    virtual bool realTime() const { return true; }
 };
 
 // A clock that moves only when told to: sleepFor and advance move both times.
 class ManualClock : public Clock {
-public:
-    explicit ManualClock(std::chrono::system_clock::time_point start = std::chrono::system_clock::time_point{});
+  public:
+    explicit ManualClock(
+        std::chrono::system_clock::time_point start = std::chrono::system_clock::time_point{});
     std::chrono::system_clock::time_point now() const override;
     std::chrono::steady_clock::time_point steadyNow() const override;
     void sleepFor(std::chrono::milliseconds d) override;
+    bool realTime() const override { return false; }
     void advance(std::chrono::milliseconds d);
     void setNow(std::chrono::system_clock::time_point t);
 
-private:
+  private:
     mutable std::mutex m_;
     std::chrono::system_clock::time_point wall_;
     std::chrono::steady_clock::time_point mono_;
@@ -43,13 +48,13 @@ void setClock(Clock* c);
 
 // Random numbers as the runtime's Rnd gives them (0 <= x < 1), replaceable.
 class Random {
-public:
+  public:
     virtual ~Random() = default;
-    virtual double next();                  // [0, 1)
-    int between(int lo, int hi);            // lo..hi inclusive
+    virtual double next();        // [0, 1)
+    int between(int lo, int hi);  // lo..hi inclusive
     virtual void seed(uint64_t s);
 
-private:
+  private:
     uint64_t state_ = 0x853c49e6748fea9bULL;
     bool seeded_ = false;
 };

@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FileLock.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
@@ -48,21 +49,19 @@ bool IniFile::load(std::string* error) {
 
 void IniFile::loadFromString(std::string_view text) {
     lines_.clear();
+    // CR LF, a lone LF and a lone CR all end a line; each line keeps its own.
     size_t pos = 0;
     while (pos < text.size()) {
-        size_t nl = text.find('\n', pos);
+        size_t end = text.find_first_of("\r\n", pos);
         Line l;
-        if (nl == std::string_view::npos) {
+        if (end == std::string_view::npos) {
             l.text = std::string(text.substr(pos));
             pos = text.size();
         } else {
-            l.text = std::string(text.substr(pos, nl - pos));
-            l.eol = "\n";
-            pos = nl + 1;
-        }
-        if (!l.text.empty() && l.text.back() == '\r') {
-            l.text.pop_back();
-            l.eol = "\r" + l.eol;
+            l.text = std::string(text.substr(pos, end - pos));
+            size_t eolLen = (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1;
+            l.eol = std::string(text.substr(end, eolLen));
+            pos = end + eolLen;
         }
         lines_.push_back(std::move(l));
     }
@@ -188,8 +187,14 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 
 bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
                                const std::filesystem::path& file) {
-    IniFile ini(file);
-    static_cast<void>(ini.load());  // a missing or unreadable file reads as empty
+    // Other programs of the suite write the same files: the whole
+    // read-change-write runs under the file's lock so no key is lost.
+    std::filesystem::path target = findFile(file.string()).value_or(file);
+    FileLock lock(FileLock::lockFileFor(target), true);
+    if (!lock.ok()) return false;
+    IniFile ini(target);
+    std::string error;
+    if (!ini.load(&error) && std::filesystem::exists(target)) return false;
     ini.set(section, key, value);
     return ini.save();
 }

@@ -1,16 +1,18 @@
 #include "platform/RegistryStore.h"
 
-#include <cstdlib>
-#include <ctime>
 #include <fcntl.h>
-#include <map>
-#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <memory>
+
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
+#include "platform/FileLock.h"
 #include "platform/Text.h"
 
 namespace fs = std::filesystem;
@@ -165,8 +167,8 @@ std::string serialise(const Key& root, size_t sizeHint) {
 // False when the text is not a whole store file.
 bool parse(std::string_view text, Key& root) {
     const std::string_view header = kHeader;
-    if (text.size() < header.size() + 1 || text.substr(0, header.size()) != header || text[header.size()] != '\n' ||
-        text.back() != '\n')
+    if (text.size() < header.size() + 1 || text.substr(0, header.size()) != header ||
+        text[header.size()] != '\n' || text.back() != '\n')
         return false;
     size_t pos = header.size() + 1;
     size_t count = 0;
@@ -190,7 +192,8 @@ bool parse(std::string_view text, Key& root) {
             std::string_view rest = line.substr(2);
             size_t a = rest.find(' ');
             size_t b = a == std::string_view::npos ? a : rest.find(' ', a + 1);
-            if (b == std::string_view::npos || rest.find(' ', b + 1) != std::string_view::npos) return false;
+            if (b == std::string_view::npos || rest.find(' ', b + 1) != std::string_view::npos)
+                return false;
             std::string_view type = rest.substr(0, a);
             if (type.empty() || type.size() > 10) return false;
             uint64_t t = 0;
@@ -199,7 +202,9 @@ bool parse(std::string_view text, Key& root) {
                 t = t * 10 + static_cast<uint64_t>(c - '0');
             }
             if (t > UINT32_MAX) return false;
-            if (!unescape(rest.substr(a + 1, b - a - 1), name) || !fromHex(rest.substr(b + 1), data)) return false;
+            if (!unescape(rest.substr(a + 1, b - a - 1), name) ||
+                !fromHex(rest.substr(b + 1), data))
+                return false;
             cur->values.emplace_back(name, RegValue{static_cast<uint32_t>(t), data});
         } else {
             return false;
@@ -208,46 +213,6 @@ bool parse(std::string_view text, Key& root) {
     }
     return false;  // no count line
 }
-
-// The lock file beside a store file serialises the processes that use it. Its
-// first eight bytes count the changes made to the store file, so that a process
-// can tell whether the state it keeps is still the file's.
-class FileLock {
-public:
-    FileLock(const fs::path& file, bool exclusive) {
-        fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0) return;
-        int rc;
-        while ((rc = ::flock(fd_, exclusive ? LOCK_EX : LOCK_SH)) != 0 && errno == EINTR) {
-        }
-        if (rc != 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~FileLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    bool ok() const { return fd_ >= 0; }
-
-    uint64_t generation() const {
-        unsigned char b[8] = {};
-        if (fd_ < 0 || ::pread(fd_, b, sizeof b, 0) != static_cast<ssize_t>(sizeof b)) return 0;
-        uint64_t g = 0;
-        for (int i = 7; i >= 0; --i) g = (g << 8) | b[i];
-        return g;
-    }
-    bool setGeneration(uint64_t g) const {
-        unsigned char b[8];
-        for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(g >> (8 * i));
-        return fd_ >= 0 && ::pwrite(fd_, b, sizeof b, 0) == static_cast<ssize_t>(sizeof b);
-    }
-
-private:
-    int fd_ = -1;
-};
 
 // What identifies one version of a store file: the change count of its lock
 // file, and its inode, size and modification time (which also catch changes
@@ -279,10 +244,14 @@ Stamp stampOf(const fs::path& file, const FileLock& lock) {
 
 const char* rootName(uint32_t root) {
     switch (root) {
-        case HKEY_CLASSES_ROOT: return "HKCR";
-        case HKEY_CURRENT_USER: return "HKCU";
-        case HKEY_LOCAL_MACHINE: return "HKLM";
-        default: return nullptr;
+        case HKEY_CLASSES_ROOT:
+            return "HKCR";
+        case HKEY_CURRENT_USER:
+            return "HKCU";
+        case HKEY_LOCAL_MACHINE:
+            return "HKLM";
+        default:
+            return nullptr;
     }
 }
 
@@ -318,9 +287,20 @@ RegistryStore::RegistryStore(fs::path folder) : folder_(std::move(folder)) {
     for (auto& c : cache_) c = std::make_unique<Cached>();
 }
 
-RegistryStore::~RegistryStore() = default;
+RegistryStore::~RegistryStore() {
+    for (int fd : countFd_)
+        if (fd >= 0) ::close(fd);
+}
 
-fs::path RegistryStore::fileFor(uint32_t root) const { return folder_ / (std::string(rootName(root)) + ".reg"); }
+std::optional<std::string> normaliseRegistryStoreText(std::string_view text) {
+    RegistryStore::Key root;
+    if (!parse(text, root)) return std::nullopt;
+    return serialise(root, text.size());
+}
+
+fs::path RegistryStore::fileFor(uint32_t root) const {
+    return folder_ / (std::string(rootName(root)) + ".reg");
+}
 
 std::string RegistryStore::lastError() const {
     std::lock_guard l(mutex_);
@@ -351,17 +331,19 @@ bool loadRoot(const fs::path& file, Key& root, std::string& error, std::string& 
     aside += ".corrupt-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(::getpid());
     fs::rename(file, aside, ec);
     if (ec)
-        damaged = "The registry store file " + file.string() + " is damaged and could not be moved aside: " +
-                  ec.message();
+        damaged = "The registry store file " + file.string() +
+                  " is damaged and could not be moved aside: " + ec.message();
     else
-        damaged = "The registry store file " + file.string() + " was damaged; it was kept as " + aside.string();
+        damaged = "The registry store file " + file.string() + " was damaged; it was kept as " +
+                  aside.string();
     return true;
 }
 }  // namespace
 
 // The current state of the root's file, read again only when the file changed
 // since it was last read or written here. Called with the file lock held.
-RegistryStore::Cached* RegistryStore::current(uint32_t root, const void* lockPtr, std::string& damaged) {
+RegistryStore::Cached* RegistryStore::current(uint32_t root, const void* lockPtr,
+                                              std::string& damaged) {
     const auto& lock = *static_cast<const FileLock*>(lockPtr);
     fs::path file = fileFor(root);
     Cached& c = *cache_[rootIndex(root)];
@@ -387,6 +369,38 @@ void RegistryStore::reportDamage(const std::string& damaged) {
     if (!damaged.empty()) ErrorReport::report("RegistryStore", kErrDeviceIO, damaged);
 }
 
+// The stamp of the root's file now, taken without the lock: the change count
+// is read first, and a writer moves it before it renames the new file in, so
+// a stamp equal to the kept one means the kept state is the file's.
+bool RegistryStore::unchanged(uint32_t root) {
+    const int i = rootIndex(root);
+    const Cached& c = *cache_[i];
+    if (!c.valid || countFd_[i] < 0) return false;
+    unsigned char b[8] = {};
+    if (::pread(countFd_[i], b, sizeof b, 0) != static_cast<ssize_t>(sizeof b)) return false;
+    uint64_t g = 0;
+    for (int k = 7; k >= 0; --k) g = (g << 8) | b[k];
+    Stamp s;
+    s.generation = g;
+    struct stat st {};
+    if (::stat(fileFor(root).c_str(), &st) == 0) {
+        s.exists = true;
+        s.dev = st.st_dev;
+        s.ino = st.st_ino;
+        s.size = st.st_size;
+        s.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    }
+    return s == c.stamp;
+}
+
+// Keeps a descriptor of the root's lock file for unchanged(); opened again at
+// each locked read, so that it is the lock file now in place.
+void RegistryStore::keepCountFile(uint32_t root) {
+    const int i = rootIndex(root);
+    if (countFd_[i] >= 0) ::close(countFd_[i]);
+    countFd_[i] = ::open((fileFor(root).string() + ".lock").c_str(), O_RDONLY | O_CLOEXEC);
+}
+
 template <class F>
 long RegistryStore::read(uint32_t root, F&& f) {
     if (!rootName(root)) return kRegInvalidParameter;
@@ -394,11 +408,13 @@ long RegistryStore::read(uint32_t root, F&& f) {
     long rc;
     {
         std::lock_guard op(opMutex_);
+        if (unchanged(root)) return f(cache_[rootIndex(root)]->top);
         std::error_code ec;
         fs::create_directories(folder_, ec);
         fs::path file = fileFor(root);
         FileLock lock(fs::path(file) += ".lock", false);
         Cached* c = current(root, &lock, damaged);
+        if (c) keepCountFile(root);
         rc = c ? f(c->top) : kRegStoreFailure;
     }
     reportDamage(damaged);
@@ -437,7 +453,8 @@ long RegistryStore::change(uint32_t root, F& f, std::string& damaged) {
     uint64_t generation = c->stamp.generation + 1;
     std::string err;
     if (!lock.setGeneration(generation) ||
-        !saveFileAtomically(file, serialise(c->top, static_cast<size_t>(c->stamp.size)), &err, true)) {
+        !saveFileAtomically(file, serialise(c->top, static_cast<size_t>(c->stamp.size)), &err,
+                            true)) {
         setError(err.empty() ? "cannot write " + file.string() + ".lock" : err);
         return kRegStoreFailure;
     }
@@ -490,7 +507,8 @@ long RegistryStore::deleteKey(uint32_t root, std::string_view path) {
     });
 }
 
-long RegistryStore::getValue(uint32_t root, std::string_view path, std::string_view name, RegValue& out) {
+long RegistryStore::getValue(uint32_t root, std::string_view path, std::string_view name,
+                             RegValue& out) {
     return read(root, [&](Key& top) {
         Key* k = walk(top, path);
         if (!k) return kRegNotFound;
@@ -501,7 +519,8 @@ long RegistryStore::getValue(uint32_t root, std::string_view path, std::string_v
     });
 }
 
-long RegistryStore::setValue(uint32_t root, std::string_view path, std::string_view name, const RegValue& value) {
+long RegistryStore::setValue(uint32_t root, std::string_view path, std::string_view name,
+                             const RegValue& value) {
     return modify(root, [&](Key& top, bool& changed) {
         Key* k = walk(top, path);
         if (!k) return kRegNotFound;

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -50,8 +51,12 @@ struct RegValue {
     std::string data;  // the stored bytes (texts include their terminating zero byte)
 };
 
+// A store file as the store writes it back: the text parsed and written
+// again; nullopt when the text is not a whole store file.
+std::optional<std::string> normaliseRegistryStoreText(std::string_view text);
+
 class RegistryStore {
-public:
+  public:
     // The process-wide store in the default folder.
     static RegistryStore& instance();
     explicit RegistryStore(std::filesystem::path folder);
@@ -66,12 +71,14 @@ public:
     // kRegNotFound when the key or the value is missing.
     long getValue(uint32_t root, std::string_view path, std::string_view name, RegValue& out);
     // The key must exist (kRegNotFound otherwise).
-    long setValue(uint32_t root, std::string_view path, std::string_view name, const RegValue& value);
+    long setValue(uint32_t root, std::string_view path, std::string_view name,
+                  const RegValue& value);
     long deleteValue(uint32_t root, std::string_view path, std::string_view name);
     // Subkey names in case-insensitive alphabetical order.
     long subkeys(uint32_t root, std::string_view path, std::vector<std::string>& out);
     // Values in the order they were first written.
-    long values(uint32_t root, std::string_view path, std::vector<std::pair<std::string, RegValue>>& out);
+    long values(uint32_t root, std::string_view path,
+                std::vector<std::pair<std::string, RegValue>>& out);
 
     // Runs `edit` on the values of the key (created with its parents when
     // missing) under the store's exclusive lock, so that a read-change-write
@@ -91,7 +98,7 @@ public:
     RegistryStore(const RegistryStore&) = delete;
     RegistryStore& operator=(const RegistryStore&) = delete;
 
-private:
+  private:
     struct Cached;
     template <class F>
     long read(uint32_t root, F&& f);
@@ -100,6 +107,8 @@ private:
     template <class F>
     long change(uint32_t root, F& f, std::string& damaged);
     Cached* current(uint32_t root, const void* lock, std::string& damaged);
+    bool unchanged(uint32_t root);
+    void keepCountFile(uint32_t root);
     void setError(const std::string& error);
     static void reportDamage(const std::string& damaged);
 
@@ -110,6 +119,7 @@ private:
     mutable std::mutex mutex_;
     std::string lastError_;
     std::unique_ptr<Cached> cache_[3];  // per root, in the order of the root handles
+    int countFd_[3] = {-1, -1, -1};     // each root's lock file, read for its change count
 };
 
 }  // namespace lumi

@@ -13,7 +13,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   libhunspell-dev hunspell-en-us
   lrzsz socat xvfb imagemagick libsodium-dev mold clang-format
-  postgresql postgresql-client libpq-dev sqlite3
+  postgresql postgresql-client libpq-dev sqlite3 libsqlite3-dev
   clang libclang-rt-14-dev
   pcf2bdf xfonts-base fonts-dejavu-core
 )

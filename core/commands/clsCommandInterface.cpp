@@ -86,6 +86,8 @@ clsCommandInterface::clsCommandInterface(Mode mode) : mode_(mode) {
     table_ = builtIns();
     try {
         std::string path = KeyByteFilePath();
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
         std::vector<Entry> entries;
         if (readFileEntries(path, entries, &fileMissing_)) {
             table_.insert(table_.end(), entries.begin(), entries.end());

@@ -2,6 +2,7 @@
 // one field a line, texts in double quotes, flags as #TRUE# / #FALSE#.
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <string_view>
 
@@ -60,10 +61,12 @@ public:
         std::string t = ltrim(line);
         if (!t.empty() && t.front() == '"') {
             size_t close = t.find('"', 1);
-            return t.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+            return storable(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
         }
-        return rtrim(t.substr(0, t.find(',')));
+        return storable(rtrim(t.substr(0, t.find(','))));
     }
+    // Characters dropped because the writer could not write them back.
+    size_t dropped() const { return dropped_; }
     int16_t int16() {
         double v = number();
         if (v < -32768.0 || v > 32767.0) throw VbError(kErrOverflow);
@@ -98,8 +101,17 @@ private:
         return roundHalfEven(n ? *n : Val(line));
     }
 
+    // What reads must also write: a double quote, CR or LF is dropped.
+    std::string storable(std::string t) {
+        size_t before = t.size();
+        std::erase_if(t, [](char c) { return c == '"' || c == '\r' || c == '\n'; });
+        dropped_ += before - t.size();
+        return t;
+    }
+
     std::string_view bytes_;
     size_t pos_ = 0;
+    size_t dropped_ = 0;
 };
 
 void writeRecord(RecordWriter& w, const DisplayRecord& r) {
@@ -202,6 +214,28 @@ std::string composePath(const std::string& sFileName) {
     return joinPath(GetAppPath(), toLocalPath(sFileName.empty() ? kDefaultFile : sFileName));
 }
 
+// The runtime's error number for a failed save: access rights give the
+// path/file access error, other causes their own.
+int saveErrorNumber(int err) {
+    switch (err) {
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+        case ENOTEMPTY:
+        case EEXIST:
+            return kErrPathFileAccess;
+        case ENOSPC:
+        case EDQUOT:
+            return kErrDiskFull;
+        case ENOENT:
+        case ENOTDIR:
+            return kErrPathNotFound;
+        default:
+            return kErrDeviceIO;
+    }
+}
+
 void showWriteError(int number, const std::string& description, const std::string& path) {
     std::string text = number == kErrPathFileAccess
                            ? description + "\r\nCheck if you have read/write rights to Lumicue Folder " +
@@ -234,10 +268,12 @@ bool DisplayDatabaseClass::WriteAllDisplaysToDisk(std::string& sFileName) {
         int16_t total = TotalDisplays();
         for (int16_t i = 1; i <= total; ++i) writeRecord(w, records_[static_cast<size_t>(i - 1)]);
         std::string error;
+        errno = 0;
         if (!saveFileAtomically(path, w.bytes(), &error)) {
+            const int number = saveErrorNumber(errno);
             lastFileError_ = error;
-            ErrorReport::report("DisplayDatabaseClass.WriteAllDisplaysToDisk", kErrPathFileAccess, error);
-            showWriteError(kErrPathFileAccess, vbErrorText(kErrPathFileAccess), path);
+            ErrorReport::report("DisplayDatabaseClass.WriteAllDisplaysToDisk", number, error);
+            showWriteError(number, vbErrorText(number), path);
             return false;
         }
         if (GetRegValue("Lumicue3", "Settings", "SyncPCScheduler", "False") == "True") {
@@ -291,6 +327,11 @@ bool DisplayDatabaseClass::RetrieveAllDisplayInfoFromDisk(std::string& sFileName
         records_ = std::move(records);
         unreadableFile_ = false;
         lastFileError_.clear();
+        if (rd.dropped() > 0)
+            ErrorReport::report("DisplayDatabaseClass.RetrieveAllDisplayInfoFromDisk", 0,
+                                std::to_string(rd.dropped()) +
+                                    " double quote, carriage return or line feed characters in " + path +
+                                    " cannot be stored in a display text and were dropped");
         return true;
     } catch (const std::exception& e) {
         records_.assign(1, DisplayRecord{});

@@ -87,41 +87,42 @@ void classFontMaster::LoadFontByNum(int32_t FontNum, int16_t iDisplayType) {
     int32_t w = 0;
     int32_t h = 0;
     switch (FontNum) {
-    case 0:
-    case 1:
-        name = useNewFont_ ? "Fstnd08.cmd" : "6x8.cmd", w = 6, h = 8;
-        break;
-    case 2:
-        name = "4x8.cmd", w = 4, h = 8;
-        break;
-    case 3:
-    case 4:
-        name = useNewFont_ ? "Fstnd5x8.cmd" : "5x8.cmd", w = 5, h = 8;
-        break;
-    case 5:
-        if (!useNewFont_) {
-            name = "6x8fb.cmd";
-        } else if ((iDisplayType >= 16 && iDisplayType <= 21) || (iDisplayType >= 23 && iDisplayType <= 25)) {
-            name = "Fszph68b.cmd";
-        } else {
-            name = "Fstnd68b.cmd";
-        }
-        w = 6, h = 8;
-        break;
-    case 6:
-    case 7:
-        name = useNewFont_ ? "Fstnd16.cmd" : "16x16.cmd", w = 16, h = 16;
-        break;
-    case 8:
-    case 9:
-        name = "24x24.cmd", w = 24, h = 24;
-        break;
-    case 10:
-    case 11:
-        name = "24x32.cmd", w = 24, h = 32;
-        break;
-    default:
-        return;
+        case 0:
+        case 1:
+            name = useNewFont_ ? "Fstnd08.cmd" : "6x8.cmd", w = 6, h = 8;
+            break;
+        case 2:
+            name = "4x8.cmd", w = 4, h = 8;
+            break;
+        case 3:
+        case 4:
+            name = useNewFont_ ? "Fstnd5x8.cmd" : "5x8.cmd", w = 5, h = 8;
+            break;
+        case 5:
+            if (!useNewFont_) {
+                name = "6x8fb.cmd";
+            } else if ((iDisplayType >= 16 && iDisplayType <= 21) ||
+                       (iDisplayType >= 23 && iDisplayType <= 25)) {
+                name = "Fszph68b.cmd";
+            } else {
+                name = "Fstnd68b.cmd";
+            }
+            w = 6, h = 8;
+            break;
+        case 6:
+        case 7:
+            name = useNewFont_ ? "Fstnd16.cmd" : "16x16.cmd", w = 16, h = 16;
+            break;
+        case 8:
+        case 9:
+            name = "24x24.cmd", w = 24, h = 24;
+            break;
+        case 10:
+        case 11:
+            name = "24x32.cmd", w = 24, h = 32;
+            break;
+        default:
+            return;
     }
     std::string file = GetAppPath() + "bin/" + name;
     static_cast<void>(LoadFont(file, w, h));  // a failure is raised as the error event
@@ -129,19 +130,32 @@ void classFontMaster::LoadFontByNum(int32_t FontNum, int16_t iDisplayType) {
 
 void classFontMaster::FontSizeByNum(int32_t FontNum) {
     switch (FontNum) {
-    case 0:
-    case 1:
-    case 5: fontWidth_ = 6, fontHeight_ = 8; break;
-    case 2: fontWidth_ = 4, fontHeight_ = 8; break;
-    case 3:
-    case 4: fontWidth_ = 5, fontHeight_ = 8; break;
-    case 6:
-    case 7: fontWidth_ = 16, fontHeight_ = 16; break;
-    case 8:
-    case 9: fontWidth_ = 24, fontHeight_ = 24; break;
-    case 10:
-    case 11: fontWidth_ = 24, fontHeight_ = 32; break;
-    default: break;
+        case 0:
+        case 1:
+        case 5:
+            fontWidth_ = 6, fontHeight_ = 8;
+            break;
+        case 2:
+            fontWidth_ = 4, fontHeight_ = 8;
+            break;
+        case 3:
+        case 4:
+            fontWidth_ = 5, fontHeight_ = 8;
+            break;
+        case 6:
+        case 7:
+            fontWidth_ = 16, fontHeight_ = 16;
+            break;
+        case 8:
+        case 9:
+            fontWidth_ = 24, fontHeight_ = 24;
+            break;
+        case 10:
+        case 11:
+            fontWidth_ = 24, fontHeight_ = 32;
+            break;
+        default:
+            break;
     }
 }
 
@@ -245,13 +259,16 @@ bool classFontMaster::readFontFile(const std::string& sFileName, int32_t iWidth,
 }
 
 void classFontMaster::LoadExtendedCharacters(const std::string& sFileName) {
-    auto report = [this](const std::string& what) { raise("Error Loading Extended Font [" + what + "]"); };
+    auto report = [this](const std::string& what) {
+        raise("Error Loading Extended Font [" + what + "]");
+    };
     bool ok = true;
     const std::string base = withoutLastFour(GetFileNameFromString(sFileName), ok);
     if (!ok) report(vbErrorText(kErrInvalidCall));
 
     const std::string folder = GetAppPath() + "Extended/";
-    const std::string candidates[] = {base + "L", base + "X", "Ex" + (base.size() > 2 ? base.substr(2) : "")};
+    const std::string candidates[] = {base + "L", base + "X",
+                                      "Ex" + (base.size() > 2 ? base.substr(2) : "")};
     std::string glyphFile;
     std::string indexFile;
     for (const auto& c : candidates) {
@@ -311,7 +328,8 @@ void classFontMaster::LoadExtendedCharacters(const std::string& sFileName) {
 int32_t classFontMaster::GlyphOffset(unsigned char c) const {
     if (c == 166) c = 127;
     if (characters_.empty()) {
-        int64_t offset = static_cast<int64_t>(RecordSize(fontWidth_, fontHeight_)) * (static_cast<int64_t>(c) - 32);
+        int64_t offset = static_cast<int64_t>(RecordSize(fontWidth_, fontHeight_)) *
+                         (static_cast<int64_t>(c) - 32);
         return offset < 0 || offset > kLastGlyphByte ? -1 : static_cast<int32_t>(offset);
     }
     return FindGlyphOffset(cp1252ToUnicode(c));
@@ -320,7 +338,8 @@ int32_t classFontMaster::GlyphOffset(unsigned char c) const {
 int32_t classFontMaster::FindGlyphOffset(char32_t c) const {
     size_t pos = characters_.find(c);
     if (pos == std::u32string::npos) return -1;
-    int64_t offset = static_cast<int64_t>(RecordSize(fontWidth_, fontHeight_)) * static_cast<int64_t>(pos);
+    int64_t offset =
+        static_cast<int64_t>(RecordSize(fontWidth_, fontHeight_)) * static_cast<int64_t>(pos);
     // Offsets the buffer cannot hold mean "no glyph".
     if (offset < 0 || offset > kLastGlyphByte) return -1;
     return static_cast<int32_t>(offset);
@@ -348,9 +367,11 @@ int32_t classFontMaster::drawableAdvance(int32_t offset, int32_t* stripCount) co
 
 int32_t classFontMaster::LetterWidth(const std::string& sChar) const {
     if (sChar.size() != 1) return 0;
-    const int32_t advance = drawableAdvance(GlyphOffset(static_cast<unsigned char>(sChar[0])), nullptr);
+    const int32_t advance =
+        drawableAdvance(GlyphOffset(static_cast<unsigned char>(sChar[0])), nullptr);
     if (advance < 0) return 0;
-    return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(advance) * magTimes_, INT32_MIN, INT32_MAX));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(static_cast<int64_t>(advance) * magTimes_, INT32_MIN, INT32_MAX));
 }
 
 int32_t classFontMaster::TextWidth(const std::string& sString) const {
@@ -368,18 +389,17 @@ int64_t roundPixel(float v) {
     return static_cast<int64_t>(std::clamp(r, -1e12, 1e12));
 }
 
-// Paints the part of the square [x, x+side) x [y, y+side) that lies on the canvas.
-template <class ColorOf>
-void paintSquare(Canvas& canvas, int64_t x, int64_t y, int64_t side, ColorOf colorOf) {
+// Paints the part of [x, x+w) x [y, y+h) that lies on the canvas (of the
+// given size), in one call.
+void paintRect(Canvas& canvas, int64_t width, int64_t height, int64_t x, int64_t y, int64_t w,
+               int64_t h, Color color) {
     const int64_t x0 = std::max<int64_t>(x, 0);
     const int64_t y0 = std::max<int64_t>(y, 0);
-    const int64_t x1 = std::min<int64_t>(x + side, canvas.width());
-    const int64_t y1 = std::min<int64_t>(y + side, canvas.height());
-    for (int64_t py = y0; py < y1; ++py) {
-        for (int64_t px = x0; px < x1; ++px) {
-            canvas.setDot(static_cast<int>(px), static_cast<int>(py), colorOf());
-        }
-    }
+    const int64_t x1 = std::min<int64_t>(x + w, width);
+    const int64_t y1 = std::min<int64_t>(y + h, height);
+    if (x0 >= x1 || y0 >= y1) return;
+    canvas.fillRect(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                    static_cast<int>(y1 - y0), color);
 }
 
 void invertRect(Canvas& canvas, int64_t x, int64_t y, int64_t w, int64_t h) {
@@ -400,8 +420,8 @@ void invertRect(Canvas& canvas, int64_t x, int64_t y, int64_t w, int64_t h) {
 
 }  // namespace
 
-int32_t classFontMaster::DrawLetter(const std::string& sChar, Canvas& picBox, float iXpos, float iYPos,
-                                    bool ClearTextArea) {
+int32_t classFontMaster::DrawLetter(const std::string& sChar, Canvas& picBox, float iXpos,
+                                    float iYPos, bool ClearTextArea) {
     try {
         if (sChar.empty()) return 0;
         int64_t x0 = roundPixel(iXpos);
@@ -411,19 +431,25 @@ int32_t classFontMaster::DrawLetter(const std::string& sChar, Canvas& picBox, fl
         if (advance < 0) return 0;
         const int64_t mag = magTimes_;
         const int32_t bits = std::min(advance, 8);
+        const int64_t width = picBox.width();
+        const int64_t height = picBox.height();
         size_t at = static_cast<size_t>(offset) + 1;
         for (int32_t j = 0; j < stripCount; ++j) {
             int64_t y = roundPixel(iYPos);
             for (int32_t row = 0; row < fontHeight_; ++row) {
                 const uint8_t rowByte = glyphs_[at++];
                 if (rowByte != 0 || ClearTextArea) {
-                    for (int32_t l = 1; l <= bits; ++l) {
-                        const int64_t left = x0 + l * mag;
-                        if (rowByte & bitMasks_[static_cast<size_t>(l - 1)]) {
-                            paintSquare(picBox, left, y, mag, [this] { return fontColor_; });
-                        } else if (ClearTextArea) {
-                            paintSquare(picBox, left, y, mag, [&picBox] { return picBox.backColor(); });
-                        }
+                    // Neighbouring dots of one kind are painted as one run.
+                    for (int32_t l = 1; l <= bits;) {
+                        const bool lit = (rowByte & bitMasks_[static_cast<size_t>(l - 1)]) != 0;
+                        int32_t end = l + 1;
+                        while (end <= bits &&
+                               ((rowByte & bitMasks_[static_cast<size_t>(end - 1)]) != 0) == lit)
+                            ++end;
+                        if (lit || ClearTextArea)
+                            paintRect(picBox, width, height, x0 + l * mag, y, (end - l) * mag, mag,
+                                      lit ? fontColor_ : picBox.backColor());
+                        l = end;
                     }
                 }
                 y += mag;
@@ -436,11 +462,12 @@ int32_t classFontMaster::DrawLetter(const std::string& sChar, Canvas& picBox, fl
     }
 }
 
-int32_t classFontMaster::DrawText(const std::string& sString, Canvas& picBox, float iXpos, float iYPos,
-                                  bool ClearTextArea) {
+int32_t classFontMaster::DrawText(const std::string& sString, Canvas& picBox, float iXpos,
+                                  float iYPos, bool ClearTextArea) {
     int64_t total = 0;
     for (char c : sString) {
-        total += DrawLetter(std::string(1, c), picBox, iXpos + static_cast<float>(total), iYPos, ClearTextArea);
+        total += DrawLetter(std::string(1, c), picBox, iXpos + static_cast<float>(total), iYPos,
+                            ClearTextArea);
     }
     return static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
 }
@@ -454,13 +481,15 @@ void classFontMaster::CycleIndexMarker(Canvas& picBox, bool show, float x, float
         invertRect(picBox, px, top, 1, bottom - top);
     } else {
         const Color back = picBox.backColor();
-        for (int64_t py = std::max<int64_t>(top, 0); py < std::min<int64_t>(bottom, picBox.height()); ++py) {
+        for (int64_t py = std::max<int64_t>(top, 0);
+             py < std::min<int64_t>(bottom, picBox.height()); ++py) {
             picBox.setDot(static_cast<int>(px), static_cast<int>(py), back);
         }
     }
 }
 
-void classFontMaster::HilightSelection(Canvas& picBox, bool /*show*/, float x, float y, float width, float height) {
+void classFontMaster::HilightSelection(Canvas& picBox, bool /*show*/, float x, float y, float width,
+                                       float height) {
     if (!(width > 0)) return;
     const int64_t left = roundPixel(x);
     const int64_t top = roundPixel(y);
@@ -470,15 +499,18 @@ void classFontMaster::HilightSelection(Canvas& picBox, bool /*show*/, float x, f
 // ---- properties ---------------------------------------------------------------
 
 int32_t classFontMaster::FontWidth() const {
-    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{magTimes_} * fontWidth_, INT32_MIN, INT32_MAX));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t{magTimes_} * fontWidth_, INT32_MIN, INT32_MAX));
 }
 
 int32_t classFontMaster::FontHeight() const {
-    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{magTimes_} * fontHeight_, INT32_MIN, INT32_MAX));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t{magTimes_} * fontHeight_, INT32_MIN, INT32_MAX));
 }
 
 int32_t classFontMaster::DisplayWidth() const {
-    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{magTimes_} * displayWidth_, INT32_MIN, INT32_MAX));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t{magTimes_} * displayWidth_, INT32_MIN, INT32_MAX));
 }
 
 void classFontMaster::DisplayWidth(int32_t value) { displayWidth_ = value; }

@@ -325,6 +325,12 @@ void FrameInfoClass::LineFontSize(int16_t font) {
 std::string FrameInfoClass::CurrentLineText() const {
     if (currentFrame_ < 1 || currentFrame_ > TotalFrames()) return {};
     const auto& lines = frames_[static_cast<size_t>(currentFrame_ - 1)].Lines;
+    if (lines.empty()) {
+        // The bound of a frame without lines cannot be read.
+        ErrorReport::report("FrameInfoClass.Property (Get) CurrentLineText", kErrSubscript,
+                            vbErrorText(kErrSubscript));
+        return {};
+    }
     if (currentLine_ < 1 || currentLine_ > static_cast<int>(lines.size())) return {};
     return lines[static_cast<size_t>(currentLine_ - 1)].CurrentLineText;
 }

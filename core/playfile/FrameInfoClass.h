@@ -192,7 +192,8 @@ public:
     // Inserts the clipboard's frames before frame `pasteTo` (1..TotalFrames+1)
     // while TotalFrames stays below TotalFramesAllowed. Returns the number of
     // frames pasted (less than the clipboard's count when the limit stopped it).
-    int PasteInfo(int16_t pasteTo, const FrameInfoClass* clipboard);
+    // The clipboard's own cursor ends on the last frame and line carried.
+    int PasteInfo(int16_t pasteTo, FrameInfoClass* clipboard);
 
     // ---- Statistics --------------------------------------------------------
     // Approximate play time on the display at dDisp's cursor, milliseconds.

@@ -88,18 +88,19 @@ void FrameInfoClass::CutInfo(int16_t& fromFrame, int16_t& toFrame, std::shared_p
     });
 }
 
-int FrameInfoClass::PasteInfo(int16_t pasteTo, const FrameInfoClass* clipboard) {
+int FrameInfoClass::PasteInfo(int16_t pasteTo, FrameInfoClass* clipboard) {
     return trapped("FrameInfoClass.Sub PasteInfo", 0, [&] {
         if (!clipboard) return 0;
         if (pasteTo < 1 || pasteTo > TotalFrames() + 1) subscriptError();
         // Pasting a playfile into itself reads from a snapshot.
         std::unique_ptr<FrameInfoClass> snapshot;
+        FrameInfoClass* source = clipboard;
         if (clipboard == this) {
             snapshot = std::make_unique<FrameInfoClass>(*this);
-            clipboard = snapshot.get();
+            source = snapshot.get();
         }
         currentFrame_ = pasteTo;
-        const int wanted = clipboard->TotalFrames();
+        const int wanted = source->TotalFrames();
         const int room = std::max(0, static_cast<int>(totalFramesAllowed_) - TotalFrames());
         const int count = std::min(wanted, room);
         if (count == 0) return 0;
@@ -112,7 +113,18 @@ int FrameInfoClass::PasteInfo(int16_t pasteTo, const FrameInfoClass* clipboard) 
         MakeLineVarsValid();
         for (int j = 1; j <= count; ++j)
             putInfoFromVariableIntoFrame(static_cast<int16_t>(pasteTo + j - 1), static_cast<int16_t>(j),
-                                         *clipboard);
+                                         *source);
+        if (source == clipboard) {
+            // The clipboard's cursor moved with every frame and line carried.
+            clipboard->currentFrame_ = static_cast<int16_t>(count);
+            for (int j = count; j >= 1; --j) {
+                const FrameInfoType& f = source->frameAt(static_cast<int16_t>(j));
+                if (carriesLines(f.FrameType) && !f.Lines.empty()) {
+                    clipboard->currentLine_ = static_cast<int16_t>(f.Lines.size());
+                    break;
+                }
+            }
+        }
         return count;
     });
 }

@@ -24,7 +24,7 @@ void appendInteger(std::string& out, int64_t value) {
 
 // Reads fields one after another; every failure is a readable reason.
 class FieldReader {
-public:
+  public:
     explicit FieldReader(std::string_view data) : d_(data) {}
 
     // The frame count of line 1.
@@ -41,34 +41,29 @@ public:
     }
 
     bool text(std::string& out, const char* what) {
-        skipBlanks();
-        if (pos_ >= d_.size()) return fail(pos_, "the file ends before ", what);
-        const size_t start = pos_;
-        if (d_[pos_] == '"') {
-            const size_t close = d_.find('"', pos_ + 1);
-            if (close == std::string_view::npos)
-                return fail(start, "no closing quote in ", what);
-            out.assign(d_.data() + pos_ + 1, close - pos_ - 1);
-            std::replace(out.begin(), out.end(), kQuoteStandIn, '"');
-            pos_ = close + 1;
-        } else {
-            // An unquoted field runs to the end of its line.
-            size_t end = d_.find_first_of("\r\n", pos_);
-            if (end == std::string_view::npos) end = d_.size();
-            out.assign(d_.data() + pos_, end - pos_);
-            while (!out.empty() && (out.back() == ' ' || out.back() == '\t')) out.pop_back();
-            std::replace(out.begin(), out.end(), kQuoteStandIn, '"');
-            pos_ = end;
-        }
-        // The rest of the field's line.
-        const size_t lf = d_.find('\n', pos_);
-        pos_ = lf == std::string_view::npos ? d_.size() : lf + 1;
-        lastStart_ = start;
+        std::string_view field;
+        if (!raw(field, what)) return false;
+        out.assign(field);
+        std::replace(out.begin(), out.end(), kQuoteStandIn, '"');
         return true;
     }
 
     bool number(double& out, const char* what) {
-        if (!text(scratch_, what)) return false;
+        std::string_view field;
+        if (!raw(field, what)) return false;
+        // Whole numbers, the usual case, are read where they stand.
+        if (plainInteger(field)) {
+            long long n = 0;
+            const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), n);
+            // "-0" keeps its sign through the general reader.
+            if (ec == std::errc() && end == field.data() + field.size() &&
+                (n != 0 || field[0] != '-')) {
+                out = static_cast<double>(n);
+                return true;
+            }
+        }
+        scratch_.assign(field);
+        std::replace(scratch_.begin(), scratch_.end(), kQuoteStandIn, '"');
         auto v = parseNumber(scratch_);
         if (!v) return fail(lastStart_, what, " is not a number: \"", scratch_, "\"");
         out = *v;
@@ -96,7 +91,14 @@ public:
     }
 
     bool boolean(bool& out, const char* what) {
-        if (!text(scratch_, what)) return false;
+        std::string_view field;
+        if (!raw(field, what)) return false;
+        if (field == "True" || field == "False") {
+            out = field == "True";
+            return true;
+        }
+        scratch_.assign(field);
+        std::replace(scratch_.begin(), scratch_.end(), kQuoteStandIn, '"');
         auto v = parseBool(scratch_);
         if (!v) return fail(lastStart_, what, " is not True or False: \"", scratch_, "\"");
         out = *v;
@@ -105,7 +107,7 @@ public:
 
     const std::string& error() const { return error_; }
 
-private:
+  private:
     std::optional<int16_t> integer(double v, size_t pos, const char* what) {
         try {
             return toInt16(v);
@@ -115,13 +117,49 @@ private:
         }
     }
 
+    // The next field as it stands in the file (quote stand-ins not yet replaced).
+    bool raw(std::string_view& out, const char* what) {
+        skipBlanks();
+        if (pos_ >= d_.size()) return fail(pos_, "the file ends before ", what);
+        const size_t start = pos_;
+        if (d_[pos_] == '"') {
+            const size_t close = d_.find('"', pos_ + 1);
+            if (close == std::string_view::npos) return fail(start, "no closing quote in ", what);
+            out = d_.substr(pos_ + 1, close - pos_ - 1);
+            pos_ = close + 1;
+        } else {
+            // An unquoted field runs to the end of its line.
+            size_t end = d_.find_first_of("\r\n", pos_);
+            if (end == std::string_view::npos) end = d_.size();
+            out = d_.substr(pos_, end - pos_);
+            while (!out.empty() && (out.back() == ' ' || out.back() == '\t')) out.remove_suffix(1);
+            pos_ = end;
+        }
+        // The rest of the field's line.
+        const size_t lf = d_.find('\n', pos_);
+        pos_ = lf == std::string_view::npos ? d_.size() : lf + 1;
+        lastStart_ = start;
+        return true;
+    }
+
+    // An optional minus and 1 to 15 digits: read exactly by from_chars.
+    static bool plainInteger(std::string_view f) {
+        const size_t first = !f.empty() && f[0] == '-' ? 1 : 0;
+        if (f.size() <= first || f.size() - first > 15) return false;
+        for (size_t i = first; i < f.size(); ++i)
+            if (f[i] < '0' || f[i] > '9') return false;
+        return true;
+    }
+
     void skipBlanks() {
-        while (pos_ < d_.size() && (d_[pos_] == ' ' || d_[pos_] == '\t' || d_[pos_] == '\r' || d_[pos_] == '\n'))
+        while (pos_ < d_.size() &&
+               (d_[pos_] == ' ' || d_[pos_] == '\t' || d_[pos_] == '\r' || d_[pos_] == '\n'))
             ++pos_;
     }
 
     size_t lineAt(size_t pos) const {
-        return 1 + static_cast<size_t>(std::count(d_.begin(), d_.begin() + static_cast<long>(std::min(pos, d_.size())), '\n'));
+        return 1 + static_cast<size_t>(std::count(
+                       d_.begin(), d_.begin() + static_cast<long>(std::min(pos, d_.size())), '\n'));
     }
 
     // The reason, with the file line of byte `pos`.
@@ -143,8 +181,9 @@ private:
 
 bool readLine(FieldReader& r, LineInfoType& l) {
     return r.text(l.CurrentLineText, "the line text") && r.int16(l.LineFontSize, "the line font") &&
-           r.boolean(l.Scrolling, "the scrolling flag") && r.boolean(l.Inverse, "the inverse flag") &&
-           r.boolean(l.Blinking, "the blinking flag") && r.text(l.LineCustomFont, "the custom font") &&
+           r.boolean(l.Scrolling, "the scrolling flag") &&
+           r.boolean(l.Inverse, "the inverse flag") && r.boolean(l.Blinking, "the blinking flag") &&
+           r.text(l.LineCustomFont, "the custom font") &&
            r.int16(l.LineReservedInt1, "a reserved line number") &&
            r.int16(l.LineReservedInt2, "a reserved line number") &&
            r.text(l.LineReservedString1, "a reserved line text") &&
@@ -152,7 +191,8 @@ bool readLine(FieldReader& r, LineInfoType& l) {
            r.text(l.LineReservedString3, "a reserved line text") &&
            r.int32(l.LineReservedLong1, "a reserved line number") &&
            r.int32(l.LineReservedLong2, "a reserved line number") &&
-           r.int32(l.LineReservedLong3, "a reserved line number") && r.boolean(l.Merge, "the merge flag") &&
+           r.int32(l.LineReservedLong3, "a reserved line number") &&
+           r.boolean(l.Merge, "the merge flag") &&
            r.boolean(l.LineReservedBool1, "a reserved line flag") &&
            r.boolean(l.LineReservedBool2, "a reserved line flag");
 }
@@ -161,14 +201,16 @@ bool readFrame(FieldReader& r, FrameInfoType& f) {
     if (!(r.text(f.commandfile, "the command file") && r.number(f.DelayTime, "the delay") &&
           r.int16(f.FontHeight, "the font height") && r.text(f.FrameName, "the frame name") &&
           r.int16(f.FrameType, "the frame type") && r.text(f.PicturefileName, "the picture file") &&
-          r.int16(f.PrefixCode, "the appear effect") && r.int16(f.SuffixCode, "the disappear effect") &&
+          r.int16(f.PrefixCode, "the appear effect") &&
+          r.int16(f.SuffixCode, "the disappear effect") &&
           r.int16(f.PictureFileDisplay, "the picture display") &&
           r.int16(f.PictureFileType, "the picture type") &&
           r.int16(f.TotalDisplayFramesUsedForThisFrame, "the display frame count") &&
           r.int16(f.RowHeightForGrid, "the row height") &&
-          r.int16(f.SendCommandFileAsIs, "the send-as-is flag") && r.int16(f.OverlayFrame, "the overlay flag") &&
-          r.int16(f.AVIFrames, "the movie mode") && r.int16(f.FastScroll, "the fast-scroll flag") &&
-          r.text(f.AudioFile, "the audio file") && r.text(f.FrameReservedString1, "a reserved frame text") &&
+          r.int16(f.SendCommandFileAsIs, "the send-as-is flag") &&
+          r.int16(f.OverlayFrame, "the overlay flag") && r.int16(f.AVIFrames, "the movie mode") &&
+          r.int16(f.FastScroll, "the fast-scroll flag") && r.text(f.AudioFile, "the audio file") &&
+          r.text(f.FrameReservedString1, "a reserved frame text") &&
           r.text(f.FrameReservedString2, "a reserved frame text") &&
           r.text(f.FrameReservedString3, "a reserved frame text") &&
           r.text(f.FrameReservedString4, "a reserved frame text") &&
@@ -217,8 +259,9 @@ PlayfileTextFile::ReadResult PlayfileTextFile::read(std::string_view bytes) {
     for (int i = 1; i <= *count; ++i) {
         FrameInfoType f;
         if (!readFrame(r, f)) {
-            result.error = "frame " + std::to_string(i) + ", " +
-                           (r.error().empty() ? std::string("the line count is below 1") : r.error());
+            result.error =
+                "frame " + std::to_string(i) + ", " +
+                (r.error().empty() ? std::string("the line count is below 1") : r.error());
             result.frames.clear();
             return result;
         }
@@ -232,8 +275,10 @@ std::string PlayfileTextFile::write(const std::vector<FrameInfoType>& frames) {
     std::string out;
     size_t estimate = 16;
     for (const auto& f : frames) {
-        estimate += 300 + f.commandfile.size() + f.PicturefileName.size() + f.FrameName.size() + f.AudioFile.size();
-        for (const auto& l : f.Lines) estimate += 120 + l.CurrentLineText.size() + l.LineCustomFont.size();
+        estimate += 300 + f.commandfile.size() + f.PicturefileName.size() + f.FrameName.size() +
+                    f.AudioFile.size();
+        for (const auto& l : f.Lines)
+            estimate += 120 + l.CurrentLineText.size() + l.LineCustomFont.size();
     }
     out.reserve(estimate);
     out += ' ';

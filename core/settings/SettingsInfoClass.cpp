@@ -6,6 +6,7 @@
 #include "core/settings/ClassIDGenerator.h"
 #include "core/settings/clsSystemDirectory.h"
 #include "platform/Error.h"
+#include "platform/FileLock.h"
 #include "platform/IniFile.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
@@ -193,6 +194,8 @@ void SettingsInfoClass::GetSettingsFromDisk(const std::string& sFileName) {
 bool SettingsInfoClass::SaveSettingsToDisk(const std::string& sFileName) {
     return trapped("SettingsInfoClass::SaveSettingsToDisk", false, [&] {
         std::string path = SettingsFilePath();
+        // Other programs of the suite write this ini too.
+        FileLock lock(FileLock::lockFileFor(path), true);
         IniFile ini(path);
         std::string error;
         // An ini that exists but cannot be read is left alone rather than

@@ -151,3 +151,10 @@ TEST_F(CommandKeys, RegistryNamesTheFile) {
                                     kSep + "\r\n");
     EXPECT_FALSE(std::filesystem::exists(keyFile()));
 }
+
+TEST_F(CommandKeys, CreationMakesTheFolderOfTheFile) {
+    auto folder = lumi::test::makeTempDir("keys") / "not" / "yet";
+    SetRegValue("LumicueLite", "Commands", "KeyByteFile", (folder / "keys.dat").string());
+    clsCommandInterface keys(clsCommandInterface::Mode::ReadOnly);
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+}

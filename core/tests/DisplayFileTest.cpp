@@ -4,6 +4,7 @@
 
 #include "core/displays/DisplayDatabaseClass.h"
 #include "core/tests/DisplayDbTestSupport.h"
+#include "platform/Error.h"
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
 
@@ -278,4 +279,31 @@ TEST_F(DisplayFile, WriterRefusesATextTheFileCannotHold) {
               "5a display text holds a double quote, a carriage return or a line feed while writing Display data "
               "to disk");
     EXPECT_EQ(readBytes(appFolder() / "Displays.dat"), kLobby);
+}
+
+TEST_F(DisplayFile, AListThatReadsCanAlwaysBeSaved) {
+    // An unquoted name holding a double quote, and a lone CR inside a quoted
+    // field: the reader keeps what the writer can write back.
+    writeBytes(appFolder() / "Displays.dat", recordWith({{1, "Lob\"by"}, {23, "\"96\r00\""}}));
+    DisplayDatabaseClass db;
+    ASSERT_TRUE(db.RetrieveAllDisplayInfoFromDisk());
+    ASSERT_EQ(db.TotalDisplays(), 1);
+    EXPECT_EQ(db.Records()[0].DisplayName, "Lobby");
+    EXPECT_EQ(db.Records()[0].BaudRate, "9600");
+    EXPECT_NE(ErrorReport::lastReport().find("2 double quote"), std::string::npos) << ErrorReport::lastReport();
+    ScopedScriptedMessageBoxes boxes;
+    ASSERT_TRUE(db.WriteAllDisplaysToDisk());
+    EXPECT_TRUE(boxes->shown().empty());
+    EXPECT_EQ(readBytes(appFolder() / "Displays.dat"), kLobby);
+}
+
+TEST_F(DisplayFile, WriteFailureOtherThanRightsGivesNumberAndDescription) {
+    DisplayDatabaseClass db;
+    fillLobby(db);
+    ScopedScriptedMessageBoxes boxes;
+    std::string name = "no such folder/Displays.dat";
+    EXPECT_FALSE(db.WriteAllDisplaysToDisk(name));
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->shown()[0].title, "Error Occurred");
+    EXPECT_EQ(boxes->shown()[0].prompt, "76Path not found while writing Display data to disk");
 }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
@@ -96,6 +100,29 @@ TEST(AtomicFile, ReplacesWholeOrNotAtAll) {
     ASSERT_TRUE(saveFileAtomically(dir / "private.reg", "s", nullptr, true));
     EXPECT_EQ(std::filesystem::status(dir / "private.reg").permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST(AtomicFile, SweepsStaleTemporariesOfItsTarget) {
+    auto dir = test::makeTempDir("sweep");
+    auto file = dir / "Displays.dat";
+    auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
+    // Left by killed saves: an old one of this target, a fresh one, an old one
+    // of another file, and an old one still locked by a save in progress.
+    for (const char* name : {".Displays.dat.aB3xYz", ".Displays.dat.fresh1", ".Other.dat.aB3xYz",
+                             ".Displays.dat.locked"})
+        test::writeBytes(dir / name, "partial");
+    for (const char* name : {".Displays.dat.aB3xYz", ".Other.dat.aB3xYz", ".Displays.dat.locked"})
+        std::filesystem::last_write_time(dir / name, old);
+    int held = ::open((dir / ".Displays.dat.locked").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    ASSERT_TRUE(saveFileAtomically(file, "whole"));
+    EXPECT_FALSE(std::filesystem::exists(dir / ".Displays.dat.aB3xYz"));
+    EXPECT_TRUE(std::filesystem::exists(dir / ".Displays.dat.fresh1"));
+    EXPECT_TRUE(std::filesystem::exists(dir / ".Other.dat.aB3xYz"));
+    EXPECT_TRUE(std::filesystem::exists(dir / ".Displays.dat.locked"));
+    ::close(held);
 }
 
 TEST(Wait, PollsThroughTheSuiteClock) {

@@ -1,5 +1,10 @@
 #include "scheduling/database/SchedulerDatabase.h"
 
+#include <deque>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
 #include "platform/Text.h"
 #include "scheduling/database/SqlSession.h"
 
@@ -10,23 +15,27 @@ namespace {
 using Row = SqlSession::Row;
 
 // The SignList columns every row reader selects, in SignListRow order.
-#define SIGN_COLUMNS                                                                                         \
-    "s.DisplayID, s.Display_Type, s.Display_Height, s.Display_Width, s.Display_Address, s.Display_Location, " \
-    "s.ROM_Version, s.Max_Frame_Entries, s.Enabled, s.Display_Manager, s.ShowbyDefault, s.Default_Message, "   \
-    "s.Default_PlayFile, s.CommPort, s.IPAddress, s.Baud_Rate, s.Telephone, s.DMStatus, s.Status, "           \
+#define SIGN_COLUMNS                                                                      \
+    "s.DisplayID, s.Display_Type, s.Display_Height, s.Display_Width, s.Display_Address, " \
+    "s.Display_Location, "                                                                \
+    "s.ROM_Version, s.Max_Frame_Entries, s.Enabled, s.Display_Manager, s.ShowbyDefault, " \
+    "s.Default_Message, "                                                                 \
+    "s.Default_PlayFile, s.CommPort, s.IPAddress, s.Baud_Rate, s.Telephone, s.DMStatus, " \
+    "s.Status, "                                                                          \
     "s.Schedule_Changed, CAST(s.LastUpdate AS TEXT), s.InstantMessage, s.IMonDisplay"
 
-
 // The PlayFileRegistry columns, in PlayFileEntry order.
-#define ENTRY_COLUMNS                                                                                     \
-    "p.ID, p.File_Name, p.Author, CAST(p.Date_Created AS TEXT), CAST(p.Start_Time AS TEXT), "             \
-    "CAST(p.Stop_Time AS TEXT), p.Reoccurance_Code, p.Display_Name, p.User_Action, CAST(p.Sent_Time AS TEXT), " \
+#define ENTRY_COLUMNS                                                                         \
+    "p.ID, p.File_Name, p.Author, CAST(p.Date_Created AS TEXT), CAST(p.Start_Time AS TEXT), " \
+    "CAST(p.Stop_Time AS TEXT), p.Reoccurance_Code, p.Display_Name, p.User_Action, "          \
+    "CAST(p.Sent_Time AS TEXT), "                                                             \
     "CAST(p.Register_Time AS TEXT), p.OnDisplay, p.ReadyToGo, p.Play_Counter, p.PlayEntryNumber"
 constexpr int kEntryColumnCount = 15;
 
 // Rows of the engine's enabled displays.
 #define ENGINE_DISPLAYS "s.Enabled = 'Enabled' AND lower(s.Display_Manager) = lower(?)"
-#define JOIN_ENTRIES "FROM PlayFileRegistry p JOIN SignList s ON lower(s.DisplayID) = lower(p.Display_Name)"
+#define JOIN_ENTRIES \
+    "FROM PlayFileRegistry p JOIN SignList s ON lower(s.DisplayID) = lower(p.Display_Name)"
 
 QVariant T(const std::string& s) { return SqlSession::text(s); }
 QVariant I(std::int64_t n) { return QVariant(static_cast<qlonglong>(n)); }
@@ -139,13 +148,16 @@ struct SchedulerDatabase::Impl {
     DbStatus insertSignRow(const SchedulerDisplayRecord& r, const std::string& enabled) {
         const Connection c = allFour(r);
         return session.exec(
-            "INSERT INTO SignList (DisplayID, Display_Type, Display_Height, Display_Width, Display_Address, "
-            "Display_Location, ROM_Version, Max_Frame_Entries, Enabled, Display_Manager, ShowbyDefault, "
+            "INSERT INTO SignList (DisplayID, Display_Type, Display_Height, Display_Width, "
+            "Display_Address, "
+            "Display_Location, ROM_Version, Max_Frame_Entries, Enabled, Display_Manager, "
+            "ShowbyDefault, "
             "Default_Message, Default_PlayFile, CommPort, IPAddress, Baud_Rate, Telephone) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
             {T(r.name), T(r.displayType), r.height, r.width, T(r.displayIds), T(sched::kSomewhere),
              T(sched::kRomVersion), sched::kMaxFrameEntries, T(enabled), T(sched::kDefaultManager),
-             T(sched::kBlankScreen), T(""), T(""), T(c.commPort), T(c.ipAddress), T(c.baudRate), T(c.telephone)});
+             T(sched::kBlankScreen), T(""), T(""), T(c.commPort), T(c.ipAddress), T(c.baudRate),
+             T(c.telephone)});
     }
 
     DbStatus insertUserRow(const std::string& displayName) {
@@ -154,16 +166,30 @@ struct SchedulerDatabase::Impl {
     }
 
     // Refreshes an existing row (matched by its own DisplayID, exactly).
-    DbStatus refreshSignRow(const std::string& rowId, const SchedulerDisplayRecord& r, const char* enabled) {
+    DbStatus refreshSignRow(const std::string& rowId, const SchedulerDisplayRecord& r,
+                            const char* enabled) {
         const Connection c = byMethod(r);
         std::string sql =
-            "UPDATE SignList SET Display_Type = ?, Display_Height = ?, Display_Width = ?, Display_Address = ?, "
+            "UPDATE SignList SET Display_Type = ?, Display_Height = ?, Display_Width = ?, "
+            "Display_Address = ?, "
             "Display_Location = ?, ROM_Version = ?, Max_Frame_Entries = ?, Display_Manager = ?, "
-            "ShowbyDefault = ?, Default_Message = ?, Default_PlayFile = ?, CommPort = ?, IPAddress = ?, "
+            "ShowbyDefault = ?, Default_Message = ?, Default_PlayFile = ?, CommPort = ?, IPAddress "
+            "= ?, "
             "Baud_Rate = ?, Telephone = ?";
-        QVariantList binds{T(r.displayType), r.height, r.width, T(r.displayIds), T(sched::kSomewhere),
-                           T(sched::kRomVersion), sched::kMaxFrameEntries, T(sched::kDefaultManager),
-                           T(sched::kBlankScreen), T(""), T(""), T(c.commPort), T(c.ipAddress), T(c.baudRate),
+        QVariantList binds{T(r.displayType),
+                           r.height,
+                           r.width,
+                           T(r.displayIds),
+                           T(sched::kSomewhere),
+                           T(sched::kRomVersion),
+                           sched::kMaxFrameEntries,
+                           T(sched::kDefaultManager),
+                           T(sched::kBlankScreen),
+                           T(""),
+                           T(""),
+                           T(c.commPort),
+                           T(c.ipAddress),
+                           T(c.baudRate),
                            T(c.telephone)};
         if (enabled) {
             sql += ", Enabled = ?";
@@ -181,30 +207,90 @@ struct SchedulerDatabase::Impl {
         const std::vector<SchedulerDisplayRecord>& records,
         const std::function<DbStatus(const std::string&, const SchedulerDisplayRecord&)>& matched,
         const std::function<DbStatus(const std::string&)>& unmatched) {
-        auto ids = session.select("SELECT DisplayID FROM SignList ORDER BY lower(DisplayID), DisplayID", {});
+        auto ids = session.select(
+            "SELECT DisplayID FROM SignList ORDER BY lower(DisplayID), DisplayID", {});
         if (!ids.ok()) return ids.status();
-        std::vector<SchedulerDisplayRecord> left = records;
-        std::vector<std::string> done;
+        // The records not yet matched, by name without regard to case, in list order.
+        std::unordered_map<std::string, std::deque<std::size_t>> waiting;
+        for (std::size_t i = 0; i < records.size(); ++i)
+            waiting[toUpper(records[i].name)].push_back(i);
+        std::vector<bool> taken(records.size(), false);
+        std::unordered_set<std::string> done;
         for (const Row& r : *ids) {
             const std::string id = SqlSession::textOf(r[0]);
-            auto it = std::find_if(left.begin(), left.end(),
-                                   [&](const SchedulerDisplayRecord& d) { return iequals(d.name, id); });
+            auto it = waiting.find(toUpper(id));
             DbStatus s;
-            if (it != left.end()) {
-                s = matched(id, *it);
-                left.erase(it);
-                done.push_back(id);
-            } else if (std::none_of(done.begin(), done.end(), [&](const std::string& d) { return d == id; })) {
+            if (it != waiting.end() && !it->second.empty()) {
+                const std::size_t i = it->second.front();
+                it->second.pop_front();
+                s = matched(id, records[i]);
+                taken[i] = true;
+                done.insert(id);
+            } else if (!done.count(id)) {
                 s = unmatched(id);
             }
             if (!s.ok()) return s;
         }
+        std::vector<SchedulerDisplayRecord> left;
+        for (std::size_t i = 0; i < records.size(); ++i)
+            if (!taken[i]) left.push_back(records[i]);
         return left;
+    }
+
+    // Writes one entry (see queueEntry) inside the running transaction; `id`
+    // becomes the id of the (first) row written. Marking its display changed
+    // is left to the caller.
+    DbStatus queueOne(const NewScheduleEntry& e, QueueMode mode, const QVariant& now,
+                      std::int64_t& id) {
+        auto existing = session.select(
+            "SELECT ID FROM PlayFileRegistry WHERE lower(File_Name) = lower(?) "
+            "AND lower(Display_Name) = lower(?) ORDER BY ID",
+            {T(e.fileName), T(e.displayName)});
+        if (!existing.ok()) return existing.status();
+        const QVariantList values{T(e.fileName),
+                                  T(e.author),
+                                  now,
+                                  SqlSession::time(e.startTime),
+                                  SqlSession::time(e.stopTime),
+                                  static_cast<int>(static_cast<std::int16_t>(e.reoccuranceCode)),
+                                  T(e.displayName),
+                                  T(e.userAction),
+                                  SqlSession::nullTime()};
+        DbStatus w;
+        if (existing->empty()) {
+            w = session.exec(
+                "INSERT INTO PlayFileRegistry (File_Name, Author, Date_Created, Start_Time, "
+                "Stop_Time, Reoccurance_Code, Display_Name, User_Action, Sent_Time) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                values);
+            if (!w.ok()) return w;
+            auto last = session.select(
+                "SELECT MAX(ID) FROM PlayFileRegistry WHERE lower(File_Name) = lower(?) "
+                "AND lower(Display_Name) = lower(?)",
+                {T(e.fileName), T(e.displayName)});
+            if (!last.ok()) return last.status();
+            id = last->empty() ? 0 : last->front().front().toLongLong();
+        } else {
+            const size_t count = mode == QueueMode::OverwriteAll ? existing->size() : 1;
+            id = existing->front().front().toLongLong();
+            for (size_t i = 0; i < count; ++i) {
+                QVariantList binds = values;
+                binds.push_back((*existing)[i].front());
+                w = session.exec(
+                    "UPDATE PlayFileRegistry SET File_Name = ?, Author = ?, Date_Created = ?, "
+                    "Start_Time = ?, Stop_Time = ?, Reoccurance_Code = ?, Display_Name = ?, "
+                    "User_Action = ?, Sent_Time = ? WHERE ID = ?",
+                    binds);
+                if (!w.ok()) return w;
+            }
+        }
+        return DbStatus::success();
     }
 
     DbStatus markChanged(const std::string& name, const QVariant& now) {
         return session.exec(
-            "UPDATE SignList SET Schedule_Changed = TRUE, LastUpdate = ? WHERE lower(DisplayID) = lower(?)",
+            "UPDATE SignList SET Schedule_Changed = TRUE, LastUpdate = ? WHERE lower(DisplayID) = "
+            "lower(?)",
             {now, T(name)});
     }
 };
@@ -224,11 +310,13 @@ DbResult<DbTime> SchedulerDatabase::now() { return d_->session.now(); }
 // --- Displays ------------------------------------------------------------------
 
 DbResult<std::vector<SignListRow>> SchedulerDatabase::displays() {
-    return d_->signRows("SELECT " SIGN_COLUMNS " FROM SignList s ORDER BY lower(s.DisplayID), s.DisplayID", {});
+    return d_->signRows(
+        "SELECT " SIGN_COLUMNS " FROM SignList s ORDER BY lower(s.DisplayID), s.DisplayID", {});
 }
 
 DbResult<std::optional<SignListRow>> SchedulerDatabase::display(const std::string& name) {
-    auto rows = d_->signRows("SELECT " SIGN_COLUMNS " FROM SignList s WHERE lower(s.DisplayID) = lower(?)", {T(name)});
+    auto rows = d_->signRows(
+        "SELECT " SIGN_COLUMNS " FROM SignList s WHERE lower(s.DisplayID) = lower(?)", {T(name)});
     if (!rows.ok()) return rows.status();
     if (rows->empty()) return std::optional<SignListRow>{};
     return std::optional<SignListRow>{rows->front()};
@@ -236,24 +324,29 @@ DbResult<std::optional<SignListRow>> SchedulerDatabase::display(const std::strin
 
 DbResult<bool> SchedulerDatabase::isDisplayEnabled(const std::string& name) {
     auto rows = d_->session.select(
-        "SELECT s.DisplayID FROM SignList s WHERE s.Enabled = 'Enabled' AND lower(s.DisplayID) = lower(?)", {T(name)});
+        "SELECT s.DisplayID FROM SignList s WHERE s.Enabled = 'Enabled' AND lower(s.DisplayID) = "
+        "lower(?)",
+        {T(name)});
     if (!rows.ok()) return rows.status();
     return !rows->empty();
 }
 
 DbResult<std::vector<SignListRow>> SchedulerDatabase::enabledDisplays() {
-    return d_->signRows("SELECT " SIGN_COLUMNS " FROM SignList s WHERE s.Enabled = 'Enabled' "
+    return d_->signRows("SELECT " SIGN_COLUMNS
+                        " FROM SignList s WHERE s.Enabled = 'Enabled' "
                         "ORDER BY lower(s.DisplayID), s.DisplayID",
                         {});
 }
 
-DbResult<std::vector<SignListRow>> SchedulerDatabase::engineDisplays(const std::string& engineName) {
+DbResult<std::vector<SignListRow>> SchedulerDatabase::engineDisplays(
+    const std::string& engineName) {
     return d_->signRows("SELECT " SIGN_COLUMNS " FROM SignList s WHERE " ENGINE_DISPLAYS
                         " ORDER BY lower(s.DisplayID), s.DisplayID",
                         {T(engineName)});
 }
 
-DbResult<DisplaySyncCounts> SchedulerDatabase::refreshDisplayRows(const std::vector<SchedulerDisplayRecord>& records) {
+DbResult<DisplaySyncCounts> SchedulerDatabase::refreshDisplayRows(
+    const std::vector<SchedulerDisplayRecord>& records) {
     DisplaySyncCounts counts;
     DbStatus s = d_->session.transaction([&]() -> DbStatus {
         counts = {};
@@ -266,10 +359,12 @@ DbResult<DisplaySyncCounts> SchedulerDatabase::refreshDisplayRows(const std::vec
                 ++counts.updated;
                 return d_->session.exec(
                     "UPDATE SignList SET Display_Type = ?, Display_Height = ?, Display_Width = ?, "
-                    "Display_Address = ?, Display_Manager = ?, CommPort = ?, IPAddress = ?, Baud_Rate = ?, "
+                    "Display_Address = ?, Display_Manager = ?, CommPort = ?, IPAddress = ?, "
+                    "Baud_Rate = ?, "
                     "Telephone = ? WHERE DisplayID = ?",
-                    {T(r.displayType), r.height, r.width, T(r.displayIds), T(sched::kDefaultManager), T(c.commPort),
-                     T(c.ipAddress), T(c.baudRate), T(c.telephone), T(id)});
+                    {T(r.displayType), r.height, r.width, T(r.displayIds),
+                     T(sched::kDefaultManager), T(c.commPort), T(c.ipAddress), T(c.baudRate),
+                     T(c.telephone), T(id)});
             },
             [&](const std::string& id) {
                 ++counts.deleted;
@@ -281,8 +376,8 @@ DbResult<DisplaySyncCounts> SchedulerDatabase::refreshDisplayRows(const std::vec
     return counts;
 }
 
-DbResult<DisplaySyncCounts> SchedulerDatabase::exportDisplayList(const std::vector<SchedulerDisplayRecord>& records,
-                                                                 ExportEnabled enabled) {
+DbResult<DisplaySyncCounts> SchedulerDatabase::exportDisplayList(
+    const std::vector<SchedulerDisplayRecord>& records, ExportEnabled enabled) {
     DisplaySyncCounts counts;
     const bool enableAll = enabled == ExportEnabled::EnableAll;
     DbStatus s = d_->session.transaction([&]() -> DbStatus {
@@ -314,15 +409,16 @@ DbResult<DisplaySyncCounts> SchedulerDatabase::exportDisplayList(const std::vect
     return counts;
 }
 
-DbResult<int> SchedulerDatabase::addMissingDisplays(const std::vector<SchedulerDisplayRecord>& records) {
+DbResult<int> SchedulerDatabase::addMissingDisplays(
+    const std::vector<SchedulerDisplayRecord>& records) {
     int inserted = 0;
     DbStatus s = d_->session.transaction([&]() -> DbStatus {
         inserted = 0;
         DbStatus st = d_->session.lockName("table", "SignList");
         if (!st.ok()) return st;
         for (const SchedulerDisplayRecord& r : records) {
-            auto have = d_->session.select("SELECT DisplayID FROM SignList WHERE lower(DisplayID) = lower(?)",
-                                           {T(r.name)});
+            auto have = d_->session.select(
+                "SELECT DisplayID FROM SignList WHERE lower(DisplayID) = lower(?)", {T(r.name)});
             if (!have.ok()) return have.status();
             if (!have->empty()) continue;
             st = d_->insertSignRow(r, sched::kEnabled);
@@ -339,8 +435,12 @@ DbResult<int> SchedulerDatabase::addMissingDisplays(const std::vector<SchedulerD
 DbStatus SchedulerDatabase::registerDisplay(const SchedulerDisplayRecord& record, bool enabled) {
     return d_->session.transaction([&]() -> DbStatus {
         DbStatus s = d_->session.lockName("table", "SignList");
-        if (s.ok()) s = d_->session.exec("DELETE FROM UserAccess WHERE lower(DisplayID) = lower(?)", {T(record.name)});
-        if (s.ok()) s = d_->session.exec("DELETE FROM SignList WHERE lower(DisplayID) = lower(?)", {T(record.name)});
+        if (s.ok())
+            s = d_->session.exec("DELETE FROM UserAccess WHERE lower(DisplayID) = lower(?)",
+                                 {T(record.name)});
+        if (s.ok())
+            s = d_->session.exec("DELETE FROM SignList WHERE lower(DisplayID) = lower(?)",
+                                 {T(record.name)});
         if (s.ok()) s = d_->insertSignRow(record, enabled ? sched::kEnabled : sched::kDisabled);
         if (s.ok()) s = d_->insertUserRow(record.name);
         return s;
@@ -352,21 +452,25 @@ DbStatus SchedulerDatabase::renameDisplay(const std::string& oldName, const std:
         DbStatus lock = d_->session.lockName("table", "SignList");
         if (!lock.ok()) return lock;
         if (!iequals(oldName, newName)) {
-            auto clash = d_->session.select("SELECT DisplayID FROM SignList WHERE lower(DisplayID) = lower(?)",
-                                            {T(newName)});
+            auto clash = d_->session.select(
+                "SELECT DisplayID FROM SignList WHERE lower(DisplayID) = lower(?)", {T(newName)});
             if (!clash.ok()) return clash.status();
             if (!clash->empty())
-                return DbStatus::failure(DbErrorKind::Duplicate,
-                                         "The scheduler database already holds a display named " + newName + ".");
+                return DbStatus::failure(
+                    DbErrorKind::Duplicate,
+                    "The scheduler database already holds a display named " + newName + ".");
         }
-        DbStatus s = d_->session.exec("UPDATE SignList SET DisplayID = ? WHERE lower(DisplayID) = lower(?)",
-                                      {T(newName), T(oldName)});
+        DbStatus s =
+            d_->session.exec("UPDATE SignList SET DisplayID = ? WHERE lower(DisplayID) = lower(?)",
+                             {T(newName), T(oldName)});
         if (s.ok())
-            s = d_->session.exec("UPDATE PlayFileRegistry SET Display_Name = ? WHERE lower(Display_Name) = lower(?)",
-                                 {T(newName), T(oldName)});
+            s = d_->session.exec(
+                "UPDATE PlayFileRegistry SET Display_Name = ? WHERE lower(Display_Name) = lower(?)",
+                {T(newName), T(oldName)});
         if (s.ok())
-            s = d_->session.exec("UPDATE UserAccess SET DisplayID = ? WHERE lower(DisplayID) = lower(?)",
-                                 {T(newName), T(oldName)});
+            s = d_->session.exec(
+                "UPDATE UserAccess SET DisplayID = ? WHERE lower(DisplayID) = lower(?)",
+                {T(newName), T(oldName)});
         return s;
     });
 }
@@ -377,11 +481,14 @@ DbStatus SchedulerDatabase::deleteDisplay(const std::string& name) {
 
 DbStatus SchedulerDatabase::setDisplayEnabled(const std::string& name, bool enabled) {
     return d_->session.transaction([&]() -> DbStatus {
-        DbStatus s = d_->session.exec("UPDATE SignList SET Enabled = ? WHERE lower(DisplayID) = lower(?)",
-                                      {T(enabled ? sched::kEnabled : sched::kDisabled), T(name)});
+        DbStatus s =
+            d_->session.exec("UPDATE SignList SET Enabled = ? WHERE lower(DisplayID) = lower(?)",
+                             {T(enabled ? sched::kEnabled : sched::kDisabled), T(name)});
         if (s.ok() && !enabled)
-            s = d_->session.exec("UPDATE PlayFileRegistry SET OnDisplay = FALSE WHERE lower(Display_Name) = lower(?)",
-                                 {T(name)});
+            s = d_->session.exec(
+                "UPDATE PlayFileRegistry SET OnDisplay = FALSE WHERE lower(Display_Name) = "
+                "lower(?)",
+                {T(name)});
         return s;
     });
 }
@@ -411,10 +518,12 @@ DbResult<bool> SchedulerDatabase::anyAwaitingEngine(const std::vector<std::strin
 }
 
 DbResult<bool> SchedulerDatabase::anyChangeTakenUp(const std::optional<std::string>& name) {
-    auto rows = name ? d_->session.select("SELECT DisplayID FROM SignList WHERE Schedule_Changed = FALSE "
-                                          "AND lower(DisplayID) = lower(?)",
-                                          {T(*name)})
-                     : d_->session.select("SELECT DisplayID FROM SignList WHERE Schedule_Changed = FALSE", {});
+    auto rows = name ? d_->session.select(
+                           "SELECT DisplayID FROM SignList WHERE Schedule_Changed = FALSE "
+                           "AND lower(DisplayID) = lower(?)",
+                           {T(*name)})
+                     : d_->session.select(
+                           "SELECT DisplayID FROM SignList WHERE Schedule_Changed = FALSE", {});
     if (!rows.ok()) return rows.status();
     return !rows->empty();
 }
@@ -423,19 +532,22 @@ DbResult<std::vector<UserDisplayRow>> SchedulerDatabase::userDisplays(const std:
     auto rows = d_->session.select(
         "SELECT s.DisplayID, s.DMStatus, s.InstantMessage FROM UserAccess u "
         "JOIN SignList s ON lower(s.DisplayID) = lower(u.DisplayID) "
-        "WHERE s.Enabled = 'Enabled' AND lower(u.User_Name) = lower(?) ORDER BY lower(s.DisplayID), s.DisplayID",
+        "WHERE s.Enabled = 'Enabled' AND lower(u.User_Name) = lower(?) ORDER BY "
+        "lower(s.DisplayID), s.DisplayID",
         {T(userName)});
     if (!rows.ok()) return rows.status();
     std::vector<UserDisplayRow> out;
     for (const Row& r : *rows)
-        out.push_back({SqlSession::textOf(r[0]), SqlSession::textOf(r[1]), SqlSession::textOf(r[2])});
+        out.push_back(
+            {SqlSession::textOf(r[0]), SqlSession::textOf(r[1]), SqlSession::textOf(r[2])});
     return out;
 }
 
 // --- Engine names ---------------------------------------------------------------
 
 DbResult<bool> SchedulerDatabase::engineNameExists(const std::string& engineName) {
-    auto rows = d_->session.select("SELECT DMName FROM DMList WHERE lower(DMName) = lower(?)", {T(engineName)});
+    auto rows = d_->session.select("SELECT DMName FROM DMList WHERE lower(DMName) = lower(?)",
+                                   {T(engineName)});
     if (!rows.ok()) return rows.status();
     return !rows->empty();
 }
@@ -446,7 +558,8 @@ DbResult<bool> SchedulerDatabase::registerEngineName(const std::string& engineNa
         added = false;
         DbStatus st = d_->session.lockName("table", "DMList");
         if (!st.ok()) return st;
-        auto rows = d_->session.select("SELECT DMName FROM DMList WHERE lower(DMName) = lower(?)", {T(engineName)});
+        auto rows = d_->session.select("SELECT DMName FROM DMList WHERE lower(DMName) = lower(?)",
+                                       {T(engineName)});
         if (!rows.ok()) return rows.status();
         if (!rows->empty()) return DbStatus::success();
         st = d_->session.exec("INSERT INTO DMList (DMName) VALUES (?)", {T(engineName)});
@@ -460,20 +573,24 @@ DbResult<bool> SchedulerDatabase::registerEngineName(const std::string& engineNa
 // --- Engine state -----------------------------------------------------------------
 
 DbStatus SchedulerDatabase::engineStarted(const std::string& engineName) {
-    return d_->session.exec("UPDATE SignList SET DMStatus = '', Status = 'Refreshing' "
-                            "WHERE Enabled = 'Enabled' AND lower(Display_Manager) = lower(?)",
-                            {T(engineName)});
+    return d_->session.exec(
+        "UPDATE SignList SET DMStatus = '', Status = 'Refreshing' "
+        "WHERE Enabled = 'Enabled' AND lower(Display_Manager) = lower(?)",
+        {T(engineName)});
 }
 
 DbStatus SchedulerDatabase::engineStopped(const std::string& engineName) {
-    return d_->session.exec("UPDATE SignList SET DMStatus = 'Turned OFF' WHERE lower(Display_Manager) = lower(?)",
-                            {T(engineName)});
+    return d_->session.exec(
+        "UPDATE SignList SET DMStatus = 'Turned OFF' WHERE lower(Display_Manager) = lower(?)",
+        {T(engineName)});
 }
 
-DbResult<std::vector<std::string>> SchedulerDatabase::changedDisplays(const std::string& engineName) {
-    auto rows = d_->session.select("SELECT s.DisplayID FROM SignList s WHERE s.Schedule_Changed = TRUE AND " ENGINE_DISPLAYS
-                                   " ORDER BY lower(s.DisplayID)",
-                                   {T(engineName)});
+DbResult<std::vector<std::string>> SchedulerDatabase::changedDisplays(
+    const std::string& engineName) {
+    auto rows = d_->session.select(
+        "SELECT s.DisplayID FROM SignList s WHERE s.Schedule_Changed = TRUE AND " ENGINE_DISPLAYS
+        " ORDER BY lower(s.DisplayID)",
+        {T(engineName)});
     if (!rows.ok()) return rows.status();
     std::vector<std::string> out;
     for (const Row& r : *rows) out.push_back(SqlSession::textOf(r[0]));
@@ -486,96 +603,95 @@ DbResult<std::vector<std::string>> SchedulerDatabase::changedDisplays(const std:
 
 DbStatus SchedulerDatabase::clearScheduleChanged(const std::string& name, DbTime passStart) {
     return d_->withNow([&](const QVariant& now) {
-        return d_->session.exec("UPDATE SignList SET Schedule_Changed = FALSE WHERE lower(DisplayID) = lower(?) "
-                                "AND " UNCHANGED_SINCE,
-                                {T(name), SqlSession::time(passStart), now});
+        return d_->session.exec(
+            "UPDATE SignList SET Schedule_Changed = FALSE WHERE lower(DisplayID) = lower(?) "
+            "AND " UNCHANGED_SINCE,
+            {T(name), SqlSession::time(passStart), now});
     });
 }
 
 DbStatus SchedulerDatabase::finishPass(const std::string& engineName, DbTime passStart) {
     return d_->withNow([&](const QVariant& now) {
-        return d_->session.exec("UPDATE SignList SET Schedule_Changed = FALSE, Status = 'Up' "
-                                "WHERE lower(Display_Manager) = lower(?) AND " UNCHANGED_SINCE,
-                                {T(engineName), SqlSession::time(passStart), now});
+        return d_->session.exec(
+            "UPDATE SignList SET Schedule_Changed = FALSE, Status = 'Up' "
+            "WHERE lower(Display_Manager) = lower(?) AND " UNCHANGED_SINCE,
+            {T(engineName), SqlSession::time(passStart), now});
     });
 }
 
 DbStatus SchedulerDatabase::displayTransmitted(const std::string& name, DbTime passStart) {
     return d_->withNow([&](const QVariant& now) {
-        return d_->session.exec("UPDATE SignList SET DMStatus = '', IMonDisplay = FALSE, Schedule_Changed = FALSE "
-                                "WHERE lower(DisplayID) = lower(?) AND " UNCHANGED_SINCE,
-                                {T(name), SqlSession::time(passStart), now});
+        return d_->session.exec(
+            "UPDATE SignList SET DMStatus = '', IMonDisplay = FALSE, Schedule_Changed = FALSE "
+            "WHERE lower(DisplayID) = lower(?) AND " UNCHANGED_SINCE,
+            {T(name), SqlSession::time(passStart), now});
     });
 }
 
 DbStatus SchedulerDatabase::setDisplayStatus(const std::string& name, const std::string& status) {
-    return d_->session.exec("UPDATE SignList SET Status = ? WHERE lower(DisplayID) = lower(?)", {T(status), T(name)});
+    return d_->session.exec("UPDATE SignList SET Status = ? WHERE lower(DisplayID) = lower(?)",
+                            {T(status), T(name)});
 }
 
 // --- Entries ------------------------------------------------------------------------
 
-DbResult<std::vector<PlayFileEntry>> SchedulerDatabase::findEntries(const std::string& fileName,
-                                                                    const std::string& displayName) {
-    return d_->entryRows("SELECT " ENTRY_COLUMNS " FROM PlayFileRegistry p WHERE lower(p.File_Name) = lower(?) "
+DbResult<std::vector<PlayFileEntry>> SchedulerDatabase::findEntries(
+    const std::string& fileName, const std::string& displayName) {
+    return d_->entryRows("SELECT " ENTRY_COLUMNS
+                         " FROM PlayFileRegistry p WHERE lower(p.File_Name) = lower(?) "
                          "AND lower(p.Display_Name) = lower(?) ORDER BY p.ID",
                          {T(fileName), T(displayName)});
 }
 
 DbResult<std::int64_t> SchedulerDatabase::queueEntry(const NewScheduleEntry& e, QueueMode mode) {
-    std::int64_t id = 0;
+    auto ids = queueEntries({e}, mode);
+    if (!ids.ok()) return ids.status();
+    return ids->front();
+}
+
+DbResult<std::vector<std::int64_t>> SchedulerDatabase::queueEntries(
+    const std::vector<NewScheduleEntry>& entries, QueueMode mode) {
+    std::vector<std::int64_t> ids;
     DbStatus s = d_->session.transaction([&]() -> DbStatus {
-        DbStatus st = d_->session.lockName("display", e.displayName);
-        if (!st.ok()) return st;
+        ids.assign(entries.size(), 0);
+        // Every writer takes the locks of several displays in one order.
+        // (Names keep their own spelling for the statements below.)
+        std::map<std::string, std::string> names;
+        for (const NewScheduleEntry& e : entries)
+            names.emplace(toLower(e.displayName), e.displayName);
+        for (const auto& [lowered, name] : names) {
+            DbStatus st = d_->session.lockName("display", name);
+            if (!st.ok()) return st;
+        }
         return d_->withNow([&](const QVariant& now) -> DbStatus {
-            auto existing = d_->session.select("SELECT ID FROM PlayFileRegistry WHERE lower(File_Name) = lower(?) "
-                                               "AND lower(Display_Name) = lower(?) ORDER BY ID",
-                                               {T(e.fileName), T(e.displayName)});
-            if (!existing.ok()) return existing.status();
-            const QVariantList values{T(e.fileName),        T(e.author),          now,
-                                      SqlSession::time(e.startTime), SqlSession::time(e.stopTime),
-                                      static_cast<int>(static_cast<std::int16_t>(e.reoccuranceCode)),
-                                      T(e.displayName),     T(e.userAction),      SqlSession::nullTime()};
-            DbStatus w;
-            if (existing->empty()) {
-                w = d_->session.exec("INSERT INTO PlayFileRegistry (File_Name, Author, Date_Created, Start_Time, "
-                                     "Stop_Time, Reoccurance_Code, Display_Name, User_Action, Sent_Time) "
-                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                                     values);
-                if (!w.ok()) return w;
-                auto last = d_->session.select("SELECT MAX(ID) FROM PlayFileRegistry WHERE lower(File_Name) = lower(?) "
-                                               "AND lower(Display_Name) = lower(?)",
-                                               {T(e.fileName), T(e.displayName)});
-                if (!last.ok()) return last.status();
-                id = last->empty() ? 0 : last->front().front().toLongLong();
-            } else {
-                const size_t count = mode == QueueMode::OverwriteAll ? existing->size() : 1;
-                id = existing->front().front().toLongLong();
-                for (size_t i = 0; i < count; ++i) {
-                    QVariantList binds = values;
-                    binds.push_back((*existing)[i].front());
-                    w = d_->session.exec("UPDATE PlayFileRegistry SET File_Name = ?, Author = ?, Date_Created = ?, "
-                                         "Start_Time = ?, Stop_Time = ?, Reoccurance_Code = ?, Display_Name = ?, "
-                                         "User_Action = ?, Sent_Time = ? WHERE ID = ?",
-                                         binds);
-                    if (!w.ok()) return w;
-                }
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                DbStatus st = d_->queueOne(entries[i], mode, now, ids[i]);
+                if (!st.ok()) return st;
             }
-            return d_->markChanged(e.displayName, now);
+            // Each display once: every entry of the batch has the same time stamp.
+            for (const auto& [lowered, name] : names) {
+                DbStatus st = d_->markChanged(name, now);
+                if (!st.ok()) return st;
+            }
+            return DbStatus::success();
         });
     });
     if (!s.ok()) return s;
-    return id;
+    return ids;
 }
 
 DbResult<std::optional<PlayFileEntry>> SchedulerDatabase::entry(std::int64_t id) {
-    auto rows = d_->entryRows("SELECT " ENTRY_COLUMNS " FROM PlayFileRegistry p WHERE p.ID = ?", {I(id)});
+    auto rows =
+        d_->entryRows("SELECT " ENTRY_COLUMNS " FROM PlayFileRegistry p WHERE p.ID = ?", {I(id)});
     if (!rows.ok()) return rows.status();
     if (rows->empty()) return std::optional<PlayFileEntry>{};
     return std::optional<PlayFileEntry>{rows->front()};
 }
 
-DbResult<std::vector<PlayFileEntry>> SchedulerDatabase::entriesOfDisplay(const std::string& displayName) {
-    return d_->entryRows("SELECT " ENTRY_COLUMNS " FROM PlayFileRegistry p WHERE lower(p.Display_Name) = lower(?) "
+DbResult<std::vector<PlayFileEntry>> SchedulerDatabase::entriesOfDisplay(
+    const std::string& displayName) {
+    return d_->entryRows("SELECT " ENTRY_COLUMNS
+                         " FROM PlayFileRegistry p WHERE lower(p.Display_Name) = lower(?) "
                          "ORDER BY p.Start_Time, p.ID",
                          {T(displayName)});
 }
@@ -605,7 +721,8 @@ DbResult<std::vector<ScheduledEntry>> SchedulerDatabase::scheduleView(const Sche
     return scheduledRows(*rows);
 }
 
-DbStatus SchedulerDatabase::setEntriesStatus(const std::vector<std::int64_t>& ids, const std::string& status) {
+DbStatus SchedulerDatabase::setEntriesStatus(const std::vector<std::int64_t>& ids,
+                                             const std::string& status) {
     if (ids.empty()) return DbStatus::success();
     QVariantList idBinds;
     for (auto id : ids) idBinds << I(id);
@@ -615,18 +732,24 @@ DbStatus SchedulerDatabase::setEntriesStatus(const std::vector<std::int64_t>& id
             QVariantList binds{T(status)};
             binds += idBinds;
             DbStatus s = d_->session.exec(
-                ("UPDATE PlayFileRegistry SET User_Action = ?, Sent_Time = NULL WHERE ID IN " + in).c_str(), binds);
+                ("UPDATE PlayFileRegistry SET User_Action = ?, Sent_Time = NULL WHERE ID IN " + in)
+                    .c_str(),
+                binds);
             if (s.ok() && status.empty())
-                s = d_->session.exec(("UPDATE CounterVarRegistry SET ClearMode = 1 WHERE PlayFileID IN " + in).c_str(),
-                                     idBinds);
+                s = d_->session.exec(
+                    ("UPDATE CounterVarRegistry SET ClearMode = 1 WHERE PlayFileID IN " + in)
+                        .c_str(),
+                    idBinds);
             if (!s.ok()) return s;
             QVariantList mark{now};
             mark += idBinds;
-            return d_->session.exec(("UPDATE SignList SET Schedule_Changed = TRUE, LastUpdate = ? WHERE lower(DisplayID) IN "
-                                     "(SELECT lower(Display_Name) FROM PlayFileRegistry WHERE ID IN " +
-                                     in + ")")
-                                        .c_str(),
-                                    mark);
+            return d_->session.exec(
+                ("UPDATE SignList SET Schedule_Changed = TRUE, LastUpdate = ? WHERE "
+                 "lower(DisplayID) IN "
+                 "(SELECT lower(Display_Name) FROM PlayFileRegistry WHERE ID IN " +
+                 in + ")")
+                    .c_str(),
+                mark);
         });
     });
 }
@@ -637,16 +760,22 @@ DbStatus SchedulerDatabase::deleteEntries(const std::vector<std::int64_t>& ids) 
     for (auto id : ids) binds << I(id);
     const std::string in = "(" + placeholders(ids.size()) + ")";
     return d_->session.transaction([&]() -> DbStatus {
-        DbStatus s = d_->session.exec(("DELETE FROM PlayFileRegistry WHERE ID IN " + in).c_str(), binds);
-        if (s.ok()) s = d_->session.exec(("DELETE FROM OLERegistry WHERE PlayFileID IN " + in).c_str(), binds);
-        if (s.ok()) s = d_->session.exec(("DELETE FROM CounterVarRegistry WHERE PlayFileID IN " + in).c_str(), binds);
+        DbStatus s =
+            d_->session.exec(("DELETE FROM PlayFileRegistry WHERE ID IN " + in).c_str(), binds);
+        if (s.ok())
+            s = d_->session.exec(("DELETE FROM OLERegistry WHERE PlayFileID IN " + in).c_str(),
+                                 binds);
+        if (s.ok())
+            s = d_->session.exec(
+                ("DELETE FROM CounterVarRegistry WHERE PlayFileID IN " + in).c_str(), binds);
         return s;
     });
 }
 
 DbResult<int> SchedulerDatabase::purgeEntriesEndedBefore(DbTime before) {
     int n = 0;
-    DbStatus s = d_->session.exec("DELETE FROM PlayFileRegistry WHERE Stop_Time < ?", {SqlSession::time(before)}, &n);
+    DbStatus s = d_->session.exec("DELETE FROM PlayFileRegistry WHERE Stop_Time < ?",
+                                  {SqlSession::time(before)}, &n);
     if (!s.ok()) return s;
     return n;
 }
@@ -654,13 +783,16 @@ DbResult<int> SchedulerDatabase::purgeEntriesEndedBefore(DbTime before) {
 // --- Engine pass --------------------------------------------------------------------
 
 DbStatus SchedulerDatabase::resetReadyToGo(const std::string& engineName) {
-    return d_->session.exec("UPDATE PlayFileRegistry SET ReadyToGo = FALSE WHERE lower(Display_Name) IN "
-                            "(SELECT lower(s.DisplayID) FROM SignList s WHERE " ENGINE_DISPLAYS ")",
-                            {T(engineName)});
+    return d_->session.exec(
+        "UPDATE PlayFileRegistry SET ReadyToGo = FALSE WHERE lower(Display_Name) IN "
+        "(SELECT lower(s.DisplayID) FROM SignList s WHERE " ENGINE_DISPLAYS ")",
+        {T(engineName)});
 }
 
-DbResult<std::vector<ScheduledEntry>> SchedulerDatabase::engineEntries(const std::string& engineName) {
-    auto rows = d_->session.select("SELECT " ENTRY_COLUMNS ", " SIGN_COLUMNS " " JOIN_ENTRIES " WHERE " ENGINE_DISPLAYS
+DbResult<std::vector<ScheduledEntry>> SchedulerDatabase::engineEntries(
+    const std::string& engineName) {
+    auto rows = d_->session.select("SELECT " ENTRY_COLUMNS ", " SIGN_COLUMNS " " JOIN_ENTRIES
+                                   " WHERE " ENGINE_DISPLAYS
                                    " ORDER BY lower(p.Display_Name), p.Start_Time, p.ID",
                                    {T(engineName)});
     if (!rows.ok()) return rows.status();
@@ -668,8 +800,10 @@ DbResult<std::vector<ScheduledEntry>> SchedulerDatabase::engineEntries(const std
 }
 
 DbStatus SchedulerDatabase::markEntrySent(std::int64_t id) {
-    return d_->withNow(
-        [&](const QVariant& now) { return d_->session.exec("UPDATE PlayFileRegistry SET Sent_Time = ? WHERE ID = ?", {now, I(id)}); });
+    return d_->withNow([&](const QVariant& now) {
+        return d_->session.exec("UPDATE PlayFileRegistry SET Sent_Time = ? WHERE ID = ?",
+                                {now, I(id)});
+    });
 }
 
 DbStatus SchedulerDatabase::setReadyToGo(std::int64_t id) {
@@ -677,52 +811,62 @@ DbStatus SchedulerDatabase::setReadyToGo(std::int64_t id) {
 }
 
 DbStatus SchedulerDatabase::clearOnDisplay(const std::string& displayName) {
-    return d_->session.exec("UPDATE PlayFileRegistry SET OnDisplay = FALSE WHERE lower(Display_Name) = lower(?)",
-                            {T(displayName)});
+    return d_->session.exec(
+        "UPDATE PlayFileRegistry SET OnDisplay = FALSE WHERE lower(Display_Name) = lower(?)",
+        {T(displayName)});
 }
 
 DbStatus SchedulerDatabase::setPlayEntryNumber(std::int64_t id, std::int32_t number) {
-    return d_->session.exec("UPDATE PlayFileRegistry SET PlayEntryNumber = ? WHERE ID = ?", {number, I(id)});
+    return d_->session.exec("UPDATE PlayFileRegistry SET PlayEntryNumber = ? WHERE ID = ?",
+                            {number, I(id)});
 }
 
 DbStatus SchedulerDatabase::recordEntryShown(std::int64_t id) {
-    return d_->session.exec("UPDATE PlayFileRegistry SET OnDisplay = TRUE, User_Action = CASE WHEN User_Action = "
-                            "'Xmit Error' THEN '' ELSE User_Action END WHERE ID = ?",
-                            {I(id)});
+    return d_->session.exec(
+        "UPDATE PlayFileRegistry SET OnDisplay = TRUE, User_Action = CASE WHEN User_Action = "
+        "'Xmit Error' THEN '' ELSE User_Action END WHERE ID = ?",
+        {I(id)});
 }
 
 DbStatus SchedulerDatabase::recordEntryFailed(std::int64_t id) {
     return d_->withNow([&](const QVariant& now) {
-        return d_->session.exec("UPDATE PlayFileRegistry SET User_Action = 'Xmit Error', OnDisplay = FALSE, "
-                                "Register_Time = ? WHERE ID = ?",
-                                {now, I(id)});
+        return d_->session.exec(
+            "UPDATE PlayFileRegistry SET User_Action = 'Xmit Error', OnDisplay = FALSE, "
+            "Register_Time = ? WHERE ID = ?",
+            {now, I(id)});
     });
 }
 
 DbStatus SchedulerDatabase::stampShownEntries(const std::string& displayName) {
     return d_->withNow([&](const QVariant& now) {
-        return d_->session.exec("UPDATE PlayFileRegistry SET Register_Time = ? WHERE lower(Display_Name) = lower(?) "
-                                "AND OnDisplay = TRUE",
-                                {now, T(displayName)});
+        return d_->session.exec(
+            "UPDATE PlayFileRegistry SET Register_Time = ? WHERE lower(Display_Name) = lower(?) "
+            "AND OnDisplay = TRUE",
+            {now, T(displayName)});
     });
 }
 
 DbStatus SchedulerDatabase::addPlayCounts(const std::string& displayName, std::int64_t passes,
                                           std::int32_t currentEntry) {
     return d_->session.transaction([&]() -> DbStatus {
-        DbStatus s = d_->session.exec("UPDATE PlayFileRegistry SET Play_Counter = COALESCE(Play_Counter, 0) + ? "
-                                      "WHERE OnDisplay = TRUE AND lower(Display_Name) = lower(?)",
-                                      {I(passes), T(displayName)});
+        DbStatus s = d_->session.exec(
+            "UPDATE PlayFileRegistry SET Play_Counter = COALESCE(Play_Counter, 0) + ? "
+            "WHERE OnDisplay = TRUE AND lower(Display_Name) = lower(?)",
+            {I(passes), T(displayName)});
         if (s.ok())
-            s = d_->session.exec("UPDATE PlayFileRegistry SET Play_Counter = COALESCE(Play_Counter, 0) + 1 "
-                                 "WHERE OnDisplay = TRUE AND lower(Display_Name) = lower(?) AND PlayEntryNumber <= ?",
-                                 {T(displayName), currentEntry});
+            s = d_->session.exec(
+                "UPDATE PlayFileRegistry SET Play_Counter = COALESCE(Play_Counter, 0) + 1 "
+                "WHERE OnDisplay = TRUE AND lower(Display_Name) = lower(?) AND PlayEntryNumber <= "
+                "?",
+                {T(displayName), currentEntry});
         return s;
     });
 }
 
-DbResult<std::vector<ScheduledEntry>> SchedulerDatabase::reportEntries(const std::string& engineName, DbTime since) {
-    auto rows = d_->session.select("SELECT " ENTRY_COLUMNS ", " SIGN_COLUMNS " " JOIN_ENTRIES " WHERE " ENGINE_DISPLAYS
+DbResult<std::vector<ScheduledEntry>> SchedulerDatabase::reportEntries(
+    const std::string& engineName, DbTime since) {
+    auto rows = d_->session.select("SELECT " ENTRY_COLUMNS ", " SIGN_COLUMNS " " JOIN_ENTRIES
+                                   " WHERE " ENGINE_DISPLAYS
                                    " AND (p.Stop_Time >= ? OR p.Play_Counter > 0) ORDER BY p.ID",
                                    {T(engineName), SqlSession::time(since)});
     if (!rows.ok()) return rows.status();

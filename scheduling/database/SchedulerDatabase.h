@@ -35,8 +35,8 @@
 namespace lumi {
 
 struct RetryPolicy {
-    int attempts = 5;                              // tries in all, at least 1
-    std::chrono::milliseconds delay{500};          // wait before the 2nd try; doubles, at most 4 s
+    int attempts = 5;                      // tries in all, at least 1
+    std::chrono::milliseconds delay{500};  // wait before the 2nd try; doubles, at most 4 s
     // How to wait; empty: the suite's clock (clock().sleepFor). A window
     // program may pass a wait that keeps its message loop running.
     std::function<void(std::chrono::milliseconds)> wait;
@@ -78,7 +78,7 @@ struct DisplaySyncCounts {
 };
 
 class SchedulerDatabase {
-public:
+  public:
     enum class Engine { None, SQLite, PostgreSQL };
 
     SchedulerDatabase();
@@ -118,14 +118,15 @@ public:
     // DisplayID names a display of `records` gets that display's type, size,
     // addresses, connection values (by connection method) and the default
     // engine name; rows of other names are deleted; no row is added.
-    DbResult<DisplaySyncCounts> refreshDisplayRows(const std::vector<SchedulerDisplayRecord>& records);
+    DbResult<DisplaySyncCounts> refreshDisplayRows(
+        const std::vector<SchedulerDisplayRecord>& records);
     // Export of the display list (schedule editor and display chooser):
     // existing rows refreshed with the fixed values, rows of other names
     // deleted, missing displays inserted with all four connection values, and
     // UserAccess rebuilt with one row per display for the scheduler user;
     // Enabled as `enabled` says. One transaction.
-    DbResult<DisplaySyncCounts> exportDisplayList(const std::vector<SchedulerDisplayRecord>& records,
-                                                  ExportEnabled enabled);
+    DbResult<DisplaySyncCounts> exportDisplayList(
+        const std::vector<SchedulerDisplayRecord>& records, ExportEnabled enabled);
     // Engine side: inserts every display of `records` that has no row,
     // "Enabled", with its UserAccess row; never changes a row. Count inserted.
     DbResult<int> addMissingDisplays(const std::vector<SchedulerDisplayRecord>& records);
@@ -180,11 +181,17 @@ public:
     // --- Entries: PlayFileRegistry ----------------------------------------
 
     // The entries for one playfile on one display.
-    DbResult<std::vector<PlayFileEntry>> findEntries(const std::string& fileName, const std::string& displayName);
+    DbResult<std::vector<PlayFileEntry>> findEntries(const std::string& fileName,
+                                                     const std::string& displayName);
     // Writes an entry (overwriting as `mode` says, else inserting) with
     // Date_Created now and Sent_Time empty, and marks its display changed, in
     // one transaction. The id of the (first) row written.
     DbResult<std::int64_t> queueEntry(const NewScheduleEntry& entry, QueueMode mode);
+    // Several entries as queueEntry writes each, all in one transaction (one
+    // time stamp); the ids in the order of `entries`. Nothing is written when
+    // one fails.
+    DbResult<std::vector<std::int64_t>> queueEntries(const std::vector<NewScheduleEntry>& entries,
+                                                     QueueMode mode);
     DbResult<std::optional<PlayFileEntry>> entry(std::int64_t id);
     // Every entry of one display, ordered by Start_Time.
     DbResult<std::vector<PlayFileEntry>> entriesOfDisplay(const std::string& displayName);
@@ -220,13 +227,15 @@ public:
     DbStatus stampShownEntries(const std::string& displayName);
     // Play counters read from a display: + passes on every entry on display,
     // + 1 more on those whose PlayEntryNumber is at most `currentEntry`.
-    DbStatus addPlayCounts(const std::string& displayName, std::int64_t passes, std::int32_t currentEntry);
+    DbStatus addPlayCounts(const std::string& displayName, std::int64_t passes,
+                           std::int32_t currentEntry);
     // Daily report: entries of the engine's enabled displays whose Stop_Time
     // is not before `since` or whose Play_Counter is above 0.
-    DbResult<std::vector<ScheduledEntry>> reportEntries(const std::string& engineName, DbTime since);
+    DbResult<std::vector<ScheduledEntry>> reportEntries(const std::string& engineName,
+                                                        DbTime since);
     DbStatus resetPlayCounter(std::int64_t id);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> d_;
 };

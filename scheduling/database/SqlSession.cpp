@@ -10,8 +10,11 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <limits>
+#include <unordered_map>
 
 #include "platform/Clock.h"
+#include "platform/Error.h"
 #include "platform/Text.h"
 #include "platform/qt/QtText.h"
 #include "scheduling/database/DatabaseLocation.h"
@@ -32,7 +35,8 @@ const TableSpec kTables[] = {
     {"SignList",
      "DisplayID TEXT NOT NULL, Display_Type TEXT, Display_Height INTEGER, Display_Width INTEGER, "
      "Display_Address TEXT, Display_Location TEXT, ROM_Version TEXT, Max_Frame_Entries INTEGER, "
-     "Enabled TEXT, Display_Manager TEXT, ShowbyDefault TEXT, Default_Message TEXT, Default_PlayFile TEXT, "
+     "Enabled TEXT, Display_Manager TEXT, ShowbyDefault TEXT, Default_Message TEXT, "
+     "Default_PlayFile TEXT, "
      "CommPort TEXT, IPAddress TEXT, Baud_Rate TEXT, Telephone TEXT, DMStatus TEXT, Status TEXT, "
      "Schedule_Changed %BOOL% NOT NULL DEFAULT FALSE, LastUpdate %TS% NULL, InstantMessage TEXT, "
      "IMonDisplay %BOOL% NOT NULL DEFAULT FALSE"},
@@ -51,6 +55,8 @@ const TableSpec kTables[] = {
 // Names are unique without regard to case; the other indexes serve lookups.
 const char* const kIndexes[] = {
     "CREATE UNIQUE INDEX IF NOT EXISTS SignList_DisplayID ON SignList (lower(DisplayID))",
+    // Rows are also updated and deleted by their exact name.
+    "CREATE INDEX IF NOT EXISTS SignList_DisplayID_Exact ON SignList (DisplayID)",
     "CREATE INDEX IF NOT EXISTS PlayFileRegistry_Display ON PlayFileRegistry (lower(Display_Name))",
     "CREATE INDEX IF NOT EXISTS UserAccess_DisplayID ON UserAccess (lower(DisplayID))",
     "CREATE UNIQUE INDEX IF NOT EXISTS DMList_DMName ON DMList (lower(DMName))",
@@ -68,7 +74,8 @@ struct Upgrade {
 
 const Upgrade kUpgrades[] = {
     {"SignList", "LastUpdate", "ALTER TABLE SignList ADD COLUMN LastUpdate %TS% NULL", nullptr},
-    {"PlayFileRegistry", "PlayEntryNumber", "ALTER TABLE PlayFileRegistry ADD COLUMN PlayEntryNumber INTEGER",
+    {"PlayFileRegistry", "PlayEntryNumber",
+     "ALTER TABLE PlayFileRegistry ADD COLUMN PlayEntryNumber INTEGER",
      "UPDATE PlayFileRegistry SET PlayEntryNumber = 0"},
 };
 
@@ -135,8 +142,9 @@ DbStatus SqlSession::open(const std::string& location, const OpenOptions& option
     name_ = QString("lumi_scheduler_db_%1").arg(connectionCounter.fetch_add(1));
     description_ = DatabaseLocation::describe(location);
     lockTimeoutMs_ = std::max<long long>(1, options.lockTimeout.count());
-    DbStatus s = DatabaseLocation::isPostgres(location) ? openPostgres(location)
-                                                       : openSqlite(location, options.createIfMissing);
+    DbStatus s = DatabaseLocation::isPostgres(location)
+                     ? openPostgres(location)
+                     : openSqlite(location, options.createIfMissing);
     if (s.ok()) {
         open_ = true;
         s = ensureSchema();
@@ -146,6 +154,7 @@ DbStatus SqlSession::open(const std::string& location, const OpenOptions& option
 }
 
 void SqlSession::close() {
+    prepared_.clear();
     if (!name_.isEmpty()) {
         if (db_.isOpen()) db_.close();
         db_ = QSqlDatabase();
@@ -159,15 +168,17 @@ void SqlSession::close() {
 
 DbStatus SqlSession::openSqlite(const std::string& location, bool createIfMissing) {
     if (!QSqlDatabase::isDriverAvailable("QSQLITE"))
-        return DbStatus::failure(DbErrorKind::OpenFailed,
-                                 "The SQLite driver of Qt is not installed (package libqt6sql6-sqlite).");
+        return DbStatus::failure(
+            DbErrorKind::OpenFailed,
+            "The SQLite driver of Qt is not installed (package libqt6sql6-sqlite).");
     if (trim(location).empty())
         return DbStatus::failure(DbErrorKind::OpenFailed, "No scheduler database file is named.");
     const std::string path = DatabaseLocation::localFile(location);
     std::error_code ec;
     const bool present = std::filesystem::exists(path, ec);
     if (!present && !createIfMissing)
-        return DbStatus::failure(DbErrorKind::OpenFailed, "The scheduler database " + path + " does not exist.");
+        return DbStatus::failure(DbErrorKind::OpenFailed,
+                                 "The scheduler database " + path + " does not exist.");
     if (!present) {
         auto parent = std::filesystem::path(path).parent_path();
         if (!parent.empty()) std::filesystem::create_directories(parent, ec);
@@ -177,24 +188,36 @@ DbStatus SqlSession::openSqlite(const std::string& location, bool createIfMissin
     db_.setDatabaseName(QString::fromStdString(path));
     db_.setConnectOptions(QString("QSQLITE_BUSY_TIMEOUT=%1").arg(lockTimeoutMs_));
     if (!db_.open())
-        return DbStatus::failure(DbErrorKind::OpenFailed, "Cannot open the scheduler database " + path + ": " +
-                                                              fromQ(db_.lastError().text()));
+        return DbStatus::failure(
+            DbErrorKind::OpenFailed,
+            "Cannot open the scheduler database " + path + ": " + fromQ(db_.lastError().text()));
+    // Write-ahead logging with normal sync: a commit no longer waits on the
+    // disk, and readers and the writer of other processes on this machine
+    // still see whole transactions. A file where that cannot be set keeps its
+    // journal.
+    QSqlQuery pragma(db_);
+    (void)pragma.exec("PRAGMA journal_mode=WAL");
+    (void)pragma.exec("PRAGMA synchronous=NORMAL");
     return DbStatus::success();
 }
 
 DbStatus SqlSession::openPostgres(const std::string& location) {
     if (!QSqlDatabase::isDriverAvailable("QPSQL"))
-        return DbStatus::failure(DbErrorKind::OpenFailed,
-                                 "The PostgreSQL driver of Qt is not installed (package libqt6sql6-psql).");
+        return DbStatus::failure(
+            DbErrorKind::OpenFailed,
+            "The PostgreSQL driver of Qt is not installed (package libqt6sql6-psql).");
     std::string why;
     auto params = DatabaseLocation::parsePostgres(location, &why);
     if (!params)
-        return DbStatus::failure(DbErrorKind::OpenFailed, "The PostgreSQL connection string cannot be read: " + why);
+        return DbStatus::failure(DbErrorKind::OpenFailed,
+                                 "The PostgreSQL connection string cannot be read: " + why);
     QStringList options;
     for (const auto& [key, value] : params->options) {
-        if (value.find(';') != std::string::npos || key.find_first_of("; ='\\") != std::string::npos)
-            return DbStatus::failure(DbErrorKind::OpenFailed,
-                                     "The PostgreSQL connection option " + key + " holds characters it cannot pass.");
+        if (value.find(';') != std::string::npos ||
+            key.find_first_of("; ='\\") != std::string::npos)
+            return DbStatus::failure(
+                DbErrorKind::OpenFailed,
+                "The PostgreSQL connection option " + key + " holds characters it cannot pass.");
         options << qText(key) + "=" + quoteOption(value);
     }
     engine_ = SchedulerDatabase::Engine::PostgreSQL;
@@ -213,8 +236,8 @@ DbStatus SqlSession::openPostgres(const std::string& location) {
         opened = db_.open();
     }
     if (!opened)
-        return DbStatus::failure(DbErrorKind::OpenFailed,
-                                 "Cannot open the " + description_ + ": " + fromQ(db_.lastError().text()));
+        return DbStatus::failure(DbErrorKind::OpenFailed, "Cannot open the " + description_ + ": " +
+                                                              fromQ(db_.lastError().text()));
     QSqlQuery q(db_);
     // Date-times are read back as ISO text; notices stay out of the log.
     if (!q.exec("SET DateStyle TO ISO, MDY") || !q.exec("SET client_min_messages TO WARNING") ||
@@ -225,27 +248,50 @@ DbStatus SqlSession::openPostgres(const std::string& location) {
 
 DbStatus SqlSession::failure(const QSqlError& error, const char* what) {
     lastTransient_ = isTransient(error, engine_);
-    DbErrorKind kind = isDuplicate(error, engine_) ? DbErrorKind::Duplicate : DbErrorKind::Statement;
+    DbErrorKind kind =
+        isDuplicate(error, engine_) ? DbErrorKind::Duplicate : DbErrorKind::Statement;
     std::string text = std::string(what) + ": " + fromQ(error.text()).c_str();
+    for (const std::string& column : missingColumns_)
+        if (error.text().contains(QString::fromLatin1(column.c_str()), Qt::CaseInsensitive))
+            text = "The scheduler database lacks the column " + column +
+                   " (adding it failed when it was opened). " + text;
     return DbStatus::failure(kind, text);
 }
 
 DbStatus SqlSession::execOnce(const char* sql, const QVariantList& binds, int* rowsAffected,
                               std::vector<Row>* rows) {
     lastTransient_ = false;
-    if (!open_) return DbStatus::failure(DbErrorKind::NotOpen, "The scheduler database is not open.");
-    QSqlQuery q(db_);
-    q.setForwardOnly(true);
+    if (!open_)
+        return DbStatus::failure(DbErrorKind::NotOpen, "The scheduler database is not open.");
+    QSqlQuery once(db_);
+    QSqlQuery* query = &once;
     // Statements without values run as they are: PostgreSQL cannot prepare
-    // BEGIN, COMMIT or table definitions.
+    // BEGIN, COMMIT or table definitions. The others are prepared once and
+    // kept; one that fails is prepared afresh next time.
     if (binds.isEmpty()) {
-        if (!q.exec(QString::fromLatin1(sql))) return failure(q.lastError(), "The scheduler database refused a statement");
+        once.setForwardOnly(true);
+        if (!once.exec(QString::fromLatin1(sql)))
+            return failure(once.lastError(), "The scheduler database refused a statement");
     } else {
-        if (!q.prepare(QString::fromLatin1(sql)))
-            return failure(q.lastError(), "The scheduler database refused a statement");
-        for (const QVariant& v : binds) q.addBindValue(v);
-        if (!q.exec()) return failure(q.lastError(), "The scheduler database refused a statement");
+        auto& kept = prepared_[sql];
+        if (!kept) {
+            auto fresh = std::make_unique<QSqlQuery>(db_);
+            fresh->setForwardOnly(true);
+            if (!fresh->prepare(QString::fromLatin1(sql))) {
+                prepared_.erase(sql);
+                return failure(fresh->lastError(), "The scheduler database refused a statement");
+            }
+            kept = std::move(fresh);
+        }
+        query = kept.get();
+        for (int i = 0; i < binds.size(); ++i) query->bindValue(i, binds[i]);
+        if (!query->exec()) {
+            DbStatus f = failure(query->lastError(), "The scheduler database refused a statement");
+            prepared_.erase(sql);
+            return f;
+        }
     }
+    QSqlQuery& q = *query;
     if (rows) {
         rows->clear();
         const int columns = q.record().count();
@@ -255,9 +301,15 @@ DbStatus SqlSession::execOnce(const char* sql, const QVariantList& binds, int* r
             for (int i = 0; i < columns; ++i) r.push_back(q.value(i));
             rows->push_back(std::move(r));
         }
-        if (q.lastError().isValid()) return failure(q.lastError(), "Reading from the scheduler database failed");
+        if (q.lastError().isValid()) {
+            DbStatus f = failure(q.lastError(), "Reading from the scheduler database failed");
+            if (query != &once) prepared_.erase(sql);
+            return f;
+        }
     }
     if (rowsAffected) *rowsAffected = q.numRowsAffected();
+    // A kept statement lets go of what it read (and of its read lock).
+    q.finish();
     return DbStatus::success();
 }
 
@@ -267,8 +319,10 @@ DbStatus SqlSession::withRetry(const std::function<DbStatus()>& attempt) {
         DbStatus s = attempt();
         if (s.ok() || !lastTransient_) return s;
         if (n >= retry_.attempts)
-            return DbStatus::failure(DbErrorKind::Busy, "The scheduler database stayed locked by another program after " +
-                                                            std::to_string(n) + " tries (" + s.text() + ")");
+            return DbStatus::failure(
+                DbErrorKind::Busy,
+                "The scheduler database stayed locked by another program after " +
+                    std::to_string(n) + " tries (" + s.text() + ")");
         if (retry_.wait)
             retry_.wait(delay);
         else
@@ -282,7 +336,8 @@ DbStatus SqlSession::exec(const char* sql, const QVariantList& binds, int* rowsA
     return withRetry([&] { return execOnce(sql, binds, rowsAffected, nullptr); });
 }
 
-DbResult<std::vector<SqlSession::Row>> SqlSession::select(const char* sql, const QVariantList& binds) {
+DbResult<std::vector<SqlSession::Row>> SqlSession::select(const char* sql,
+                                                          const QVariantList& binds) {
     std::vector<Row> rows;
     DbStatus s = inTransaction_ ? execOnce(sql, binds, nullptr, &rows)
                                 : withRetry([&] { return execOnce(sql, binds, nullptr, &rows); });
@@ -291,7 +346,8 @@ DbResult<std::vector<SqlSession::Row>> SqlSession::select(const char* sql, const
 }
 
 DbStatus SqlSession::transaction(const std::function<DbStatus()>& body) {
-    if (!open_) return DbStatus::failure(DbErrorKind::NotOpen, "The scheduler database is not open.");
+    if (!open_)
+        return DbStatus::failure(DbErrorKind::NotOpen, "The scheduler database is not open.");
     if (inTransaction_) return body();
     const char* begin = isPostgres(engine_) ? "BEGIN" : "BEGIN IMMEDIATE";
     return withRetry([&]() -> DbStatus {
@@ -321,13 +377,16 @@ DbStatus SqlSession::lockName(const char* kind, const std::string& name) {
 }
 
 DbResult<DbTime> SqlSession::now() {
-    if (!open_) return DbStatus::failure(DbErrorKind::NotOpen, "The scheduler database is not open.");
+    if (!open_)
+        return DbStatus::failure(DbErrorKind::NotOpen, "The scheduler database is not open.");
     if (!isPostgres(engine_)) return clock().now();
     auto rows = select("SELECT EXTRACT(EPOCH FROM clock_timestamp())", {});
     if (!rows.ok()) return rows.status();
-    if (rows->empty()) return DbStatus::failure(DbErrorKind::Statement, "The database server gave no time.");
+    if (rows->empty())
+        return DbStatus::failure(DbErrorKind::Statement, "The database server gave no time.");
     const double seconds = rows->front().front().toDouble();
-    const auto micros = std::chrono::microseconds(static_cast<long long>(std::llround(seconds * 1e6)));
+    const auto micros =
+        std::chrono::microseconds(static_cast<long long>(std::llround(seconds * 1e6)));
     return DbTime(std::chrono::duration_cast<DbTime::duration>(micros));
 }
 
@@ -360,17 +419,35 @@ DbStatus SqlSession::createMissing() {
         if (!s.ok()) return s;
     }
     for (const TableSpec& t : kTables) {
-        const QString sql = "CREATE TABLE IF NOT EXISTS " + QString(t.name) + " (" + typed(t.columns, engine_) + ")";
+        const QString sql = "CREATE TABLE IF NOT EXISTS " + QString(t.name) + " (" +
+                            typed(t.columns, engine_) + ")";
         DbStatus s = execOnce(sql.toLatin1().constData(), {}, nullptr, nullptr);
         if (!s.ok()) return s;
     }
+    missingColumns_.clear();
+    const bool pg = isPostgres(engine_);
     for (const Upgrade& u : kUpgrades) {
         auto columns = columnsOf(u.table);
-        if (!columns) return DbStatus::failure(DbErrorKind::OpenFailed, std::string("No table ") + u.table + ".");
+        if (!columns)
+            return DbStatus::failure(DbErrorKind::OpenFailed,
+                                     std::string("No table ") + u.table + ".");
         if (columns->contains(u.column, Qt::CaseInsensitive)) continue;
+        // A step that fails is reported and the open goes on; what needs the
+        // column then fails with a clear error.
+        if (pg) (void)execOnce("SAVEPOINT lumi_upgrade", {}, nullptr, nullptr);
         DbStatus s = execOnce(typed(u.add, engine_).toLatin1().constData(), {}, nullptr, nullptr);
         if (s.ok() && u.fill) s = execOnce(u.fill, {}, nullptr, nullptr);
-        if (!s.ok()) return s;
+        if (pg)
+            (void)execOnce(
+                s.ok() ? "RELEASE SAVEPOINT lumi_upgrade" : "ROLLBACK TO SAVEPOINT lumi_upgrade",
+                {}, nullptr, nullptr);
+        if (!s.ok()) {
+            missingColumns_.push_back(u.column);
+            ErrorReport::report("SchedulerDatabase.Open", 0,
+                                std::string("Cannot add the column ") + u.column +
+                                    " to the table " + u.table + " of the " + description_ + ": " +
+                                    s.text());
+        }
     }
     return DbStatus::success();
 }
@@ -385,8 +462,9 @@ DbStatus SqlSession::ensureSchema() {
     if (schemaComplete()) return DbStatus::success();
     DbStatus s = transaction([&] { return createMissing(); });
     if (!s.ok())
-        return DbStatus::failure(s.kind() == DbErrorKind::Busy ? DbErrorKind::Busy : DbErrorKind::OpenFailed,
-                                 "Cannot prepare the tables of the " + description_ + ": " + s.text());
+        return DbStatus::failure(
+            s.kind() == DbErrorKind::Busy ? DbErrorKind::Busy : DbErrorKind::OpenFailed,
+            "Cannot prepare the tables of the " + description_ + ": " + s.text());
     createIndexes();
     return DbStatus::success();
 }
@@ -409,8 +487,8 @@ QVariant SqlSession::time(DbTime t) {
     std::tm tm{};
     localtime_r(&tt, &tm);
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03lld", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, millis);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03lld", tm.tm_year + 1900,
+                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, millis);
     return QVariant(QString::fromLatin1(buf));
 }
 
@@ -418,7 +496,76 @@ QVariant SqlSession::nullTime() { return QVariant(QMetaType::fromType<QString>()
 
 std::string SqlSession::textOf(const QVariant& v) {
     if (v.isNull()) return {};
-    return fromQ(v.toString());
+    const QString q = v.toString();
+    // Plain ASCII, most of what rows hold, is the same in Windows-1252.
+    std::string out(static_cast<std::size_t>(q.size()), '\0');
+    for (qsizetype i = 0; i < q.size(); ++i) {
+        const char16_t c = q.at(i).unicode();
+        if (c >= 0x80) return fromQ(q);
+        out[static_cast<std::size_t>(i)] = static_cast<char>(c);
+    }
+    return out;
+}
+
+namespace {
+
+// mktime for local times read from rows. Times of one hour share that hour's
+// start, so mktime (which looks at the time zone file each call) runs once
+// per hour met; a time outside the plain ranges, or in an hour that a clock
+// change cuts, goes to mktime as it is.
+std::time_t localTimeOf(std::tm tm) {
+    const bool plain = tm.tm_mon >= 0 && tm.tm_mon < 12 && tm.tm_mday >= 1 && tm.tm_mday <= 31 &&
+                       tm.tm_hour >= 0 && tm.tm_hour < 24 && tm.tm_min >= 0 && tm.tm_min < 60 &&
+                       tm.tm_sec >= 0 && tm.tm_sec < 60;
+    if (!plain) return std::mktime(&tm);
+    constexpr std::time_t kCut = std::numeric_limits<std::time_t>::min();
+    thread_local std::unordered_map<long long, std::time_t> hours;
+    const long long key =
+        ((static_cast<long long>(tm.tm_year) * 12 + tm.tm_mon) * 31 + tm.tm_mday) * 24 + tm.tm_hour;
+    auto it = hours.find(key);
+    if (it == hours.end()) {
+        if (hours.size() > 100000) hours.clear();
+        std::tm top = tm;
+        top.tm_min = 0;
+        top.tm_sec = 0;
+        top.tm_isdst = -1;
+        std::time_t start = std::mktime(&top);
+        std::tm back{};
+        std::tm end = tm;
+        end.tm_min = 59;
+        end.tm_sec = 59;
+        end.tm_isdst = -1;
+        if (start == static_cast<std::time_t>(-1) || !localtime_r(&start, &back) ||
+            back.tm_hour != tm.tm_hour || back.tm_min != 0 || std::mktime(&end) != start + 3599)
+            start = kCut;
+        it = hours.emplace(key, start).first;
+    }
+    if (it->second == kCut) return std::mktime(&tm);
+    return it->second + tm.tm_min * 60 + tm.tm_sec;
+}
+
+}  // namespace
+
+// "yyyy-mm-dd hh:mm:ss" (or with a 'T'), digits only, as both engines
+// write it; other forms go to sscanf.
+static bool fixedDateTime(const std::string& s, std::tm& tm, int& consumed) {
+    if (s.size() < 19) return false;
+    auto digits = [&](std::size_t at, std::size_t n, int& out) {
+        out = 0;
+        for (std::size_t i = at; i < at + n; ++i) {
+            if (s[i] < '0' || s[i] > '9') return false;
+            out = out * 10 + (s[i] - '0');
+        }
+        return true;
+    };
+    if (s[4] != '-' || s[7] != '-' || (s[10] != ' ' && s[10] != 'T') || s[13] != ':' ||
+        s[16] != ':')
+        return false;
+    if (!digits(0, 4, tm.tm_year) || !digits(5, 2, tm.tm_mon) || !digits(8, 2, tm.tm_mday) ||
+        !digits(11, 2, tm.tm_hour) || !digits(14, 2, tm.tm_min) || !digits(17, 2, tm.tm_sec))
+        return false;
+    consumed = 19;
+    return true;
 }
 
 std::optional<DbTime> SqlSession::timeOf(const QVariant& v) {
@@ -428,11 +575,13 @@ std::optional<DbTime> SqlSession::timeOf(const QVariant& v) {
     int fracDigits = 0;
     long long frac = 0;
     int consumed = 0;
-    if (std::sscanf(s.c_str(), "%4d-%2d-%2d%*1[ T]%2d:%2d:%2d%n", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
-                    &tm.tm_min, &tm.tm_sec, &consumed) < 6)
+    if (!fixedDateTime(s, tm, consumed) &&
+        std::sscanf(s.c_str(), "%4d-%2d-%2d%*1[ T]%2d:%2d:%2d%n", &tm.tm_year, &tm.tm_mon,
+                    &tm.tm_mday, &tm.tm_hour, &tm.tm_min, &tm.tm_sec, &consumed) < 6)
         return std::nullopt;
     if (static_cast<size_t>(consumed) < s.size() && s[consumed] == '.') {
-        for (size_t i = consumed + 1; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) {
+        for (size_t i = consumed + 1;
+             i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) {
             if (fracDigits < 3) {
                 frac = frac * 10 + (s[i] - '0');
                 ++fracDigits;
@@ -446,8 +595,8 @@ std::optional<DbTime> SqlSession::timeOf(const QVariant& v) {
     tm.tm_year -= 1900;
     tm.tm_mon -= 1;
     tm.tm_isdst = -1;
-    const std::time_t tt = std::mktime(&tm);
-    return std::chrono::system_clock::from_time_t(tt) + std::chrono::milliseconds(frac);
+    return std::chrono::system_clock::from_time_t(localTimeOf(tm)) +
+           std::chrono::milliseconds(frac);
 }
 
 }  // namespace lumi

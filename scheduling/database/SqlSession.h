@@ -5,12 +5,15 @@
 // set-up and the conversions between the layer's values and Qt's.
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "scheduling/database/SchedulerDatabase.h"
@@ -18,7 +21,7 @@
 namespace lumi {
 
 class SqlSession {
-public:
+  public:
     using Row = std::vector<QVariant>;
 
     SqlSession() = default;
@@ -51,7 +54,7 @@ public:
     static std::string textOf(const QVariant& v);
     static std::optional<DbTime> timeOf(const QVariant& v);
 
-private:
+  private:
     DbStatus execOnce(const char* sql, const QVariantList& binds, int* rowsAffected,
                       std::vector<Row>* rows);
     DbStatus withRetry(const std::function<DbStatus()>& attempt);
@@ -73,6 +76,9 @@ private:
     std::string description_;
     RetryPolicy retry_;
     long long lockTimeoutMs_ = 3000;
+    std::vector<std::string> missingColumns_;  // upgrades that failed at open
+    // Statements with values, prepared once per connection.
+    std::unordered_map<std::string, std::unique_ptr<QSqlQuery>> prepared_;
 };
 
 }  // namespace lumi

@@ -20,6 +20,7 @@ namespace lumi {
 namespace {
 
 constexpr const char* kDefaultLogName = "iocomm.log";
+constexpr long kDefaultLogCap = 4L << 20;
 
 bool hasDrivePrefix(std::string_view p) {
     return p.size() >= 2 && p[1] == ':' &&
@@ -67,13 +68,23 @@ void WriteDebugLog(std::string_view text, int level) {
         if (!debugLogSelects(level)) return;
         const std::string path = debugLogPath();
         makeParentFolder(path);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         if (fd < 0) return;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && (st.st_mode & 0077) != 0 && st.st_uid == ::geteuid())
-            (void)::fchmod(fd, 0600);
         std::string line(text);
         line += "\r\n";
+        struct stat st {};
+        if (::fstat(fd, &st) == 0) {
+            // A full log moves to "<log>.1" (replacing the older one) and starts again.
+            const long cap = linkSettingNumber("DebugLogMaxBytes", kDefaultLogCap);
+            if (cap > 0 && st.st_size > 0 && st.st_size + static_cast<off_t>(line.size()) > cap) {
+                ::close(fd);
+                (void)::rename(path.c_str(), (path + ".1").c_str());
+                fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+                if (fd < 0) return;
+                if (::fstat(fd, &st) != 0) st = {};
+            }
+            if ((st.st_mode & 0077) != 0 && st.st_uid == ::geteuid()) (void)::fchmod(fd, 0600);
+        }
         const char* p = line.data();
         std::size_t left = line.size();
         while (left > 0) {

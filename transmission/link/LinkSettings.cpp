@@ -62,4 +62,11 @@ std::string serialDeviceForPort(const std::string& commPort) {
     return linkSetting("SerialDevice" + std::to_string(number), "/dev/ttyS" + std::to_string(number - 1));
 }
 
+int networkPortOf(const std::string& commPort) {
+    const double v = Val(commPort);
+    return (v > 10 && v <= 65535) ? static_cast<int>(v) : 3001;
+}
+
+std::string serialSettingsText(const std::string& baudRate) { return baudRate + ",N,8,1"; }
+
 }  // namespace lumi

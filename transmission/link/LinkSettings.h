@@ -41,4 +41,11 @@ long linkSettingNumber(const std::string& name, long fallback);
 // by default "/dev/ttyS<n-1>". Empty when the text names no port.
 std::string serialDeviceForPort(const std::string& commPort);
 
+// The TCP port of a network link's `CommPort`: its number when above 10
+// (and a valid port), else 3001.
+int networkPortOf(const std::string& commPort);
+
+// The line settings of a direct link: `BaudRate` + ",N,8,1".
+std::string serialSettingsText(const std::string& baudRate);
+
 }  // namespace lumi

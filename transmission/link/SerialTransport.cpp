@@ -8,6 +8,7 @@
 namespace lumi {
 
 namespace {
+constexpr qint64 kMaxHeldInput = 1 << 20;
 std::string qtErrorText(const QString& s) { return fromQString(s); }
 }  // namespace
 
@@ -26,6 +27,9 @@ std::unique_ptr<SerialTransport> SerialTransport::open(const std::string& device
         if (port->isOpen()) port->close();
         return nullptr;
     }
+    // A peer that sends without pause must not grow the process: past this
+    // much unread input the rest waits in the device.
+    port->setReadBufferSize(kMaxHeldInput);
     return std::unique_ptr<SerialTransport>(new SerialTransport(std::move(port)));
 }
 

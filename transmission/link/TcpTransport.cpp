@@ -16,9 +16,10 @@ namespace lumi {
 
 // Most bytes held unread; a peer that sends more than this without being
 // read has its surplus left in the socket.
-constexpr std::size_t kMaxHeldInput = 1 << 20;
+constexpr std::size_t kMaxHeldTcpInput = 1 << 20;
 
-std::unique_ptr<TcpTransport> TcpTransport::start(const std::string& host, int port, std::string* error) {
+std::unique_ptr<TcpTransport> TcpTransport::start(const std::string& host, int port,
+                                                  std::string* error) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -29,7 +30,8 @@ std::unique_ptr<TcpTransport> TcpTransport::start(const std::string& host, int p
         if (error) *error = std::string("Host not found: ") + ::gai_strerror(rc);
         return nullptr;
     }
-    const int fd = ::socket(found->ai_family, found->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, found->ai_protocol);
+    const int fd = ::socket(found->ai_family, found->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                            found->ai_protocol);
     if (fd < 0) {
         if (error) *error = std::strerror(errno);
         ::freeaddrinfo(found);
@@ -77,9 +79,10 @@ TcpTransport::State TcpTransport::state() {
 }
 
 std::size_t TcpTransport::bytesAvailable() {
-    while (state_ == State::Connected && input_.size() < kMaxHeldInput) {
+    while (state_ == State::Connected && held() < kMaxHeldTcpInput) {
         char buf[4096];
-        const ssize_t n = ::recv(fd_, buf, std::min(sizeof buf, kMaxHeldInput - input_.size()), MSG_DONTWAIT);
+        const ssize_t n =
+            ::recv(fd_, buf, std::min(sizeof buf, kMaxHeldTcpInput - held()), MSG_DONTWAIT);
         if (n > 0) {
             input_.append(buf, static_cast<std::size_t>(n));
             continue;
@@ -94,15 +97,32 @@ std::size_t TcpTransport::bytesAvailable() {
         }
         break;
     }
-    return input_.size();
+    return held();
 }
 
 std::string TcpTransport::read(std::size_t max) {
-    if (input_.size() < max) bytesAvailable();
-    const std::size_t n = std::min(max, input_.size());
-    std::string out = input_.substr(0, n);
-    input_.erase(0, n);
+    if (held() < max) bytesAvailable();
+    const std::size_t n = std::min(max, held());
+    std::string out = input_.substr(head_, n);
+    head_ += n;
+    // Taken bytes are dropped in bulk, so reading a burst a byte at a time
+    // costs in proportion to its size.
+    if (head_ == input_.size()) {
+        input_.clear();
+        head_ = 0;
+    } else if (head_ >= 65536 && head_ * 2 >= input_.size()) {
+        input_.erase(0, head_);
+        head_ = 0;
+    }
     return out;
+}
+
+bool TcpTransport::waitForInput(std::chrono::milliseconds max) {
+    if (state_ != State::Connected) return false;
+    if (held() > 0) return true;
+    pollfd p{fd_, POLLIN, 0};
+    (void)::poll(&p, 1, static_cast<int>(std::max<long long>(0, max.count())));
+    return true;
 }
 
 long TcpTransport::send(std::string_view bytes) {

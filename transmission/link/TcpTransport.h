@@ -11,12 +11,13 @@
 namespace lumi {
 
 class TcpTransport : public Transport {
-public:
+  public:
     enum class State { Connecting, Connected, Closed, Failed };
 
     // Resolves `host` and begins connecting to `port`. Null when the address
     // cannot be resolved or no socket can be made; *error then says why.
-    static std::unique_ptr<TcpTransport> start(const std::string& host, int port, std::string* error);
+    static std::unique_ptr<TcpTransport> start(const std::string& host, int port,
+                                               std::string* error);
     ~TcpTransport() override;
 
     // Advances a connect in progress and reports the state.
@@ -31,17 +32,21 @@ public:
 
     std::size_t bytesAvailable() override;
     std::string read(std::size_t max) override;
+    std::size_t buffered() const override { return held(); }
+    bool waitForInput(std::chrono::milliseconds max) override;
     long send(std::string_view bytes) override;
     void close() override;
     int readableHandle() const override { return fd_; }
 
-private:
+  private:
     explicit TcpTransport(int fd) : fd_(fd) {}
     void fail(int err);
 
     int fd_ = -1;
     State state_ = State::Connecting;
-    std::string input_;
+    std::string input_;  // received bytes; those before head_ are taken
+    std::size_t head_ = 0;
+    std::size_t held() const { return input_.size() - head_; }
     std::string error_;
     int errno_ = 0;
     bool peerClosed_ = false;

@@ -10,15 +10,15 @@
 #include "platform/Numbers.h"
 #include "platform/Text.h"
 #include "platform/Wait.h"
-#include "transmission/protocol/AckReader.h"
 #include "transmission/link/DTFileRoutines.h"
-#include "transmission/protocol/FrameReader.h"
 #include "transmission/link/LinkSettings.h"
 #include "transmission/link/ModemTransport.h"
 #include "transmission/link/SerialTransport.h"
 #include "transmission/link/TcpTransport.h"
-#include "transmission/protocol/TransHelpers.h"
 #include "transmission/link/TransferLogState.h"
+#include "transmission/protocol/AckReader.h"
+#include "transmission/protocol/FrameReader.h"
+#include "transmission/protocol/TransHelpers.h"
 
 namespace lumi {
 
@@ -28,22 +28,20 @@ using std::chrono::milliseconds;
 
 constexpr std::size_t kSerialSlice = 100;
 constexpr milliseconds kPoll{1};
+// Longest stretch a read blocks on the device before the host's events get
+// their turn.
+constexpr milliseconds kInputSlice{10};
 constexpr milliseconds kConnectPoll{5};
-constexpr int kDefaultTcpPort = 3001;
 constexpr long kDirectRetryWindowMs = 2000;
 
 std::string seconds(std::int32_t ms) { return formatNumber(static_cast<double>(ms) / 1000.0); }
 
 bool dataLinesLogged() { return TransferLogMode() != 2; }
 
-int tcpPortOf(const std::string& commPort) {
-    const double v = Val(commPort);
-    return (v > 10 && v <= 65535) ? static_cast<int>(v) : kDefaultTcpPort;
-}
-
 }  // namespace
 
-classrOutPutRoutines::classrOutPutRoutines(classrTransVars& vars) : classrOutPutRoutines(vars, LinkSettings::read()) {
+classrOutPutRoutines::classrOutPutRoutines(classrTransVars& vars)
+    : classrOutPutRoutines(vars, LinkSettings::read()) {
     givenSettings_.reset();
 }
 
@@ -53,13 +51,23 @@ classrOutPutRoutines::classrOutPutRoutines(classrTransVars& vars, const LinkSett
       ResponseLongestWait(static_cast<std::int32_t>(settings.responseLongestWait)),
       givenSettings_(settings) {}
 
-LinkSettings classrOutPutRoutines::settings() const { return givenSettings_ ? *givenSettings_ : LinkSettings::read(); }
+LinkSettings classrOutPutRoutines::settings() const {
+    return givenSettings_ ? *givenSettings_ : LinkSettings::read();
+}
 
 classrOutPutRoutines::~classrOutPutRoutines() {
     if (transport_) transport_->close();
 }
 
-milliseconds classrOutPutRoutines::responseWait() const { return milliseconds(std::max(0, ResponseTimeWait)); }
+milliseconds classrOutPutRoutines::responseWait() const {
+    return milliseconds(std::max(0, ResponseTimeWait));
+}
+
+std::chrono::steady_clock::time_point classrOutPutRoutines::waitEnd(
+    std::chrono::steady_clock::time_point start, milliseconds wait) const {
+    const auto end = start + wait;
+    return readDeadline_ && *readDeadline_ < end ? *readDeadline_ : end;
+}
 
 void classrOutPutRoutines::delay(double PauseSeconds) {
     if (PauseSeconds > 0) waitMilliseconds(static_cast<int>(std::lround(PauseSeconds * 1000.0)));
@@ -68,16 +76,24 @@ void classrOutPutRoutines::delay(double PauseSeconds) {
 std::string classrOutPutRoutines::lostLinkText() const {
     std::string text;
     switch (linkType_) {
-        case DirectConnect: text = "Lost Direct Connection "; break;
-        case ModemConnect: text = "Lost Modem Connection "; break;
-        case NetworkConnect: text = "Lost Network Connection "; break;
-        default: return "No Connection Open ";
+        case DirectConnect:
+            text = "Lost Direct Connection ";
+            break;
+        case ModemConnect:
+            text = "Lost Modem Connection ";
+            break;
+        case NetworkConnect:
+            text = "Lost Network Connection ";
+            break;
+        default:
+            return "No Connection Open ";
     }
     if (!lostReason_.empty()) text += "- " + lostReason_;
     return text;
 }
 
-void classrOutPutRoutines::attachTransport(std::unique_ptr<Transport> transport, ConnectionType kind,
+void classrOutPutRoutines::attachTransport(std::unique_ptr<Transport> transport,
+                                           ConnectionType kind,
                                            const classCONNECTION_METHOD& method) {
     dropTransport();
     transport_ = std::move(transport);
@@ -104,7 +120,8 @@ void classrOutPutRoutines::syncState() {
         if (tcp_ && tcp_->peerClosed()) {
             WriteDebugLog("Winsock Closed", 1);
         } else {
-            const std::string text = "Winsock Error # " + std::to_string(tcp_ ? tcp_->errorNumber() : 0) +
+            const std::string text = "Winsock Error # " +
+                                     std::to_string(tcp_ ? tcp_->errorNumber() : 0) +
                                      " Desc: " + transport_->lastError() + " Source Winsock";
             WriteDebugLog(text, 1);
             if (Disconnect) Disconnect(text);
@@ -168,23 +185,28 @@ bool classrOutPutRoutines::OpenConnection(const classCONNECTION_METHOD& ConnectM
             const std::string why = m_LastErrorMessage;
             CloseConnection();
             m_LastErrorMessage = why;
+            openFailure_ = why;
         } else {
             m_LastErrorMessage.clear();
+            openFailure_.clear();
         }
         WriteDebugLog(std::string("Connection opened?") + (open ? "True" : "False"), 2);
         return m_ConnectVars.m_ConnectionOpen;
     } catch (const std::exception&) {
         CloseConnection();
+        openFailure_ = m_LastErrorMessage;
         return false;
     }
 }
 
 bool classrOutPutRoutines::openDirect(const classCONNECTION_METHOD& m) {
     const std::string device = serialDeviceForPort(m.CommPort());
+    // serialSettingsText: 8 data bits, no parity, 1 stop bit; the speed varies.
     const double baud = Val(m.BaudRate());
     std::string error;
     std::unique_ptr<SerialTransport> port;
-    if (!device.empty() && baud >= 1 && baud <= 4000000) port = SerialTransport::open(device, static_cast<int>(baud), &error);
+    if (!device.empty() && baud >= 1 && baud <= 4000000)
+        port = SerialTransport::open(device, static_cast<int>(baud), &error);
     if (!port) {
         m_LastErrorMessage = "Could not open Direct Connection ";
         return false;
@@ -195,8 +217,9 @@ bool classrOutPutRoutines::openDirect(const classCONNECTION_METHOD& m) {
     return true;
 }
 
-std::unique_ptr<TcpTransport> classrOutPutRoutines::startTcp(const classCONNECTION_METHOD& m, std::string* error) {
-    return TcpTransport::start(trim(m.IPAddress()), tcpPortOf(m.CommPort()), error);
+std::unique_ptr<TcpTransport> classrOutPutRoutines::startTcp(const classCONNECTION_METHOD& m,
+                                                             std::string* error) {
+    return TcpTransport::start(trim(m.IPAddress()), networkPortOf(m.CommPort()), error);
 }
 
 bool classrOutPutRoutines::openNetwork(const classCONNECTION_METHOD& m) {
@@ -230,7 +253,8 @@ bool classrOutPutRoutines::openNetwork(const classCONNECTION_METHOD& m) {
 bool classrOutPutRoutines::openModem(const classCONNECTION_METHOD& m) {
     const std::string device = serialDeviceForPort(m.CommPort());
     const double baudValue = Val(m.BaudRate());
-    const int baud = (baudValue >= 300 && baudValue <= 4000000) ? static_cast<int>(baudValue) : 9600;
+    const int baud =
+        (baudValue >= 300 && baudValue <= 4000000) ? static_cast<int>(baudValue) : 9600;
     const milliseconds dialWait(std::max(1000L, settings().connectTimeOut));
     auto canceled = [this] { return m_ConnectVars.m_Canceled || m_CancelConnect; };
     std::string statusText;
@@ -285,7 +309,8 @@ bool classrOutPutRoutines::OpenWinConnection() {
     std::string error;
     auto tcp = startTcp(method_, &error);
     auto state = tcp ? tcp->state() : TcpTransport::State::Failed;
-    while (state == TcpTransport::State::Connecting && !m_CancelConnect && c.steadyNow() < deadline) {
+    while (state == TcpTransport::State::Connecting && !m_CancelConnect &&
+           c.steadyNow() < deadline) {
         doEvents();
         c.sleepFor(kConnectPoll);
         state = tcp->state();
@@ -298,7 +323,8 @@ bool classrOutPutRoutines::OpenWinConnection() {
         m_ConnectVars.m_ConnectionOpen = true;
         return true;
     }
-    m_LastErrorMessage = "Failed to reconnect after waiting " + seconds(ResponseTimeWait) + " sec. ";
+    m_LastErrorMessage =
+        "Failed to reconnect after waiting " + seconds(ResponseTimeWait) + " sec. ";
     return false;
 }
 
@@ -312,7 +338,8 @@ bool classrOutPutRoutines::writeAll(std::string_view bytes) {
     std::size_t pending = 0;
     while (true) {
         if (!transport_ || !transport_->isOpen()) {
-            writeError_ = transport_ && !transport_->lastError().empty() ? transport_->lastError() : "link closed";
+            writeError_ = transport_ && !transport_->lastError().empty() ? transport_->lastError()
+                                                                         : "link closed";
             syncState();
             return false;
         }
@@ -320,7 +347,8 @@ bool classrOutPutRoutines::writeAll(std::string_view bytes) {
         if (off < bytes.size()) {
             const long n = transport_->send(bytes.substr(off));
             if (n < 0) {
-                writeError_ = transport_->lastError().empty() ? "write failed" : transport_->lastError();
+                writeError_ =
+                    transport_->lastError().empty() ? "write failed" : transport_->lastError();
                 syncState();
                 return false;
             }
@@ -334,7 +362,8 @@ bool classrOutPutRoutines::writeAll(std::string_view bytes) {
         if (progress) {
             lastProgress = c.steadyNow();
         } else if (c.steadyNow() - lastProgress >= stall) {
-            writeError_ = "write timed out after " + seconds(static_cast<std::int32_t>(stall.count())) + " sec.";
+            writeError_ = "write timed out after " +
+                          seconds(static_cast<std::int32_t>(stall.count())) + " sec.";
             return false;
         }
         c.sleepFor(kPoll);
@@ -370,7 +399,8 @@ bool classrOutPutRoutines::TransmitOutStr(std::string_view sTheString) {
             WriteDebugLog("Error in transmitoutstr:" + writeError_, 2);
             return false;
         }
-        if (dataLinesLogged()) WriteDebugLog("Data Out:" + AnnotatePacket(out), 1);
+        if (dataLinesLogged() && debugLogSelects(1))
+            WriteDebugLog("Data Out:" + AnnotatePacket(out), 1);
         return true;
     } catch (const std::exception& e) {
         writeError_ = e.what();
@@ -405,28 +435,23 @@ std::string classrOutPutRoutines::takeAll() {
 
 void classrOutPutRoutines::discardInput() { (void)takeAll(); }
 
+void classrOutPutRoutines::awaitInput(std::chrono::steady_clock::time_point until) {
+    auto& c = clock();
+    if (c.realTime() && transport_) {
+        const auto left = std::chrono::ceil<milliseconds>(until - c.steadyNow());
+        if (transport_->waitForInput(std::clamp(left, milliseconds(0), kInputSlice))) return;
+    }
+    c.sleepFor(kPoll);
+}
+
 void classrOutPutRoutines::ClearInputBuffer() {
     (void)takeAll();
     (void)TransmitOutStr("");
     (void)takeAll();
 }
 
-void classrOutPutRoutines::waitForInput() {
-    auto& c = clock();
-    const int fd = transport_ ? transport_->readableHandle() : -1;
-    if (fd < 0) {
-        c.sleepFor(kPoll);
-        return;
-    }
-    const auto start = c.steadyNow();
-    pollfd p{fd, POLLIN, 0};
-    const int n = ::poll(&p, 1, static_cast<int>(kPoll.count()));
-    // A clock of the tests does not move with the poll: let it pass the
-    // interval, so that time-outs still come.
-    if (n <= 0 && c.steadyNow() - start < kPoll) c.sleepFor(kPoll);
-}
-
-std::string classrOutPutRoutines::InputStr(const std::string& /*StringToWaitFor*/, int CharsToWaitfor) {
+std::string classrOutPutRoutines::InputStr(const std::string& /*StringToWaitFor*/,
+                                           int CharsToWaitfor) {
     try {
         syncState();
         if (!m_ConnectVars.m_ConnectionOpen || !transport_) return {};
@@ -436,28 +461,34 @@ std::string classrOutPutRoutines::InputStr(const std::string& /*StringToWaitFor*
         if (want == 0) {
             got = takeAll();
         } else if (linkType_ == NetworkConnect) {
-            if (dataLinesLogged()) WriteDebugLog("Waiting for Input Data...", 2);
-            auto deadline = c.steadyNow() + responseWait();
+            // Byte-by-byte reads are logged as one burst by their caller.
+            const bool logged = dataLinesLogged() && want > 1;
+            if (logged) WriteDebugLog("Waiting for Input Data...", 2);
+            auto deadline = waitEnd(c.steadyNow(), responseWait());
             std::size_t seen = 0;
             while (true) {
-                const std::size_t n = transport_->bytesAvailable();
+                // Bytes already held need no call on the device.
+                const std::size_t held = transport_->buffered();
+                const std::size_t n = held >= want ? held : transport_->bytesAvailable();
                 syncState();
                 if (!m_ConnectVars.m_ConnectionOpen && n == 0) return {};
                 if (n >= want) break;
                 if (n != seen) {
-                    if (dataLinesLogged()) WriteDebugLog("*********** BUFFER SIZE IS " + std::to_string(n), 2);
-                    if (n > seen) deadline = c.steadyNow() + responseWait();
+                    WriteDebugLog("*********** BUFFER SIZE IS " + std::to_string(n), 2);
+                    if (n > seen) deadline = waitEnd(c.steadyNow(), responseWait());
                     seen = n;
                 }
                 if (!m_ConnectVars.m_ConnectionOpen || c.steadyNow() >= deadline) break;
                 doEvents();
-                waitForInput();
+                awaitInput(deadline);
             }
             got = transport_ ? transport_->read(want) : std::string();
-            if (dataLinesLogged())
-                WriteDebugLog("#### Data Received Size [" + std::to_string(got.size()) + "] Data [" + got + "] ####", 2);
+            if (logged && debugLogSelects(2))
+                WriteDebugLog("#### Data Received Size [" + std::to_string(got.size()) +
+                                  "] Data [" + got + "] ####",
+                              2);
         } else {
-            const auto start = c.steadyNow();
+            const auto end = waitEnd(c.steadyNow(), responseWait());
             std::size_t n = 0;
             while (true) {
                 n = transport_->bytesAvailable();
@@ -468,14 +499,15 @@ std::string classrOutPutRoutines::InputStr(const std::string& /*StringToWaitFor*
                     m_LastErrorMessage = "User Canceled";
                     break;
                 }
-                if (c.steadyNow() - start >= responseWait()) break;
+                if (c.steadyNow() >= end) break;
                 doEvents();
-                waitForInput();
+                awaitInput(end);
             }
             if (n == 0) return {};
             got = transport_->read(std::min(want, n));
         }
-        if (CharsToWaitfor != 1) WriteDebugLog("Data In: " + AnnotatePacket(got), 1);
+        if (CharsToWaitfor != 1 && debugLogSelects(1))
+            WriteDebugLog("Data In: " + AnnotatePacket(got), 1);
         return got;
     } catch (const std::exception& e) {
         WriteDebugLog(std::string("Error in inputstr:") + e.what(), 2);
@@ -489,14 +521,18 @@ std::string classrOutPutRoutines::GetPacket(const std::string& myInputBuffer) {
     if (myInputBuffer == std::string{kDLE, kSTX}) reader.startInFrame();
     auto& c = clock();
     // A frame that keeps trickling in still has to end some time.
-    const auto deadline = c.steadyNow() + 4 * std::max(responseWait(), milliseconds(std::max(0, ResponseLongestWait)));
+    const auto deadline =
+        waitEnd(c.steadyNow(),
+                4 * std::max(responseWait(), milliseconds(std::max(0, ResponseLongestWait))));
     while (m_ConnectVars.m_ConnectionOpen) {
+        if (readDeadline_ && c.steadyNow() >= *readDeadline_) break;
         const std::string b = InputStr("", 1);
         if (b.empty()) break;
         const auto step = reader.feed(b[0]);
         if (step == FrameReader::Step::Complete) break;
         if (step == FrameReader::Step::TooLong) {
-            WriteDebugLog("Reply dropped - longer than " + std::to_string(kMaxReplyFrameBytes) + " bytes", 2);
+            WriteDebugLog(
+                "Reply dropped - longer than " + std::to_string(kMaxReplyFrameBytes) + " bytes", 2);
             break;
         }
         if (c.steadyNow() >= deadline) {
@@ -504,13 +540,16 @@ std::string classrOutPutRoutines::GetPacket(const std::string& myInputBuffer) {
             break;
         }
     }
-    if (dataLinesLogged()) WriteDebugLog("Data In: " + AnnotatePacket(reader.held()), 1);
+    if (dataLinesLogged() && debugLogSelects(1))
+        WriteDebugLog("Data In: " + AnnotatePacket(reader.held()), 1);
     return reader.frame();
 }
 
 std::string classrOutPutRoutines::GetAck() {
     AckReader reader;
+    auto& c = clock();
     while (m_ConnectVars.m_ConnectionOpen) {
+        if (readDeadline_ && c.steadyNow() >= *readDeadline_) break;
         const std::string b = InputStr("", 1);
         if (b.empty()) break;
         if (reader.feed(b[0]) != AckReader::Step::More) break;

@@ -3,8 +3,9 @@
 // The link to one display: opens and closes a serial line, a dialled modem
 // line or a TCP connection as a classCONNECTION_METHOD says, writes bytes,
 // reads bytes with time-outs, reads one reply frame or one acknowledgement,
-// sends the handshakes and reconnects a dropped TCP link. Every wait polls on
-// the suite's clock and runs doEvents() between polls. No member throws.
+// sends the handshakes and reconnects a dropped TCP link. Reads wait on the
+// device (or poll on the suite's clock when it is not real time) and run
+// doEvents() between waits. No member throws.
 //
 // Settings ("Lumicue3", "Settings"): MessageResponseTime (ms, read at
 // creation), ResponseLongestWait (ms, at creation), SendBufferedAck,
@@ -19,9 +20,9 @@
 #include <string>
 #include <string_view>
 
+#include "transmission/link/LinkSettings.h"
 #include "transmission/link/Transport.h"
 #include "transmission/link/classCONNECTION_METHOD.h"
-#include "transmission/link/LinkSettings.h"
 #include "transmission/link/classrTransVars.h"
 
 namespace lumi {
@@ -29,7 +30,7 @@ namespace lumi {
 class TcpTransport;
 
 class classrOutPutRoutines {
-public:
+  public:
     // `vars` is the state shared with the engine; it must outlive the link.
     // Reads the stored settings at creation and again at each open.
     explicit classrOutPutRoutines(classrTransVars& vars);
@@ -40,11 +41,11 @@ public:
     classrOutPutRoutines& operator=(const classrOutPutRoutines&) = delete;
 
     classrTransVars& m_ConnectVars;
-    std::string m_LastErrorMessage;   // why the last operation of the link or the display failed
-    bool m_CancelConnect = false;     // stop opening or transmitting
-    std::int32_t ResponseTimeWait;    // ms one read waits
-    std::int32_t ResponseLongestWait; // ms, the upper reply wait of the buffered transfer
-    bool SendBufferedAck = false;     // acknowledgements wait in m_TransBuffer for the next output
+    std::string m_LastErrorMessage;    // why the last operation of the link or the display failed
+    bool m_CancelConnect = false;      // stop opening or transmitting
+    std::int32_t ResponseTimeWait;     // ms one read waits
+    std::int32_t ResponseLongestWait;  // ms, the upper reply wait of the buffered transfer
+    bool SendBufferedAck = false;      // acknowledgements wait in m_TransBuffer for the next output
 
     // Events.
     std::function<void(const std::string&)> Disconnect;  // an open TCP link failed
@@ -91,11 +92,19 @@ public:
     std::string lostLinkText() const;
     // Why the last TransmitOutStr failed.
     const std::string& writeError() const { return writeError_; }
+    // Why the last open failed; empty once a link is open.
+    const std::string& openFailure() const { return openFailure_; }
+
+    // A time after which no read waits any more, whatever arrives: the
+    // engine bounds each phase of a transaction with it. nullopt: none.
+    void setReadDeadline(std::optional<std::chrono::steady_clock::time_point> deadline) {
+        readDeadline_ = deadline;
+    }
     // Adopts an already open transport as the link of the given kind.
     void attachTransport(std::unique_ptr<Transport> transport, ConnectionType kind,
                          const classCONNECTION_METHOD& method = {});
 
-private:
+  private:
     // The settings given at creation, if any.
     std::optional<LinkSettings> givenSettings_;
     LinkSettings settings() const;
@@ -108,9 +117,10 @@ private:
     void syncState();
     [[nodiscard]] bool writeAll(std::string_view bytes);
     std::string takeAll();
+    // Waits for input up to `until`, a slice at a time: on the device when
+    // the clock is real, else one poll interval on the clock.
+    void awaitInput(std::chrono::steady_clock::time_point until);
     std::chrono::milliseconds responseWait() const;
-    // Waits at most one poll interval for input to arrive.
-    void waitForInput();
 
     std::unique_ptr<Transport> transport_;
     TcpTransport* tcp_ = nullptr;  // transport_ when the link is TCP
@@ -118,6 +128,11 @@ private:
     classCONNECTION_METHOD method_;
     std::string lostReason_;
     std::string writeError_;
+    std::string openFailure_;
+    std::optional<std::chrono::steady_clock::time_point> readDeadline_;
+    // The end of a wait that should last `wait`, cut at the read deadline.
+    std::chrono::steady_clock::time_point waitEnd(std::chrono::steady_clock::time_point start,
+                                                  std::chrono::milliseconds wait) const;
 };
 
 }  // namespace lumi

@@ -9,9 +9,9 @@
 #include "platform/Wait.h"
 #include "transmission/link/DTFileRoutines.h"
 #include "transmission/link/LinkSettings.h"
+#include "transmission/link/TransferLogState.h"
 #include "transmission/protocol/ProtocolFrame.h"
 #include "transmission/protocol/TransHelpers.h"
-#include "transmission/link/TransferLogState.h"
 
 namespace lumi {
 
@@ -31,14 +31,26 @@ std::string cmdFncText(std::uint8_t cmd, std::uint8_t fnc) {
 
 // Clears m_Transmitting on every way out of a transaction.
 class TransmittingMark {
-public:
+  public:
     explicit TransmittingMark(bool& flag) : flag_(flag) { flag_ = true; }
     ~TransmittingMark() { flag_ = false; }
     TransmittingMark(const TransmittingMark&) = delete;
     TransmittingMark& operator=(const TransmittingMark&) = delete;
 
-private:
+  private:
     bool& flag_;
+};
+
+// Lifts the link's read deadline on every way out of a transaction.
+class ReadDeadlineReset {
+  public:
+    explicit ReadDeadlineReset(classrOutPutRoutines& link) : link_(link) {}
+    ~ReadDeadlineReset() { link_.setReadDeadline(std::nullopt); }
+    ReadDeadlineReset(const ReadDeadlineReset&) = delete;
+    ReadDeadlineReset& operator=(const ReadDeadlineReset&) = delete;
+
+  private:
+    classrOutPutRoutines& link_;
 };
 
 }  // namespace
@@ -64,8 +76,12 @@ const char* classrTransRoutines::busyText() {
     return "Link Busy - another transmission is still running";
 }
 
-std::string classrTransRoutines::LookUpCommandErrorCode(std::uint8_t bCMD) { return lumi::LookUpCommandErrorCode(bCMD); }
-std::string classrTransRoutines::LookUpFunctionErrorCode(std::uint8_t bFNC) { return lumi::LookUpFunctionErrorCode(bFNC); }
+std::string classrTransRoutines::LookUpCommandErrorCode(std::uint8_t bCMD) {
+    return lumi::LookUpCommandErrorCode(bCMD);
+}
+std::string classrTransRoutines::LookUpFunctionErrorCode(std::uint8_t bFNC) {
+    return lumi::LookUpFunctionErrorCode(bFNC);
+}
 
 bool classrTransRoutines::LastCommandGood() const { return m_ConnectVars.m_LastCMD == kReplyDone; }
 
@@ -74,7 +90,8 @@ void classrTransRoutines::GetLastResponseCodes(std::uint8_t& bCMD, std::uint8_t&
     bFNC = m_ConnectVars.m_LastFNC;
 }
 
-bool classrTransRoutines::CheckPacket(std::uint8_t bCMD, std::uint8_t bFNC, const std::string& sPacket) {
+bool classrTransRoutines::CheckPacket(std::uint8_t bCMD, std::uint8_t bFNC,
+                                      const std::string& sPacket) {
     const ReplyVerdict v = judgeReply(bCMD, bFNC, sPacket, m_ConnectVars.m_BCC_MODE);
     m_ConnectVars.m_LastCMD = v.lastCmd;
     m_ConnectVars.m_LastFNC = v.lastFnc;
@@ -82,9 +99,10 @@ bool classrTransRoutines::CheckPacket(std::uint8_t bCMD, std::uint8_t bFNC, cons
     return v.good;
 }
 
-std::string classrTransRoutines::CreatePacket(std::uint8_t tCmd, std::uint8_t tFNC, std::int16_t /*goodPackLength*/,
-                                              const std::string& DtaStr, std::string& /*ReceiveString*/,
-                                              bool& isBroadCast) {
+std::string classrTransRoutines::CreatePacket(std::uint8_t tCmd, std::uint8_t tFNC,
+                                              std::int16_t /*goodPackLength*/,
+                                              const std::string& DtaStr,
+                                              std::string& /*ReceiveString*/, bool& isBroadCast) {
     try {
         m_OutPutRoutines.m_LastErrorMessage.clear();
         if (m_OutPutRoutines.m_CancelConnect) return {};
@@ -92,8 +110,8 @@ std::string classrTransRoutines::CreatePacket(std::uint8_t tCmd, std::uint8_t tF
         m_ConnectVars.IncTransNum();
         if (PacketSent) PacketSent(m_ConnectVars.m_TransNum, 0);
         std::string frame = buildRequestFrame(m_ConnectVars.m_DestNode, tCmd, tFNC,
-                                              static_cast<std::uint16_t>(m_ConnectVars.m_TransNum), DtaStr,
-                                              m_ConnectVars.m_BCC_MODE);
+                                              static_cast<std::uint16_t>(m_ConnectVars.m_TransNum),
+                                              DtaStr, m_ConnectVars.m_BCC_MODE);
         frame += kDLE;
         frame += kACK;
         return frame;
@@ -105,7 +123,8 @@ std::string classrTransRoutines::CreatePacket(std::uint8_t tCmd, std::uint8_t tF
 void classrTransRoutines::WaitUntiTransmittionIsDone() {
     (void)waitUntil(
         [this] {
-            return !m_ConnectVars.m_Transmitting || m_ConnectVars.m_Canceled || !m_ConnectVars.m_ConnectionOpen;
+            return !m_ConnectVars.m_Transmitting || m_ConnectVars.m_Canceled ||
+                   !m_ConnectVars.m_ConnectionOpen;
         },
         kBusyWait);
 }
@@ -115,8 +134,9 @@ void classrTransRoutines::raiseStatus(const std::string& text) {
     WriteDebugLog(text, 2);
 }
 
-bool classrTransRoutines::TransmitPacket(std::uint8_t tCmd, std::uint8_t tFNC, std::int16_t /*goodPackLength*/,
-                                         const std::string& DtaStr, std::string& ReceiveString, bool& isBroadCast,
+bool classrTransRoutines::TransmitPacket(std::uint8_t tCmd, std::uint8_t tFNC,
+                                         std::int16_t /*goodPackLength*/, const std::string& DtaStr,
+                                         std::string& ReceiveString, bool& isBroadCast,
                                          const std::string& sPrefix) {
     if (m_ConnectVars.m_Transmitting) {
         WaitUntiTransmittionIsDone();
@@ -131,7 +151,8 @@ bool classrTransRoutines::TransmitPacket(std::uint8_t tCmd, std::uint8_t tFNC, s
         return transmit(tCmd, tFNC, DtaStr, ReceiveString, isBroadCast, sPrefix);
     } catch (const std::exception& e) {
         m_ConnectVars.m_Transmitting = false;
-        WriteDebugLog(std::string("DTCon:Transmit Packet - Unexpected Error Occurred ") + e.what(), 2);
+        WriteDebugLog(std::string("DTCon:Transmit Packet - Unexpected Error Occurred ") + e.what(),
+                      2);
         return false;
     } catch (...) {
         m_ConnectVars.m_Transmitting = false;
@@ -140,26 +161,34 @@ bool classrTransRoutines::TransmitPacket(std::uint8_t tCmd, std::uint8_t tFNC, s
     }
 }
 
-bool classrTransRoutines::acceptable(const std::string& frame, std::int16_t transNum, bool matchTransNum) const {
+bool classrTransRoutines::acceptable(const std::string& frame, std::int16_t transNum,
+                                     bool matchTransNum) const {
     if (frame.size() < 4 || frame[2] != '\0') return false;
     if (!matchTransNum) return true;
     const auto n = replyTransactionNumber(frame);
     return n && *n == static_cast<std::uint16_t>(transNum);
 }
 
-std::string classrTransRoutines::readReply(const std::string& ackBytes, std::int16_t transNum, bool matchTransNum) {
+std::string classrTransRoutines::readReply(const std::string& ackBytes, std::int16_t transNum,
+                                           bool matchTransNum) {
     auto& c = clock();
     auto& link = m_OutPutRoutines;
+    // The reply has the response time, whatever the peer sends meanwhile.
+    const long waitMs =
+        TransferLogMode() != 0
+            ? CachedResponseTime()
+            : (givenSettings_
+                   ? givenSettings_->messageResponseTime
+                   : linkSettingNumber("MessageResponseTime", LinkSettings{}.messageResponseTime));
+    const auto deadline = c.steadyNow() + milliseconds(std::max(0L, waitMs));
+    link.setReadDeadline(deadline);
     std::string frame = link.GetPacket(ackBytes);
     if (frame.size() > 3) {
-        const long waitMs = TransferLogMode() != 0 ? CachedResponseTime()
-                                                   : (givenSettings_ ? givenSettings_->messageResponseTime
-                                                                     : linkSettingNumber("MessageResponseTime",
-                                                                                         LinkSettings{}.messageResponseTime));
-        const auto deadline = c.steadyNow() + milliseconds(std::max(0L, waitMs));
         while (!acceptable(frame, transNum, matchTransNum)) {
             if (frame.size() > 3) {
-                WriteDebugLog("Reply ignored - not for this transaction: " + AnnotatePacket(frame), 2);
+                if (debugLogSelects(2))
+                    WriteDebugLog(
+                        "Reply ignored - not for this transaction: " + AnnotatePacket(frame), 2);
                 frame.clear();
             }
             if (c.steadyNow() >= deadline || !m_ConnectVars.m_ConnectionOpen) break;
@@ -170,24 +199,30 @@ std::string classrTransRoutines::readReply(const std::string& ackBytes, std::int
     if (frame.empty() && m_ConnectVars.m_ConnectionOpen) {
         doEvents();
         c.sleepFor(kLateReplyPause);
+        link.setReadDeadline(c.steadyNow() + milliseconds(std::max(0, link.ResponseTimeWait)));
         frame = link.GetPacket("");
         if (!acceptable(frame, transNum, matchTransNum)) frame.clear();
     }
+    link.setReadDeadline(std::nullopt);
     return frame;
 }
 
 bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const std::string& DtaStr,
-                                   std::string& ReceiveString, bool& isBroadCast, const std::string& sPrefix) {
+                                   std::string& ReceiveString, bool& isBroadCast,
+                                   const std::string& sPrefix) {
     auto& c = clock();
     auto& link = m_OutPutRoutines;
     auto& vars = m_ConnectVars;
     link.m_LastErrorMessage.clear();
     const std::int32_t passes = lTransmitRetries;
     if (vars.m_Canceled || link.m_CancelConnect) {
-        link.m_LastErrorMessage = "User Canceled";
+        // A link that never opened says why, rather than that the user stopped it.
+        link.m_LastErrorMessage =
+            !vars.m_Canceled && !link.openFailure().empty() ? link.openFailure() : "User Canceled";
         return false;
     }
     TransmittingMark mark(vars.m_Transmitting);
+    ReadDeadlineReset deadlineReset(link);
     const bool realFrame = tCmd != kPseudoCommand;
     // A late reply to an earlier request must not pass for this one's.
     if (realFrame && sPrefix.empty()) link.discardInput();
@@ -216,18 +251,21 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
         if (PacketSent) PacketSent(transNum, static_cast<std::int16_t>(pass));
         std::string out = sPrefix;
         if (realFrame)
-            out += buildRequestFrame(vars.m_DestNode, tCmd, tFNC, static_cast<std::uint16_t>(transNum), DtaStr,
-                                     vars.m_BCC_MODE);
+            out += buildRequestFrame(vars.m_DestNode, tCmd, tFNC,
+                                     static_cast<std::uint16_t>(transNum), DtaStr, vars.m_BCC_MODE);
         const bool written = link.TransmitOutStr(out);
         if (!written) {
-            link.m_LastErrorMessage = "Xmit Error - Could not send " + cmdFncText(tCmd, tFNC) + " - " + link.writeError();
+            link.m_LastErrorMessage =
+                "Xmit Error - Could not send " + cmdFncText(tCmd, tFNC) + " - " + link.writeError();
         } else if (isBroadCast) {
             broadcastSent = true;
             c.sleepFor(milliseconds(std::max(0, BroadcastTRDelay)));
             break;
         } else {
             // Wait for the acknowledgement; junk pairs end the wait like silence.
-            const auto ackDeadline = c.steadyNow() + milliseconds(std::max(0, link.ResponseTimeWait));
+            const auto ackDeadline =
+                c.steadyNow() + milliseconds(std::max(0, link.ResponseTimeWait));
+            link.setReadDeadline(ackDeadline);
             while (true) {
                 const std::string ack = link.GetAck();
                 if (IsAck(ack)) {
@@ -253,7 +291,9 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
                     break;
                 }
                 if (ack.size() < 2 || c.steadyNow() >= ackDeadline || !vars.m_ConnectionOpen) {
-                    raiseStatus("Ack was not received - Inquiring Trans: " + std::to_string(transNum) + "  ");
+                    link.setReadDeadline(std::nullopt);
+                    raiseStatus("Ack was not received - Inquiring Trans: " +
+                                std::to_string(transNum) + "  ");
                     (void)link.TransmitOutStr(buildInquiry(vars.m_DestNode, vars.m_BCC_MODE));
                     break;
                 }
@@ -286,12 +326,14 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
         ++pass;
         if (pass >= passLimit || (acked && good)) break;
         if (sPrefix.empty()) link.ClearInputBuffer();
-        raiseStatus("Retrying - Transaction: " + std::to_string(transNum) + "  " + std::to_string(pass) + " time(s)");
+        raiseStatus("Retrying - Transaction: " + std::to_string(transNum) + "  " +
+                    std::to_string(pass) + " time(s)");
     }
     if (!isBroadCast && held.empty() && link.m_LastErrorMessage.empty()) {
-        link.m_LastErrorMessage = "Timed Out " + std::to_string(passes) + " time(s) for " +
-                                  formatNumber(static_cast<double>(link.ResponseTimeWait) / 1000.0) + " sec. for " +
-                                  cmdFncText(tCmd, tFNC);
+        link.m_LastErrorMessage =
+            "Timed Out " + std::to_string(passes) + " time(s) for " +
+            formatNumber(static_cast<double>(link.ResponseTimeWait) / 1000.0) + " sec. for " +
+            cmdFncText(tCmd, tFNC);
         WriteDebugLog(link.m_LastErrorMessage, 2);
     }
     if (isBroadCast) {

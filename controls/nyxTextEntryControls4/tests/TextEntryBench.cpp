@@ -7,10 +7,11 @@
 #include <QGuiApplication>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
+#include "bench/BenchRatio.h"
 #include "controls/nyxTextEntryControls4/TextEntryEngine.h"
-#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -57,7 +58,8 @@ double secondsPer(int n, const std::function<void(int)>& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    lumi::test::setUpTestEnvironment();
+    lumi::bench::ScopedHome home;
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -73,6 +75,5 @@ int main(int argc, char** argv) {
         "keystroke/clear %.1f\n",
         key * 1000, budget * 1000, key / budget, key / clear);
     benchmark::Shutdown();
-    lumi::test::tearDownTestEnvironment();
     return key < budget ? 0 : 1;
 }

@@ -189,6 +189,23 @@ TEST(FrameListEditingTest, PasteInsertsBeforeAndAppends) {
     EXPECT_EQ(names(p), "AXYBCXY");
 }
 
+TEST(FrameListEditingTest, PasteMovesTheClipboardCursorToTheLastFrameAndLineCarried) {
+    auto p = named("ABC");
+    auto clip = named("XYZ");
+    // Frame 2 of the clipboard carries three lines, frame 3 none.
+    clip.CurrentFrame(2);
+    clip.FrameType(2);
+    clip.TotalLinesAllowed(3);
+    clip.CurrentFrame(3);
+    clip.FrameType(1);
+    clip.CurrentFrame(1);
+    clip.CurrentLineNumber(1);
+    EXPECT_EQ(p.PasteInfo(1, &clip), 3);
+    EXPECT_EQ(clip.CurrentFrame(), 3);
+    EXPECT_EQ(clip.CurrentLineNumber(), 3);
+    EXPECT_EQ(p.CurrentFrame(), 3);
+}
+
 TEST(FrameListEditingTest, PasteIntoItself) {
     auto p = named("AB");
     EXPECT_EQ(p.PasteInfo(2, &p), 2);

@@ -10,7 +10,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-NewScheduleEntry newEntry(const std::string& file, const std::string& display, int startMin = 0, int stopMin = 60) {
+NewScheduleEntry newEntry(const std::string& file, const std::string& display, int startMin = 0,
+                          int stopMin = 60) {
     NewScheduleEntry e;
     e.fileName = file;
     e.displayName = display;
@@ -20,7 +21,8 @@ NewScheduleEntry newEntry(const std::string& file, const std::string& display, i
     return e;
 }
 
-std::int64_t queued(SchedulerDatabase& db, const NewScheduleEntry& e, QueueMode mode = QueueMode::OverwriteAll) {
+std::int64_t queued(SchedulerDatabase& db, const NewScheduleEntry& e,
+                    QueueMode mode = QueueMode::OverwriteAll) {
     auto id = db.queueEntry(e, mode);
     EXPECT_TRUE(id.ok()) << id.error();
     return id.value();
@@ -34,13 +36,14 @@ TEST_P(SchedulerDbTest, FreshDatabaseIsEmptyAndHasAClock) {
     ASSERT_TRUE(now.ok()) << now.error();
     EXPECT_LT(std::chrono::abs(*now - std::chrono::system_clock::now()), std::chrono::minutes(5));
     EXPECT_EQ(db.engine(), GetParam() == DbEngine::SQLite ? SchedulerDatabase::Engine::SQLite
-                                                            : SchedulerDatabase::Engine::PostgreSQL);
+                                                          : SchedulerDatabase::Engine::PostgreSQL);
 }
 
 // Names that would change a statement if they were spliced into it.
 const char* const kAwkward[] = {
-    "Chef's Special", "Menu|Lunch", "Lobby; DROP TABLE SignList", "Gate -- east", "O'Neil|East';--",
-    "x'); DELETE FROM PlayFileRegistry; --", "Caf\xe9 \x80uro",
+    "Chef's Special",  "Menu|Lunch",      "Lobby; DROP TABLE SignList",
+    "Gate -- east",    "O'Neil|East';--", "x'); DELETE FROM PlayFileRegistry; --",
+    "Caf\xe9 \x80uro",
 };
 
 TEST_P(SchedulerDbTest, AwkwardNamesAreStoredAndFoundExactly) {
@@ -66,7 +69,8 @@ TEST_P(SchedulerDbTest, AwkwardNamesAreStoredAndFoundExactly) {
     auto all = db.displays();
     ASSERT_TRUE(all.ok());
     EXPECT_EQ(all->size(), std::size(kAwkward));
-    EXPECT_EQ(scratch->scalar("SELECT COUNT(*) FROM PlayFileRegistry").toInt(), static_cast<int>(std::size(kAwkward)));
+    EXPECT_EQ(scratch->scalar("SELECT COUNT(*) FROM PlayFileRegistry").toInt(),
+              static_cast<int>(std::size(kAwkward)));
 }
 
 TEST_P(SchedulerDbTest, NamesCompareWithoutLetterCase) {
@@ -118,11 +122,30 @@ TEST_P(SchedulerDbTest, QueueingWritesTheEntryAndMarksTheDisplay) {
     EXPECT_FALSE((*e)->sentTime.has_value());
 }
 
+TEST_P(SchedulerDbTest, ABatchQueuesEveryEntryInOrder) {
+    ASSERT_TRUE(db.registerDisplay(displayRecord("Lobby"), true).ok());
+    ASSERT_TRUE(db.registerDisplay(displayRecord("Hall"), true).ok());
+    auto ids =
+        db.queueEntries({newEntry("A.LQ3", "Lobby", 10, 70), newEntry("B.LQ3", "Hall", 20, 80),
+                         newEntry("A.LQ3", "LOBBY", 30, 90)},
+                        QueueMode::OverwriteAll);
+    ASSERT_TRUE(ids.ok()) << ids.error();
+    ASSERT_EQ(ids->size(), 3u);
+    EXPECT_EQ((*ids)[2], (*ids)[0]);  // the third overwrites the first
+    auto first = db.entry((*ids)[0]);
+    auto second = db.entry((*ids)[1]);
+    ASSERT_TRUE(first.ok() && first->has_value() && second.ok() && second->has_value());
+    EXPECT_EQ((*first)->startTime, minutesAfterBase(30));
+    EXPECT_EQ((*second)->displayName, "Hall");
+    EXPECT_TRUE((*db.display("Hall"))->scheduleChanged);
+}
+
 TEST_P(SchedulerDbTest, RemoteModeOverwritesOnlyTheFirstMatchingEntry) {
     // Two rows for one playfile and display, as an older database may hold.
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(scratch->exec("INSERT INTO PlayFileRegistry (File_Name, Display_Name, User_Action, Author) "
-                                  "VALUES ('R.LQ3', 'Gate', 'Queued', 'Someone')"))
+        ASSERT_TRUE(scratch->exec(
+            "INSERT INTO PlayFileRegistry (File_Name, Display_Name, User_Action, Author) "
+            "VALUES ('R.LQ3', 'Gate', 'Queued', 'Someone')"))
             << scratch->lastError();
     NewScheduleEntry e = newEntry("R.LQ3", "Gate");
     e.author = sched::kRemoteAuthor;
@@ -138,7 +161,8 @@ TEST_P(SchedulerDbTest, RemoteModeOverwritesOnlyTheFirstMatchingEntry) {
 TEST_P(SchedulerDbTest, ExportMakesTheTablesMatchTheDisplayList) {
     ASSERT_TRUE(db.registerDisplay(displayRecord("A"), true).ok());
     ASSERT_TRUE(db.registerDisplay(displayRecord("C"), true).ok());
-    ASSERT_TRUE(scratch->exec("INSERT INTO UserAccess (User_Name, DisplayID) VALUES ('Someone', 'A')"));
+    ASSERT_TRUE(
+        scratch->exec("INSERT INTO UserAccess (User_Name, DisplayID) VALUES ('Someone', 'A')"));
     auto counts = db.exportDisplayList({displayRecord("a", 2), displayRecord("B", 3)},
                                        ExportEnabled::KeepExistingNewDisabled);
     ASSERT_TRUE(counts.ok()) << counts.error();
@@ -167,13 +191,16 @@ TEST_P(SchedulerDbTest, ExportMakesTheTablesMatchTheDisplayList) {
     EXPECT_EQ(b.showByDefault, "Blank Screen");
     EXPECT_EQ(b.displayHeight, 16);
     EXPECT_EQ(b.displayWidth, 96);
-    auto users = scratch->rows("SELECT User_Name, DisplayID FROM UserAccess ORDER BY lower(DisplayID)");
+    auto users =
+        scratch->rows("SELECT User_Name, DisplayID FROM UserAccess ORDER BY lower(DisplayID)");
     ASSERT_EQ(users.size(), 2u);
     EXPECT_EQ(users[0][0].toString(), "Lumicue3SchedulerUserNYX");
     EXPECT_EQ(users[0][1].toString(), "a");  // the display file's letter case
     EXPECT_EQ(users[1][1].toString(), "B");
 
-    ASSERT_TRUE(db.exportDisplayList({displayRecord("A"), displayRecord("B")}, ExportEnabled::EnableAll).ok());
+    ASSERT_TRUE(
+        db.exportDisplayList({displayRecord("A"), displayRecord("B")}, ExportEnabled::EnableAll)
+            .ok());
     auto enabledRows = db.displays();
     for (const auto& r : *enabledRows) EXPECT_EQ(r.enabled, "Enabled") << r.displayId;
 
@@ -183,8 +210,10 @@ TEST_P(SchedulerDbTest, ExportMakesTheTablesMatchTheDisplayList) {
 }
 
 TEST_P(SchedulerDbTest, RefreshUpdatesAndDeletesButNeverAdds) {
-    for (const char* n : {"lobby", "Stage", "Old"}) ASSERT_TRUE(db.registerDisplay(displayRecord(n), false).ok());
-    ASSERT_TRUE(scratch->exec("UPDATE SignList SET ShowbyDefault = 'Last Playfile', Display_Manager = 'Other'"));
+    for (const char* n : {"lobby", "Stage", "Old"})
+        ASSERT_TRUE(db.registerDisplay(displayRecord(n), false).ok());
+    ASSERT_TRUE(scratch->exec(
+        "UPDATE SignList SET ShowbyDefault = 'Last Playfile', Display_Manager = 'Other'"));
     SchedulerDisplayRecord lobby = displayRecord("Lobby", 3);
     lobby.width = 8;
     auto counts = db.refreshDisplayRows({lobby, displayRecord("Stage", 2), displayRecord("Gate")});
@@ -207,7 +236,8 @@ TEST_P(SchedulerDbTest, RefreshUpdatesAndDeletesButNeverAdds) {
 
 TEST_P(SchedulerDbTest, EngineAddsOnlyMissingDisplays) {
     ASSERT_TRUE(db.registerDisplay(displayRecord("Lobby"), false).ok());
-    auto n = db.addMissingDisplays({displayRecord("Lobby"), displayRecord("Gate"), displayRecord("gate")});
+    auto n = db.addMissingDisplays(
+        {displayRecord("Lobby"), displayRecord("Gate"), displayRecord("gate")});
     ASSERT_TRUE(n.ok()) << n.error();
     EXPECT_EQ(*n, 1);
     EXPECT_FALSE(*db.isDisplayEnabled("Lobby"));
@@ -223,7 +253,9 @@ TEST_P(SchedulerDbTest, RenameMovesTheNameInEveryTable) {
     EXPECT_FALSE(db.display("Lobby")->has_value());
     EXPECT_TRUE(db.display("Foyer's")->has_value());
     EXPECT_EQ(db.entriesOfDisplay("Foyer's")->size(), 1u);
-    EXPECT_EQ(scratch->scalar("SELECT COUNT(*) FROM UserAccess WHERE DisplayID = ?", {"Foyer's"}).toInt(), 1);
+    EXPECT_EQ(
+        scratch->scalar("SELECT COUNT(*) FROM UserAccess WHERE DisplayID = ?", {"Foyer's"}).toInt(),
+        1);
 
     DbStatus clash = db.renameDisplay("Foyer's", "GATE");
     EXPECT_EQ(clash.kind(), DbErrorKind::Duplicate);
@@ -250,8 +282,11 @@ TEST_P(SchedulerDbTest, StatusChangesAndDeletion) {
     std::int64_t b = queued(db, newEntry("B.LQ3", "Lobby 2"));
     std::int64_t c = queued(db, newEntry("C.LQ3", "Lobby 2"));
     for (auto id : {a, b, c}) {
-        ASSERT_TRUE(scratch->exec("INSERT INTO CounterVarRegistry (PlayFileID, ClearMode) VALUES (?, 0)", {qlonglong(id)}));
-        ASSERT_TRUE(scratch->exec("INSERT INTO OLERegistry (PlayFileID) VALUES (?)", {qlonglong(id)}));
+        ASSERT_TRUE(
+            scratch->exec("INSERT INTO CounterVarRegistry (PlayFileID, ClearMode) VALUES (?, 0)",
+                          {qlonglong(id)}));
+        ASSERT_TRUE(
+            scratch->exec("INSERT INTO OLERegistry (PlayFileID) VALUES (?)", {qlonglong(id)}));
     }
     ASSERT_TRUE(scratch->exec("UPDATE SignList SET Schedule_Changed = FALSE, DMStatus = ''"));
     EXPECT_FALSE(*db.anyAwaitingEngine({"Lobby", "Lobby 2"}));
@@ -269,7 +304,11 @@ TEST_P(SchedulerDbTest, StatusChangesAndDeletion) {
     ASSERT_TRUE(db.setEntriesStatus({a}, "").ok());
     EXPECT_EQ(db.entry(a)->value().userAction, "");
     EXPECT_FALSE(db.entry(a)->value().sentTime.has_value());
-    EXPECT_EQ(scratch->scalar("SELECT ClearMode FROM CounterVarRegistry WHERE PlayFileID = ?", {qlonglong(a)}).toInt(), 1);
+    EXPECT_EQ(scratch
+                  ->scalar("SELECT ClearMode FROM CounterVarRegistry WHERE PlayFileID = ?",
+                           {qlonglong(a)})
+                  .toInt(),
+              1);
 
     ASSERT_TRUE(db.deleteEntries({a, c}).ok());
     EXPECT_FALSE(db.entry(a)->has_value());
@@ -297,7 +336,9 @@ TEST_P(SchedulerDbTest, ChangeMarkSurvivesAChangeWrittenDuringThePass) {
     EXPECT_TRUE(db.display("Stage")->value().scheduleChanged);
 
     // A mark from a clock ahead of ours, and a row never stamped, are cleared.
-    ASSERT_TRUE(scratch->exec("UPDATE SignList SET Schedule_Changed = TRUE, LastUpdate = NULL WHERE DisplayID = 'Lobby'"));
+    ASSERT_TRUE(
+        scratch->exec("UPDATE SignList SET Schedule_Changed = TRUE, LastUpdate = NULL WHERE "
+                      "DisplayID = 'Lobby'"));
     ASSERT_TRUE(db.finishPass(sched::kDefaultManager, *passStart).ok());
     EXPECT_FALSE(db.display("Lobby")->value().scheduleChanged);
     EXPECT_EQ(db.display("Lobby")->value().status, "Up");
@@ -313,7 +354,8 @@ TEST_P(SchedulerDbTest, EngineStateAndItsDisplays) {
     ASSERT_TRUE(db.registerDisplay(displayRecord("Lobby"), true).ok());
     ASSERT_TRUE(db.registerDisplay(displayRecord("Gate"), false).ok());
     ASSERT_TRUE(db.registerDisplay(displayRecord("Annex"), true).ok());
-    ASSERT_TRUE(scratch->exec("UPDATE SignList SET Display_Manager = 'Other' WHERE DisplayID = 'Annex'"));
+    ASSERT_TRUE(
+        scratch->exec("UPDATE SignList SET Display_Manager = 'Other' WHERE DisplayID = 'Annex'"));
     ASSERT_TRUE(db.engineStarted("lumicue3 display scheduler").ok());
     auto mine = db.engineDisplays(sched::kDefaultManager);
     ASSERT_EQ(mine->size(), 1u);
@@ -417,9 +459,10 @@ TEST_P(SchedulerDbTest, DailyReportRowsAndPurge) {
 }
 
 TEST_P(SchedulerDbTest, MasterScheduleView) {
-    ASSERT_TRUE(db.exportDisplayList({displayRecord("Lobby"), displayRecord("Gate"), displayRecord("Off")},
-                                     ExportEnabled::EnableAll)
-                    .ok());
+    ASSERT_TRUE(
+        db.exportDisplayList({displayRecord("Lobby"), displayRecord("Gate"), displayRecord("Off")},
+                             ExportEnabled::EnableAll)
+            .ok());
     ASSERT_TRUE(db.setDisplayEnabled("Off", false).ok());
     std::int64_t mine = queued(db, newEntry("Mine.LQ3", "Lobby", 0, 10 * 365 * 24 * 60));
     NewScheduleEntry remote = newEntry("Remote.LQ3", "Gate", 0, 10 * 365 * 24 * 60);
@@ -435,8 +478,12 @@ TEST_P(SchedulerDbTest, MasterScheduleView) {
     ASSERT_EQ(all->size(), 2u);
     EXPECT_EQ(all->at(0).entry.id, theirs);  // Gate before Lobby
     EXPECT_EQ(all->at(1).entry.id, mine);
-    EXPECT_EQ(db.scheduleView({std::string("lumicue3scheduleruserNYX"), std::nullopt, ScheduleView::AnyStatus})->size(), 1u);
-    EXPECT_EQ(db.scheduleView({std::nullopt, std::string("gate"), ScheduleView::AnyStatus})->size(), 1u);
+    EXPECT_EQ(db.scheduleView({std::string("lumicue3scheduleruserNYX"), std::nullopt,
+                               ScheduleView::AnyStatus})
+                  ->size(),
+              1u);
+    EXPECT_EQ(db.scheduleView({std::nullopt, std::string("gate"), ScheduleView::AnyStatus})->size(),
+              1u);
     auto playing = db.scheduleView({std::nullopt, std::nullopt, ScheduleView::CurrentlyPlaying});
     ASSERT_EQ(playing->size(), 1u);
     EXPECT_EQ(playing->front().entry.id, theirs);
@@ -491,8 +538,8 @@ TEST_P(SchedulerDbTest, AClosedDatabaseSaysSo) {
     EXPECT_FALSE(rows.error().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, SchedulerDbTest, ::testing::Values(DbEngine::SQLite, DbEngine::PostgreSQL),
-                         engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, SchedulerDbTest,
+                         ::testing::Values(DbEngine::SQLite, DbEngine::PostgreSQL), engineName);
 
 }  // namespace
 }  // namespace lumi::test

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/Error.h"
 #include "scheduling/database/SchedulerDatabase.h"
+#include "scheduling/database/StrTran.h"
 #include "scheduling/database/tests/SchedulerTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -82,6 +84,22 @@ TEST_P(OldSchema, TheMarkingOfAChangeWorksAfterTheUpgrade) {
     EXPECT_TRUE((*row)->lastUpdate.has_value());
 }
 
+// An upgrade step that cannot run: the old entries table is a view here.
+TEST_P(OldSchema, AFailedUpgradeStepIsReportedAndTheOpenGoesOn) {
+    ASSERT_TRUE(scratch->exec("ALTER TABLE PlayFileRegistry RENAME TO OldEntries")) << scratch->lastError();
+    ASSERT_TRUE(scratch->exec("CREATE VIEW PlayFileRegistry AS SELECT * FROM OldEntries")) << scratch->lastError();
+    SchedulerDatabase db;
+    DbStatus s = db.open(scratch->location());
+    ASSERT_TRUE(s.ok()) << s.text();
+    EXPECT_NE(ErrorReport::lastReport().find("PlayEntryNumber"), std::string::npos) << ErrorReport::lastReport();
+    // What does not need the column works; what needs it says why it fails.
+    auto row = db.display("Lobby");
+    ASSERT_TRUE(row.ok() && row->has_value()) << row.error();
+    auto entries = db.entriesOfDisplay("lobby");
+    ASSERT_FALSE(entries.ok());
+    EXPECT_NE(entries.error().find("lacks the column PlayEntryNumber"), std::string::npos) << entries.error();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, OldSchema, ::testing::Values(DbEngine::SQLite, DbEngine::PostgreSQL), engineName);
 
 TEST(SchedulerDatabaseOpen, AMissingFileIsCreatedOnlyWhenAsked) {
@@ -133,6 +151,13 @@ TEST(SchedulerDatabaseOpen, AnUnreachableServerFailsWithoutShowingThePassword) {
     EXPECT_EQ(s.text().find("S3cretPass"), std::string::npos) << s.text();
     EXPECT_NE(s.text().find("nowhere"), std::string::npos) << s.text();
     EXPECT_FALSE(db.isOpen());
+}
+
+TEST(StrTran, ReplacesEveryOccurrenceLeftToRightWithoutOverlaps) {
+    EXPECT_EQ(StrTran("a|b||c", "|", "l"), "albllc");
+    EXPECT_EQ(StrTran("aaa", "aa", "b"), "ba");
+    EXPECT_EQ(StrTran("", "|", "l"), "");
+    EXPECT_EQ(StrTran("Lobby", "x", "y"), "Lobby");
 }
 
 }  // namespace

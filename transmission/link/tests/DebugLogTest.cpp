@@ -109,5 +109,19 @@ TEST_F(DebugLog, FlushStartsAFreshLogOnlyWhenOn) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST_F(DebugLog, AFullLogRollsIntoOneOlderFile) {
+    setting("DebugMode", "ON");
+    setting("DebugLogMaxBytes", "100");
+    for (int i = 0; i < 30; ++i) WriteDebugLog("line " + std::to_string(i) + " of the log", 1);
+    const std::string rolled = test::readBytes(path + ".1");
+    EXPECT_LE(contents().size(), 100u);
+    EXPECT_LE(rolled.size(), 100u);
+    EXPECT_NE(contents().find("line 29 of the log"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(path + ".2"));
+    int files = 0;
+    for (auto& e : std::filesystem::directory_iterator(folder)) (void)e, ++files;
+    EXPECT_EQ(files, 2);
+}
+
 }  // namespace
 }  // namespace lumi

@@ -70,6 +70,24 @@ void PtyPeer::hangUp() {
     if (fd >= 0) ::close(fd);
 }
 
+void PtyPeer::setTalker(Talker talker) {
+    std::lock_guard l(talkerMutex_);
+    talker_ = std::move(talker);
+}
+
+void PtyPeer::talk(int fd) {
+    std::string bytes;
+    {
+        std::lock_guard l(talkerMutex_);
+        if (talker_) bytes = talker_();
+    }
+    if (bytes.empty()) return;
+    const int flags = ::fcntl(fd, F_GETFL);
+    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    (void)!::write(fd, bytes.data(), bytes.size());
+    ::fcntl(fd, F_SETFL, flags);
+}
+
 void PtyPeer::run() {
     char buf[4096];
     while (!stop_) {
@@ -81,7 +99,11 @@ void PtyPeer::run() {
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 5) <= 0 || !(p.revents & POLLIN)) {
             // Until the host opens its end the terminal reports a hang-up.
-            if (p.revents & (POLLHUP | POLLERR)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (p.revents & (POLLHUP | POLLERR)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            } else {
+                talk(fd);
+            }
             continue;
         }
         const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -117,6 +139,20 @@ void TcpPeer::dropConnection() {
     eventually([this] { return !dropRequested_.load(); });
 }
 
+void TcpPeer::setTalker(Talker talker) {
+    std::lock_guard l(talkerMutex_);
+    talker_ = std::move(talker);
+}
+
+void TcpPeer::talk(int fd) {
+    std::string bytes;
+    {
+        std::lock_guard l(talkerMutex_);
+        if (talker_) bytes = talker_();
+    }
+    if (!bytes.empty()) (void)::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
 void TcpPeer::run() {
     int client = -1;
     char buf[4096];
@@ -135,7 +171,10 @@ void TcpPeer::run() {
             continue;
         }
         pollfd p{client, POLLIN, 0};
-        if (::poll(&p, 1, 5) <= 0) continue;
+        if (::poll(&p, 1, 5) <= 0) {
+            talk(client);
+            continue;
+        }
         const ssize_t n = ::recv(client, buf, sizeof buf, 0);
         if (n <= 0) {
             ::close(client);

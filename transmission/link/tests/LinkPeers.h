@@ -17,6 +17,9 @@
 namespace lumi::test {
 
 using ByteHandler = std::function<std::string(std::string_view)>;
+// Called every few milliseconds while a host is connected: bytes the peer
+// sends of its own accord (what does not fit at once is dropped).
+using Talker = std::function<std::string()>;
 
 // Real time, except that a sleep of 10 ms or more passes at once.
 class SkippingClock : public Clock {
@@ -44,10 +47,14 @@ public:
     const std::string& devicePath() const { return slave_; }
     // Closes the display end: the host's reads and writes fail.
     void hangUp();
+    void setTalker(Talker talker);
 
 private:
     void run();
+    void talk(int fd);
     ByteHandler handler_;
+    std::mutex talkerMutex_;
+    Talker talker_;
     std::string slave_;
     std::atomic<int> master_{-1};
     std::atomic<bool> stop_{false};
@@ -61,11 +68,17 @@ public:
     int port() const { return port_; }
     // Closes the current connection; the next one is accepted.
     void dropConnection();
+    // Asks for the drop without waiting for it (usable from the handler).
+    void requestDrop() { dropRequested_ = true; }
     int connectionsAccepted() const { return accepted_; }
+    void setTalker(Talker talker);
 
 private:
     void run();
+    void talk(int fd);
     ByteHandler handler_;
+    std::mutex talkerMutex_;
+    Talker talker_;
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> dropRequested_{false};

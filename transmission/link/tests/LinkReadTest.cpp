@@ -143,6 +143,13 @@ TEST(ConnectionSettings, PortNumbersMapToDevices) {
     EXPECT_EQ(serialDeviceForPort("COM"), "");
 }
 
+TEST(ConnectionSettings, NetworkPortAndLineSettings) {
+    const std::pair<const char*, int> ports[] = {{"1", 3001}, {"10", 3001}, {"", 3001},   {"11", 11},
+                                                 {"3001", 3001}, {"10001", 10001}, {"70000", 3001}};
+    for (const auto& [commPort, port] : ports) EXPECT_EQ(networkPortOf(commPort), port) << commPort;
+    EXPECT_EQ(serialSettingsText("19200"), "19200,N,8,1");
+}
+
 TEST(ConnectionSettings, EngineReadsItsPasses) {
     setting("TransmitRetry", "1");
     classrTransVars vars;

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (every library instrumented) and
+# runs each for a while, printing the coverage it reached.
+#   bash scripts/fuzz.sh [seconds per target, default 60] [target ...]
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+cd "$ROOT"
+
+SECONDS_EACH="${1:-60}"
+shift || true
+BUILD="$ROOT/build-fuzz"
+CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DLUMI_FUZZ=ON -DLUMI_TESTS=OFF >/dev/null
+TARGETS=("$@")
+if [ ${#TARGETS[@]} -eq 0 ]; then
+  mapfile -t TARGETS < <(ninja -C "$BUILD" -t targets all | grep -oE '^[A-Za-z0-9_]+_fuzz(er)?:' | tr -d : |
+                         grep -v '^cmake_' | sort -u)
+fi
+cmake --build "$BUILD" -j "$JOBS" --target "${TARGETS[@]}"
+
+mkdir -p "$BUILD/corpus"
+for t in "${TARGETS[@]}"; do
+  exe="$(find "$BUILD" -type f -name "$t" -perm -u+x | head -n 1)"
+  mkdir -p "$BUILD/corpus/$t"
+  ( "$exe" -max_total_time="$SECONDS_EACH" -print_final_stats=1 "$BUILD/corpus/$t" \
+      > "$BUILD/$t.log" 2>&1 || echo "$t: FAILED (see $BUILD/$t.log)" ) &
+done
+wait
+for t in "${TARGETS[@]}"; do
+  cov="$(grep -a -o 'cov: [0-9]*' "$BUILD/$t.log" | tail -n 1 || true)"
+  echo "$t: ${cov:-no coverage line}"
+done
