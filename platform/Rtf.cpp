@@ -445,8 +445,18 @@ std::string writeRtf(const RichText& rich) {
     };
 
     std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 ";
-    for (char c : rich.fontName)
-        if (c != ';' && c != '{' && c != '}' && c != '\\') out += c;
+    for (char c : rich.fontName) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == ';' || c == '{' || c == '}' || c == '\\') continue;
+        if (b < 0x20 || b == 0x7f) {
+            // Raw control bytes are dropped by a reader; escaped they come back.
+            out += "\\'";
+            out += hex[b >> 4];
+            out += hex[b & 15];
+        } else {
+            out += c;
+        }
+    }
     out += ";}}\r\n";
     if (!table.empty()) {
         out += "{\\colortbl ;";

@@ -233,6 +233,15 @@ TEST(Rtf, RoundTrips) {
     }
 }
 
+TEST(Rtf, FontNamesWithControlBytesRoundTrip) {
+    // Escaped control bytes in a font name come back; raw ones would be dropped.
+    RichText first = parseRtf("{\\rtf1{\\fonttbl{\\f0 A\\'00B\\'0dC;}}x}");
+    ASSERT_EQ(first.fontName, std::string("A\0B\rC", 5));
+    const std::string written = writeRtf(first);
+    EXPECT_EQ(parseRtf(written).fontName, first.fontName);
+    EXPECT_EQ(writeRtf(parseRtf(written)), written);
+}
+
 TEST(Rtf, RandomTextsRoundTrip) {
     std::mt19937 rng(1234);
     const RtfColor palette[] = {0, kRed, kGreen, kYellow, 0x123456};
