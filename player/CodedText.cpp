@@ -19,6 +19,11 @@ int digits(const std::uint8_t* p, int n) {
     return v;
 }
 bool isDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+// The colour of nine decimal digits, red first.
+Rgb rgbOfDigits(const std::uint8_t* p) {
+    return {static_cast<std::uint8_t>(digits(p + 6, 3)),
+            static_cast<std::uint8_t>(digits(p + 3, 3)), static_cast<std::uint8_t>(digits(p, 3))};
+}
 
 // Colour of a plain colour code, or false.
 bool plainColour(std::uint8_t c, Rgb& out) {
@@ -405,9 +410,7 @@ int Renderer::RenderCodedText(int line, int column, std::string& text, Frame& f,
                     if (extColour(s, col))
                         SetBackColour(col);
                     else if (s == 0x5A && len - i >= 9) {
-                        SetBackColour({static_cast<std::uint8_t>(digits(t + i + 6, 3)),
-                                       static_cast<std::uint8_t>(digits(t + i + 3, 3)),
-                                       static_cast<std::uint8_t>(digits(t + i, 3))});
+                        SetBackColour(rgbOfDigits(t + i));
                         i += 9;
                     }
                 }
@@ -692,9 +695,7 @@ int Renderer::RenderCodedText(int line, int column, std::string& text, Frame& f,
                     }
                     case 0x5A:
                         if (len - i >= 9) {
-                            SetTextColour({static_cast<std::uint8_t>(digits(t + i + 6, 3)),
-                                           static_cast<std::uint8_t>(digits(t + i + 3, 3)),
-                                           static_cast<std::uint8_t>(digits(t + i, 3))});
+                            SetTextColour(rgbOfDigits(t + i));
                             i += 9;
                         }
                         break;
@@ -754,7 +755,9 @@ std::size_t Renderer::SetUpScroll(const std::uint8_t* text, std::size_t length) 
             if (plainColour(c, col)) expandFg = col;
         } else if (c == 24 && i < end) {
             scrollText_ += static_cast<char>(c);
-            scrollText_ += static_cast<char>(text[i++]);
+            const std::uint8_t p = text[i++];
+            scrollText_ += static_cast<char>(p);
+            if (p == 30 && i < end) scrollText_ += static_cast<char>(text[i++]);
         } else if (c == 3 || c == 6 || c == 20) {
             if (host_.liveField)
                 scrollText_ += host_.liveField(c == 3 ? 'C' : c == 6 ? 'F' : 'T', 0);
@@ -776,6 +779,17 @@ std::size_t Renderer::SetUpScroll(const std::uint8_t* text, std::size_t length) 
                 expandFg = col2;
                 scrollText_ += static_cast<char>(30);
                 scrollText_ += static_cast<char>(s);
+            } else if (s == 0x5A && end - i >= 9) {
+                expandFg = rgbOfDigits(text + i);
+                scrollText_ += "\x1E\x5A";
+                scrollText_.append(reinterpret_cast<const char*>(text + i), 9);
+                i += 9;
+            } else if (s == 0x0D && i < end) {
+                if (host_.liveField)
+                    scrollText_ += host_.liveField('N', static_cast<char>(text[i]));
+                ++i;
+            } else if (s == 0x04 || s == 0x16 || s == 0x17 || s == 0x57) {
+                i = std::min<std::size_t>(i + (s == 0x04 ? 4 : s == 0x57 ? 1 : 2), end);
             } else if (s >= 0x41 && s <= 0x56 && host_.variable) {
                 const std::size_t used = s == 0x55 ? 2 : s == 0x56 ? 3 : 0;
                 const int n = s <= 0x54 ? s - 0x40 : digits(text + i, static_cast<int>(used));
@@ -861,9 +875,15 @@ int Renderer::ScrollStep() {
         } else if (plainColour(c, col)) {
             SetTextColour(col);
         } else if (c == 24 && scrollPos_ < scrollText_.size()) {
-            if (plainColour(static_cast<std::uint8_t>(scrollText_[scrollPos_]), col))
+            const auto p = static_cast<std::uint8_t>(scrollText_[scrollPos_++]);
+            if (plainColour(p, col)) {
                 SetBackColour(col);
-            ++scrollPos_;
+            } else if (p == 31) {
+                transparent = true;
+            } else if (p == 30 && scrollPos_ < scrollText_.size()) {
+                if (extColour(static_cast<std::uint8_t>(scrollText_[scrollPos_++]), col))
+                    SetBackColour(col);
+            }
         } else if (c == 31) {
             transparent = true;
         } else if (c == 17) {
@@ -872,9 +892,14 @@ int Renderer::ScrollStep() {
             FillFrame(screen, 0, 0, 0);
             FillFrame(work, 0, 0, 0);
         } else if (c == 30 && scrollPos_ < scrollText_.size()) {
-            if (extColour(static_cast<std::uint8_t>(scrollText_[scrollPos_]), col))
+            const auto s = static_cast<std::uint8_t>(scrollText_[scrollPos_++]);
+            if (extColour(s, col)) {
                 SetTextColour(col);
-            ++scrollPos_;
+            } else if (s == 0x5A && scrollText_.size() - scrollPos_ >= 9) {
+                SetTextColour(rgbOfDigits(
+                    reinterpret_cast<const std::uint8_t*>(scrollText_.data()) + scrollPos_));
+                scrollPos_ += 9;
+            }
         } else if (c == 28 && scrollPos_ < scrollText_.size()) {
             const char p = scrollText_[scrollPos_++];
             if (p == 'e' || p == 'E') {

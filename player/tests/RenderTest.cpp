@@ -372,6 +372,32 @@ TEST_F(Render, ScrollWithBadHeaderIsRefused) {
     EXPECT_EQ(r->SetUpScroll(reinterpret_cast<const std::uint8_t*>(t2.data()), t2.size()), 0u);
 }
 
+TEST_F(Render, ScrollTextKeepsAnRgbColourCode) {
+    var1 = VarField{"V", 0, 1};  // red
+    const std::string t =
+        "\x1B"
+        "000000"
+        "\x1E\x5A"
+        "000200000"
+        "H\x1E\x41"
+        "I\x1B";
+    ASSERT_GT(r->SetUpScroll(reinterpret_cast<const std::uint8_t*>(t.data()), t.size()), 0u);
+    // The variable's red is followed by the text's own colour again.
+    EXPECT_EQ(r->scrollText().substr(0, 26), std::string("\x1E\x5A"
+                                                         "000200000"
+                                                         "H\x12V\x1E\x5A"
+                                                         "000200000"
+                                                         "I"));
+    const Rgb green200{0, 200, 0};
+    int most = 0, red = 0;
+    while (r->ScrollStep() == 1 && shown.size() < 2000) {
+        most = std::max(most, lit(shown.back(), green200));
+        red = std::max(red, lit(shown.back(), kRed));
+    }
+    EXPECT_GT(most, 8);
+    EXPECT_GT(red, 4);
+}
+
 // ---------------------------------------------------------------- effects
 
 struct EffectCase {
