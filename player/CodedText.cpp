@@ -160,9 +160,14 @@ std::string Renderer::EncodeColourCode(Rgb c) {
     return buf;
 }
 
-int Renderer::measureLine(const std::uint8_t* p) const {
+int Renderer::measureLine(const std::uint8_t* p) {
     int w = 0;
     if (*p == 15) return 0;
+    // An extended font switched on inside the line measures until the next
+    // font code; the font in use comes back at the end.
+    const int fontIn = font_;
+    int fontBeforeExt = -1;
+    bool switched = false;
     auto text = [&](const std::string& s) {
         for (unsigned char c : s)
             if (c >= 32 && c < 128) w += glyphWidth(c);
@@ -185,7 +190,17 @@ int Renderer::measureLine(const std::uint8_t* p) const {
             live(c == 3 ? 'C' : c == 6 ? 'F' : 'T', 0);
         } else if (c == 4 && *p) {
             live('D', static_cast<char>(*p++));
-        } else if ((c == 28 || c == 24) && *p) {
+        } else if (c == 28 && *p) {
+            const std::uint8_t f = *p++;
+            if (f == 'e' || f == 'E') {
+                if (fontBeforeExt < 0) fontBeforeExt = font_;
+                SelectFont(f == 'e' ? 31 : 32);
+                switched = true;
+            } else if (fontBeforeExt >= 0) {
+                SelectFont(fontBeforeExt);
+                fontBeforeExt = -1;
+            }
+        } else if (c == 24 && *p) {
             ++p;
         } else if (c == 19) {
             skip(4);
@@ -215,6 +230,7 @@ int Renderer::measureLine(const std::uint8_t* p) const {
                 skip(6);
         }
     }
+    if (switched) SelectFont(fontIn);
     return w;
 }
 

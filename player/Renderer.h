@@ -198,7 +198,7 @@ class Renderer {
     int drawText(Frame& f, const std::string& s, int attr, int phase);
     int drawVariable(Frame& f, char kind, int n, int phase);
     static Rgb VariableColour(int n);
-    int measureLine(const std::uint8_t* p) const;
+    int measureLine(const std::uint8_t* p);
     void scrollShift();
 
     RenderHost host_;

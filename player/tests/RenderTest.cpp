@@ -204,6 +204,25 @@ TEST_F(Render, MissingFontFilesFallBack) {
     EXPECT_EQ(r->fontNumber(), 0);
 }
 
+TEST_F(Render, CentringMeasuresInTheExtendedFont) {
+    // An 8-dot extended font whose glyphs are three dots wide.
+    std::string f(100, '\0');
+    for (int c = 0; c < 96; ++c) f += std::string(1, 3) + std::string(8, '\xE0');
+    fs::create_directories(dir / "FONT");
+    write(dir / "FONT/EXTND08.CFF", f);
+    int done = 0;
+    std::string t =
+        "\x0F\x1C"
+        "eAAAA\x1C"
+        "0";
+    r->RenderCodedText(0, 0, t, r->work, 0, done);
+    EXPECT_EQ(lit(r->work, kWhite, 0, 0, 9, 7), 0);
+    EXPECT_EQ(lit(r->work, kWhite, 10, 0, 21, 7), 4 * 3 * 8);
+    EXPECT_EQ(lit(r->work, kWhite, 22, 0, 31, 7), 0);
+    // After the line the measuring font is the one in use again.
+    EXPECT_EQ(r->fontNumber(), 0);
+}
+
 TEST_F(Render, CustomFontDrawsFromItsCharacterList) {
     // 3 characters "ABC", cell 8, height 8: glyph 0 one dot, 1 two rows, 2 full.
     std::string f = std::string("\x1E\x01", 2) +
