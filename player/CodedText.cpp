@@ -224,6 +224,8 @@ int Renderer::measureLine(const std::uint8_t* p) {
                 skip(4);
             else if (s == 0x05)
                 skip(3);
+            else if (s == 0x0C)
+                skip(1);
             else if (s == 0x16 || s == 0x17)
                 skip(2);
             else if (s == 0x58)
@@ -232,6 +234,15 @@ int Renderer::measureLine(const std::uint8_t* p) {
     }
     if (switched) SelectFont(fontIn);
     return w;
+}
+
+// Waits until the countdown's seconds field changes; a clock that does not
+// move ends the wait after a second and a half.
+void Renderer::waitCountdownSecond() {
+    if (!host_.countdownSecond) return;
+    const int second = host_.countdownSecond();
+    const std::int64_t start = host_.nowMs();
+    while (!ending && host_.countdownSecond() == second && host_.nowMs() - start < 1500) WaitMs(20);
 }
 
 int Renderer::RenderCodedText(int line, int column, std::string& text, Frame& f, int phase,
@@ -588,9 +599,18 @@ int Renderer::RenderCodedText(int line, int column, std::string& text, Frame& f,
                     case 0x14:
                         live('H', 0);
                         break;
-                    case 0x0D:
-                        live('N', static_cast<char>(t[i] ? t[i++] : 0));
+                    case 0x0C:
+                        if (t[i] == '2' && host_.blankScreen) host_.blankScreen();
+                        if (t[i]) ++i;
                         break;
+                    case 0x0D: {
+                        const char type = static_cast<char>(t[i] ? t[i++] : 0);
+                        if (type == '7')
+                            waitCountdownSecond();
+                        else
+                            live('N', type);
+                        break;
+                    }
                     case 0x15:
                         if (t[i]) ++i;
                         InvertFrame(f);

@@ -57,6 +57,8 @@ RenderHost Player::makeRenderHost() {
     h.dimLevel = [this] { return static_cast<int>(settings_.work.dimlevel); };
     h.variable = [this](char kind, int n, VarField& out) { return variableField(kind, n, out); };
     h.liveField = [this](char kind, char fmt) { return liveField(kind, fmt); };
+    h.blankScreen = [this] { BlankScreen(0); };
+    h.countdownSecond = [this] { return static_cast<int>(ComputeCountdown(clock_.now()).f[0]); };
     h.tabTable = [this](const std::uint8_t* text, std::size_t len) {
         return settings_.ParseTabTable(text, len);
     };

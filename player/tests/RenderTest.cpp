@@ -327,6 +327,38 @@ TEST_F(Render, CentredLineWithAFieldIsCentred) {
     EXPECT_EQ(lit(r->work, kWhite, left + w + 1, 0, 31, 7), 0);
 }
 
+TEST_F(Render, CountdownSecondWaitAndBlankCode) {
+    int blanks = 0;
+    r->host().blankScreen = [&] { ++blanks; };
+    r->host().countdownSecond = [this] { return static_cast<int>(59 - now / 1000 % 60); };
+    now = 400;
+    int done = 0;
+    std::string t =
+        "\x1E\x0D"
+        "7A\x1E\x0C"
+        "2\x1E\x0C"
+        "1";
+    r->RenderCodedText(0, 0, t, r->work, 0, done);
+    // The wait ended with the countdown's next second.
+    EXPECT_GE(now, 1000);
+    EXPECT_LT(now, 1100);
+    EXPECT_EQ(blanks, 1);
+    // Only "A" is drawn: the parameters are no text.
+    const Frame drawn = r->work;
+    std::string a = "A";
+    r->RenderCodedText(0, 0, a, r->work, 0, done);
+    EXPECT_EQ(drawn, r->work);
+    // A clock that does not move does not hold the text for ever.
+    r->host().countdownSecond = [] { return 5; };
+    now = 0;
+    std::string t2 =
+        "\x1E\x0D"
+        "7";
+    r->RenderCodedText(0, 0, t2, r->work, 0, done);
+    EXPECT_GE(now, 1500);
+    EXPECT_LT(now, 1600);
+}
+
 TEST_F(Render, FontDefinitionTextIsNotDrawn) {
     int done = 0;
     std::string t = "\x0C\x03\x08\x08";

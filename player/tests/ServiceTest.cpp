@@ -402,6 +402,17 @@ TEST(LinkText, MessageAndScrollAreDrawn) {
         link->exchange(test::request(1, 1, 0, 5, std::string("\0\0\0\x12HI", 6)));
     EXPECT_FALSE(RawLink::replyOf(out).empty());
     EXPECT_GT(lit(0, 0, 255), 8);
+    // Blank code 1E 0C "2" over the shown text: sign type 164 blanks, 160 does not.
+    const std::string blankOver(
+        "\0\0\0\x1E\x01\x1E\x0C"
+        "2",
+        8);
+    EXPECT_FALSE(RawLink::replyOf(link->exchange(test::request(1, 1, 0, 8, blankOver))).empty());
+    EXPECT_EQ(lit(0, 0, 255), 0);
+    rp.onPlayerThread([](Player& p) { p.settings().work.signtype = 160; });
+    link->exchange(test::request(1, 1, 0, 9, std::string("\0\0\0\x12HI", 6)));
+    EXPECT_FALSE(RawLink::replyOf(link->exchange(test::request(1, 1, 0, 10, blankOver))).empty());
+    EXPECT_GT(lit(0, 0, 255), 8);
     // A scroll of "AB" along the top line: the reply comes when it has run.
     const std::string s = link->exchange(test::request(1, 1, 1, 6,
                                                        "\x1B"
