@@ -688,7 +688,6 @@ int Player::cmdText(std::uint8_t fnc) {
             return 3;
         case 1:
             stopPlaying();
-            if (d(0) != 0x1B) return error(0x02);
             return runScrollMessage() ? 3 : error(0x02);
         case 4:
             play_enabled_ = false;

@@ -157,6 +157,17 @@ void Player::renderTextMessage() {
 bool Player::runScrollMessage() {
     const std::size_t n = dataLength();
     std::string text(reinterpret_cast<const char*>(data()), n);
+    if (d(0) != 0x1B) {
+        // The host's record: row, column, length and mode as single bytes,
+        // then the text; it becomes the ESC form with two digits each.
+        if (n < 4 || d(0) > 99 || d(1) > 99 || d(2) > 99) return false;
+        std::string head = "\x1B";
+        for (std::size_t i = 0; i < 3; ++i) {
+            head += static_cast<char>('0' + d(i) / 10);
+            head += static_cast<char>('0' + d(i) % 10);
+        }
+        text = head + text.substr(4);
+    }
     text = text.substr(0, text.find('\0'));
     if (text.size() > 3 && text[3] == '\0') return true;
     text += '\x1B';

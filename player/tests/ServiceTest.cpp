@@ -9,6 +9,7 @@
 #include <atomic>
 #include <deque>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "player/FirmwareLoader.h"
@@ -18,6 +19,7 @@
 #include "player/tests/PlayerPeers.h"
 #include "tests/support/TestEnvironment.h"
 #include "transmission/protocol/FirmwareDLRZ4.h"
+#include "transmission/protocol/TransHelpers.h"
 
 namespace lumi::player {
 namespace {
@@ -421,9 +423,34 @@ TEST(LinkText, MessageAndScrollAreDrawn) {
                                                        "AB"),
                                          true, 15000);
     EXPECT_FALSE(RawLink::replyOf(s).empty());
-    // A scroll text without the leading ESC is refused.
+    // The host's record form: row, column, length and mode bytes, then the text.
+    auto code = [](const std::string& reply) {
+        const std::string r = RawLink::replyOf(reply);
+        if (r.size() < 12) return 0;
+        const std::string body = UnstuffDle(r.substr(2, r.size() - 5));
+        return body.size() > 2 ? static_cast<std::uint8_t>(body[2]) : 0;
+    };
+    auto most = std::make_shared<std::atomic<int>>(0);
+    rp.onPlayerThread([&](Player& p) {
+        auto before = p.present;
+        p.present = [most, before](const Frame& f) {
+            if (before) before(f);
+            int n = 0;
+            for (std::size_t i = 0; i + 2 < f.size(); i += 3)
+                n += f[i] == 0 && f[i + 1] == 255 && f[i + 2] == 0;
+            if (n > *most) *most = n;
+        };
+    });
+    const std::string rec = link->exchange(test::request(1, 1, 1, 11,
+                                                         std::string("\0\0\x04\0\x07"
+                                                                     "AB",
+                                                                     7)),
+                                           true, 15000);
+    EXPECT_EQ(code(rec), 0xF0);
+    EXPECT_GT(most->load(), 8);
+    // A record whose row, column or length is past 99 is refused.
     const std::string bad = link->exchange(test::request(1, 1, 1, 7, "x0000"));
-    EXPECT_NE(test::hex(RawLink::replyOf(bad)).find("F1"), std::string::npos);
+    EXPECT_EQ(code(bad), 0xF1);
 }
 
 }  // namespace
