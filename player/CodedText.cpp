@@ -25,6 +25,36 @@ Rgb rgbOfDigits(const std::uint8_t* p) {
             static_cast<std::uint8_t>(digits(p + 3, 3)), static_cast<std::uint8_t>(digits(p, 3))};
 }
 
+// The font number of a font code's parameter at t[i] (i moves past it), or
+// -1 for an unknown one.
+int fontOfCode(const std::uint8_t* t, std::size_t& i, std::size_t len) {
+    const std::uint8_t p = i < len ? t[i++] : 0;
+    switch (p) {
+        case '0':
+        case '1':
+        case '2':
+            return p - '0';
+        case '3': {
+            const int n = digits(t + i, static_cast<int>(std::min<std::size_t>(2, len - i))) + 4;
+            i += std::min<std::size_t>(2, len - i);
+            return n;
+        }
+        case '4':
+            return 3;
+        case '5':
+            return 4;
+        case '7':
+            return 21;
+        case '8':
+            return 22;
+        case 'e':
+            return 31;
+        case 'E':
+            return 32;
+        default:
+            return -1;
+    }
+}
 // Colour of a plain colour code, or false.
 bool plainColour(std::uint8_t c, Rgb& out) {
     switch (c) {
@@ -473,43 +503,7 @@ int Renderer::RenderCodedText(int line, int column, std::string& text, Frame& f,
                 break;
             }
             case 28: {
-                const std::uint8_t p = t[i] ? t[i++] : 0;
-                int n = -1;
-                switch (p) {
-                    case '0':
-                        n = 0;
-                        break;
-                    case '1':
-                        n = 1;
-                        break;
-                    case '2':
-                        n = 2;
-                        break;
-                    case '3':
-                        n = digits(t + i, 2) + 4;
-                        i += std::min<std::size_t>(2, len - i);
-                        break;
-                    case '4':
-                        n = 3;
-                        break;
-                    case '5':
-                        n = 4;
-                        break;
-                    case '7':
-                        n = 21;
-                        break;
-                    case '8':
-                        n = 22;
-                        break;
-                    case 'e':
-                        n = 31;
-                        break;
-                    case 'E':
-                        n = 32;
-                        break;
-                    default:
-                        break;
-                }
+                const int n = fontOfCode(t, i, len);
                 if (n >= 0) {
                     SelectFont(n);
                     if (!absolute_) lineY();
@@ -779,6 +773,7 @@ std::size_t Renderer::SetUpScroll(const std::uint8_t* text, std::size_t length) 
     const int rowN = digits(text + 1, 2), col = digits(text + 3, 2), lenN = digits(text + 5, 2);
     // Expansion: live fields and variables become plain text and colours.
     Rgb expandFg = kWhite;  // the foreground the expanded text has reached
+    bool extendedOn = false;
     scrollText_.clear();
     std::size_t i = 7;
     const std::size_t end = length;  // up to and including the closing 27
@@ -801,12 +796,16 @@ std::size_t Renderer::SetUpScroll(const std::uint8_t* text, std::size_t length) 
             if (host_.liveField) scrollText_ += host_.liveField('D', static_cast<char>(text[i]));
             ++i;
         } else if (c == 28 && i < end) {
-            const std::uint8_t p = text[i++];
-            if (p == 'e' || p == 'E') {
+            // Extended fonts switch inside the scroll, up to the next font
+            // code; other fonts hold for the whole scroll.
+            const std::uint8_t p = text[i];
+            if (extendedOn || p == 'e' || p == 'E') {
                 scrollText_ += static_cast<char>(28);
                 scrollText_ += static_cast<char>(p);
-            } else if (p >= '0' && p <= '2') {
-                SelectFont(p - '0');
+                ++i;
+                extendedOn = !extendedOn;
+            } else if (const int n = fontOfCode(text, i, end); n >= 0) {
+                SelectFont(n);
             }
         } else if (c == 30 && i < end) {
             const std::uint8_t s = text[i++];

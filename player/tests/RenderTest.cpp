@@ -449,6 +449,24 @@ TEST_F(Render, ScrollTextKeepsAnRgbColourCode) {
     EXPECT_GT(red, 4);
 }
 
+TEST_F(Render, ScrollFontCodes) {
+    // A plain font code selects the scroll's font; an extended one is kept in
+    // the text up to the next font code, which is kept as well.
+    const std::string t =
+        "\x1B"
+        "000000"
+        "\x1C"
+        "1A\x1C"
+        "eB\x1C"
+        "0C\x1C"
+        "2D\x1B";
+    ASSERT_GT(r->SetUpScroll(reinterpret_cast<const std::uint8_t*>(t.data()), t.size()), 0u);
+    EXPECT_EQ(r->fontNumber(), 2);
+    EXPECT_EQ(r->scrollText().substr(0, 8), std::string("A\x1C"
+                                                        "eB\x1C"
+                                                        "0CD"));
+}
+
 // ---------------------------------------------------------------- effects
 
 struct EffectCase {
