@@ -157,6 +157,11 @@ void Player::renderTextMessage() {
 bool Player::runScrollMessage() {
     const std::size_t n = dataLength();
     std::string text(reinterpret_cast<const char*>(data()), n);
+    renderer_.SelectFont(0);
+    if (d(0) == 0x1B && d(3) == 0) {
+        renderer_.ClearScrollText();
+        return true;
+    }
     if (d(0) != 0x1B) {
         // The host's record: row, column, length and mode as single bytes,
         // then the text; it becomes the ESC form with two digits each.
@@ -169,9 +174,7 @@ bool Player::runScrollMessage() {
         text = head + text.substr(4);
     }
     text = text.substr(0, text.find('\0'));
-    if (text.size() > 3 && text[3] == '\0') return true;
     text += '\x1B';
-    renderer_.SelectFont(0);
     syncRenderer();
     if (renderer_.SetUpScroll(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()) == 0)
         return false;

@@ -165,6 +165,7 @@ class Renderer {
     // The shortest colour code of a colour (1, 2 or 11 bytes).
     static std::string EncodeColourCode(Rgb c);
     const std::string& scrollText() const { return scrollText_; }
+    void ClearScrollText() { scrollText_.clear(); }
 
     // ------------------------------------------------------------ entries
     // Plays one play-order entry; the name is rewritten in place.

@@ -448,6 +448,13 @@ TEST(LinkText, MessageAndScrollAreDrawn) {
                                            true, 15000);
     EXPECT_EQ(code(rec), 0xF0);
     EXPECT_GT(most->load(), 8);
+    // ESC with a zero in the column's first digit clears the scroll text.
+    EXPECT_EQ(code(link->exchange(test::request(1, 1, 1, 12,
+                                                std::string("\x1B"
+                                                            "00\0",
+                                                            4)))),
+              0xF0);
+    rp.onPlayerThread([](Player& p) { EXPECT_TRUE(p.renderer().scrollText().empty()); });
     // A record whose row, column or length is past 99 is refused.
     const std::string bad = link->exchange(test::request(1, 1, 1, 7, "x0000"));
     EXPECT_EQ(code(bad), 0xF1);
