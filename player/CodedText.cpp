@@ -19,7 +19,42 @@ int digits(const std::uint8_t* p, int n) {
     return v;
 }
 bool isDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+// The colour of nine decimal digits, red first.
+Rgb rgbOfDigits(const std::uint8_t* p) {
+    return {static_cast<std::uint8_t>(digits(p + 6, 3)),
+            static_cast<std::uint8_t>(digits(p + 3, 3)), static_cast<std::uint8_t>(digits(p, 3))};
+}
 
+// The font number of a font code's parameter at t[i] (i moves past it), or
+// -1 for an unknown one.
+int fontOfCode(const std::uint8_t* t, std::size_t& i, std::size_t len) {
+    const std::uint8_t p = i < len ? t[i++] : 0;
+    switch (p) {
+        case '0':
+        case '1':
+        case '2':
+            return p - '0';
+        case '3': {
+            const int n = digits(t + i, static_cast<int>(std::min<std::size_t>(2, len - i))) + 4;
+            i += std::min<std::size_t>(2, len - i);
+            return n;
+        }
+        case '4':
+            return 3;
+        case '5':
+            return 4;
+        case '7':
+            return 21;
+        case '8':
+            return 22;
+        case 'e':
+            return 31;
+        case 'E':
+            return 32;
+        default:
+            return -1;
+    }
+}
 // Colour of a plain colour code, or false.
 bool plainColour(std::uint8_t c, Rgb& out) {
     switch (c) {
@@ -155,9 +190,14 @@ std::string Renderer::EncodeColourCode(Rgb c) {
     return buf;
 }
 
-int Renderer::measureLine(const std::uint8_t* p) const {
+int Renderer::measureLine(const std::uint8_t* p) {
     int w = 0;
     if (*p == 15) return 0;
+    // An extended font switched on inside the line measures until the next
+    // font code; the font in use comes back at the end.
+    const int fontIn = font_;
+    int fontBeforeExt = -1;
+    bool switched = false;
     auto text = [&](const std::string& s) {
         for (unsigned char c : s)
             if (c >= 32 && c < 128) w += glyphWidth(c);
@@ -180,7 +220,17 @@ int Renderer::measureLine(const std::uint8_t* p) const {
             live(c == 3 ? 'C' : c == 6 ? 'F' : 'T', 0);
         } else if (c == 4 && *p) {
             live('D', static_cast<char>(*p++));
-        } else if ((c == 28 || c == 24) && *p) {
+        } else if (c == 28 && *p) {
+            const std::uint8_t f = *p++;
+            if (f == 'e' || f == 'E') {
+                if (fontBeforeExt < 0) fontBeforeExt = font_;
+                SelectFont(f == 'e' ? 31 : 32);
+                switched = true;
+            } else if (fontBeforeExt >= 0) {
+                SelectFont(fontBeforeExt);
+                fontBeforeExt = -1;
+            }
+        } else if (c == 24 && *p) {
             ++p;
         } else if (c == 19) {
             skip(4);
@@ -204,13 +254,25 @@ int Renderer::measureLine(const std::uint8_t* p) const {
                 skip(4);
             else if (s == 0x05)
                 skip(3);
+            else if (s == 0x0C)
+                skip(1);
             else if (s == 0x16 || s == 0x17)
                 skip(2);
             else if (s == 0x58)
                 skip(6);
         }
     }
+    if (switched) SelectFont(fontIn);
     return w;
+}
+
+// Waits until the countdown's seconds field changes; a clock that does not
+// move ends the wait after a second and a half.
+void Renderer::waitCountdownSecond() {
+    if (!host_.countdownSecond) return;
+    const int second = host_.countdownSecond();
+    const std::int64_t start = host_.nowMs();
+    while (!ending && host_.countdownSecond() == second && host_.nowMs() - start < 1500) WaitMs(20);
 }
 
 int Renderer::RenderCodedText(int line, int column, std::string& text, Frame& f, int phase,
@@ -405,9 +467,7 @@ int Renderer::RenderCodedText(int line, int column, std::string& text, Frame& f,
                     if (extColour(s, col))
                         SetBackColour(col);
                     else if (s == 0x5A && len - i >= 9) {
-                        SetBackColour({static_cast<std::uint8_t>(digits(t + i + 6, 3)),
-                                       static_cast<std::uint8_t>(digits(t + i + 3, 3)),
-                                       static_cast<std::uint8_t>(digits(t + i, 3))});
+                        SetBackColour(rgbOfDigits(t + i));
                         i += 9;
                     }
                 }
@@ -443,43 +503,7 @@ int Renderer::RenderCodedText(int line, int column, std::string& text, Frame& f,
                 break;
             }
             case 28: {
-                const std::uint8_t p = t[i] ? t[i++] : 0;
-                int n = -1;
-                switch (p) {
-                    case '0':
-                        n = 0;
-                        break;
-                    case '1':
-                        n = 1;
-                        break;
-                    case '2':
-                        n = 2;
-                        break;
-                    case '3':
-                        n = digits(t + i, 2) + 4;
-                        i += std::min<std::size_t>(2, len - i);
-                        break;
-                    case '4':
-                        n = 3;
-                        break;
-                    case '5':
-                        n = 4;
-                        break;
-                    case '7':
-                        n = 21;
-                        break;
-                    case '8':
-                        n = 22;
-                        break;
-                    case 'e':
-                        n = 31;
-                        break;
-                    case 'E':
-                        n = 32;
-                        break;
-                    default:
-                        break;
-                }
+                const int n = fontOfCode(t, i, len);
                 if (n >= 0) {
                     SelectFont(n);
                     if (!absolute_) lineY();
@@ -569,9 +593,18 @@ int Renderer::RenderCodedText(int line, int column, std::string& text, Frame& f,
                     case 0x14:
                         live('H', 0);
                         break;
-                    case 0x0D:
-                        live('N', static_cast<char>(t[i] ? t[i++] : 0));
+                    case 0x0C:
+                        if (t[i] == '2' && host_.blankScreen) host_.blankScreen();
+                        if (t[i]) ++i;
                         break;
+                    case 0x0D: {
+                        const char type = static_cast<char>(t[i] ? t[i++] : 0);
+                        if (type == '7')
+                            waitCountdownSecond();
+                        else
+                            live('N', type);
+                        break;
+                    }
                     case 0x15:
                         if (t[i]) ++i;
                         InvertFrame(f);
@@ -692,9 +725,7 @@ int Renderer::RenderCodedText(int line, int column, std::string& text, Frame& f,
                     }
                     case 0x5A:
                         if (len - i >= 9) {
-                            SetTextColour({static_cast<std::uint8_t>(digits(t + i + 6, 3)),
-                                           static_cast<std::uint8_t>(digits(t + i + 3, 3)),
-                                           static_cast<std::uint8_t>(digits(t + i, 3))});
+                            SetTextColour(rgbOfDigits(t + i));
                             i += 9;
                         }
                         break;
@@ -742,6 +773,7 @@ std::size_t Renderer::SetUpScroll(const std::uint8_t* text, std::size_t length) 
     const int rowN = digits(text + 1, 2), col = digits(text + 3, 2), lenN = digits(text + 5, 2);
     // Expansion: live fields and variables become plain text and colours.
     Rgb expandFg = kWhite;  // the foreground the expanded text has reached
+    bool extendedOn = false;
     scrollText_.clear();
     std::size_t i = 7;
     const std::size_t end = length;  // up to and including the closing 27
@@ -754,7 +786,9 @@ std::size_t Renderer::SetUpScroll(const std::uint8_t* text, std::size_t length) 
             if (plainColour(c, col)) expandFg = col;
         } else if (c == 24 && i < end) {
             scrollText_ += static_cast<char>(c);
-            scrollText_ += static_cast<char>(text[i++]);
+            const std::uint8_t p = text[i++];
+            scrollText_ += static_cast<char>(p);
+            if (p == 30 && i < end) scrollText_ += static_cast<char>(text[i++]);
         } else if (c == 3 || c == 6 || c == 20) {
             if (host_.liveField)
                 scrollText_ += host_.liveField(c == 3 ? 'C' : c == 6 ? 'F' : 'T', 0);
@@ -762,12 +796,16 @@ std::size_t Renderer::SetUpScroll(const std::uint8_t* text, std::size_t length) 
             if (host_.liveField) scrollText_ += host_.liveField('D', static_cast<char>(text[i]));
             ++i;
         } else if (c == 28 && i < end) {
-            const std::uint8_t p = text[i++];
-            if (p == 'e' || p == 'E') {
+            // Extended fonts switch inside the scroll, up to the next font
+            // code; other fonts hold for the whole scroll.
+            const std::uint8_t p = text[i];
+            if (extendedOn || p == 'e' || p == 'E') {
                 scrollText_ += static_cast<char>(28);
                 scrollText_ += static_cast<char>(p);
-            } else if (p >= '0' && p <= '2') {
-                SelectFont(p - '0');
+                ++i;
+                extendedOn = !extendedOn;
+            } else if (const int n = fontOfCode(text, i, end); n >= 0) {
+                SelectFont(n);
             }
         } else if (c == 30 && i < end) {
             const std::uint8_t s = text[i++];
@@ -776,6 +814,17 @@ std::size_t Renderer::SetUpScroll(const std::uint8_t* text, std::size_t length) 
                 expandFg = col2;
                 scrollText_ += static_cast<char>(30);
                 scrollText_ += static_cast<char>(s);
+            } else if (s == 0x5A && end - i >= 9) {
+                expandFg = rgbOfDigits(text + i);
+                scrollText_ += "\x1E\x5A";
+                scrollText_.append(reinterpret_cast<const char*>(text + i), 9);
+                i += 9;
+            } else if (s == 0x0D && i < end) {
+                if (host_.liveField)
+                    scrollText_ += host_.liveField('N', static_cast<char>(text[i]));
+                ++i;
+            } else if (s == 0x04 || s == 0x16 || s == 0x17 || s == 0x57) {
+                i = std::min<std::size_t>(i + (s == 0x04 ? 4 : s == 0x57 ? 1 : 2), end);
             } else if (s >= 0x41 && s <= 0x56 && host_.variable) {
                 const std::size_t used = s == 0x55 ? 2 : s == 0x56 ? 3 : 0;
                 const int n = s <= 0x54 ? s - 0x40 : digits(text + i, static_cast<int>(used));
@@ -861,9 +910,15 @@ int Renderer::ScrollStep() {
         } else if (plainColour(c, col)) {
             SetTextColour(col);
         } else if (c == 24 && scrollPos_ < scrollText_.size()) {
-            if (plainColour(static_cast<std::uint8_t>(scrollText_[scrollPos_]), col))
+            const auto p = static_cast<std::uint8_t>(scrollText_[scrollPos_++]);
+            if (plainColour(p, col)) {
                 SetBackColour(col);
-            ++scrollPos_;
+            } else if (p == 31) {
+                transparent = true;
+            } else if (p == 30 && scrollPos_ < scrollText_.size()) {
+                if (extColour(static_cast<std::uint8_t>(scrollText_[scrollPos_++]), col))
+                    SetBackColour(col);
+            }
         } else if (c == 31) {
             transparent = true;
         } else if (c == 17) {
@@ -872,9 +927,14 @@ int Renderer::ScrollStep() {
             FillFrame(screen, 0, 0, 0);
             FillFrame(work, 0, 0, 0);
         } else if (c == 30 && scrollPos_ < scrollText_.size()) {
-            if (extColour(static_cast<std::uint8_t>(scrollText_[scrollPos_]), col))
+            const auto s = static_cast<std::uint8_t>(scrollText_[scrollPos_++]);
+            if (extColour(s, col)) {
                 SetTextColour(col);
-            ++scrollPos_;
+            } else if (s == 0x5A && scrollText_.size() - scrollPos_ >= 9) {
+                SetTextColour(rgbOfDigits(
+                    reinterpret_cast<const std::uint8_t*>(scrollText_.data()) + scrollPos_));
+                scrollPos_ += 9;
+            }
         } else if (c == 28 && scrollPos_ < scrollText_.size()) {
             const char p = scrollText_[scrollPos_++];
             if (p == 'e' || p == 'E') {

@@ -199,6 +199,16 @@ void Player::ClearScreenBuffers() {
     showFrame(screen_);
 }
 
+// Only the sign types 164 and 165 blank here, and only with flag 0; the
+// level in use is then set again.
+void Player::BlankScreen(int flag) {
+    const auto& w = settings_.work;
+    const int type = w.signtype_override ? 160 : w.signtype;
+    if (flag != 0 || (type != 164 && type != 165)) return;
+    ClearScreenBuffers();
+    SetDimLevel(w.dimlevel);
+}
+
 int Player::ShowDefaultPicture() {
     std::error_code ec;
     if (!std::filesystem::exists(options_.folder / "DFT" / "DEFAULT.DFT", ec) &&
@@ -678,7 +688,6 @@ int Player::cmdText(std::uint8_t fnc) {
             return 3;
         case 1:
             stopPlaying();
-            if (d(0) != 0x1B) return error(0x02);
             return runScrollMessage() ? 3 : error(0x02);
         case 4:
             play_enabled_ = false;
@@ -760,6 +769,7 @@ int Player::cmdPlay(std::uint8_t fnc) {
             readPos_ = static_cast<long>(playOrder_.firstEntry());
             playStarted_ = true;
             restartPending_ = false;
+            BlankScreen(0);
             return 3;
         case 8:
         case 12:

@@ -162,6 +162,7 @@ class Player {
 
     void stopPlaying();
     void ClearScreenBuffers();
+    void BlankScreen(int flag);
     void showFrame(const Frame& f);
     int ShowDefaultPicture();
     std::array<std::uint8_t, 16> nowRecord() const;

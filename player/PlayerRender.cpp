@@ -57,6 +57,8 @@ RenderHost Player::makeRenderHost() {
     h.dimLevel = [this] { return static_cast<int>(settings_.work.dimlevel); };
     h.variable = [this](char kind, int n, VarField& out) { return variableField(kind, n, out); };
     h.liveField = [this](char kind, char fmt) { return liveField(kind, fmt); };
+    h.blankScreen = [this] { BlankScreen(0); };
+    h.countdownSecond = [this] { return static_cast<int>(ComputeCountdown(clock_.now()).f[0]); };
     h.tabTable = [this](const std::uint8_t* text, std::size_t len) {
         return settings_.ParseTabTable(text, len);
     };
@@ -155,10 +157,24 @@ void Player::renderTextMessage() {
 bool Player::runScrollMessage() {
     const std::size_t n = dataLength();
     std::string text(reinterpret_cast<const char*>(data()), n);
-    text = text.substr(0, text.find('\0'));
-    if (text.size() > 3 && text[3] == '\0') return true;
-    text += '\x1B';
     renderer_.SelectFont(0);
+    if (d(0) == 0x1B && d(3) == 0) {
+        renderer_.ClearScrollText();
+        return true;
+    }
+    if (d(0) != 0x1B) {
+        // The host's record: row, column, length and mode as single bytes,
+        // then the text; it becomes the ESC form with two digits each.
+        if (n < 4 || d(0) > 99 || d(1) > 99 || d(2) > 99) return false;
+        std::string head = "\x1B";
+        for (std::size_t i = 0; i < 3; ++i) {
+            head += static_cast<char>('0' + d(i) / 10);
+            head += static_cast<char>('0' + d(i) % 10);
+        }
+        text = head + text.substr(4);
+    }
+    text = text.substr(0, text.find('\0'));
+    text += '\x1B';
     syncRenderer();
     if (renderer_.SetUpScroll(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()) == 0)
         return false;

@@ -50,6 +50,10 @@ struct RenderHost {
     std::function<bool(char kind, int n, VarField& out)> variable;
     std::function<std::string(char kind, char fmt)> liveField;  // time, date, temperature
     std::function<bool(const std::string& path)> playSound;     // true when it played
+    // Blanks the display on the sign types that need it (flag 0).
+    std::function<void()> blankScreen;
+    // The seconds field of the countdown to the end of the year, now.
+    std::function<int()> countdownSecond;
     // Reads a tab table definition; the bytes it consumed.
     std::function<std::size_t(const std::uint8_t* text, std::size_t len)> tabTable;
 };
@@ -161,6 +165,7 @@ class Renderer {
     // The shortest colour code of a colour (1, 2 or 11 bytes).
     static std::string EncodeColourCode(Rgb c);
     const std::string& scrollText() const { return scrollText_; }
+    void ClearScrollText() { scrollText_.clear(); }
 
     // ------------------------------------------------------------ entries
     // Plays one play-order entry; the name is rewritten in place.
@@ -198,7 +203,8 @@ class Renderer {
     int drawText(Frame& f, const std::string& s, int attr, int phase);
     int drawVariable(Frame& f, char kind, int n, int phase);
     static Rgb VariableColour(int n);
-    int measureLine(const std::uint8_t* p) const;
+    int measureLine(const std::uint8_t* p);
+    void waitCountdownSecond();
     void scrollShift();
 
     RenderHost host_;

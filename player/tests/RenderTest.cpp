@@ -204,6 +204,25 @@ TEST_F(Render, MissingFontFilesFallBack) {
     EXPECT_EQ(r->fontNumber(), 0);
 }
 
+TEST_F(Render, CentringMeasuresInTheExtendedFont) {
+    // An 8-dot extended font whose glyphs are three dots wide.
+    std::string f(100, '\0');
+    for (int c = 0; c < 96; ++c) f += std::string(1, 3) + std::string(8, '\xE0');
+    fs::create_directories(dir / "FONT");
+    write(dir / "FONT/EXTND08.CFF", f);
+    int done = 0;
+    std::string t =
+        "\x0F\x1C"
+        "eAAAA\x1C"
+        "0";
+    r->RenderCodedText(0, 0, t, r->work, 0, done);
+    EXPECT_EQ(lit(r->work, kWhite, 0, 0, 9, 7), 0);
+    EXPECT_EQ(lit(r->work, kWhite, 10, 0, 21, 7), 4 * 3 * 8);
+    EXPECT_EQ(lit(r->work, kWhite, 22, 0, 31, 7), 0);
+    // After the line the measuring font is the one in use again.
+    EXPECT_EQ(r->fontNumber(), 0);
+}
+
 TEST_F(Render, CustomFontDrawsFromItsCharacterList) {
     // 3 characters "ABC", cell 8, height 8: glyph 0 one dot, 1 two rows, 2 full.
     std::string f = std::string("\x1E\x01", 2) +
@@ -308,6 +327,38 @@ TEST_F(Render, CentredLineWithAFieldIsCentred) {
     EXPECT_EQ(lit(r->work, kWhite, left + w + 1, 0, 31, 7), 0);
 }
 
+TEST_F(Render, CountdownSecondWaitAndBlankCode) {
+    int blanks = 0;
+    r->host().blankScreen = [&] { ++blanks; };
+    r->host().countdownSecond = [this] { return static_cast<int>(59 - now / 1000 % 60); };
+    now = 400;
+    int done = 0;
+    std::string t =
+        "\x1E\x0D"
+        "7A\x1E\x0C"
+        "2\x1E\x0C"
+        "1";
+    r->RenderCodedText(0, 0, t, r->work, 0, done);
+    // The wait ended with the countdown's next second.
+    EXPECT_GE(now, 1000);
+    EXPECT_LT(now, 1100);
+    EXPECT_EQ(blanks, 1);
+    // Only "A" is drawn: the parameters are no text.
+    const Frame drawn = r->work;
+    std::string a = "A";
+    r->RenderCodedText(0, 0, a, r->work, 0, done);
+    EXPECT_EQ(drawn, r->work);
+    // A clock that does not move does not hold the text for ever.
+    r->host().countdownSecond = [] { return 5; };
+    now = 0;
+    std::string t2 =
+        "\x1E\x0D"
+        "7";
+    r->RenderCodedText(0, 0, t2, r->work, 0, done);
+    EXPECT_GE(now, 1500);
+    EXPECT_LT(now, 1600);
+}
+
 TEST_F(Render, FontDefinitionTextIsNotDrawn) {
     int done = 0;
     std::string t = "\x0C\x03\x08\x08";
@@ -370,6 +421,50 @@ TEST_F(Render, ScrollWithBadHeaderIsRefused) {
         "\x1B"
         "009900HI\x1B";  // column 99 is off the display
     EXPECT_EQ(r->SetUpScroll(reinterpret_cast<const std::uint8_t*>(t2.data()), t2.size()), 0u);
+}
+
+TEST_F(Render, ScrollTextKeepsAnRgbColourCode) {
+    var1 = VarField{"V", 0, 1};  // red
+    const std::string t =
+        "\x1B"
+        "000000"
+        "\x1E\x5A"
+        "000200000"
+        "H\x1E\x41"
+        "I\x1B";
+    ASSERT_GT(r->SetUpScroll(reinterpret_cast<const std::uint8_t*>(t.data()), t.size()), 0u);
+    // The variable's red is followed by the text's own colour again.
+    EXPECT_EQ(r->scrollText().substr(0, 26), std::string("\x1E\x5A"
+                                                         "000200000"
+                                                         "H\x12V\x1E\x5A"
+                                                         "000200000"
+                                                         "I"));
+    const Rgb green200{0, 200, 0};
+    int most = 0, red = 0;
+    while (r->ScrollStep() == 1 && shown.size() < 2000) {
+        most = std::max(most, lit(shown.back(), green200));
+        red = std::max(red, lit(shown.back(), kRed));
+    }
+    EXPECT_GT(most, 8);
+    EXPECT_GT(red, 4);
+}
+
+TEST_F(Render, ScrollFontCodes) {
+    // A plain font code selects the scroll's font; an extended one is kept in
+    // the text up to the next font code, which is kept as well.
+    const std::string t =
+        "\x1B"
+        "000000"
+        "\x1C"
+        "1A\x1C"
+        "eB\x1C"
+        "0C\x1C"
+        "2D\x1B";
+    ASSERT_GT(r->SetUpScroll(reinterpret_cast<const std::uint8_t*>(t.data()), t.size()), 0u);
+    EXPECT_EQ(r->fontNumber(), 2);
+    EXPECT_EQ(r->scrollText().substr(0, 8), std::string("A\x1C"
+                                                        "eB\x1C"
+                                                        "0CD"));
 }
 
 // ---------------------------------------------------------------- effects

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <deque>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "player/FirmwareLoader.h"
@@ -18,6 +19,7 @@
 #include "player/tests/PlayerPeers.h"
 #include "tests/support/TestEnvironment.h"
 #include "transmission/protocol/FirmwareDLRZ4.h"
+#include "transmission/protocol/TransHelpers.h"
 
 namespace lumi::player {
 namespace {
@@ -402,6 +404,17 @@ TEST(LinkText, MessageAndScrollAreDrawn) {
         link->exchange(test::request(1, 1, 0, 5, std::string("\0\0\0\x12HI", 6)));
     EXPECT_FALSE(RawLink::replyOf(out).empty());
     EXPECT_GT(lit(0, 0, 255), 8);
+    // Blank code 1E 0C "2" over the shown text: sign type 164 blanks, 160 does not.
+    const std::string blankOver(
+        "\0\0\0\x1E\x01\x1E\x0C"
+        "2",
+        8);
+    EXPECT_FALSE(RawLink::replyOf(link->exchange(test::request(1, 1, 0, 8, blankOver))).empty());
+    EXPECT_EQ(lit(0, 0, 255), 0);
+    rp.onPlayerThread([](Player& p) { p.settings().work.signtype = 160; });
+    link->exchange(test::request(1, 1, 0, 9, std::string("\0\0\0\x12HI", 6)));
+    EXPECT_FALSE(RawLink::replyOf(link->exchange(test::request(1, 1, 0, 10, blankOver))).empty());
+    EXPECT_GT(lit(0, 0, 255), 8);
     // A scroll of "AB" along the top line: the reply comes when it has run.
     const std::string s = link->exchange(test::request(1, 1, 1, 6,
                                                        "\x1B"
@@ -410,9 +423,41 @@ TEST(LinkText, MessageAndScrollAreDrawn) {
                                                        "AB"),
                                          true, 15000);
     EXPECT_FALSE(RawLink::replyOf(s).empty());
-    // A scroll text without the leading ESC is refused.
+    // The host's record form: row, column, length and mode bytes, then the text.
+    auto code = [](const std::string& reply) {
+        const std::string r = RawLink::replyOf(reply);
+        if (r.size() < 12) return 0;
+        const std::string body = UnstuffDle(r.substr(2, r.size() - 5));
+        return body.size() > 2 ? static_cast<std::uint8_t>(body[2]) : 0;
+    };
+    auto most = std::make_shared<std::atomic<int>>(0);
+    rp.onPlayerThread([&](Player& p) {
+        auto before = p.present;
+        p.present = [most, before](const Frame& f) {
+            if (before) before(f);
+            int n = 0;
+            for (std::size_t i = 0; i + 2 < f.size(); i += 3)
+                n += f[i] == 0 && f[i + 1] == 255 && f[i + 2] == 0;
+            if (n > *most) *most = n;
+        };
+    });
+    const std::string rec = link->exchange(test::request(1, 1, 1, 11,
+                                                         std::string("\0\0\x04\0\x07"
+                                                                     "AB",
+                                                                     7)),
+                                           true, 15000);
+    EXPECT_EQ(code(rec), 0xF0);
+    EXPECT_GT(most->load(), 8);
+    // ESC with a zero in the column's first digit clears the scroll text.
+    EXPECT_EQ(code(link->exchange(test::request(1, 1, 1, 12,
+                                                std::string("\x1B"
+                                                            "00\0",
+                                                            4)))),
+              0xF0);
+    rp.onPlayerThread([](Player& p) { EXPECT_TRUE(p.renderer().scrollText().empty()); });
+    // A record whose row, column or length is past 99 is refused.
     const std::string bad = link->exchange(test::request(1, 1, 1, 7, "x0000"));
-    EXPECT_NE(test::hex(RawLink::replyOf(bad)).find("F1"), std::string::npos);
+    EXPECT_EQ(code(bad), 0xF1);
 }
 
 }  // namespace
