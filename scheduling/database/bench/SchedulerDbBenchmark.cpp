@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -135,6 +136,23 @@ std::size_t readDirectly(const std::string& file) {
     return rows;
 }
 
+// The engine's read against `direct`, the same query without the layer.
+void compareEngineRead(SchedulerDatabase& db, int rounds,
+                       const std::function<std::size_t()>& direct, const std::string& engine) {
+    std::size_t got = 0, rows = 0;
+    const auto t = bench::compare(
+        rounds,
+        [&] {
+            auto entries = db.engineEntries("Lumicue3 Display Scheduler");
+            check(entries.status(), "engine read");
+            got = entries->size();
+        },
+        [&] { rows = direct(); });
+    if (got != rows || got != kEntries) throw std::runtime_error("the two reads disagree");
+    bench::report("engine read of 100,000 queued entries (" + engine + "), s", t.path, t.baseline,
+                  "s", 1.5);
+}
+
 // PostgreSQL: the same query with its placeholder numbered.
 std::string postgresQuery() {
     std::string q = kEngineQuery;
@@ -222,18 +240,8 @@ void postgresRead(const std::string& base, int rounds) {
 
     const std::string query = postgresQuery();
     PgConnection direct(location);
-    std::size_t got = 0, rows = 0;
-    const auto t = bench::compare(
-        rounds,
-        [&] {
-            auto entries = db.engineEntries("Lumicue3 Display Scheduler");
-            check(entries.status(), "engine read");
-            got = entries->size();
-        },
-        [&] { rows = readDirectly(direct, query); });
-    if (got != rows || got != kEntries) throw std::runtime_error("the two reads disagree");
-    bench::report("engine read of 100,000 queued entries (PostgreSQL), s", t.path, t.baseline, "s",
-                  1.5);
+    compareEngineRead(
+        db, rounds, [&] { return readDirectly(direct, query); }, "PostgreSQL");
 }
 
 }  // namespace
@@ -250,18 +258,8 @@ int main(int argc, char** argv) {
         fillEntries(file);
         SchedulerDatabase db;
         check(db.open(file), "open");
-        std::size_t got = 0, direct = 0;
-        const auto t = bench::compare(
-            rounds,
-            [&] {
-                auto rows = db.engineEntries("Lumicue3 Display Scheduler");
-                check(rows.status(), "engine read");
-                got = rows->size();
-            },
-            [&] { direct = readDirectly(file); });
-        if (got != direct || got != kEntries) throw std::runtime_error("the two reads disagree");
-        bench::report("engine read of 100,000 queued entries (SQLite), s", t.path, t.baseline, "s",
-                      1.5);
+        compareEngineRead(
+            db, rounds, [&] { return readDirectly(file); }, "SQLite");
     }
 
     // Engine read on PostgreSQL.
