@@ -1,13 +1,17 @@
-// The scheduler database on SQLite: the engine's read of 100,000 queued
-// entries against the same query through the SQLite C API, re-exporting
+// The scheduler database: the engine's read of 100,000 queued entries against
+// the same query through the SQLite C API, and on PostgreSQL (when
+// LUMI_TEST_PG names a server) through libpq; on SQLite, re-exporting
 // 10,000 displays against their first export into an empty table, and
 // queueing a batch of entries against the same rows written in one
 // transaction.
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -132,6 +136,114 @@ std::size_t readDirectly(const std::string& file) {
     return rows;
 }
 
+// The engine's read against `direct`, the same query without the layer.
+void compareEngineRead(SchedulerDatabase& db, int rounds,
+                       const std::function<std::size_t()>& direct, const std::string& engine) {
+    std::size_t got = 0, rows = 0;
+    const auto t = bench::compare(
+        rounds,
+        [&] {
+            auto entries = db.engineEntries("Lumicue3 Display Scheduler");
+            check(entries.status(), "engine read");
+            got = entries->size();
+        },
+        [&] { rows = direct(); });
+    if (got != rows || got != kEntries) throw std::runtime_error("the two reads disagree");
+    bench::report("engine read of 100,000 queued entries (" + engine + "), s", t.path, t.baseline,
+                  "s", 1.5);
+}
+
+// PostgreSQL: the same query with its placeholder numbered.
+std::string postgresQuery() {
+    std::string q = kEngineQuery;
+    q.replace(q.find('?'), 1, "$1");
+    return q;
+}
+
+class PgConnection {
+  public:
+    explicit PgConnection(const std::string& conninfo) : c_(PQconnectdb(conninfo.c_str())) {
+        if (PQstatus(c_) != CONNECTION_OK)
+            throw std::runtime_error(std::string("PostgreSQL: ") + PQerrorMessage(c_));
+    }
+    ~PgConnection() { PQfinish(c_); }
+    PgConnection(const PgConnection&) = delete;
+    PgConnection& operator=(const PgConnection&) = delete;
+
+    void exec(const std::string& sql) {
+        PGresult* r = PQexec(c_, sql.c_str());
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        if (!ok) throw std::runtime_error(std::string("PostgreSQL: ") + PQerrorMessage(c_));
+    }
+    PGconn* get() const { return c_; }
+
+  private:
+    PGconn* c_;
+};
+
+// Entries spread over the displays, written by the server in one statement.
+void fillEntries(PgConnection& db) {
+    db.exec(
+        "INSERT INTO PlayFileRegistry (File_Name, Author, Date_Created, Start_Time, Stop_Time, "
+        "Reoccurance_Code, Display_Name, User_Action) "
+        "SELECT 'SHOW' || i || '.LQ3', 'bench', t, t, t + interval '1 year', 0, "
+        "'Display ' || (i % " +
+        std::to_string(kDisplays) +
+        "), 'Queued' FROM (SELECT i, make_timestamp(2026, 1 + i % 12, 1 + i % 28, i % 24, i % 60, "
+        "0) AS t FROM generate_series(0, " +
+        std::to_string(kEntries - 1) + ") AS i) g");
+}
+
+// The engine query through libpq, every value taken as text.
+std::size_t readDirectly(PgConnection& db, const std::string& query) {
+    const char* engine = "Lumicue3 Display Scheduler";
+    PGresult* r = PQexecParams(db.get(), query.c_str(), 1, nullptr, &engine, nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        PQclear(r);
+        throw std::runtime_error(std::string("PostgreSQL: ") + PQerrorMessage(db.get()));
+    }
+    const int rows = PQntuples(r), columns = PQnfields(r);
+    std::size_t bytes = 0;
+    for (int i = 0; i < rows; ++i)
+        for (int c = 0; c < columns; ++c)
+            if (!PQgetisnull(r, i, c)) bytes += static_cast<std::size_t>(PQgetlength(r, i, c));
+    PQclear(r);
+    if (bytes == 0) throw std::runtime_error("empty rows");
+    return static_cast<std::size_t>(rows);
+}
+
+// The engine read on PostgreSQL, in a schema of its own dropped at the end.
+void postgresRead(const std::string& base, int rounds) {
+    const std::string schema = "lumi_bench_" + std::to_string(::getpid());
+    PgConnection admin(base);
+    admin.exec("SET client_min_messages TO WARNING");
+    admin.exec("CREATE SCHEMA " + schema);
+    struct Drop {
+        PgConnection& c;
+        const std::string& schema;
+        ~Drop() {
+            PGresult* r = PQexec(c.get(), ("DROP SCHEMA " + schema + " CASCADE").c_str());
+            PQclear(r);
+        }
+    } drop{admin, schema};
+
+    const std::string sep = base.find('?') == std::string::npos ? "?" : "&";
+    const std::string location = base + sep + "options=-c%20search_path%3D" + schema;
+    SchedulerDatabase db;
+    check(db.open(location), "open");
+    check(db.exportDisplayList(displayList(kDisplays), ExportEnabled::EnableAll).status(),
+          "export");
+    admin.exec("SET search_path TO " + schema);
+    fillEntries(admin);
+    admin.exec("ANALYZE PlayFileRegistry, SignList");
+
+    const std::string query = postgresQuery();
+    PgConnection direct(location);
+    compareEngineRead(
+        db, rounds, [&] { return readDirectly(direct, query); }, "PostgreSQL");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,18 +258,19 @@ int main(int argc, char** argv) {
         fillEntries(file);
         SchedulerDatabase db;
         check(db.open(file), "open");
-        std::size_t got = 0, direct = 0;
-        const auto t = bench::compare(
-            rounds,
-            [&] {
-                auto rows = db.engineEntries("Lumicue3 Display Scheduler");
-                check(rows.status(), "engine read");
-                got = rows->size();
-            },
-            [&] { direct = readDirectly(file); });
-        if (got != direct || got != kEntries) throw std::runtime_error("the two reads disagree");
-        bench::report("engine read of 100,000 queued entries (SQLite), s", t.path, t.baseline, "s",
-                      1.5);
+        compareEngineRead(
+            db, rounds, [&] { return readDirectly(file); }, "SQLite");
+    }
+
+    // Engine read on PostgreSQL.
+    {
+        const char* pg = std::getenv("LUMI_TEST_PG");
+        if (pg && *pg)
+            postgresRead(pg, rounds);
+        else
+            std::printf("%-58s skipped: LUMI_TEST_PG is not set\n",
+                        "engine read of 100,000 queued entries (PostgreSQL), s");
+        std::fflush(stdout);
     }
 
     // Re-export against the first export.
