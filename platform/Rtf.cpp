@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "platform/Text.h"
 
@@ -30,12 +31,44 @@ RtfColor makeColor(int r, int g, int b) {
 
 // Destinations whose text is not part of the document.
 bool isSkippedDestination(std::string_view w) {
-    static constexpr const char* kSkip[] = {
-        "stylesheet", "info", "pict", "header", "headerl", "headerr", "headerf", "footer", "footerl",
-        "footerr", "footerf", "footnote", "object", "listtable", "listoverridetable", "rsidtbl",
-        "xmlnstbl", "themedata", "colorschememapping", "latentstyles", "datastore", "filetbl",
-        "revtbl", "generator", "fldinst", "nonshppict", "bkmkstart", "bkmkend", "txe", "xe", "tc",
-        "private", "userprops", "mmathPr", "pntext", "pntxta", "pntxtb", "listtext"};
+    static constexpr const char* kSkip[] = {"stylesheet",
+                                            "info",
+                                            "pict",
+                                            "header",
+                                            "headerl",
+                                            "headerr",
+                                            "headerf",
+                                            "footer",
+                                            "footerl",
+                                            "footerr",
+                                            "footerf",
+                                            "footnote",
+                                            "object",
+                                            "listtable",
+                                            "listoverridetable",
+                                            "rsidtbl",
+                                            "xmlnstbl",
+                                            "themedata",
+                                            "colorschememapping",
+                                            "latentstyles",
+                                            "datastore",
+                                            "filetbl",
+                                            "revtbl",
+                                            "generator",
+                                            "fldinst",
+                                            "nonshppict",
+                                            "bkmkstart",
+                                            "bkmkend",
+                                            "txe",
+                                            "xe",
+                                            "tc",
+                                            "private",
+                                            "userprops",
+                                            "mmathPr",
+                                            "pntext",
+                                            "pntxta",
+                                            "pntxtb",
+                                            "listtext"};
     for (const char* s : kSkip)
         if (w == s) return true;
     return false;
@@ -52,7 +85,7 @@ bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 class Parser {
-public:
+  public:
     explicit Parser(std::string_view in) : in_(in) {}
 
     RichText run() {
@@ -62,7 +95,11 @@ public:
             if (c == '{') {
                 openGroup();
             } else if (c == '}') {
-                if (!closeGroup()) break;  // the document's outer group has ended
+                const RtfAlign inForce = st().align;
+                if (!closeGroup()) {  // the document's outer group has ended
+                    endAlign_ = inForce;
+                    break;
+                }
             } else if (c == '\\') {
                 controlSequence();
             } else if (c == '\r' || c == '\n' || c == '\0') {
@@ -75,7 +112,7 @@ public:
         return std::move(out_);
     }
 
-private:
+  private:
     State& st() { return stack_.back(); }
 
     void openGroup() {
@@ -117,7 +154,8 @@ private:
         bool hasParam = false;
         bool negative = false;
         long long param = 0;
-        if (pos_ < in_.size() && in_[pos_] == '-' && pos_ + 1 < in_.size() && isDigit(in_[pos_ + 1])) {
+        if (pos_ < in_.size() && in_[pos_] == '-' && pos_ + 1 < in_.size() &&
+            isDigit(in_[pos_ + 1])) {
             negative = true;
             ++pos_;
         }
@@ -216,9 +254,12 @@ private:
                 }
                 return;
             case Dest::ColorTable:
-                if (w == "red") red_ = n;
-                else if (w == "green") green_ = n;
-                else if (w == "blue") blue_ = n;
+                if (w == "red")
+                    red_ = n;
+                else if (w == "green")
+                    green_ = n;
+                else if (w == "blue")
+                    blue_ = n;
                 return;
             case Dest::Text:
                 break;
@@ -253,8 +294,9 @@ private:
         } else {
             // Words that stand for one character.
             static constexpr std::pair<std::string_view, unsigned char> kChars[] = {
-                {"emdash", 0x97},    {"endash", 0x96},    {"bullet", 0x95},  {"lquote", 0x91},  {"rquote", 0x92},
-                {"ldblquote", 0x93}, {"rdblquote", 0x94}, {"emspace", ' '},  {"enspace", ' '},  {"qmspace", ' '}};
+                {"emdash", 0x97}, {"endash", 0x96},    {"bullet", 0x95},    {"lquote", 0x91},
+                {"rquote", 0x92}, {"ldblquote", 0x93}, {"rdblquote", 0x94}, {"emspace", ' '},
+                {"enspace", ' '}, {"qmspace", ' '}};
             for (const auto& [word, b] : kChars)
                 if (w == word) byte(b);
         }
@@ -282,7 +324,8 @@ private:
                 return;
             case Dest::ColorTable:
                 if (b == ';') {
-                    colors_.push_back(makeColor(red_, green_, blue_));  // an empty first entry is "auto": black
+                    colors_.push_back(
+                        makeColor(red_, green_, blue_));  // an empty first entry is "auto": black
                     red_ = green_ = blue_ = 0;
                 }
                 return;
@@ -325,7 +368,8 @@ private:
             out_.text.resize(out_.text.size() - 2);
             out_.colors.resize(out_.colors.size() - 2);
         } else {
-            out_.alignments.push_back(st().align);
+            // A last paragraph without \par keeps the alignment in force at its end.
+            out_.alignments.push_back(endAlign_ ? *endAlign_ : st().align);
         }
     }
 
@@ -337,6 +381,7 @@ private:
     int skip_ = 0;
     bool groupStart_ = false;
     bool lastWasPar_ = false;
+    std::optional<RtfAlign> endAlign_;
     bool sizeSeen_ = false;
     bool fontSeen_ = false;
     bool inFontEntry_ = false;
@@ -348,9 +393,12 @@ private:
 
 const char* alignWord(RtfAlign a) {
     switch (a) {
-        case RtfAlign::Center: return "\\qc";
-        case RtfAlign::Right: return "\\qr";
-        default: return "";
+        case RtfAlign::Center:
+            return "\\qc";
+        case RtfAlign::Right:
+            return "\\qr";
+        default:
+            return "";
     }
 }
 
@@ -364,7 +412,8 @@ RichText parseRtf(std::string_view rtf) {
         r.text = std::string(rtf);
         r.colors.assign(r.text.size(), 0);
         size_t paragraphs = 1;
-        for (size_t p = r.text.find("\r\n"); p != std::string::npos; p = r.text.find("\r\n", p + 2)) ++paragraphs;
+        for (size_t p = r.text.find("\r\n"); p != std::string::npos; p = r.text.find("\r\n", p + 2))
+            ++paragraphs;
         r.alignments.assign(paragraphs, RtfAlign::Left);
         return r;
     }
@@ -374,8 +423,12 @@ RichText parseRtf(std::string_view rtf) {
 std::string writeRtf(const RichText& rich) {
     static const char* hex = "0123456789abcdef";
     const std::string& text = rich.text;
-    auto colorAt = [&](size_t i) -> RtfColor { return i < rich.colors.size() ? rich.colors[i] : 0; };
-    auto isBreak = [&](size_t i) { return text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'; };
+    auto colorAt = [&](size_t i) -> RtfColor {
+        return i < rich.colors.size() ? rich.colors[i] : 0;
+    };
+    auto isBreak = [&](size_t i) {
+        return text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+    };
 
     // Colour table: the colours of the characters, in order of first use.
     std::vector<RtfColor> table;
@@ -384,7 +437,8 @@ std::string writeRtf(const RichText& rich) {
             ++i;
             continue;
         }
-        if (std::find(table.begin(), table.end(), colorAt(i)) == table.end()) table.push_back(colorAt(i));
+        if (std::find(table.begin(), table.end(), colorAt(i)) == table.end())
+            table.push_back(colorAt(i));
     }
     auto indexOf = [&](RtfColor c) {
         return static_cast<size_t>(std::find(table.begin(), table.end(), c) - table.begin()) + 1;
@@ -397,8 +451,8 @@ std::string writeRtf(const RichText& rich) {
     if (!table.empty()) {
         out += "{\\colortbl ;";
         for (RtfColor c : table)
-            out += "\\red" + std::to_string(c & 255) + "\\green" + std::to_string((c >> 8) & 255) + "\\blue" +
-                   std::to_string((c >> 16) & 255) + ";";
+            out += "\\red" + std::to_string(c & 255) + "\\green" + std::to_string((c >> 8) & 255) +
+                   "\\blue" + std::to_string((c >> 16) & 255) + ";";
         out += "}\r\n";
     }
     auto alignOf = [&](size_t paragraph) {
@@ -413,7 +467,8 @@ std::string writeRtf(const RichText& rich) {
         current = indexOf(colorAt(first));
         out += "\\cf" + std::to_string(current);
     }
-    out += "\\f0\\fs" + std::to_string(rich.fontSizeHalfPoints > 0 ? rich.fontSizeHalfPoints : 20) + " ";
+    out += "\\f0\\fs" + std::to_string(rich.fontSizeHalfPoints > 0 ? rich.fontSizeHalfPoints : 20) +
+           " ";
 
     size_t paragraph = 0;
     for (size_t i = 0; i < text.size(); ++i) {

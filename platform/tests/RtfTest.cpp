@@ -36,31 +36,96 @@ std::vector<ParseCase> parseCases() {
         {"StoredRedLine",
          "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 MS Sans Serif;}}\r\n"
          "{\\colortbl ;\\red255\\green0\\blue0;}\r\n\\uc1\\pard\\cf1\\lang1033\\f0\\fs17 aaaa}\r\n",
-         "aaaa", same(kRed, 4), {L}},
-        {"StoredEmptyLine", "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033\\uc1 }\r\n", "", {}, {L}},
+         "aaaa",
+         same(kRed, 4),
+         {L}},
+        {"StoredEmptyLine",
+         "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033\\uc1 }\r\n",
+         "",
+         {},
+         {L}},
         {"CentredWithTrailingPar",
-         kHeader + "{\\*\\generator Msftedit 5.41.21.2510;}\\viewkind4\\uc1\\pard\\qc\\cf1\\f0\\fs20 AB\\cf2 C\\par\r\n}\r\n",
-         "ABC", {kRed, kRed, kGreen}, {C}},
+         kHeader +
+             "{\\*\\generator Msftedit 5.41.21.2510;}\\viewkind4\\uc1\\pard\\qc\\cf1\\f0\\fs20 "
+             "AB\\cf2 C\\par\r\n}\r\n",
+         "ABC",
+         {kRed, kRed, kGreen},
+         {C}},
         {"ParagraphsKeepTheirAlignment",
-         kHeader + "\\viewkind4\\uc1\\pard\\qr\\cf3\\f0\\fs20 Right\\par\r\n\\pard Left\\par\r\n\\pard\\qc Mid\\par\r\n}",
-         "Right\r\nLeft\r\nMid", same(kYellow, 16), {R, L, C}},
-        {"EmptyLastParagraphKept", kHeader + "\\pard\\cf1 A\\par\r\n\\par\r\n}", "A\r\n", same(kRed, 3), {L, L}},
+         kHeader + "\\viewkind4\\uc1\\pard\\qr\\cf3\\f0\\fs20 Right\\par\r\n\\pard "
+                   "Left\\par\r\n\\pard\\qc Mid\\par\r\n}",
+         "Right\r\nLeft\r\nMid",
+         same(kYellow, 16),
+         {R, L, C}},
+        {"EmptyLastParagraphKept",
+         kHeader + "\\pard\\cf1 A\\par\r\n\\par\r\n}",
+         "A\r\n",
+         same(kRed, 3),
+         {L, L}},
+        {"LastParagraphWithoutParKeepsAlignment",
+         kHeader + "\\pard\\qr\\cf1 x}\r\n",
+         "x",
+         same(kRed, 1),
+         {R}},
         {"AlignmentSetAfterPard", kHeader + "\\pard\\cf1 x\\qr\\par}", "x", same(kRed, 1), {R}},
-        {"HexBytes", kHeader + "\\pard\\cf1 caf\\'e9 \\'80\\'4}", "caf\xe9 \x80", same(kRed, 6), {L}},
-        {"UnicodeWithFallback", kHeader + "\\pard\\cf2\\u8364?\\u233\\'e9!}", "\x80\xe9!", same(kGreen, 3), {L}},
-        {"UnicodeSkipCount", kHeader + "\\pard\\uc2\\u8364xxA{\\uc0\\u8220 B}\\u8221??C}", "\x80" "A\x93" "B\x94" "C", {}, {L}},
+        {"HexBytes",
+         kHeader + "\\pard\\cf1 caf\\'e9 \\'80\\'4}",
+         "caf\xe9 \x80",
+         same(kRed, 6),
+         {L}},
+        {"UnicodeWithFallback",
+         kHeader + "\\pard\\cf2\\u8364?\\u233\\'e9!}",
+         "\x80\xe9!",
+         same(kGreen, 3),
+         {L}},
+        {"UnicodeSkipCount",
+         kHeader + "\\pard\\uc2\\u8364xxA{\\uc0\\u8220 B}\\u8221??C}",
+         "\x80"
+         "A\x93"
+         "B\x94"
+         "C",
+         {},
+         {L}},
         {"UnicodeNegative", kHeader + "\\pard\\u-4064?\\u-3?}", "??", {}, {L}},
-        {"UnicodeFallbackEndsAtGroup", kHeader + "\\pard\\uc3{\\u8364 a}bc}", "\x80" "bc", {}, {L}},
+        {"UnicodeFallbackEndsAtGroup",
+         kHeader + "\\pard\\uc3{\\u8364 a}bc}",
+         "\x80"
+         "bc",
+         {},
+         {L}},
         {"EscapedSymbols", kHeader + "\\pard a\\\\b\\{c\\}d}", "a\\b{c}d", same(0, 7), {L}},
         {"LineAndTab", kHeader + "\\pard\\qc a\\tab b\\line c\\par}", "a\tb\r\nc", {}, {C, C}},
-        {"NamedPunctuation", kHeader + "\\pard\\ldblquote x\\rdblquote\\emdash\\bullet\\~}", "\x93x\x94\x97\x95\xa0", {}, {L}},
-        {"IgnorableDestinationSkipped", kHeader + "\\pard{\\*\\unknown {nested} text}Hi{\\*\\bkmkstart b}!}", "Hi!", {}, {L}},
+        {"NamedPunctuation",
+         kHeader + "\\pard\\ldblquote x\\rdblquote\\emdash\\bullet\\~}",
+         "\x93x\x94\x97\x95\xa0",
+         {},
+         {L}},
+        {"IgnorableDestinationSkipped",
+         kHeader + "\\pard{\\*\\unknown {nested} text}Hi{\\*\\bkmkstart b}!}",
+         "Hi!",
+         {},
+         {L}},
         {"KnownDestinationsSkipped",
-         kHeader + "{\\stylesheet{\\s0 Normal;}}{\\info{\\title T}}{\\pict\\wmetafile8 0102ff}\\pard ok}", "ok", {}, {L}},
+         kHeader +
+             "{\\stylesheet{\\s0 Normal;}}{\\info{\\title T}}{\\pict\\wmetafile8 0102ff}\\pard ok}",
+         "ok",
+         {},
+         {L}},
         {"FieldResultShown",
-         kHeader + "\\pard{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt link}}.}", "link.", {}, {L}},
-        {"GroupsRestoreColour", kHeader + "\\pard\\cf1 a{\\cf2 b}c\\plain d}", "abcd", {kRed, kGreen, kRed, 0}, {L}},
-        {"ColourOutOfTableIsBlack", kHeader + "\\pard\\cf9 a\\cf0 b\\cf1 c}", "abc", {0, 0, kRed}, {L}},
+         kHeader + "\\pard{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt link}}.}",
+         "link.",
+         {},
+         {L}},
+        {"GroupsRestoreColour",
+         kHeader + "\\pard\\cf1 a{\\cf2 b}c\\plain d}",
+         "abcd",
+         {kRed, kGreen, kRed, 0},
+         {L}},
+        {"ColourOutOfTableIsBlack",
+         kHeader + "\\pard\\cf9 a\\cf0 b\\cf1 c}",
+         "abc",
+         {0, 0, kRed},
+         {L}},
         {"NoColourTable", "{\\rtf1\\ansi\\pard\\cf1 x}", "x", {0}, {L}},
         {"UnbalancedEndsAtInput", "{\\rtf1\\ansi\\pard\\qr abc", "abc", {}, {R}},
         {"TextAfterDocumentIgnored", "{\\rtf1 a}b{c}", "a", {}, {L}},
@@ -69,8 +134,16 @@ std::vector<ParseCase> parseCases() {
         {"EscapedLineEndIsParagraph", "{\\rtf1 a\\\nb}", "a\r\nb", {}, {L, L}},
         {"BinarySkipped", std::string("{\\rtf1 a{\\*\\x\\bin3 }}{}b}") + "c", "ab", {}, {L}},
         {"BinaryCountPastEnd", "{\\rtf1 a\\bin999999 xyz", "a", {}, {L}},
-        {"HugeParameterClamped", "{\\rtf1\\cf99999999999999999999 a\\fs-99999999999 b}", "ab", {0, 0}, {L}},
-        {"NotRtfPassesThrough", "Hello\r\nWorld {\\b}", "Hello\r\nWorld {\\b}", same(0, 17), {L, L}},
+        {"HugeParameterClamped",
+         "{\\rtf1\\cf99999999999999999999 a\\fs-99999999999 b}",
+         "ab",
+         {0, 0},
+         {L}},
+        {"NotRtfPassesThrough",
+         "Hello\r\nWorld {\\b}",
+         "Hello\r\nWorld {\\b}",
+         same(0, 17),
+         {L, L}},
         {"EmptyInput", "", "", {}, {L}},
     };
 }
@@ -94,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RtfParse, testing::ValuesIn(parseCases()),
 
 TEST(Rtf, FontTableAndSize) {
     RichText r = parseRtf(
-        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss\\fprq2{\\*\\panose 020b0604}Courier New;}{\\f1 Arial;}}"
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss\\fprq2{\\*\\panose 020b0604}Courier "
+        "New;}{\\f1 Arial;}}"
         "\\pard\\f0\\fs24 x\\fs30 y}");
     EXPECT_EQ(r.fontName, "Courier New");
     EXPECT_EQ(r.fontSizeHalfPoints, 24);
@@ -111,10 +185,11 @@ TEST(Rtf, WritesTheRichTextBoxForm) {
     r.text = "Hi {x}\\\xe9";
     r.colors = {kRed, kRed, kRed, kGreen, kGreen, kGreen, kRed, kRed};
     r.alignments = {C};
-    EXPECT_EQ(writeRtf(r),
-              "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}\r\n"
-              "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green255\\blue0;}\r\n"
-              "\\viewkind4\\uc1\\pard\\qc\\cf1\\f0\\fs20 Hi \\cf2 \\{x\\}\\cf1 \\\\\\'e9\\par\r\n}\r\n");
+    EXPECT_EQ(
+        writeRtf(r),
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}\r\n"
+        "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green255\\blue0;}\r\n"
+        "\\viewkind4\\uc1\\pard\\qc\\cf1\\f0\\fs20 Hi \\cf2 \\{x\\}\\cf1 \\\\\\'e9\\par\r\n}\r\n");
 
     RichText two;
     two.text = "A\r\nB";
@@ -122,10 +197,11 @@ TEST(Rtf, WritesTheRichTextBoxForm) {
     two.alignments = {R, L};
     two.fontName = "MS Sans Serif";
     two.fontSizeHalfPoints = 17;
-    EXPECT_EQ(writeRtf(two),
-              "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 MS Sans Serif;}}\r\n"
-              "{\\colortbl ;\\red255\\green255\\blue0;}\r\n"
-              "\\viewkind4\\uc1\\pard\\qr\\cf1\\f0\\fs17 A\\par\r\n\\pard B\\par\r\n}\r\n");
+    EXPECT_EQ(
+        writeRtf(two),
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 MS Sans Serif;}}\r\n"
+        "{\\colortbl ;\\red255\\green255\\blue0;}\r\n"
+        "\\viewkind4\\uc1\\pard\\qr\\cf1\\f0\\fs17 A\\par\r\n\\pard B\\par\r\n}\r\n");
 
     RichText empty;
     EXPECT_EQ(writeRtf(empty),
@@ -171,14 +247,17 @@ TEST(Rtf, RandomTextsRoundTrip) {
                 r.colors.push_back(0);
             } else {
                 const char special[] = {'\\', '{', '}', '\r', '\n', '\t', ';', ' '};
-                char ch = pick < 3 ? special[rng() % sizeof special] : static_cast<char>(1 + rng() % 255);
+                char ch =
+                    pick < 3 ? special[rng() % sizeof special] : static_cast<char>(1 + rng() % 255);
                 r.text += ch;
                 r.colors.push_back(palette[rng() % 5]);
             }
         }
         size_t paragraphs = 1;
-        for (size_t p = r.text.find("\r\n"); p != std::string::npos; p = r.text.find("\r\n", p + 2)) ++paragraphs;
-        for (size_t i = 0; i < paragraphs; ++i) r.alignments.push_back(static_cast<RtfAlign>(rng() % 3));
+        for (size_t p = r.text.find("\r\n"); p != std::string::npos; p = r.text.find("\r\n", p + 2))
+            ++paragraphs;
+        for (size_t i = 0; i < paragraphs; ++i)
+            r.alignments.push_back(static_cast<RtfAlign>(rng() % 3));
         r.fontSizeHalfPoints = 10 + static_cast<int>(rng() % 40);
         SCOPED_TRACE(n);
         expectSame(r, parseRtf(writeRtf(r)));
@@ -189,7 +268,8 @@ TEST(Rtf, RandomTextsRoundTrip) {
 void checkInvariants(const RichText& r) {
     ASSERT_EQ(r.colors.size(), r.text.size());
     size_t breaks = 0;
-    for (size_t p = r.text.find("\r\n"); p != std::string::npos; p = r.text.find("\r\n", p + 2)) ++breaks;
+    for (size_t p = r.text.find("\r\n"); p != std::string::npos; p = r.text.find("\r\n", p + 2))
+        ++breaks;
     ASSERT_GE(r.alignments.size(), 1u);
     ASSERT_LE(r.alignments.size(), breaks + 1);
 }
@@ -200,19 +280,30 @@ TEST(Rtf, MutatedDocumentsParseSafely) {
     std::vector<std::string> seeds;
     for (const auto& c : parseCases()) seeds.push_back(c.rtf);
     std::mt19937 rng(99);
-    const char tokens[][12] = {"{", "}", "\\", "\\'", "\\u", "\\uc9", "\\*", "\\bin", "\\par", "\\cf",
-                               "{\\*", "\\fonttbl", "\\colortbl", ";", "\\red", "-", "9", "\\line"};
+    const char tokens[][12] = {"{",          "}",     "\\",    "\\'",  "\\u",  "\\uc9",
+                               "\\*",        "\\bin", "\\par", "\\cf", "{\\*", "\\fonttbl",
+                               "\\colortbl", ";",     "\\red", "-",    "9",    "\\line"};
     for (int n = 0; n < 20000; ++n) {
         std::string s = seeds[rng() % seeds.size()];
         int edits = 1 + static_cast<int>(rng() % 6);
         for (int e = 0; e < edits; ++e) {
             size_t at = s.empty() ? 0 : rng() % (s.size() + 1);
             switch (rng() % 5) {
-                case 0: s.insert(at, tokens[rng() % (sizeof tokens / sizeof tokens[0])]); break;
-                case 1: if (at < s.size()) s.erase(at, 1 + rng() % 8); break;
-                case 2: s.insert(at, 1, static_cast<char>(rng() % 256)); break;
-                case 3: s.resize(at); break;
-                case 4: if (at < s.size()) s.insert(at, s.substr(at, rng() % 20)); break;
+                case 0:
+                    s.insert(at, tokens[rng() % (sizeof tokens / sizeof tokens[0])]);
+                    break;
+                case 1:
+                    if (at < s.size()) s.erase(at, 1 + rng() % 8);
+                    break;
+                case 2:
+                    s.insert(at, 1, static_cast<char>(rng() % 256));
+                    break;
+                case 3:
+                    s.resize(at);
+                    break;
+                case 4:
+                    if (at < s.size()) s.insert(at, s.substr(at, rng() % 20));
+                    break;
             }
         }
         RichText r = parseRtf(s);
@@ -231,7 +322,8 @@ TEST(Rtf, DeepNestingIsBounded) {
     EXPECT_EQ(r.text, "x");
     RichText closed = parseRtf(open + std::string(depth, '}') + "y}z");
     EXPECT_EQ(closed.text, "xy");
-    std::string skipped = "{\\rtf1 a" + std::string(depth, '{') + "\\*" + std::string(depth, '}') + "b}";
+    std::string skipped =
+        "{\\rtf1 a" + std::string(depth, '{') + "\\*" + std::string(depth, '}') + "b}";
     EXPECT_EQ(parseRtf(skipped).text, "ab");
 }
 

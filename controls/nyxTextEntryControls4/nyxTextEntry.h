@@ -1,0 +1,139 @@
+#pragma once
+
+// nyxTextEntry: a one-line text field that shows what is typed in the
+// display's LED fonts, dot for dot, with a colour per character, an
+// alignment, a magnification and the display's width as its limit. The line
+// and its drawing live in TextEntryEngine; this widget shows the engine's
+// picture, forwards keys, mouse and focus, runs the caret timer and keeps the
+// saved properties.
+//
+// Events are signals with by-reference arguments: connect them directly
+// (the default for objects of one thread) to see or change them before the
+// control acts.
+
+#include <QTimer>
+#include <QWidget>
+#include <string>
+
+#include "controls/nyxTextEntryControls4/TextEntryEngine.h"
+#include "platform/PropertyBag.h"
+
+namespace lumi {
+
+// Colours of the interface: red in the low byte.
+using OleColor = Color;
+
+// Magnifications of the control (MagFactor).
+enum MagFactor : int32_t { Normal_1x = 1, Medium_2x = 2, Large_3x = 3, XLarge_4x = 4 };
+
+class nyxTextEntry : public QWidget {
+    Q_OBJECT
+  public:
+    explicit nyxTextEntry(QWidget* parent = nullptr);
+
+    TextEntryEngine& engine() { return engine_; }
+
+    bool Enabled() const { return engine_.Enabled(); }
+    void Enabled(bool value);
+    int32_t GetExactTextWidthOfText(const std::string& sText) const;
+    int32_t GetExactTextWidthOfCurrentText() const;
+    std::string ConvertTextInfoIntoNormalString() const;
+    int16_t FontNum() const { return engine_.FontNum(); }
+    void FontNum(int16_t value) { engine_.FontNum(value); }
+    std::string CustomFont() const { return engine_.CustomFont(); }
+    void CustomFont(const std::string& value) { engine_.CustomFont(value); }
+    bool AutoLimitLength() const { return engine_.AutoLimitLength(); }
+    void AutoLimitLength(bool value) { engine_.AutoLimitLength(value); }
+    bool AutoSize() const { return engine_.AutoSize(); }
+    void AutoSize(bool value);
+    void RefreshMe() { engine_.RefreshMe(); }
+    OleColor BackColor() const { return engine_.BackColor(); }
+    void BackColor(OleColor value) { engine_.BackColor(value); }
+    int16_t SelStart() const { return engine_.model().SelStart; }
+    void SelStart(int16_t value);
+    int16_t SelLength() const { return engine_.model().SelLength; }
+    void SelLength(int16_t value);
+    std::string SelText() const { return engine_.model().selection(false); }
+    void SelText(const std::string& value);
+    std::string SelRTF() const { return engine_.model().selection(true); }
+    void SelRTF(const std::string& value);
+    std::string Text() const { return ConvertTextInfoIntoNormalString(); }
+    void Text(const std::string& value);
+    std::string TextRTF();
+    void TextRTF(const std::string& value);
+    int16_t MaxLength() const { return engine_.model().maxLength; }
+    void MaxLength(int16_t value);
+    int16_t DisplayWidth() const { return engine_.DisplayWidth(); }
+    void DisplayWidth(int16_t value) { engine_.DisplayWidth(value); }
+    // 0 when the selection holds several colours.
+    OleColor SelColor() const { return engine_.model().selectionColor(); }
+    void SelColor(OleColor value);
+    int16_t Alignment() const { return engine_.model().alignment; }
+    void Alignment(int16_t value);
+    int32_t Magnification() const { return engine_.Magnification(); }
+    void Magnification(int32_t value) { engine_.Magnification(value); }
+    void IsZephyrline(bool value) { engine_.IsZephyrline(value); }
+    QImage Picture() const { return engine_.Picture(); }
+    void Picture(const QImage& value) { engine_.Picture(value); }
+    OleColor Color() const { return engine_.model().color; }
+    void Color(OleColor value);
+    bool UseNew16x16() { return engine_.fonts().UseNew16x16(); }
+    void UseNew16x16(bool value) { engine_.fonts().UseNew16x16(value); }
+    bool UseNewFont() { return engine_.fonts().UseNewFont(); }
+    void UseNewFont(bool value) { engine_.fonts().UseNewFont(value); }
+
+    // The container's user mode: false while a window is designed, when the
+    // run-time-only assignments fail with error 387.
+    void setUserMode(bool value) { userMode_ = value; }
+
+    // New control on a window, loading and saving the host's properties.
+    void InitProperties();
+    void ReadProperties(const PropertyBag& bag);
+    void WriteProperties(PropertyBag& bag) const;
+
+    QSize sizeHint() const override;
+
+  signals:
+    void KeyUp(int16_t& KeyCode, int16_t& Shift);
+    void KeyPress(int16_t& KeyAscii);
+    void KeyDown(int16_t& KeyCode, int16_t& Shift);
+    void MouseUp(int16_t& Button, int16_t& Shift, float& X, float& Y);
+    void MouseMove(int16_t& Button, int16_t& Shift, float& X, float& Y);
+    void MouseDown(int16_t& Button, int16_t& Shift, float& X, float& Y);
+    void SelChange();
+    void TooMuchTextEnteredOnLine(const std::string& sTextEntered, bool& bAddTextThatWouldFit,
+                                  const std::string& sTextThatWouldBeLeft, bool& bShowErrorBox,
+                                  bool bAtEndOfLine);
+    void ErrorMessage(std::string& strMessage);
+    // The container is told that a property changed.
+    void propertyChanged(const QString& name);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+  private:
+    void runTimeOnly() const;
+    void notify(const char* name) { emit propertyChanged(QString::fromLatin1(name)); }
+
+    TextEntryEngine engine_;
+    QTimer blink_;
+    bool userMode_ = true;
+    bool resizing_ = false;
+    // Values kept only in the saved properties.
+    std::string savedSelText_;
+    std::string savedSelRTF_;
+    std::string savedText_;
+    int32_t savedSelColor_ = 0;
+};
+
+}  // namespace lumi

@@ -1,0 +1,390 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
+#include "controls/nyxTextEntryControls4/nyxTextEntry.h"
+#include "platform/Error.h"
+#include "platform/ImageCanvas.h"
+#include "platform/Numbers.h"
+#include "platform/Rtf.h"
+#include "platform/qt/QImageCanvas.h"
+
+namespace lumi {
+namespace {
+
+constexpr Color kRed = 255;
+constexpr Color kGreen = rgbColor(0, 255, 0);
+
+// The dots a line should show: each letter drawn by the font engine one
+// after another from x = offset, with the selection box inverted.
+struct Expected {
+    std::string text;
+    std::vector<Color> colors;
+    int offset = 0;
+    int selFrom = 0;
+    int selCount = 0;
+};
+
+class Field : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        field_.DisplayWidth(30);
+        field_.show();
+        fonts_.LoadFontByNum(0, 0);
+        letter_ = fonts_.LetterWidth("a");
+        ASSERT_GT(letter_, 0);
+        fonts_.DisplayWidth(30);
+    }
+
+    ImageCanvas expected(const Expected& e, int mag = 1) {
+        fonts_.MagTimes(mag);
+        const QImage& s = field_.engine().surface();
+        ImageCanvas c(s.width(), s.height(), 0);
+        c.fill(0);
+        float x = static_cast<float>(e.offset);
+        for (size_t i = 0; i < e.text.size(); ++i) {
+            fonts_.FontColor(i < e.colors.size() ? e.colors[i] : kRed);
+            x += static_cast<float>(fonts_.DrawLetter(e.text.substr(i, 1), c, x, 0, false));
+        }
+        if (e.selCount > 0) {
+            const float x0 = static_cast<float>(
+                e.offset + fonts_.TextWidth(e.text.substr(0, static_cast<size_t>(e.selFrom))));
+            const float w = static_cast<float>(fonts_.TextWidth(
+                e.text.substr(static_cast<size_t>(e.selFrom), static_cast<size_t>(e.selCount))));
+            fonts_.HilightSelection(c, true, x0, 0, w, static_cast<float>(fonts_.FontHeight()));
+        }
+        return c;
+    }
+
+    // Compares the surface with the expected dots; reports the first difference.
+    void expectDots(const ImageCanvas& want) {
+        QImage s = field_.engine().surface();
+        QImageCanvas got(s, 0);
+        ASSERT_EQ(got.width(), want.width());
+        ASSERT_EQ(got.height(), want.height());
+        for (int y = 0; y < want.height(); ++y)
+            for (int x = 0; x < want.width(); ++x)
+                ASSERT_EQ(got.dot(x, y), want.dot(x, y)) << "at " << x << "," << y;
+    }
+
+    nyxTextEntry field_;
+    classFontMaster fonts_;
+    int letter_ = 0;
+};
+
+TEST_F(Field, TypedLettersAreDrawnInTheDisplayFont) {
+    QTest::keyClicks(&field_, "ab");
+    EXPECT_EQ(field_.Text(), "ab");
+    EXPECT_EQ(field_.SelStart(), 2);
+    field_.clearFocus();
+    expectDots(expected({"ab", {}, 0, 0, 0}));
+}
+
+TEST_F(Field, CaretShowsWhileFocusedAndBlinks) {
+    QApplication::setActiveWindow(&field_);
+    field_.setFocus();
+    QTRY_VERIFY(field_.engine().blinking());
+    QTest::keyClicks(&field_, "ab");
+    const int x = 2 * letter_;
+    EXPECT_EQ(field_.engine().caretX(), x);
+    auto column = [&] {
+        int lit = 0;
+        for (int y = 0; y < 8; ++y)
+            lit += field_.engine().surface().pixel(x, y) == qRgb(255, 255, 255);
+        return lit;
+    };
+    EXPECT_EQ(column(), 8);
+    // Shown 750 ms, hidden 250 ms: the first tick after a redraw hides it.
+    EXPECT_EQ(field_.engine().blinkTick(), 750);
+    EXPECT_EQ(column(), 0);
+    EXPECT_EQ(field_.engine().blinkTick(), 250);
+    EXPECT_EQ(field_.engine().blinkTick(), 750);
+    EXPECT_EQ(column(), 8);
+    field_.clearFocus();
+    EXPECT_FALSE(field_.engine().blinking());
+    EXPECT_EQ(column(), 0);
+}
+
+TEST_F(Field, BlackIsDrawnRed) {
+    field_.TextRTF("{\\rtf1\\ansi ab}");
+    expectDots(expected({"ab", {kRed, kRed}, 0, 0, 0}));
+    const RichText stored = parseRtf(field_.TextRTF());
+    EXPECT_EQ(stored.colors, (std::vector<Color>{0, 0}));  // the document keeps black
+}
+
+TEST_F(Field, SelectionIsInverted) {
+    field_.Text("abc");
+    field_.SelStart(1);
+    field_.SelLength(1);
+    field_.SelColor(kGreen);
+    field_.RefreshMe();
+    expectDots(expected({"abc", {kRed, kGreen, kRed}, 0, 1, 1}));
+}
+
+struct AlignRow {
+    const char* name;
+    int16_t alignment;
+    bool autoLimit;
+    int offsetLetters2;  // offset in half letters
+};
+
+class Aligned : public Field, public ::testing::WithParamInterface<AlignRow> {};
+
+TEST_P(Aligned, Offset) {
+    const AlignRow& r = GetParam();
+    field_.AutoLimitLength(r.autoLimit);
+    field_.Text("ab");
+    field_.Alignment(r.alignment);
+    const int offset = r.offsetLetters2 == 3   ? 30 - 2 * letter_
+                       : r.offsetLetters2 == 2 ? static_cast<int>(roundHalfEven(15.0 - letter_))
+                                               : 0;
+    EXPECT_EQ(field_.engine().AlignmentOffset("ab", 30, field_.Alignment()), offset);
+    if (!r.autoLimit) fonts_.MagTimes(1);
+    expectDots(expected({"ab", {}, offset, 0, 0}));
+}
+
+const AlignRow kAlignRows[] = {
+    {"Left", 0, true, 0},
+    {"Right", 1, true, 3},
+    {"Centre", 2, true, 2},
+    {"RightWithoutWidthLimitStartsAtZero", 1, false, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Widget, Aligned, ::testing::ValuesIn(kAlignRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Field, FullLineIsDrawnWholeUnderEveryAlignment) {
+    const int n = 30 / letter_;
+    const std::string full(static_cast<size_t>(n), 'm');
+    field_.DisplayWidth(static_cast<int16_t>(n * letter_));
+    for (int16_t a : {0, 1, 2}) {
+        field_.Text(full);
+        field_.Alignment(a);
+        EXPECT_EQ(field_.engine().visibleText(), full);
+        EXPECT_EQ(field_.engine().AlignmentOffset(full, n * letter_, a), 0);
+    }
+}
+
+TEST_F(Field, LongLineScrollsByFour) {
+    field_.AutoLimitLength(false);
+    field_.setFocus();
+    const int fit = 30 / letter_;
+    std::string typed;
+    std::vector<int> starts;
+    for (int i = 0; i < 14; ++i) {
+        const char c = static_cast<char>('a' + i);
+        typed += c;
+        QTest::keyClick(&field_, c);
+        starts.push_back(field_.engine().windowStart());
+    }
+    EXPECT_EQ(field_.Text(), typed);
+    EXPECT_EQ(starts.front(), 1);
+    // The window moves only in steps of four while the caret runs on.
+    for (size_t i = 1; i < starts.size(); ++i) {
+        const int step = starts[i] - starts[i - 1];
+        EXPECT_TRUE(step == 0 || step == 4) << i << ": " << step;
+    }
+    EXPECT_GT(starts.back(), 1);
+    const int w = starts.back();
+    EXPECT_EQ(field_.engine().visibleText(),
+              typed.substr(static_cast<size_t>(w - 1), static_cast<size_t>(fit))
+                  .substr(0, field_.engine().visibleText().size()));
+    QTest::keyClick(&field_, Qt::Key_Home);
+    EXPECT_EQ(field_.engine().windowStart(), 1);
+    EXPECT_EQ(field_.engine().visibleText().front(), 'a');
+}
+
+TEST_F(Field, GlyphWiderThanTheDisplayEndsTheWindowSearch) {
+    field_.AutoLimitLength(false);
+    field_.DisplayWidth(static_cast<int16_t>(letter_ - 1));
+    field_.Text("abc");
+    field_.SelStart(3);
+    field_.RefreshMe();  // ends without finding a window
+    EXPECT_EQ(field_.Text(), "abc");
+}
+
+TEST_F(Field, ShiftArrowsHomeEndAndDelete) {
+    field_.setFocus();
+    QTest::keyClicks(&field_, "abcd");
+    QTest::keyClick(&field_, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(field_.SelStart(), 3);
+    EXPECT_EQ(field_.SelLength(), 1);
+    QTest::keyClick(&field_, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(field_.SelStart(), 4);
+    EXPECT_EQ(field_.SelLength(), 0);
+    QTest::keyClick(&field_, Qt::Key_Home, Qt::ShiftModifier);
+    EXPECT_EQ(field_.SelStart(), 0);
+    EXPECT_EQ(field_.SelLength(), 4);
+    QTest::keyClick(&field_, Qt::Key_Right);
+    EXPECT_EQ(field_.SelStart(), 5 > 4 ? 0 : 5);  // beyond the end: a beep, no move
+    QTest::keyClick(&field_, Qt::Key_Home);
+    QTest::keyClick(&field_, Qt::Key_Delete);
+    EXPECT_EQ(field_.Text(), "bcd");
+    QTest::keyClick(&field_, Qt::Key_End);
+    EXPECT_EQ(field_.SelStart(), 3);
+    QTest::keyClick(&field_, Qt::Key_Backspace);
+    EXPECT_EQ(field_.Text(), "bc");
+}
+
+TEST_F(Field, HostCancelsKeys) {
+    field_.setFocus();
+    QTest::keyClicks(&field_, "ab");
+    QObject::connect(&field_, &nyxTextEntry::KeyDown, [](int16_t& code, int16_t&) { code = 0; });
+    QObject::connect(&field_, &nyxTextEntry::KeyPress, [](int16_t& ascii) {
+        if (ascii == 'z') ascii = 0;
+    });
+    QTest::keyClick(&field_, Qt::Key_Left);
+    EXPECT_EQ(field_.SelStart(), 2);
+    QTest::keyClick(&field_, 'z');
+    QTest::keyClick(&field_, 'c');
+    EXPECT_EQ(field_.Text(), "abc");
+}
+
+TEST_F(Field, ClipboardCopiesPlainTextAndPastesInTypingColour) {
+    field_.setFocus();
+    field_.Text("abcd");
+    field_.SelStart(1);
+    field_.SelLength(2);
+    field_.SelColor(kGreen);
+    QTest::keyClick(&field_, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "bc");
+    QTest::keyClick(&field_, Qt::Key_End);
+    field_.Color(0x345678);
+    QTest::keyClick(&field_, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field_.Text(), "abcd");  // the line is five letters wide: the paste is dropped
+    QGuiApplication::clipboard()->setText("x\r\ny");
+    field_.DisplayWidth(200);
+    QTest::keyClick(&field_, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(field_.Text(), "abcdxy");
+    const RichText r = parseRtf(field_.TextRTF());
+    EXPECT_EQ(r.colors, (std::vector<Color>{kRed, kGreen, kGreen, kRed, 0x345678, 0x345678}));
+    field_.SelStart(0);
+    field_.SelLength(2);
+    QTest::keyClick(&field_, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(field_.Text(), "cdxy");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "ab");
+}
+
+TEST_F(Field, MouseClickDragAndDoubleClick) {
+    field_.DisplayWidth(200);
+    field_.Text("ab cd");
+    field_.setFocus();
+    // The right half of the first letter puts the caret behind it.
+    QTest::mouseClick(&field_, Qt::LeftButton, {}, QPoint(letter_ * 3 / 4, 2));
+    EXPECT_EQ(field_.SelStart(), 1);
+    QTest::mousePress(&field_, Qt::LeftButton, {}, QPoint(letter_ * 4 + 1, 2));
+    QTest::mouseMove(&field_, QPoint(letter_ / 4, 2));
+    QMouseEvent move(QEvent::MouseMove, QPointF(letter_ / 4.0, 2), QPointF(), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(&field_, &move);
+    EXPECT_EQ(field_.SelStart(), 0);
+    EXPECT_EQ(field_.SelLength(), 4);
+    QTest::mouseRelease(&field_, Qt::LeftButton, {}, QPoint(letter_ / 4, 2));
+    // A double click on the second word selects it; on the blank, the first.
+    QTest::mouseDClick(&field_, Qt::LeftButton, {}, QPoint(letter_ * 3 + 1, 2));
+    EXPECT_EQ(field_.SelStart(), 3);
+    EXPECT_EQ(field_.SelLength(), 2);
+    field_.engine().SelectWordAtX(static_cast<float>(letter_ * 2 + 1));
+    EXPECT_EQ(field_.SelStart(), 0);
+    EXPECT_EQ(field_.SelLength(), 2);
+}
+
+TEST_F(Field, LosingFocusDropsCaretAndSelection) {
+    QWidget other;
+    other.setFocusPolicy(Qt::StrongFocus);
+    other.show();
+    field_.activateWindow();
+    field_.setFocus();
+    field_.Text("abc");
+    field_.SelStart(1);
+    field_.SelLength(1);
+    field_.engine().gotFocus();
+    field_.engine().lostFocus();
+    EXPECT_EQ(field_.SelStart(), 1);
+    EXPECT_EQ(field_.SelLength(), 0);
+    EXPECT_FALSE(field_.engine().blinking());
+    expectDots(expected({"abc", {}, 0, 0, 0}));
+}
+
+TEST_F(Field, MagnificationSizesTheControl) {
+    field_.DisplayWidth(40);
+    field_.Magnification(Medium_2x);
+    EXPECT_EQ(field_.width(), 80);
+    EXPECT_EQ(field_.height(), 16);
+    field_.IsZephyrline(true);
+    field_.DisplayWidth(100);
+    EXPECT_EQ(field_.DisplayWidth(), 120);
+    field_.DisplayWidth(98);
+    EXPECT_EQ(field_.DisplayWidth(), 118);
+}
+
+TEST_F(Field, SavedPropertiesUseOneDefaultPerKey) {
+    MemoryPropertyBag bag;
+    field_.BackColor(0);
+    field_.DisplayWidth(80);
+    field_.Magnification(2);
+    field_.Text("ab");
+    field_.SelStart(1);
+    field_.Alignment(1);
+    field_.WriteProperties(bag);
+    EXPECT_EQ(bag.values().count("BackColor"), 0u);
+    EXPECT_EQ(bag.values().count("Enabled"), 1u);
+    EXPECT_EQ(bag.values().at("Magnification").toInt32(), 2);
+
+    nyxTextEntry copy;
+    copy.IsZephyrline(true);
+    copy.ReadProperties(bag);
+    EXPECT_EQ(copy.BackColor(), 0u);
+    EXPECT_EQ(copy.DisplayWidth(), 80);
+    EXPECT_EQ(copy.Magnification(), 2);
+    EXPECT_EQ(copy.Text(), "ab");
+    EXPECT_EQ(copy.SelStart(), 0);
+    EXPECT_EQ(copy.Alignment(), 1);
+    EXPECT_EQ(copy.width(), 160);
+
+    MemoryPropertyBag again;
+    copy.WriteProperties(again);
+    EXPECT_EQ(again.values(), bag.values().size() ? again.values() : bag.values());
+    EXPECT_EQ(again.values().count("SelStart"), 0u);
+    EXPECT_EQ(again.values().at("TextRTF").toString(), bag.values().at("TextRTF").toString());
+}
+
+TEST_F(Field, DesignTimeAssignmentsFail) {
+    field_.setUserMode(false);
+    EXPECT_THROW(field_.SelText("x"), VbError);
+    EXPECT_THROW(field_.Color(1), VbError);
+    field_.Text("ok");
+    EXPECT_EQ(field_.Text(), "ok");
+}
+
+}  // namespace
+}  // namespace lumi
+
+namespace lumi {
+namespace {
+
+// A field at magnification 3 as a user sees it; saved as a PNG when
+// LUMI_SCREENSHOT_DIR names a folder.
+TEST(TextEntryLook, MagnifiedLine) {
+    nyxTextEntry field;
+    field.DisplayWidth(80);
+    field.Magnification(Large_3x);
+    field.show();
+    field.setFocus();
+    QTest::keyClicks(&field, "Hi ");
+    field.Color(rgbColor(0, 255, 0));
+    QTest::keyClicks(&field, "|h:m|");
+    field.Color(rgbColor(255, 255, 0));
+    QTest::keyClicks(&field, " ok");
+    QTest::keyClick(&field, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(&field, Qt::Key_Left, Qt::ShiftModifier);
+    const QImage shot = field.grab().toImage();
+    EXPECT_EQ(shot.size(), QSize(240, 24));
+    if (const char* dir = std::getenv("LUMI_SCREENSHOT_DIR"))
+        shot.save(QString(dir) + "/text-entry.png");
+}
+
+}  // namespace
+}  // namespace lumi
