@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTimer>
+#include <cstdlib>
+
+#include "preview/kvPreviewControl4.h"
+#include "preview/kvPreviewControl4_2.h"
+#include "preview/tests/PreviewTestSupport.h"
+
+namespace lumi::test {
+namespace {
+
+void setDisplay(kvPreviewControl& c, int w, int h, int mag) {
+    DisplayDatabaseClass& d = c.engine().displays();
+    const int16_t n = d.AddNewDisplay("Shown");
+    d.CurrentDisplayNumber(n);
+    d.DisplayWidth(static_cast<int16_t>(w));
+    d.DisplayHeight(static_cast<int16_t>(h));
+    d.DisplayType("1");
+    d.ScrollingTextSpeed(1);
+    c.DisplayNum(n);
+    c.Magnification(mag);
+}
+
+void threeFrames(FrameInfoClass& p) {
+    p.TotalFrames(3);
+    const char* texts[][2] = {{"LUMI", "CUE"}, {"HELLO", "12:00"}, {"OPEN", "NOW"}};
+    const Color colours[] = {255, 65280, 65535};
+    for (int16_t f = 1; f <= 3; ++f) {
+        p.CurrentFrame(f);
+        p.FrameType(2);
+        p.DelayTime(300);
+        p.PrefixCode(f == 2 ? 2000 : 0);
+        p.TotalLinesAllowed(2);
+        for (int16_t l = 1; l <= 2; ++l) {
+            p.CurrentLineNumber(l);
+            p.CurrentLineFont(0);
+            p.CurrentLineText(rtfLine(texts[f - 1][l - 1], colours[f - 1],
+                                      l == 1 ? RtfAlign::Left : RtfAlign::Center));
+        }
+    }
+}
+
+TEST(PreviewControl, PlaysAPlayfileAndReportsEachFrame) {
+    kvPreviewControl4_2 control;
+    setDisplay(control, 32, 16, 3);
+    control.resize(32 * 3 + 8, 16 * 3 + 8);
+    control.show();
+    FrameInfoClass playfile;
+    threeFrames(playfile);
+    control.FileNameObject(&playfile);
+    control.PreviewSpeed(PreviewSpeedTypes::SuperFast);
+    std::vector<int16_t> frames;
+    QObject::connect(&control, &kvPreviewControl::PlayingFrame,
+                     [&](int16_t& f) { frames.push_back(f); });
+    ASSERT_TRUE(control.Play());
+    EXPECT_FALSE(control.IsPlaying());
+    EXPECT_EQ(frames, (std::vector<int16_t>{1, 2, 3}));
+    EXPECT_DOUBLE_EQ(control.MyInterval(30), 7.5);
+    const QImage shot = control.grab().toImage();
+    if (const char* path = std::getenv("LUMI_PREVIEW_SHOT"))
+        shot.save(QString::fromLocal8Bit(path));
+    EXPECT_FALSE(control.findChild<QScrollBar*>("scrHor")->isVisible());
+    // The display shows the last frame, three screen pixels a dot.
+    EXPECT_NE(shot.pixel(4, 4) & 0xFFFFFF, 0x404040u);
+}
+
+TEST(PreviewControl, ResetFromTheEventLoopEndsAPlayInALoop) {
+    kvPreviewControl4_2 control;
+    setDisplay(control, 16, 8, 1);
+    FrameInfoClass playfile;
+    threeFrames(playfile);
+    control.FileNameObject(&playfile);
+    QTimer::singleShot(100, &control, [&] { control.Reset(); });
+    ASSERT_TRUE(control.Play(true));
+    EXPECT_FALSE(control.IsPlaying());
+}
+
+TEST(PreviewControl, LargeDisplayGetsScrollBars) {
+    kvPreviewControl4_2 control;
+    control.resize(200, 100);
+    control.show();
+    setDisplay(control, 96, 16, 4);
+    QScrollBar* hor = control.findChild<QScrollBar*>("scrHor");
+    QScrollBar* vert = control.findChild<QScrollBar*>("scrVert");
+    ASSERT_TRUE(hor && vert);
+    EXPECT_TRUE(hor->isVisible());
+    EXPECT_FALSE(vert->isVisible());
+    hor->setValue(3);
+    EXPECT_EQ(control.findChild<QWidget*>("nyxDispPic")->x(), -2);
+}
+
+TEST(PreviewControl, OlderBuildStartsANormalRunForACaptureRequest) {
+    kvPreviewControl4 control;
+    setDisplay(control, 16, 8, 1);
+    FrameInfoClass playfile;
+    threeFrames(playfile);
+    control.FileNameObject(&playfile);
+    control.PreviewSpeed(PreviewSpeedTypes::SuperFast);
+    QSignalSpy spy(&control, &kvPreviewControl::PlayingFrame);
+    int16_t start = -9999;
+    ASSERT_TRUE(control.PlayFromFrame(start));
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(spy.count(), 3);
+}
+
+}  // namespace
+}  // namespace lumi::test
