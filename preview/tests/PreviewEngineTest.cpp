@@ -571,6 +571,65 @@ TEST_F(PreviewCommandFiles, LineFeedMovesDownByTheFontHeight) {
     EXPECT_TRUE(samePixels(img.copy(0, 8, 32, 8), reference("B", 255, 32, 8)));
 }
 
+TEST_F(PreviewCommandFiles, PositionAndCentreOnSign) {
+    frame(1, std::string("\x13") + "0203" + "A");
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_TRUE(
+        samePixels(d.engine.screen().bitmap().copy(16, 8, 16, 8), reference("A", 255, 16, 8)));
+    frame(1, std::string("\x05") + "A" + "\x05");
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_TRUE(
+        samePixels(d.engine.screen().bitmap().copy(0, 4, 32, 8), reference("A", 255, 32, 8, 13)));
+}
+
+TEST_F(PreviewCommandFiles, TimesFromTheClock) {
+    std::tm t{};
+    t.tm_year = 126;
+    t.tm_mon = 2;
+    t.tm_mday = 5;
+    t.tm_hour = 0;
+    t.tm_min = 30;
+    t.tm_isdst = -1;
+    d.rec.clock.setNow(std::chrono::system_clock::from_time_t(std::mktime(&t)));
+    setClock(&d.rec.clock);
+    frame(1, std::string("\x14") + "\x0A\x0D" + "\x1e\x14");
+    const bool ok = d.engine.Play();
+    setClock(nullptr);
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(
+        samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8), reference("12:30", 255, 32, 8)));
+    EXPECT_TRUE(
+        samePixels(d.engine.screen().bitmap().copy(0, 8, 32, 8), reference("0030", 255, 32, 8)));
+}
+
+TEST_F(PreviewCommandFiles, ScrollingItemSetsUpAStripAndLeavesThePosition) {
+    frame(1, std::string("\x1b") + "000103HI" + "\x1b" + "B");
+    int widest = 0;
+    d.rec.onSleep = [&](int ms) {
+        if (ms != 10) return;
+        for (auto& s : d.engine.strips())
+            if (s->visible) {
+                widest = std::max(widest, s->width);
+                EXPECT_EQ(s->left, 8);
+            }
+    };
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_EQ(widest, 24);
+    EXPECT_TRUE(
+        samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8), reference("B", 255, 32, 8)));
+}
+
+TEST_F(PreviewCommandFiles, StartWithCurrentFrameDrawsOverThePrevious) {
+    frame(1, "A");
+    frame(2, std::string("\x1e\x01") + "\x13" + "0102" + "B");
+    ASSERT_TRUE(d.engine.Play());
+    QImage both = reference("A", 255, 32, 8);
+    const QImage b = reference("B", 255, 32, 8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 8; x < 32; ++x) both.setPixel(x, y, b.pixel(x, y));
+    EXPECT_TRUE(samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8), both));
+}
+
 TEST_F(PreviewCommandFiles, CaptureRunWritesTheCacheFile) {
     d.engine.setCacheFolder(dir.path().toStdString() + "/");
     frame(1, std::string("\x12") + "C");
