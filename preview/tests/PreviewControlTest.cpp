@@ -40,6 +40,7 @@ void threeFrames(FrameInfoClass& p) {
             p.CurrentLineFont(0);
             p.CurrentLineText(rtfLine(texts[f - 1][l - 1], colours[f - 1],
                                       l == 1 ? RtfAlign::Left : RtfAlign::Center));
+            p.Scrolling(f == 2 && l == 2);
         }
     }
 }
@@ -52,17 +53,23 @@ TEST(PreviewControl, PlaysAPlayfileAndReportsEachFrame) {
     FrameInfoClass playfile;
     threeFrames(playfile);
     control.FileNameObject(&playfile);
-    control.PreviewSpeed(PreviewSpeedTypes::SuperFast);
     std::vector<int16_t> frames;
     QObject::connect(&control, &kvPreviewControl::PlayingFrame,
                      [&](int16_t& f) { frames.push_back(f); });
+    // With LUMI_PREVIEW_SHOT set, pictures of the control while it plays.
+    const char* path = std::getenv("LUMI_PREVIEW_SHOT");
+    QTimer shots;
+    int shotNumber = 0;
+    QObject::connect(&shots, &QTimer::timeout, [&] {
+        control.grab().save(QString::fromLocal8Bit(path) + QString::number(++shotNumber) + ".png");
+    });
+    if (path) shots.start(40);
     ASSERT_TRUE(control.Play());
     EXPECT_FALSE(control.IsPlaying());
     EXPECT_EQ(frames, (std::vector<int16_t>{1, 2, 3}));
-    EXPECT_DOUBLE_EQ(control.MyInterval(30), 7.5);
+    EXPECT_DOUBLE_EQ(control.MyInterval(30), 30);
     const QImage shot = control.grab().toImage();
-    if (const char* path = std::getenv("LUMI_PREVIEW_SHOT"))
-        shot.save(QString::fromLocal8Bit(path));
+    if (path) shot.save(QString::fromLocal8Bit(path) + "-end.png");
     EXPECT_FALSE(control.findChild<QScrollBar*>("scrHor")->isVisible());
     // The display shows the last frame, three screen pixels a dot.
     EXPECT_NE(shot.pixel(4, 4) & 0xFFFFFF, 0x404040u);
