@@ -42,7 +42,7 @@ void setDisplay(PreviewEngine& e) {
     d.CurrentDisplayNumber(n);
     d.DisplayWidth(256);
     d.DisplayHeight(64);
-    d.DisplayType("1");
+    d.DisplayType("128");
     d.ScrollingTextSpeed(1);
     e.DisplayNum(n);
     e.Magnification(3);

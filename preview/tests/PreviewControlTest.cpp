@@ -19,7 +19,7 @@ void setDisplay(kvPreviewControl& c, int w, int h, int mag) {
     d.CurrentDisplayNumber(n);
     d.DisplayWidth(static_cast<int16_t>(w));
     d.DisplayHeight(static_cast<int16_t>(h));
-    d.DisplayType("1");
+    d.DisplayType("128");
     d.ScrollingTextSpeed(1);
     c.DisplayNum(n);
     c.Magnification(mag);

@@ -686,6 +686,51 @@ TEST(PreviewPicture, AviNameMarksAMovieWithoutExit) {
     EXPECT_EQ(d.rec.repaints.size(), 0u);
 }
 
+// A movie of three red pictures of 16 x 8, made by ffmpeg.
+std::string makeMovie(const QString& dir) {
+    const std::string raw((16 * 8 * 3) * 3, '\0');
+    std::string frames;
+    for (int i = 0; i < 16 * 8 * 3 * 3; ++i) frames += (i % 3 == 0) ? '\xff' : '\0';
+    (void)raw;
+    const std::string rgb = dir.toStdString() + "/frames.rgb";
+    std::ofstream(rgb, std::ios::binary) << frames;
+    const std::string out = dir.toStdString() + "/red.avi";
+    const std::string cmd =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo -pix_fmt rgb24 -s 16x8 -r 10 "
+        "-i '" +
+        rgb + "' -c:v rawvideo -pix_fmt bgr24 '" + out + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    return out;
+}
+
+TEST(PreviewMovie, EachPictureShowsForTheFrameDelayThenTheHold) {
+    QTemporaryDir dir;
+    const std::string movie = makeMovie(dir.path());
+    SmallDisplay d;
+    d.playfile.CurrentFrame(1);
+    d.playfile.FrameType(1);
+    d.playfile.DelayTime(50);
+    d.playfile.PicturefileName(movie);
+    int lit = 0;
+    d.rec.onSleep = [&](int) { lit = std::max(lit, SmallDisplay::lit(d.engine.composite())); };
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_EQ(d.rec.waits(),
+              (std::vector<std::string>{"wait 100", "wait 100", "wait 100", "wait 50"}));
+    EXPECT_GT(lit, 0);
+    EXPECT_TRUE(d.engine.movieShown());
+
+    SmallDisplay fixed;
+    fixed.engine.settings().AVIFixedDelay(true);
+    fixed.engine.settings().AVIDelay(30);
+    fixed.playfile.CurrentFrame(1);
+    fixed.playfile.FrameType(3);
+    fixed.playfile.DelayTime(3000);
+    fixed.playfile.PicturefileName(movie);
+    ASSERT_TRUE(fixed.engine.Play());
+    EXPECT_EQ(fixed.rec.waits(),
+              (std::vector<std::string>{"wait 30", "wait 30", "wait 30", "wait 3000"}));
+}
+
 // ---- Display setup -------------------------------------------------------------
 
 TEST(PreviewSetup, DisplaySizeIsReportedInTwips) {

@@ -66,7 +66,7 @@ struct SmallDisplay {
         d.CurrentDisplayNumber(n);
         d.DisplayWidth(static_cast<int16_t>(w));
         d.DisplayHeight(static_cast<int16_t>(h));
-        d.DisplayType("1");
+        d.DisplayType("128");
         d.ScrollingTextSpeed(1);
         engine.DisplayNum(n);
         engine.setPresenter(&rec);
