@@ -14,11 +14,17 @@
 #include <string>
 
 #include "controls/kvPicture/PictureSurface.h"
+#include "core/display/classFontMaster.h"
 
 namespace lumi {
 
-// Magnifications of the picture controls (PictureMagSettings).
-enum PictureMagSettings : int32_t { Pic_Normal_1x = 1, Large_2x = 2, Big_3x = 3, Huge_4x = 4 };
+// The enumerations the picture library publishes.
+struct classPictureEnums {
+    // Screen pixels per display dot.
+    enum PictureMagSettings : int32_t { Normal_1x = 1, Large_2x = 2, Big_3x = 3, Huge_4x = 4 };
+    // The font numbers of the LED fonts, as the text controls name them.
+    using FontSizes = lumi::FontSizes;
+};
 
 class DispPicEngine {
   public:

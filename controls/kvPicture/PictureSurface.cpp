@@ -1,11 +1,12 @@
 #include "controls/kvPicture/PictureSurface.h"
 
+#include <QEventLoop>
 #include <QFont>
 #include <QPainter>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 
-#include "platform/Wait.h"
 #include "platform/qt/QImageCanvas.h"
 #include "platform/qt/QtText.h"
 
@@ -80,7 +81,12 @@ QImage transitionStep(int32_t effect, const QImage& from, const QImage& to, int 
 }
 
 PictureSurface::PictureSurface() {
-    stepWait = [](int ms) { waitMilliseconds(ms); };
+    // The window keeps running between the steps of a transition.
+    stepWait = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
 }
 
 void PictureSurface::setSize(int width, int height) {

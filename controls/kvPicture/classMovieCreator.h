@@ -38,6 +38,9 @@ class classMovieCreator {
   public:
     classMovieCreator();
 
+    // Identity of the public class.
+    static constexpr const char* ClassID = "f33b8a4a-b80c-44ee-93d7-72344060832e";
+
     std::string sMovieFileName;
     PictureSurface* m_MovScreen = nullptr;     // the visible surface
     PictureSurface* m_PicConverter = nullptr;  // where a frame is fitted

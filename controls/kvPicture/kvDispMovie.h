@@ -19,6 +19,10 @@ class kvDispMovie : public QWidget {
   public:
     explicit kvDispMovie(QWidget* parent = nullptr);
 
+    // Identity under which hosts create the control.
+    static constexpr const char* ProgID = "kvPicture.kvDispMovie";
+    static constexpr const char* ClassID = "56ecdb22-0a2c-401e-89ce-c2df833fabac";
+
     classMovieCreator& player() { return player_; }
 
     // Loads unless that very file (same letter case) is loaded already.

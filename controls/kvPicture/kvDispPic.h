@@ -17,6 +17,10 @@ class kvDispPic : public QWidget {
   public:
     explicit kvDispPic(QWidget* parent = nullptr);
 
+    // Identity under which hosts create the control.
+    static constexpr const char* ProgID = "kvPicture.kvDispPic";
+    static constexpr const char* ClassID = "59d68aa9-9e2b-47f5-9021-84cb4fb7fb4c";
+
     DispPicEngine& engine() { return engine_; }
 
     bool LoadPicture(const std::string& sFilename) { return engine_.LoadPicture(sFilename); }

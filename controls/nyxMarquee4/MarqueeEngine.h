@@ -18,17 +18,22 @@
 
 namespace lumi {
 
-enum AppearanceType : int32_t { Flat = 0, ThreeD = 1 };
-enum SpeedType : int32_t { Slow = 100, Medium = 50, Fast = 25, SuperFly = 1 };
-enum TextPositionInterval : int32_t {
-    Smoothest = 1,
-    Smoother = 2,
-    Smooth = 3,
-    SlightlyJump = 4,
-    Jump = 5,
-    LargeJumps = 6,
-    SuperLargeJumps = 7,
-    BaseJumping = 8,
+// The enumerations the strip's library publishes.
+struct MarqueeEnums {
+    enum AppearanceType : int32_t { Flat = 0, ThreeD = 1 };
+    // Milliseconds per tick.
+    enum SpeedType : int32_t { Slow = 100, Medium = 50, Fast = 25, SuperFly = 1 };
+    // Pixels per tick.
+    enum TextPositionInterval : int32_t {
+        Smoothest = 1,
+        Smoother = 2,
+        Smooth = 3,
+        SlightlyJump = 4,
+        Jump = 5,
+        LargeJumps = 6,
+        SuperLargeJumps = 7,
+        BaseJumping = 8,
+    };
 };
 
 // A screen colour for a colour value; values with the high bit set name the

@@ -23,6 +23,10 @@ class nyxMarqueeControl : public QWidget {
   public:
     explicit nyxMarqueeControl(QWidget* parent = nullptr);
 
+    // Identity under which hosts create the control.
+    static constexpr const char* ProgID = "nyxMarquee4.nyxMarqueeControl";
+    static constexpr const char* ClassID = "3208beeb-4e3b-49b8-bea4-f77e182732f2";
+
     MarqueeEngine& engine() { return engine_; }
     QTimer& timer() { return tmrScroll_; }
 

@@ -140,9 +140,7 @@ std::string nyxTextEntry::TextRTF() { return engine_.model().rtf(); }
 
 void nyxTextEntry::TextRTF(const std::string& value) {
     runTimeOnly();
-    engine_.model().setDocument(value);
-    engine_.model().TakeAlignmentFromRTF();
-    engine_.RefreshMe();
+    engine_.model().setRtf(value);
     notify("TextRTF");
 }
 
@@ -306,8 +304,5 @@ void nyxTextEntry::focusOutEvent(QFocusEvent* event) {
     blink_.stop();
     engine_.lostFocus();
 }
-
-// Tab moves to the next field rather than into the line.
-bool nyxTextEntry::focusNextPrevChild(bool next) { return QWidget::focusNextPrevChild(next); }
 
 }  // namespace lumi

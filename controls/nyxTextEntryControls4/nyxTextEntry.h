@@ -23,13 +23,21 @@ namespace lumi {
 // Colours of the interface: red in the low byte.
 using OleColor = Color;
 
-// Magnifications of the control (MagFactor).
-enum MagFactor : int32_t { Normal_1x = 1, Medium_2x = 2, Large_3x = 3, XLarge_4x = 4 };
+// The enumerations the text entry library publishes: the font numbers and
+// the magnifications.
+struct clsFontSizes {
+    using FontSizes = lumi::FontSizes;
+    enum MagFactor : int32_t { Normal_1x = 1, Medium_2x = 2, Large_3x = 3, XLarge_4x = 4 };
+};
 
 class nyxTextEntry : public QWidget {
     Q_OBJECT
   public:
     explicit nyxTextEntry(QWidget* parent = nullptr);
+
+    // Identity under which hosts create the control.
+    static constexpr const char* ProgID = "nyxTextEntryControls4.nyxTextEntry";
+    static constexpr const char* ClassID = "dbaadc8c-5910-4a20-8eee-13c6d5611720";
 
     TextEntryEngine& engine() { return engine_; }
 
@@ -119,7 +127,6 @@ class nyxTextEntry : public QWidget {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-    bool focusNextPrevChild(bool next) override;
 
   private:
     void runTimeOnly() const;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+#include <QTest>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -229,6 +231,24 @@ TEST_F(Movie, EffectsPaintInAndOut) {
     EXPECT_EQ(steps[0].pixel(1, 1), qRgb(0, 0, 0));  // erased before painting
     EXPECT_EQ(steps[0].pixel(15, 1), framePixel(2, 7, 0));
     EXPECT_EQ(screen_.screen().pixel(1, 1), framePixel(2, 0, 0));
+}
+
+TEST(MovieControl, PassesClicksOn) {
+    kvDispMovie movie;
+    movie.show();
+    QSignalSpy clicks(&movie, &kvDispMovie::Click);
+    int16_t button = 0;
+    float x = 0;
+    QObject::connect(&movie, &kvDispMovie::MouseDown, [&](int16_t& b, int16_t&, float& px, float&) {
+        button = b;
+        x = px;
+    });
+    QWidget* screen = movie.findChild<QWidget*>("picMovieScreen");
+    ASSERT_NE(screen, nullptr);
+    QTest::mouseClick(screen, Qt::RightButton, {}, QPoint(7, 3));
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(button, 2);
+    EXPECT_EQ(x, 7.0f);
 }
 
 TEST(MovieControl, LoadsOnceComparesNamesExactlyAndSizes) {

@@ -210,7 +210,7 @@ TEST(PictureLook, MagnifiedPicture) {
     pic.SignType(128);
     pic.DispWidth(48);
     pic.DispHeight(16);
-    pic.Magnification(Big_3x);
+    pic.Magnification(classPictureEnums::Big_3x);
     ASSERT_TRUE(pic.LoadPicture(file));
     ASSERT_TRUE(pic.ShowPicture(file));
     pic.show();

@@ -152,8 +152,8 @@ TEST(MarqueeWidget, TimerScrollsAndRaisesDoneScrolling) {
     m.Magnification(1);
     m.resize(30, 8);
     m.TextToScroll("hi");
-    m.Speed(SuperFly);
-    m.TextMovementInterval(BaseJumping);
+    m.Speed(MarqueeEnums::SuperFly);
+    m.TextMovementInterval(MarqueeEnums::BaseJumping);
     QSignalSpy done(&m, &nyxMarqueeControl::DoneScrolling);
     m.show();
     EXPECT_FALSE(m.Play());
@@ -165,6 +165,25 @@ TEST(MarqueeWidget, TimerScrollsAndRaisesDoneScrolling) {
     EXPECT_EQ(m.height(), 8 + 2);  // the font's height and the border
 }
 
+TEST(MarqueeWidget, DesignModeClickTogglesPlay) {
+    nyxMarqueeControl m;
+    m.FontNum(0);
+    m.Magnification(1);
+    m.TextToScroll("ab");
+    m.show();
+    QSignalSpy clicks(&m, &nyxMarqueeControl::Click);
+    QWidget* strip = m.findChild<QWidget*>("picMarquee");
+    ASSERT_NE(strip, nullptr);
+    QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_TRUE(m.engine().stopped());  // at run time a click only tells the host
+    m.setUserMode(false);
+    QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_FALSE(m.engine().stopped());
+    EXPECT_TRUE(m.timer().isActive());
+    m.Reset();
+    EXPECT_EQ(clicks.count(), 2);
+}
+
 TEST(MarqueeWidget, SavedPropertiesAndDesignMode) {
     nyxMarqueeControl m;
     MemoryPropertyBag bag;
@@ -172,7 +191,7 @@ TEST(MarqueeWidget, SavedPropertiesAndDesignMode) {
     EXPECT_TRUE(bag.values().empty());
     m.TextToScroll("abc");
     m.DoLoop(true);
-    m.Speed(Slow);
+    m.Speed(MarqueeEnums::Slow);
     m.Magnification(2);
     m.BackColor(0);
     m.WriteProperties(bag);
@@ -181,7 +200,7 @@ TEST(MarqueeWidget, SavedPropertiesAndDesignMode) {
     copy.ReadProperties(bag);
     EXPECT_EQ(copy.TextToScroll(), "abc");
     EXPECT_TRUE(copy.DoLoop());
-    EXPECT_EQ(copy.Speed(), Slow);
+    EXPECT_EQ(copy.Speed(), MarqueeEnums::Slow);
     EXPECT_EQ(copy.Magnification(), 2);
     EXPECT_EQ(copy.BackColor(), 0u);
     copy.setUserMode(false);

@@ -191,6 +191,12 @@ TEST_F(Field, LongLineScrollsByFour) {
     EXPECT_EQ(field_.engine().visibleText(),
               typed.substr(static_cast<size_t>(w - 1), static_cast<size_t>(fit))
                   .substr(0, field_.engine().visibleText().size()));
+    // The dots show the window's letters from the left edge.
+    field_.clearFocus();
+    field_.engine().gotFocus();
+    field_.engine().lostFocus();
+    EXPECT_EQ(field_.engine().windowStart(), w);
+    expectDots(expected({field_.engine().visibleText(), {}, 0, 0, 0}));
     QTest::keyClick(&field_, Qt::Key_Home);
     EXPECT_EQ(field_.engine().windowStart(), 1);
     EXPECT_EQ(field_.engine().visibleText().front(), 'a');
@@ -310,7 +316,7 @@ TEST_F(Field, LosingFocusDropsCaretAndSelection) {
 
 TEST_F(Field, MagnificationSizesTheControl) {
     field_.DisplayWidth(40);
-    field_.Magnification(Medium_2x);
+    field_.Magnification(clsFontSizes::Medium_2x);
     EXPECT_EQ(field_.width(), 80);
     EXPECT_EQ(field_.height(), 16);
     field_.IsZephyrline(true);
@@ -370,7 +376,7 @@ namespace {
 TEST(TextEntryLook, MagnifiedLine) {
     nyxTextEntry field;
     field.DisplayWidth(80);
-    field.Magnification(Large_3x);
+    field.Magnification(clsFontSizes::Large_3x);
     field.show();
     field.setFocus();
     QTest::keyClicks(&field, "Hi ");
