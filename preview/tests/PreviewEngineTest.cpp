@@ -7,7 +7,9 @@
 #include <fstream>
 
 #include "core/display/classFontMaster.h"
+#include "core/display/clsCommandInterface.h"
 #include "platform/ImageCanvas.h"
+#include "platform/RegAccess.h"
 #include "preview/tests/PreviewTestSupport.h"
 
 namespace lumi::test {
@@ -425,6 +427,31 @@ TEST(PreviewScrolling, CompositeShowsTheStripOverThePicture) {
     EXPECT_GT(litMid, 0);
 }
 
+TEST(PreviewScrolling, PauseHaltsTheLineWhereItIs) {
+    SmallDisplay d;
+    d.textFrame(1, {rtfLine("AB")}, 0, 0, 0);
+    d.playfile.CurrentFrame(1);
+    d.playfile.CurrentLineNumber(1);
+    d.playfile.Scrolling(true);
+    int ticks = 0, pausedWaits = 0;
+    double heldAt = 0;
+    bool moved = false;
+    d.rec.onSleep = [&](int ms) {
+        PreviewStrip& s = *d.engine.strips()[0];
+        if (ms == 10 && ++ticks == 2) {
+            d.engine.Pause();
+            heldAt = s.marquee.stripLeft();
+        } else if (ms == 50) {
+            moved = moved || s.marquee.stripLeft() != heldAt;
+            if (++pausedWaits == 3) d.engine.Pause();
+        }
+    };
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_EQ(pausedWaits, 3);
+    EXPECT_FALSE(moved);
+    EXPECT_FALSE(d.engine.IsPlaying());
+}
+
 // ---- Embedded values -------------------------------------------------------
 
 class PreviewEmbedded : public ::testing::Test {
@@ -460,6 +487,16 @@ TEST_F(PreviewEmbedded, OlderBuildShowsItsOwnTemperature) {
     old.textFrame(1, {rtfLine("##C")}, 0, 0, 0);
     ASSERT_TRUE(old.engine.Play());
     EXPECT_TRUE(samePixels(old.engine.screen().bitmap(), reference("33C", 255, 48, 8)));
+}
+
+TEST_F(PreviewEmbedded, VariableKeyShowsTheStoredText) {
+    clsCommandInterface keys;
+    keys.sCommandBytesByKey("VBL001", std::string("\x1e") + "A");
+    ASSERT_TRUE(keys.Flush());
+    SetRegValue("Lumicue3", "Variables", "VBL001", "OK");
+    d.textFrame(1, {rtfLine("VBL001!")}, 0, 0, 0);
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_TRUE(samePixels(d.engine.screen().bitmap(), reference("OK!", 255, 48, 8)));
 }
 
 // ---- Single-frame runs and cache files --------------------------------------
@@ -640,6 +677,30 @@ TEST_F(PreviewCommandFiles, CaptureRunWritesTheCacheFile) {
     EXPECT_TRUE(samePixels(img.copy(0, 0, 32, 8), reference("C", 255, 32, 8)));
 }
 
+TEST_F(PreviewCommandFiles, AStopDuringADelayEndsTheFrame) {
+    frame(1, std::string("A") + "\x1e\x04" + "1000" + "\x1b" + "000104HI" + "\x1b" + "B");
+    d.rec.onSleep = [&](int ms) {
+        if (ms == 1000) d.engine.Reset();
+    };
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_TRUE(
+        samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8), reference("A", 255, 32, 8)));
+    for (auto& s : d.engine.strips()) EXPECT_FALSE(s->visible);
+    EXPECT_EQ(d.rec.waits(), (std::vector<std::string>{"wait 1000"}));
+}
+
+TEST_F(PreviewCommandFiles, AFailingStepIsReportedAndTheWalkGoesOn) {
+    frame(1, std::string("A") + "\x1e" + "w" + "0x0000032008" + "B");
+    std::vector<std::string> errors;
+    d.engine.ErrorOccurred = [&](int16_t& f, std::string& m) {
+        EXPECT_EQ(f, 1);
+        errors.push_back(m);
+    };
+    ASSERT_TRUE(d.engine.Play());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("Error in Template CMD # 2 ", 0), 0u) << errors[0];
+}
+
 TEST_F(PreviewCommandFiles, OlderBuildShowsNoContent) {
     SmallDisplay old(32, 16, PreviewBuild::Older);
     old.playfile.CurrentFrame(1);
@@ -649,6 +710,17 @@ TEST_F(PreviewCommandFiles, OlderBuildShowsNoContent) {
     ASSERT_TRUE(old.engine.Play());
     EXPECT_EQ(SmallDisplay::lit(old.engine.screen().bitmap()), 0);
     EXPECT_TRUE(old.rec.waits().empty());  // a delay of 0 is not held
+}
+
+TEST(PreviewOlder, WaitsAreNotScaledAndEffectDelaysAreThePlainTable) {
+    SmallDisplay d(16, 8, PreviewBuild::Older);
+    d.engine.PreviewSpeed(PreviewSpeedTypes::Slow);
+    d.textFrame(1, {rtfLine("A")}, 0, 5000, 100);
+    ASSERT_TRUE(d.engine.Play());
+    ASSERT_FALSE(d.rec.waits().empty());
+    EXPECT_EQ(d.rec.waits().front(), "wait 100");
+    EXPECT_EQ(d.rec.repaints.front().delay, 0);  // "No Effect" has no minimum delay
+    EXPECT_EQ(d.rec.repaints.back().delay, 38);  // nor follows the speed
 }
 
 // ---- Picture frames ------------------------------------------------------------
