@@ -25,93 +25,50 @@ struct EffectRow {
     int32_t grain;
 };
 
-EffectRow entryRow(int32_t code) {
-    switch (code) {
-        case 0:
-            return {0, 0, 5};
-        case 5:
-        case 10:
-            return {2060, 5, 25};
-        case 114:
-            return {12005, 22, kChecker};
-        case 115:
-            return {2002, 37, 3};
-        case 116:
-            return {5025, 7, 2};
-        case 119:
-            return {14002, 25, 14};
-        case 121:
-            return {11005, 30, 16};
-        case 122:
-            return {11003, 50, 16};
-        case 124:
-        case 125:
-        case 126:
-        case 127:
-        case 128:
-        case 129:
-            return {0, 5, 25};
-        case 1000:
-            return {1000, 0, 5};
-        case 5000:
-        case 5001:
-            return {code, 38, 5};
-        case 5002:
-        case 5003:
-            return {code, 20, 5};
-        case 11006:
-            return {2111, 3, 250};
-        case 12005:
-            return {12005, 5, kTwinkle};
-        default:
-            return {0, kNone, kNone};
-    }
+struct CodeRow {
+    int32_t code;
+    EffectRow row;
+};
+
+// Entry codes: transition, delay before speed scaling, grain.
+constexpr CodeRow kEntryRows[] = {
+    {0, {0, 0, 5}},          {5, {2060, 5, 25}},
+    {10, {2060, 5, 25}},     {114, {12005, 22, kChecker}},
+    {115, {2002, 37, 3}},    {116, {5025, 7, 2}},
+    {119, {14002, 25, 14}},  {121, {11005, 30, 16}},
+    {122, {11003, 50, 16}},  {124, {0, 5, 25}},
+    {125, {0, 5, 25}},       {126, {0, 5, 25}},
+    {127, {0, 5, 25}},       {128, {0, 5, 25}},
+    {129, {0, 5, 25}},       {1000, {1000, 0, 5}},
+    {5000, {5000, 38, 5}},   {5001, {5001, 38, 5}},
+    {5002, {5002, 20, 5}},   {5003, {5003, 20, 5}},
+    {11006, {2111, 3, 250}}, {12005, {12005, 5, kTwinkle}},
+};
+
+// Exit codes, the same way.
+constexpr CodeRow kExitRows[] = {
+    {10, {2111, 5, 25}},       {114, {12005, 22, kChecker}},
+    {115, {2002, 37, 3}},      {116, {5025, 7, 2}},
+    {119, {14002, 25, 14}},    {121, {11004, 30, 16}},
+    {122, {11002, 50, 16}},    {123, {6009, 55, 2}},
+    {124, {0, 5, 25}},         {125, {0, 5, 25}},
+    {126, {0, 5, 25}},         {128, {0, 5, 25}},
+    {129, {0, 5, 25}},         {217, {6009, 150, 14}},
+    {218, {6008, 45, 2}},      {2000, {2000, 5, kNone}},
+    {5000, {5000, 38, kNone}}, {5001, {5001, 38, kNone}},
+    {5002, {5002, 20, kNone}}, {5003, {5003, 20, kNone}},
+    {11006, {0, 0, 250}},      {12005, {12005, 5, kTwinkle}},
+};
+
+template <size_t N>
+EffectRow rowOf(const CodeRow (&table)[N], int32_t code) {
+    for (const auto& r : table)
+        if (r.code == code) return r.row;
+    return {0, kNone, kNone};
 }
 
-EffectRow exitRow(int32_t code) {
-    switch (code) {
-        case 10:
-            return {2111, 5, 25};
-        case 114:
-            return {12005, 22, kChecker};
-        case 115:
-            return {2002, 37, 3};
-        case 116:
-            return {5025, 7, 2};
-        case 119:
-            return {14002, 25, 14};
-        case 121:
-            return {11004, 30, 16};
-        case 122:
-            return {11002, 50, 16};
-        case 123:
-            return {6009, 55, 2};
-        case 124:
-        case 125:
-        case 126:
-        case 128:
-        case 129:
-            return {0, 5, 25};
-        case 217:
-            return {6009, 150, 14};
-        case 218:
-            return {6008, 45, 2};
-        case 2000:
-            return {2000, 5, kNone};
-        case 5000:
-        case 5001:
-            return {code, 38, kNone};
-        case 5002:
-        case 5003:
-            return {code, 20, kNone};
-        case 11006:
-            return {0, 0, 250};
-        case 12005:
-            return {12005, 5, kTwinkle};
-        default:
-            return {0, kNone, kNone};
-    }
-}
+EffectRow entryRow(int32_t code) { return rowOf(kEntryRows, code); }
+EffectRow exitRow(int32_t code) { return rowOf(kExitRows, code); }
 
 }  // namespace
 
@@ -361,51 +318,39 @@ class PreviewEffects {
         show();
     }
 
+    // One set of the running border: a black frame 3 pixels wide over the
+    // border area, then eight dotted red lines.
+    void borderSet(const int (&lines)[8][4], int waitAfter) {
+        s_.DrawPenWidth = 3;
+        s_.DrawPenColor = 0;
+        s_.DrawMode = 1;
+        s_.DrawRectangle(1, 1, W - 3, H - 3);
+        s_.AutoRepaint(true);
+        wait(10);
+        s_.DrawPenWidth = 1;
+        s_.DrawPenColor = 255;
+        s_.DrawMode = 13;
+        s_.DrawPenStyle = 2;
+        for (const auto& l : lines) s_.DrawLine(l[0], l[1], l[2], l[3]);
+        s_.AutoRepaint(true);
+        wait(waitAfter);
+    }
+
     // The running dotted double border, 17 times; a stop ends it after the run under way.
     void borderRuns() {
+        const int first[8][4] = {
+            {1, 1, W - 3, 1}, {1, 2, W - 3, 2}, {1, H - 3, W - 3, H - 3}, {1, H - 4, W - 3, H - 4},
+            {1, 1, 1, H - 3}, {2, 1, 2, H - 3}, {W - 3, 1, W - 3, H - 3}, {W - 4, 1, W - 4, H - 3}};
+        // The second set starts 3 pixels further along each edge.
+        const int second[8][4] = {
+            {4, 1, W - 4, 1}, {4, 2, W - 4, 2}, {4, H - 3, W - 1, H - 3}, {4, H - 4, W - 1, H - 4},
+            {1, 4, 1, H - 4}, {2, 4, 2, H - 4}, {W - 3, 4, W - 3, H - 4}, {W - 4, 4, W - 4, H - 4}};
         for (int run = 0; run < 17 && !stop(); ++run) {
             s_.DrawPenStyle = 2;
             s_.DrawFillStyle = 1;
             s_.DrawPersistence = true;
-            s_.DrawPenWidth = 3;
-            s_.DrawPenColor = 0;
-            s_.DrawMode = 1;
-            s_.DrawRectangle(1, 1, W - 3, H - 3);
-            s_.AutoRepaint(true);
-            wait(10);
-            s_.DrawPenWidth = 1;
-            s_.DrawPenColor = 255;
-            s_.DrawMode = 13;
-            s_.DrawLine(1, 1, W - 3, 1);
-            s_.DrawLine(1, 2, W - 3, 2);
-            s_.DrawLine(1, H - 3, W - 3, H - 3);
-            s_.DrawLine(1, H - 4, W - 3, H - 4);
-            s_.DrawLine(1, 1, 1, H - 3);
-            s_.DrawLine(2, 1, 2, H - 3);
-            s_.DrawLine(W - 3, 1, W - 3, H - 3);
-            s_.DrawLine(W - 4, 1, W - 4, H - 3);
-            s_.AutoRepaint(true);
-            wait(150);
-            s_.DrawPenWidth = 3;
-            s_.DrawPenColor = 0;
-            s_.DrawMode = 1;
-            s_.DrawRectangle(1, 1, W - 3, H - 3);
-            s_.AutoRepaint(true);
-            wait(10);
-            s_.DrawPenColor = 255;
-            s_.DrawMode = 13;
-            s_.DrawPenWidth = 1;
-            s_.DrawPenStyle = 2;
-            s_.DrawLine(4, 1, W - 4, 1);
-            s_.DrawLine(4, 2, W - 4, 2);
-            s_.DrawLine(4, H - 3, W - 1, H - 3);
-            s_.DrawLine(4, H - 4, W - 1, H - 4);
-            s_.DrawLine(1, 4, 1, H - 4);
-            s_.DrawLine(2, 4, 2, H - 4);
-            s_.DrawLine(W - 3, 4, W - 3, H - 4);
-            s_.DrawLine(W - 4, 4, W - 4, H - 4);
-            s_.AutoRepaint(true);
-            wait(150);
+            borderSet(first, 150);
+            borderSet(second, 150);
         }
         s_.DrawPenStyle = 0;
     }

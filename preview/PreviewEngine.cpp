@@ -269,15 +269,19 @@ void PreviewEngine::PlayLoop(int16_t iStart, bool RunInLoop) {
 
 // ---- Waits ------------------------------------------------------------
 
-void PreviewEngine::WaitMilliseconds(int32_t ms) {
+void PreviewEngine::waitFor(int32_t ms, const std::function<bool()>& cut) {
     Clock& clk = clock_ ? *clock_ : clock();
     const auto start = clk.steadyNow();
-    while (!requested()) {
+    while (!cut()) {
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(clk.steadyNow() - start).count();
         if (elapsed >= ms || !waiter_) break;
         waiter_->sleep(static_cast<int>(ms - elapsed));
     }
+}
+
+void PreviewEngine::WaitMilliseconds(int32_t ms) {
+    waitFor(ms, [this] { return requested(); });
 }
 
 void PreviewEngine::WaitScaled(int32_t ms) {
@@ -434,7 +438,6 @@ void PreviewEngine::PlayMovieGraphic(int16_t iFrame) {
     movieStop_ = false;
     screen_.PaintEffect = 0;
     const int total = movie_.bLoaded ? movie_.GetTotalFrames() : 0;
-    Clock& clk = clock_ ? *clock_ : clock();
     for (int n = 0; n < total && playing_ && !movieStop_; ++n) {
         if (paused_) WaitWhilePaused();
         try {
@@ -444,14 +447,7 @@ void PreviewEngine::PlayMovieGraphic(int16_t iFrame) {
         }
         if (presenter_) presenter_->overlayChanged();
         // Next and previous do not cut a movie short; a stop does.
-        const auto start = clk.steadyNow();
-        while (playing_ && !movieStop_ && waiter_) {
-            const auto elapsed =
-                std::chrono::duration_cast<std::chrono::milliseconds>(clk.steadyNow() - start)
-                    .count();
-            if (elapsed >= movie_.FrameDelay) break;
-            waiter_->sleep(static_cast<int>(movie_.FrameDelay - elapsed));
-        }
+        waitFor(movie_.FrameDelay, [this] { return !playing_ || movieStop_; });
     }
 }
 

@@ -153,6 +153,8 @@ class PreviewEngine {
     bool requested() const { return stopRequested_ || nextRequested_ || previousRequested_; }
     int32_t effectiveMagnification();
     void wakeWaits();
+    // Waits ms milliseconds on the clock unless cut() becomes true.
+    void waitFor(int32_t ms, const std::function<bool()>& cut);
     bool startRun(int16_t start, bool runInLoop);
     void PlayLoop(int16_t iStart, bool RunInLoop);
     void PlayFrame(int16_t iFrame);

@@ -13,17 +13,7 @@
 namespace lumi::test {
 namespace {
 
-void setDisplay(kvPreviewControl& c, int w, int h, int mag) {
-    DisplayDatabaseClass& d = c.engine().displays();
-    const int16_t n = d.AddNewDisplay("Shown");
-    d.CurrentDisplayNumber(n);
-    d.DisplayWidth(static_cast<int16_t>(w));
-    d.DisplayHeight(static_cast<int16_t>(h));
-    d.DisplayType("128");
-    d.ScrollingTextSpeed(1);
-    c.DisplayNum(n);
-    c.Magnification(mag);
-}
+void setDisplay(kvPreviewControl& c, int w, int h, int mag) { addDisplay(c.engine(), w, h, mag); }
 
 void threeFrames(FrameInfoClass& p) {
     p.TotalFrames(3);

@@ -38,6 +38,14 @@ bool samePixels(const QImage& a, const QImage& b) {
     return true;
 }
 
+// The intensities of the brightness stage (transition 2111), one per step.
+std::vector<int32_t> brightnessSteps(const Recorder& rec) {
+    std::vector<int32_t> levels;
+    for (const auto& r : rec.repaints)
+        if (r.effect == 2111 && r.step == r.steps) levels.push_back(r.intensity);
+    return levels;
+}
+
 TEST(PreviewStill, BlackLettersAreShownRed) {
     SmallDisplay d;
     d.textFrame(1, {rtfLine("AB", 0)});
@@ -247,12 +255,8 @@ TEST(PreviewEntry, FadeInStepsTheIntensityUp) {
     SmallDisplay d;
     d.textFrame(1, {rtfLine("A")}, 11006, 0, 10);
     ASSERT_TRUE(d.engine.Play());
-    std::vector<int32_t> levels;
-    for (const auto& r : d.rec.repaints)
-        if (r.effect == 2111 && r.step == r.steps &&
-            (levels.empty() || levels.back() != r.intensity))
-            levels.push_back(r.intensity);
-    EXPECT_EQ(levels, (std::vector<int32_t>{-600, -500, -400, -300, -200, -100, 0}));
+    EXPECT_EQ(brightnessSteps(d.rec),
+              (std::vector<int32_t>{-600, -500, -400, -300, -200, -100, 0}));
     EXPECT_EQ(d.engine.screen().PaintIntensity, 0);
     EXPECT_TRUE(samePixels(d.rec.repaints.back().image, reference("A", 255, 16, 8)));
 }
@@ -356,10 +360,7 @@ TEST(PreviewExit, FadeOutDimsInFiveSteps) {
     SmallDisplay d;
     d.textFrame(1, {rtfLine("A")}, 0, 11006, 10);
     ASSERT_TRUE(d.engine.Play());
-    std::vector<int32_t> levels;
-    for (const auto& r : d.rec.repaints)
-        if (r.effect == 2111 && r.step == r.steps) levels.push_back(r.intensity);
-    EXPECT_EQ(levels, (std::vector<int32_t>{-100, -200, -300, -400, -500}));
+    EXPECT_EQ(brightnessSteps(d.rec), (std::vector<int32_t>{-100, -200, -300, -400, -500}));
 }
 
 TEST(PreviewExit, EndLoopLeavesABlackBitmapUnshown) {
@@ -462,14 +463,7 @@ class PreviewEmbedded : public ::testing::Test {
 };
 
 TEST_F(PreviewEmbedded, TimeKeyShowsTheShiftedTime) {
-    std::tm t{};
-    t.tm_year = 126;
-    t.tm_mon = 2;
-    t.tm_mday = 5;
-    t.tm_hour = 14;
-    t.tm_min = 5;
-    t.tm_isdst = -1;
-    d.rec.clock.setNow(std::chrono::system_clock::from_time_t(std::mktime(&t)));
+    setLocalTime(d.rec.clock, 14, 5);
     d.engine.displays().TimeZoneAdjustment(-1);
     d.textFrame(1, {rtfLine("|hm|X")}, 0, 0, 0);
     ASSERT_TRUE(d.engine.Play());
@@ -620,14 +614,7 @@ TEST_F(PreviewCommandFiles, PositionAndCentreOnSign) {
 }
 
 TEST_F(PreviewCommandFiles, TimesFromTheClock) {
-    std::tm t{};
-    t.tm_year = 126;
-    t.tm_mon = 2;
-    t.tm_mday = 5;
-    t.tm_hour = 0;
-    t.tm_min = 30;
-    t.tm_isdst = -1;
-    d.rec.clock.setNow(std::chrono::system_clock::from_time_t(std::mktime(&t)));
+    setLocalTime(d.rec.clock, 0, 30);
     setClock(&d.rec.clock);
     frame(1, std::string("\x14") + "\x0A\x0D" + "\x1e\x14");
     const bool ok = d.engine.Play();

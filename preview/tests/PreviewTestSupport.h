@@ -4,6 +4,7 @@
 // record every repaint and wait, and a clock that moves only by those waits.
 
 #include <QImage>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -53,6 +54,31 @@ inline std::string rtfLine(const std::string& text, Color colour = 255,
     return writeRtf(r);
 }
 
+// A display record of w x h dots, chosen in the engine and set up.
+inline void addDisplay(PreviewEngine& e, int w, int h, int mag) {
+    DisplayDatabaseClass& d = e.displays();
+    const int16_t n = d.AddNewDisplay("Test");
+    d.CurrentDisplayNumber(n);
+    d.DisplayWidth(static_cast<int16_t>(w));
+    d.DisplayHeight(static_cast<int16_t>(h));
+    d.DisplayType("128");
+    d.ScrollingTextSpeed(1);
+    e.DisplayNum(n);
+    e.Magnification(mag);
+}
+
+// The clock set to 5 March 2026 at hh:mm local time.
+inline void setLocalTime(ManualClock& clock, int hh, int mm) {
+    std::tm t{};
+    t.tm_year = 126;
+    t.tm_mon = 2;
+    t.tm_mday = 5;
+    t.tm_hour = hh;
+    t.tm_min = mm;
+    t.tm_isdst = -1;
+    clock.setNow(std::chrono::system_clock::from_time_t(std::mktime(&t)));
+}
+
 struct SmallDisplay {
     PreviewEngine engine;
     Recorder rec;
@@ -61,18 +87,10 @@ struct SmallDisplay {
     explicit SmallDisplay(int w = 16, int h = 8, PreviewBuild build = PreviewBuild::Current,
                           int mag = 1)
         : engine(build) {
-        DisplayDatabaseClass& d = engine.displays();
-        const int16_t n = d.AddNewDisplay("Test");
-        d.CurrentDisplayNumber(n);
-        d.DisplayWidth(static_cast<int16_t>(w));
-        d.DisplayHeight(static_cast<int16_t>(h));
-        d.DisplayType("128");
-        d.ScrollingTextSpeed(1);
-        engine.DisplayNum(n);
         engine.setPresenter(&rec);
         engine.setWaiter(&rec);
         engine.setClock(&rec.clock);
-        engine.Magnification(mag);
+        addDisplay(engine, w, h, mag);
         playfile.TotalFrames(1);
         engine.FileNameObject(&playfile);
     }
