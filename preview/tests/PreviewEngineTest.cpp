@@ -255,8 +255,9 @@ TEST(PreviewEntry, FadeInStepsTheIntensityUp) {
     SmallDisplay d;
     d.textFrame(1, {rtfLine("A")}, 11006, 0, 10);
     ASSERT_TRUE(d.engine.Play());
+    // The seven steps, then the final repaint at the saved intensity.
     EXPECT_EQ(brightnessSteps(d.rec),
-              (std::vector<int32_t>{-600, -500, -400, -300, -200, -100, 0}));
+              (std::vector<int32_t>{-600, -500, -400, -300, -200, -100, 0, 0}));
     EXPECT_EQ(d.engine.screen().PaintIntensity, 0);
     EXPECT_TRUE(samePixels(d.rec.repaints.back().image, reference("A", 255, 16, 8)));
 }
