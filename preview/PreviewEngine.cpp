@@ -312,7 +312,9 @@ void PreviewEngine::WaitScaled(int32_t ms) {
 }
 
 void PreviewEngine::WaitWhilePaused() {
+    if (pauseHold) pauseHold(true);
     while (paused_ && playing_ && waiter_) waiter_->sleep(50);
+    if (pauseHold) pauseHold(false);
 }
 
 // ---- Frame dispatch ---------------------------------------------------

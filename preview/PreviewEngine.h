@@ -114,6 +114,9 @@ class PreviewEngine {
     std::function<void(float& tWidth, float& tHeight)> DisplaySize;
     std::function<void(int16_t& iFrame)> PlayingFrame;
     std::function<void(int16_t& iFrame, std::string& sMessage)> ErrorOccurred;
+    // A paused run holds (true) and goes on (false); the control's scroll
+    // bars are off meanwhile.
+    std::function<void(bool holding)> pauseHold;
 
     // ---- State for hosts and tests ---------------------------------------
     DisplayDatabaseClass& displays() { return displays_; }

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QResizeEvent>
+#include <algorithm>
 #include <cmath>
 
 namespace lumi {
@@ -46,6 +47,12 @@ kvPreviewControl::kvPreviewControl(PreviewBuild build, QWidget* parent)
     connect(scrHor_, &QScrollBar::valueChanged, this, [this](int v) { scrollDisplay(-10 * v, 1); });
     connect(scrVert_, &QScrollBar::valueChanged, this,
             [this](int v) { scrollDisplay(1, -10 * v); });
+    engine_.twipsPerPixelX = std::max(1, 1440 / std::max(1, logicalDpiX()));
+    engine_.twipsPerPixelY = std::max(1, 1440 / std::max(1, logicalDpiY()));
+    engine_.pauseHold = [this](bool holding) {
+        scrHor_->setEnabled(!holding);
+        scrVert_->setEnabled(!holding);
+    };
     engine_.setWaiter(&waiter_);
     engine_.setPresenter(this);
     engine_.DisplaySize = [this](float& w, float& h) {

@@ -87,7 +87,8 @@ TEST(PreviewControl, LargeDisplayGetsScrollBars) {
     EXPECT_TRUE(hor->isVisible());
     EXPECT_FALSE(vert->isVisible());
     hor->setValue(3);
-    EXPECT_EQ(control.findChild<QWidget*>("nyxDispPic")->x(), -2);
+    EXPECT_EQ(control.findChild<QWidget*>("nyxDispPic")->x(),
+              -30 / control.engine().twipsPerPixelX);
 }
 
 TEST(PreviewControl, OlderBuildStartsANormalRunForACaptureRequest) {

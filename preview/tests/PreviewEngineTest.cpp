@@ -689,6 +689,24 @@ TEST_F(PreviewCommandFiles, AFailingStepIsReportedAndTheWalkGoesOn) {
     EXPECT_EQ(errors[0].rfind("Error in Template CMD # 2 ", 0), 0u) << errors[0];
 }
 
+TEST_F(PreviewCommandFiles, PictureItemLandsAtTheTopLeftCorner) {
+    QImage pic(16, 8, QImage::Format_RGB32);
+    pic.fill(qRgb(0, 0, 0));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) pic.setPixel(x, y, qRgb(255, 0, 0));
+    const QString file = dir.path() + "/half.bmp";
+    ASSERT_TRUE(pic.save(file));
+    frame(1, std::string("\x1eY") + "000000015007016008" + file.toStdString() + "\x1eY");
+    std::vector<std::string> errors;
+    d.engine.ErrorOccurred = [&](int16_t&, std::string& m) { errors.push_back(m); };
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_TRUE(errors.empty());
+    const QImage& img = d.engine.screen().bitmap();
+    EXPECT_GT(SmallDisplay::lit(img, 0, 8, 0, 8), 0);
+    EXPECT_EQ(SmallDisplay::lit(img, 8), 0);
+    EXPECT_EQ(SmallDisplay::lit(img, 0, 32, 8), 0);
+}
+
 TEST_F(PreviewCommandFiles, OlderBuildShowsNoContent) {
     SmallDisplay old(32, 16, PreviewBuild::Older);
     old.playfile.CurrentFrame(1);
