@@ -346,6 +346,55 @@ INSTANTIATE_TEST_SUITE_P(
                       EffectCase{"FadeOut", 11006}, EffectCase{"Twinkle", 12005}),
     [](const auto& i) { return std::string(i.param.name); });
 
+// Hand-drawn stages: the first repaint shows the old (black) picture or, for
+// the barrels, the new one in place; some repaint in the middle shows part of
+// the change; the last shows the end picture.
+struct StageCase {
+    const char* name;
+    int16_t code;
+    bool inPlace;
+};
+class PreviewStages : public ::testing::TestWithParam<StageCase> {};
+TEST_P(PreviewStages, EntryFirstMiddleAndLastStep) {
+    SmallDisplay d(32, 16);
+    d.textFrame(1, {rtfLine("######"), rtfLine("######")}, GetParam().code, 0, 10);
+    ASSERT_TRUE(d.engine.Play());
+    const auto& r = d.rec.repaints;
+    ASSERT_GE(r.size(), 3u);
+    const QImage& last = r.back().image;
+    const int full = SmallDisplay::lit(last);
+    EXPECT_EQ(SmallDisplay::lit(r.front().image), GetParam().inPlace ? full : 0);
+    bool middle = false;
+    for (size_t i = 1; i + 1 < r.size(); ++i)
+        middle = middle || (!samePixels(r[i].image, last) && SmallDisplay::lit(r[i].image) > 0);
+    EXPECT_TRUE(middle);
+    EXPECT_TRUE(samePixels(last, d.engine.screen().bitmap()));
+}
+TEST_P(PreviewStages, ExitFirstMiddleAndLastStep) {
+    SmallDisplay d(32, 16);
+    d.textFrame(1, {rtfLine("######"), rtfLine("######")}, 0, GetParam().code, 10);
+    ASSERT_TRUE(d.engine.Play());
+    const auto& r = d.rec.repaints;
+    ASSERT_GE(r.size(), 3u);
+    const int full = SmallDisplay::lit(r.front().image);
+    EXPECT_GT(full, 0);
+    bool middle = false;
+    for (size_t i = 1; i + 1 < r.size(); ++i) {
+        const int n = SmallDisplay::lit(r[i].image);
+        middle = middle || (n > 0 && !samePixels(r[i].image, r.front().image));
+    }
+    EXPECT_TRUE(middle);
+    EXPECT_EQ(SmallDisplay::lit(r.back().image), 0);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Codes, PreviewStages,
+    ::testing::Values(StageCase{"Jaws", 117, false}, StageCase{"ScanHorizontal", 118, false},
+                      StageCase{"Shoot", 120, false}, StageCase{"ScanVertical", 123, false},
+                      StageCase{"LineWipe", 126, false}, StageCase{"BarrelVertical", 128, true},
+                      StageCase{"BarrelHorizontal", 129, true}, StageCase{"Wipe", 2000, false},
+                      StageCase{"LineDrop", 10000, false}),
+    [](const auto& i) { return std::string(i.param.name); });
+
 TEST(PreviewExit, WipeOffBlanksColumnByColumn) {
     SmallDisplay d;
     d.textFrame(1, {rtfLine("AAA")}, 0, 2000, 10);
