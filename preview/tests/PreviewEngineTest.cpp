@@ -756,6 +756,47 @@ TEST_F(PreviewCommandFiles, PictureItemLandsAtTheTopLeftCorner) {
     EXPECT_EQ(SmallDisplay::lit(img, 0, 32, 8), 0);
 }
 
+TEST_F(PreviewCommandFiles, DatesTemperaturesAndFontsOnAWideDisplay) {
+    SmallDisplay wide(96, 8);
+    setLocalTime(wide.rec.clock, 15, 7);
+    setClock(&wide.rec.clock);
+    struct Case {
+        std::string bytes;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {std::string("\x04") + "1", "03/05/26"},
+        {std::string("\x04") + "4", "Mar 05"},
+        {std::string("\x04") + "9", "Thursday"},
+        {std::string("\x06"), std::string("75") + char(127) + "F"},
+        {std::string("\x03"), std::string("20") + char(127) + "C"},
+        {std::string("\x1c") + "9" + "A", "A"},  // font 0 on a display 8 dots high
+    };
+    for (const auto& c : cases) {
+        wide.playfile.CurrentFrame(1);
+        wide.playfile.FrameType(4);
+        wide.playfile.DelayTime(10);
+        wide.playfile.commandfile(write(c.bytes));
+        ASSERT_TRUE(wide.engine.Play());
+        EXPECT_TRUE(samePixels(wide.engine.screen().bitmap(), reference(c.shown, 255, 96, 8)))
+            << c.shown;
+    }
+    setClock(nullptr);
+}
+
+TEST_F(PreviewCommandFiles, TransparentLettersKeepTheirCells) {
+    // "B" drawn over "A" at the same place: with clearing only B shows,
+    // transparent letters leave A's dots.
+    frame(1, std::string("A\x0D") + "B");
+    ASSERT_TRUE(d.engine.Play());
+    const QImage cleared = d.engine.screen().bitmap().copy(0, 0, 32, 8);
+    frame(1, std::string("A\x0D\x1f") + "B");
+    ASSERT_TRUE(d.engine.Play());
+    const QImage kept = d.engine.screen().bitmap().copy(0, 0, 32, 8);
+    EXPECT_TRUE(samePixels(cleared, reference("B", 255, 32, 8)));
+    EXPECT_GT(SmallDisplay::lit(kept), SmallDisplay::lit(cleared));
+}
+
 TEST_F(PreviewCommandFiles, OlderBuildShowsNoContent) {
     SmallDisplay old(32, 16, PreviewBuild::Older);
     old.playfile.CurrentFrame(1);
