@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/qt/QtText.h"
+
 namespace lumi {
 
 // The simulated display: the engine's picture, one screen pixel a pixel.
@@ -65,6 +67,10 @@ kvPreviewControl::kvPreviewControl(PreviewBuild build, QWidget* parent)
 }
 
 kvPreviewControl::~kvPreviewControl() { engine_.Reset(); }
+
+QString kvPreviewControl::fileNameText() const { return toQString(engine_.FileName()); }
+
+void kvPreviewControl::setFileNameText(const QString& name) { engine_.FileName(fromQString(name)); }
 
 void kvPreviewControl::present(const PreviewRepaint&) { view_->repaint(); }
 

@@ -23,6 +23,12 @@ class PreviewDisplayView;
 
 class kvPreviewControl : public QWidget, private PreviewPresenter {
     Q_OBJECT
+    // For hosts that bind late, by member name.
+    Q_PROPERTY(QString FileName READ fileNameText WRITE setFileNameText)
+    Q_PROPERTY(short DisplayNum READ DisplayNum WRITE DisplayNum)
+    Q_PROPERTY(int PreviewSpeed READ PreviewSpeed WRITE PreviewSpeed)
+    Q_PROPERTY(int Magnification READ Magnification WRITE Magnification)
+    Q_PROPERTY(bool IsPlaying READ IsPlaying)
   public:
     kvPreviewControl(PreviewBuild build, QWidget* parent = nullptr);
     ~kvPreviewControl() override;
@@ -35,19 +41,22 @@ class kvPreviewControl : public QWidget, private PreviewPresenter {
     void FileNameObject(FrameInfoClass* objFrameInfo) { engine_.FileNameObject(objFrameInfo); }
     int16_t DisplayNum() const { return engine_.DisplayNum(); }
     void DisplayNum(int16_t iData) { engine_.DisplayNum(iData); }
-    bool Play(bool RunInLoop = false) { return engine_.Play(RunInLoop); }
-    bool PlayFromFrame(int16_t& StartFrameNum, bool RunInLoop = false) {
+    Q_INVOKABLE bool Play(bool RunInLoop = false) { return engine_.Play(RunInLoop); }
+    Q_INVOKABLE bool PlayFromFrame(short& StartFrameNum, bool RunInLoop = false) {
         return engine_.PlayFromFrame(StartFrameNum, RunInLoop);
     }
-    void Pause() { engine_.Pause(); }
-    void Reset() { engine_.Reset(); }
-    void NextFrame() { engine_.NextFrame(); }
-    void PreviousFrame() { engine_.PreviousFrame(); }
+    Q_INVOKABLE void Pause() { engine_.Pause(); }
+    Q_INVOKABLE void Reset() { engine_.Reset(); }
+    Q_INVOKABLE void NextFrame() { engine_.NextFrame(); }
+    Q_INVOKABLE void PreviousFrame() { engine_.PreviousFrame(); }
     int32_t PreviewSpeed() const { return engine_.PreviewSpeed(); }
     void PreviewSpeed(int32_t prevData) { engine_.PreviewSpeed(prevData); }
     int32_t Magnification() const { return engine_.Magnification(); }
     void Magnification(int32_t magData) { engine_.Magnification(magData); }
     bool IsPlaying() const { return engine_.IsPlaying(); }
+
+    QString fileNameText() const;
+    void setFileNameText(const QString& name);
 
   signals:
     void DisplaySize(float& tWidth, float& tHeight);

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <cstdlib>
 
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
 #include "preview/kvPreviewControl4.h"
 #include "preview/kvPreviewControl4_2.h"
 #include "preview/tests/PreviewTestSupport.h"
@@ -57,7 +59,7 @@ TEST(PreviewControl, PlaysAPlayfileAndReportsEachFrame) {
     ASSERT_TRUE(control.Play());
     EXPECT_FALSE(control.IsPlaying());
     EXPECT_EQ(frames, (std::vector<int16_t>{1, 2, 3}));
-    EXPECT_DOUBLE_EQ(control.MyInterval(30), 30);
+    EXPECT_DOUBLE_EQ(control.MyInterval(30).toDouble(), 30);
     const QImage shot = control.grab().toImage();
     if (path) shot.save(QString::fromLocal8Bit(path) + "-end.png");
     EXPECT_FALSE(control.findChild<QScrollBar*>("scrHor")->isVisible());
@@ -103,6 +105,27 @@ TEST(PreviewControl, OlderBuildStartsANormalRunForACaptureRequest) {
     ASSERT_TRUE(control.PlayFromFrame(start));
     EXPECT_EQ(start, 1);
     EXPECT_EQ(spy.count(), 3);
+}
+
+TEST(PreviewControl, HostsBindLateByProgId) {
+    QString error;
+    com::ComModule* module = com::loadModule(QStringLiteral(LUMI_PREVIEW_MODULE), &error);
+    ASSERT_TRUE(module) << error.toStdString();
+    ASSERT_EQ(module->DllRegisterServer(QStringLiteral(LUMI_PREVIEW_MODULE)), com::kComOk);
+    std::unique_ptr<QObject> control = com::CreateObject("kvPreview4_2.kvPreviewControl", &error);
+    ASSERT_TRUE(control) << error.toStdString();
+    auto* typed = qobject_cast<kvPreviewControl*>(control.get());
+    ASSERT_TRUE(typed);
+    setDisplay(*typed, 16, 8, 1);
+    EXPECT_TRUE(com::LetProperty(control.get(), u"Magnification", 2).ok());
+    EXPECT_EQ(com::GetProperty(control.get(), u"magnification").value.toInt(), 2);
+    QVariantList args{30};
+    EXPECT_DOUBLE_EQ(com::CallByName(control.get(), u"MyInterval", args).value.toDouble(), 30);
+    QVariantList start{QVariant::fromValue<short>(-1)};
+    const com::DispResult r = com::CallByName(control.get(), u"PlayFromFrame", start);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(start[0].toInt(), 1);  // the corrected frame number comes back
+    EXPECT_FALSE(com::GetProperty(control.get(), u"IsPlaying").value.toBool());
 }
 
 }  // namespace
