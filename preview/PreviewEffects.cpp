@@ -116,7 +116,7 @@ class PreviewEffects {
     }
 
     // ---- entry ----
-    void wipe(bool entry) {
+    void wipe() {
         for (int c = 1; c <= half(W, 2) && !stop(); ++c) {
             for (int r = 1; r <= half(H, 2); ++r)
                 fromWork((c - 1) * 2, (r - 1) * 2, 2, 2, (c - 1) * 2, (r - 1) * 2);
@@ -125,7 +125,6 @@ class PreviewEffects {
         }
         fullCopy();
         show();
-        (void)entry;
     }
 
     void columns(int cw, bool entry) {
@@ -432,7 +431,7 @@ void PreviewEngine::ShowStillFrame(int16_t iFrame) {
     switch (code) {
         case 2000:
             fx.prepareFromBackup();
-            fx.wipe(true);
+            fx.wipe();
             break;
         case 117:
             fx.prepareFromBackup();
@@ -547,7 +546,7 @@ void PreviewEngine::ShowExitEffect(int16_t iFrame) {
             fx.lineDropOut();
             break;
         case 2000:
-            fx.wipe(false);
+            fx.wipe();
             break;
         case 117:
             fx.columns(16, false);
