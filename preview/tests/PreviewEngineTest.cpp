@@ -916,5 +916,34 @@ TEST(PreviewSetup, DisplaySizeIsReportedInTwips) {
     EXPECT_EQ(d.engine.displayWidthPixels(), 96);
 }
 
+TEST(PreviewSetup, ANewDisplayNumberWaitsForTheNextSetup) {
+    SmallDisplay d(16, 8);
+    const int16_t other = d.engine.displays().AddNewDisplay("Other");
+    d.engine.displays().CurrentDisplayNumber(other);
+    d.engine.displays().DisplayWidth(40);
+    d.engine.displays().DisplayHeight(16);
+    d.engine.DisplayNum(other);
+    EXPECT_EQ(d.engine.displayWidthPixels(), 16);
+    d.engine.Magnification(1);
+    EXPECT_EQ(d.engine.displayWidthPixels(), 40);
+    EXPECT_EQ(d.engine.displayHeightPixels(), 16);
+}
+
+TEST(PreviewEntry, ResetDuringPulseOnStillShowsTheFrame) {
+    SmallDisplay d;
+    d.textFrame(1, {rtfLine("A")}, 124, 0, 10);
+    d.rec.onSleep = [&](int ms) {
+        if (ms == 100) d.engine.Reset();
+    };
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_FALSE(d.engine.IsPlaying());
+    EXPECT_EQ(d.engine.screen().PaintIntensity, 0);
+    EXPECT_EQ(d.rec.waits(), (std::vector<std::string>{"wait 100"}));
+    // Repainted at the intensity the pulses stopped at.
+    EXPECT_EQ(d.rec.repaints.back().intensity, -400);
+    EXPECT_EQ(SmallDisplay::lit(d.rec.repaints.back().image),
+              SmallDisplay::lit(reference("A", 255, 16, 8)));
+}
+
 }  // namespace
 }  // namespace lumi::test
