@@ -96,8 +96,8 @@ void PreviewCommandFile::draw(const std::string& text, int alignment) {
     for (char c : text) {
         if (e_.stopRequested_) break;
         const std::string ch(1, c);
-        e_.fonts_.DrawLetter(ch, s, static_cast<float>(x_ + mag * winCol_),
-                             static_cast<float>(y_ + mag * winRow_), !transparent_);
+        (void)e_.fonts_.DrawLetter(ch, s, static_cast<float>(x_ + mag * winCol_),
+                                   static_cast<float>(y_ + mag * winRow_), !transparent_);
         x_ += e_.fonts_.TextWidth(ch);
     }
     if (e_.stopRequested_) return;

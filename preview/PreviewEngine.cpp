@@ -505,14 +505,14 @@ void PreviewEngine::playStrips(bool stopBetween) {
         s.marquee.TextMovementInterval = MarqueeMovementInterval() * effectiveMagnification();
         s.marquee.Speed = MarqueeSpeed();
         s.visible = true;
-        s.marquee.Play();
+        (void)s.marquee.Play();
         if (presenter_) presenter_->overlayChanged();
         while (doneStrip_ != k && playing_) {
             if (waiter_) waiter_->sleep(s.marquee.Speed);
             if (paused_) {
-                s.marquee.Pause();
+                (void)s.marquee.Pause();
                 WaitWhilePaused();
-                s.marquee.Pause();
+                (void)s.marquee.Pause();
             }
             if (s.marquee.tick()) doneStrip_ = k;
             if (presenter_) presenter_->overlayChanged();

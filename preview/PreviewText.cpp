@@ -172,8 +172,8 @@ void PreviewEngine::DrawFrameText(int16_t iFrame) {
                     screen_.DrawFillColor = fore;
                     screen_.DrawPenColor = fore;
                     fonts_.FontColor(fore);
-                    fonts_.DrawLetter(ch, screen_, static_cast<float>(x), static_cast<float>(y),
-                                      false);
+                    (void)fonts_.DrawLetter(ch, screen_, static_cast<float>(x),
+                                            static_cast<float>(y), false);
                     x += cw;
                 }
             } else if (scrolling && !single) {
