@@ -1,0 +1,612 @@
+#include "preview/PreviewEngine.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QStandardPaths>
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+
+#include "platform/Clock.h"
+#include "platform/Error.h"
+#include "platform/Numbers.h"
+#include "platform/Text.h"
+#include "preview/PreviewTransitions.h"
+
+namespace lumi {
+
+std::string previewCacheFileName(const std::string& folder, int frame) {
+    return folder + "lumicue" + std::to_string(frame) + ".bmp";
+}
+
+std::string previewCacheFolder() {
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (base.isEmpty()) base = QDir::tempPath();
+    const std::filesystem::path dir =
+        std::filesystem::path(base.toStdString()) / "lumicue" / "frames";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, ec);
+    std::string out = dir.string();
+    if (out.empty() || out.back() != '/') out += '/';
+    return out;
+}
+
+PreviewEngine::PreviewEngine(PreviewBuild build) : build_(build) {
+    ownFrames_ = std::make_unique<FrameInfoClass>();
+    frames_ = ownFrames_.get();
+    screen_.repaint = [this](PreviewSurface& s, bool transition) { repaint(s, transition); };
+    movie_.m_MovScreen = &movieScreen_;
+    movie_.m_PicConverter = &movieConverter_;
+    dispPic_.AutoSize = true;
+    picTemp_.AutoSize = true;
+    // The defaults; nothing is kept in the host's form.
+    (void)displays_.RetrieveAllDisplayInfoFromDisk();
+    displays_.CurrentDisplayNumber(displayNum_);
+    speed_ = PreviewSpeedTypes::Medium;
+    Magnification(1);
+    screen_.DrawPersistence = true;
+    settings_.GetSettingsFromDisk("LumicueLite.ini");
+}
+
+PreviewEngine::~PreviewEngine() = default;
+
+void PreviewEngine::FileName(const std::string& sData) {
+    fileName_ = sData;
+    if (frames_ != ownFrames_.get()) {
+        ownFrames_ = std::make_unique<FrameInfoClass>();
+        frames_ = ownFrames_.get();
+    }
+    (void)frames_->GetPlayfileFromDisk(sData);
+    SetupDisplay();
+}
+
+void PreviewEngine::FileNameObject(FrameInfoClass* objFrameInfo) {
+    if (objFrameInfo) {
+        frames_ = objFrameInfo;
+    } else {
+        if (!ownFrames_) ownFrames_ = std::make_unique<FrameInfoClass>();
+        frames_ = ownFrames_.get();
+    }
+    fileName_ = frames_->CurrentFileName();
+    SetupDisplay();
+}
+
+void PreviewEngine::DisplayNum(int16_t iData) {
+    displayNum_ = iData;
+    displays_.CurrentDisplayNumber(iData);
+}
+
+void PreviewEngine::Magnification(int32_t value) {
+    magnification_ = value;
+    SetupDisplay();
+}
+
+int32_t PreviewEngine::effectiveMagnification() {
+    const int32_t m = magnification_ != 0 ? magnification_ : 1;
+    fonts_.MagTimes(m);
+    return m;
+}
+
+void PreviewEngine::SetupDisplay() {
+    const int16_t h = displays_.DisplayHeight();
+    const int16_t w = displays_.DisplayWidth();
+    const int16_t type = static_cast<int16_t>(Val(displays_.DisplayType()));
+    try {
+        if (static_cast<int>(w) * h > 0) movie_.InitMovieBox(type, w, h);
+    } catch (const std::exception&) {
+        // a type the movie box cannot take leaves it as it was
+    }
+    dispPic_.DispHeight = h;
+    dispPic_.DispWidth = w;
+    dispPic_.SignType(type);
+    const int32_t m = effectiveMagnification();
+    dispPic_.Magnification = m;
+    movie_.m_MagFactor = m;
+    dotsW_ = w;
+    dotsH_ = h;
+    dispW_ = w * m;
+    dispH_ = h * m;
+    screen_.setScaleSize(dispW_, dispH_);
+    work_.setScaleSize(dispW_, dispH_);
+    backup_.setScaleSize(dispW_, dispH_);
+    movieScreen_.setSize(dispW_, dispH_);
+    float tw = static_cast<float>(dispW_ * twipsPerPixelX);
+    float th = static_cast<float>(dispH_ * twipsPerPixelY);
+    if (DisplaySize) DisplaySize(tw, th);
+}
+
+// ---- Runs -------------------------------------------------------------
+
+bool PreviewEngine::Play(bool RunInLoop) {
+    if (running_) return false;
+    playing_ = true;
+    paused_ = false;
+    stopRequested_ = false;
+    singleFrameMode_ = 0;
+    if (!older()) fonts_.UseNewFont(displays_.UseNew16x16());
+    return startRun(1, RunInLoop);
+}
+
+bool PreviewEngine::PlayFromFrame(int16_t& StartFrameNum, bool RunInLoop) {
+    if (running_) return false;
+    stopRequested_ = false;
+    paused_ = false;
+    playing_ = true;
+    if (older()) {
+        singleFrameMode_ = 0;
+        if (StartFrameNum < 0) StartFrameNum = 1;
+    } else {
+        if (StartFrameNum == -9999) {
+            StartFrameNum = 1;
+            singleFrameMode_ = 1;
+        } else {
+            singleFrameMode_ = 0;
+        }
+        if (StartFrameNum < 0) {
+            StartFrameNum = static_cast<int16_t>(-StartFrameNum);
+            singleFrameMode_ = 2;
+        }
+        fonts_.UseNewFont(displays_.UseNew16x16());
+    }
+    return startRun(StartFrameNum > 0 ? StartFrameNum : int16_t{1}, RunInLoop);
+}
+
+bool PreviewEngine::startRun(int16_t start, bool runInLoop) {
+    running_ = true;
+    lastError_.clear();
+    bool ok = true;
+    try {
+        PlayLoop(start, runInLoop);
+    } catch (const std::exception& e) {
+        lastError_ = e.what();
+        ok = false;
+    } catch (...) {
+        lastError_ = "Unknown failure";
+        ok = false;
+    }
+    // A failure ends the run: the control is idle again.
+    playing_ = false;
+    running_ = false;
+    return ok;
+}
+
+void PreviewEngine::wakeWaits() {
+    if (waiter_) waiter_->wake();
+}
+
+void PreviewEngine::Pause() {
+    paused_ = !paused_;
+    wakeWaits();
+}
+
+void PreviewEngine::Reset() {
+    paused_ = true;
+    playing_ = false;
+    movieStop_ = true;
+    stopRequested_ = true;
+    wakeWaits();
+}
+
+void PreviewEngine::NextFrame() {
+    nextRequested_ = true;
+    wakeWaits();
+}
+
+void PreviewEngine::PreviousFrame() {
+    previousRequested_ = true;
+    wakeWaits();
+}
+
+double PreviewEngine::MyInterval(int32_t oldinterval) const {
+    double r = 0;
+    switch (speed_) {
+        case PreviewSpeedTypes::SuperFast:
+            r = oldinterval / 4.0;
+            break;
+        case PreviewSpeedTypes::Fast:
+            r = oldinterval / 2.0;
+            break;
+        case PreviewSpeedTypes::Medium:
+            r = oldinterval;
+            break;
+        case PreviewSpeedTypes::Slow:
+            r = oldinterval * 2.0;
+            break;
+        case PreviewSpeedTypes::DeathlySlow:
+            r = oldinterval * 3.0;
+            break;
+        default:
+            r = 0;
+            break;
+    }
+    return r < 5 ? 5 : r;
+}
+
+void PreviewEngine::PlayLoop(int16_t iStart, bool RunInLoop) {
+    std::vector<std::pair<int16_t, int32_t>> loops;  // section start, repeats still to come
+    int16_t i = iStart;
+    tempPath_ = cacheFolderOverride_.empty() ? previewCacheFolder() : cacheFolderOverride_;
+    bool mayOpen = true;
+    while (playing_) {
+        frames_->CurrentFrame(i);
+        if (mayOpen && frames_->PrefixCode() > 20000)
+            loops.emplace_back(i, frames_->PrefixCode() - 20001);
+        if (frames_->FrameType() != 0) {
+            int16_t f = i;
+            if (PlayingFrame) PlayingFrame(f);
+        }
+        PlayFrame(i);
+        nextRequested_ = false;
+        previousRequested_ = false;
+        frames_->CurrentFrame(i);
+        mayOpen = true;
+        if (frames_->SuffixCode() == 20001 && !loops.empty()) {
+            if (loops.back().second < 1) {
+                loops.pop_back();
+            } else {
+                --loops.back().second;
+                i = loops.back().first;
+                mayOpen = false;
+            }
+        }
+        if (mayOpen) {
+            ++i;
+            if (i <= frames_->TotalFrames()) {
+                frames_->CurrentFrame(i);
+            } else if (RunInLoop) {
+                i = 1;
+            } else {
+                playing_ = false;
+                break;
+            }
+        }
+        if (waiter_) waiter_->pump();
+        if (singleFrameMode_ == 2) playing_ = false;
+    }
+}
+
+// ---- Waits ------------------------------------------------------------
+
+void PreviewEngine::waitFor(int32_t ms, const std::function<bool()>& cut) {
+    Clock& clk = clock_ ? *clock_ : clock();
+    const auto start = clk.steadyNow();
+    while (!cut()) {
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(clk.steadyNow() - start).count();
+        if (elapsed >= ms || !waiter_) break;
+        waiter_->sleep(static_cast<int>(ms - elapsed));
+    }
+}
+
+void PreviewEngine::WaitMilliseconds(int32_t ms) {
+    waitFor(ms, [this] { return requested(); });
+}
+
+void PreviewEngine::WaitScaled(int32_t ms) {
+    if (singleFrameMode_ != 0) return;
+    if (older()) {
+        WaitMilliseconds(ms);
+        return;
+    }
+    switch (speed_) {
+        case PreviewSpeedTypes::DeathlySlow:
+            WaitMilliseconds(ms * 4);
+            break;
+        case PreviewSpeedTypes::Slow:
+            WaitMilliseconds(ms * 2);
+            break;
+        case PreviewSpeedTypes::Medium:
+            WaitMilliseconds(ms);
+            break;
+        case PreviewSpeedTypes::Fast:
+            WaitMilliseconds(static_cast<int32_t>(roundHalfEven(ms / 2.0)));
+            break;
+        case PreviewSpeedTypes::SuperFast:
+            WaitMilliseconds(static_cast<int32_t>(roundHalfEven(ms / 4.0)));
+            break;
+        default:
+            break;
+    }
+}
+
+void PreviewEngine::WaitWhilePaused() {
+    if (pauseHold) pauseHold(true);
+    while (paused_ && playing_ && waiter_) waiter_->sleep(50);
+    if (pauseHold) pauseHold(false);
+}
+
+// ---- Frame dispatch ---------------------------------------------------
+
+bool PreviewEngine::markMovie() {
+    if (toUpper(trim(frames_->PicturefileName())).ends_with("AVI")) frames_->PictureFileType(1);
+    return frames_->PictureFileType() != 0;
+}
+
+void PreviewEngine::PlayFrame(int16_t iFrame) {
+    frames_->CurrentFrame(iFrame);
+    const int16_t prefix = frames_->PrefixCode();
+    const int16_t suffix = frames_->SuffixCode();
+    if (singleFrameMode_ != 0) {
+        frames_->PrefixCode(0);
+        frames_->SuffixCode(0);
+    }
+    struct Restore {
+        FrameInfoClass* f;
+        int16_t frame, prefix, suffix;
+        ~Restore() {
+            f->CurrentFrame(frame);
+            f->PrefixCode(prefix);
+            f->SuffixCode(suffix);
+        }
+    } restore{frames_, iFrame, prefix, suffix};
+    switch (frames_->FrameType()) {
+        case 1:
+            ShowFrameGraphic(iFrame);
+            WaitFrameDelay(iFrame);
+            ShowFrameExit(iFrame);
+            break;
+        case 2:
+        case 3:
+            ShowFrameGraphic(iFrame);
+            ShowScrollingLines(iFrame);
+            WaitFrameDelay(iFrame);
+            ShowFrameExit(iFrame);
+            break;
+        case 4:
+            // The older build has no command-file preview: only the hold and the exit.
+            if (older())
+                ShowStillFrame(iFrame);
+            else
+                ShowCommandFileFrame(iFrame);
+            WaitFrameDelay(iFrame);
+            ShowFrameExit(iFrame);
+            break;
+        default:
+            break;
+    }
+}
+
+void PreviewEngine::ShowFrameGraphic(int16_t iFrame) {
+    frames_->CurrentFrame(iFrame);
+    switch (frames_->FrameType()) {
+        case 1:
+        case 3:
+            if (markMovie()) {
+                movieShown_ = true;
+                LoadMovieGraphic(iFrame);
+                PlayMovieGraphic(iFrame);
+            } else {
+                movieShown_ = false;
+                ShowStillFrame(iFrame);
+            }
+            break;
+        case 2:
+            movieShown_ = false;
+            ShowStillFrame(iFrame);
+            break;
+        default:
+            break;
+    }
+}
+
+void PreviewEngine::ShowFrameExit(int16_t iFrame) {
+    frames_->CurrentFrame(iFrame);
+    switch (frames_->FrameType()) {
+        case 1:
+        case 3:
+            if (!markMovie()) ShowExitEffect(iFrame);
+            break;
+        case 2:
+        case 4:
+            ShowExitEffect(iFrame);
+            break;
+        default:
+            break;
+    }
+}
+
+void PreviewEngine::WaitFrameDelay(int16_t iFrame) {
+    frames_->CurrentFrame(iFrame);
+    const double d = frames_->DelayTime();
+    if (older()) {
+        if (d != 0) WaitMilliseconds(static_cast<int32_t>(roundHalfEven(d)));
+        return;
+    }
+    WaitScaled(d == 0 ? 150 : static_cast<int32_t>(roundHalfEven(d)));
+}
+
+// ---- Movies -----------------------------------------------------------
+
+void PreviewEngine::LoadMovieGraphic(int16_t iFrame) {
+    if (singleFrameMode_ != 0) return;
+    frames_->CurrentFrame(iFrame);
+    screen_.PaintEffect = 0;
+    movieScreen_.PaintEffect = 0;
+    const std::string name = frames_->PicturefileName();
+    if (!(movie_.bLoaded && movie_.sMovieFileName == name)) (void)movie_.LoadMovie(name, false);
+    movie_.m_Stretch = frames_->PictureFileDisplay() != 1;
+    const double d = frames_->DelayTime();
+    movie_.FrameDelay =
+        settings_.AVIFixedDelay() ? settings_.AVIDelay() : static_cast<int32_t>(d > 100 ? d : 100);
+}
+
+void PreviewEngine::PlayMovieGraphic(int16_t iFrame) {
+    if (!playing_ || singleFrameMode_ != 0) return;
+    if (paused_) WaitWhilePaused();
+    frames_->CurrentFrame(iFrame);
+    movieShown_ = true;
+    movieStop_ = false;
+    screen_.PaintEffect = 0;
+    const int total = movie_.bLoaded ? movie_.GetTotalFrames() : 0;
+    for (int n = 0; n < total && playing_ && !movieStop_; ++n) {
+        if (paused_) WaitWhilePaused();
+        try {
+            movie_.ShowFrame(static_cast<int16_t>(n));
+        } catch (...) {
+            continue;  // a picture that cannot be shown is passed over
+        }
+        if (presenter_) presenter_->overlayChanged();
+        // Next and previous do not cut a movie short; a stop does.
+        waitFor(movie_.FrameDelay, [this] { return !playing_ || movieStop_; });
+    }
+}
+
+// ---- Scrolling lines --------------------------------------------------
+
+int32_t PreviewEngine::MarqueeMovementInterval() {
+    switch (displays_.ScrollingTextSpeed()) {
+        case 1:
+            return 4;
+        case 2:
+            return 3;
+        case 3:
+            return 2;
+        default:
+            return 3;  // out of range: the default speed, never a strip that stands still
+    }
+}
+
+int32_t PreviewEngine::MarqueeSpeed() {
+    switch (speed_) {
+        case PreviewSpeedTypes::SuperFast:
+        case PreviewSpeedTypes::Fast:
+            return 1;
+        case PreviewSpeedTypes::Medium:
+            return 10;
+        case PreviewSpeedTypes::Slow:
+            return 20;
+        case PreviewSpeedTypes::DeathlySlow:
+            return 30;
+        default:
+            return 10;
+    }
+}
+
+PreviewStrip& PreviewEngine::strip(size_t k) {
+    while (strips_.size() < k) strips_.push_back(std::make_unique<PreviewStrip>());
+    return *strips_[k - 1];
+}
+
+void PreviewEngine::ShowScrollingLines(int16_t iFrame) {
+    frames_->CurrentFrame(iFrame);
+    playStrips(false);
+}
+
+void PreviewEngine::ScrollLoadedLines() { playStrips(true); }
+
+void PreviewEngine::playStrips(bool stopBetween) {
+    doneStrip_ = 0;
+    for (size_t k = 1; k <= strips_.size(); ++k) {
+        PreviewStrip& s = *strips_[k - 1];
+        if (stopBetween && stopRequested_) break;
+        if (s.marquee.TextToScroll().empty() || !playing_) continue;
+        s.marquee.TextMovementInterval = MarqueeMovementInterval() * effectiveMagnification();
+        s.marquee.Speed = MarqueeSpeed();
+        s.visible = true;
+        (void)s.marquee.Play();
+        if (presenter_) presenter_->overlayChanged();
+        while (doneStrip_ != k && playing_) {
+            if (waiter_) waiter_->sleep(s.marquee.Speed);
+            if (paused_) {
+                (void)s.marquee.Pause();
+                WaitWhilePaused();
+                (void)s.marquee.Pause();
+            }
+            if (s.marquee.tick()) doneStrip_ = k;
+            if (presenter_) presenter_->overlayChanged();
+        }
+    }
+    for (auto& s : strips_) s->visible = false;
+    if (presenter_) presenter_->overlayChanged();
+}
+
+// ---- Showing ----------------------------------------------------------
+
+void PreviewEngine::presentImage(const QImage& image, const PreviewSurface& s, int step,
+                                 int steps) {
+    shown_ = image;
+    if (!presenter_) return;
+    PreviewRepaint r;
+    r.image = image;
+    r.effect = s.PaintEffect;
+    r.delay = s.EffectDelay;
+    r.grain = s.EffectGrain;
+    r.intensity = s.PaintIntensity;
+    r.step = step;
+    r.steps = steps;
+    presenter_->present(r);
+}
+
+void PreviewEngine::repaint(PreviewSurface& s, bool transition) {
+    QImage target;
+    if (s.hasBitmap()) {
+        target = applyIntensity(s.bitmap(), s.PaintIntensity);
+    } else {
+        target = QImage(std::max(dispW_, 1), std::max(dispH_, 1), QImage::Format_RGB32);
+        target.fill(qRgb(0, 0, 0));
+    }
+    const int steps =
+        transition ? transitionSteps(s.PaintEffect, s.EffectDelay, s.EffectGrain, target.size())
+                   : 1;
+    if (steps <= 1 || singleFrameMode_ != 0) {
+        presentImage(target, s, 1, 1);
+        return;
+    }
+    QImage from = shown_;
+    if (from.size() != target.size()) {
+        from = QImage(target.size(), QImage::Format_RGB32);
+        from.fill(qRgb(0, 0, 0));
+    }
+    for (int k = 1; k <= steps; ++k) {
+        if (requested()) {
+            // A request cuts the transition off: the picture comes on at once.
+            presentImage(target, s, steps, steps);
+            return;
+        }
+        presentImage(transitionFrame(s.PaintEffect, s.EffectGrain, from, target, k, steps), s, k,
+                     steps);
+        if (k < steps) WaitMilliseconds(s.EffectDelay);
+    }
+}
+
+QImage PreviewEngine::composite() const {
+    QImage out = movieShown_ ? (movieScreen_.screen().isNull() ? movieScreen_.image()
+                                                               : movieScreen_.screen())
+                             : shown_;
+    if (out.isNull()) {
+        out = QImage(std::max(dispW_, 1), std::max(dispH_, 1), QImage::Format_RGB32);
+        out.fill(qRgb(0, 0, 0));
+    } else {
+        out = out.convertToFormat(QImage::Format_RGB32);
+    }
+    bool any = false;
+    for (const auto& s : strips_) any = any || s->visible;
+    if (!any) return out;
+    QPainter p(&out);
+    for (const auto& s : strips_) {
+        if (!s->visible) continue;
+        p.setClipRect(s->left, s->top, s->width, s->height);
+        p.fillRect(s->left, s->top, s->width, s->height, Qt::black);
+        p.drawImage(QPointF(s->left + s->marquee.stripLeft(), s->top), s->marquee.strip());
+    }
+    return out;
+}
+
+void PreviewEngine::raiseError(int16_t iFrame, std::string message) {
+    if (older() || !ErrorOccurred) return;
+    ErrorOccurred(iFrame, message);
+}
+
+void PreviewEngine::writeCacheFile(int16_t iFrame) {
+    if (older()) return;
+    if (!work_.hasBitmap() || work_.bitmap().size() != screen_.bitmap().size())
+        work_.CreateBitmap(screen_.ScaleWidth(), screen_.ScaleHeight());
+    blt(work_, 0, 0, screen_.ScaleWidth(), screen_.ScaleHeight(), screen_, 0, 0);
+    const std::string name = previewCacheFileName(tempPath_, iFrame);
+    if (!work_.bitmap().save(QString::fromStdString(name), "BMP"))
+        throw std::runtime_error("Cannot write the frame picture " + name);
+}
+
+}  // namespace lumi

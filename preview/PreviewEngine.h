@@ -1,0 +1,238 @@
+#pragma once
+
+// The preview of one LED display without a window: plays a playfile frame by
+// frame, dot for dot, on three pictures (screen, work, backup) with the
+// frames' entry and exit effects, scrolling lines, pictures, movies, command
+// files and embedded values, holding each frame for its delay scaled by the
+// preview speed. Repaints go to a presenter, waits to a waiter; both belong
+// to the host. Coordinates are screen pixels (display dots x magnification).
+//
+// Play and PlayFromFrame return when the run has ended; Pause, Reset,
+// NextFrame and PreviousFrame only set flags that the waits and the drawing
+// loops read, so a host calls them from its events during a run.
+//
+// The older build of the control is the same engine in PreviewBuild::Older.
+
+#include <QImage>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/kvPicture/DispPicEngine.h"
+#include "controls/kvPicture/PictureSurface.h"
+#include "controls/kvPicture/classMovieCreator.h"
+#include "controls/nyxMarquee4/MarqueeEngine.h"
+#include "core/displays/DisplayDatabaseClass.h"
+#include "core/controldata/RichTextBoxData.h"
+#include "core/settings/SettingsInfoClass.h"
+#include "core/fonts/classFontMaster.h"
+#include "core/playfile/FrameInfoClass.h"
+#include "preview/PreviewPorts.h"
+#include "preview/PreviewSurface.h"
+
+namespace lumi {
+
+class Clock;
+class clsMMCmdInfo;
+
+// Preview speeds (PreviewSpeedTypes) and magnifications (MagnificationSettings).
+struct PreviewSpeedTypes {
+    enum : int32_t { SuperFast = 5, Fast = 10, Medium = 20, Slow = 30, DeathlySlow = 35 };
+};
+enum MagnificationSettings : int32_t { NormalM_1x = 1, LargeM_2x = 2, BigM_3x = 3, HugeM_4x = 4 };
+
+enum class PreviewBuild {
+    Current,  // kvPreviewControl4_2
+    Older,    // kvPreviewControl4: plain waits, no single-frame runs, no command-file content
+};
+
+// One element of the scrolling-line array: the strip and where it stands.
+struct PreviewStrip {
+    MarqueeEngine marquee;
+    int left = 0;  // pixels within the display
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool visible = false;
+    std::string tag;  // the unscrolled top, as text
+};
+
+// The frame bitmap cache file of a frame: "lumicue<n>.bmp" in `folder`.
+std::string previewCacheFileName(const std::string& folder, int frame);
+// The private per-user folder of the cache files, with a trailing '/'; made
+// when missing (mode 0700). The document and the frame editor find the files
+// through this routine.
+std::string previewCacheFolder();
+
+class PreviewEngine {
+  public:
+    explicit PreviewEngine(PreviewBuild build = PreviewBuild::Current);
+    ~PreviewEngine();
+    PreviewEngine(const PreviewEngine&) = delete;
+    PreviewEngine& operator=(const PreviewEngine&) = delete;
+
+    PreviewBuild build() const { return build_; }
+    bool older() const { return build_ == PreviewBuild::Older; }
+
+    // Host ports; the host keeps ownership. Without a waiter, waits return at
+    // once; without a clock, the suite's clock measures them.
+    void setPresenter(PreviewPresenter* p) { presenter_ = p; }
+    void setWaiter(PreviewWaiter* w) { waiter_ = w; }
+    void setClock(Clock* c) { clock_ = c; }
+
+    // ---- Properties and methods of the control ---------------------------
+    const std::string& FileName() const { return fileName_; }
+    void FileName(const std::string& sData);
+    // Holds the host's playfile (never copied or freed); nullptr returns to
+    // an own empty playfile.
+    void FileNameObject(FrameInfoClass* objFrameInfo);
+    FrameInfoClass& FileNameObject() { return *frames_; }
+    int16_t DisplayNum() const { return displayNum_; }
+    void DisplayNum(int16_t iData);
+    int32_t PreviewSpeed() const { return speed_; }
+    void PreviewSpeed(int32_t value) { speed_ = value; }
+    int32_t Magnification() const { return magnification_; }
+    void Magnification(int32_t value);
+    bool IsPlaying() const { return playing_; }
+
+    // False when a failure ended the run (lastError() says why) or when a
+    // run is already under way (a second run never nests in the first).
+    bool Play(bool RunInLoop = false);
+    bool PlayFromFrame(int16_t& StartFrameNum, bool RunInLoop = false);
+    void Pause();
+    void Reset();
+    void NextFrame();
+    void PreviousFrame();
+    // An effect step delay for the current speed, at least 5.
+    double MyInterval(int32_t oldinterval) const;
+    const std::string& lastError() const { return lastError_; }
+
+    // Events (DisplaySize in twips).
+    std::function<void(float& tWidth, float& tHeight)> DisplaySize;
+    std::function<void(int16_t& iFrame)> PlayingFrame;
+    std::function<void(int16_t& iFrame, std::string& sMessage)> ErrorOccurred;
+    // A paused run holds (true) and goes on (false); the control's scroll
+    // bars are off meanwhile.
+    std::function<void(bool holding)> pauseHold;
+
+    // ---- State for hosts and tests ---------------------------------------
+    DisplayDatabaseClass& displays() { return displays_; }
+    SettingsInfoClass& settings() { return settings_; }
+    classFontMaster& fonts() { return fonts_; }
+    PreviewSurface& screen() { return screen_; }
+    PreviewSurface& work() { return work_; }
+    PreviewSurface& backup() { return backup_; }
+    std::vector<std::unique_ptr<PreviewStrip>>& strips() { return strips_; }
+    bool movieShown() const { return movieShown_; }
+    const QImage& movieScreen() const { return movieScreen_.image(); }
+    int displayWidthPixels() const { return dispW_; }
+    int displayHeightPixels() const { return dispH_; }
+    int twipsPerPixelX = 15;
+    int twipsPerPixelY = 15;
+    // The folder of the cache files (a trailing separator); by default
+    // previewCacheFolder() at the start of every run.
+    void setCacheFolder(const std::string& folder) { cacheFolderOverride_ = folder; }
+    const std::string& cacheFolder() const { return tempPath_; }
+    // What the display shows now: the shown picture (or the movie), with the
+    // visible scrolling strips over it.
+    QImage composite() const;
+    // The shown picture (the last repaint).
+    const QImage& shown() const { return shown_; }
+    // Runs the display setup again (after the display record changed).
+    void SetupDisplay();
+
+    // Scale of waits, used by every renderer (milliseconds at Medium).
+    void WaitScaled(int32_t ms);
+    void WaitMilliseconds(int32_t ms);
+    void WaitWhilePaused();
+
+  private:
+    friend class PreviewEffects;
+    friend class PreviewCommandFile;
+
+    bool requested() const { return stopRequested_ || nextRequested_ || previousRequested_; }
+    int32_t effectiveMagnification();
+    void wakeWaits();
+    // Waits ms milliseconds on the clock unless cut() becomes true.
+    void waitFor(int32_t ms, const std::function<bool()>& cut);
+    bool startRun(int16_t start, bool runInLoop);
+    void PlayLoop(int16_t iStart, bool RunInLoop);
+    void PlayFrame(int16_t iFrame);
+    void ShowFrameGraphic(int16_t iFrame);
+    void ShowFrameExit(int16_t iFrame);
+    bool markMovie();
+    void ShowStillFrame(int16_t iFrame);
+    void ShowExitEffect(int16_t iFrame);
+    void WaitFrameDelay(int16_t iFrame);
+    void LoadMovieGraphic(int16_t iFrame);
+    void PlayMovieGraphic(int16_t iFrame);
+    void ShowScrollingLines(int16_t iFrame);
+    void ScrollLoadedLines();
+    void playStrips(bool stopBetween);
+    int32_t MarqueeMovementInterval();
+    int32_t MarqueeSpeed();
+    void LoadLineFont(int16_t iFrame, int16_t iLine);
+    void PrepareMarquees(int16_t iFrame);
+    void DrawFrameText(int16_t iFrame);
+    void setupStrip(PreviewStrip& s, int left, int top, int width, int16_t font,
+                    const std::string& custom, const std::string& rtf);
+    PreviewStrip& strip(size_t k);
+    void ReplaceEmbeddedCommands(RichTextBoxData& box, int16_t hourOffset);
+    std::string embeddedValue(const std::string& key, int16_t hourOffset) const;
+    void ShowCommandFileFrame(int16_t iFrame);
+    void writeCacheFile(int16_t iFrame);
+    void showPictureOnScreen(DispPicEngine& pic, const std::string& file);
+    void repaint(PreviewSurface& s, bool transition);
+    void presentImage(const QImage& image, const PreviewSurface& s, int step, int steps);
+    void raiseError(int16_t iFrame, std::string message);
+
+    PreviewBuild build_;
+    PreviewPresenter* presenter_ = nullptr;
+    PreviewWaiter* waiter_ = nullptr;
+    Clock* clock_ = nullptr;
+
+    std::string fileName_;
+    std::unique_ptr<FrameInfoClass> ownFrames_;
+    FrameInfoClass* frames_ = nullptr;
+    DisplayDatabaseClass displays_;
+    SettingsInfoClass settings_;
+    classFontMaster fonts_;
+    int16_t displayNum_ = 1;
+    int32_t speed_ = PreviewSpeedTypes::Medium;
+    int32_t magnification_ = 1;
+
+    bool playing_ = false;
+    bool running_ = false;
+    bool paused_ = false;
+    bool stopRequested_ = false;
+    bool nextRequested_ = false;
+    bool previousRequested_ = false;
+    int32_t singleFrameMode_ = 0;
+    std::string tempPath_;
+    std::string cacheFolderOverride_;
+    size_t doneStrip_ = 0;
+    std::string lastError_;
+
+    PreviewSurface screen_;
+    PreviewSurface work_;
+    PreviewSurface backup_;
+    QImage shown_;
+    DispPicEngine dispPic_;
+    DispPicEngine picTemp_;
+    PictureSurface movieScreen_;
+    PictureSurface movieConverter_;
+    classMovieCreator movie_;
+    bool movieShown_ = false;
+    bool movieStop_ = false;
+    std::vector<std::unique_ptr<PreviewStrip>> strips_;
+    RichTextBoxData box_;
+    int dispW_ = 50;
+    int dispH_ = 50;
+    int16_t dotsW_ = 0;
+    int16_t dotsH_ = 0;
+};
+
+}  // namespace lumi

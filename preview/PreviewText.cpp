@@ -1,0 +1,192 @@
+// Static text of a frame drawn dot for dot on the screen picture, the
+// scrolling lines handed to strips, and the embedded values of a line.
+
+#include <algorithm>
+
+#include "core/commands/EmbeddedValues.h"
+#include "core/commands/clsCommandInterface.h"
+#include "platform/Numbers.h"
+#include "platform/Text.h"
+#include "preview/PreviewEngine.h"
+
+namespace lumi {
+
+namespace {
+
+bool isCounterKey(const std::string& key) {
+    if (key.size() != 4 || key.compare(0, 2, "CR") != 0) return false;
+    if (key[2] < '0' || key[2] > '9' || key[3] < '0' || key[3] > '9') return false;
+    const int n = (key[2] - '0') * 10 + (key[3] - '0');
+    return n >= 1 && n <= 16;
+}
+
+}  // namespace
+
+void PreviewEngine::LoadLineFont(int16_t iFrame, int16_t iLine) {
+    frames_->CurrentFrame(iFrame);
+    frames_->CurrentLineNumber(iLine);
+    if (frames_->CurrentLineFont() == 12) {
+        std::string file = frames_->LineCustomFont();
+        int32_t w = -1, h = -1;
+        (void)fonts_.LoadFont(file, w, h);
+    } else {
+        fonts_.LoadFontByNum(frames_->CurrentLineFont(), 0);
+    }
+}
+
+std::string PreviewEngine::embeddedValue(const std::string& key, int16_t hourOffset) const {
+    if (!older()) return GetEmbeddedCommandValue(key, hourOffset);
+    // The older build: no counter keys, other sample temperatures, no
+    // capitalised dates.
+    if (key.compare(0, 3, "VBL") == 0 || !isCounterKey(key)) {
+        std::string digits;
+        try {
+            for (unsigned char c :
+                 clsCommandInterface(clsCommandInterface::Mode::ReadOnly).sCommandBytesByKey(key))
+                digits += std::to_string(c);
+        } catch (...) {
+            return {};
+        }
+        if (digits == "3") return "33C";
+        if (digits == "6") return "92F";
+        if (digits == "454" || digits == "455" || digits == "456" || digits == "457") return digits;
+        if (!isCounterKey(key)) return GetEmbeddedCommandValue(key, hourOffset);
+        return digits;
+    }
+    return {};
+}
+
+// One pass from left to right: at each place the first key of the table
+// that stands there is replaced, and the search goes on after the value, so
+// inserted text is never searched again. The keys are read from the table
+// at each line, so keys added to it are known at once.
+void PreviewEngine::ReplaceEmbeddedCommands(RichTextBoxData& box, int16_t hourOffset) {
+    std::vector<std::string> keys;
+    LoadCommandKeyList(keys, false);
+    std::string text = box.Text();
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const std::string* hit = nullptr;
+        for (const auto& key : keys) {
+            if (!key.empty() && text.compare(pos, key.size(), key) == 0) {
+                hit = &key;
+                break;
+            }
+        }
+        if (!hit) {
+            ++pos;
+            continue;
+        }
+        const std::string value = embeddedValue(*hit, hourOffset);
+        box.SelStart(static_cast<int>(pos));
+        box.SelLength(static_cast<int>(hit->size()));
+        box.SelText(value);
+        text = box.Text();
+        pos += value.size();
+    }
+}
+
+void PreviewEngine::PrepareMarquees(int16_t iFrame) {
+    frames_->CurrentFrame(iFrame);
+    size_t n = 0;
+    for (int16_t i = 1; i <= frames_->TotalLinesAllowed(); ++i) {
+        frames_->CurrentLineNumber(i);
+        if (frames_->Scrolling()) ++n;
+    }
+    for (size_t k = strips_.size(); k > n; --k) strips_[k - 1]->marquee.TextToScroll("");
+    if (n > 0) (void)strip(n);
+}
+
+void PreviewEngine::setupStrip(PreviewStrip& s, int left, int top, int width, int16_t font,
+                               const std::string& custom, const std::string& rtf) {
+    MarqueeEngine& m = s.marquee;
+    m.AutoHeight = false;
+    m.BorderStyle = 0;
+    m.BackColor = 0;
+    m.ForeColor = 65280;
+    m.DoLoop = false;
+    m.Magnification(static_cast<int16_t>(fonts_.MagTimes()));
+    s.height = fonts_.FontHeight();
+    if (!older()) m.fonts().UseNewFont(displays_.UseNew16x16());
+    if (font == 12)
+        m.CustomFont(custom);
+    else
+        m.FontNum(font);
+    s.left = left;
+    s.top = top;
+    s.width = width;
+    m.setControlSize(width, s.height);
+    m.ColoredText(rtf);
+    s.tag = std::to_string(top * twipsPerPixelY);
+}
+
+void PreviewEngine::DrawFrameText(int16_t iFrame) {
+    frames_->CurrentFrame(iFrame);
+    int y = 0;
+    size_t k = 1;
+    PrepareMarquees(iFrame);
+    frames_->CurrentFrame(iFrame);
+    strip(1).marquee.TextToScroll("");
+    const bool created = !frames_->OverlayFrame() && !screen_.hasBitmap();
+    if (created) screen_.CreateBitmap(screen_.ScaleWidth(), screen_.ScaleHeight());
+    frames_->CurrentLineNumber(1);
+    const bool cellFill = !frames_->Merge();
+    const bool single = singleFrameMode_ != 0 && !older();
+    const int16_t lines = frames_->TotalLinesAllowed();
+    for (int16_t i = 1; i <= lines; ++i) {
+        if (stopRequested_) return;
+        try {
+            frames_->CurrentFrame(iFrame);
+            frames_->CurrentLineNumber(i);
+            box_.TextRTF(frames_->CurrentLineText());
+            LoadLineFont(iFrame, i);
+            ReplaceEmbeddedCommands(box_, displays_.TimeZoneAdjustment());
+            const std::string s = box_.Text();
+            const bool scrolling = frames_->Scrolling();
+            const RichText& rich = box_.rich();
+            if (!s.empty() && (!scrolling || single)) {
+                double x = 0;
+                const RtfAlign align =
+                    rich.alignments.empty() ? RtfAlign::Left : rich.alignments.front();
+                if (align == RtfAlign::Center)
+                    x = screen_.ScaleWidth() / 2.0 - fonts_.TextWidth(s) / 2.0;
+                else if (align == RtfAlign::Right)
+                    x = screen_.ScaleWidth() - fonts_.TextWidth(s);
+                const bool inverse = frames_->Inverse();
+                for (size_t j = 0; j < s.size(); ++j) {
+                    if (stopRequested_) break;
+                    Color letter = j < rich.colors.size() ? rich.colors[j] : 0;
+                    if (letter == 0) letter = 255;  // black letters are shown red
+                    const Color back = inverse ? letter : 0;
+                    const Color fore = inverse ? 0 : letter;
+                    const std::string ch(1, s[j]);
+                    const int cw = fonts_.TextWidth(ch);
+                    if (cellFill) {
+                        screen_.DrawFillColor = back;
+                        screen_.DrawPenColor = back;
+                        screen_.DrawFillStyle = 0;
+                        const int lx = static_cast<int>(roundHalfEven(x));
+                        screen_.DrawRectangle(lx, y, lx + cw, y + fonts_.FontHeight());
+                    }
+                    screen_.DrawFontColor = fore;
+                    screen_.DrawFillColor = fore;
+                    screen_.DrawPenColor = fore;
+                    fonts_.FontColor(fore);
+                    (void)fonts_.DrawLetter(ch, screen_, static_cast<float>(x),
+                                            static_cast<float>(y), false);
+                    x += cw;
+                }
+            } else if (scrolling && !single) {
+                setupStrip(strip(k), 0, y, dispW_, frames_->CurrentLineFont(),
+                           frames_->LineCustomFont(), box_.TextRTF());
+                ++k;
+            }
+            y += fonts_.FontHeight();
+            if (scrolling && single) screen_.DrawLine(0, y - 2, dispW_ - 3, y - 2);
+        } catch (...) {
+            if (created) throw;
+        }
+    }
+}
+
+}  // namespace lumi

@@ -1,0 +1,949 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+
+#include "core/fonts/classFontMaster.h"
+#include "core/commands/clsCommandInterface.h"
+#include "platform/ImageCanvas.h"
+#include "platform/RegAccess.h"
+#include "preview/tests/PreviewTestSupport.h"
+
+namespace lumi::test {
+namespace {
+
+QImage reference(const std::string& text, Color colour, int w, int h, int x = 0) {
+    ImageCanvas canvas(w, h, 0);
+    classFontMaster f;
+    f.LoadFontByNum(0, 0);
+    f.FontColor(colour);
+    f.DrawText(text, canvas, static_cast<float>(x), 0);
+    QImage out(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int xx = 0; xx < w; ++xx) {
+            const Color c = canvas.dot(xx, y);
+            out.setPixel(xx, y, qRgb(colorRed(c), colorGreen(c), colorBlue(c)));
+        }
+    return out;
+}
+
+bool samePixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if ((a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF)) return false;
+    return true;
+}
+
+// The intensities of the brightness stage (transition 2111), one per step.
+std::vector<int32_t> brightnessSteps(const Recorder& rec) {
+    std::vector<int32_t> levels;
+    for (const auto& r : rec.repaints)
+        if (r.effect == 2111 && r.step == r.steps) levels.push_back(r.intensity);
+    return levels;
+}
+
+TEST(PreviewStill, BlackLettersAreShownRed) {
+    SmallDisplay d;
+    d.textFrame(1, {rtfLine("AB", 0)});
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_FALSE(d.engine.IsPlaying());
+    EXPECT_TRUE(samePixels(d.engine.screen().bitmap(), reference("AB", 255, 16, 8)));
+    EXPECT_TRUE(samePixels(d.engine.shown(), reference("AB", 255, 16, 8)));
+}
+
+TEST(PreviewStill, GreenLettersAndInverseLines) {
+    SmallDisplay d;
+    d.textFrame(1, {rtfLine("A", 65280)});
+    d.playfile.CurrentFrame(1);
+    d.playfile.CurrentLineNumber(1);
+    d.playfile.Inverse(true);
+    ASSERT_TRUE(d.engine.Play());
+    const QImage& img = d.engine.screen().bitmap();
+    const QImage ref = reference("A", 65280, 16, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const bool letter = (ref.pixel(x, y) & 0xFFFFFF) != 0;
+            EXPECT_EQ(img.pixel(x, y) & 0xFFFFFF, letter ? 0u : 0x00FF00u) << x << "," << y;
+        }
+    EXPECT_EQ(SmallDisplay::lit(img, 6), 0);
+}
+
+struct AlignCase {
+    const char* name;
+    RtfAlign align;
+    int left;
+};
+class PreviewAlign : public ::testing::TestWithParam<AlignCase> {};
+TEST_P(PreviewAlign, LineStartsWhereItsAlignmentSays) {
+    SmallDisplay d(32, 8);
+    d.textFrame(1, {rtfLine("A", 255, GetParam().align)});
+    ASSERT_TRUE(d.engine.Play());
+    const int width = classFontMaster().TextWidth("A") == 0 ? 6 : 6;
+    EXPECT_TRUE(samePixels(d.engine.screen().bitmap(), reference("A", 255, 32, 8, GetParam().left)))
+        << SmallDisplay::leftmost(d.engine.screen().bitmap()) << " " << width;
+}
+INSTANTIATE_TEST_SUITE_P(Lines, PreviewAlign,
+                         ::testing::Values(AlignCase{"Left", RtfAlign::Left, 0},
+                                           AlignCase{"Centre", RtfAlign::Center, 13},
+                                           AlignCase{"Right", RtfAlign::Right, 26}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(PreviewStill, OverlayFrameDrawsOverThePreviousPicture) {
+    SmallDisplay d(32, 8);
+    d.textFrame(1, {rtfLine("A")});
+    d.textFrame(2, {rtfLine("  B")});
+    d.playfile.CurrentFrame(2);
+    d.playfile.OverlayFrame(true);
+    d.playfile.CurrentLineNumber(1);
+    d.playfile.Merge(true);
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_TRUE(samePixels(d.engine.screen().bitmap(), [] {
+        QImage a = reference("A", 255, 32, 8);
+        const QImage b = reference("B", 255, 32, 8, 12);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 32; ++x)
+                if ((b.pixel(x, y) & 0xFFFFFF) != 0) a.setPixel(x, y, b.pixel(x, y));
+        return a;
+    }()));
+}
+
+// ---- Play loop, loop sections and timing -----------------------------------
+
+struct LoopCase {
+    const char* name;
+    std::vector<std::tuple<int16_t, int16_t, int16_t>> marks;  // frame, prefix, suffix
+    std::vector<int16_t> order;
+};
+class PreviewLoops : public ::testing::TestWithParam<LoopCase> {};
+TEST_P(PreviewLoops, FramesPlayInPlayOrder) {
+    SmallDisplay d;
+    for (int16_t f = 1; f <= 5; ++f) d.textFrame(f, {rtfLine("A")}, 0, 0, 10);
+    for (auto [f, pre, suf] : GetParam().marks) {
+        d.playfile.CurrentFrame(f);
+        d.playfile.PrefixCode(pre);
+        d.playfile.SuffixCode(suf);
+    }
+    std::vector<int16_t> played;
+    d.engine.PlayingFrame = [&](int16_t& f) { played.push_back(f); };
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_EQ(played, GetParam().order);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Sections, PreviewLoops,
+    ::testing::Values(
+        LoopCase{"ThreeTimes", {{2, 20003, 0}, {4, 0, 20001}}, {1, 2, 3, 4, 2, 3, 4, 2, 3, 4, 5}},
+        LoopCase{"Nested",
+                 {{2, 20002, 0}, {3, 20002, 20001}, {4, 0, 20001}},
+                 {1, 2, 3, 3, 4, 2, 3, 3, 4, 5}},
+        LoopCase{"OnceAndNone", {{2, 20001, 0}, {3, 20000, 0}, {4, 0, 20001}}, {1, 2, 3, 4, 5}},
+        LoopCase{"CloseWithoutOpen", {{3, 0, 20001}}, {1, 2, 3, 4, 5}}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+TEST(PreviewLoops, BlankFramesRaiseNoPlayingFrame) {
+    SmallDisplay d;
+    for (int16_t f = 1; f <= 3; ++f) d.textFrame(f, {rtfLine("A")}, 0, 0, 10);
+    d.playfile.CurrentFrame(2);
+    d.playfile.FrameType(0);
+    std::vector<int16_t> played;
+    d.engine.PlayingFrame = [&](int16_t& f) { played.push_back(f); };
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_EQ(played, (std::vector<int16_t>{1, 3}));
+}
+
+struct HoldCase {
+    const char* name;
+    int32_t speed;
+    double delay;
+    std::vector<std::string> waits;
+};
+class PreviewHold : public ::testing::TestWithParam<HoldCase> {};
+TEST_P(PreviewHold, FrameIsHeldForItsScaledDelay) {
+    SmallDisplay d;
+    d.textFrame(1, {rtfLine("A")}, 0, 0, GetParam().delay);
+    d.engine.PreviewSpeed(GetParam().speed);
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_EQ(d.rec.waits(), GetParam().waits);
+}
+INSTANTIATE_TEST_SUITE_P(Speeds, PreviewHold,
+                         ::testing::Values(HoldCase{"ZeroAtMedium", 20, 0, {"wait 150"}},
+                                           HoldCase{"ZeroAtDeathlySlow", 35, 0, {"wait 600"}},
+                                           HoldCase{"ZeroAtSuperFast", 5, 0, {"wait 38"}},
+                                           HoldCase{"FiveAtFast", 10, 5, {"wait 2"}},
+                                           HoldCase{"HundredAtSlow", 30, 100, {"wait 200"}},
+                                           HoldCase{"OutsideTheTable", 15, 1000, {}}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(PreviewTiming, MyIntervalFollowsTheSpeed) {
+    SmallDisplay d;
+    d.engine.PreviewSpeed(PreviewSpeedTypes::SuperFast);
+    EXPECT_DOUBLE_EQ(d.engine.MyInterval(30), 7.5);
+    EXPECT_DOUBLE_EQ(d.engine.MyInterval(8), 5);
+    d.engine.PreviewSpeed(PreviewSpeedTypes::DeathlySlow);
+    EXPECT_DOUBLE_EQ(d.engine.MyInterval(100), 300);
+    d.engine.PreviewSpeed(15);
+    EXPECT_EQ(d.engine.PreviewSpeed(), 15);
+    EXPECT_DOUBLE_EQ(d.engine.MyInterval(100), 5);
+}
+
+TEST(PreviewTiming, NextFrameCutsTheHoldShort) {
+    SmallDisplay d;
+    d.textFrame(1, {rtfLine("A")}, 0, 0, 1000);
+    d.textFrame(2, {rtfLine("B")}, 0, 0, 1000);
+    int sleeps = 0;
+    d.rec.onSleep = [&](int) {
+        if (++sleeps == 1) d.engine.NextFrame();
+    };
+    const auto start = d.rec.clock.steadyNow();
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_EQ(d.rec.waits(), (std::vector<std::string>{"wait 1000", "wait 1000"}));
+    EXPECT_EQ(d.rec.clock.steadyNow() - start, std::chrono::milliseconds(2000));
+}
+
+TEST(PreviewRuns, ResetEndsTheRunAndAPlayDuringARunDoesNotNest) {
+    SmallDisplay d;
+    for (int16_t f = 1; f <= 3; ++f) d.textFrame(f, {rtfLine("A")}, 0, 0, 500);
+    std::vector<int16_t> played;
+    d.engine.PlayingFrame = [&](int16_t& f) { played.push_back(f); };
+    bool nested = true;
+    d.rec.onSleep = [&](int) {
+        nested = d.engine.Play();
+        d.engine.Reset();
+    };
+    ASSERT_TRUE(d.engine.Play(true));
+    EXPECT_FALSE(nested);
+    EXPECT_FALSE(d.engine.IsPlaying());
+    EXPECT_EQ(played, (std::vector<int16_t>{1}));
+}
+
+TEST(PreviewRuns, AFailureEndsTheRunNotPlaying) {
+    SmallDisplay d;
+    d.textFrame(1, {rtfLine("A")});
+    d.engine.setCacheFolder("/proc/no-such-folder/");
+    int16_t frame = -1;
+    EXPECT_FALSE(d.engine.PlayFromFrame(frame));
+    EXPECT_FALSE(d.engine.IsPlaying());
+    EXPECT_FALSE(d.engine.lastError().empty());
+    EXPECT_TRUE(d.engine.Play());
+}
+
+// ---- Entry and exit effects -------------------------------------------------
+
+TEST(PreviewEntry, WipeOnBringsTheColumnsInFromTheLeft) {
+    SmallDisplay d;
+    d.textFrame(1, {rtfLine("AAA")}, 2000, 0, 10);
+    ASSERT_TRUE(d.engine.Play());
+    const QImage full = reference("AAA", 255, 16, 8);
+    // The old (black) picture, then one repaint per column of 2 pixels.
+    ASSERT_GE(d.rec.repaints.size(), 9u);
+    EXPECT_EQ(SmallDisplay::lit(d.rec.repaints[0].image), 0);
+    const QImage first = d.rec.repaints[1].image;
+    EXPECT_EQ(SmallDisplay::lit(first, 2), 0);
+    EXPECT_EQ(SmallDisplay::lit(first, 0, 2), SmallDisplay::lit(full, 0, 2));
+    const QImage middle = d.rec.repaints[4].image;
+    EXPECT_EQ(SmallDisplay::lit(middle, 8), 0);
+    EXPECT_EQ(SmallDisplay::lit(middle, 0, 8), SmallDisplay::lit(full, 0, 8));
+    EXPECT_TRUE(samePixels(d.rec.repaints.back().image, full));
+    const auto waits = d.rec.waits();
+    EXPECT_EQ(std::count(waits.begin(), waits.end(), "wait 10"), 8 + 1);  // 8 columns and the hold
+}
+
+TEST(PreviewEntry, FadeInStepsTheIntensityUp) {
+    SmallDisplay d;
+    d.textFrame(1, {rtfLine("A")}, 11006, 0, 10);
+    ASSERT_TRUE(d.engine.Play());
+    // The seven steps, then the final repaint at the saved intensity.
+    EXPECT_EQ(brightnessSteps(d.rec),
+              (std::vector<int32_t>{-600, -500, -400, -300, -200, -100, 0, 0}));
+    EXPECT_EQ(d.engine.screen().PaintIntensity, 0);
+    EXPECT_TRUE(samePixels(d.rec.repaints.back().image, reference("A", 255, 16, 8)));
+}
+
+TEST(PreviewEntry, LineDropEndsOnTheNewPicture) {
+    SmallDisplay d(16, 16);
+    d.textFrame(1, {rtfLine("AB"), rtfLine("CD")}, 10000, 0, 10);
+    ASSERT_TRUE(d.engine.Play());
+    QImage full(16, 16, QImage::Format_RGB32);
+    full.fill(0);
+    const QImage top = reference("AB", 255, 16, 8), bottom = reference("CD", 255, 16, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) {
+            full.setPixel(x, y, top.pixel(x, y));
+            full.setPixel(x, y + 8, bottom.pixel(x, y));
+        }
+    EXPECT_TRUE(samePixels(d.rec.repaints.back().image, full));
+    // In the middle only the lines that have fallen show.
+    EXPECT_LT(SmallDisplay::lit(d.rec.repaints[d.rec.repaints.size() / 2].image),
+              SmallDisplay::lit(full));
+}
+
+TEST(PreviewEntry, MarqueeBorderOnRunsFor5440Milliseconds) {
+    SmallDisplay d(32, 16);
+    d.textFrame(1, {rtfLine("A")}, 125, 0, 0);
+    ASSERT_TRUE(d.engine.Play());
+    int total = 0;
+    for (const auto& w : d.rec.waits()) total += std::stoi(w.substr(5));
+    EXPECT_EQ(total, 5440 + 150);
+    const QImage& img = d.engine.screen().bitmap();
+    EXPECT_EQ(img.pixel(4, 1) & 0xFFFFFF, 0xFF0000u);  // the red dotted border
+}
+
+TEST(PreviewEntry, BorderOnDrawsTwoRedFrames) {
+    SmallDisplay d(32, 32);
+    d.textFrame(1, {rtfLine("")}, 127, 0, 0);
+    ASSERT_TRUE(d.engine.Play());
+    const QImage& img = d.engine.screen().bitmap();
+    EXPECT_EQ(img.pixel(2, 10) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(img.pixel(8, 12) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(img.pixel(20, 20) & 0xFFFFFF, 0u);
+    EXPECT_EQ(img.pixel(6, 10) & 0xFFFFFF, 0u);  // the black frame between them
+}
+
+struct EffectCase {
+    const char* name;
+    int16_t code;
+};
+class PreviewEntryCodes : public ::testing::TestWithParam<EffectCase> {};
+TEST_P(PreviewEntryCodes, EndsOnTheBuiltPicture) {
+    SmallDisplay d(16, 16);
+    d.textFrame(1, {rtfLine("AB"), rtfLine("CD")}, GetParam().code, 0, 10);
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_TRUE(samePixels(d.rec.repaints.back().image, d.engine.screen().bitmap()));
+    EXPECT_GT(SmallDisplay::lit(d.rec.repaints.back().image), 0);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Codes, PreviewEntryCodes,
+    ::testing::Values(
+        EffectCase{"NoEffect", 0}, EffectCase{"RevealFromMiddle", 5}, EffectCase{"Checker", 114},
+        EffectCase{"DropOn", 115}, EffectCase{"Jaws", 117}, EffectCase{"ScanHorizontal", 118},
+        EffectCase{"Paint", 119}, EffectCase{"Shoot", 120}, EffectCase{"Venetian", 121},
+        EffectCase{"ScanVertical", 123}, EffectCase{"Pulse", 124}, EffectCase{"LineWipe", 126},
+        EffectCase{"BarrelVertical", 128}, EffectCase{"BarrelHorizontal", 129},
+        EffectCase{"Jump", 1000}, EffectCase{"ScrollLeft", 5000}, EffectCase{"Twinkle", 12005}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+class PreviewExitCodes : public ::testing::TestWithParam<EffectCase> {};
+TEST_P(PreviewExitCodes, EndsBlack) {
+    SmallDisplay d(16, 16);
+    d.textFrame(1, {rtfLine("AB"), rtfLine("CD")}, 0, GetParam().code, 10);
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_EQ(SmallDisplay::lit(d.rec.repaints.back().image), 0);
+    EXPECT_EQ(SmallDisplay::lit(d.engine.screen().bitmap()), 0);
+    EXPECT_EQ(d.engine.screen().PaintIntensity, 0);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Codes, PreviewExitCodes,
+    ::testing::Values(EffectCase{"RevealToMiddle", 10}, EffectCase{"Checker", 114},
+                      EffectCase{"Jaws", 117}, EffectCase{"ScanHorizontal", 118},
+                      EffectCase{"Shoot", 120}, EffectCase{"ScanVertical", 123},
+                      EffectCase{"Pulse", 124}, EffectCase{"MarqueeBorder", 125},
+                      EffectCase{"LineWipe", 126}, EffectCase{"BarrelVertical", 128},
+                      EffectCase{"BarrelHorizontal", 129}, EffectCase{"Jump", 1000},
+                      EffectCase{"Wipe", 2000}, EffectCase{"LineDrop", 10000},
+                      EffectCase{"FadeOut", 11006}, EffectCase{"Twinkle", 12005}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+// Hand-drawn stages: the first repaint shows the old (black) picture or, for
+// the barrels, the new one in place; some repaint in the middle shows part of
+// the change; the last shows the end picture.
+struct StageCase {
+    const char* name;
+    int16_t code;
+    bool inPlace;
+};
+class PreviewStages : public ::testing::TestWithParam<StageCase> {};
+TEST_P(PreviewStages, EntryFirstMiddleAndLastStep) {
+    SmallDisplay d(32, 16);
+    d.textFrame(1, {rtfLine("######"), rtfLine("######")}, GetParam().code, 0, 10);
+    ASSERT_TRUE(d.engine.Play());
+    const auto& r = d.rec.repaints;
+    ASSERT_GE(r.size(), 3u);
+    const QImage& last = r.back().image;
+    const int full = SmallDisplay::lit(last);
+    EXPECT_EQ(SmallDisplay::lit(r.front().image), GetParam().inPlace ? full : 0);
+    bool middle = false;
+    for (size_t i = 1; i + 1 < r.size(); ++i)
+        middle = middle || (!samePixels(r[i].image, last) && SmallDisplay::lit(r[i].image) > 0);
+    EXPECT_TRUE(middle);
+    EXPECT_TRUE(samePixels(last, d.engine.screen().bitmap()));
+}
+TEST_P(PreviewStages, ExitFirstMiddleAndLastStep) {
+    SmallDisplay d(32, 16);
+    d.textFrame(1, {rtfLine("######"), rtfLine("######")}, 0, GetParam().code, 10);
+    ASSERT_TRUE(d.engine.Play());
+    const auto& r = d.rec.repaints;
+    ASSERT_GE(r.size(), 3u);
+    const int full = SmallDisplay::lit(r.front().image);
+    EXPECT_GT(full, 0);
+    bool middle = false;
+    for (size_t i = 1; i + 1 < r.size(); ++i) {
+        const int n = SmallDisplay::lit(r[i].image);
+        middle = middle || (n > 0 && !samePixels(r[i].image, r.front().image));
+    }
+    EXPECT_TRUE(middle);
+    EXPECT_EQ(SmallDisplay::lit(r.back().image), 0);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Codes, PreviewStages,
+    ::testing::Values(StageCase{"Jaws", 117, false}, StageCase{"ScanHorizontal", 118, false},
+                      StageCase{"Shoot", 120, false}, StageCase{"ScanVertical", 123, false},
+                      StageCase{"LineWipe", 126, false}, StageCase{"BarrelVertical", 128, true},
+                      StageCase{"BarrelHorizontal", 129, true}, StageCase{"Wipe", 2000, false},
+                      StageCase{"LineDrop", 10000, false}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+TEST(PreviewExit, WipeOffBlanksColumnByColumn) {
+    SmallDisplay d;
+    d.textFrame(1, {rtfLine("AAA")}, 0, 2000, 10);
+    ASSERT_TRUE(d.engine.Play());
+    const QImage full = reference("AAA", 255, 16, 8);
+    // The entry repaint, then one per column of the exit.
+    const QImage middle = d.rec.repaints[4].image;
+    EXPECT_EQ(SmallDisplay::lit(middle, 0, 8), 0);
+    EXPECT_EQ(SmallDisplay::lit(middle, 8), SmallDisplay::lit(full, 8));
+}
+
+TEST(PreviewExit, FadeOutDimsInFiveSteps) {
+    SmallDisplay d;
+    d.textFrame(1, {rtfLine("A")}, 0, 11006, 10);
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_EQ(brightnessSteps(d.rec), (std::vector<int32_t>{-100, -200, -300, -400, -500}));
+}
+
+TEST(PreviewExit, EndLoopLeavesABlackBitmapUnshown) {
+    SmallDisplay d;
+    d.textFrame(1, {rtfLine("A")}, 0, 20001, 10);
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_EQ(SmallDisplay::lit(d.engine.screen().bitmap()), 0);
+    EXPECT_GT(SmallDisplay::lit(d.engine.shown()), 0);
+}
+
+// ---- Scrolling lines ---------------------------------------------------------
+
+TEST(PreviewScrolling, LinesScrollOneAfterAnotherAndAreHiddenAfterwards) {
+    SmallDisplay d;
+    d.textFrame(1, {rtfLine("AB"), rtfLine("CD")}, 0, 0, 0);
+    d.playfile.CurrentFrame(1);
+    for (int16_t l = 1; l <= 2; ++l) {
+        d.playfile.CurrentLineNumber(l);
+        d.playfile.Scrolling(true);
+    }
+    std::vector<std::pair<int, bool>> seen;  // strip tops while running
+    d.rec.onSleep = [&](int ms) {
+        if (ms != 10) return;
+        for (auto& s : d.engine.strips())
+            if (s->visible) seen.emplace_back(s->top, true);
+    };
+    ASSERT_TRUE(d.engine.Play());
+    ASSERT_GE(d.engine.strips().size(), 2u);
+    for (auto& s : d.engine.strips()) EXPECT_FALSE(s->visible);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front().first, 0);
+    EXPECT_EQ(seen.back().first, 8);
+    // 16 + 12 pixels at 4 dots a tick: 8 ticks for each line (the last leaves).
+    const auto waits = d.rec.waits();
+    EXPECT_EQ(std::count(waits.begin(), waits.end(), "wait 10"), 16);
+    EXPECT_EQ(waits.back(), "wait 150");
+    EXPECT_EQ(SmallDisplay::lit(d.engine.screen().bitmap()),
+              0);  // scrolling lines are not drawn in place
+}
+
+TEST(PreviewScrolling, SpeedOutOfRangeStillMoves) {
+    SmallDisplay d;
+    d.engine.displays().ScrollingTextSpeed(0);
+    d.engine.PreviewSpeed(15);
+    d.textFrame(1, {rtfLine("AB")}, 0, 0, 0);
+    d.playfile.CurrentFrame(1);
+    d.playfile.CurrentLineNumber(1);
+    d.playfile.Scrolling(true);
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_FALSE(d.engine.IsPlaying());
+}
+
+TEST(PreviewScrolling, CompositeShowsTheStripOverThePicture) {
+    SmallDisplay d;
+    d.textFrame(1, {rtfLine("A")}, 0, 0, 0);
+    d.playfile.CurrentFrame(1);
+    d.playfile.CurrentLineNumber(1);
+    d.playfile.Scrolling(true);
+    int litMid = 0;
+    int ticks = 0;
+    d.rec.onSleep = [&](int ms) {
+        if (ms == 10 && ++ticks == 3) litMid = SmallDisplay::lit(d.engine.composite());
+    };
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_GT(litMid, 0);
+}
+
+TEST(PreviewScrolling, PauseHaltsTheLineWhereItIs) {
+    SmallDisplay d;
+    d.textFrame(1, {rtfLine("AB")}, 0, 0, 0);
+    d.playfile.CurrentFrame(1);
+    d.playfile.CurrentLineNumber(1);
+    d.playfile.Scrolling(true);
+    int ticks = 0, pausedWaits = 0;
+    double heldAt = 0;
+    bool moved = false;
+    d.rec.onSleep = [&](int ms) {
+        PreviewStrip& s = *d.engine.strips()[0];
+        if (ms == 10 && ++ticks == 2) {
+            d.engine.Pause();
+            heldAt = s.marquee.stripLeft();
+        } else if (ms == 50) {
+            moved = moved || s.marquee.stripLeft() != heldAt;
+            if (++pausedWaits == 3) d.engine.Pause();
+        }
+    };
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_EQ(pausedWaits, 3);
+    EXPECT_FALSE(moved);
+    EXPECT_FALSE(d.engine.IsPlaying());
+}
+
+// ---- Embedded values -------------------------------------------------------
+
+class PreviewEmbedded : public ::testing::Test {
+  protected:
+    void SetUp() override { setClock(&d.rec.clock); }
+    void TearDown() override { setClock(nullptr); }
+    SmallDisplay d{48, 8};
+};
+
+TEST_F(PreviewEmbedded, TimeKeyShowsTheShiftedTime) {
+    setLocalTime(d.rec.clock, 14, 5);
+    d.engine.displays().TimeZoneAdjustment(-1);
+    d.textFrame(1, {rtfLine("|hm|X")}, 0, 0, 0);
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_TRUE(samePixels(d.engine.screen().bitmap(), reference("1305X", 255, 48, 8)));
+}
+
+TEST_F(PreviewEmbedded, AValueHoldingItsOwnKeyEndsAndCountersStay) {
+    d.textFrame(1, {rtfLine("##CCR05")}, 0, 0, 0);
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_TRUE(samePixels(d.engine.screen().bitmap(), reference("##CCR05", 255, 48, 8)));
+}
+
+TEST_F(PreviewEmbedded, OlderBuildShowsItsOwnTemperature) {
+    SmallDisplay old(48, 8, PreviewBuild::Older);
+    old.textFrame(1, {rtfLine("##C")}, 0, 0, 0);
+    ASSERT_TRUE(old.engine.Play());
+    EXPECT_TRUE(samePixels(old.engine.screen().bitmap(), reference("33C", 255, 48, 8)));
+}
+
+TEST_F(PreviewEmbedded, VariableKeyShowsTheStoredText) {
+    clsCommandInterface keys;
+    keys.sCommandBytesByKey("VBL001", std::string("\x1e") + "A");
+    ASSERT_TRUE(keys.Flush());
+    SetRegValue("Lumicue3", "Variables", "VBL001", "OK");
+    d.textFrame(1, {rtfLine("VBL001!")}, 0, 0, 0);
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_TRUE(samePixels(d.engine.screen().bitmap(), reference("OK!", 255, 48, 8)));
+}
+
+// ---- Single-frame runs and cache files --------------------------------------
+
+TEST(PreviewCache, CaptureRunLeavesOneBitmapPerFrame) {
+    QTemporaryDir dir;
+    SmallDisplay d;
+    d.engine.setCacheFolder(dir.path().toStdString() + "/");
+    d.textFrame(1, {rtfLine("A")}, 2000, 2000, 1000);
+    d.textFrame(2, {rtfLine("B")}, 0, 0, 1000);
+    d.textFrame(3, {rtfLine("C")}, 0, 0, 1000);
+    int16_t start = -9999;
+    ASSERT_TRUE(d.engine.PlayFromFrame(start));
+    EXPECT_EQ(start, 1);
+    EXPECT_TRUE(d.rec.waits().empty());
+    EXPECT_FALSE(d.engine.IsPlaying());
+    const char* letters[] = {"A", "B", "C"};
+    for (int f = 1; f <= 3; ++f) {
+        QImage img(QString::fromStdString(previewCacheFileName(dir.path().toStdString() + "/", f)));
+        ASSERT_FALSE(img.isNull()) << f;
+        EXPECT_TRUE(samePixels(img, reference(letters[f - 1], 255, 16, 8))) << f;
+    }
+    d.playfile.CurrentFrame(1);
+    EXPECT_EQ(d.playfile.PrefixCode(), 2000);
+    EXPECT_EQ(d.playfile.SuffixCode(), 2000);
+}
+
+TEST(PreviewCache, OneFrameRunDrawsThatFrameAlone) {
+    QTemporaryDir dir;
+    SmallDisplay d;
+    d.engine.setCacheFolder(dir.path().toStdString() + "/");
+    for (int16_t f = 1; f <= 3; ++f) d.textFrame(f, {rtfLine("A")}, 0, 0, 10);
+    int16_t start = -2;
+    ASSERT_TRUE(d.engine.PlayFromFrame(start));
+    EXPECT_EQ(start, 2);
+    EXPECT_TRUE(QFile::exists(
+        QString::fromStdString(previewCacheFileName(dir.path().toStdString() + "/", 2))));
+    EXPECT_FALSE(QFile::exists(
+        QString::fromStdString(previewCacheFileName(dir.path().toStdString() + "/", 1))));
+    EXPECT_FALSE(QFile::exists(
+        QString::fromStdString(previewCacheFileName(dir.path().toStdString() + "/", 3))));
+}
+
+TEST(PreviewCache, ScrollingLinesAreDrawnInPlaceWithAMark) {
+    QTemporaryDir dir;
+    SmallDisplay d(16, 8);
+    d.engine.setCacheFolder(dir.path().toStdString() + "/");
+    d.textFrame(1, {rtfLine("A")}, 0, 0, 10);
+    d.playfile.CurrentFrame(1);
+    d.playfile.CurrentLineNumber(1);
+    d.playfile.Scrolling(true);
+    int16_t start = -1;
+    ASSERT_TRUE(d.engine.PlayFromFrame(start));
+    const QImage& img = d.engine.screen().bitmap();
+    EXPECT_EQ(img.pixel(10, 6) & 0xFFFFFF,
+              0xFF0000u);  // the mark two pixels above the line's bottom
+    EXPECT_EQ(img.pixel(14, 6) & 0xFFFFFF, 0u);
+}
+
+TEST(PreviewCache, CacheFolderIsPrivate) {
+    const std::string folder = previewCacheFolder();
+    ASSERT_FALSE(folder.empty());
+    const auto perms = std::filesystem::status(folder).permissions();
+    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
+    EXPECT_EQ(previewCacheFileName(folder, 12), folder + "lumicue12.bmp");
+}
+
+// ---- Command files -----------------------------------------------------------
+
+class PreviewCommandFiles : public ::testing::Test {
+  protected:
+    std::string write(const std::string& bytes) {
+        const std::string name = dir.path().toStdString() + "/frame" + std::to_string(++n) + ".cmd";
+        std::ofstream(name, std::ios::binary) << bytes;
+        return name;
+    }
+    void frame(int16_t f, const std::string& bytes) {
+        if (d.playfile.TotalFrames() < f) d.playfile.TotalFrames(f);
+        d.playfile.CurrentFrame(f);
+        d.playfile.FrameType(4);
+        d.playfile.DelayTime(10);
+        d.playfile.commandfile(write(bytes));
+    }
+    QTemporaryDir dir;
+    int n = 0;
+    SmallDisplay d{32, 16};
+};
+
+TEST_F(PreviewCommandFiles, GreenTextAtThePositionGiven) {
+    frame(1, std::string("\x07") + "AB");
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_TRUE(
+        samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8), reference("AB", 65280, 32, 8)));
+}
+
+TEST_F(PreviewCommandFiles, CentreCollectsTheTextAndCentresIt) {
+    frame(1, std::string("\x0F") + "AB" + "\x0F");
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_TRUE(
+        samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8), reference("AB", 255, 32, 8, 10)));
+}
+
+TEST_F(PreviewCommandFiles, LineFeedMovesDownByTheFontHeight) {
+    frame(1, std::string("A\x0A\x0D") + "B");
+    ASSERT_TRUE(d.engine.Play());
+    const QImage& img = d.engine.screen().bitmap();
+    EXPECT_TRUE(samePixels(img.copy(0, 0, 32, 8), reference("A", 255, 32, 8)));
+    EXPECT_TRUE(samePixels(img.copy(0, 8, 32, 8), reference("B", 255, 32, 8)));
+}
+
+TEST_F(PreviewCommandFiles, PositionAndCentreOnSign) {
+    frame(1, std::string("\x13") + "0203" + "A");
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_TRUE(
+        samePixels(d.engine.screen().bitmap().copy(16, 8, 16, 8), reference("A", 255, 16, 8)));
+    frame(1, std::string("\x05") + "A" + "\x05");
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_TRUE(
+        samePixels(d.engine.screen().bitmap().copy(0, 4, 32, 8), reference("A", 255, 32, 8, 13)));
+}
+
+TEST_F(PreviewCommandFiles, TimesFromTheClock) {
+    setLocalTime(d.rec.clock, 0, 30);
+    setClock(&d.rec.clock);
+    frame(1, std::string("\x14") + "\x0A\x0D" + "\x1e\x14");
+    const bool ok = d.engine.Play();
+    setClock(nullptr);
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(
+        samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8), reference("12:30", 255, 32, 8)));
+    EXPECT_TRUE(
+        samePixels(d.engine.screen().bitmap().copy(0, 8, 32, 8), reference("0030", 255, 32, 8)));
+}
+
+TEST_F(PreviewCommandFiles, ScrollingItemSetsUpAStripAndLeavesThePosition) {
+    frame(1, std::string("\x1b") + "000103HI" + "\x1b" + "B");
+    int widest = 0;
+    d.rec.onSleep = [&](int ms) {
+        if (ms != 10) return;
+        for (auto& s : d.engine.strips())
+            if (s->visible) {
+                widest = std::max(widest, s->width);
+                EXPECT_EQ(s->left, 8);
+            }
+    };
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_EQ(widest, 24);
+    EXPECT_TRUE(
+        samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8), reference("B", 255, 32, 8)));
+}
+
+TEST_F(PreviewCommandFiles, StartWithCurrentFrameDrawsOverThePrevious) {
+    frame(1, "A");
+    frame(2, std::string("\x1e\x01") + "\x13" + "0102" + "B");
+    ASSERT_TRUE(d.engine.Play());
+    QImage both = reference("A", 255, 32, 8);
+    const QImage b = reference("B", 255, 32, 8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 8; x < 32; ++x) both.setPixel(x, y, b.pixel(x, y));
+    EXPECT_TRUE(samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8), both));
+}
+
+TEST_F(PreviewCommandFiles, CaptureRunWritesTheCacheFile) {
+    d.engine.setCacheFolder(dir.path().toStdString() + "/");
+    frame(1, std::string("\x12") + "C");
+    int16_t start = -9999;
+    ASSERT_TRUE(d.engine.PlayFromFrame(start));
+    QImage img(QString::fromStdString(previewCacheFileName(dir.path().toStdString() + "/", 1)));
+    ASSERT_FALSE(img.isNull());
+    EXPECT_TRUE(samePixels(img.copy(0, 0, 32, 8), reference("C", 255, 32, 8)));
+}
+
+TEST_F(PreviewCommandFiles, AStopDuringADelayEndsTheFrame) {
+    frame(1, std::string("A") + "\x1e\x04" + "1000" + "\x1b" + "000104HI" + "\x1b" + "B");
+    d.rec.onSleep = [&](int ms) {
+        if (ms == 1000) d.engine.Reset();
+    };
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_TRUE(
+        samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8), reference("A", 255, 32, 8)));
+    for (auto& s : d.engine.strips()) EXPECT_FALSE(s->visible);
+    EXPECT_EQ(d.rec.waits(), (std::vector<std::string>{"wait 1000"}));
+}
+
+TEST_F(PreviewCommandFiles, AFailingStepIsReportedAndTheWalkGoesOn) {
+    frame(1, std::string("A") + "\x1e" + "w" + "0x0000032008" + "B");
+    std::vector<std::string> errors;
+    d.engine.ErrorOccurred = [&](int16_t& f, std::string& m) {
+        EXPECT_EQ(f, 1);
+        errors.push_back(m);
+    };
+    ASSERT_TRUE(d.engine.Play());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("Error in Template CMD # 2 ", 0), 0u) << errors[0];
+}
+
+TEST_F(PreviewCommandFiles, PictureItemLandsAtTheTopLeftCorner) {
+    QImage pic(16, 8, QImage::Format_RGB32);
+    pic.fill(qRgb(0, 0, 0));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) pic.setPixel(x, y, qRgb(255, 0, 0));
+    const QString file = dir.path() + "/half.bmp";
+    ASSERT_TRUE(pic.save(file));
+    frame(1, std::string("\x1eY") + "000000015007016008" + file.toStdString() + "\x1eY");
+    std::vector<std::string> errors;
+    d.engine.ErrorOccurred = [&](int16_t&, std::string& m) { errors.push_back(m); };
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_TRUE(errors.empty());
+    const QImage& img = d.engine.screen().bitmap();
+    EXPECT_GT(SmallDisplay::lit(img, 0, 8, 0, 8), 0);
+    EXPECT_EQ(SmallDisplay::lit(img, 8), 0);
+    EXPECT_EQ(SmallDisplay::lit(img, 0, 32, 8), 0);
+}
+
+TEST_F(PreviewCommandFiles, DatesTemperaturesAndFontsOnAWideDisplay) {
+    SmallDisplay wide(96, 8);
+    setLocalTime(wide.rec.clock, 15, 7);
+    setClock(&wide.rec.clock);
+    struct Case {
+        std::string bytes;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {std::string("\x04") + "1", "03/05/26"},
+        {std::string("\x04") + "4", "Mar 05"},
+        {std::string("\x04") + "9", "Thursday"},
+        {std::string("\x06"), std::string("75") + char(127) + "F"},
+        {std::string("\x03"), std::string("20") + char(127) + "C"},
+        {std::string("\x1c") + "9" + "A", "A"},  // font 0 on a display 8 dots high
+    };
+    for (const auto& c : cases) {
+        wide.playfile.CurrentFrame(1);
+        wide.playfile.FrameType(4);
+        wide.playfile.DelayTime(10);
+        wide.playfile.commandfile(write(c.bytes));
+        ASSERT_TRUE(wide.engine.Play());
+        EXPECT_TRUE(samePixels(wide.engine.screen().bitmap(), reference(c.shown, 255, 96, 8)))
+            << c.shown;
+    }
+    setClock(nullptr);
+}
+
+TEST_F(PreviewCommandFiles, TransparentLettersKeepTheirCells) {
+    // "B" drawn over "A" at the same place: with clearing only B shows,
+    // transparent letters leave A's dots.
+    frame(1, std::string("A\x0D") + "B");
+    ASSERT_TRUE(d.engine.Play());
+    const QImage cleared = d.engine.screen().bitmap().copy(0, 0, 32, 8);
+    frame(1, std::string("A\x0D\x1f") + "B");
+    ASSERT_TRUE(d.engine.Play());
+    const QImage kept = d.engine.screen().bitmap().copy(0, 0, 32, 8);
+    EXPECT_TRUE(samePixels(cleared, reference("B", 255, 32, 8)));
+    EXPECT_GT(SmallDisplay::lit(kept), SmallDisplay::lit(cleared));
+}
+
+TEST_F(PreviewCommandFiles, OlderBuildShowsNoContent) {
+    SmallDisplay old(32, 16, PreviewBuild::Older);
+    old.playfile.CurrentFrame(1);
+    old.playfile.FrameType(4);
+    old.playfile.DelayTime(0);
+    old.playfile.commandfile(write("AB"));
+    ASSERT_TRUE(old.engine.Play());
+    EXPECT_EQ(SmallDisplay::lit(old.engine.screen().bitmap()), 0);
+    EXPECT_TRUE(old.rec.waits().empty());  // a delay of 0 is not held
+}
+
+TEST(PreviewOlder, WaitsAreNotScaledAndEffectDelaysAreThePlainTable) {
+    SmallDisplay d(16, 8, PreviewBuild::Older);
+    d.engine.PreviewSpeed(PreviewSpeedTypes::Slow);
+    d.textFrame(1, {rtfLine("A")}, 0, 5000, 100);
+    ASSERT_TRUE(d.engine.Play());
+    ASSERT_FALSE(d.rec.waits().empty());
+    EXPECT_EQ(d.rec.waits().front(), "wait 100");
+    EXPECT_EQ(d.rec.repaints.front().delay, 0);  // "No Effect" has no minimum delay
+    EXPECT_EQ(d.rec.repaints.back().delay, 38);  // nor follows the speed
+}
+
+// ---- Picture frames ------------------------------------------------------------
+
+TEST(PreviewPicture, GraphicFrameShowsThePictureAsDots) {
+    QTemporaryDir dir;
+    QImage pic(16, 8, QImage::Format_RGB32);
+    pic.fill(qRgb(0, 0, 0));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) pic.setPixel(x, y, qRgb(255, 0, 0));
+    const QString file = dir.path() + "/half.bmp";
+    ASSERT_TRUE(pic.save(file));
+    SmallDisplay d;
+    d.playfile.CurrentFrame(1);
+    d.playfile.FrameType(1);
+    d.playfile.DelayTime(10);
+    d.playfile.PicturefileName(file.toStdString());
+    d.playfile.PictureFileDisplay(0);
+    ASSERT_TRUE(d.engine.Play());
+    const QImage& img = d.engine.screen().bitmap();
+    EXPECT_GT(SmallDisplay::lit(img, 0, 8), 0);
+    EXPECT_EQ(SmallDisplay::lit(img, 8), 0);
+}
+
+TEST(PreviewPicture, AviNameMarksAMovieWithoutExit) {
+    SmallDisplay d;
+    d.playfile.CurrentFrame(1);
+    d.playfile.FrameType(1);
+    d.playfile.SuffixCode(2000);
+    d.playfile.PicturefileName("missing.avi");
+    ASSERT_TRUE(d.engine.Play());
+    d.playfile.CurrentFrame(1);
+    EXPECT_EQ(d.playfile.PictureFileType(), 1);
+    EXPECT_TRUE(d.engine.movieShown());
+    EXPECT_EQ(d.rec.repaints.size(), 0u);
+}
+
+// A movie of three red pictures of 16 x 8, made by ffmpeg.
+std::string makeMovie(const QString& dir) {
+    const std::string raw((16 * 8 * 3) * 3, '\0');
+    std::string frames;
+    for (int i = 0; i < 16 * 8 * 3 * 3; ++i) frames += (i % 3 == 0) ? '\xff' : '\0';
+    (void)raw;
+    const std::string rgb = dir.toStdString() + "/frames.rgb";
+    std::ofstream(rgb, std::ios::binary) << frames;
+    const std::string out = dir.toStdString() + "/red.avi";
+    const std::string cmd =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo -pix_fmt rgb24 -s 16x8 -r 10 "
+        "-i '" +
+        rgb + "' -c:v rawvideo -pix_fmt bgr24 '" + out + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    return out;
+}
+
+TEST(PreviewMovie, EachPictureShowsForTheFrameDelayThenTheHold) {
+    QTemporaryDir dir;
+    const std::string movie = makeMovie(dir.path());
+    SmallDisplay d;
+    d.playfile.CurrentFrame(1);
+    d.playfile.FrameType(1);
+    d.playfile.DelayTime(50);
+    d.playfile.PicturefileName(movie);
+    int lit = 0;
+    d.rec.onSleep = [&](int) { lit = std::max(lit, SmallDisplay::lit(d.engine.composite())); };
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_EQ(d.rec.waits(),
+              (std::vector<std::string>{"wait 100", "wait 100", "wait 100", "wait 50"}));
+    EXPECT_GT(lit, 0);
+    EXPECT_TRUE(d.engine.movieShown());
+
+    SmallDisplay fixed;
+    fixed.engine.settings().AVIFixedDelay(true);
+    fixed.engine.settings().AVIDelay(30);
+    fixed.playfile.CurrentFrame(1);
+    fixed.playfile.FrameType(3);
+    fixed.playfile.DelayTime(3000);
+    fixed.playfile.PicturefileName(movie);
+    ASSERT_TRUE(fixed.engine.Play());
+    EXPECT_EQ(fixed.rec.waits(),
+              (std::vector<std::string>{"wait 30", "wait 30", "wait 30", "wait 3000"}));
+}
+
+// ---- Display setup -------------------------------------------------------------
+
+TEST(PreviewSetup, DisplaySizeIsReportedInTwips) {
+    SmallDisplay d(96, 16);
+    float w = 0, h = 0;
+    d.engine.DisplaySize = [&](float& tw, float& th) {
+        w = tw;
+        h = th;
+    };
+    d.engine.Magnification(4);
+    EXPECT_FLOAT_EQ(w, 5760);
+    EXPECT_FLOAT_EQ(h, 960);
+    d.engine.Magnification(0);
+    EXPECT_EQ(d.engine.fonts().MagTimes(), 1);
+    EXPECT_EQ(d.engine.displayWidthPixels(), 96);
+}
+
+TEST(PreviewSetup, ANewDisplayNumberWaitsForTheNextSetup) {
+    SmallDisplay d(16, 8);
+    const int16_t other = d.engine.displays().AddNewDisplay("Other");
+    d.engine.displays().CurrentDisplayNumber(other);
+    d.engine.displays().DisplayWidth(40);
+    d.engine.displays().DisplayHeight(16);
+    d.engine.DisplayNum(other);
+    EXPECT_EQ(d.engine.displayWidthPixels(), 16);
+    d.engine.Magnification(1);
+    EXPECT_EQ(d.engine.displayWidthPixels(), 40);
+    EXPECT_EQ(d.engine.displayHeightPixels(), 16);
+}
+
+TEST(PreviewEntry, ResetDuringPulseOnStillShowsTheFrame) {
+    SmallDisplay d;
+    d.textFrame(1, {rtfLine("A")}, 124, 0, 10);
+    d.rec.onSleep = [&](int ms) {
+        if (ms == 100) d.engine.Reset();
+    };
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_FALSE(d.engine.IsPlaying());
+    EXPECT_EQ(d.engine.screen().PaintIntensity, 0);
+    EXPECT_EQ(d.rec.waits(), (std::vector<std::string>{"wait 100"}));
+    // Repainted at the intensity the pulses stopped at.
+    EXPECT_EQ(d.rec.repaints.back().intensity, -400);
+    EXPECT_EQ(SmallDisplay::lit(d.rec.repaints.back().image),
+              SmallDisplay::lit(reference("A", 255, 16, 8)));
+}
+
+}  // namespace
+}  // namespace lumi::test
