@@ -290,25 +290,15 @@ void PreviewEngine::WaitScaled(int32_t ms) {
         WaitMilliseconds(ms);
         return;
     }
-    switch (speed_) {
-        case PreviewSpeedTypes::DeathlySlow:
-            WaitMilliseconds(ms * 4);
-            break;
-        case PreviewSpeedTypes::Slow:
-            WaitMilliseconds(ms * 2);
-            break;
-        case PreviewSpeedTypes::Medium:
-            WaitMilliseconds(ms);
-            break;
-        case PreviewSpeedTypes::Fast:
-            WaitMilliseconds(static_cast<int32_t>(roundHalfEven(ms / 2.0)));
-            break;
-        case PreviewSpeedTypes::SuperFast:
-            WaitMilliseconds(static_cast<int32_t>(roundHalfEven(ms / 4.0)));
-            break;
-        default:
-            break;
-    }
+    // The speed is read again before each test: a speed changed during one
+    // wait to one tested later adds that speed's wait.
+    if (speed_ == PreviewSpeedTypes::DeathlySlow) WaitMilliseconds(ms * 4);
+    if (speed_ == PreviewSpeedTypes::Slow) WaitMilliseconds(ms * 2);
+    if (speed_ == PreviewSpeedTypes::Medium) WaitMilliseconds(ms);
+    if (speed_ == PreviewSpeedTypes::Fast)
+        WaitMilliseconds(static_cast<int32_t>(roundHalfEven(ms / 2.0)));
+    if (speed_ == PreviewSpeedTypes::SuperFast)
+        WaitMilliseconds(static_cast<int32_t>(roundHalfEven(ms / 4.0)));
 }
 
 void PreviewEngine::WaitWhilePaused() {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/fonts/classFontMaster.h"
 #include "core/commands/clsCommandInterface.h"
+#include "core/fonts/classFontMaster.h"
 #include "platform/ImageCanvas.h"
 #include "platform/RegAccess.h"
 #include "preview/tests/PreviewTestSupport.h"
@@ -187,6 +187,30 @@ TEST(PreviewTiming, MyIntervalFollowsTheSpeed) {
     d.engine.PreviewSpeed(15);
     EXPECT_EQ(d.engine.PreviewSpeed(), 15);
     EXPECT_DOUBLE_EQ(d.engine.MyInterval(100), 5);
+}
+
+TEST(PreviewTiming, SpeedChangedDuringAWaitAddsTheLaterSpeedsWait) {
+    SmallDisplay d;
+    d.textFrame(1, {rtfLine("A")}, 0, 0, 100);
+    d.engine.PreviewSpeed(PreviewSpeedTypes::DeathlySlow);
+    bool changed = false;
+    d.rec.onSleep = [&](int) {
+        if (!changed) d.engine.PreviewSpeed(PreviewSpeedTypes::Fast);
+        changed = true;
+    };
+    const auto start = d.rec.clock.steadyNow();
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_EQ(d.rec.waits(), (std::vector<std::string>{"wait 400", "wait 50"}));
+    EXPECT_EQ(d.rec.clock.steadyNow() - start, std::chrono::milliseconds(450));
+}
+
+TEST(PreviewTiming, SpeedChangedToOneTestedEarlierAddsNoWait) {
+    SmallDisplay d;
+    d.textFrame(1, {rtfLine("A")}, 0, 0, 100);
+    d.engine.PreviewSpeed(PreviewSpeedTypes::Fast);
+    d.rec.onSleep = [&](int) { d.engine.PreviewSpeed(PreviewSpeedTypes::Slow); };
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_EQ(d.rec.waits(), (std::vector<std::string>{"wait 50"}));
 }
 
 TEST(PreviewTiming, NextFrameCutsTheHoldShort) {
