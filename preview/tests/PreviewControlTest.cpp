@@ -107,13 +107,20 @@ TEST(PreviewControl, OlderBuildStartsANormalRunForACaptureRequest) {
     EXPECT_EQ(spy.count(), 3);
 }
 
-TEST(PreviewControl, HostsBindLateByProgId) {
+// Loads and registers a component module, then creates `progId` from the registry.
+void createByProgId(const QString& modulePath, const char* progId, std::unique_ptr<QObject>& out) {
     QString error;
-    com::ComModule* module = com::loadModule(QStringLiteral(LUMI_PREVIEW_MODULE), &error);
+    com::ComModule* module = com::loadModule(modulePath, &error);
     ASSERT_TRUE(module) << error.toStdString();
-    ASSERT_EQ(module->DllRegisterServer(QStringLiteral(LUMI_PREVIEW_MODULE)), com::kComOk);
-    std::unique_ptr<QObject> control = com::CreateObject("kvPreview4_2.kvPreviewControl", &error);
-    ASSERT_TRUE(control) << error.toStdString();
+    ASSERT_EQ(module->DllRegisterServer(modulePath), com::kComOk);
+    out = com::CreateObject(progId, &error);
+    ASSERT_TRUE(out) << error.toStdString();
+}
+
+TEST(PreviewControl, HostsBindLateByProgId) {
+    std::unique_ptr<QObject> control;
+    ASSERT_NO_FATAL_FAILURE(createByProgId(QStringLiteral(LUMI_PREVIEW_MODULE),
+                                           "kvPreview4_2.kvPreviewControl", control));
     auto* typed = qobject_cast<kvPreviewControl*>(control.get());
     ASSERT_TRUE(typed);
     setDisplay(*typed, 16, 8, 1);
@@ -126,6 +133,18 @@ TEST(PreviewControl, HostsBindLateByProgId) {
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     EXPECT_EQ(start[0].toInt(), 1);  // the corrected frame number comes back
     EXPECT_FALSE(com::GetProperty(control.get(), u"IsPlaying").value.toBool());
+}
+
+TEST(PreviewControl, OlderBuildHasItsOwnProgId) {
+    std::unique_ptr<QObject> control;
+    ASSERT_NO_FATAL_FAILURE(createByProgId(QStringLiteral(LUMI_PREVIEW_OLDER_MODULE),
+                                           "kvPreview4.kvPreviewControl", control));
+    EXPECT_TRUE(qobject_cast<kvPreviewControl4*>(control.get()));
+    EXPECT_FALSE(qobject_cast<kvPreviewControl4_2*>(control.get()));
+    QVariantList args{30};
+    EXPECT_FALSE(com::CallByName(control.get(), u"MyInterval", args).ok());
+    EXPECT_TRUE(com::LetProperty(control.get(), u"Magnification", 2).ok());
+    EXPECT_EQ(com::GetProperty(control.get(), u"Magnification").value.toInt(), 2);
 }
 
 }  // namespace
