@@ -250,7 +250,8 @@ void classMasterRoutines::loadFont(const TextLine& line, int32_t& height) {
         if (line.font == 12) {
             std::string path = line.customFont;
             int32_t w = -1, h = -1;
-            static_cast<void>(fontMaster_.LoadFont(path, w, h));  // a failure is raised as the error event
+            static_cast<void>(
+                fontMaster_.LoadFont(path, w, h));  // a failure is raised as the error event
         } else {
             fontMaster_.LoadFontByNum(line.font, 0);
         }

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "converter/classPlayOrderList.h"
-#include "core/settings/SettingsInfoClass.h"
 #include "core/fonts/classFontMaster.h"
+#include "core/settings/SettingsInfoClass.h"
 #include "native/packing/NyxNATC_Opt.h"
 
 namespace lumi {

@@ -1,14 +1,15 @@
 #include "platform/AtomicFile.h"
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -25,7 +26,8 @@ void sweepStaleTemporaries(const fs::path& dir, const fs::path& file) {
     const auto now = fs::file_time_type::clock::now();
     for (; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
         std::error_code tec;
         auto stamp = fs::last_write_time(it->path(), tec);
         if (tec || now - stamp < std::chrono::minutes(1)) continue;
@@ -38,7 +40,8 @@ void sweepStaleTemporaries(const fs::path& dir, const fs::path& file) {
 
 }  // namespace
 
-bool saveFileAtomically(const fs::path& file, std::string_view bytes, std::string* error, bool ownerOnly) {
+bool saveFileAtomically(const fs::path& file, std::string_view bytes, std::string* error,
+                        bool ownerOnly) {
     auto fail = [&](const std::string& what) {
         if (error) *error = what + " " + file.string() + ": " + std::strerror(errno);
         return false;

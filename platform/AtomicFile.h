@@ -19,6 +19,7 @@ namespace lumi {
                                       std::string* error = nullptr, bool ownerOnly = false);
 
 // The whole file as bytes; nullopt (and a reason) when it cannot be read.
-[[nodiscard]] std::optional<std::string> loadFile(const std::filesystem::path& file, std::string* error = nullptr);
+[[nodiscard]] std::optional<std::string> loadFile(const std::filesystem::path& file,
+                                                  std::string* error = nullptr);
 
 }  // namespace lumi

@@ -5,8 +5,12 @@
 
 namespace lumi {
 
-std::chrono::system_clock::time_point Clock::now() const { return std::chrono::system_clock::now(); }
-std::chrono::steady_clock::time_point Clock::steadyNow() const { return std::chrono::steady_clock::now(); }
+std::chrono::system_clock::time_point Clock::now() const {
+    return std::chrono::system_clock::now();
+}
+std::chrono::steady_clock::time_point Clock::steadyNow() const {
+    return std::chrono::steady_clock::now();
+}
 void Clock::sleepFor(std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }
 
 ManualClock::ManualClock(std::chrono::system_clock::time_point start) : wall_(start) {}

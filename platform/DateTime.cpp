@@ -9,9 +9,11 @@ namespace lumi {
 
 namespace {
 
-const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                               "July",    "August",   "September", "October", "November", "December"};
-const char* const kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char* const kMonths[] = {"January",   "February", "March",    "April",
+                               "May",       "June",     "July",     "August",
+                               "September", "October",  "November", "December"};
+const char* const kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                             "Thursday", "Friday", "Saturday"};
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -42,7 +44,8 @@ bool twelveHour(std::string_view p) {
             ++i;
             continue;
         }
-        if (matchesAt(p, i, "am/pm") || matchesAt(p, i, "a/p") || matchesAt(p, i, "ampm")) return true;
+        if (matchesAt(p, i, "am/pm") || matchesAt(p, i, "a/p") || matchesAt(p, i, "ampm"))
+            return true;
     }
     return false;
 }
@@ -112,13 +115,20 @@ std::string formatDate(const std::tm& t, std::string_view p) {
         switch (lc) {
             case 'd':
                 n = runOf(p, i, 'd');
-                if (n == 1) out += std::to_string(t.tm_mday);
-                else if (n == 2) out += number(t.tm_mday, 2);
-                else if (n == 3) out += std::string(dayName(t.tm_wday)).substr(0, 3);
-                else if (n == 4) out += dayName(t.tm_wday);
-                else if (n == 5) out += std::to_string(month) + "/" + std::to_string(t.tm_mday) + "/" + number(year, 4);
-                else out += std::string(dayName(t.tm_wday)) + ", " + monthName(month) + " " + number(t.tm_mday, 2) +
-                            ", " + number(year, 4);
+                if (n == 1)
+                    out += std::to_string(t.tm_mday);
+                else if (n == 2)
+                    out += number(t.tm_mday, 2);
+                else if (n == 3)
+                    out += std::string(dayName(t.tm_wday)).substr(0, 3);
+                else if (n == 4)
+                    out += dayName(t.tm_wday);
+                else if (n == 5)
+                    out += std::to_string(month) + "/" + std::to_string(t.tm_mday) + "/" +
+                           number(year, 4);
+                else
+                    out += std::string(dayName(t.tm_wday)) + ", " + monthName(month) + " " +
+                           number(t.tm_mday, 2) + ", " + number(year, 4);
                 afterHour = false;
                 break;
             case 'm':
@@ -138,9 +148,12 @@ std::string formatDate(const std::tm& t, std::string_view p) {
                 break;
             case 'y':
                 n = runOf(p, i, 'y');
-                if (n == 1) out += std::to_string(t.tm_yday + 1);
-                else if (n <= 3) out += number(year % 100, 2);
-                else out += number(year, 4);
+                if (n == 1)
+                    out += std::to_string(t.tm_yday + 1);
+                else if (n <= 3)
+                    out += number(year % 100, 2);
+                else
+                    out += number(year, 4);
                 afterHour = false;
                 break;
             case 'h':
@@ -177,8 +190,8 @@ std::string formatDate(const std::tm& t, std::string_view p) {
             case 't':
                 if (runOf(p, i, 't') == 5) {
                     n = 5;
-                    out += std::to_string(hour12(t.tm_hour)) + ":" + number(t.tm_min, 2) + ":" + number(t.tm_sec, 2) +
-                           (t.tm_hour < 12 ? " AM" : " PM");
+                    out += std::to_string(hour12(t.tm_hour)) + ":" + number(t.tm_min, 2) + ":" +
+                           number(t.tm_sec, 2) + (t.tm_hour < 12 ? " AM" : " PM");
                     afterHour = false;
                     break;
                 }

@@ -18,26 +18,46 @@ std::string g_last;
 
 std::string vbErrorText(int n) {
     switch (n) {
-        case 3: return "Return without GoSub";
-        case 5: return "Invalid procedure call or argument";
-        case 6: return "Overflow";
-        case 7: return "Out of memory";
-        case 9: return "Subscript out of range";
-        case 11: return "Division by zero";
-        case 13: return "Type mismatch";
-        case 52: return "Bad file name or number";
-        case 53: return "File not found";
-        case 54: return "Bad file mode";
-        case 55: return "File already open";
-        case 57: return "Device I/O error";
-        case 58: return "File already exists";
-        case 61: return "Disk full";
-        case 62: return "Input past end of file";
-        case 70: return "Permission denied";
-        case 75: return "Path/File access error";
-        case 76: return "Path not found";
-        case 91: return "Object variable or With block variable not set";
-        default: return "Application-defined or object-defined error";
+        case 3:
+            return "Return without GoSub";
+        case 5:
+            return "Invalid procedure call or argument";
+        case 6:
+            return "Overflow";
+        case 7:
+            return "Out of memory";
+        case 9:
+            return "Subscript out of range";
+        case 11:
+            return "Division by zero";
+        case 13:
+            return "Type mismatch";
+        case 52:
+            return "Bad file name or number";
+        case 53:
+            return "File not found";
+        case 54:
+            return "Bad file mode";
+        case 55:
+            return "File already open";
+        case 57:
+            return "Device I/O error";
+        case 58:
+            return "File already exists";
+        case 61:
+            return "Disk full";
+        case 62:
+            return "Input past end of file";
+        case 70:
+            return "Permission denied";
+        case 75:
+            return "Path/File access error";
+        case 76:
+            return "Path not found";
+        case 91:
+            return "Object variable or With block variable not set";
+        default:
+            return "Application-defined or object-defined error";
     }
 }
 
@@ -65,7 +85,8 @@ void ErrorReport::report(std::string_view where, const std::exception& e) noexce
 
 void ErrorReport::report(std::string_view where, int number, std::string_view text) noexcept {
     try {
-        std::string line = std::string(where) + ": " + std::to_string(number) + " " + std::string(text);
+        std::string line =
+            std::string(where) + ": " + std::to_string(number) + " " + std::string(text);
         std::string file = errorLogFile();
         std::lock_guard lock(g_mutex);
         g_last = line;

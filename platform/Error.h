@@ -60,14 +60,14 @@ enum VbErrorNumber : int {
 std::string vbErrorText(int number);
 
 class VbError : public std::runtime_error {
-public:
+  public:
     explicit VbError(int number) : VbError(number, vbErrorText(number)) {}
     VbError(int number, const std::string& description)
         : std::runtime_error(description), number_(number) {}
     int number() const noexcept { return number_; }
     std::string description() const { return what(); }
 
-private:
+  private:
     int number_;
 };
 
@@ -75,7 +75,7 @@ private:
 // place it happened. Reports go to "errors.log" in the log folder (see
 // setErrorLogFile); a report never throws.
 class ErrorReport {
-public:
+  public:
     static void report(std::string_view where, int number, std::string_view text) noexcept;
     static void report(std::string_view where, const std::exception& e) noexcept;
     // Where reports go; an empty path restores the default

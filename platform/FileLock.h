@@ -11,7 +11,7 @@
 namespace lumi {
 
 class FileLock {
-public:
+  public:
     // Opens (creating it, mode 0600) and locks `lockFile`; waits for other holders.
     FileLock(const std::filesystem::path& lockFile, bool exclusive);
     ~FileLock();
@@ -27,7 +27,7 @@ public:
     // "<file>.lock".
     static std::filesystem::path lockFileFor(const std::filesystem::path& file);
 
-private:
+  private:
     int fd_ = -1;
 };
 

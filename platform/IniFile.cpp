@@ -59,7 +59,8 @@ void IniFile::loadFromString(std::string_view text) {
             pos = text.size();
         } else {
             l.text = std::string(text.substr(pos, end - pos));
-            size_t eolLen = (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1;
+            size_t eolLen =
+                (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1;
             l.eol = std::string(text.substr(end, eolLen));
             pos = end + eolLen;
         }
@@ -112,7 +113,8 @@ std::optional<std::string> IniFile::get(std::string_view section, std::string_vi
     return v;
 }
 
-std::string IniFile::getString(std::string_view section, std::string_view key, std::string_view def) const {
+std::string IniFile::getString(std::string_view section, std::string_view key,
+                               std::string_view def) const {
     auto v = get(section, key);
     return v ? *v : std::string(def);
 }
@@ -137,7 +139,8 @@ void IniFile::set(std::string_view section, std::string_view key, std::string_vi
     int end = sectionEnd(s);
     int at = end;
     while (at > s + 1 && trimBlanks(lines_[static_cast<size_t>(at - 1)].text).empty()) --at;
-    if (at > 0 && lines_[static_cast<size_t>(at - 1)].eol.empty()) lines_[static_cast<size_t>(at - 1)].eol = eol;
+    if (at > 0 && lines_[static_cast<size_t>(at - 1)].eol.empty())
+        lines_[static_cast<size_t>(at - 1)].eol = eol;
     lines_.insert(lines_.begin() + at, Line{entry, eol});
 }
 
@@ -176,8 +179,9 @@ std::vector<std::string> IniFile::keys(std::string_view section) const {
 
 bool IniFile::hasSection(std::string_view section) const { return findSection(section) >= 0; }
 
-std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view def,
-                                    const std::filesystem::path& file, size_t maxChars) {
+std::string GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view def, const std::filesystem::path& file,
+                                    size_t maxChars) {
     IniFile ini(file);
     static_cast<void>(ini.load());  // a missing or unreadable file reads as empty
     std::string v = ini.getString(section, key, def);
@@ -185,8 +189,8 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
     return v;
 }
 
-bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
-                               const std::filesystem::path& file) {
+bool WritePrivateProfileString(std::string_view section, std::string_view key,
+                               std::string_view value, const std::filesystem::path& file) {
     // Other programs of the suite write the same files: the whole
     // read-change-write runs under the file's lock so no key is lost.
     std::filesystem::path target = findFile(file.string()).value_or(file);

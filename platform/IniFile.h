@@ -14,7 +14,7 @@
 namespace lumi {
 
 class IniFile {
-public:
+  public:
     IniFile() = default;
     explicit IniFile(std::filesystem::path file) : file_(std::move(file)) {}
 
@@ -32,7 +32,8 @@ public:
     // The value with surrounding blanks removed, and one pair of surrounding
     // double or single quotes removed; nullopt when the key is absent.
     std::optional<std::string> get(std::string_view section, std::string_view key) const;
-    std::string getString(std::string_view section, std::string_view key, std::string_view def) const;
+    std::string getString(std::string_view section, std::string_view key,
+                          std::string_view def) const;
     // Sets the value in place, or appends the key to its section (the section
     // to the end of the file when new).
     void set(std::string_view section, std::string_view key, std::string_view value);
@@ -43,10 +44,10 @@ public:
     std::vector<std::string> keys(std::string_view section) const;
     bool hasSection(std::string_view section) const;
 
-private:
+  private:
     struct Line {
-        std::string text;   // without its line end
-        std::string eol;    // "\r\n", "\n" or "" for the last line
+        std::string text;  // without its line end
+        std::string eol;   // "\r\n", "\n" or "" for the last line
     };
     // Index of the section header line, or -1.
     int findSection(std::string_view section) const;
@@ -64,7 +65,7 @@ private:
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view def, const std::filesystem::path& file,
                                     size_t maxChars = 254);
-bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
-                               const std::filesystem::path& file);
+bool WritePrivateProfileString(std::string_view section, std::string_view key,
+                               std::string_view value, const std::filesystem::path& file);
 
 }  // namespace lumi

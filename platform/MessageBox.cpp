@@ -21,7 +21,7 @@ std::shared_ptr<MessageBoxHandler> current() {
 int defaultMsgBoxAnswer(int style) {
     int buttons = style & 7;
     int which = (style & 768) / 256;  // 0, 1 or 2
-    static const int sets[6][3] = {{vbOK, vbOK, vbOK},         {vbOK, vbCancel, vbCancel},
+    static const int sets[6][3] = {{vbOK, vbOK, vbOK},           {vbOK, vbCancel, vbCancel},
                                    {vbAbort, vbRetry, vbIgnore}, {vbYes, vbNo, vbCancel},
                                    {vbYes, vbNo, vbNo},          {vbRetry, vbCancel, vbCancel}};
     if (buttons > 5) buttons = 0;
@@ -31,7 +31,8 @@ int defaultMsgBoxAnswer(int style) {
 int HeadlessMessageBoxes::msgBox(const std::string& prompt, int style, const std::string& title) {
     int answer = defaultMsgBoxAnswer(style);
     try {
-        auto file = std::filesystem::path(ErrorReport::errorLogFile()).parent_path() / "messages.log";
+        auto file =
+            std::filesystem::path(ErrorReport::errorLogFile()).parent_path() / "messages.log";
         std::error_code ec;
         std::filesystem::create_directories(file.parent_path(), ec);
         std::ofstream out(file, std::ios::app | std::ios::binary);
@@ -76,7 +77,8 @@ int MsgBox(const std::string& prompt, int style, const std::string& title) {
     return h->msgBox(prompt, style, title.empty() ? std::string("Lumicue") : title);
 }
 
-std::string InputBox(const std::string& prompt, const std::string& title, const std::string& defaultText) {
+std::string InputBox(const std::string& prompt, const std::string& title,
+                     const std::string& defaultText) {
     auto h = current();
     auto r = h->inputBox(prompt, title.empty() ? std::string("Lumicue") : title, defaultText);
     return r ? *r : std::string();

@@ -17,20 +17,37 @@ namespace lumi {
 // Button sets, icons and default buttons, combined by addition as the
 // runtime's MsgBox flags are.
 enum MsgBoxStyle : int {
-    vbOKOnly = 0, vbOKCancel = 1, vbAbortRetryIgnore = 2, vbYesNoCancel = 3, vbYesNo = 4,
+    vbOKOnly = 0,
+    vbOKCancel = 1,
+    vbAbortRetryIgnore = 2,
+    vbYesNoCancel = 3,
+    vbYesNo = 4,
     vbRetryCancel = 5,
-    vbCritical = 16, vbQuestion = 32, vbExclamation = 48, vbInformation = 64,
-    vbDefaultButton1 = 0, vbDefaultButton2 = 256, vbDefaultButton3 = 512,
+    vbCritical = 16,
+    vbQuestion = 32,
+    vbExclamation = 48,
+    vbInformation = 64,
+    vbDefaultButton1 = 0,
+    vbDefaultButton2 = 256,
+    vbDefaultButton3 = 512,
 };
 
 // Answers.
-enum MsgBoxResult : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
+enum MsgBoxResult : int {
+    vbOK = 1,
+    vbCancel = 2,
+    vbAbort = 3,
+    vbRetry = 4,
+    vbIgnore = 5,
+    vbYes = 6,
+    vbNo = 7
+};
 
 // The answer a box gives when nobody is there to press a button: its default button.
 int defaultMsgBoxAnswer(int style);
 
 class MessageBoxHandler {
-public:
+  public:
     virtual ~MessageBoxHandler() = default;
     // Texts are Windows-1252 bytes.
     virtual int msgBox(const std::string& prompt, int style, const std::string& title) = 0;
@@ -42,7 +59,7 @@ public:
 // Logs every box (to the error log folder's "messages.log") and answers with
 // the default button; input boxes return their default text.
 class HeadlessMessageBoxes : public MessageBoxHandler {
-public:
+  public:
     int msgBox(const std::string& prompt, int style, const std::string& title) override;
     std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
                                         const std::string& defaultText) override;
@@ -51,7 +68,7 @@ public:
 // For tests: records every box and answers from queues; an empty queue gives
 // the default button (or the default text for input boxes).
 class ScriptedMessageBoxes : public MessageBoxHandler {
-public:
+  public:
     struct Shown {
         std::string prompt;
         int style = 0;
@@ -61,13 +78,17 @@ public:
     void answer(int result) { answers_.push_back(result); }
     void answerInput(std::optional<std::string> text) { inputs_.push_back(std::move(text)); }
     const std::vector<Shown>& shown() const { return shown_; }
-    void clear() { shown_.clear(); answers_.clear(); inputs_.clear(); }
+    void clear() {
+        shown_.clear();
+        answers_.clear();
+        inputs_.clear();
+    }
 
     int msgBox(const std::string& prompt, int style, const std::string& title) override;
     std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
                                         const std::string& defaultText) override;
 
-private:
+  private:
     std::vector<Shown> shown_;
     std::deque<int> answers_;
     std::deque<std::optional<std::string>> inputs_;
@@ -86,13 +107,13 @@ std::string InputBox(const std::string& prompt, const std::string& title = {},
 // Installs a ScriptedMessageBoxes for the life of the object and restores the
 // previous handler afterwards.
 class ScopedScriptedMessageBoxes {
-public:
+  public:
     ScopedScriptedMessageBoxes();
     ~ScopedScriptedMessageBoxes();
     ScriptedMessageBoxes& operator*() { return *boxes_; }
     ScriptedMessageBoxes* operator->() { return boxes_.get(); }
 
-private:
+  private:
     std::shared_ptr<ScriptedMessageBoxes> boxes_;
     std::shared_ptr<MessageBoxHandler> previous_;
 };

@@ -42,7 +42,9 @@ double Val(std::string_view t) {
             bool any = false;
             while (i < t.size()) {
                 char c = toUpper(t[i]);
-                int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : 99;
+                int d = (c >= '0' && c <= '9')   ? c - '0'
+                        : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                                 : 99;
                 if (d >= base) break;
                 v = v * base + d;
                 if (v > 0xFFFFFFFFLL) break;
@@ -50,18 +52,26 @@ double Val(std::string_view t) {
                 ++i;
             }
             if (!any) return 0;
-            // Hex and octal literals of up to 16 bits are Integers, wider ones Longs (sign from the top bit).
-            if (v <= 0xFFFF) return static_cast<double>(static_cast<int16_t>(static_cast<uint16_t>(v)));
+            // Hex and octal literals of up to 16 bits are Integers, wider ones Longs (sign from the
+            // top bit).
+            if (v <= 0xFFFF)
+                return static_cast<double>(static_cast<int16_t>(static_cast<uint16_t>(v)));
             return static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(v)));
         }
     }
     std::string num;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) num += t[i++];
     bool digits = false;
-    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) { num += t[i++]; digits = true; }
+    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) {
+        num += t[i++];
+        digits = true;
+    }
     if (i < t.size() && t[i] == '.') {
         num += t[i++];
-        while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) { num += t[i++]; digits = true; }
+        while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) {
+            num += t[i++];
+            digits = true;
+        }
     }
     if (!digits) return 0;
     if (i < t.size() && (toUpper(t[i]) == 'E' || toUpper(t[i]) == 'D')) {
@@ -69,7 +79,10 @@ double Val(std::string_view t) {
         std::string ex = "e";
         if (j < t.size() && (t[j] == '+' || t[j] == '-')) ex += t[j++];
         bool exDigits = false;
-        while (j < t.size() && std::isdigit(static_cast<unsigned char>(t[j]))) { ex += t[j++]; exDigits = true; }
+        while (j < t.size() && std::isdigit(static_cast<unsigned char>(t[j]))) {
+            ex += t[j++];
+            exDigits = true;
+        }
         if (exDigits) num += ex;
     }
     return std::strtod(num.c_str(), nullptr);
@@ -85,9 +98,14 @@ std::optional<double> parseNumber(std::string_view text) {
     bool digits = false, point = false;
     for (; i < t.size(); ++i) {
         char c = t[i];
-        if (std::isdigit(static_cast<unsigned char>(c))) { norm += c; digits = true; }
-        else if ((c == '.' || c == ',') && !point) { norm += '.'; point = true; }
-        else break;
+        if (std::isdigit(static_cast<unsigned char>(c))) {
+            norm += c;
+            digits = true;
+        } else if ((c == '.' || c == ',') && !point) {
+            norm += '.';
+            point = true;
+        } else
+            break;
     }
     if (!digits) return std::nullopt;
     if (i < t.size() && (toUpper(t[i]) == 'E' || toUpper(t[i]) == 'D')) {
@@ -95,7 +113,10 @@ std::optional<double> parseNumber(std::string_view text) {
         ++i;
         if (i < t.size() && (t[i] == '+' || t[i] == '-')) norm += t[i++];
         bool exDigits = false;
-        for (; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i) { norm += t[i]; exDigits = true; }
+        for (; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i) {
+            norm += t[i];
+            exDigits = true;
+        }
         if (!exDigits) return std::nullopt;
     }
     if (i != t.size()) return std::nullopt;

@@ -14,9 +14,9 @@ namespace lumi {
 
 double roundHalfEven(double value);
 
-int16_t toInt16(double value);   // CInt
-int32_t toInt32(double value);   // CLng
-uint8_t toByte(double value);    // CByte
+int16_t toInt16(double value);  // CInt
+int32_t toInt32(double value);  // CLng
+uint8_t toByte(double value);   // CByte
 
 // The leading-number reader (Val): leading blanks and tabs are skipped, then an
 // optional sign, digits, an optional '.' fraction and an optional exponent

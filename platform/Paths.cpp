@@ -1,7 +1,8 @@
 #include "platform/Paths.h"
 
-#include <cstdlib>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include "platform/Text.h"
 
@@ -29,7 +30,8 @@ fs::path resourceFolder() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return {};
-    // <prefix>/bin/program -> <prefix>/share/lumicue; build tree: <build>/<dir>/program -> <build>/share/lumicue
+    // <prefix>/bin/program -> <prefix>/share/lumicue; build tree: <build>/<dir>/program ->
+    // <build>/share/lumicue
     for (fs::path p = exe.parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path()) {
         fs::path cand = p / "share" / "lumicue";
         if (fs::is_directory(cand, ec)) return cand;
@@ -43,8 +45,8 @@ bool installResources(const fs::path& appFolder) {
     if (!fs::is_directory(appFolder, ec)) return false;
     fs::path src = resourceFolder();
     if (src.empty() || !fs::is_directory(src, ec)) return true;
-    for (auto it = fs::recursive_directory_iterator(src, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(src, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         fs::path rel = fs::relative(it->path(), src, ec);
         fs::path dst = appFolder / rel;
         if (it->is_directory()) {
@@ -70,7 +72,11 @@ bool isUtf8(std::string_view s) {
     size_t i = 0;
     while (i < s.size()) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        size_t len = c < 0x80             ? 1
+                     : (c & 0xE0) == 0xC0 ? 2
+                     : (c & 0xF0) == 0xE0 ? 3
+                     : (c & 0xF8) == 0xF0 ? 4
+                                          : 0;
         if (len == 0 || i + len > s.size() || (len == 2 && c < 0xC2)) return false;
         for (size_t k = 1; k < len; ++k)
             if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
@@ -95,7 +101,8 @@ std::string toLocalPath(std::string_view stored) {
     size_t start = 0;
     while (true) {
         size_t end = stored.find_first_of("/\\", start);
-        out += localComponent(stored.substr(start, end == std::string_view::npos ? end : end - start));
+        out +=
+            localComponent(stored.substr(start, end == std::string_view::npos ? end : end - start));
         if (end == std::string_view::npos) break;
         out += '/';
         start = end + 1;
@@ -133,7 +140,8 @@ std::optional<fs::path> findFile(std::string_view stored) {
             cur = exact;
         } else {
             bool found = false;
-            for (auto it = fs::directory_iterator(cur, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            for (auto it = fs::directory_iterator(cur, ec); !ec && it != fs::directory_iterator();
+                 it.increment(ec)) {
                 if (iequals(storedNameOf(it->path().filename()), storedNameOf(part))) {
                     cur = it->path();
                     found = true;
@@ -145,7 +153,8 @@ std::optional<fs::path> findFile(std::string_view stored) {
         first = false;
     }
     if (first) return std::nullopt;
-    if (!p.is_absolute() && cur.begin() != cur.end() && *cur.begin() == ".") cur = cur.lexically_relative(".");
+    if (!p.is_absolute() && cur.begin() != cur.end() && *cur.begin() == ".")
+        cur = cur.lexically_relative(".");
     return cur;
 }
 

@@ -46,7 +46,8 @@ std::optional<PrivIniRegistration> privIniRegistration() {
 }
 
 void ShowIniNotRegistered() {
-    MsgBox("[Section] and FileName Not Registered in Private.Ini!", vbCritical, "IniFile Logic Error");
+    MsgBox("[Section] and FileName Not Registered in Private.Ini!", vbCritical,
+           "IniFile Logic Error");
 }
 
 std::string PrivGetString(const std::string& sKeyName, const std::string& sDefault) {

@@ -13,7 +13,7 @@
 namespace lumi {
 
 class PropertyBag {
-public:
+  public:
     virtual ~PropertyBag() = default;
 
     // The stored value of `name`, or `defaultValue` when none is stored.
@@ -26,7 +26,7 @@ public:
 
 // A bag held in memory; hosts persist `values()` as they like.
 class MemoryPropertyBag : public PropertyBag {
-public:
+  public:
     Variant ReadProperty(const std::string& name, const Variant& defaultValue) const override;
     void WriteProperty(const std::string& name, const Variant& value,
                        const Variant& defaultValue) override;
@@ -34,7 +34,7 @@ public:
     const std::map<std::string, Variant>& values() const { return values_; }
     void clear() { values_.clear(); }
 
-private:
+  private:
     std::map<std::string, Variant> values_;
 };
 

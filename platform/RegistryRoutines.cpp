@@ -1,7 +1,8 @@
 #include "platform/RegistryRoutines.h"
 
-#include <cstdlib>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include "platform/Error.h"
 #include "platform/Text.h"
@@ -12,7 +13,8 @@ namespace {
 
 int32_t dwordOf(const std::string& data) {
     uint32_t u = 0;
-    for (int i = 3; i >= 0; --i) u = (u << 8) | static_cast<unsigned char>(data[static_cast<size_t>(i)]);
+    for (int i = 3; i >= 0; --i)
+        u = (u << 8) | static_cast<unsigned char>(data[static_cast<size_t>(i)]);
     return static_cast<int32_t>(u);
 }
 
@@ -37,7 +39,8 @@ bool isLocalComputer(const std::string& computer) {
     size_t i = 0;
     while (i < computer.size() && (computer[i] == '\\' || computer[i] == '/')) ++i;
     std::string name = trim(computer.substr(i));
-    if (name.empty() || name == "." || iequals(name, "localhost") || name == "127.0.0.1") return true;
+    if (name.empty() || name == "." || iequals(name, "localhost") || name == "127.0.0.1")
+        return true;
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) != 0) return false;
     std::string self = host;
@@ -88,15 +91,16 @@ int32_t RegistryRoutines::DeleteValue(const std::string& ValueName) const {
     return static_cast<int32_t>(store().deleteValue(hKey_, boundKey(), ValueName));
 }
 
-std::vector<std::string> RegistryRoutines::EnumRegistryKeys(uint32_t root, const std::string& KeyName) const {
+std::vector<std::string> RegistryRoutines::EnumRegistryKeys(uint32_t root,
+                                                            const std::string& KeyName) const {
     std::vector<std::string> names;
     if (store().subkeys(root, KeyName, names) != kRegOk) return {};
     for (auto& n : names) TrimNull(n);
     return names;
 }
 
-std::vector<RegistryRoutines::ValueItem> RegistryRoutines::EnumRegistryValues(uint32_t root,
-                                                                              const std::string& KeyName) const {
+std::vector<RegistryRoutines::ValueItem> RegistryRoutines::EnumRegistryValues(
+    uint32_t root, const std::string& KeyName) const {
     std::vector<std::pair<std::string, RegValue>> values;
     std::vector<ValueItem> items;
     if (store().values(root, KeyName, values) != kRegOk) return items;
@@ -190,23 +194,26 @@ bool RegistryRoutines::write(uint32_t root, const std::string& path, const std::
     return s.setValue(root, path, name, v) == kRegOk;
 }
 
-Variant RegistryRoutines::GetRegistryValue(const std::string& ValueName, const Variant& DefaultValue) const {
+Variant RegistryRoutines::GetRegistryValue(const std::string& ValueName,
+                                           const Variant& DefaultValue) const {
     return read(hKey_, boundKey(), ValueName, DefaultValue);
 }
 
-bool RegistryRoutines::SetRegistryValue(const std::string& ValueName, const Variant& Value, int32_t DType) const {
+bool RegistryRoutines::SetRegistryValue(const std::string& ValueName, const Variant& Value,
+                                        int32_t DType) const {
     return write(hKey_, boundKey(), ValueName, Value, DType);
 }
 
 Variant RegistryRoutines::ReadRemoteRegistryValue(const std::string& sRemoteComputer, uint32_t root,
-                                                  const std::string& ValueName, const std::string& KeyPath) const {
+                                                  const std::string& ValueName,
+                                                  const std::string& KeyPath) const {
     if (!isLocalComputer(sRemoteComputer)) return std::string("Error!");
     return read(root, KeyPath.empty() ? boundKey() : KeyPath, ValueName, Variant());
 }
 
 bool RegistryRoutines::WriteRemoteRegistryValue(const std::string& sRemoteComputer, uint32_t root,
-                                                const std::string& ValueName, const Variant& Value, int32_t DType,
-                                                const std::string& KeyPath) const {
+                                                const std::string& ValueName, const Variant& Value,
+                                                int32_t DType, const std::string& KeyPath) const {
     if (!isLocalComputer(sRemoteComputer)) return false;
     return write(root, KeyPath.empty() ? boundKey() : KeyPath, ValueName, Value, DType);
 }

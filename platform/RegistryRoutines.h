@@ -26,7 +26,7 @@
 namespace lumi {
 
 class RegistryRoutines {
-public:
+  public:
     // One listed value: element 0 (first) the name, element 1 (second) the data.
     using ValueItem = std::pair<std::string, Variant>;
 
@@ -71,7 +71,8 @@ public:
 
     // A value of the bound key, or DefaultValue (the empty value when not
     // given) when the key or the value is missing or its type not read.
-    Variant GetRegistryValue(const std::string& ValueName, const Variant& DefaultValue = Variant()) const;
+    Variant GetRegistryValue(const std::string& ValueName,
+                             const Variant& DefaultValue = Variant()) const;
 
     // Writes a value of the bound key, which must exist (it is not created):
     // DType 1, 2, 7 text (plus a zero byte), 3 a byte array, 4 a 32-bit
@@ -83,9 +84,11 @@ public:
     // it is not empty, else at the bound key. A computer that cannot be reached
     // reads as "Error!" and writes False; a missing value reads as the empty value.
     Variant ReadRemoteRegistryValue(const std::string& sRemoteComputer, uint32_t root,
-                                    const std::string& ValueName, const std::string& KeyPath = {}) const;
-    bool WriteRemoteRegistryValue(const std::string& sRemoteComputer, uint32_t root, const std::string& ValueName,
-                                  const Variant& Value, int32_t DType, const std::string& KeyPath = {}) const;
+                                    const std::string& ValueName,
+                                    const std::string& KeyPath = {}) const;
+    bool WriteRemoteRegistryValue(const std::string& sRemoteComputer, uint32_t root,
+                                  const std::string& ValueName, const Variant& Value, int32_t DType,
+                                  const std::string& KeyPath = {}) const;
 
     // Cuts `item` before its first zero character, in place, and returns it.
     static std::string TrimNull(std::string& item);
@@ -93,13 +96,14 @@ public:
     // %NAME% references replaced by the environment's values; unknown ones stay.
     static std::string expandEnvironment(const std::string& text);
 
-private:
+  private:
     RegistryStore& store() const { return store_ ? *store_ : RegistryStore::instance(); }
     std::string boundKey() const { return keyRoot_ + "\\" + subkey_; }
-    Variant read(uint32_t root, const std::string& path, const std::string& name, const Variant& result) const;
+    Variant read(uint32_t root, const std::string& path, const std::string& name,
+                 const Variant& result) const;
     // False when the key does not exist or the store failed; throws on a bad Value.
-    bool write(uint32_t root, const std::string& path, const std::string& name, const Variant& value,
-               int32_t type) const;
+    bool write(uint32_t root, const std::string& path, const std::string& name,
+               const Variant& value, int32_t type) const;
 
     RegistryStore* store_ = nullptr;
     uint32_t hKey_ = 0;

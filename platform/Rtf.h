@@ -20,11 +20,11 @@ using RtfColor = uint32_t;
 enum class RtfAlign : int { Left = 0, Right = 1, Center = 2 };
 
 struct RichText {
-    std::string text;                    // plain text; paragraphs separated by "\r\n"
-    std::vector<RtfColor> colors;        // one per byte of `text` (line ends included)
-    std::vector<RtfAlign> alignments;    // one per paragraph
-    std::string fontName = "Arial";      // the first font of the font table
-    int fontSizeHalfPoints = 20;         // \fsN
+    std::string text;                  // plain text; paragraphs separated by "\r\n"
+    std::vector<RtfColor> colors;      // one per byte of `text` (line ends included)
+    std::vector<RtfAlign> alignments;  // one per paragraph
+    std::string fontName = "Arial";    // the first font of the font table
+    int fontSizeHalfPoints = 20;       // \fsN
 };
 
 // True when the text starts with "{\rtf".

@@ -22,7 +22,8 @@ bool isShortChar(unsigned char c) {
 }
 
 bool allShortChars(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return isShortChar(static_cast<unsigned char>(c)); });
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return isShortChar(static_cast<unsigned char>(c)); });
 }
 
 std::string cleaned(std::string_view s, size_t max) {
@@ -67,7 +68,8 @@ std::string claim(const Parts& p, std::set<std::string>& taken) {
 bool isShortName(std::string_view name) {
     size_t dot = name.find('.');
     std::string_view base = name.substr(0, dot);
-    std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+    std::string_view ext =
+        dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
     if (base.empty() || base.size() > 8 || !allShortChars(base)) return false;
     if (dot == std::string_view::npos) return true;
     return !ext.empty() && ext.size() <= 3 && allShortChars(ext);
@@ -85,7 +87,8 @@ std::string shortName(const fs::path& folder, std::string_view longName) {
     std::set<std::string> taken;
     bool present = false;
     std::error_code ec;
-    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
         std::string name = it->path().filename().string();
         if (name == longName) {
             present = true;

@@ -32,7 +32,7 @@ bool iequals(std::string_view a, std::string_view b);
 // Case-insensitive ordering (negative, 0, positive), for sorted names.
 int icompare(std::string_view a, std::string_view b);
 
-std::string trim(std::string_view text);   // spaces only, as Trim$ does
+std::string trim(std::string_view text);  // spaces only, as Trim$ does
 std::string ltrim(std::string_view text);
 std::string rtrim(std::string_view text);
 

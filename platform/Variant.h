@@ -14,7 +14,7 @@
 namespace lumi {
 
 class Variant {
-public:
+  public:
     using Bytes = std::vector<uint8_t>;
 
     Variant() = default;
@@ -35,16 +35,16 @@ public:
     bool isBytes() const { return std::holds_alternative<Bytes>(v_); }
     bool isNumeric() const { return isBool() || isInt() || isDouble(); }
 
-    std::string toString() const;   // CStr
-    int32_t toInt32() const;        // CLng
-    int16_t toInt16() const;        // CInt
-    double toDouble() const;        // CDbl
-    bool toBool() const;            // CBool
-    const Bytes& bytes() const;     // the byte array; throws VbError(13) for other kinds
+    std::string toString() const;  // CStr
+    int32_t toInt32() const;       // CLng
+    int16_t toInt16() const;       // CInt
+    double toDouble() const;       // CDbl
+    bool toBool() const;           // CBool
+    const Bytes& bytes() const;    // the byte array; throws VbError(13) for other kinds
 
     bool operator==(const Variant& o) const { return v_ == o.v_; }
 
-private:
+  private:
     void narrow();
     std::variant<std::monostate, bool, int32_t, double, std::string, Bytes> v_;
 };

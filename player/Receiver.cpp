@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "player/LinkBuffer.h"
-#include "transmission/protocol/TransHelpers.h"
 #include "transmission/protocol/ByteRoutines.h"
+#include "transmission/protocol/TransHelpers.h"
 
 namespace lumi::player {
 

@@ -7,8 +7,8 @@
 #include <QPushButton>
 
 #include "platform/MessageBox.h"
-#include "platform/widgets/CenterForm.h"
 #include "platform/qt/QtText.h"
+#include "platform/widgets/CenterForm.h"
 #include "pluginhost/users/LoginRules.h"
 #include "pluginhost/users/UserStore.h"
 

@@ -25,11 +25,11 @@
 #include "controls/kvPicture/PictureSurface.h"
 #include "controls/kvPicture/classMovieCreator.h"
 #include "controls/nyxMarquee4/MarqueeEngine.h"
-#include "core/displays/DisplayDatabaseClass.h"
 #include "core/controldata/RichTextBoxData.h"
-#include "core/settings/SettingsInfoClass.h"
+#include "core/displays/DisplayDatabaseClass.h"
 #include "core/fonts/classFontMaster.h"
 #include "core/playfile/FrameInfoClass.h"
+#include "core/settings/SettingsInfoClass.h"
 #include "preview/PreviewPorts.h"
 #include "preview/PreviewSurface.h"
 

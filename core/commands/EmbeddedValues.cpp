@@ -36,8 +36,10 @@ std::tm shiftedNow(int16_t hourOffset) {
 
 std::string valueOfCode(int32_t code, const std::string& digits, int16_t hourOffset) {
     switch (code) {
-        case 3: return "##C";
-        case 6: return "##F";
+        case 3:
+            return "##C";
+        case 6:
+            return "##F";
         case 20: {
             std::string t = formatDate(shiftedNow(hourOffset), "hh:mm AM/PM");
             return replaceAll(replaceAll(t, "AM", ""), "PM", "");
@@ -46,16 +48,26 @@ std::string valueOfCode(int32_t code, const std::string& digits, int16_t hourOff
             std::string t = formatDate(shiftedNow(hourOffset), "hmm");
             return t.size() == 3 ? "0" + t : t;
         }
-        case 449: return formatDate(localNow(), "mm/dd/yy");
-        case 450: return formatDate(localNow(), "mmm dd yyyy");
-        case 451: return formatDate(localNow(), "dddd mmmm dd, yyyy");
-        case 452: return formatDate(localNow(), "mmm dd");
-        case 453: return formatDate(localNow(), "dddd");
-        case 454: return toUpper(formatDate(localNow(), "mmm dd yyyy"));
-        case 455: return toUpper(formatDate(localNow(), "dddd mmmm dd, yyyy"));
-        case 456: return toUpper(formatDate(localNow(), "mmm dd"));
-        case 457: return toUpper(formatDate(localNow(), "dddd"));
-        default: return digits;
+        case 449:
+            return formatDate(localNow(), "mm/dd/yy");
+        case 450:
+            return formatDate(localNow(), "mmm dd yyyy");
+        case 451:
+            return formatDate(localNow(), "dddd mmmm dd, yyyy");
+        case 452:
+            return formatDate(localNow(), "mmm dd");
+        case 453:
+            return formatDate(localNow(), "dddd");
+        case 454:
+            return toUpper(formatDate(localNow(), "mmm dd yyyy"));
+        case 455:
+            return toUpper(formatDate(localNow(), "dddd mmmm dd, yyyy"));
+        case 456:
+            return toUpper(formatDate(localNow(), "mmm dd"));
+        case 457:
+            return toUpper(formatDate(localNow(), "dddd"));
+        default:
+            return digits;
     }
 }
 
@@ -73,7 +85,8 @@ void LoadCommandKeyList(std::vector<std::string>& keys, bool longestFirst) {
     if (longestFirst) table.SortCommandByLargestFirst();
     int16_t total = table.iTotalCommands();
     keys.assign(static_cast<size_t>(total), std::string());
-    for (int16_t i = 1; i <= total; ++i) keys[static_cast<size_t>(i - 1)] = table.sCommandKeyByNum(i);
+    for (int16_t i = 1; i <= total; ++i)
+        keys[static_cast<size_t>(i - 1)] = table.sCommandKeyByNum(i);
 }
 
 void ReloadEmbeddedCommandKeys() { keyList() = KeyList{}; }
@@ -111,7 +124,8 @@ std::string GetEmbeddedCommandValue(const std::string& key, int16_t hourOffset) 
     try {
         if (isCounterLabel(key)) return key;
         if (key.compare(0, 3, "VBL") == 0) return GetRegValue("Lumicue3", "Variables", key, "");
-        std::string bytes = clsCommandInterface(clsCommandInterface::Mode::ReadOnly).sCommandBytesByKey(key);
+        std::string bytes =
+            clsCommandInterface(clsCommandInterface::Mode::ReadOnly).sCommandBytesByKey(key);
         std::string digits;
         for (unsigned char c : bytes) digits += std::to_string(c);
         if (digits.empty()) return {};

@@ -47,7 +47,8 @@ std::string clsCommandInterface::KeyByteFilePath() {
     return toLocalPath(GetRegValue("LumicueLite", "Commands", "KeyByteFile", defaultPath()));
 }
 
-bool clsCommandInterface::readFileEntries(const std::string& path, std::vector<Entry>& out, bool* missing) {
+bool clsCommandInterface::readFileEntries(const std::string& path, std::vector<Entry>& out,
+                                          bool* missing) {
     out.clear();
     *missing = false;
     auto file = findFile(path);

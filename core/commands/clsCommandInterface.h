@@ -18,7 +18,7 @@
 namespace lumi {
 
 class clsCommandInterface {
-public:
+  public:
     enum class Mode { ReadWrite, ReadOnly };
 
     explicit clsCommandInterface(Mode mode = Mode::ReadWrite);
@@ -52,16 +52,17 @@ public:
     using Entry = std::array<std::string, 4>;  // key, bytes, two kept fields
     static constexpr int kBuiltInCount = 14;
 
-private:
+  private:
     int findKey(const std::string& key) const;  // table index, -1 when none
     static std::vector<Entry> builtIns();
     static std::string serialise(const std::vector<Entry>& table);
     // Reads the file's entries after the built-in lines; false when the file
     // exists but cannot be read. *missing tells a missing file.
-    [[nodiscard]] static bool readFileEntries(const std::string& path, std::vector<Entry>& out, bool* missing);
+    [[nodiscard]] static bool readFileEntries(const std::string& path, std::vector<Entry>& out,
+                                              bool* missing);
 
     Mode mode_;
-    std::vector<Entry> table_;  // table_[0] is entry 1
+    std::vector<Entry> table_;                                  // table_[0] is entry 1
     std::vector<std::pair<std::string, std::string>> changes_;  // keys set, in order
     bool loadFailed_ = false;
     bool fileMissing_ = false;

@@ -12,7 +12,7 @@ namespace lumi {
 
 // A list box: items of text, each with a 32-bit ItemData; indices from 0.
 class IListBox {
-public:
+  public:
     virtual ~IListBox() = default;
     virtual void Clear() = 0;
     virtual void AddItem(const std::string& text) = 0;  // appends
@@ -27,19 +27,26 @@ public:
 
 // A list box kept in memory.
 class ListBoxData : public IListBox {
-public:
+  public:
     struct Item {
         std::string text;
         int32_t data = 0;
     };
-    void Clear() override { items_.clear(); newIndex_ = -1; }
+    void Clear() override {
+        items_.clear();
+        newIndex_ = -1;
+    }
     void AddItem(const std::string& text) override {
         items_.push_back({text, 0});
         newIndex_ = static_cast<int>(items_.size()) - 1;
     }
     int ListCount() const override { return static_cast<int>(items_.size()); }
-    std::string List(int i) const override { return valid(i) ? items_[static_cast<size_t>(i)].text : std::string(); }
-    int32_t ItemData(int i) const override { return valid(i) ? items_[static_cast<size_t>(i)].data : 0; }
+    std::string List(int i) const override {
+        return valid(i) ? items_[static_cast<size_t>(i)].text : std::string();
+    }
+    int32_t ItemData(int i) const override {
+        return valid(i) ? items_[static_cast<size_t>(i)].data : 0;
+    }
     void ItemData(int i, int32_t v) override {
         if (valid(i)) items_[static_cast<size_t>(i)].data = v;
     }
@@ -49,7 +56,7 @@ public:
     int NewIndex() const override { return newIndex_; }
     const std::vector<Item>& items() const { return items_; }
 
-private:
+  private:
     bool valid(int i) const { return i >= 0 && i < ListCount(); }
     std::vector<Item> items_;
     int newIndex_ = -1;
@@ -59,7 +66,7 @@ private:
 // (SelStart, SelLength counted in characters of Text) whose text, colour
 // (red in the low byte) and alignment (0 left, 1 right, 2 centre) can be set.
 class IRichTextBox {
-public:
+  public:
     virtual ~IRichTextBox() = default;
     virtual std::string Text() const = 0;
     virtual void Text(const std::string& text) = 0;

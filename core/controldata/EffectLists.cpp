@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/PrivateIni.h"
 #include "platform/Paths.h"
+#include "platform/PrivateIni.h"
 #include "platform/RegAccess.h"
 
 namespace lumi {

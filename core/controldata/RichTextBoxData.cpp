@@ -68,8 +68,10 @@ void RichTextBoxData::SelText(const std::string& text) {
     // New text takes the colour of the first replaced character, or of the
     // one before it.
     RtfColor color = 0;
-    if (length > 0) color = rich_.colors[start];
-    else if (start > 0) color = rich_.colors[start - 1];
+    if (length > 0)
+        color = rich_.colors[start];
+    else if (start > 0)
+        color = rich_.colors[start - 1];
     size_t paragraph = paragraphAt(start);
     RtfAlign align = rich_.alignments[paragraph];
     size_t removedBreaks = countParagraphBreaks(rich_.text, start, start + length);
@@ -78,18 +80,20 @@ void RichTextBoxData::SelText(const std::string& text) {
     rich_.text.replace(start, length, text);
     rich_.colors.erase(rich_.colors.begin() + static_cast<std::ptrdiff_t>(start),
                        rich_.colors.begin() + static_cast<std::ptrdiff_t>(start + length));
-    rich_.colors.insert(rich_.colors.begin() + static_cast<std::ptrdiff_t>(start), text.size(), color);
+    rich_.colors.insert(rich_.colors.begin() + static_cast<std::ptrdiff_t>(start), text.size(),
+                        color);
     auto at = rich_.alignments.begin() + static_cast<std::ptrdiff_t>(paragraph + 1);
     rich_.alignments.erase(at, at + static_cast<std::ptrdiff_t>(removedBreaks));
-    rich_.alignments.insert(rich_.alignments.begin() + static_cast<std::ptrdiff_t>(paragraph + 1), addedBreaks,
-                            align);
+    rich_.alignments.insert(rich_.alignments.begin() + static_cast<std::ptrdiff_t>(paragraph + 1),
+                            addedBreaks, align);
     selStart_ = static_cast<int>(start + text.size());
     selLength_ = 0;
     normalise();
 }
 
 void RichTextBoxData::SelColor(uint32_t color) {
-    for (int i = selStart_; i < selStart_ + selLength_; ++i) rich_.colors[static_cast<size_t>(i)] = color;
+    for (int i = selStart_; i < selStart_ + selLength_; ++i)
+        rich_.colors[static_cast<size_t>(i)] = color;
 }
 
 void RichTextBoxData::SelAlignment(int alignment) {

@@ -12,7 +12,7 @@
 namespace lumi {
 
 class RichTextBoxData : public IRichTextBox {
-public:
+  public:
     std::string Text() const override { return rich_.text; }
     void Text(const std::string& text) override;
     std::string TextRTF() const override;
@@ -28,7 +28,7 @@ public:
 
     const RichText& rich() const { return rich_; }
 
-private:
+  private:
     void normalise();
     size_t paragraphAt(size_t pos) const;
 

@@ -21,4 +21,3 @@ dlgCTLHolder& dlgCTLHolder::Get() {
 void dlgCTLHolder::Unload() { holder().reset(); }
 
 }  // namespace lumi
-

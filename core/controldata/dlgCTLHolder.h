@@ -9,7 +9,7 @@
 namespace lumi {
 
 class dlgCTLHolder {
-public:
+  public:
     // The holder of this thread, loaded on first use.
     static dlgCTLHolder& Get();
     // Drops the holder; the next Get makes a fresh one.

@@ -20,7 +20,8 @@ DisplayDatabaseClass::DisplayDatabaseClass() : records_(1) {}
 
 std::optional<std::string> DisplayDatabaseClass::CheckStorableText(const std::string& text) {
     if (text.find_first_of("\"\r\n") == std::string::npos) return std::nullopt;
-    return std::string("a display's texts cannot hold a double quote, a carriage return or a line feed");
+    return std::string(
+        "a display's texts cannot hold a double quote, a carriage return or a line feed");
 }
 
 std::string DisplayDatabaseClass::FixNumericDisplayName(const std::string& name) {
@@ -55,21 +56,33 @@ void DisplayDatabaseClass::setTrapped(const char* where, T DisplayRecord::*field
 }
 
 // Per-display properties under the standard trap.
-std::string DisplayDatabaseClass::CommPort() const { return getTrapped("DisplayDatabaseClass.CommPort", &DisplayRecord::CommPort); }
-void DisplayDatabaseClass::CommPort(const std::string& v) { setTrapped("DisplayDatabaseClass.CommPort", &DisplayRecord::CommPort, v); }
-std::string DisplayDatabaseClass::BaudRate() const { return getTrapped("DisplayDatabaseClass.BaudRate", &DisplayRecord::BaudRate); }
-void DisplayDatabaseClass::BaudRate(const std::string& v) { setTrapped("DisplayDatabaseClass.BaudRate", &DisplayRecord::BaudRate, v); }
+std::string DisplayDatabaseClass::CommPort() const {
+    return getTrapped("DisplayDatabaseClass.CommPort", &DisplayRecord::CommPort);
+}
+void DisplayDatabaseClass::CommPort(const std::string& v) {
+    setTrapped("DisplayDatabaseClass.CommPort", &DisplayRecord::CommPort, v);
+}
+std::string DisplayDatabaseClass::BaudRate() const {
+    return getTrapped("DisplayDatabaseClass.BaudRate", &DisplayRecord::BaudRate);
+}
+void DisplayDatabaseClass::BaudRate(const std::string& v) {
+    setTrapped("DisplayDatabaseClass.BaudRate", &DisplayRecord::BaudRate, v);
+}
 int16_t DisplayDatabaseClass::BrightnessScheduleDefaultBrightness() const {
-    return getTrapped("DisplayDatabaseClass.BrightnessScheduleDefaultBrightness", &DisplayRecord::BrightnessScheduleDefaultBrightness);
+    return getTrapped("DisplayDatabaseClass.BrightnessScheduleDefaultBrightness",
+                      &DisplayRecord::BrightnessScheduleDefaultBrightness);
 }
 void DisplayDatabaseClass::BrightnessScheduleDefaultBrightness(int16_t v) {
-    setTrapped("DisplayDatabaseClass.BrightnessScheduleDefaultBrightness", &DisplayRecord::BrightnessScheduleDefaultBrightness, v);
+    setTrapped("DisplayDatabaseClass.BrightnessScheduleDefaultBrightness",
+               &DisplayRecord::BrightnessScheduleDefaultBrightness, v);
 }
 bool DisplayDatabaseClass::LightSensorInstalled() const {
-    return getTrapped("DisplayDatabaseClass.LightSensorInstalled", &DisplayRecord::LightSensorInstalled);
+    return getTrapped("DisplayDatabaseClass.LightSensorInstalled",
+                      &DisplayRecord::LightSensorInstalled);
 }
 void DisplayDatabaseClass::LightSensorInstalled(bool v) {
-    setTrapped("DisplayDatabaseClass.LightSensorInstalled", &DisplayRecord::LightSensorInstalled, v);
+    setTrapped("DisplayDatabaseClass.LightSensorInstalled", &DisplayRecord::LightSensorInstalled,
+               v);
 }
 int16_t DisplayDatabaseClass::ConnectionMethod() const {
     return getTrapped("DisplayDatabaseClass.ConnectionMethod", &DisplayRecord::ConnectionMethod);
@@ -77,7 +90,9 @@ int16_t DisplayDatabaseClass::ConnectionMethod() const {
 void DisplayDatabaseClass::ConnectionMethod(int16_t v) {
     setTrapped("DisplayDatabaseClass.ConnectionMethod", &DisplayRecord::ConnectionMethod, v);
 }
-std::string DisplayDatabaseClass::IPAddress() const { return getTrapped("DisplayDatabaseClass.IPAddress", &DisplayRecord::IPAddress); }
+std::string DisplayDatabaseClass::IPAddress() const {
+    return getTrapped("DisplayDatabaseClass.IPAddress", &DisplayRecord::IPAddress);
+}
 void DisplayDatabaseClass::IPAddress(const std::string& v) {
     setTrapped("DisplayDatabaseClass.IPAddress", &DisplayRecord::IPAddress, v);
 }
@@ -98,7 +113,8 @@ void DisplayDatabaseClass::LightSensorMaximum(int16_t v) {
     setTrapped("DisplayDatabaseClass.LightSensorMaximum", &DisplayRecord::LightSensorMaximum, v);
 }
 int16_t DisplayDatabaseClass::LightSensorMinimum() const {
-    return getTrapped("DisplayDatabaseClass.LightSensorMinimum", &DisplayRecord::LightSensorMinimum);
+    return getTrapped("DisplayDatabaseClass.LightSensorMinimum",
+                      &DisplayRecord::LightSensorMinimum);
 }
 void DisplayDatabaseClass::LightSensorMinimum(int16_t v) {
     setTrapped("DisplayDatabaseClass.LightSensorMinimum", &DisplayRecord::LightSensorMinimum, v);
@@ -110,19 +126,23 @@ void DisplayDatabaseClass::BrightnessLevel(int16_t v) {
     setTrapped("DisplayDatabaseClass.BrightnessLevel", &DisplayRecord::BrightnessLevel, v);
 }
 bool DisplayDatabaseClass::ResetOnGetParameters() const {
-    return getTrapped("DisplayDatabaseClass.ResetOnGetParameters", &DisplayRecord::ResetOnGetParameters);
+    return getTrapped("DisplayDatabaseClass.ResetOnGetParameters",
+                      &DisplayRecord::ResetOnGetParameters);
 }
 void DisplayDatabaseClass::ResetOnGetParameters(bool v) {
-    setTrapped("DisplayDatabaseClass.ResetOnGetParameters", &DisplayRecord::ResetOnGetParameters, v);
+    setTrapped("DisplayDatabaseClass.ResetOnGetParameters", &DisplayRecord::ResetOnGetParameters,
+               v);
 }
 int16_t DisplayDatabaseClass::ScrollingTextSpeed() const {
-    return getTrapped("DisplayDatabaseClass.ScrollingTextSpeed", &DisplayRecord::ScrollingTextSpeed);
+    return getTrapped("DisplayDatabaseClass.ScrollingTextSpeed",
+                      &DisplayRecord::ScrollingTextSpeed);
 }
 void DisplayDatabaseClass::ScrollingTextSpeed(int16_t v) {
     setTrapped("DisplayDatabaseClass.ScrollingTextSpeed", &DisplayRecord::ScrollingTextSpeed, v);
 }
 int16_t DisplayDatabaseClass::TimeZoneAdjustment() const {
-    return getTrapped("DisplayDatabaseClass.TimeZoneAdjustment", &DisplayRecord::TimeZoneAdjustment);
+    return getTrapped("DisplayDatabaseClass.TimeZoneAdjustment",
+                      &DisplayRecord::TimeZoneAdjustment);
 }
 void DisplayDatabaseClass::TimeZoneAdjustment(int16_t v) {
     setTrapped("DisplayDatabaseClass.TimeZoneAdjustment", &DisplayRecord::TimeZoneAdjustment, v);
@@ -140,7 +160,8 @@ void DisplayDatabaseClass::ScrollPauseDelay(int32_t v) {
     setTrapped("DisplayDatabaseClass.ScrollPauseDelay", &DisplayRecord::ScrollPauseDelay, v);
 }
 bool DisplayDatabaseClass::DaylightSavingsTime() const {
-    return getTrapped("DisplayDatabaseClass.DaylightSavingsTime", &DisplayRecord::DaylightSavingsTime);
+    return getTrapped("DisplayDatabaseClass.DaylightSavingsTime",
+                      &DisplayRecord::DaylightSavingsTime);
 }
 void DisplayDatabaseClass::DaylightSavingsTime(bool v) {
     setTrapped("DisplayDatabaseClass.DaylightSavingsTime", &DisplayRecord::DaylightSavingsTime, v);
@@ -152,7 +173,8 @@ void DisplayDatabaseClass::DisplayIDs(const std::string& v) {
     setTrapped("DisplayDatabaseClass.DisplayIDs", &DisplayRecord::DisplayIDs, v);
 }
 bool DisplayDatabaseClass::TempProbeInstalled() const {
-    return getTrapped("DisplayDatabaseClass.TempProbeInstalled", &DisplayRecord::TempProbeInstalled);
+    return getTrapped("DisplayDatabaseClass.TempProbeInstalled",
+                      &DisplayRecord::TempProbeInstalled);
 }
 void DisplayDatabaseClass::TempProbeInstalled(bool v) {
     setTrapped("DisplayDatabaseClass.TempProbeInstalled", &DisplayRecord::TempProbeInstalled, v);
@@ -181,7 +203,9 @@ bool DisplayDatabaseClass::IsDisplayColor() const {
 void DisplayDatabaseClass::IsDisplayColor(bool v) {
     setTrapped("DisplayDatabaseClass.IsDisplayColor", &DisplayRecord::IsDisplayColor, v);
 }
-void DisplayDatabaseClass::DisplayWidth(int16_t v) { setTrapped("DisplayDatabaseClass.DisplayWidth", &DisplayRecord::DisplayWidth, v); }
+void DisplayDatabaseClass::DisplayWidth(int16_t v) {
+    setTrapped("DisplayDatabaseClass.DisplayWidth", &DisplayRecord::DisplayWidth, v);
+}
 void DisplayDatabaseClass::DisplayHeight(int16_t v) {
     setTrapped("DisplayDatabaseClass.DisplayHeight", &DisplayRecord::DisplayHeight, v);
 }
@@ -200,7 +224,8 @@ int16_t DisplayDatabaseClass::DisplayHeight() const {
 }
 
 std::string DisplayDatabaseClass::DisplayType() const {
-    return trapped("DisplayDatabaseClass.DisplayType", std::string(), [&] { return std::to_string(record().DisplayType); });
+    return trapped("DisplayDatabaseClass.DisplayType", std::string(),
+                   [&] { return std::to_string(record().DisplayType); });
 }
 
 void DisplayDatabaseClass::DisplayType(const std::string& v) {
@@ -226,13 +251,16 @@ void DisplayDatabaseClass::DisplayName(const std::string& v) {
 }
 
 int16_t DisplayDatabaseClass::BrightnessScheduleXBrightnessLevel() const {
-    return trapped("DisplayDatabaseClass.BrightnessScheduleXBrightnessLevel", int16_t{0}, [&] { return schedule().Level; });
+    return trapped("DisplayDatabaseClass.BrightnessScheduleXBrightnessLevel", int16_t{0},
+                   [&] { return schedule().Level; });
 }
 void DisplayDatabaseClass::BrightnessScheduleXBrightnessLevel(int16_t v) {
-    trappedVoid("DisplayDatabaseClass.BrightnessScheduleXBrightnessLevel", [&] { schedule().Level = v; });
+    trappedVoid("DisplayDatabaseClass.BrightnessScheduleXBrightnessLevel",
+                [&] { schedule().Level = v; });
 }
 std::string DisplayDatabaseClass::BrightnessScheduleXStopTime() const {
-    return trapped("DisplayDatabaseClass.BrightnessScheduleXStopTime", std::string(), [&] { return schedule().StopTime; });
+    return trapped("DisplayDatabaseClass.BrightnessScheduleXStopTime", std::string(),
+                   [&] { return schedule().StopTime; });
 }
 void DisplayDatabaseClass::BrightnessScheduleXStopTime(const std::string& v) {
     trappedVoid("DisplayDatabaseClass.BrightnessScheduleXStopTime", [&] {
@@ -241,7 +269,8 @@ void DisplayDatabaseClass::BrightnessScheduleXStopTime(const std::string& v) {
     });
 }
 std::string DisplayDatabaseClass::BrightnessScheduleXStartTime() const {
-    return trapped("DisplayDatabaseClass.BrightnessScheduleXStartTime", std::string(), [&] { return schedule().StartTime; });
+    return trapped("DisplayDatabaseClass.BrightnessScheduleXStartTime", std::string(),
+                   [&] { return schedule().StartTime; });
 }
 void DisplayDatabaseClass::BrightnessScheduleXStartTime(const std::string& v) {
     trappedVoid("DisplayDatabaseClass.BrightnessScheduleXStartTime", [&] {
@@ -310,7 +339,8 @@ int16_t DisplayDatabaseClass::AddNewDisplay(const std::string& DisplayName) {
     });
 }
 
-Variant DisplayDatabaseClass::Duplicate(const std::string& OriginalDisplayName, const std::string& NewDisplayName) {
+Variant DisplayDatabaseClass::Duplicate(const std::string& OriginalDisplayName,
+                                        const std::string& NewDisplayName) {
     return trapped("DisplayDatabaseClass.Duplicate", Variant(), [&]() -> Variant {
         int16_t s = FindDisplayByName(OriginalDisplayName);
         if (s < 1) return Variant(-1);
@@ -373,19 +403,27 @@ bool DisplayDatabaseClass::RemoveDisplay(int16_t displayNumber) {
 
 std::string DisplayDatabaseClass::TranslateConnectionMethodToString(int16_t iConnectionMethod) {
     switch (iConnectionMethod) {
-        case 1: return "Direct Connect";
-        case 2: return "Network Connect";
-        case 3: return "Modem Connect";
-        default: return {};
+        case 1:
+            return "Direct Connect";
+        case 2:
+            return "Network Connect";
+        case 3:
+            return "Modem Connect";
+        default:
+            return {};
     }
 }
 
 std::string DisplayDatabaseClass::GetConnectionInfoInString() const {
     switch (ConnectionMethod()) {
-        case 1: return CommPort() + ":" + BaudRate();
-        case 2: return IPAddress() + ":" + CommPort();
-        case 3: return PhoneNumber() + ":" + CommPort() + ":" + BaudRate();
-        default: return {};
+        case 1:
+            return CommPort() + ":" + BaudRate();
+        case 2:
+            return IPAddress() + ":" + CommPort();
+        case 3:
+            return PhoneNumber() + ":" + CommPort() + ":" + BaudRate();
+        default:
+            return {};
     }
 }
 

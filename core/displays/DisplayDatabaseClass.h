@@ -27,7 +27,7 @@
 namespace lumi {
 
 class DisplayDatabaseClass {
-public:
+  public:
     DisplayDatabaseClass();
 
     // Per-display properties.
@@ -153,7 +153,7 @@ public:
     // Whole records, for the file routines and tests.
     const std::vector<DisplayRecord>& Records() const { return records_; }
 
-private:
+  private:
     // The current record; throws VbError(9) when the number selects nothing.
     DisplayRecord& record() const;
     BrightnessScheduleEntry& schedule() const;

@@ -23,7 +23,9 @@ namespace {
 std::atomic<DisplayListSyncHandler> displayListSync{nullptr};
 }  // namespace
 
-void SetDisplayListSyncHandler(DisplayListSyncHandler handler) noexcept { displayListSync = handler; }
+void SetDisplayListSyncHandler(DisplayListSyncHandler handler) noexcept {
+    displayListSync = handler;
+}
 DisplayListSyncHandler GetDisplayListSyncHandler() noexcept { return displayListSync; }
 
 namespace {
@@ -31,28 +33,30 @@ namespace {
 constexpr const char* kDefaultFile = "Displays.dat";
 
 class RecordWriter {
-public:
+  public:
     void text(const std::string& v) {
         if (DisplayDatabaseClass::CheckStorableText(v))
-            throw VbError(kErrInvalidCall, "a display text holds a double quote, a carriage return or a line feed");
+            throw VbError(kErrInvalidCall,
+                          "a display text holds a double quote, a carriage return or a line feed");
         out_ += "\"" + v + "\"\r\n";
     }
     void number(int32_t v) { out_ += std::to_string(v) + "\r\n"; }
     void flag(bool v) { out_ += v ? "#TRUE#\r\n" : "#FALSE#\r\n"; }
     const std::string& bytes() const { return out_; }
 
-private:
+  private:
     std::string out_;
 };
 
 class RecordReader {
-public:
+  public:
     explicit RecordReader(std::string_view bytes) : bytes_(bytes) {}
 
     // True when only line ends and blanks remain.
     bool atEnd() const {
         for (size_t i = pos_; i < bytes_.size(); ++i)
-            if (bytes_[i] != '\r' && bytes_[i] != '\n' && bytes_[i] != ' ' && bytes_[i] != '\t') return false;
+            if (bytes_[i] != '\r' && bytes_[i] != '\n' && bytes_[i] != ' ' && bytes_[i] != '\t')
+                return false;
         return true;
     }
 
@@ -61,7 +65,8 @@ public:
         std::string t = ltrim(line);
         if (!t.empty() && t.front() == '"') {
             size_t close = t.find('"', 1);
-            return storable(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+            return storable(
+                t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
         }
         return storable(rtrim(t.substr(0, t.find(','))));
     }
@@ -85,11 +90,12 @@ public:
         throw VbError(kErrTypeMismatch);
     }
 
-private:
+  private:
     std::string next() {
         if (pos_ >= bytes_.size()) throw VbError(kErrInputPastEnd);
         size_t nl = bytes_.find('\n', pos_);
-        std::string line(bytes_.substr(pos_, nl == std::string_view::npos ? std::string_view::npos : nl - pos_));
+        std::string line(
+            bytes_.substr(pos_, nl == std::string_view::npos ? std::string_view::npos : nl - pos_));
         pos_ = nl == std::string_view::npos ? bytes_.size() : nl + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         return line;
@@ -237,10 +243,11 @@ int saveErrorNumber(int err) {
 }
 
 void showWriteError(int number, const std::string& description, const std::string& path) {
-    std::string text = number == kErrPathFileAccess
-                           ? description + "\r\nCheck if you have read/write rights to Lumicue Folder " +
-                                 GetPathFromString(path)
-                           : std::to_string(number) + description + " while writing Display data to disk";
+    std::string text =
+        number == kErrPathFileAccess
+            ? description + "\r\nCheck if you have read/write rights to Lumicue Folder " +
+                  GetPathFromString(path)
+            : std::to_string(number) + description + " while writing Display data to disk";
     MsgBox(text, vbCritical, "Error Occurred");
 }
 
@@ -299,7 +306,8 @@ bool DisplayDatabaseClass::RetrieveAllDisplayInfoFromDisk() {
 bool DisplayDatabaseClass::RetrieveAllDisplayInfoFromDisk(std::string& sFileName) {
     std::string path;
     try {
-        path = toLocalPath(GetRegValue("LumicueLite", "Preview", "DisplayDataFile", composePath(sFileName)));
+        path = toLocalPath(
+            GetRegValue("LumicueLite", "Preview", "DisplayDataFile", composePath(sFileName)));
         sFileName = path;
         auto file = findFile(path);
         if (!file) {
@@ -309,7 +317,8 @@ bool DisplayDatabaseClass::RetrieveAllDisplayInfoFromDisk(std::string& sFileName
             return false;
         }
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(*file, ec)) throw VbError(kErrPathFileAccess, "not a file");
+        if (!std::filesystem::is_regular_file(*file, ec))
+            throw VbError(kErrPathFileAccess, "not a file");
         std::string error;
         auto bytes = loadFile(*file, &error);
         if (!bytes) throw VbError(kErrPathFileAccess, error);
@@ -330,15 +339,16 @@ bool DisplayDatabaseClass::RetrieveAllDisplayInfoFromDisk(std::string& sFileName
         if (rd.dropped() > 0)
             ErrorReport::report("DisplayDatabaseClass.RetrieveAllDisplayInfoFromDisk", 0,
                                 std::to_string(rd.dropped()) +
-                                    " double quote, carriage return or line feed characters in " + path +
-                                    " cannot be stored in a display text and were dropped");
+                                    " double quote, carriage return or line feed characters in " +
+                                    path + " cannot be stored in a display text and were dropped");
         return true;
     } catch (const std::exception& e) {
         records_.assign(1, DisplayRecord{});
         unreadableFile_ = true;
         unreadablePath_ = path;
         lastFileError_ = "The display file " + path + " could not be read: " + e.what();
-        ErrorReport::report("DisplayDatabaseClass.RetrieveAllDisplayInfoFromDisk", 0, lastFileError_);
+        ErrorReport::report("DisplayDatabaseClass.RetrieveAllDisplayInfoFromDisk", 0,
+                            lastFileError_);
         return false;
     }
 }

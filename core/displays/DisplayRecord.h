@@ -13,7 +13,7 @@ namespace lumi {
 struct BrightnessScheduleEntry {
     std::string StartTime;  // time of day as text ("8:00 AM")
     std::string StopTime;
-    int16_t Level = 0;      // 0 to 10, or 11 for the light sensor
+    int16_t Level = 0;  // 0 to 10, or 11 for the light sensor
 };
 
 // Texts are Windows-1252 bytes; flags are plain bool. A new record has every
@@ -28,7 +28,7 @@ struct DisplayRecord {
     std::string ColorsSupported;  // "True" or "False"
     bool SwitchOperated = false;
     bool TempProbeInstalled = false;
-    std::string DisplayIDs;       // "1" or "1,2,5"
+    std::string DisplayIDs;  // "1" or "1,2,5"
     bool DaylightSavingsTime = false;
     int32_t ScrollPauseDelay = 0;
     int16_t TempProbeAdjust = 0;

@@ -42,7 +42,7 @@ enum FontSizes : int32_t {
 };
 
 class classFontMaster {
-public:
+  public:
     // Size of the glyph buffer: records beyond its last byte are never drawn.
     static constexpr int kGlyphBufferSize = 16301;
 
@@ -120,7 +120,7 @@ public:
     // lacks it. The character 166 is looked up as 127.
     int32_t GlyphOffset(unsigned char c) const;
 
-private:
+  private:
     bool loadFontSteps(std::string& sFileName, int32_t iWidth, int32_t iHeight);
     bool readFontFile(const std::string& sFileName, int32_t iWidth, int32_t iHeight);
     void LoadExtendedCharacters(const std::string& sFileName);

@@ -83,7 +83,8 @@ int firstVideoStream(const AVFormatContext* f) {
 
 Color MovieFrame::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return 0;
-    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+    const size_t i =
+        (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
     if (i + 2 >= rgb.size()) return 0;
     return rgbColor(rgb[i], rgb[i + 1], rgb[i + 2]);
 }
@@ -188,15 +189,17 @@ struct MovieReader::Impl {
                 return true;
             }
             if (rc == AVERROR_EOF || (rc == AVERROR(EAGAIN) && drained)) {
-                return failDecoding("Movie \"" + path + "\" ends before frame " + std::to_string(nextFrame));
+                return failDecoding("Movie \"" + path + "\" ends before frame " +
+                                    std::to_string(nextFrame));
             }
             if (rc != AVERROR(EAGAIN)) {
-                return failDecoding("Movie \"" + path + "\" is damaged near frame " + std::to_string(nextFrame) + ": " +
-                            avText(rc));
+                return failDecoding("Movie \"" + path + "\" is damaged near frame " +
+                                    std::to_string(nextFrame) + ": " + avText(rc));
             }
             rc = av_read_frame(format.get(), packet.get());
             if (rc < 0) {
-                if (rc != AVERROR_EOF) return failDecoding("Cannot read movie \"" + path + "\": " + avText(rc));
+                if (rc != AVERROR_EOF)
+                    return failDecoding("Cannot read movie \"" + path + "\": " + avText(rc));
                 drained = true;
                 avcodec_send_packet(codec.get(), nullptr);
                 continue;
@@ -205,8 +208,8 @@ struct MovieReader::Impl {
                 rc = avcodec_send_packet(codec.get(), packet.get());
                 if (rc < 0 && rc != AVERROR(EAGAIN)) {
                     av_packet_unref(packet.get());
-                    return failDecoding("Movie \"" + path + "\" is damaged near frame " + std::to_string(nextFrame) + ": " +
-                                avText(rc));
+                    return failDecoding("Movie \"" + path + "\" is damaged near frame " +
+                                        std::to_string(nextFrame) + ": " + avText(rc));
                 }
             }
             av_packet_unref(packet.get());
@@ -217,7 +220,8 @@ struct MovieReader::Impl {
         const int w = frame->width;
         const int h = frame->height;
         if (w <= 0 || h <= 0) return fail("Movie \"" + path + "\" holds an empty frame");
-        scaler.reset(sws_getCachedContext(scaler.release(), w, h, static_cast<AVPixelFormat>(frame->format), w, h,
+        scaler.reset(sws_getCachedContext(scaler.release(), w, h,
+                                          static_cast<AVPixelFormat>(frame->format), w, h,
                                           AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr));
         if (!scaler) return fail("Cannot convert the pictures of movie \"" + path + "\"");
         out.width = w;
@@ -297,8 +301,8 @@ bool MovieReader::readFrame(int64_t index, MovieFrame& out) {
     try {
         if (!isOpen()) return d_->fail("No movie is open");
         if (index < 0 || index >= d_->frames) {
-            return d_->fail("Movie \"" + d_->path + "\" has no frame " + std::to_string(index) + " (it holds " +
-                            std::to_string(d_->frames) + ")");
+            return d_->fail("Movie \"" + d_->path + "\" has no frame " + std::to_string(index) +
+                            " (it holds " + std::to_string(d_->frames) + ")");
         }
         // The decoder only runs forwards: going back starts the file again.
         if (index != d_->current) {
@@ -355,8 +359,9 @@ int32_t MovieFrameRate() {
 }  // namespace lumi
 
 // The entry the playfile model loads this library by (see core/playfile/MovieFacts.h).
-extern "C" __attribute__((visibility("default"))) int lumi_movie_length(const char* path, int32_t* frames,
-                                                                         int32_t* rate) {
+extern "C" __attribute__((visibility("default"))) int lumi_movie_length(const char* path,
+                                                                        int32_t* frames,
+                                                                        int32_t* rate) {
     if (!lumi::OpenMovieStream(path)) return 0;
     *frames = lumi::MovieFrameCount();
     *rate = lumi::MovieFrameRate();

@@ -28,7 +28,7 @@ struct MovieFrame {
 };
 
 class MovieReader {
-public:
+  public:
     MovieReader();
     ~MovieReader();
     MovieReader(const MovieReader&) = delete;
@@ -66,7 +66,7 @@ public:
     // found when processing input". Empty after a success.
     const std::string& errorText() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> d_;
 };

@@ -43,8 +43,8 @@ std::string unescapeMountField(const std::string& s) {
 
 bool isNetworkOrDisc(const std::string& type) {
     static constexpr std::array<std::string_view, 16> kTypes{
-        "nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs", "9p", "fuse.sshfs", "sshfs",
-        "davfs", "fuse.davfs2", "glusterfs", "ceph", "iso9660", "udf"};
+        "nfs",        "nfs4",  "cifs",  "smb3",        "smbfs",     "ncpfs", "afs",     "9p",
+        "fuse.sshfs", "sshfs", "davfs", "fuse.davfs2", "glusterfs", "ceph",  "iso9660", "udf"};
     for (auto t : kTypes)
         if (type == t) return true;
     return false;
@@ -55,7 +55,8 @@ bool isRemovableDevice(const std::string& device) {
     std::error_code ec;
     fs::path dev = fs::canonical(device, ec);
     const std::string name = ec ? fs::path(device).filename().string() : dev.filename().string();
-    const fs::path base = blockFolder().empty() ? fs::path("/sys/class/block") : fs::path(blockFolder());
+    const fs::path base =
+        blockFolder().empty() ? fs::path("/sys/class/block") : fs::path(blockFolder());
     fs::path entry = fs::canonical(base / name, ec);
     if (ec) entry = base / name;
     // A partition's own folder has no "removable"; its disk's folder has.
@@ -87,7 +88,8 @@ bool DriveTypes::isOnFixedDisk(std::string_view storedPath) {
         std::istringstream fields(line);
         if (!(fields >> device >> mountPoint >> type)) continue;
         mountPoint = unescapeMountField(mountPoint);
-        const bool covers = mountPoint == "/" || text == mountPoint || startsWith(text, mountPoint + "/");
+        const bool covers =
+            mountPoint == "/" || text == mountPoint || startsWith(text, mountPoint + "/");
         if (covers && mountPoint.size() >= bestMount.size()) {
             bestMount = mountPoint;
             bestDevice = unescapeMountField(device);

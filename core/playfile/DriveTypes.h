@@ -13,7 +13,7 @@
 namespace lumi {
 
 class DriveTypes {
-public:
+  public:
     static bool isOnFixedDisk(std::string_view storedPath);
 
     // For tests: the mount table (default "/proc/mounts") and the block

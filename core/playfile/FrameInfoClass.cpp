@@ -20,9 +20,7 @@ int16_t narrowToInteger(int32_t value) {
 
 }  // namespace
 
-FrameInfoClass::FrameInfoClass() : frames_(kNewObjectFrames) {
-    MakeLineVarsValid();
-}
+FrameInfoClass::FrameInfoClass() : frames_(kNewObjectFrames) { MakeLineVarsValid(); }
 
 FrameInfoType& FrameInfoClass::frameAt(int16_t frame) {
     if (frame < 1 || frame > static_cast<int>(frames_.size())) subscriptError();
@@ -98,24 +96,30 @@ void FrameInfoClass::MakeLineVarsValid() {
 // ---- Frame properties ------------------------------------------------------
 
 std::string FrameInfoClass::AudioFile() const {
-    return trapped("FrameInfoClass.Property (Get) AudioFile", std::string(), [&] { return currentFrameRecord().AudioFile; });
+    return trapped("FrameInfoClass.Property (Get) AudioFile", std::string(),
+                   [&] { return currentFrameRecord().AudioFile; });
 }
 void FrameInfoClass::AudioFile(const std::string& path) {
-    trappedVoid("FrameInfoClass.Property (Let) AudioFile", [&] { currentFrameRecord().AudioFile = path; });
+    trappedVoid("FrameInfoClass.Property (Let) AudioFile",
+                [&] { currentFrameRecord().AudioFile = path; });
 }
 
 bool FrameInfoClass::FastScroll() const {
-    return trapped("FrameInfoClass.Property (Get) FastScroll", false, [&] { return currentFrameRecord().FastScroll == 1; });
+    return trapped("FrameInfoClass.Property (Get) FastScroll", false,
+                   [&] { return currentFrameRecord().FastScroll == 1; });
 }
 void FrameInfoClass::FastScroll(bool on) {
-    trappedVoid("FrameInfoClass.Property (Let) FastScroll", [&] { currentFrameRecord().FastScroll = on ? 1 : 0; });
+    trappedVoid("FrameInfoClass.Property (Let) FastScroll",
+                [&] { currentFrameRecord().FastScroll = on ? 1 : 0; });
 }
 
 int16_t FrameInfoClass::RowHeightForGrid() const {
-    return trapped("FrameInfoClass.Property (Get) RowHeightForGrid", int16_t{0}, [&] { return currentFrameRecord().RowHeightForGrid; });
+    return trapped("FrameInfoClass.Property (Get) RowHeightForGrid", int16_t{0},
+                   [&] { return currentFrameRecord().RowHeightForGrid; });
 }
 void FrameInfoClass::RowHeightForGrid(int16_t twips) {
-    trappedVoid("FrameInfoClass.Property (Let) RowHeightForGrid", [&] { currentFrameRecord().RowHeightForGrid = twips; });
+    trappedVoid("FrameInfoClass.Property (Let) RowHeightForGrid",
+                [&] { currentFrameRecord().RowHeightForGrid = twips; });
 }
 
 int16_t FrameInfoClass::TotalDisplayFramesUsedForThisFrame() const {
@@ -150,7 +154,8 @@ std::string FrameInfoClass::FrameName() const {
                    [&] { return currentFrameRecord().FrameName; });
 }
 void FrameInfoClass::FrameName(const std::string& name) {
-    trappedVoid("FrameInfoClass.Property (Let) FrameName", [&] { currentFrameRecord().FrameName = name; });
+    trappedVoid("FrameInfoClass.Property (Let) FrameName",
+                [&] { currentFrameRecord().FrameName = name; });
 }
 
 int16_t FrameInfoClass::SuffixCode() const {
@@ -184,10 +189,12 @@ void FrameInfoClass::PrefixCode(int16_t code) {
 }
 
 double FrameInfoClass::DelayTime() const {
-    return trapped("FrameInfoClass.Property (Get) DelayTime", 0.0, [&] { return currentFrameRecord().DelayTime; });
+    return trapped("FrameInfoClass.Property (Get) DelayTime", 0.0,
+                   [&] { return currentFrameRecord().DelayTime; });
 }
 void FrameInfoClass::DelayTime(double ms) {
-    trappedVoid("FrameInfoClass.Property (Let) DelayTime", [&] { currentFrameRecord().DelayTime = ms; });
+    trappedVoid("FrameInfoClass.Property (Let) DelayTime",
+                [&] { currentFrameRecord().DelayTime = ms; });
 }
 
 int32_t FrameInfoClass::FrameType() const {
@@ -206,28 +213,35 @@ std::string FrameInfoClass::commandfile() const {
                    [&] { return currentFrameRecord().commandfile; });
 }
 void FrameInfoClass::commandfile(const std::string& path) {
-    trappedVoid("FrameInfoClass.Property (Let) commandfile", [&] { currentFrameRecord().commandfile = path; });
+    trappedVoid("FrameInfoClass.Property (Let) commandfile",
+                [&] { currentFrameRecord().commandfile = path; });
 }
 
 bool FrameInfoClass::OverlayFrame() const {
-    return trapped("FrameInfoClass.Property (Get) OverlayFrame", false, [&] { return currentFrameRecord().OverlayFrame != 0; });
+    return trapped("FrameInfoClass.Property (Get) OverlayFrame", false,
+                   [&] { return currentFrameRecord().OverlayFrame != 0; });
 }
 void FrameInfoClass::OverlayFrame(bool on) {
-    trappedVoid("FrameInfoClass.Property (Let) OverlayFrame", [&] { currentFrameRecord().OverlayFrame = on ? 1 : 0; });
+    trappedVoid("FrameInfoClass.Property (Let) OverlayFrame",
+                [&] { currentFrameRecord().OverlayFrame = on ? 1 : 0; });
 }
 
 int16_t FrameInfoClass::AVIFrames() const {
-    return trapped("FrameInfoClass.Property (Get) AVIFrames", int16_t{0}, [&] { return currentFrameRecord().AVIFrames; });
+    return trapped("FrameInfoClass.Property (Get) AVIFrames", int16_t{0},
+                   [&] { return currentFrameRecord().AVIFrames; });
 }
 void FrameInfoClass::AVIFrames(int16_t mode) {
-    trappedVoid("FrameInfoClass.Property (Let) AVIFrames", [&] { currentFrameRecord().AVIFrames = mode; });
+    trappedVoid("FrameInfoClass.Property (Let) AVIFrames",
+                [&] { currentFrameRecord().AVIFrames = mode; });
 }
 
 bool FrameInfoClass::SendCommandFileAsIs() const {
-    return trapped("FrameInfoClass.Property (Get) SendCommandFileAsIs", false, [&] { return currentFrameRecord().SendCommandFileAsIs != 0; });
+    return trapped("FrameInfoClass.Property (Get) SendCommandFileAsIs", false,
+                   [&] { return currentFrameRecord().SendCommandFileAsIs != 0; });
 }
 void FrameInfoClass::SendCommandFileAsIs(bool on) {
-    trappedVoid("FrameInfoClass.Property (Let) SendCommandFileAsIs", [&] { currentFrameRecord().SendCommandFileAsIs = on ? 1 : 0; });
+    trappedVoid("FrameInfoClass.Property (Let) SendCommandFileAsIs",
+                [&] { currentFrameRecord().SendCommandFileAsIs = on ? 1 : 0; });
 }
 
 int16_t FrameInfoClass::FontHeight() const {
@@ -235,7 +249,8 @@ int16_t FrameInfoClass::FontHeight() const {
                    [&] { return currentFrameRecord().FontHeight; });
 }
 void FrameInfoClass::FontHeight(int16_t dots) {
-    trappedVoid("FrameInfoClass.Property (Let) FontHeight", [&] { currentFrameRecord().FontHeight = dots; });
+    trappedVoid("FrameInfoClass.Property (Let) FontHeight",
+                [&] { currentFrameRecord().FontHeight = dots; });
 }
 
 int16_t FrameInfoClass::FontWidth() const {
@@ -243,7 +258,8 @@ int16_t FrameInfoClass::FontWidth() const {
                    [&] { return currentFrameRecord().FontWidth; });
 }
 void FrameInfoClass::FontWidth(int16_t dots) {
-    trappedVoid("FrameInfoClass.Property (Let) FontWidth", [&] { currentFrameRecord().FontWidth = dots; });
+    trappedVoid("FrameInfoClass.Property (Let) FontWidth",
+                [&] { currentFrameRecord().FontWidth = dots; });
 }
 
 std::string FrameInfoClass::PicturefileName() const {
@@ -256,10 +272,12 @@ void FrameInfoClass::PicturefileName(const std::string& path) {
 }
 
 int32_t FrameInfoClass::WinBackColor() const {
-    return trapped("FrameInfoClass.Property (Get) WinBackColor", int32_t{0}, [&] { return currentFrameRecord().WinBackColor; });
+    return trapped("FrameInfoClass.Property (Get) WinBackColor", int32_t{0},
+                   [&] { return currentFrameRecord().WinBackColor; });
 }
 void FrameInfoClass::WinBackColor(int32_t color) {
-    trappedVoid("FrameInfoClass.Property (Let) WinBackColor", [&] { currentFrameRecord().WinBackColor = color; });
+    trappedVoid("FrameInfoClass.Property (Let) WinBackColor",
+                [&] { currentFrameRecord().WinBackColor = color; });
 }
 
 int16_t FrameInfoClass::FixedNumberOfLines() const {
@@ -267,51 +285,61 @@ int16_t FrameInfoClass::FixedNumberOfLines() const {
                    [&] { return narrowToInteger(currentFrameRecord().FixedNumberOfLines); });
 }
 void FrameInfoClass::FixedNumberOfLines(int16_t layout) {
-    trappedVoid("FrameInfoClass.Property (Let) FixedNumberOfLines", [&] { currentFrameRecord().FixedNumberOfLines = layout; });
+    trappedVoid("FrameInfoClass.Property (Let) FixedNumberOfLines",
+                [&] { currentFrameRecord().FixedNumberOfLines = layout; });
 }
 
 // ---- Line properties -------------------------------------------------------
 
 bool FrameInfoClass::Inverse() const {
-    return trapped("FrameInfoClass.Property (Get) Inverse", false, [&] { return currentLineRecord().Inverse; });
+    return trapped("FrameInfoClass.Property (Get) Inverse", false,
+                   [&] { return currentLineRecord().Inverse; });
 }
 void FrameInfoClass::Inverse(bool on) {
     trappedVoid("FrameInfoClass.Property (Let) Inverse", [&] { currentLineRecord().Inverse = on; });
 }
 
 bool FrameInfoClass::Blinking() const {
-    return trapped("FrameInfoClass.Property (Get) Blinking", false, [&] { return currentLineRecord().Blinking; });
+    return trapped("FrameInfoClass.Property (Get) Blinking", false,
+                   [&] { return currentLineRecord().Blinking; });
 }
 void FrameInfoClass::Blinking(bool on) {
-    trappedVoid("FrameInfoClass.Property (Let) Blinking", [&] { currentLineRecord().Blinking = on; });
+    trappedVoid("FrameInfoClass.Property (Let) Blinking",
+                [&] { currentLineRecord().Blinking = on; });
 }
 
 bool FrameInfoClass::Merge() const {
-    return trapped("FrameInfoClass.Property (Get) Merge", false, [&] { return currentLineRecord().Merge; });
+    return trapped("FrameInfoClass.Property (Get) Merge", false,
+                   [&] { return currentLineRecord().Merge; });
 }
 void FrameInfoClass::Merge(bool on) {
     trappedVoid("FrameInfoClass.Property (Let) Merge", [&] { currentLineRecord().Merge = on; });
 }
 
 bool FrameInfoClass::Scrolling() const {
-    return trapped("FrameInfoClass.Property (Get) Scrolling", false, [&] { return currentLineRecord().Scrolling; });
+    return trapped("FrameInfoClass.Property (Get) Scrolling", false,
+                   [&] { return currentLineRecord().Scrolling; });
 }
 void FrameInfoClass::Scrolling(bool on) {
-    trappedVoid("FrameInfoClass.Property (Let) Scrolling", [&] { currentLineRecord().Scrolling = on; });
+    trappedVoid("FrameInfoClass.Property (Let) Scrolling",
+                [&] { currentLineRecord().Scrolling = on; });
 }
 
 int16_t FrameInfoClass::CurrentLineFont() const {
-    return trapped("FrameInfoClass.Property (Get) CurrentLineFont", int16_t{0}, [&] { return LineFontSize(); });
+    return trapped("FrameInfoClass.Property (Get) CurrentLineFont", int16_t{0},
+                   [&] { return LineFontSize(); });
 }
 void FrameInfoClass::CurrentLineFont(int16_t font) {
     trappedVoid("FrameInfoClass.Property (Let) CurrentLineFont", [&] { LineFontSize(font); });
 }
 
 std::string FrameInfoClass::LineCustomFont() const {
-    return trapped("FrameInfoClass.Property (Get) LineCustomFont", std::string(), [&] { return currentLineRecord().LineCustomFont; });
+    return trapped("FrameInfoClass.Property (Get) LineCustomFont", std::string(),
+                   [&] { return currentLineRecord().LineCustomFont; });
 }
 void FrameInfoClass::LineCustomFont(const std::string& path) {
-    trappedVoid("FrameInfoClass.Property (Let) LineCustomFont", [&] { currentLineRecord().LineCustomFont = path; });
+    trappedVoid("FrameInfoClass.Property (Let) LineCustomFont",
+                [&] { currentLineRecord().LineCustomFont = path; });
 }
 
 int16_t FrameInfoClass::LineFontSize() const {
@@ -319,7 +347,8 @@ int16_t FrameInfoClass::LineFontSize() const {
                    [&] { return currentLineRecord().LineFontSize; });
 }
 void FrameInfoClass::LineFontSize(int16_t font) {
-    trappedVoid("FrameInfoClass.Property (Let) LineFontSize", [&] { currentLineRecord().LineFontSize = font; });
+    trappedVoid("FrameInfoClass.Property (Let) LineFontSize",
+                [&] { currentLineRecord().LineFontSize = font; });
 }
 
 std::string FrameInfoClass::CurrentLineText() const {

@@ -39,7 +39,7 @@ enum FRAME_TYPES : int32_t {
 };
 
 class FrameInfoClass {
-public:
+  public:
     // 20 blank frames of one empty line each; CurrentFrame 0, CurrentLineNumber 1.
     FrameInfoClass();
     FrameInfoClass(const FrameInfoClass&) = default;
@@ -47,7 +47,7 @@ public:
 
     // ---- Object state -------------------------------------------------
     int16_t CurrentFrame() const { return currentFrame_; }
-    void CurrentFrame(int16_t frame) { currentFrame_ = frame; }   // no range check
+    void CurrentFrame(int16_t frame) { currentFrame_ = frame; }  // no range check
     int16_t CurrentLineNumber() const { return currentLine_; }
     void CurrentLineNumber(int16_t line) { currentLine_ = line; }
 
@@ -87,8 +87,8 @@ public:
     // ---- Frame properties of the frame at CurrentFrame -------------------
     std::string AudioFile() const;
     void AudioFile(const std::string& path);
-    bool FastScroll() const;                            // True only for a stored 1
-    void FastScroll(bool on);                           // stores 1/0
+    bool FastScroll() const;   // True only for a stored 1
+    void FastScroll(bool on);  // stores 1/0
     int16_t RowHeightForGrid() const;
     void RowHeightForGrid(int16_t twips);
     int16_t TotalDisplayFramesUsedForThisFrame() const;
@@ -105,17 +105,17 @@ public:
     void SuffixCode(int16_t code);
     int16_t PrefixCode() const;
     void PrefixCode(int16_t code);
-    double DelayTime() const;                          // milliseconds
+    double DelayTime() const;  // milliseconds
     void DelayTime(double ms);
     int32_t FrameType() const;
-    void FrameType(int32_t type);                      // error 6 beyond 16 bits
+    void FrameType(int32_t type);  // error 6 beyond 16 bits
     std::string commandfile() const;
     void commandfile(const std::string& path);
-    bool OverlayFrame() const;                          // True for non-zero
+    bool OverlayFrame() const;  // True for non-zero
     void OverlayFrame(bool on);
     int16_t AVIFrames() const;
     void AVIFrames(int16_t mode);
-    bool SendCommandFileAsIs() const;                   // True for non-zero
+    bool SendCommandFileAsIs() const;  // True for non-zero
     void SendCommandFileAsIs(bool on);
     int16_t FontHeight() const;
     void FontHeight(int16_t dots);
@@ -125,7 +125,7 @@ public:
     void PicturefileName(const std::string& path);
     int32_t WinBackColor() const;
     void WinBackColor(int32_t color);
-    int16_t FixedNumberOfLines() const;                 // error 6 beyond 16 bits
+    int16_t FixedNumberOfLines() const;  // error 6 beyond 16 bits
     void FixedNumberOfLines(int16_t layout);
 
     // ---- Line properties of line CurrentLineNumber of frame CurrentFrame --
@@ -137,7 +137,7 @@ public:
     void Merge(bool on);
     bool Scrolling() const;
     void Scrolling(bool on);
-    int16_t CurrentLineFont() const;                   // = LineFontSize
+    int16_t CurrentLineFont() const;  // = LineFontSize
     void CurrentLineFont(int16_t font);
     std::string LineCustomFont() const;
     void LineCustomFont(const std::string& path);
@@ -239,7 +239,7 @@ public:
     // The frame records 1..TotalFrames at indices 0..TotalFrames-1.
     const std::vector<FrameInfoType>& frames() const { return frames_; }
 
-private:
+  private:
     FrameInfoType& frameAt(int16_t frame);
     const FrameInfoType& frameAt(int16_t frame) const;
     FrameInfoType& currentFrameRecord() { return frameAt(currentFrame_); }
@@ -250,8 +250,10 @@ private:
     // What InitFrame clears; every other field of the frame stays.
     static void initRecord(FrameInfoType& frame);
 
-    void putInfoFromFrameIntoVariable(int16_t frameNum, int16_t varFrameNum, FrameInfoClass& target);
-    void putInfoFromVariableIntoFrame(int16_t frameNum, int16_t varFrameNum, const FrameInfoClass& source);
+    void putInfoFromFrameIntoVariable(int16_t frameNum, int16_t varFrameNum,
+                                      FrameInfoClass& target);
+    void putInfoFromVariableIntoFrame(int16_t frameNum, int16_t varFrameNum,
+                                      const FrameInfoClass& source);
     [[nodiscard]] bool readTextPlayfile(const std::string& fileName);
     int32_t playTime(const DisplayDatabaseClass& dDisp) const;
     bool importLegacyPlayfile(const std::string& path);

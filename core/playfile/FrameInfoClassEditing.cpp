@@ -65,19 +65,22 @@ void FrameInfoClass::MoveFrame(int16_t from, int16_t whereTo) {
     });
 }
 
-void FrameInfoClass::CopyInfo(int16_t& fromFrame, int16_t& toFrame, std::shared_ptr<FrameInfoClass>& clipboard) {
+void FrameInfoClass::CopyInfo(int16_t& fromFrame, int16_t& toFrame,
+                              std::shared_ptr<FrameInfoClass>& clipboard) {
     trappedVoid("FrameInfoClass.Sub CopyInfo", [&] {
         if (toFrame < fromFrame) std::swap(fromFrame, toFrame);
         if (fromFrame < 1 || toFrame > TotalFrames()) return;
         auto fresh = std::make_shared<FrameInfoClass>();
         fresh->TotalFrames(static_cast<int16_t>(toFrame - fromFrame + 1));
         for (int i = fromFrame; i <= toFrame; ++i)
-            putInfoFromFrameIntoVariable(static_cast<int16_t>(i), static_cast<int16_t>(i - fromFrame + 1), *fresh);
+            putInfoFromFrameIntoVariable(static_cast<int16_t>(i),
+                                         static_cast<int16_t>(i - fromFrame + 1), *fresh);
         clipboard = std::move(fresh);
     });
 }
 
-void FrameInfoClass::CutInfo(int16_t& fromFrame, int16_t& toFrame, std::shared_ptr<FrameInfoClass>& clipboard) {
+void FrameInfoClass::CutInfo(int16_t& fromFrame, int16_t& toFrame,
+                             std::shared_ptr<FrameInfoClass>& clipboard) {
     trappedVoid("FrameInfoClass.Sub CutInfo", [&] {
         CopyInfo(fromFrame, toFrame, clipboard);
         if (fromFrame < 1 || toFrame > TotalFrames()) return;
@@ -112,8 +115,8 @@ int FrameInfoClass::PasteInfo(int16_t pasteTo, FrameInfoClass* clipboard) {
         frames_.insert(frames_.begin() + static_cast<long>(at), static_cast<size_t>(count), fresh);
         MakeLineVarsValid();
         for (int j = 1; j <= count; ++j)
-            putInfoFromVariableIntoFrame(static_cast<int16_t>(pasteTo + j - 1), static_cast<int16_t>(j),
-                                         *source);
+            putInfoFromVariableIntoFrame(static_cast<int16_t>(pasteTo + j - 1),
+                                         static_cast<int16_t>(j), *source);
         if (source == clipboard) {
             // The clipboard's cursor moved with every frame and line carried.
             clipboard->currentFrame_ = static_cast<int16_t>(count);
@@ -129,7 +132,8 @@ int FrameInfoClass::PasteInfo(int16_t pasteTo, FrameInfoClass* clipboard) {
     });
 }
 
-void FrameInfoClass::putInfoFromFrameIntoVariable(int16_t frameNum, int16_t varFrameNum, FrameInfoClass& target) {
+void FrameInfoClass::putInfoFromFrameIntoVariable(int16_t frameNum, int16_t varFrameNum,
+                                                  FrameInfoClass& target) {
     target.CurrentFrame(varFrameNum);
     currentFrame_ = frameNum;
     const FrameInfoType& f = frameAt(frameNum);

@@ -40,15 +40,21 @@ constexpr std::array<EffectName, 31> kEffects{{
     {126, "Line Wipe On", "Line Wipe Off", "Line Wipe", "Line Wipe"},
     {127, "Border On", "Border Off", "Border", "Border"},
     {128, "Barrel Vertical On", "Barrel Vertical Off", "Barrel Vertical", "Barrel Vertical"},
-    {129, "Barrel Horizontal On", "Barrel Horizontal Off", "Barrel Horizontal", "Barrel Horizontal"},
+    {129, "Barrel Horizontal On", "Barrel Horizontal Off", "Barrel Horizontal",
+     "Barrel Horizontal"},
     {1000, "Jump On", "Jump Off", "Jump On", "Jump Off"},
     {2000, "Wipe On", "Wipe Off", "Wipe On", "Wipe Off"},
-    {5000, "Scroll Right to Left", "Scroll Right to Left", "Scroll Right to Left", "Scroll Right to Left"},
-    {5001, "Scroll Left to Right", "Scroll Left to Right", "Scroll Left to Right", "Scroll Left to Right"},
-    {5002, "Scroll Bottom to Top", "Scroll Bottom to Top", "Scroll Bottom to Top", "Scroll Bottom to Top"},
-    {5003, "Scroll Top to Bottom", "Scroll Top to Bottom", "Scroll Top to Bottom", "Scroll Top to Bottom"},
+    {5000, "Scroll Right to Left", "Scroll Right to Left", "Scroll Right to Left",
+     "Scroll Right to Left"},
+    {5001, "Scroll Left to Right", "Scroll Left to Right", "Scroll Left to Right",
+     "Scroll Left to Right"},
+    {5002, "Scroll Bottom to Top", "Scroll Bottom to Top", "Scroll Bottom to Top",
+     "Scroll Bottom to Top"},
+    {5003, "Scroll Top to Bottom", "Scroll Top to Bottom", "Scroll Top to Bottom",
+     "Scroll Top to Bottom"},
     {9999, "PhotoRealistic", "PhotoRealistic", nullptr, nullptr},
-    {10000, "Horizontal Line Drop", "Horizontal Line Drop", "Horizontal Line Drop", "Horizontal Line Drop"},
+    {10000, "Horizontal Line Drop", "Horizontal Line Drop", "Horizontal Line Drop",
+     "Horizontal Line Drop"},
     {11006, "Fade In", "Fade Out", "Fade In", "Fade Out"},
     {12005, "Twinkle On", "Twinkle Off", "Twinkle On", "Twinkle Off"},
     {20001, nullptr, "End Loop", nullptr, "End Loop"},
@@ -78,23 +84,24 @@ std::string FrameInfoClass::ConvertSuffixCodeToString(int16_t code) {
 }
 
 int16_t FrameInfoClass::ConvertPrefixStringToCode(const std::string& name) {
-    return trapped("FrameInfoClass.Function ConvertPrefixStringToCode", int16_t{0}, [&]() -> int16_t {
-        for (const auto& e : kEffects)
-            if (e.appearAccepted && name == e.appearAccepted) return e.code;
-        // The loop rule: the count between "[" and "]".
-        const auto open = name.find('[');
-        const auto close = name.find(']');
-        const long p1 = open == std::string::npos ? 0 : static_cast<long>(open) + 1;
-        const long p2 = close == std::string::npos ? 0 : static_cast<long>(close) + 1;
-        const long count = p2 - p1;
-        if (count < 0) throw VbError(kErrInvalidCall);
-        const std::string_view inner =
-            std::string_view(name).substr(static_cast<size_t>(p1), static_cast<size_t>(count));
-        const int16_t n = toInt16(Val(inner));
-        // Counts above 99 have no name and are refused.
-        if (n <= 0 || n > kMaxLoopCount) return 0;
-        return static_cast<int16_t>(kLoopStart + n);
-    });
+    return trapped(
+        "FrameInfoClass.Function ConvertPrefixStringToCode", int16_t{0}, [&]() -> int16_t {
+            for (const auto& e : kEffects)
+                if (e.appearAccepted && name == e.appearAccepted) return e.code;
+            // The loop rule: the count between "[" and "]".
+            const auto open = name.find('[');
+            const auto close = name.find(']');
+            const long p1 = open == std::string::npos ? 0 : static_cast<long>(open) + 1;
+            const long p2 = close == std::string::npos ? 0 : static_cast<long>(close) + 1;
+            const long count = p2 - p1;
+            if (count < 0) throw VbError(kErrInvalidCall);
+            const std::string_view inner =
+                std::string_view(name).substr(static_cast<size_t>(p1), static_cast<size_t>(count));
+            const int16_t n = toInt16(Val(inner));
+            // Counts above 99 have no name and are refused.
+            if (n <= 0 || n > kMaxLoopCount) return 0;
+            return static_cast<int16_t>(kLoopStart + n);
+        });
 }
 
 int16_t FrameInfoClass::ConvertSuffixStringToCode(const std::string& name) {

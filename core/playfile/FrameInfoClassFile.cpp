@@ -30,7 +30,8 @@ const char* const kFixedDiskQuestion =
     "This might prevent this playfile to open properly in the future\r\n"
     "Do you want to make a copy of all files in a fixed drive?";
 const char* const kWriteFailed =
-    "Error writing to file.\r\nCheck if file is read-only and you have rights to read/write to the playfile folder.";
+    "Error writing to file.\r\nCheck if file is read-only and you have rights to read/write to the "
+    "playfile folder.";
 const char* const kSaveFailedTitle = "Unable to save playfile";
 
 void appendTagged(std::string& out, const char* tag, std::string_view value) {
@@ -55,7 +56,8 @@ std::string idText(size_t n) {
 bool FrameInfoClass::GetPlayfileFromDisk(const std::string& fileName) {
     lastFileError_.clear();
     try {
-        if (fileName.size() >= 3 && toUpper(std::string_view(fileName).substr(fileName.size() - 3)) == "PL2")
+        if (fileName.size() >= 3 &&
+            toUpper(std::string_view(fileName).substr(fileName.size() - 3)) == "PL2")
             return importLegacyPlayfile(fileName);
         return readTextPlayfile(fileName);
     } catch (const std::exception& e) {
@@ -112,7 +114,9 @@ bool FrameInfoClass::WritePlayfileToDisk(const std::string& fileName) {
         bool copy = false;
         auto fixPath = [&](std::string& path) {
             // A file that is not there cannot be copied; the reader looks for it later.
-            if (path.empty() || PlayfilePaths::existingFile(path).empty() || DriveTypes::isOnFixedDisk(path)) return;
+            if (path.empty() || PlayfilePaths::existingFile(path).empty() ||
+                DriveTypes::isOnFixedDisk(path))
+                return;
             if (!asked) {
                 asked = true;
                 copy = MsgBox(kFixedDiskQuestion, vbYesNo, "File Validation") == vbYes;
@@ -124,7 +128,8 @@ bool FrameInfoClass::WritePlayfileToDisk(const std::string& fileName) {
             fixPath(f.commandfile);
         }
         std::string why;
-        if (!saveFileAtomically(PlayfilePaths::writeTarget(fileName), PlayfileTextFile::write(frames_), &why))
+        if (!saveFileAtomically(PlayfilePaths::writeTarget(fileName),
+                                PlayfileTextFile::write(frames_), &why))
             throw VbError(kErrPathFileAccess, why);
     } catch (const std::exception& e) {
         lastFileError_ = "The playfile \"" + fileName + "\" cannot be written: " + e.what();
@@ -144,7 +149,8 @@ std::string FrameInfoClass::copyToDataFolder(const std::string& path) {
     const fs::path folder = fs::path(GetAppPath()) / "Data";
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec) throw VbError(kErrPathNotFound, "Cannot create " + folder.string() + ": " + ec.message());
+    if (ec)
+        throw VbError(kErrPathNotFound, "Cannot create " + folder.string() + ": " + ec.message());
     // A file of that name that holds other bytes came from elsewhere: the
     // copy takes the first free name instead of replacing it.
     const fs::path name = fs::path(source).filename();
@@ -153,7 +159,8 @@ std::string FrameInfoClass::copyToDataFolder(const std::string& path) {
         if (!fs::exists(target, ec)) break;
         auto existing = loadFile(target);
         if (existing && *existing == *bytes) return target.string();
-        target = folder / (name.stem().string() + "_" + std::to_string(n) + name.extension().string());
+        target =
+            folder / (name.stem().string() + "_" + std::to_string(n) + name.extension().string());
     }
     if (!saveFileAtomically(target, *bytes, &why)) throw VbError(kErrPathFileAccess, why);
     return target.string();
@@ -181,7 +188,8 @@ bool FrameInfoClass::WriteXMLToDisk(const std::string& fileName) {
         appendTagged(out, "Suffix_Code", std::to_string(f.SuffixCode));
         appendTagged(out, "PictureFile_Display", std::to_string(f.PictureFileDisplay));
         appendTagged(out, "PictureFile_Type", std::to_string(f.PictureFileType));
-        appendTagged(out, "Number_of_Frames_Used", std::to_string(f.TotalDisplayFramesUsedForThisFrame));
+        appendTagged(out, "Number_of_Frames_Used",
+                     std::to_string(f.TotalDisplayFramesUsedForThisFrame));
         appendTagged(out, "GridRow_Height", std::to_string(f.RowHeightForGrid));
         appendTagged(out, "Previous_Frame_Overlay", std::to_string(f.OverlayFrame));
         appendTagged(out, "AVI_Frames", std::to_string(f.AVIFrames));

@@ -39,7 +39,8 @@ void FrameInfoClass::walkCustomFontLines(int16_t skipFrame, int16_t skipLine, Vi
     for (size_t fi = 0; fi < frames_.size(); ++fi) {
         const auto& lines = frames_[fi].Lines;
         for (size_t li = 0; li < lines.size(); ++li) {
-            if (static_cast<int>(fi + 1) == skipFrame && static_cast<int>(li + 1) == skipLine) continue;
+            if (static_cast<int>(fi + 1) == skipFrame && static_cast<int>(li + 1) == skipLine)
+                continue;
             if (lines[li].LineFontSize != kCustomFont) continue;
             std::string path = lines[li].LineCustomFont;
             int32_t width = -1;
@@ -61,7 +62,9 @@ int32_t FrameInfoClass::TotalCustomFontsUsed() const {
     return count;
 }
 
-int32_t FrameInfoClass::TotalCustomFontsSizeUsed() const { return TotalCustomFntSzUsdLessThis(0, 0); }
+int32_t FrameInfoClass::TotalCustomFontsSizeUsed() const {
+    return TotalCustomFntSzUsdLessThis(0, 0);
+}
 
 int32_t FrameInfoClass::TotalCustomFntSzUsdLessThis(int16_t thisFrame, int16_t thisLine) const {
     std::unordered_set<std::string> seen;

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "core/playfile/LegacyCodes.h"
-#include "core/settings/SettingsInfoClass.h"
 #include "core/controldata/dlgCTLHolder.h"
 #include "core/playfile/FrameInfoClass.h"
+#include "core/playfile/LegacyCodes.h"
 #include "core/playfile/LegacyPlayfile.h"
 #include "core/playfile/PlayfilePaths.h"
+#include "core/settings/SettingsInfoClass.h"
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
 #include "platform/FileRoutines.h"
@@ -24,8 +24,10 @@ constexpr char kLegacyLineBreak = '\x1f';
 constexpr size_t kAlignedLines = 24;
 
 const char* const kLegacyWarning =
-    "The file that was chosen is a legacy file from Lumicue 2000! I can open this file but you must be warned "
-    "that you will not be able to save any changes in this format. You WILL be required to save as a Lumicue 3 "
+    "The file that was chosen is a legacy file from Lumicue 2000! I can open this file but you "
+    "must be warned "
+    "that you will not be able to save any changes in this format. You WILL be required to save as "
+    "a Lumicue 3 "
     "playfile.\r\nDo you wish to proceed!";
 
 int16_t checkedInt16(int32_t v) {
@@ -39,11 +41,13 @@ bool endsOverlay(const std::string& disappear) {
 }
 
 bool isLeaveCommandFile(const std::string& file) {
-    return !file.empty() && iendsWith(file, "CMD") && iequals(GetFileNameFromString(file), "LEAVE.CMD");
+    return !file.empty() && iendsWith(file, "CMD") &&
+           iequals(GetFileNameFromString(file), "LEAVE.CMD");
 }
 
 // An RTF line of one paragraph in one colour.
-std::string richLine(IRichTextBox& box, const std::string& text, uint8_t alignment, uint32_t color) {
+std::string richLine(IRichTextBox& box, const std::string& text, uint8_t alignment,
+                     uint32_t color) {
     box.Text(text);
     box.SelStart(0);
     box.SelLength(static_cast<int>(text.size()));
@@ -61,7 +65,8 @@ bool FrameInfoClass::importLegacyPlayfile(const std::string& path) {
     std::string why;
     auto bytes = found.empty() ? std::nullopt : loadFile(found, &why);
     if (!bytes) {
-        lastFileError_ = "The legacy playfile \"" + path + "\" cannot be read" + (why.empty() ? "." : ": " + why);
+        lastFileError_ = "The legacy playfile \"" + path + "\" cannot be read" +
+                         (why.empty() ? "." : ": " + why);
         return false;
     }
     const size_t limit = static_cast<size_t>(std::max<int>(0, totalFramesAllowed_)) + 1;
@@ -83,7 +88,8 @@ bool FrameInfoClass::importLegacyPlayfile(const std::string& path) {
         IRichTextBox& box = dlgCTLHolder::Get().rtxtConverter;
 
         const int16_t lastNumber = checkedInt16(records.back().frameNumber + 1);
-        const size_t count = std::min(records.size(), static_cast<size_t>(std::max<int>(0, totalFramesAllowed_)));
+        const size_t count =
+            std::min(records.size(), static_cast<size_t>(std::max<int>(0, totalFramesAllowed_)));
         const int16_t frameCount = std::min(lastNumber, totalFramesAllowed_);
         if (frameCount > storedFrameCount_) TotalFrames(frameCount);
 
@@ -124,7 +130,8 @@ bool FrameInfoClass::importLegacyPlayfile(const std::string& path) {
                     if (part.empty()) continue;
                     if (j >= kAlignedLines) throw VbError(kErrSubscript);
                     h.Lines[j].LineFontSize = ConvertLegacyFontCode(rec.fontCode);
-                    h.Lines[j].CurrentLineText = richLine(box, part, rec.alignment[j], rec.textColor);
+                    h.Lines[j].CurrentLineText =
+                        richLine(box, part, rec.alignment[j], rec.textColor);
                     h.FrameType = (h.FrameType == 1 || h.FrameType == 3) ? 3 : 2;
                     h.TotalDisplayFramesUsedForThisFrame = 1;
                 }
@@ -193,7 +200,8 @@ bool FrameInfoClass::importLegacyPlayfile(const std::string& path) {
     }
     dlgCTLHolder::Unload();
 
-    const bool proceed = suppressMessages_ || MsgBox(kLegacyWarning, vbYesNo, "WARNING! Legacy File") != vbNo;
+    const bool proceed =
+        suppressMessages_ || MsgBox(kLegacyWarning, vbYesNo, "WARNING! Legacy File") != vbNo;
     if (!proceed) lastFileError_ = "The legacy playfile was not opened.";
     return proceed;
 }

@@ -7,12 +7,12 @@
 #include <tuple>
 #include <unordered_set>
 
-#include "core/displays/DisplayDatabaseClass.h"
 #include "core/commands/EmbeddedValues.h"
-#include "core/settings/SettingsInfoClass.h"
 #include "core/controldata/dlgCTLHolder.h"
+#include "core/displays/DisplayDatabaseClass.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "core/playfile/MovieFacts.h"
+#include "core/settings/SettingsInfoClass.h"
 #include "messagemaker/translator/clsMMFrames.h"
 #include "platform/Error.h"
 #include "platform/Numbers.h"
@@ -24,7 +24,7 @@ namespace {
 constexpr int16_t kPhotoCode = 9999;
 constexpr int kPhotoDisplayFrames = 8;
 constexpr double kReferenceWidth = 96.0;
-constexpr int16_t kFont24x24 = 8;   // the bold forms 9 and 11 do not count
+constexpr int16_t kFont24x24 = 8;  // the bold forms 9 and 11 do not count
 constexpr int16_t kFont24x32 = 10;
 
 int16_t countResult(int32_t n) {
@@ -49,65 +49,81 @@ int32_t addChecked(int32_t total, int64_t add) {
 // Milliseconds an effect adds; 0 for codes without a time.
 int effectTime(int16_t code, bool appear) {
     switch (code) {
-        case 5: return appear ? 160 : 0;
-        case 10: return appear ? 0 : 160;
-        case 2000: return 200;
+        case 5:
+            return appear ? 160 : 0;
+        case 10:
+            return appear ? 0 : 160;
+        case 2000:
+            return 200;
         case 5000:
-        case 5001: return 930;
+        case 5001:
+            return 930;
         case 5002:
-        case 5003: return 150;
-        case 10000: return 970;
-        case 11006: return 435;
-        case 12005: return 495;
-        default: return 0;
+        case 5003:
+            return 150;
+        case 10000:
+            return 970;
+        case 11006:
+            return 435;
+        case 12005:
+            return 495;
+        default:
+            return 0;
     }
 }
 
 // Scroll and character times for a 96-dot display, by speed 1..3.
 constexpr std::array<int, 3> kScroll{1228, 2170, 2675};
 constexpr std::array<std::array<int, 3>, 6> kCharacter{{
-    {55, 105, 130},   // 0
-    {61, 106, 133},   // 1
-    {39, 73, 86},     // 2
-    {46, 86, 110},    // 3
-    {46, 86, 110},    // 4
-    {61, 106, 133},   // 5
+    {55, 105, 130},  // 0
+    {61, 106, 133},  // 1
+    {39, 73, 86},    // 2
+    {46, 86, 110},   // 3
+    {46, 86, 110},   // 4
+    {61, 106, 133},  // 5
 }};
 constexpr std::array<int, 3> kScroll16{1294, 2309, 2814};
 constexpr std::array<int, 3> kCharacter16{99, 183, 227};
 constexpr std::array<int, 3> kScroll24{1479, 2680, 3351};
 constexpr std::array<int, 3> kCharacter24{131, 235, 285};
 
-bool isPhoto(const FrameInfoType& f) { return f.PrefixCode == kPhotoCode && f.SuffixCode == kPhotoCode; }
+bool isPhoto(const FrameInfoType& f) {
+    return f.PrefixCode == kPhotoCode && f.SuffixCode == kPhotoCode;
+}
 
 }  // namespace
 
 int16_t FrameInfoClass::HowManyUsedFramesAreThere() const {
-    return trapped("FrameInfoClass.Function HowManyUsedFramesAreThere", int16_t{0},
-                   [&] { return countFrames(frames_, [](const FrameInfoType& f) { return f.FrameType != 0; }); });
+    return trapped("FrameInfoClass.Function HowManyUsedFramesAreThere", int16_t{0}, [&] {
+        return countFrames(frames_, [](const FrameInfoType& f) { return f.FrameType != 0; });
+    });
 }
 
 int16_t FrameInfoClass::HowManyGraphicsAreThere() const {
     return trapped("FrameInfoClass.Function HowManyGraphicsAreThere", int16_t{0}, [&] {
-        return countFrames(frames_, [](const FrameInfoType& f) { return f.FrameType == NEW_FRAME_GRAPHIC; });
+        return countFrames(frames_,
+                           [](const FrameInfoType& f) { return f.FrameType == NEW_FRAME_GRAPHIC; });
     });
 }
 
 int16_t FrameInfoClass::HowManyGraphicTextFramesAreThere() const {
     return trapped("FrameInfoClass.Function HowManyGraphicTextFramesAreThere", int16_t{0}, [&] {
-        return countFrames(frames_, [](const FrameInfoType& f) { return f.FrameType == NEW_FRAME_GRAPHICTEXT; });
+        return countFrames(
+            frames_, [](const FrameInfoType& f) { return f.FrameType == NEW_FRAME_GRAPHICTEXT; });
     });
 }
 
 int16_t FrameInfoClass::HowManyTextFramesAreThere() const {
     return trapped("FrameInfoClass.Function HowManyTextFramesAreThere", int16_t{0}, [&] {
-        return countFrames(frames_, [](const FrameInfoType& f) { return f.FrameType == NEW_FRAME_TEXT; });
+        return countFrames(frames_,
+                           [](const FrameInfoType& f) { return f.FrameType == NEW_FRAME_TEXT; });
     });
 }
 
 int16_t FrameInfoClass::HowManyCommandFileFramesAreThere() const {
     return trapped("FrameInfoClass.Function HowManyCommandFileFramesAreThere", int16_t{0}, [&] {
-        return countFrames(frames_, [](const FrameInfoType& f) { return f.FrameType == NEW_FRAME_CMD; });
+        return countFrames(frames_,
+                           [](const FrameInfoType& f) { return f.FrameType == NEW_FRAME_CMD; });
     });
 }
 
@@ -140,7 +156,8 @@ int16_t FrameInfoClass::HowManyUsedDisplayFramesAreThere() const {
         // answers as IsThereAPreviousClone frame by frame.
         struct PictureKeyHash {
             size_t operator()(const std::tuple<std::string, int16_t, bool>& k) const {
-                return std::hash<std::string>()(std::get<0>(k)) ^ (static_cast<size_t>(std::get<1>(k)) << 1) ^
+                return std::hash<std::string>()(std::get<0>(k)) ^
+                       (static_cast<size_t>(std::get<1>(k)) << 1) ^
                        static_cast<size_t>(std::get<2>(k));
             }
         };
@@ -148,7 +165,8 @@ int16_t FrameInfoClass::HowManyUsedDisplayFramesAreThere() const {
         std::unordered_set<std::string> commands;
         int32_t total = 0;
         for (const auto& f : frames_) {
-            auto key = std::make_tuple(f.PicturefileName, f.PictureFileDisplay, f.PrefixCode == kPhotoCode);
+            auto key = std::make_tuple(f.PicturefileName, f.PictureFileDisplay,
+                                       f.PrefixCode == kPhotoCode);
             if (f.FrameType != 0) {
                 const bool clone = (!f.PicturefileName.empty() && pictures.count(key)) ||
                                    (!f.commandfile.empty() && commands.count(f.commandfile));
@@ -183,7 +201,8 @@ bool FrameInfoClass::UsesBigFonts() const {
     for (const auto& f : frames_) {
         bool needs = false;
         for (const auto& l : f.Lines) {
-            if ((l.LineFontSize == kFont24x24 || l.LineFontSize == kFont24x32) && !l.CurrentLineText.empty()) {
+            if ((l.LineFontSize == kFont24x24 || l.LineFontSize == kFont24x32) &&
+                !l.CurrentLineText.empty()) {
                 needs = true;
                 break;
             }
@@ -200,7 +219,8 @@ bool FrameInfoClass::UsesBigFonts() const {
 }
 
 int32_t FrameInfoClass::WhatsTheTotalPlayTime(const DisplayDatabaseClass& dDisp) const {
-    return trapped("FrameInfoClass.Function WhatsTheTotalPlayTime", int32_t{0}, [&] { return playTime(dDisp); });
+    return trapped("FrameInfoClass.Function WhatsTheTotalPlayTime", int32_t{0},
+                   [&] { return playTime(dDisp); });
 }
 
 int32_t FrameInfoClass::playTime(const DisplayDatabaseClass& dDisp) const {
@@ -229,7 +249,8 @@ int32_t FrameInfoClass::playTime(const DisplayDatabaseClass& dDisp) const {
                         const int32_t effective = toInt32(width - (width - kReferenceWidth) / 2.0);
                         factor = effective / kReferenceWidth;
                         scrollTime = toInt16(factor * (font == 6 ? kScroll16[s] : kScroll24[s]));
-                        characterTime = toInt16(factor * (font == 6 ? kCharacter16[s] : kCharacter24[s]));
+                        characterTime =
+                            toInt16(factor * (font == 6 ? kCharacter16[s] : kCharacter24[s]));
                     }
                 }
                 box.TextRTF(line.CurrentLineText);
@@ -242,10 +263,12 @@ int32_t FrameInfoClass::playTime(const DisplayDatabaseClass& dDisp) const {
             total = toInt32(static_cast<double>(total) + effectTime(f.PrefixCode, true));
             total = toInt32(static_cast<double>(total) + effectTime(f.SuffixCode, false));
         }
-        if (MovieLength movie; f.PictureFileType == 1 && ReadMovieLength(f.PicturefileName, movie)) {
+        if (MovieLength movie;
+            f.PictureFileType == 1 && ReadMovieLength(f.PicturefileName, movie)) {
             const int32_t length = movie.frames;
             if (settings.AVIFixedDelay()) {
-                total = toInt32(static_cast<double>(total) + static_cast<double>(length) * settings.AVIDelay());
+                total = toInt32(static_cast<double>(total) +
+                                static_cast<double>(length) * settings.AVIDelay());
             } else if (const int32_t rate = movie.rate; rate != 0) {
                 const int32_t product = toInt32(static_cast<double>(length) * 1000.0);
                 total = toInt32(static_cast<double>(total) + static_cast<double>(product) / rate);

@@ -1,8 +1,8 @@
 // Validation of a whole playfile and random effects.
 
 #include "core/controldata/EffectLists.h"
-#include "core/fonts/classFontMaster.h"
 #include "core/controldata/dlgCTLHolder.h"
+#include "core/fonts/classFontMaster.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "core/playfile/PlayfilePaths.h"
 #include "platform/Clock.h"
@@ -22,7 +22,7 @@ constexpr size_t kReportLimit = 900;
 
 // The problem text; after kReportLimit characters it ends in "More ...".
 class Report {
-public:
+  public:
     void add(const std::string& line) {
         if (!more_) text_ += line + "\r\n";
     }
@@ -34,7 +34,7 @@ public:
     }
     const std::string& text() const { return text_; }
 
-private:
+  private:
     std::string text_;
     bool more_ = false;
 };
@@ -50,8 +50,9 @@ bool checkFile(std::string& path, const std::string& folder, int row, Report& re
     if (PlayfilePaths::fileExistsOnValidDrive(path)) return true;
     // Without a playfile folder there is nowhere else to look.
     const std::string name = GetFileNameFromString(path);
-    const std::string beside =
-        folder.empty() || name.empty() ? std::string() : PlayfilePaths::existingFile(joinPath(folder, name));
+    const std::string beside = folder.empty() || name.empty()
+                                   ? std::string()
+                                   : PlayfilePaths::existingFile(joinPath(folder, name));
     if (!beside.empty()) {
         report.add(path + " in Row # " + std::to_string(row) + " was replaced by " + beside + ".");
         path = beside;
@@ -64,7 +65,8 @@ bool checkFile(std::string& path, const std::string& folder, int row, Report& re
 
 int16_t pickRandomCode(bool appear) {
     auto& holder = dlgCTLHolder::Get();
-    if (!LoadNewEffects(&holder.lstPrefix, &holder.lstSuffix, &holder.lstPrefix, &holder.lstSuffix)) {
+    if (!LoadNewEffects(&holder.lstPrefix, &holder.lstSuffix, &holder.lstPrefix,
+                        &holder.lstSuffix)) {
         FillEffectListsFromIni(&holder.lstPrefix, &holder.lstSuffix);
         // Without the loop markers.
         holder.lstPrefix.RemoveItem(holder.lstPrefix.ListCount() - 1);
@@ -90,7 +92,8 @@ std::string FrameInfoClass::FrameValidation() {
         if (f.PrefixCode >= kLoopStart) openLoops.push_back(fi);
         if (f.SuffixCode == kLoopEnd) {
             if (openLoops.empty()) {
-                if (askRemoveLoop("No Matching Start Loop Found for End Loop at row # " + std::to_string(row)))
+                if (askRemoveLoop("No Matching Start Loop Found for End Loop at row # " +
+                                  std::to_string(row)))
                     f.SuffixCode = 0;
             } else {
                 openLoops.pop_back();
@@ -107,18 +110,21 @@ std::string FrameInfoClass::FrameValidation() {
         for (size_t li = 0; li < f.Lines.size(); ++li) {
             LineInfoType& line = f.Lines[li];
             if (line.LineFontSize != kCustomFont) continue;
-            const std::string where = " in Row # " + std::to_string(row) + " Line # " + std::to_string(li + 1);
+            const std::string where =
+                " in Row # " + std::to_string(row) + " Line # " + std::to_string(li + 1);
             std::string path = line.LineCustomFont;
             int32_t width = -1;
             int32_t height = -1;
             if (!loader.LoadFont(path, width, height)) {
-                report.add("Custom Font " + line.LineCustomFont + where + " could not be loaded and was removed.");
+                report.add("Custom Font " + line.LineCustomFont + where +
+                           " could not be loaded and was removed.");
                 line.LineCustomFont.clear();
                 line.LineFontSize = 0;
                 continue;
             }
             if (path != line.LineCustomFont) {
-                report.add("Custom Font " + line.LineCustomFont + where + " was replaced by " + path + ".");
+                report.add("Custom Font " + line.LineCustomFont + where + " was replaced by " +
+                           path + ".");
                 line.LineCustomFont = path;
             }
             if (static_cast<int64_t>(loader.FontWidth()) * loader.FontHeight() == 0) {
@@ -130,7 +136,8 @@ std::string FrameInfoClass::FrameValidation() {
         report.checkLimit();
     }
     for (size_t fi : openLoops) {
-        if (askRemoveLoop("No Matching End Loop Found for Start Loop at row # " + std::to_string(fi + 1)))
+        if (askRemoveLoop("No Matching End Loop Found for Start Loop at row # " +
+                          std::to_string(fi + 1)))
             frames_[fi].PrefixCode = 0;
     }
     return report.text();

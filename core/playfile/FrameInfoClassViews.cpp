@@ -57,9 +57,12 @@ std::string fitText(const std::string& text, size_t width, Align align) {
     if (text.size() > width) return ".." + text.substr(text.size() - (width - 2));
     const size_t pad = width - text.size();
     switch (align) {
-        case Align::Left: return text + std::string(pad, ' ');
-        case Align::Right: return std::string(pad, ' ') + text;
-        case Align::Center: break;
+        case Align::Left:
+            return text + std::string(pad, ' ');
+        case Align::Right:
+            return std::string(pad, ' ') + text;
+        case Align::Center:
+            break;
     }
     // Blanks go alternately right and left, starting right.
     const size_t right = (pad + 1) / 2;
@@ -125,7 +128,8 @@ void FrameInfoClass::LoadGridWithInfo(IFlexGrid& grid, IRichTextBox& converter, 
         skipFailure([&] { grid.TextMatrix(row, 3, formatNumber(f.DelayTime / 1000)); });
 
         // The Frame Info cell.
-        if (showPictures && (f.FrameType == NEW_FRAME_GRAPHIC || f.FrameType == NEW_FRAME_GRAPHICTEXT)) {
+        if (showPictures &&
+            (f.FrameType == NEW_FRAME_GRAPHIC || f.FrameType == NEW_FRAME_GRAPHICTEXT)) {
             skipFailure([&] {
                 grid.Col(2);
                 grid.Row(row);
@@ -137,7 +141,8 @@ void FrameInfoClass::LoadGridWithInfo(IFlexGrid& grid, IRichTextBox& converter, 
                 }
             });
         } else if (f.FrameType == NEW_FRAME_GRAPHIC) {
-            skipFailure([&] { grid.TextMatrix(row, 2, shownName(f.PicturefileName, showLongFileNames)); });
+            skipFailure(
+                [&] { grid.TextMatrix(row, 2, shownName(f.PicturefileName, showLongFileNames)); });
         }
         if (f.FrameType == NEW_FRAME_TEXT || f.FrameType == NEW_FRAME_GRAPHICTEXT) {
             skipFailure([&] {
@@ -155,10 +160,13 @@ void FrameInfoClass::LoadGridWithInfo(IFlexGrid& grid, IRichTextBox& converter, 
             });
         }
         if (f.FrameType == NEW_FRAME_CMD)
-            skipFailure([&] { grid.TextMatrix(row, 2, shownName(f.commandfile, showLongFileNames)); });
+            skipFailure(
+                [&] { grid.TextMatrix(row, 2, shownName(f.commandfile, showLongFileNames)); });
         if (!f.AudioFile.empty()) {
             skipFailure([&] {
-                grid.TextMatrix(row, 2, grid.TextMatrix(row, 2) + "\r\n" + shownName(f.AudioFile, showLongFileNames));
+                grid.TextMatrix(
+                    row, 2,
+                    grid.TextMatrix(row, 2) + "\r\n" + shownName(f.AudioFile, showLongFileNames));
             });
         }
     }
@@ -221,7 +229,8 @@ void FrameInfoClass::FillRichTextBoxWithGridInfo(IReportBox& box, bool showLongF
             switch (f.FrameType) {
                 case NEW_FRAME_GRAPHIC:
                     if (!f.PicturefileName.empty()) {
-                        content = fitText(shownName(f.PicturefileName, showLongFileNames), 40, Align::Left);
+                        content = fitText(shownName(f.PicturefileName, showLongFileNames), 40,
+                                          Align::Left);
                         row = true;
                     }
                     break;
@@ -239,11 +248,13 @@ void FrameInfoClass::FillRichTextBoxWithGridInfo(IReportBox& box, bool showLongF
                     break;
                 case NEW_FRAME_CMD:
                     if (!f.commandfile.empty()) {
-                        content = fitText(shownName(f.commandfile, showLongFileNames), 40, Align::Right);
+                        content =
+                            fitText(shownName(f.commandfile, showLongFileNames), 40, Align::Right);
                         row = true;
                     }
                     break;
-                default: break;
+                default:
+                    break;
             }
             if (!row) continue;
             report += fitText(std::to_string(i + 1), 4, Align::Left) +

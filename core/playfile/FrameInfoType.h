@@ -27,20 +27,20 @@ struct FrameInfoType {
     std::string commandfile;
     std::vector<LineInfoType> Lines;
     int16_t FrameType = 0;
-    int16_t FontWidth = 0;          // not stored in the playfile text file
+    int16_t FontWidth = 0;  // not stored in the playfile text file
     int16_t FontHeight = 0;
     int16_t PrefixCode = 0;
-    double DelayTime = 0;           // milliseconds
+    double DelayTime = 0;  // milliseconds
     int16_t SuffixCode = 0;
     std::string FrameName;
-    int16_t PictureFileDisplay = 0; // 0 stretched, 1 cropped
-    int16_t PictureFileType = 0;    // 1 movie, 0 still picture (as stored)
+    int16_t PictureFileDisplay = 0;  // 0 stretched, 1 cropped
+    int16_t PictureFileType = 0;     // 1 movie, 0 still picture (as stored)
     int16_t TotalDisplayFramesUsedForThisFrame = 0;
-    int16_t RowHeightForGrid = 0;   // twips
+    int16_t RowHeightForGrid = 0;     // twips
     int16_t SendCommandFileAsIs = 0;  // 1/0
     int16_t OverlayFrame = 0;         // 1/0 (-1 after a legacy import)
     int16_t AVIFrames = 0;
-    int16_t FastScroll = 0;           // 1/0
+    int16_t FastScroll = 0;  // 1/0
     std::string AudioFile;
     std::string FrameReservedString1;
     std::string FrameReservedString2;

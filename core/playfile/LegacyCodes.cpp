@@ -95,11 +95,16 @@ int16_t ConvertLegacySuffixCode(const std::string& abbreviation) {
 
 int16_t ConvertLegacyFontCode(uint8_t fontByte) {
     switch (fontByte) {
-        case 1: return 6;
-        case 2: return 3;
-        case 3: return 8;
-        case 4: return 10;
-        default: return 0;
+        case 1:
+            return 6;
+        case 2:
+            return 3;
+        case 3:
+            return 8;
+        case 4:
+            return 10;
+        default:
+            return 0;
     }
 }
 

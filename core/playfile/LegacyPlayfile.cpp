@@ -10,7 +10,8 @@ constexpr std::string_view kHeader = "PLWREV 1.50";
 
 int32_t le32(const unsigned char* p) {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+                                static_cast<uint32_t>(p[2]) << 16 |
+                                static_cast<uint32_t>(p[3]) << 24);
 }
 
 int16_t le16(const unsigned char* p) {
@@ -33,7 +34,8 @@ LegacyPlayfile::ReadResult LegacyPlayfile::read(std::string_view bytes, size_t m
     }
     result.records.reserve(count);
     for (size_t k = 0; k < count; ++k) {
-        const auto* r = reinterpret_cast<const unsigned char*>(bytes.data() + kHeaderSize + k * kRecordSize);
+        const auto* r =
+            reinterpret_cast<const unsigned char*>(bytes.data() + kHeaderSize + k * kRecordSize);
         auto field = [r](size_t offset, size_t width) {
             return std::string(reinterpret_cast<const char*>(r + offset), width);
         };

@@ -15,8 +15,8 @@ namespace lumi {
 
 struct LegacyRecord {
     int16_t frameNumber = 0;
-    std::string appearEffect;     // counted text, 21 bytes
-    std::string fileName;         // counted text, 121 bytes
+    std::string appearEffect;  // counted text, 21 bytes
+    std::string fileName;      // counted text, 121 bytes
     int32_t delay = 0;
     std::string text;             // counted text, 256 bytes; lines split by byte 31
     std::string disappearEffect;  // counted text, 21 bytes
@@ -24,11 +24,11 @@ struct LegacyRecord {
     uint8_t scrollLine = 0;       // a scrolling text goes to line scrollLine + 1
     uint8_t fontCode = 0;
     std::array<uint8_t, 24> alignment{};  // per line: 0 left, 1 centred, other right
-    std::string pictureReference;  // counted text, 80 bytes
+    std::string pictureReference;         // counted text, 80 bytes
 };
 
 class LegacyPlayfile {
-public:
+  public:
     static constexpr size_t kHeaderSize = 11;
     static constexpr size_t kRecordSize = 9414;
 

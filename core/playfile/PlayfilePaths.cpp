@@ -1,10 +1,10 @@
 #include "core/playfile/PlayfilePaths.h"
 
+#include <cctype>
+
 #include "platform/FileRoutines.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
-
-#include <cctype>
 
 namespace lumi {
 
@@ -37,10 +37,12 @@ std::string PlayfilePaths::FolderIndex::find(std::string_view name) {
         listed_ = true;
         if (auto dir = findFile(folder_.empty() ? std::string(".") : folder_)) {
             std::error_code ec;
-            for (auto it = fs::directory_iterator(*dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            for (auto it = fs::directory_iterator(*dir, ec); !ec && it != fs::directory_iterator();
+                 it.increment(ec)) {
                 std::error_code typeError;
                 if (it->is_regular_file(typeError))
-                    files_.emplace(toUpper(storedNameOf(it->path().filename())), it->path().string());
+                    files_.emplace(toUpper(storedNameOf(it->path().filename())),
+                                   it->path().string());
             }
         }
     }
@@ -59,7 +61,8 @@ fs::path PlayfilePaths::writeTarget(std::string_view fileName) {
     fs::path p(toLocalPath(fileName));
     std::error_code ec;
     if (!p.has_parent_path() || fs::is_directory(p.parent_path(), ec)) return p;
-    if (auto dir = findFile(p.parent_path().string()); dir && fs::is_directory(*dir, ec)) return *dir / p.filename();
+    if (auto dir = findFile(p.parent_path().string()); dir && fs::is_directory(*dir, ec))
+        return *dir / p.filename();
     return p;
 }
 

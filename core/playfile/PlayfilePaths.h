@@ -11,7 +11,7 @@
 namespace lumi {
 
 class PlayfilePaths {
-public:
+  public:
     // True when the stored path is absolute and names an existing ordinary file.
     static bool fileExistsOnValidDrive(std::string_view storedPath);
     // The existing file that a search for `storedPath` finds, as a path text;
@@ -22,12 +22,12 @@ public:
     // Finds files by name in one folder without regard to letter case; the
     // folder is listed once, on first use.
     class FolderIndex {
-    public:
+      public:
         explicit FolderIndex(std::string folder) : folder_(std::move(folder)) {}
         // The path of the file named `name` in the folder; empty when none.
         std::string find(std::string_view name);
 
-    private:
+      private:
         std::string folder_;
         bool listed_ = false;
         std::unordered_map<std::string, std::string> files_;  // upper-case name -> path

@@ -17,7 +17,7 @@
 namespace lumi {
 
 class PlayfileTextFile {
-public:
+  public:
     struct ReadResult {
         bool ok = false;
         std::vector<FrameInfoType> frames;  // 1..N at 0..N-1 when ok

@@ -10,7 +10,7 @@
 namespace lumi {
 
 class UnableToLoadImage {
-public:
+  public:
     static constexpr int kWidth = 120;
     static constexpr int kHeight = 60;
     static ImageCanvas picture();

@@ -15,7 +15,7 @@
 namespace lumi {
 
 class IFlexGrid {
-public:
+  public:
     virtual ~IFlexGrid() = default;
     virtual bool Redraw() const = 0;
     virtual void Redraw(bool on) = 0;
@@ -46,7 +46,7 @@ public:
 
 // A list view of icon items; the icon keys name pictures of the caller's image lists.
 class IListView {
-public:
+  public:
     virtual ~IListView() = default;
     virtual bool MultiSelect() const = 0;
     virtual void MultiSelect(bool on) = 0;
@@ -63,14 +63,14 @@ public:
 
 // A list box with a selection: ListIndex is the selected position, -1 for none.
 class ISelectListBox : public IListBox {
-public:
+  public:
     virtual int ListIndex() const = 0;
     virtual void ListIndex(int index) = 0;
 };
 
 // A rich text box whose font can be set, for printable reports.
 class IReportBox : public IRichTextBox {
-public:
+  public:
     virtual void FontName(const std::string& name) = 0;
     virtual void FontSize(double points) = 0;
 };

@@ -25,7 +25,9 @@ std::vector<std::string> parseItems(const std::string& bytes) {
     while (true) {
         // The end of the file counts only before an item, after blank lines.
         size_t save = i;
-        while (i < n && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n')) ++i;
+        while (i < n &&
+               (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n'))
+            ++i;
         if (i >= n) break;
         i = save;
         skipBlanks();
@@ -36,15 +38,19 @@ std::vector<std::string> parseItems(const std::string& bytes) {
             item = bytes.substr(i + 1, close - i - 1);
             i = close + 1;
             skipBlanks();
-            if (i < n && bytes[i] == ',') ++i;
-            else skipLineEnd();
+            if (i < n && bytes[i] == ',')
+                ++i;
+            else
+                skipLineEnd();
         } else {
             size_t end = i;
             while (end < n && bytes[end] != ',' && bytes[end] != '\r' && bytes[end] != '\n') ++end;
             item = rtrim(bytes.substr(i, end - i));
             i = end;
-            if (i < n && bytes[i] == ',') ++i;
-            else skipLineEnd();
+            if (i < n && bytes[i] == ',')
+                ++i;
+            else
+                skipLineEnd();
         }
         items.push_back(std::move(item));
     }
@@ -59,7 +65,9 @@ MostRecentlyUsed::MostRecentlyUsed() : classDebugID_(GetNextClassDebugID()) {
 
 std::string MostRecentlyUsed::WritePath() { return GetAppPath() + "LumicueLite.MRU"; }
 
-std::string MostRecentlyUsed::ReadPath() { return GetRegValue("LumicueLite", "Settings", "MRU", WritePath()); }
+std::string MostRecentlyUsed::ReadPath() {
+    return GetRegValue("LumicueLite", "Settings", "MRU", WritePath());
+}
 
 void MostRecentlyUsed::GetMRUFromDisk() {
     list_.clear();
@@ -101,7 +109,8 @@ void MostRecentlyUsed::AddEntry(const std::string& sFileName) {
     if (sFileName.empty()) return;
     // The list file has no escape for these; such a name would break the list.
     if (sFileName.find_first_of("\"\r\n") != std::string::npos)
-        throw VbError(kErrBadFileName, "a recent file name cannot hold a double quote or a line end");
+        throw VbError(kErrBadFileName,
+                      "a recent file name cannot hold a double quote or a line end");
     GetMRUFromDisk();
     RemoveEntry(sFileName);
     list_.insert(list_.begin(), sFileName);
@@ -131,7 +140,8 @@ std::string MostRecentlyUsed::GetFileName(int16_t IndexToFind) const {
 }
 
 void MostRecentlyUsed::RemoveFileFromMostRecentlyUsed(const std::string& sFileName) {
-    trappedVoid("MostRecentlyUsed::RemoveFileFromMostRecentlyUsed", [&] { RemoveEntry(sFileName); });
+    trappedVoid("MostRecentlyUsed::RemoveFileFromMostRecentlyUsed",
+                [&] { RemoveEntry(sFileName); });
 }
 
 void MostRecentlyUsed::AddFileToMostRecentlyUsedList(const std::string& sFileName) {

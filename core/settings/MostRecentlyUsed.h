@@ -11,7 +11,7 @@
 namespace lumi {
 
 class MostRecentlyUsed {
-public:
+  public:
     MostRecentlyUsed();
 
     void PurgeMRUList();
@@ -27,7 +27,7 @@ public:
     static std::string ReadPath();
     static std::string WritePath();
 
-private:
+  private:
     void AddEntry(const std::string& sFileName);
     void RemoveEntry(const std::string& sFileName);
     void GetMRUFromDisk();

@@ -29,10 +29,12 @@ bool fitsInt16(double v) { return std::isfinite(v) && v >= -32768.0 && v <= 3276
 
 // Reads the keys from one snapshot of the ini.
 class Loader {
-public:
+  public:
     explicit Loader(const IniFile& ini) : ini_(ini) {}
 
-    void text(const char* key, const std::string& def, std::string& value) { value = get(key, def); }
+    void text(const char* key, const std::string& def, std::string& value) {
+        value = get(key, def);
+    }
     void leadingInt(const char* key, const std::string& def, int16_t& value) {
         double n = roundHalfEven(leadingNumber(get(key, def)));
         if (fitsInt16(n)) value = static_cast<int16_t>(n);
@@ -51,7 +53,7 @@ public:
         if (auto b = parseBool(get(key, def))) value = *b;
     }
 
-private:
+  private:
     std::string get(const char* key, const std::string& def) const {
         std::string v = ini_.getString(kSection, key, def);
         if (v.size() > kMaxValue) v.resize(kMaxValue);
@@ -62,20 +64,26 @@ private:
 
 // Writes the keys into the ini held in memory.
 class Saver {
-public:
+  public:
     explicit Saver(IniFile& ini) : ini_(ini) {}
 
-    void text(const char* key, const std::string&, std::string& value) { ini_.set(kSection, key, value); }
+    void text(const char* key, const std::string&, std::string& value) {
+        ini_.set(kSection, key, value);
+    }
     void leadingInt(const char* key, const std::string&, int16_t& value) {
         ini_.set(kSection, key, std::to_string(value));
     }
     void leadingDouble(const char* key, const std::string&, double& value, double) {
         ini_.set(kSection, key, formatNumber(value));
     }
-    void strictInt(const char* key, const std::string& def, int16_t& value) { leadingInt(key, def, value); }
-    void boolean(const char* key, const std::string&, bool& value) { ini_.set(kSection, key, boolText(value)); }
+    void strictInt(const char* key, const std::string& def, int16_t& value) {
+        leadingInt(key, def, value);
+    }
+    void boolean(const char* key, const std::string&, bool& value) {
+        ini_.set(kSection, key, boolText(value));
+    }
 
-private:
+  private:
     IniFile& ini_;
 };
 
@@ -184,8 +192,8 @@ void SettingsInfoClass::GetSettingsFromDisk(const std::string& sFileName) {
         IniFile ini(SettingsFilePath());
         std::string error;
         if (!ini.load(&error) && fileExists(SettingsFilePath()))
-            ErrorReport::report("SettingsInfoClass::GetSettingsFromDisk",
-                                kErrPathFileAccess, sFileName + ": " + error);
+            ErrorReport::report("SettingsInfoClass::GetSettingsFromDisk", kErrPathFileAccess,
+                                sFileName + ": " + error);
         Loader loader(ini);
         SettingsKeys::visit(*this, loader, playfileFolder, pictureFolder);
     });

@@ -14,7 +14,7 @@
 namespace lumi {
 
 class SettingsInfoClass {
-public:
+  public:
     SettingsInfoClass();
 
     // Display values (kept with the settings; displays keep their own).
@@ -109,7 +109,7 @@ public:
     // The settings ini: the program folder followed by "LumicueLite.ini".
     static std::string SettingsFilePath();
 
-private:
+  private:
     friend struct SettingsKeys;
     static std::size_t scheduleIndex(int16_t n);
 

@@ -8,7 +8,7 @@
 namespace lumi {
 
 class clsSystemDirectory {
-public:
+  public:
     static constexpr int32_t kPersonal = 5;  // the user's documents folder
 
     // The folder's path without a trailing separator; "" for a number this

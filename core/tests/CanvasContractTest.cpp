@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <functional>
 #include <memory>
-
-#include <QImage>
 
 #include "core/fonts/classFontMaster.h"
 #include "platform/ImageCanvas.h"
@@ -21,7 +20,8 @@ struct CanvasMaker {
 class CanvasContract : public ::testing::TestWithParam<CanvasMaker> {};
 
 struct QImageHolder : Canvas {
-    QImageHolder(int w, int h, Color back) : image(w, h, QImage::Format_RGB32), canvas(image, back) {
+    QImageHolder(int w, int h, Color back)
+        : image(w, h, QImage::Format_RGB32), canvas(image, back) {
         canvas.fill(back);
     }
     int width() const override { return canvas.width(); }
@@ -68,8 +68,11 @@ TEST_P(CanvasContract, FontEngineDrawsTheSameDots) {
 
 INSTANTIATE_TEST_SUITE_P(
     Canvases, CanvasContract,
-    ::testing::Values(CanvasMaker{"Image", [](int w, int h, Color b) { return std::make_unique<ImageCanvas>(w, h, b); }},
-                      CanvasMaker{"QImage", [](int w, int h, Color b) { return std::make_unique<QImageHolder>(w, h, b); }}),
+    ::testing::Values(
+        CanvasMaker{"Image",
+                    [](int w, int h, Color b) { return std::make_unique<ImageCanvas>(w, h, b); }},
+        CanvasMaker{"QImage",
+                    [](int w, int h, Color b) { return std::make_unique<QImageHolder>(w, h, b); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

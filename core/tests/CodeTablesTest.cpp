@@ -83,13 +83,15 @@ TEST_P(LegacyEffects, ConvertToCodes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Abbreviations, LegacyEffects,
-    ::testing::Values(EffectCase{"OT", 0, 0}, EffectCase{"JO", 1000, 1000}, EffectCase{"LW", 2000, 2000},
-                      EffectCase{"LR", 5001, 5001}, EffectCase{"RL", 5000, 5000}, EffectCase{"BT", 5002, 5002},
-                      EffectCase{"TB", 5003, 5003}, EffectCase{"RM", 5, 5}, EffectCase{"LD", 10000, 10000},
-                      EffectCase{"FD", 11006, 11006}, EffectCase{"TW", 12005, 12005}, EffectCase{"LP", 0, 20001},
-                      EffectCase{"3", 20003, 0}, EffectCase{" 12xy", 20012, 0}, EffectCase{"2.5", 20002, 0},
-                      EffectCase{"0", 0, 0}, EffectCase{"lr", 0, 0}, EffectCase{"", 0, 0},
-                      EffectCase{"12767", 32767, 0}));
+    ::testing::Values(EffectCase{"OT", 0, 0}, EffectCase{"JO", 1000, 1000},
+                      EffectCase{"LW", 2000, 2000}, EffectCase{"LR", 5001, 5001},
+                      EffectCase{"RL", 5000, 5000}, EffectCase{"BT", 5002, 5002},
+                      EffectCase{"TB", 5003, 5003}, EffectCase{"RM", 5, 5},
+                      EffectCase{"LD", 10000, 10000}, EffectCase{"FD", 11006, 11006},
+                      EffectCase{"TW", 12005, 12005}, EffectCase{"LP", 0, 20001},
+                      EffectCase{"3", 20003, 0}, EffectCase{" 12xy", 20012, 0},
+                      EffectCase{"2.5", 20002, 0}, EffectCase{"0", 0, 0}, EffectCase{"lr", 0, 0},
+                      EffectCase{"", 0, 0}, EffectCase{"12767", 32767, 0}));
 
 TEST(LegacyEffects, LoopCountTooLargeOverflows) {
     EXPECT_THROW(ConvertLegacyPrefixCode("12767.5"), VbError);
@@ -97,13 +99,18 @@ TEST(LegacyEffects, LoopCountTooLargeOverflows) {
 }
 
 TEST(LegacyFonts, ByteToFontNumber) {
-    const std::pair<uint8_t, int16_t> cases[] = {{0, 0}, {1, 6}, {2, 3}, {3, 8}, {4, 10}, {5, 0}, {7, 0}, {255, 0}};
+    const std::pair<uint8_t, int16_t> cases[] = {{0, 0},  {1, 6}, {2, 3}, {3, 8},
+                                                 {4, 10}, {5, 0}, {7, 0}, {255, 0}};
     for (auto [byte, font] : cases) EXPECT_EQ(ConvertLegacyFontCode(byte), font) << int(byte);
 }
 
 TEST(LegacyCountedText, LengthFromTheFirstByte) {
-    EXPECT_EQ(ReadCountedText("\x03" "abcd"), "abc");
-    EXPECT_EQ(ReadCountedText("\x09" "ab"), "ab");
+    EXPECT_EQ(ReadCountedText("\x03"
+                              "abcd"),
+              "abc");
+    EXPECT_EQ(ReadCountedText("\x09"
+                              "ab"),
+              "ab");
     EXPECT_EQ(ReadCountedText(std::string(1, '\0') + "abc"), "");
     EXPECT_THROW(ReadCountedText(""), VbError);
 }
@@ -117,16 +124,19 @@ void PrintTo(const TokenCase& c, std::ostream* os) { *os << c.in; }
 
 class LegacyTokens : public ::testing::TestWithParam<TokenCase> {};
 
-TEST_P(LegacyTokens, BecomeCurrentKeys) { EXPECT_EQ(ConvertLegacyTokens(GetParam().in), GetParam().out); }
+TEST_P(LegacyTokens, BecomeCurrentKeys) {
+    EXPECT_EQ(ConvertLegacyTokens(GetParam().in), GetParam().out);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Tokens, LegacyTokens,
-    ::testing::Values(TokenCase{"It is {temp_f} at {time}!", "It is ##F at |h:m|!"},
-                      TokenCase{"{mtime}{temp_c}", "|hm|##C"}, TokenCase{"{date1}", "|m/dd/y|"},
-                      TokenCase{"{date2}{date6}{date9}", "|mmmmmmm_dd,_yyy||mmmmmmm_dd,_yyy||mmmmmmm_dd,_yyy|"},
-                      TokenCase{"{date3}{date7}", "|dddddddd_mmmmmmmm_dd,_yyy||dddddddd_mmmmmmmm_dd,_yyy|"},
-                      TokenCase{"{date4}{date8}{date5}", "|mm_d||mm_d||ddddddd|"},
-                      TokenCase{"a{years}{months}{days}{hours}{minutes}{seconds}{tdays}b", "ab"},
-                      TokenCase{"{vbl 7} {vbl 10} {vbl 416}", "VBL007 VBL010 VBL416"},
-                      TokenCase{"{vbl 417}", "{vbl 417}"}, TokenCase{"{cnt 12}{cnt 1}", "CR12CR01"},
-                      TokenCase{"{cnt 17}", "{cnt 17}"}, TokenCase{"{TIME}", "{TIME}"}, TokenCase{"", ""}));
+    ::testing::Values(
+        TokenCase{"It is {temp_f} at {time}!", "It is ##F at |h:m|!"},
+        TokenCase{"{mtime}{temp_c}", "|hm|##C"}, TokenCase{"{date1}", "|m/dd/y|"},
+        TokenCase{"{date2}{date6}{date9}", "|mmmmmmm_dd,_yyy||mmmmmmm_dd,_yyy||mmmmmmm_dd,_yyy|"},
+        TokenCase{"{date3}{date7}", "|dddddddd_mmmmmmmm_dd,_yyy||dddddddd_mmmmmmmm_dd,_yyy|"},
+        TokenCase{"{date4}{date8}{date5}", "|mm_d||mm_d||ddddddd|"},
+        TokenCase{"a{years}{months}{days}{hours}{minutes}{seconds}{tdays}b", "ab"},
+        TokenCase{"{vbl 7} {vbl 10} {vbl 416}", "VBL007 VBL010 VBL416"},
+        TokenCase{"{vbl 417}", "{vbl 417}"}, TokenCase{"{cnt 12}{cnt 1}", "CR12CR01"},
+        TokenCase{"{cnt 17}", "{cnt 17}"}, TokenCase{"{TIME}", "{TIME}"}, TokenCase{"", ""}));

@@ -29,9 +29,10 @@ std::string builtInLines() {
     };
     return line("|h:m|", {20}) + line("|hm|", {30, 20}) + line("|m/dd/y|", {4, 49}) +
            line("|mmmmmmm_dd,_yyy|", {4, 50}) + line("|dddddddd_mmmmmmmm_dd,_yyy|", {4, 51}) +
-           line("|mm_d|", {4, 52}) + line("|ddddddd|", {4, 53}) + line("##F", {6}) + line("##C", {3}) +
-           line("\xA6", {127}) + line("|CMMMMMM_DD,_YYY|", {4, 54}) + line("|CDDDDDDD_MMMMMMMM_DD,_YYY|", {4, 55}) +
-           line("|CM_D|", {4, 56}) + line("|CDDDDDD|", {4, 57});
+           line("|mm_d|", {4, 52}) + line("|ddddddd|", {4, 53}) + line("##F", {6}) +
+           line("##C", {3}) + line("\xA6", {127}) + line("|CMMMMMM_DD,_YYY|", {4, 54}) +
+           line("|CDDDDDDD_MMMMMMMM_DD,_YYY|", {4, 55}) + line("|CM_D|", {4, 56}) +
+           line("|CDDDDDD|", {4, 57});
 }
 
 }  // namespace
@@ -65,8 +66,8 @@ TEST_F(CommandKeys, FirstFourteenLinesAreAlwaysTheBuiltIns) {
 }
 
 TEST_F(CommandKeys, FileEntriesRoundTrip) {
-    std::string file = builtInLines() + "ABC" + kSep + "XYZ\r\n" + "\r\n" + "k" + kSep + "v" + kSep + "2" + kSep +
-                       "3" + kSep + "extra\r\n";
+    std::string file = builtInLines() + "ABC" + kSep + "XYZ\r\n" + "\r\n" + "k" + kSep + "v" +
+                       kSep + "2" + kSep + "3" + kSep + "extra\r\n";
     writeBytes(keyFile(), file);
     {
         clsCommandInterface keys(clsCommandInterface::Mode::ReadWrite);
@@ -75,12 +76,17 @@ TEST_F(CommandKeys, FileEntriesRoundTrip) {
         EXPECT_EQ(keys.sCommandBytesByNum(15), "XYZ");
         EXPECT_EQ(keys.sCommandKeyByNum(16), "");
         EXPECT_EQ(keys.sCommandKeyByNum(17), "k");
-        keys.sCommandBytesByKey("VBL001", "\x1E" "1");
+        keys.sCommandBytesByKey("VBL001",
+                                "\x1E"
+                                "1");
         ASSERT_TRUE(keys.Flush());
     }
-    EXPECT_EQ(readBytes(keyFile()), builtInLines() + "ABC" + kSep + "XYZ" + kSep + kSep + "\r\n" + kSep + kSep +
-                                        kSep + "\r\n" + "k" + kSep + "v" + kSep + "2" + kSep + "3\r\n" + "VBL001" +
-                                        kSep + "\x1E" "1" + kSep + kSep + "\r\n");
+    EXPECT_EQ(readBytes(keyFile()), builtInLines() + "ABC" + kSep + "XYZ" + kSep + kSep + "\r\n" +
+                                        kSep + kSep + kSep + "\r\n" + "k" + kSep + "v" + kSep +
+                                        "2" + kSep + "3\r\n" + "VBL001" + kSep +
+                                        "\x1E"
+                                        "1" +
+                                        kSep + kSep + "\r\n");
 }
 
 TEST_F(CommandKeys, SettingAKeyAppendsThenChangesIt) {
@@ -147,8 +153,8 @@ TEST_F(CommandKeys, RegistryNamesTheFile) {
         EXPECT_EQ(keys.sCommandBytesByKey("Q"), "R");
         keys.sCommandBytesByKey("S", "T");
     }
-    EXPECT_EQ(readBytes(other), builtInLines() + "Q" + kSep + "R" + kSep + kSep + "\r\nS" + kSep + "T" + kSep +
-                                    kSep + "\r\n");
+    EXPECT_EQ(readBytes(other), builtInLines() + "Q" + kSep + "R" + kSep + kSep + "\r\nS" + kSep +
+                                    "T" + kSep + kSep + "\r\n");
     EXPECT_FALSE(std::filesystem::exists(keyFile()));
 }
 

@@ -3,11 +3,11 @@
 // Shared set-up for the display database tests: every test starts with an
 // empty program folder (as far as these files go) and no Vornex settings.
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/RegAccess.h"
 #include "platform/RegistryStore.h"
@@ -30,12 +30,13 @@ inline void resetDisplayDbStores() {
     RegistryStore::instance().deleteKey(HKEY_LOCAL_MACHINE, "Software\\Vornex\\LumicueLite");
     RegistryStore::instance().deleteKey(HKEY_LOCAL_MACHINE, "Software\\Vornex\\Lumicue3");
     std::error_code ec;
-    for (const char* f : {"Displays.dat", "LumicueLite.ini", "LumicueLite.MRU", "NewEffects.ini", "db"})
+    for (const char* f :
+         {"Displays.dat", "LumicueLite.ini", "LumicueLite.MRU", "NewEffects.ini", "db"})
         std::filesystem::remove_all(appFolder() / f, ec);
 }
 
 class DisplayDbTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { resetDisplayDbStores(); }
     void TearDown() override { resetDisplayDbStores(); }
 };

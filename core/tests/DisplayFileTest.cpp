@@ -57,10 +57,14 @@ void fillLobby(DisplayDatabaseClass& db) {
 }
 
 const char* const kLobby =
-    "\"Lobby\"\r\n160\r\n32\r\n160\r\n#TRUE#\r\n\"\"\r\n\"True\"\r\n#FALSE#\r\n#TRUE#\r\n\"1,2\"\r\n#TRUE#\r\n"
-    "5\r\n-5\r\n2\r\n2\r\n#FALSE#\r\n21\r\n3\r\n9\r\n\"\"\r\n\"192.168.0.20\"\r\n\"3001\"\r\n\"9600\"\r\n2\r\n"
-    "#FALSE#\r\n4096\r\n1\r\n-1\r\n600\r\n400\r\n\"APP 2.18\"\r\n\"Normal\"\r\n\"3\"\r\n\"\"\r\n\"\"\r\n5\r\n"
-    "2\r\n\"1:00 AM\"\r\n\"1:30 PM\"\r\n3\r\n\"2:00 AM\"\r\n\"2:30 PM\"\r\n4\r\n\"3:00 AM\"\r\n\"3:30 PM\"\r\n"
+    "\"Lobby\"\r\n160\r\n32\r\n160\r\n#TRUE#\r\n\"\"\r\n\"True\"\r\n#FALSE#\r\n#TRUE#\r\n\"1,"
+    "2\"\r\n#TRUE#\r\n"
+    "5\r\n-5\r\n2\r\n2\r\n#FALSE#\r\n21\r\n3\r\n9\r\n\"\"\r\n\"192.168.0."
+    "20\"\r\n\"3001\"\r\n\"9600\"\r\n2\r\n"
+    "#FALSE#\r\n4096\r\n1\r\n-1\r\n600\r\n400\r\n\"APP "
+    "2.18\"\r\n\"Normal\"\r\n\"3\"\r\n\"\"\r\n\"\"\r\n5\r\n"
+    "2\r\n\"1:00 AM\"\r\n\"1:30 PM\"\r\n3\r\n\"2:00 AM\"\r\n\"2:30 PM\"\r\n4\r\n\"3:00 "
+    "AM\"\r\n\"3:30 PM\"\r\n"
     "5\r\n\"4:00 AM\"\r\n\"4:30 PM\"\r\n";
 
 size_t lineCount(const std::string& bytes) {
@@ -123,7 +127,8 @@ TEST_F(DisplayFile, RoundTripsEveryField) {
 TEST_F(DisplayFile, ReservedFieldsSurvive) {
     DisplayDatabaseClass db = readFile(recordWith({{34, "\"r1, kept\""}, {35, "\"r2\""}}));
     ASSERT_TRUE(db.WriteAllDisplaysToDisk());
-    EXPECT_EQ(readBytes(appFolder() / "Displays.dat"), recordWith({{34, "\"r1, kept\""}, {35, "\"r2\""}}));
+    EXPECT_EQ(readBytes(appFolder() / "Displays.dat"),
+              recordWith({{34, "\"r1, kept\""}, {35, "\"r2\""}}));
 }
 
 TEST_F(DisplayFile, NoDisplaysWritesAnEmptyFile) {
@@ -143,7 +148,8 @@ struct Correction {
 
 void PrintTo(const Correction& c, std::ostream* os) { *os << c.name; }
 
-class ReadCorrections : public lumi::test::DisplayDbTest, public ::testing::WithParamInterface<Correction> {};
+class ReadCorrections : public lumi::test::DisplayDbTest,
+                        public ::testing::WithParamInterface<Correction> {};
 
 TEST_P(ReadCorrections, AreAppliedToTheRecordRead) {
     const Correction& c = GetParam();
@@ -157,17 +163,16 @@ TEST_P(ReadCorrections, AreAppliedToTheRecordRead) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadCorrections,
-    ::testing::Values(
-        Correction{"SensorMax0Min10", {{18, "10"}, {19, "0"}}, 10, "3001", 600, 400},
-        Correction{"SensorMax0Min3", {{18, "3"}, {19, "0"}}, 9, "3001", 600, 400},
-        Correction{"SensorMax4Min6", {{18, "6"}, {19, "4"}}, 6, "3001", 600, 400},
-        Correction{"NetworkEmptyPort", {{22, "\"\""}}, 9, "3001", 600, 400},
-        Correction{"NetworkPortZero", {{22, "\"0\""}}, 9, "3001", 600, 400},
-        Correction{"NetworkPortText", {{22, "\"abc\""}}, 9, "3001", 600, 400},
-        Correction{"NetworkPort4001", {{22, "\"4001\""}}, 9, "4001", 600, 400},
-        Correction{"DirectEmptyPort", {{22, "\"\""}, {24, "1"}}, 9, "", 600, 400},
-        Correction{"BlinkZero", {{29, "0"}, {30, "0"}}, 9, "3001", 600, 400},
-        Correction{"BlinkOne", {{29, "1"}, {30, "1"}}, 9, "3001", 1, 1}),
+    ::testing::Values(Correction{"SensorMax0Min10", {{18, "10"}, {19, "0"}}, 10, "3001", 600, 400},
+                      Correction{"SensorMax0Min3", {{18, "3"}, {19, "0"}}, 9, "3001", 600, 400},
+                      Correction{"SensorMax4Min6", {{18, "6"}, {19, "4"}}, 6, "3001", 600, 400},
+                      Correction{"NetworkEmptyPort", {{22, "\"\""}}, 9, "3001", 600, 400},
+                      Correction{"NetworkPortZero", {{22, "\"0\""}}, 9, "3001", 600, 400},
+                      Correction{"NetworkPortText", {{22, "\"abc\""}}, 9, "3001", 600, 400},
+                      Correction{"NetworkPort4001", {{22, "\"4001\""}}, 9, "4001", 600, 400},
+                      Correction{"DirectEmptyPort", {{22, "\"\""}, {24, "1"}}, 9, "", 600, 400},
+                      Correction{"BlinkZero", {{29, "0"}, {30, "0"}}, 9, "3001", 600, 400},
+                      Correction{"BlinkOne", {{29, "1"}, {30, "1"}}, 9, "3001", 1, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadFile {
@@ -177,7 +182,8 @@ struct BadFile {
 
 void PrintTo(const BadFile& c, std::ostream* os) { *os << c.name; }
 
-class UnreadableFile : public lumi::test::DisplayDbTest, public ::testing::WithParamInterface<BadFile> {};
+class UnreadableFile : public lumi::test::DisplayDbTest,
+                       public ::testing::WithParamInterface<BadFile> {};
 
 TEST_P(UnreadableFile, LeavesNoDisplaysAndIsNotOverwritten) {
     writeBytes(appFolder() / "Displays.dat", GetParam().bytes);
@@ -200,7 +206,9 @@ TEST_P(UnreadableFile, LeavesNoDisplaysAndIsNotOverwritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, UnreadableFile,
-    ::testing::Values(BadFile{"LastRecord47Lines", std::string(kLobby) + recordWith({}).substr(0, recordWith({}).rfind("\"4:30"))},
+    ::testing::Values(BadFile{"LastRecord47Lines",
+                              std::string(kLobby) +
+                                  recordWith({}).substr(0, recordWith({}).rfind("\"4:30"))},
                       BadFile{"NumberOutOfRange", recordWith({{3, "40000"}})},
                       BadFile{"FlagNotAFlag", recordWith({{5, "maybe"}})}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -227,7 +235,8 @@ TEST_F(DisplayFile, EmptyFileLeavesTheListAsItWas) {
 }
 
 TEST_F(DisplayFile, NumbersReadWithPointOrComma) {
-    DisplayDatabaseClass db = readFile(recordWith({{3, "31.6"}, {4, "95,5"}, {12, " 7 "}, {13, ""}}));
+    DisplayDatabaseClass db =
+        readFile(recordWith({{3, "31.6"}, {4, "95,5"}, {12, " 7 "}, {13, ""}}));
     ASSERT_EQ(db.TotalDisplays(), 1);
     EXPECT_EQ(db.Records()[0].DisplayHeight, 32);
     EXPECT_EQ(db.Records()[0].DisplayWidth, 96);
@@ -262,7 +271,8 @@ TEST_F(DisplayFile, WriteFailureShowsTheRightsMessage) {
     std::string folder = appFolder().string();
     if (folder.back() == '/') folder.pop_back();
     EXPECT_EQ(boxes->shown()[0].prompt,
-              "Path/File access error\r\nCheck if you have read/write rights to Lumicue Folder " + folder);
+              "Path/File access error\r\nCheck if you have read/write rights to Lumicue Folder " +
+                  folder);
 }
 
 TEST_F(DisplayFile, WriterRefusesATextTheFileCannotHold) {
@@ -276,7 +286,8 @@ TEST_F(DisplayFile, WriterRefusesATextTheFileCannotHold) {
     EXPECT_FALSE(db.WriteAllDisplaysToDisk());
     ASSERT_EQ(boxes->shown().size(), 1u);
     EXPECT_EQ(boxes->shown()[0].prompt,
-              "5a display text holds a double quote, a carriage return or a line feed while writing Display data "
+              "5a display text holds a double quote, a carriage return or a line feed while "
+              "writing Display data "
               "to disk");
     EXPECT_EQ(readBytes(appFolder() / "Displays.dat"), kLobby);
 }
@@ -290,7 +301,8 @@ TEST_F(DisplayFile, AListThatReadsCanAlwaysBeSaved) {
     ASSERT_EQ(db.TotalDisplays(), 1);
     EXPECT_EQ(db.Records()[0].DisplayName, "Lobby");
     EXPECT_EQ(db.Records()[0].BaudRate, "9600");
-    EXPECT_NE(ErrorReport::lastReport().find("2 double quote"), std::string::npos) << ErrorReport::lastReport();
+    EXPECT_NE(ErrorReport::lastReport().find("2 double quote"), std::string::npos)
+        << ErrorReport::lastReport();
     ScopedScriptedMessageBoxes boxes;
     ASSERT_TRUE(db.WriteAllDisplaysToDisk());
     EXPECT_TRUE(boxes->shown().empty());

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/controldata/EffectLists.h"
-#include "platform/PrivateIni.h"
 #include "core/tests/DisplayDbTestSupport.h"
+#include "platform/PrivateIni.h"
 
 using namespace lumi;
 using lumi::test::appFolder;
@@ -11,7 +11,7 @@ using lumi::test::writeBytes;
 namespace {
 
 class EffectLists : public lumi::test::DisplayDbTest {
-protected:
+  protected:
     void SetUp() override {
         DisplayDbTest::SetUp();
         ResetNewEffectsFound();
@@ -40,11 +40,18 @@ TEST_F(EffectLists, WithoutTheFileOnlyBuiltIns) {
     FillEffectListsFromIni(&a, &d);
     ASSERT_EQ(a.ListCount(), 12);
     ASSERT_EQ(d.ListCount(), 12);
-    const std::vector<std::pair<const char*, int32_t>> appear = {
-        {"No Effects", 0}, {"Scroll Left to Right", 5001}, {"Scroll Right to Left", 5000},
-        {"Scroll Top to Bottom", 5003}, {"Scroll Bottom to Top", 5002}, {"Twinkle On", 12005},
-        {"Reveal from Middle", 5}, {"Fade In", 11006}, {"Horizontal Line Drop", 10000}, {"Wipe On", 2000},
-        {"Jump On", 1000}, {"Start Loop", 20000}};
+    const std::vector<std::pair<const char*, int32_t>> appear = {{"No Effects", 0},
+                                                                 {"Scroll Left to Right", 5001},
+                                                                 {"Scroll Right to Left", 5000},
+                                                                 {"Scroll Top to Bottom", 5003},
+                                                                 {"Scroll Bottom to Top", 5002},
+                                                                 {"Twinkle On", 12005},
+                                                                 {"Reveal from Middle", 5},
+                                                                 {"Fade In", 11006},
+                                                                 {"Horizontal Line Drop", 10000},
+                                                                 {"Wipe On", 2000},
+                                                                 {"Jump On", 1000},
+                                                                 {"Start Loop", 20000}};
     for (size_t i = 0; i < appear.size(); ++i) {
         EXPECT_EQ(a.List(static_cast<int>(i)), appear[i].first);
         EXPECT_EQ(a.ItemData(static_cast<int>(i)), appear[i].second);

@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "core/commands/EmbeddedValues.h"
-#include "core/controldata/RichTextBoxData.h"
 #include "core/commands/clsCommandInterface.h"
+#include "core/controldata/RichTextBoxData.h"
 #include "core/tests/DisplayDbTestSupport.h"
 #include "platform/Clock.h"
 #include "platform/RegAccess.h"
@@ -28,7 +28,7 @@ std::chrono::system_clock::time_point at(int hour, int minute) {
 }
 
 class Expansion : public lumi::test::DisplayDbTest {
-protected:
+  protected:
     void SetUp() override {
         DisplayDbTest::SetUp();
         ReloadEmbeddedCommandKeys();
@@ -69,19 +69,24 @@ TEST_P(KeyValues, GiveThePreviewValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyValues,
-    ::testing::Values(KeyValueCase{"Time12", "|h:m|", 0, "03:07 "}, KeyValueCase{"Time12Plus2", "|h:m|", 2, "05:07 "},
-                      KeyValueCase{"Time24", "|hm|", 0, "1507"}, KeyValueCase{"Time24Minus6", "|hm|", -6, "0907"},
-                      KeyValueCase{"Date1", "|m/dd/y|", 5, "03/09/26"},
-                      KeyValueCase{"Date2", "|mmmmmmm_dd,_yyy|", 0, "Mar 09 2026"},
-                      KeyValueCase{"Date3", "|dddddddd_mmmmmmmm_dd,_yyy|", 0, "Monday March 09, 2026"},
-                      KeyValueCase{"Date4", "|mm_d|", 0, "Mar 09"}, KeyValueCase{"Date5", "|ddddddd|", 0, "Monday"},
-                      KeyValueCase{"Date2Caps", "|CMMMMMM_DD,_YYY|", 0, "MAR 09 2026"},
-                      KeyValueCase{"Date3Caps", "|CDDDDDDD_MMMMMMMM_DD,_YYY|", 0, "MONDAY MARCH 09, 2026"},
-                      KeyValueCase{"Date4Caps", "|CM_D|", 0, "MAR 09"}, KeyValueCase{"Date5Caps", "|CDDDDDD|", 0, "MONDAY"},
-                      KeyValueCase{"Celsius", "##C", 0, "##C"}, KeyValueCase{"Fahrenheit", "##F", 0, "##F"},
-                      KeyValueCase{"Glyph166", "\xA6", 0, "127"}, KeyValueCase{"Counter1", "CR01", 0, "CR01"},
-                      KeyValueCase{"Counter16", "CR16", 0, "CR16"}, KeyValueCase{"MissingVariable", "VBL007", 0, ""},
-                      KeyValueCase{"UnknownKey", "AB", 0, "6566"}),
+    ::testing::Values(
+        KeyValueCase{"Time12", "|h:m|", 0, "03:07 "},
+        KeyValueCase{"Time12Plus2", "|h:m|", 2, "05:07 "},
+        KeyValueCase{"Time24", "|hm|", 0, "1507"}, KeyValueCase{"Time24Minus6", "|hm|", -6, "0907"},
+        KeyValueCase{"Date1", "|m/dd/y|", 5, "03/09/26"},
+        KeyValueCase{"Date2", "|mmmmmmm_dd,_yyy|", 0, "Mar 09 2026"},
+        KeyValueCase{"Date3", "|dddddddd_mmmmmmmm_dd,_yyy|", 0, "Monday March 09, 2026"},
+        KeyValueCase{"Date4", "|mm_d|", 0, "Mar 09"},
+        KeyValueCase{"Date5", "|ddddddd|", 0, "Monday"},
+        KeyValueCase{"Date2Caps", "|CMMMMMM_DD,_YYY|", 0, "MAR 09 2026"},
+        KeyValueCase{"Date3Caps", "|CDDDDDDD_MMMMMMMM_DD,_YYY|", 0, "MONDAY MARCH 09, 2026"},
+        KeyValueCase{"Date4Caps", "|CM_D|", 0, "MAR 09"},
+        KeyValueCase{"Date5Caps", "|CDDDDDD|", 0, "MONDAY"},
+        KeyValueCase{"Celsius", "##C", 0, "##C"}, KeyValueCase{"Fahrenheit", "##F", 0, "##F"},
+        KeyValueCase{"Glyph166", "\xA6", 0, "127"}, KeyValueCase{"Counter1", "CR01", 0, "CR01"},
+        KeyValueCase{"Counter16", "CR16", 0, "CR16"},
+        KeyValueCase{"MissingVariable", "VBL007", 0, ""},
+        KeyValueCase{"UnknownKey", "AB", 0, "6566"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Expansion, VariableTextComesFromTheRegistry) {
@@ -106,7 +111,9 @@ TEST_F(Expansion, ValueHoldingItsOwnKeyEnds) {
     SetRegValue("Lumicue3", "Variables", "VBL001", "xVBL001");
     {
         clsCommandInterface keys;
-        keys.sCommandBytesByKey("VBL001", "\x1E" "1");
+        keys.sCommandBytesByKey("VBL001",
+                                "\x1E"
+                                "1");
     }
     std::string out = expand("Var VBL001 end");
     EXPECT_NE(out.find("xVBL001"), std::string::npos);

@@ -38,13 +38,15 @@ TEST_F(RecentList, AddWritesNewestFirst) {
     m.AddFileToMostRecentlyUsedList("C:\\Shows\\A.LQ3");
     m.AddFileToMostRecentlyUsedList("C:\\Shows\\B, with comma.LQ3");
     m.AddFileToMostRecentlyUsedList("C:\\Shows\\C.LQ3");
-    EXPECT_EQ(readBytes(mruFile()),
-              "\"C:\\Shows\\C.LQ3\"\r\n\"C:\\Shows\\B, with comma.LQ3\"\r\n\"C:\\Shows\\A.LQ3\"\r\n");
+    EXPECT_EQ(
+        readBytes(mruFile()),
+        "\"C:\\Shows\\C.LQ3\"\r\n\"C:\\Shows\\B, with comma.LQ3\"\r\n\"C:\\Shows\\A.LQ3\"\r\n");
     EXPECT_EQ(GetRegValue("LumicueLite", "Settings", "MRU", ""), mruFile().string());
     MostRecentlyUsed other;
     EXPECT_EQ(other.TotalFilesInList(), 3);
-    EXPECT_EQ(walk(other), (std::vector<std::string>{"C:\\Shows\\C.LQ3", "C:\\Shows\\B, with comma.LQ3",
-                                                      "C:\\Shows\\A.LQ3"}));
+    EXPECT_EQ(walk(other),
+              (std::vector<std::string>{"C:\\Shows\\C.LQ3", "C:\\Shows\\B, with comma.LQ3",
+                                        "C:\\Shows\\A.LQ3"}));
     EXPECT_EQ(other.GetNextFile(), "");
 }
 

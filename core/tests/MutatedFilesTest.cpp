@@ -5,10 +5,10 @@
 
 #include <random>
 
+#include "core/commands/clsCommandInterface.h"
 #include "core/displays/DisplayDatabaseClass.h"
 #include "core/settings/MostRecentlyUsed.h"
 #include "core/settings/SettingsInfoClass.h"
-#include "core/commands/clsCommandInterface.h"
 #include "core/tests/DisplayDbTestSupport.h"
 
 using namespace lumi;
@@ -26,10 +26,18 @@ std::string mutate(std::string s, std::mt19937& rng) {
     for (int e = 0; e < edits && !s.empty(); ++e) {
         size_t at = rng() % s.size();
         switch (kind(rng)) {
-            case 0: s.resize(at); break;
-            case 1: s[at] = static_cast<char>(byte(rng)); break;
-            case 2: s.insert(at, std::string(1 + rng() % 3, static_cast<char>(byte(rng)))); break;
-            default: s.insert(at, "\r\n"); break;
+            case 0:
+                s.resize(at);
+                break;
+            case 1:
+                s[at] = static_cast<char>(byte(rng));
+                break;
+            case 2:
+                s.insert(at, std::string(1 + rng() % 3, static_cast<char>(byte(rng))));
+                break;
+            default:
+                s.insert(at, "\r\n");
+                break;
         }
     }
     return s;
@@ -82,8 +90,12 @@ TEST_F(MutatedFiles, RecentListAndKeyFileAndSettingsNeverFail) {
     std::mt19937 rng(42);
     const std::string mru = "\"C:\\a.LQ3\"\r\n\"C:\\b, c.LQ3\"\r\nplain, item\r\n";
     std::string keys;
-    for (int i = 0; i < 16; ++i) keys += "K" + std::to_string(i) + "\xFF" "B\xFF\xFF\r\n";
-    const std::string ini = "[LumicueLite]\r\nDisplayHeight=12\r\nDelayStep=0.5\r\nPlayAutoEnable=False\r\n";
+    for (int i = 0; i < 16; ++i)
+        keys += "K" + std::to_string(i) +
+                "\xFF"
+                "B\xFF\xFF\r\n";
+    const std::string ini =
+        "[LumicueLite]\r\nDisplayHeight=12\r\nDelayStep=0.5\r\nPlayAutoEnable=False\r\n";
     for (int i = 0; i < 100; ++i) {
         writeBytes(appFolder() / "LumicueLite.MRU", mutate(mru, rng));
         MostRecentlyUsed m;

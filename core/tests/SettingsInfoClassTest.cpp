@@ -16,7 +16,7 @@ using lumi::test::writeBytes;
 namespace {
 
 class Settings : public lumi::test::DisplayDbTest {
-protected:
+  protected:
     void SetUp() override {
         DisplayDbTest::SetUp();
         docs_ = lumi::test::makeTempDir("docs");
@@ -29,20 +29,27 @@ protected:
     // The ini a save of the defaults writes.
     std::string defaultIni() const {
         return "[LumicueLite]\r\nLastGraphicPath=" + pictureFolder() +
-               "\r\nDisplayHeight=64\r\nDisplayWidth=128\r\nDelayMinimum=0\r\nDelayMaximum=10000\r\n"
+               "\r\nDisplayHeight=64\r\nDisplayWidth=128\r\nDelayMinimum=0\r\nDelayMaximum="
+               "10000\r\n"
                "DelayStep=500\r\nWizardMode=False\r\nSwitchOperated=False\r\nDisplayID=1\r\n"
                "ScrollPauseDelay=5\r\nTemperatureProbeAdjustment=0\r\nTimeZoneAdjustment=0\r\n"
-               "ResetOnGetParameters=True\r\nScrollingTextSpeed=2\r\nUseDaylightSavingsTime=True\r\n"
+               "ResetOnGetParameters=True\r\nScrollingTextSpeed=2\r\nUseDaylightSavingsTime="
+               "True\r\n"
                "DisplayBrightnessLevel=5\r\nSensorLimitMinimum=3\r\nSensorLimitMaximum=7\r\n"
                "ScheduleDefaultBrightness=5\r\n"
-               "ScheduledStartTime1=12:00 AM\r\nScheduledStopTime1=12:00 AM\r\nScheduledBrightnessLevel1=5\r\n"
-               "ScheduledStartTime2=12:00 AM\r\nScheduledStopTime2=12:00 AM\r\nScheduledBrightnessLevel2=5\r\n"
-               "ScheduledStartTime3=12:00 AM\r\nScheduledStopTime3=12:00 AM\r\nScheduledBrightnessLevel3=5\r\n"
-               "ScheduledStartTime4=12:00 AM\r\nScheduledStopTime4=12:00 AM\r\nScheduledBrightnessLevel4=5\r\n"
+               "ScheduledStartTime1=12:00 AM\r\nScheduledStopTime1=12:00 "
+               "AM\r\nScheduledBrightnessLevel1=5\r\n"
+               "ScheduledStartTime2=12:00 AM\r\nScheduledStopTime2=12:00 "
+               "AM\r\nScheduledBrightnessLevel2=5\r\n"
+               "ScheduledStartTime3=12:00 AM\r\nScheduledStopTime3=12:00 "
+               "AM\r\nScheduledBrightnessLevel3=5\r\n"
+               "ScheduledStartTime4=12:00 AM\r\nScheduledStopTime4=12:00 "
+               "AM\r\nScheduledBrightnessLevel4=5\r\n"
                "DoesDisplaySupporColor=False\r\nLastPlayfilePath=" +
                playfileFolder() +
                "\r\nSupportOldFirmware=False\r\nPlayAutoEnable=True\r\nChooseDispGetInfo=False\r\n"
-               "ChooseDispTransmit=False\r\nAVIFixedDelay=False\r\nAVIDelay=50\r\nDefaultDelay=3\r\n"
+               "ChooseDispTransmit=False\r\nAVIFixedDelay=False\r\nAVIDelay=50\r\nDefaultDelay="
+               "3\r\n"
                "BroadcastTRDelay=500\r\nShowImage=True\r\nAVICrop=False\r\nBMPCrop=False\r\n";
     }
 
@@ -94,7 +101,8 @@ TEST_F(Settings, SaveWritesTheFortyFourKeysInOrder) {
 }
 
 TEST_F(Settings, RoundTripsAndKeepsOtherSectionsAndKeys) {
-    writeBytes(ini(), "; mine\r\n[Other]\r\nA=1\r\n[LumicueLite]\r\nCustomKey=kept\r\nDelayStep=250\r\n");
+    writeBytes(ini(),
+               "; mine\r\n[Other]\r\nA=1\r\n[LumicueLite]\r\nCustomKey=kept\r\nDelayStep=250\r\n");
     SettingsInfoClass s;
     s.GetSettingsFromDisk();
     EXPECT_EQ(s.DelayStep(), 250);
@@ -105,7 +113,10 @@ TEST_F(Settings, RoundTripsAndKeepsOtherSectionsAndKeys) {
     s.BrightnessScheduleStopTime("6:00 PM");
     ASSERT_TRUE(s.SaveSettingsToDisk());
     std::string bytes = readBytes(ini());
-    EXPECT_EQ(bytes.rfind("; mine\r\n[Other]\r\nA=1\r\n[LumicueLite]\r\nCustomKey=kept\r\nDelayStep=0.5\r\n", 0), 0u);
+    EXPECT_EQ(
+        bytes.rfind(
+            "; mine\r\n[Other]\r\nA=1\r\n[LumicueLite]\r\nCustomKey=kept\r\nDelayStep=0.5\r\n", 0),
+        0u);
     EXPECT_NE(bytes.find("TimeZoneAdjustment=-3\r\n"), std::string::npos);
     EXPECT_NE(bytes.find("ScheduledStopTime2=6:00 PM\r\n"), std::string::npos);
 

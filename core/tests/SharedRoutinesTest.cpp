@@ -16,17 +16,19 @@ namespace {
 
 // Sets an environment variable for one test and restores it afterwards.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const std::string& value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
         setenv(name, value.c_str(), 1);
     }
     ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
     }
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };
@@ -54,8 +56,9 @@ TEST(SystemFolder, DocumentsFromTheEnvironment) {
 
 TEST(SystemFolder, DocumentsFromTheUserDirsFile) {
     auto config = lumi::test::makeTempDir("config");
-    lumi::test::writeBytes(config / "user-dirs.dirs",
-                           "# comment\nXDG_DESKTOP_DIR=\"$HOME/Desk\"\nXDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+    lumi::test::writeBytes(
+        config / "user-dirs.dirs",
+        "# comment\nXDG_DESKTOP_DIR=\"$HOME/Desk\"\nXDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
     ScopedEnv noDocs("XDG_DOCUMENTS_DIR", "");
     ScopedEnv cfg("XDG_CONFIG_HOME", config.string());
     ScopedEnv home("HOME", "/home/someone");

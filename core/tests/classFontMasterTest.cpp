@@ -19,7 +19,7 @@ constexpr Color kInk = rgbColor(255, 0, 0);
 
 // A program folder of the test's own; the shipped fonts are copied into it.
 class FontFolder : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         saved_ = GetRegValue("Lumicue3", "Settings", "AppPath", "");
         app_ = test::makeTempDir("app");
@@ -57,7 +57,8 @@ std::set<std::pair<int, int>> recordDots(const std::string& rec, int w, int h) {
     const int strips = (w + (w % 8)) / 8;
     for (int j = 0; j < strips; ++j) {
         for (int r = 0; r < h; ++r) {
-            const auto byte = static_cast<unsigned char>(rec.at(static_cast<size_t>(1 + j * h + r)));
+            const auto byte =
+                static_cast<unsigned char>(rec.at(static_cast<size_t>(1 + j * h + r)));
             for (int l = 1; l <= 8; ++l) {
                 if (byte & (128 >> (l - 1))) dots.insert({j * 8 + l, r});
             }
@@ -95,13 +96,15 @@ TEST_P(BuiltInFont, EveryCharacterLightsExactlyItsRecordDots) {
 
     std::set<std::vector<Color>> shapes;
     for (int code = 32; code <= 127; ++code) {
-        const std::string record = file.substr(static_cast<size_t>((code - 32) * rec), static_cast<size_t>(rec));
+        const std::string record =
+            file.substr(static_cast<size_t>((code - 32) * rec), static_cast<size_t>(rec));
         const auto dots = recordDots(record, f.width, f.height);
         const int x = 3;
         const int y = 2;
         ImageCanvas canvas((f.width + 12) * mag + x, f.height * mag + y + 2, kWhite);
         const std::string ch(1, static_cast<char>(code));
-        const int advance = fonts_.DrawLetter(ch, canvas, static_cast<float>(x), static_cast<float>(y));
+        const int advance =
+            fonts_.DrawLetter(ch, canvas, static_cast<float>(x), static_cast<float>(y));
         const int extra = f.height > 8 ? 3 : 0;
         EXPECT_EQ(advance, (static_cast<unsigned char>(record[0]) + extra) * mag) << code;
         EXPECT_EQ(fonts_.LetterWidth(ch), advance);
@@ -117,8 +120,10 @@ TEST_P(BuiltInFont, EveryCharacterLightsExactlyItsRecordDots) {
         // no two characters look the same.
         if (code > 32 && code < 127) {
             EXPECT_FALSE(dots.empty()) << f.file << " char " << code;
-            for (const auto& d : dots) EXPECT_LE(d.first, advance / mag) << f.file << " char " << code;
-            EXPECT_TRUE(shapes.insert(canvas.pixels()).second) << f.file << " char " << code << " repeats a shape";
+            for (const auto& d : dots)
+                EXPECT_LE(d.first, advance / mag) << f.file << " char " << code;
+            EXPECT_TRUE(shapes.insert(canvas.pixels()).second)
+                << f.file << " char " << code << " repeats a shape";
         }
     }
 }
@@ -148,7 +153,8 @@ TEST_F(FontFolder, DrawTextPlacesLettersOneAfterAnother) {
 
     ImageCanvas letters(80, 20, kWhite);
     float x = 1;
-    for (char c : std::string("Hi!")) x += static_cast<float>(fonts_.DrawLetter(std::string(1, c), letters, x, 1));
+    for (char c : std::string("Hi!"))
+        x += static_cast<float>(fonts_.DrawLetter(std::string(1, c), letters, x, 1));
     EXPECT_EQ(total, static_cast<int>(x) - 1);
     EXPECT_EQ(text.pixels(), letters.pixels());
 }
@@ -192,8 +198,8 @@ TEST_F(FontFolder, FixedFontLetterAStartsAtRecord33) {
 TEST_F(FontFolder, TallFontAdvancesThreeDotsMoreThanItsWidthByte) {
     std::string rec(33, '\0');
     rec[0] = 10;
-    rec[1] = '\x80';        // strip 1, row 0, column 1
-    rec[1 + 16] = '\x01';   // strip 2, row 0, column 16
+    rec[1] = '\x80';       // strip 1, row 0, column 1
+    rec[1 + 16] = '\x01';  // strip 2, row 0, column 16
     std::string name = write("bin/tall.cmd", fixedFont(rec));
     int32_t w = 16, h = 16;
     ASSERT_TRUE(fonts_.LoadFont(name, w, h));
@@ -341,7 +347,8 @@ TEST_F(FontFolder, FontNumbersChooseTheirFiles) {
 }
 
 TEST_F(FontFolder, SizeByNumberChangesOnlyTheSize) {
-    const int sizes[][3] = {{0, 6, 8}, {2, 4, 8}, {4, 5, 8}, {5, 6, 8}, {7, 16, 16}, {8, 24, 24}, {11, 24, 32}};
+    const int sizes[][3] = {{0, 6, 8},   {2, 4, 8},   {4, 5, 8},   {5, 6, 8},
+                            {7, 16, 16}, {8, 24, 24}, {11, 24, 32}};
     for (const auto& s : sizes) {
         fonts_.FontSizeByNum(s[0]);
         EXPECT_EQ(fonts_.FontWidth(), s[1]) << s[0];
@@ -388,7 +395,8 @@ TEST_F(FontFolder, ExtendedCharactersAreAppendedAfterTheBaseFont) {
 }
 
 TEST_F(FontFolder, ExtendedSetFallsBackToTheExName) {
-    write("Extended/Extnd08.CFF", std::string("\x00\x01\x06\x08", 4) + "a" + std::string(9, '\x07'));
+    write("Extended/Extnd08.CFF",
+          std::string("\x00\x01\x06\x08", 4) + "a" + std::string(9, '\x07'));
     write("Extended/Extnd08.IDX", std::string("\x00\xE9", 2));
     fonts_.UseNewFont(true);
     fonts_.LoadFontByNum(FontS_6X8N);

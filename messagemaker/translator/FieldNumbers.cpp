@@ -19,6 +19,8 @@ std::optional<int16_t> fieldAsInt16(std::string_view field) {
     return toInt16Checked(*d);
 }
 
-std::optional<int16_t> leadingNumber16(std::string_view field) { return toInt16Checked(Val(field)); }
+std::optional<int16_t> leadingNumber16(std::string_view field) {
+    return toInt16Checked(Val(field));
+}
 
 }  // namespace lumi

@@ -1,7 +1,7 @@
 #include "messagemaker/translator/clsMMBMPInfo.h"
 
-#include "messagemaker/translator/kvMMTranslatorTypes.h"
 #include "messagemaker/translator/FieldNumbers.h"
+#include "messagemaker/translator/kvMMTranslatorTypes.h"
 
 namespace lumi {
 

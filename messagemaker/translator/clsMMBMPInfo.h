@@ -13,7 +13,7 @@ namespace lumi {
 class clsMMFrames;
 
 class clsMMBMPInfo {
-public:
+  public:
     const std::string& ScrollWidth() const { return m_scrollWidth; }
     void ScrollWidth(const std::string& v) { m_scrollWidth = v; }
     // MM_BMP_Quadrant value; no byte of a command file carries it.
@@ -41,7 +41,7 @@ public:
     [[nodiscard]] std::optional<int16_t> GetWidth() const;
     [[nodiscard]] std::optional<int16_t> GetHeight() const;
 
-private:
+  private:
     friend class clsMMFrames;
 
     std::string m_scrollWidth;

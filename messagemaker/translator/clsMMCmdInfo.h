@@ -11,7 +11,7 @@
 namespace lumi {
 
 class clsMMCmdInfo {
-public:
+  public:
     // CommandString followed by parameters 1..TotalParams.
     std::string GetCommandBytes() const;
 
@@ -40,7 +40,7 @@ public:
     // from GetCommandBytes.
     void RefreshInfo();
 
-private:
+  private:
     struct Param {
         std::string value;
         std::string label;

@@ -10,7 +10,7 @@ namespace lumi {
 class clsMMFrames;
 
 class clsMMFileInterpreter {
-public:
+  public:
     void SaveFrameInfo(const std::string&) {}
     // Always null.
     std::shared_ptr<clsMMFrames> ParseFile(const std::string&) { return nullptr; }

@@ -16,7 +16,7 @@ namespace lumi {
 class clsMMFrames;
 
 class clsMMFrameInfo {
-public:
+  public:
     // Setting an item (not null) stores it and sets its flag; null changes
     // nothing. Reading gives null while the flag is False.
     std::shared_ptr<clsMMBMPInfo> BitmapInfo() const { return m_isBitmap ? m_bitmap : nullptr; }
@@ -43,7 +43,7 @@ public:
     // False when a flag is set while its item is missing.
     bool IsComplete() const;
 
-private:
+  private:
     friend class clsMMFrames;
 
     std::shared_ptr<clsMMBMPInfo> m_bitmap;

@@ -33,7 +33,7 @@ bool exists(const std::string& name) {
 // One pass of ParseString over the command string. D, the text still to
 // read, is text.substr(pos).
 class clsMMFrames::Parser {
-public:
+  public:
     Parser(clsMMFrames& owner, std::string_view text, const std::string& folder)
         : m_owner(owner), m_text(text), m_folder(folder) {}
 
@@ -52,7 +52,7 @@ public:
         return ok;
     }
 
-private:
+  private:
     size_t remaining() const { return m_text.size() - m_pos; }
     bool atEnd() const { return m_pos >= m_text.size(); }
     unsigned char head() const { return static_cast<unsigned char>(m_text[m_pos]); }
@@ -74,7 +74,8 @@ private:
     bool append(std::shared_ptr<clsMMFrameInfo> frame) {
         frame->m_keptBefore = std::move(m_kept);
         m_kept.clear();
-        if (!m_owner.Add(std::move(frame), -1)) return m_owner.fail("Overflow: more than 32767 items");
+        if (!m_owner.Add(std::move(frame), -1))
+            return m_owner.fail("Overflow: more than 32767 items");
         return true;
     }
 
@@ -101,7 +102,9 @@ private:
 
     bool positionField(size_t pos1, size_t width, int16_t& out) {
         auto v = leadingNumber16(mid(pos1, width));
-        if (!v) return m_owner.fail("Overflow: position field \"" + mid(pos1, width) + "\" is out of range");
+        if (!v)
+            return m_owner.fail("Overflow: position field \"" + mid(pos1, width) +
+                                "\" is out of range");
         out = *v;
         return true;
     }
@@ -180,7 +183,8 @@ private:
             item->m_scrollPlace = MM_SCROLL_PLACE::BeginScroll;
         } else {
             skip(terminator.size());
-            if (item->m_scrollPlace != MM_SCROLL_PLACE::AllScroll) item->m_scrollPlace = MM_SCROLL_PLACE::EndScroll;
+            if (item->m_scrollPlace != MM_SCROLL_PLACE::AllScroll)
+                item->m_scrollPlace = MM_SCROLL_PLACE::EndScroll;
             if (!body.empty()) m_owner.m_openScroll = false;
         }
         item->m_left = m_left;
@@ -226,7 +230,8 @@ private:
     // A missing support bitmap is looked for in the folder the string came from.
     std::string relocated(const std::string& name) const {
         if (ifind(name, "Support") == std::string::npos || exists(name)) return name;
-        bool unixFolder = m_folder.find('/') != std::string::npos && m_folder.find('\\') == std::string::npos;
+        bool unixFolder =
+            m_folder.find('/') != std::string::npos && m_folder.find('\\') == std::string::npos;
         return m_folder + (unixFolder ? "/" : "\\") + GetFileNameFromString(name);
     }
 
@@ -237,7 +242,8 @@ private:
         while (!atEnd() && head() >= 32) ++m_pos;
         auto item = std::make_shared<clsMMTextInfo>();
         item->m_text = std::string(m_text.substr(start, m_pos - start));
-        item->m_textType = m_owner.m_openScroll ? MM_TEXT_TYPE::Scrolling : MM_TEXT_TYPE::StaticText;
+        item->m_textType =
+            m_owner.m_openScroll ? MM_TEXT_TYPE::Scrolling : MM_TEXT_TYPE::StaticText;
         item->m_left = m_left;
         item->m_right = m_right;
         item->m_textSize = m_textSize;
@@ -306,7 +312,8 @@ std::string clsMMFrames::WriteToString() const {
         std::string bytes = frame.GetCommandBytes();
         // A bitmap read at the very end without its closing is written so again.
         bool last = i + 1 == m_frames.size() && m_keptAfter.empty();
-        if (last && frame.m_isBitmap && frame.m_bitmap && frame.m_bitmap->m_unclosed && bytes.size() >= 2)
+        if (last && frame.m_isBitmap && frame.m_bitmap && frame.m_bitmap->m_unclosed &&
+            bytes.size() >= 2)
             bytes.resize(bytes.size() - 2);
         out += bytes;
     }
@@ -318,13 +325,14 @@ bool clsMMFrames::LoadFromFile(const std::string& sFileName) {
     m_lastError.clear();
     auto found = findFile(sFileName);
     std::error_code ec;
-    if (found && std::filesystem::is_directory(*found, ec)) return fail("\"" + sFileName + "\" is a folder");
+    if (found && std::filesystem::is_directory(*found, ec))
+        return fail("\"" + sFileName + "\" is a folder");
     std::string error;
     auto bytes = loadFile(found ? *found : std::filesystem::path(toLocalPath(sFileName)), &error);
     if (!bytes) return fail("Cannot read \"" + sFileName + "\": " + error);
     if (bytes->size() > kMaxCommandFileBytes)
-        return fail("\"" + sFileName + "\" is not a command file: " + std::to_string(bytes->size()) +
-                    " bytes, at most 32767 allowed");
+        return fail("\"" + sFileName + "\" is not a command file: " +
+                    std::to_string(bytes->size()) + " bytes, at most 32767 allowed");
     Clear();
     return ParseString(*bytes, GetPathFromString(sFileName));
 }
@@ -332,7 +340,8 @@ bool clsMMFrames::LoadFromFile(const std::string& sFileName) {
 bool clsMMFrames::WriteToFile(const std::string& sFileName) {
     m_lastError.clear();
     for (const auto& frame : m_frames)
-        if (!frame->IsComplete()) return fail(vbErrorText(kErrObjectNotSet) + ": a frame lacks its item");
+        if (!frame->IsComplete())
+            return fail(vbErrorText(kErrObjectNotSet) + ": a frame lacks its item");
     std::string error;
     if (!saveFileAtomically(toLocalPath(sFileName), WriteToString(), &error))
         return fail("Cannot write \"" + sFileName + "\": " + error);

@@ -25,7 +25,7 @@
 namespace lumi {
 
 class clsMMFrames {
-public:
+  public:
     // Adds `cFrame` at position iINdex (the frames from there on move up one),
     // or at the end when iINdex is 0 or less, or beyond the last position.
     // False (nothing added) for a null frame or a full list of 32,767 frames.
@@ -43,7 +43,8 @@ public:
     // looked for there. False when the text is longer than 32,767 bytes
     // (nothing changes) or a position field holds a number beyond a 16-bit
     // integer (the frames read before it stay).
-    [[nodiscard]] bool ParseString(const std::string& sDataInfo, const std::string& sPath = std::string());
+    [[nodiscard]] bool ParseString(const std::string& sDataInfo,
+                                   const std::string& sPath = std::string());
 
     // The command string of all frames.
     std::string WriteToString() const;
@@ -67,7 +68,7 @@ public:
     // Why the last failing call failed; empty after a call that succeeded.
     const std::string& LastError() const { return m_lastError; }
 
-private:
+  private:
     class Parser;
 
     bool fail(const std::string& reason);

@@ -9,7 +9,7 @@
 namespace lumi {
 
 class clsMMHeader {
-public:
+  public:
     const std::string& Comments() const { return m_comments; }
     void Comments(const std::string& v) { m_comments = v; }
     const std::string& Author() const { return m_author; }
@@ -31,7 +31,7 @@ public:
         return false;
     }
 
-private:
+  private:
     std::string m_comments, m_author, m_constructor;
     int32_t m_revision = 0, m_minor = 0, m_major = 0;
 };

@@ -18,7 +18,8 @@ const std::string kTrailerMark = {30, '2'};
 // A whole number with at least `digits` digits, the sign in front ("-008").
 std::string padded(long value, int digits) {
     std::string s = std::to_string(std::labs(value));
-    if (s.size() < static_cast<size_t>(digits)) s.insert(0, static_cast<size_t>(digits) - s.size(), '0');
+    if (s.size() < static_cast<size_t>(digits))
+        s.insert(0, static_cast<size_t>(digits) - s.size(), '0');
     return value < 0 ? "-" + s : s;
 }
 
@@ -40,18 +41,23 @@ long restrictedWait() {
     return v >= 10000.0 ? 9999 : static_cast<long>(v);
 }
 
-bool scrollingRestricted() { return GetRegValue("LumicueLite", "Restriction", "Scrolling", "0") != "0"; }
+bool scrollingRestricted() {
+    return GetRegValue("LumicueLite", "Restriction", "Scrolling", "0") != "0";
+}
 
 }  // namespace
 
 std::string clsMMTextInfo::TextToShow() const {
     switch (m_textType) {
         case MM_TEXT_TYPE::Scrolling:
-            return "Scrolling text (" + m_scrollRow + "," + m_scrollColumn + ") of length " + m_scrollLength +
-                   ". Text= " + m_text;
-        case MM_TEXT_TYPE::scrolltrailer: return "Scrolling Text Trailer. Text= " + m_text;
-        case MM_TEXT_TYPE::Paged: return "Paged text with delay= " + m_pagedDelay + ". Text= " + m_text;
-        default: return "Static Text= " + m_text;
+            return "Scrolling text (" + m_scrollRow + "," + m_scrollColumn + ") of length " +
+                   m_scrollLength + ". Text= " + m_text;
+        case MM_TEXT_TYPE::scrolltrailer:
+            return "Scrolling Text Trailer. Text= " + m_text;
+        case MM_TEXT_TYPE::Paged:
+            return "Paged text with delay= " + m_pagedDelay + ". Text= " + m_text;
+        default:
+            return "Static Text= " + m_text;
     }
 }
 
@@ -65,18 +71,22 @@ std::string clsMMTextInfo::GetCommandBytes() const {
                        std::string{30, 2, 30, 4} + padded(restrictedWait(), 4);
             }
             std::string out;
-            if (m_scrollPlace == MM_SCROLL_PLACE::BeginScroll || m_scrollPlace == MM_SCROLL_PLACE::AllScroll)
+            if (m_scrollPlace == MM_SCROLL_PLACE::BeginScroll ||
+                m_scrollPlace == MM_SCROLL_PLACE::AllScroll)
                 out = kScrollMark + m_scrollRow + m_scrollColumn + m_scrollLength;
             out += m_text;
-            if (m_scrollPlace == MM_SCROLL_PLACE::EndScroll || m_scrollPlace == MM_SCROLL_PLACE::AllScroll)
+            if (m_scrollPlace == MM_SCROLL_PLACE::EndScroll ||
+                m_scrollPlace == MM_SCROLL_PLACE::AllScroll)
                 out += kScrollMark;
             return out;
         }
-        case MM_TEXT_TYPE::scrolltrailer: return kTrailerMark + m_text + kTrailerMark;
+        case MM_TEXT_TYPE::scrolltrailer:
+            return kTrailerMark + m_text + kTrailerMark;
         case MM_TEXT_TYPE::Paged:
             if (m_bareOpening && m_text.empty() && m_pagedDelay.empty()) return kPagedMark;
             return kPagedMark + m_pagedDelay + m_text + kPagedMark;
-        default: return m_text;
+        default:
+            return m_text;
     }
 }
 

@@ -13,7 +13,7 @@ namespace lumi {
 class clsMMFrames;
 
 class clsMMTextInfo {
-public:
+  public:
     const std::string& PagedDelay() const { return m_pagedDelay; }
     void PagedDelay(const std::string& v) { m_pagedDelay = v; }
     const std::string& ScrollLength() const { return m_scrollLength; }
@@ -51,7 +51,7 @@ public:
     // allowed wait; one without them is written as its text alone. Never throws.
     std::string GetCommandBytes() const;
 
-private:
+  private:
     friend class clsMMFrames;
 
     std::string m_text;

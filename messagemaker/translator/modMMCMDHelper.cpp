@@ -14,7 +14,7 @@ namespace {
 using Params = std::vector<std::string>;
 
 struct ParamSpec {
-    size_t pos;    // from 1, counted from the command's first character
+    size_t pos;  // from 1, counted from the command's first character
     size_t width;
     const char* label;
     const char* type;
@@ -24,7 +24,7 @@ struct ParamSpec {
 struct FixedCommand {
     unsigned char code;  // the single code, or the sub-code after code 30
     size_t minLength;
-    size_t taken;        // fewer when the text ends sooner (only the test pattern allows that)
+    size_t taken;  // fewer when the text ends sooner (only the test pattern allows that)
     std::vector<ParamSpec> params;
     std::string (*describe)(const Params&);
 };
@@ -68,13 +68,15 @@ const std::vector<const char*> kDateFormats = {
 };
 
 const std::vector<const char*> kEntryEffects = {
-    "Jump on",      "Curtain on",    "Twinkle on",    "Reserved",      "Reserved",      "Dim on",
-    "Line Drop",    "Wipe on from left", "Left to Right", "Right to Left", "Top to Bottom", "Bottom to Top",
+    "Jump on",       "Curtain on",    "Twinkle on",    "Reserved",
+    "Reserved",      "Dim on",        "Line Drop",     "Wipe on from left",
+    "Left to Right", "Right to Left", "Top to Bottom", "Bottom to Top",
 };
 
 const std::vector<const char*> kExitEffects = {
-    "Jump off",     "Curtain off",    "Twinkle off",   "Reserved",      "Reserved",      "Dim off",
-    "Line Drop",    "Wipe off from left", "Left to Right", "Right to Left", "Top to Bottom", "Bottom to Top",
+    "Jump off",      "Curtain off",   "Twinkle off",   "Reserved",
+    "Reserved",      "Dim off",       "Line Drop",     "Wipe off from left",
+    "Left to Right", "Right to Left", "Top to Bottom", "Bottom to Top",
 };
 
 const std::vector<const char*> kCountdowns = {
@@ -113,92 +115,180 @@ const std::array<const char*, 32> kPlainCodes = [] {
 // Two-character commands without parameters, by the code after code 30.
 const char* plainSubCode(unsigned char k) {
     switch (k) {
-        case 1: return "Start with current frame";
-        case 2: return "Display data placed to this point";
-        case 3: return "Clear to end of line";
-        case 6: return "Loop End";
-        case 7: return "Change Color to Red";
-        case 8: return "Change Color to Green";
-        case 9: return "Change Color to Blue";
-        case 10: return "Change Color to Yellow";
-        case 11: return "Change Color to Magenta";
-        case 14: return "Change Color to Cyan";
-        case 15: return "Change Color to White";
-        case 17: return "Change Color to Black";
-        case 20: return "Military Time";
-        default: return nullptr;
+        case 1:
+            return "Start with current frame";
+        case 2:
+            return "Display data placed to this point";
+        case 3:
+            return "Clear to end of line";
+        case 6:
+            return "Loop End";
+        case 7:
+            return "Change Color to Red";
+        case 8:
+            return "Change Color to Green";
+        case 9:
+            return "Change Color to Blue";
+        case 10:
+            return "Change Color to Yellow";
+        case 11:
+            return "Change Color to Magenta";
+        case 14:
+            return "Change Color to Cyan";
+        case 15:
+            return "Change Color to White";
+        case 17:
+            return "Change Color to Black";
+        case 20:
+            return "Military Time";
+        default:
+            return nullptr;
     }
 }
 
 const std::vector<FixedCommand> kFixedCodes = {
-    {1, 2, 2, {{2, 1, "Border Pixel (1-8)", "AI"}},
+    {1,
+     2,
+     2,
+     {{2, 1, "Border Pixel (1-8)", "AI"}},
      [](const Params& p) { return "Set border with current color at position " + p[0]; }},
-    {4, 2, 2, {{2, 1, "Date Format", "AI"}}, [](const Params& p) { return nameByValue(p[0], kDateFormats); }},
-    {19, 5, 5, {{2, 2, "Row", "AI"}, {4, 2, "Column", "AI"}},
+    {4,
+     2,
+     2,
+     {{2, 1, "Date Format", "AI"}},
+     [](const Params& p) { return nameByValue(p[0], kDateFormats); }},
+    {19,
+     5,
+     5,
+     {{2, 2, "Row", "AI"}, {4, 2, "Column", "AI"}},
      [](const Params& p) { return "Set Position to point: (" + p[0] + "," + p[1] + ")"; }},
 };
 
 const std::vector<FixedCommand> kFixedSubCodes = {
-    {4, 6, 6, {{3, 4, "Milliseconds", "AI"}},
+    {4,
+     6,
+     6,
+     {{3, 4, "Milliseconds", "AI"}},
      [](const Params& p) { return "Delay for " + p[0] + " milliseconds"; }},
-    {5, 5, 5, {{3, 3, "Loop # of Times", "AI"}},
+    {5,
+     5,
+     5,
+     {{3, 3, "Loop # of Times", "AI"}},
      [](const Params& p) { return "Loop Start. Loop " + p[0] + " times"; }},
-    {13, 3, 3, {{3, 1, "Countdown Type", "AI"}},
-     [](const Params& p) { return "Show countdown for End of Year: " + nameByValue(p[0], kCountdowns); }},
-    {19, 5, 5, {{3, 1, "Window #", "AI"}, {4, 1, "Rotate method", "AI"}, {5, 1, "Direction", "AI"}},
+    {13,
+     3,
+     3,
+     {{3, 1, "Countdown Type", "AI"}},
+     [](const Params& p) {
+         return "Show countdown for End of Year: " + nameByValue(p[0], kCountdowns);
+     }},
+    {19,
+     5,
+     5,
+     {{3, 1, "Window #", "AI"}, {4, 1, "Rotate method", "AI"}, {5, 1, "Direction", "AI"}},
      [](const Params& p) {
          return "Rotate window #" + p[0] + " by " + (p[1] == "1" ? "Shifting" : "Barrelling") +
                 nameByValue(p[2], kDirections);
      }},
     // The window number is one character: the command is three characters
     // long, as it is written, so no byte is lost between it and the next item.
-    {21, 3, 3, {{3, 1, "Window #(0 All Sign) (1-8)", "AI"}},
+    {21,
+     3,
+     3,
+     {{3, 1, "Window #(0 All Sign) (1-8)", "AI"}},
      [](const Params& p) -> std::string {
          auto v = valueOf(p[0]);
          if (!v) return {};
          return std::string("Inverse image : ") + (*v == 0 ? " All of Sign" : "Window #" + p[0]);
      }},
-    {22, 4, 4, {{3, 2, "Effect Type", "AI"}},
-     [](const Params& p) { return "Display data with effect: " + nameByValue(p[0], kEntryEffects); }},
-    {23, 4, 4, {{3, 2, "Effect Type", "AI"}},
+    {22,
+     4,
+     4,
+     {{3, 2, "Effect Type", "AI"}},
+     [](const Params& p) {
+         return "Display data with effect: " + nameByValue(p[0], kEntryEffects);
+     }},
+    {23,
+     4,
+     4,
+     {{3, 2, "Effect Type", "AI"}},
      [](const Params& p) { return "Remove data with effect: " + nameByValue(p[0], kExitEffects); }},
-    {24, 11, 11,
+    {24,
+     11,
+     11,
      {{3, 1, "Window #", "AI"},
       {4, 2, "Row for Window", "AI"},
       {6, 2, "Row length", "AI"},
       {8, 2, "Column for Window", "AI"},
       {10, 2, "Column Length", "AI"}},
      [](const Params& p) {
-         return "Define Rotation Window #" + p[0] + " (" + p[1] + "," + p[3] + ") - (" + p[2] + "," + p[4] + ")";
+         return "Define Rotation Window #" + p[0] + " (" + p[1] + "," + p[3] + ") - (" + p[2] +
+                "," + p[4] + ")";
      }},
-    {25, 4, 4, {{3, 2, "Brightness Level/Option", "AS"}},
+    {25,
+     4,
+     4,
+     {{3, 2, "Brightness Level/Option", "AS"}},
      [](const Params& p) -> std::string {
          if (p[0] == "RR") return "Brightness Level : Restore";
          if (p[0] == "SS") return "Brightness Level : Save";
          return "Brightness Level : " + p[0];
      }},
-    {'0', 3, 3, {{3, 1, "Scroll Clear Option", "AI"}},
+    {'0',
+     3,
+     3,
+     {{3, 1, "Scroll Clear Option", "AI"}},
      [](const Params& p) {
-         return std::string("Scroll Clear. Clear Before Scroll: ") + (p[0] == "0" ? "TRUE" : "FALSE");
+         return std::string("Scroll Clear. Clear Before Scroll: ") +
+                (p[0] == "0" ? "TRUE" : "FALSE");
      }},
-    {'1', 4, 4, {{3, 2, "Scroll Repeat # Times", "AI"}},
+    {'1',
+     4,
+     4,
+     {{3, 2, "Scroll Repeat # Times", "AI"}},
      [](const Params& p) { return "Scroll Repeat " + p[0] + " times"; }},
-    {'3', 3, 3, {{3, 1, "Scroll Speed", "AI"}},
+    {'3',
+     3,
+     3,
+     {{3, 1, "Scroll Speed", "AI"}},
      [](const Params& p) {
-         return std::string("Set scroll speed to ") + (p[0] == "1" ? "Fast" : p[0] == "2" ? "Medium" : "Slow");
+         return std::string("Set scroll speed to ") + (p[0] == "1"   ? "Fast"
+                                                       : p[0] == "2" ? "Medium"
+                                                                     : "Slow");
      }},
-    {'U', 4, 4, {{3, 2, "Counter Number", "AI"}}, [](const Params& p) { return "Show counter #" + p[0]; }},
-    {'V', 5, 5, {{3, 3, "Cell Variable", "AI"}}, [](const Params& p) { return "Show Cell Var #" + p[0]; }},
-    {'W', 3, 3, {{3, 1, "Scroll Variables?", "AI"}},
+    {'U',
+     4,
+     4,
+     {{3, 2, "Counter Number", "AI"}},
+     [](const Params& p) { return "Show counter #" + p[0]; }},
+    {'V',
+     5,
+     5,
+     {{3, 3, "Cell Variable", "AI"}},
+     [](const Params& p) { return "Show Cell Var #" + p[0]; }},
+    {'W',
+     3,
+     3,
+     {{3, 1, "Scroll Variables?", "AI"}},
      [](const Params& p) {
-         return std::string("Scroll Variables: ") + (p[0] == "0"   ? "Scroll all text and cell variables"
+         return std::string("Scroll Variables: ") + (p[0] == "0"
+                                                         ? "Scroll all text and cell variables"
                                                      : p[0] == "1" ? "Scroll Text Variables"
                                                                    : "Scroll Cell Variables");
      }},
-    {'X', 8, 8, {{3, 3, "Absolute Row", "AI"}, {6, 3, "Absolute Column", "AI"}},
+    {'X',
+     8,
+     8,
+     {{3, 3, "Absolute Row", "AI"}, {6, 3, "Absolute Column", "AI"}},
      [](const Params& p) { return "Absolute Position Set to:(" + p[0] + "," + p[1] + ")"; }},
-    {'a', 2, 3, {{3, 1, "Test Pattern Type", "AI"}}, [](const Params& p) { return "Run Test Pattern: " + p[0]; }},
-    {'w', 14, 14,
+    {'a',
+     2,
+     3,
+     {{3, 1, "Test Pattern Type", "AI"}},
+     [](const Params& p) { return "Run Test Pattern: " + p[0]; }},
+    {'w',
+     14,
+     14,
      {{3, 3, "Col for Window", "AI"},
       {6, 3, "Row for Window", "AI"},
       {9, 3, "Length of Window", "AI"},
@@ -214,7 +304,8 @@ const FixedCommand* findFixed(const std::vector<FixedCommand>& table, unsigned c
     return nullptr;
 }
 
-void setParam(clsMMCmdInfo& cmd, int16_t i, const std::string& value, const char* label, const char* type) {
+void setParam(clsMMCmdInfo& cmd, int16_t i, const std::string& value, const char* label,
+              const char* type) {
     cmd.CommandParams(i, value);
     cmd.CommandParamDescription(i, label);
     cmd.CommandParamDataTypes(i, type);
@@ -283,7 +374,8 @@ Outcome customFontLoad(std::string_view t, clsMMCmdInfo& cmd) {
     }
     cmd.TotalParams(4);
     setParam(cmd, 4, mid(t, 5, n), "Character Table", "AS");
-    o.description = "Load custom font of " + p1 + " characters " + p2 + " width x " + p3 + " height";
+    o.description =
+        "Load custom font of " + p1 + " characters " + p2 + " width x " + p3 + " height";
     o.taken = 4 + n;
     o.codeLength = 1;
     return o;
@@ -324,12 +416,16 @@ Outcome fontSelection(std::string_view t, clsMMCmdInfo& cmd, int16_t& textSize) 
     setParam(cmd, 1, p1, "Font", "AI");
     o.taken = 2;
     o.codeLength = 1;
-    static const char* const kNames[] = {"Select Font: 6x8 fixed",      "Select Font: 16x16 variable",
-                                         "Select Font: 5x7 fixed",      nullptr,
-                                         "Select Font: 24x24 variable", "Select Font: 24x32 variable"};
-    static const int16_t kSizes[] = {MM_TEXT_SIZE::SixXEight, MM_TEXT_SIZE::SixteenXSixteen,
-                                     MM_TEXT_SIZE::FiveXSeven, MM_TEXT_SIZE::CustomFont,
-                                     MM_TEXT_SIZE::TwentyFourXTwentyFour, MM_TEXT_SIZE::TwentyFourXThirtyTwo};
+    static const char* const kNames[] = {
+        "Select Font: 6x8 fixed",      "Select Font: 16x16 variable",
+        "Select Font: 5x7 fixed",      nullptr,
+        "Select Font: 24x24 variable", "Select Font: 24x32 variable"};
+    static const int16_t kSizes[] = {MM_TEXT_SIZE::SixXEight,
+                                     MM_TEXT_SIZE::SixteenXSixteen,
+                                     MM_TEXT_SIZE::FiveXSeven,
+                                     MM_TEXT_SIZE::CustomFont,
+                                     MM_TEXT_SIZE::TwentyFourXTwentyFour,
+                                     MM_TEXT_SIZE::TwentyFourXThirtyTwo};
     char c = p1[0];
     if (c < '0' || c > '9') return o;  // taken with an empty description
     int digit = c - '0';
@@ -391,11 +487,16 @@ Outcome describe(std::string_view t, clsMMCmdInfo& cmd, int16_t& textSize, int d
         return o;
     }
     switch (code) {
-        case 8: return tabTable(t, cmd);
-        case 12: return customFontLoad(t, cmd);
-        case 24: return backgroundColour(t, cmd, depth);
-        case 28: return fontSelection(t, cmd, textSize);
-        default: break;
+        case 8:
+            return tabTable(t, cmd);
+        case 12:
+            return customFontLoad(t, cmd);
+        case 24:
+            return backgroundColour(t, cmd, depth);
+        case 28:
+            return fontSelection(t, cmd, textSize);
+        default:
+            break;
     }
     if (const FixedCommand* c = findFixed(kFixedCodes, code)) return runFixed(t, cmd, *c, 1);
     return o;
@@ -403,7 +504,8 @@ Outcome describe(std::string_view t, clsMMCmdInfo& cmd, int16_t& textSize, int d
 
 }  // namespace
 
-std::string DescribeDisplayCommandAt(std::string_view text, clsMMCmdInfo& cmd, int16_t& textSize, size_t& taken) {
+std::string DescribeDisplayCommandAt(std::string_view text, clsMMCmdInfo& cmd, int16_t& textSize,
+                                     size_t& taken) {
     taken = 0;
     Outcome o = describe(text, cmd, textSize, 0);
     if (o.tooShort) return {};

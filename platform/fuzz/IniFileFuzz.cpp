@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(ini.get("Fuzz Section", "FuzzKey") == "value 1", "a value set reads back");
     IniFile again;
     again.loadFromString(ini.toString());
-    fuzz::require(again.get("fuzz section", "fuzzkey") == "value 1", "a value set survives a write and a read");
+    fuzz::require(again.get("fuzz section", "fuzzkey") == "value 1",
+                  "a value set survives a write and a read");
     fuzz::require(again.toString() == ini.toString(), "a written ini file reads back the same");
     for (const auto& s : sectionsBefore)
         fuzz::require(again.hasSection(s), "setting a value keeps every section");

@@ -36,11 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RegistryStore store(g_work / "store");
     std::vector<std::string> keys;
     (void)store.subkeys(HKEY_LOCAL_MACHINE, "", keys);
-    fuzz::require(store.createKey(HKEY_LOCAL_MACHINE, "Software\\Fuzz") == kRegOk, "a key can be made");
-    fuzz::require(store.setValue(HKEY_LOCAL_MACHINE, "Software\\Fuzz", "V", {REG_SZ, std::string("x\0", 2)}) == kRegOk,
+    fuzz::require(store.createKey(HKEY_LOCAL_MACHINE, "Software\\Fuzz") == kRegOk,
+                  "a key can be made");
+    fuzz::require(store.setValue(HKEY_LOCAL_MACHINE, "Software\\Fuzz", "V",
+                                 {REG_SZ, std::string("x\0", 2)}) == kRegOk,
                   "a value can be written");
     RegValue v;
-    fuzz::require(store.getValue(HKEY_LOCAL_MACHINE, "Software\\Fuzz", "V", v) == kRegOk && v.data == std::string("x\0", 2),
+    fuzz::require(store.getValue(HKEY_LOCAL_MACHINE, "Software\\Fuzz", "V", v) == kRegOk &&
+                      v.data == std::string("x\0", 2),
                   "a value written reads back");
     return 0;
 }

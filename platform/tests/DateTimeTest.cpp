@@ -81,7 +81,8 @@ TEST(DateTime, EnglishNames) {
 
 TEST(DateTime, LocalTimeFollowsTheSuiteClock) {
     // The test main runs in UTC.
-    ManualClock manual(std::chrono::system_clock::from_time_t(1046873229));  // 2003-03-05 14:07:09 UTC
+    ManualClock manual(
+        std::chrono::system_clock::from_time_t(1046873229));  // 2003-03-05 14:07:09 UTC
     setClock(&manual);
     std::tm now = localNow();
     setClock(nullptr);

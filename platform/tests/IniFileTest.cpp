@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,9 +19,11 @@ TEST(IniFile, KeepsUnknownLinesAndChangesOnlyWhatIsSet) {
     ini.set("Main", "key1", "two");
     ini.set("Main", "New", "3");
     ini.set("Fresh", "A", "b");
-    EXPECT_EQ(ini.toString(),
-              "; comment\r\n[Main]\r\nkey1=two\r\nOther=\"quoted\"\r\nNew=3\r\n\r\n[Extra]\r\nUnknown=x\r\n"
-              "[Fresh]\r\nA=b\r\n");
+    EXPECT_EQ(
+        ini.toString(),
+        "; "
+        "comment\r\n[Main]\r\nkey1=two\r\nOther=\"quoted\"\r\nNew=3\r\n\r\n[Extra]\r\nUnknown=x\r\n"
+        "[Fresh]\r\nA=b\r\n");
     EXPECT_EQ(ini.keys("main"), (std::vector<std::string>{"key1", "Other", "New"}));
 }
 
@@ -90,6 +91,7 @@ TEST(IniFile, TwoProcessesWritingKeysLoseNone) {
     for (int w = 1; w <= 2; ++w) {
         EXPECT_EQ(ini.keys("S" + std::to_string(w)).size(), static_cast<size_t>(kEach)) << w;
         for (int i = 0; i < kEach; ++i)
-            EXPECT_EQ(ini.get("S" + std::to_string(w), "K" + std::to_string(i)), std::to_string(i * w));
+            EXPECT_EQ(ini.get("S" + std::to_string(w), "K" + std::to_string(i)),
+                      std::to_string(i * w));
     }
 }

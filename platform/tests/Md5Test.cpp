@@ -1,6 +1,6 @@
-#include "platform/Md5.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/Md5.h"
 
 namespace lumi {
 namespace {
@@ -18,17 +18,17 @@ TEST_P(Md5Suite, MatchesTheStandardsTestSuite) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rfc1321, Md5Suite,
-    ::testing::Values(
-        Md5Case{"", "d41d8cd98f00b204e9800998ecf8427e"},
-        Md5Case{"a", "0cc175b9c0f1b6a831c399e269772661"},
-        Md5Case{"abc", "900150983cd24fb0d6963f7d28e17f72"},
-        Md5Case{"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
-        Md5Case{"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-        Md5Case{"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
-                "d174ab98d277d9f5a5611c2c9f419d9f"},
-        Md5Case{"1234567890123456789012345678901234567890123456789012345678901234567890"
-                "1234567890",
-                "57edf4a22be3c955ac49da2e2107b67a"}));
+    ::testing::Values(Md5Case{"", "d41d8cd98f00b204e9800998ecf8427e"},
+                      Md5Case{"a", "0cc175b9c0f1b6a831c399e269772661"},
+                      Md5Case{"abc", "900150983cd24fb0d6963f7d28e17f72"},
+                      Md5Case{"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+                      Md5Case{"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+                      Md5Case{"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+                              "d174ab98d277d9f5a5611c2c9f419d9f"},
+                      Md5Case{
+                          "1234567890123456789012345678901234567890123456789012345678901234567890"
+                          "1234567890",
+                          "57edf4a22be3c955ac49da2e2107b67a"}));
 
 TEST(Md5, BlockBoundaryAndHighBytes) {
     // 55 bytes fit one block, 56 need two.

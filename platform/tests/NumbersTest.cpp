@@ -6,8 +6,11 @@
 using namespace lumi;
 
 TEST(Numbers, RoundsHalvesToEven) {
-    struct Case { double in; int16_t out; } cases[] = {
-        {0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {2.4999, 2}, {2.5001, 3}, {32767.4, 32767}};
+    struct Case {
+        double in;
+        int16_t out;
+    } cases[] = {{0.5, 0},   {1.5, 2},    {2.5, 2},    {-0.5, 0},
+                 {-1.5, -2}, {2.4999, 2}, {2.5001, 3}, {32767.4, 32767}};
     for (auto c : cases) EXPECT_EQ(toInt16(c.in), c.out) << c.in;
 }
 
@@ -28,9 +31,12 @@ TEST(Numbers, OverflowIsErrorSix) {
 }
 
 TEST(Numbers, LeadingNumberReader) {
-    struct Case { const char* in; double out; } cases[] = {
-        {"", 0}, {"abc", 0}, {"  12abc", 12}, {"-3.5x", -3.5}, {"1.5E2", 150}, {"1.5E", 1.5},
-        {"&H1F", 31}, {"&HFFFF", -1}, {"&O17", 15}, {"7,5", 7}, {".5", 0.5}, {"+4", 4}};
+    struct Case {
+        const char* in;
+        double out;
+    } cases[] = {{"", 0},        {"abc", 0},    {"  12abc", 12}, {"-3.5x", -3.5},
+                 {"1.5E2", 150}, {"1.5E", 1.5}, {"&H1F", 31},    {"&HFFFF", -1},
+                 {"&O17", 15},   {"7,5", 7},    {".5", 0.5},     {"+4", 4}};
     for (auto c : cases) EXPECT_DOUBLE_EQ(Val(c.in), c.out) << c.in;
 }
 
@@ -47,10 +53,20 @@ TEST(Numbers, ParsesEitherDecimalSeparator) {
 }
 
 TEST(Numbers, GeneralFormat) {
-    struct Case { double in; const char* out; } cases[] = {
-        {0, "0"}, {1, "1"}, {-2.5, "-2.5"}, {0.1, "0.1"}, {1.0 / 3, "0.333333333333333"},
-        {123456789012345.0, "123456789012345"}, {1e15, "1E+15"}, {0.0001, "0.0001"},
-        {0.00001, "1E-05"}, {1500.25, "1500.25"}, {2.0 / 3, "0.666666666666667"}};
+    struct Case {
+        double in;
+        const char* out;
+    } cases[] = {{0, "0"},
+                 {1, "1"},
+                 {-2.5, "-2.5"},
+                 {0.1, "0.1"},
+                 {1.0 / 3, "0.333333333333333"},
+                 {123456789012345.0, "123456789012345"},
+                 {1e15, "1E+15"},
+                 {0.0001, "0.0001"},
+                 {0.00001, "1E-05"},
+                 {1500.25, "1500.25"},
+                 {2.0 / 3, "0.666666666666667"}};
     for (auto c : cases) EXPECT_EQ(formatNumber(c.in), c.out) << c.in;
 }
 

@@ -28,7 +28,8 @@ const SplitCase kSplits[] = {
     {"Empty", "", "", ""},
     {"NetworkPath", "\\\\server\\share\\Spring.LQ3", "\\\\server\\share", "Spring.LQ3"},
     {"MixedSeparators", "C:\\Shows/Sub\\A.LQ3", "C:\\Shows/Sub", "A.LQ3"},
-    {"LocalPath", "/home/u/.local/share/lumicue/Data/x.bmp", "/home/u/.local/share/lumicue/Data", "x.bmp"},
+    {"LocalPath", "/home/u/.local/share/lumicue/Data/x.bmp", "/home/u/.local/share/lumicue/Data",
+     "x.bmp"},
     {"Root", "/", "", ""},
 };
 
@@ -50,16 +51,21 @@ TEST(PathSplit, LongPathsDoNotOverflow) {
 
 TEST(Paths, ToLocalPath) {
     const std::pair<const char*, const char*> cases[] = {
-        {"C:\\Shows\\A.LQ3", "C:/Shows/A.LQ3"}, {"Data\\x.bmp", "Data/x.bmp"}, {"/abs/x", "/abs/x"},
-        {"", ""},                                 {"a\\\\b", "a//b"},
+        {"C:\\Shows\\A.LQ3", "C:/Shows/A.LQ3"},
+        {"Data\\x.bmp", "Data/x.bmp"},
+        {"/abs/x", "/abs/x"},
+        {"", ""},
+        {"a\\\\b", "a//b"},
     };
     for (auto [in, out] : cases) EXPECT_EQ(toLocalPath(in), out) << in;
 }
 
 TEST(Paths, JoinPath) {
     const std::tuple<const char*, const char*, const char*> cases[] = {
-        {"a", "b", "a/b"},   {"a/", "b", "a/b"},   {"a\\", "\\b", "a/b"}, {"a//", "//b", "a/b"},
-        {"", "b", "b"},      {"/", "b", "/b"},     {"a", "", "a/"},       {"/app/", "Data\\x.bmp", "/app/Data\\x.bmp"},
+        {"a", "b", "a/b"},     {"a/", "b", "a/b"},
+        {"a\\", "\\b", "a/b"}, {"a//", "//b", "a/b"},
+        {"", "b", "b"},        {"/", "b", "/b"},
+        {"a", "", "a/"},       {"/app/", "Data\\x.bmp", "/app/Data\\x.bmp"},
     };
     for (auto [f, n, out] : cases) EXPECT_EQ(joinPath(f, n), out) << f << " + " << n;
 }
@@ -97,8 +103,8 @@ TEST(Paths, StoredNamesWithAccentsMeetUtf8Names) {
     EXPECT_EQ(toLocalPath("Caf\xE9s\\Caf\xE9.LQ3"), "Caf\xC3\xA9s/Caf\xC3\xA9.LQ3");
     EXPECT_EQ(toLocalPath(root + "/Caf\xC3\xA9s/x"), root + "/Caf\xC3\xA9s/x");  // UTF-8 stays
     const std::string stored[] = {
-        root + "\\Caf\xE9s\\Caf\xE9.LQ3",  // as a playfile holds it
-        root + "/CAF\xC9S/caf\xE9.lq3",      // other letter case, accents too
+        root + "\\Caf\xE9s\\Caf\xE9.LQ3",        // as a playfile holds it
+        root + "/CAF\xC9S/caf\xE9.lq3",          // other letter case, accents too
         root + "/Caf\xC3\xA9s/Caf\xC3\xA9.LQ3",  // a path found on disk before
     };
     for (const auto& name : stored) {
@@ -107,8 +113,10 @@ TEST(Paths, StoredNamesWithAccentsMeetUtf8Names) {
         EXPECT_EQ(*f, dir / "Caf\xC3\xA9s" / "Caf\xC3\xA9.LQ3");
     }
     EXPECT_FALSE(fileExists(root + "/Cafes/Cafe.LQ3"));
-    EXPECT_EQ(storedNameOf(dir / "Caf\xC3\xA9s" / "Caf\xC3\xA9.LQ3"), root + "/Caf\xE9s/Caf\xE9.LQ3");
-    EXPECT_EQ(storedNameOf("\xE2\x82\xAC and \xE4\xB8\xAD"), "\x80 and ?");  // euro sign; none in the code page
+    EXPECT_EQ(storedNameOf(dir / "Caf\xC3\xA9s" / "Caf\xC3\xA9.LQ3"),
+              root + "/Caf\xE9s/Caf\xE9.LQ3");
+    EXPECT_EQ(storedNameOf("\xE2\x82\xAC and \xE4\xB8\xAD"),
+              "\x80 and ?");  // euro sign; none in the code page
 }
 
 }  // namespace

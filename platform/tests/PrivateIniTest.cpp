@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,11 +16,12 @@ TEST(PrivateIni, UnregisteredReadShowsTheErrorBox) {
     pid_t pid = fork();
     if (pid == 0) {
         ScopedScriptedMessageBoxes boxes;
-        bool ok = PrivGetString("CHECKER", "TRUE").empty() && PrivGetString("DROP", "").empty() &&
-                  boxes->shown().size() == 2 &&
-                  boxes->shown()[0].prompt == "[Section] and FileName Not Registered in Private.Ini!" &&
-                  boxes->shown()[0].title == "IniFile Logic Error" && boxes->shown()[0].style == vbCritical &&
-                  !privIniRegistration();
+        bool ok =
+            PrivGetString("CHECKER", "TRUE").empty() && PrivGetString("DROP", "").empty() &&
+            boxes->shown().size() == 2 &&
+            boxes->shown()[0].prompt == "[Section] and FileName Not Registered in Private.Ini!" &&
+            boxes->shown()[0].title == "IniFile Logic Error" &&
+            boxes->shown()[0].style == vbCritical && !privIniRegistration();
         _exit(ok ? 0 : 1);
     }
     int status = 0;
@@ -31,16 +31,17 @@ TEST(PrivateIni, UnregisteredReadShowsTheErrorBox) {
 
 TEST(PrivateIni, ReadsTheRegisteredSection) {
     std::string longValue(300, 'v');
-    test::writeBytes(GetAppPath() + "NewEffects.ini",
-                     "[Other]\r\nCHECKER=FALSE\r\n[Effects]\r\nCHECKER=TRUE\r\nDROP=\r\nPULSE=false\r\nLONG=" +
-                         longValue + "\r\n");
+    test::writeBytes(
+        GetAppPath() + "NewEffects.ini",
+        "[Other]\r\nCHECKER=FALSE\r\n[Effects]\r\nCHECKER=TRUE\r\nDROP=\r\nPULSE=false\r\nLONG=" +
+            longValue + "\r\n");
     ScopedScriptedMessageBoxes boxes;
     PrivIniRegister("  Effects ", "   NewEffects.ini  ");  // no folder: the program folder
     EXPECT_EQ(PrivGetString("CHECKER", "x"), "TRUE");
     EXPECT_EQ(PrivGetString("checker", "x"), "TRUE");
     EXPECT_EQ(PrivGetString("PULSE", "TRUE"), "false");
-    EXPECT_EQ(PrivGetString("DROP", "TRUE"), "");        // present and empty
-    EXPECT_EQ(PrivGetString("SHOOT", "TRUE"), "TRUE");   // missing key
+    EXPECT_EQ(PrivGetString("DROP", "TRUE"), "");       // present and empty
+    EXPECT_EQ(PrivGetString("SHOOT", "TRUE"), "TRUE");  // missing key
     EXPECT_EQ(PrivGetString("SHOOT", ""), "");
     EXPECT_EQ(PrivGetString("LONG", ""), longValue.substr(0, 254));
     EXPECT_EQ(PrivGetString("SHOOT", longValue), longValue.substr(0, 254));

@@ -1,6 +1,6 @@
-#include "platform/PropertyBag.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/PropertyBag.h"
 
 namespace lumi {
 namespace {

@@ -14,7 +14,7 @@ namespace {
 std::string z(const char* s, size_t n) { return std::string(s, n); }
 
 class RegistryRoutinesTest : public testing::Test {
-protected:
+  protected:
     RegistryRoutinesTest() : store(test::makeTempDir("reg")), reg(store) {
         reg.hKey(HKEY_LOCAL_MACHINE);
         reg.KeyRoot("Software\\Vornex");
@@ -22,11 +22,14 @@ protected:
     }
     void put(const std::string& name, uint32_t type, const std::string& data) {
         ASSERT_EQ(store.createKey(HKEY_LOCAL_MACHINE, "Software\\Vornex\\LumicueLite"), kRegOk);
-        ASSERT_EQ(store.setValue(HKEY_LOCAL_MACHINE, "Software\\Vornex\\LumicueLite", name, {type, data}), kRegOk);
+        ASSERT_EQ(
+            store.setValue(HKEY_LOCAL_MACHINE, "Software\\Vornex\\LumicueLite", name, {type, data}),
+            kRegOk);
     }
     RegValue raw(const std::string& name) {
         RegValue v;
-        EXPECT_EQ(store.getValue(HKEY_LOCAL_MACHINE, "Software\\Vornex\\LumicueLite", name, v), kRegOk);
+        EXPECT_EQ(store.getValue(HKEY_LOCAL_MACHINE, "Software\\Vornex\\LumicueLite", name, v),
+                  kRegOk);
         return v;
     }
     RegistryStore store;
@@ -72,7 +75,8 @@ std::vector<ReadCase> readCases() {
         {"TextOfSizeZero", REG_SZ, "", kDefault},
         {"ZerosInsideKept", REG_SZ, z("a\0b\0", 4), z("a\0b", 3)},
         {"LongText", REG_SZ, std::string(3000, 'q') + '\0', std::string(3000, 'q')},
-        {"Expanded", REG_EXPAND_SZ, z("%LUMI_REG_TEST%\\x %NOT_SET_ANYWHERE%\0", 37), "/opt/lumi\\x %NOT_SET_ANYWHERE%"},
+        {"Expanded", REG_EXPAND_SZ, z("%LUMI_REG_TEST%\\x %NOT_SET_ANYWHERE%\0", 37),
+         "/opt/lumi\\x %NOT_SET_ANYWHERE%"},
         {"ExpandOfSizeZero", REG_EXPAND_SZ, "", kDefault},
         {"Binary", REG_BINARY, "\x0a\xff\x10", Variant(Variant::Bytes{10, 255, 16})},
         {"BinaryOfSizeZero", REG_BINARY, "", kDefault},
@@ -93,7 +97,8 @@ TEST_P(RegistryRead, ByType) {
     const ReadCase& c = GetParam();
     put("V", c.type, c.data);
     EXPECT_EQ(reg.GetRegistryValue("v", kDefault), c.expected);
-    Variant remote = reg.ReadRemoteRegistryValue("", HKEY_LOCAL_MACHINE, "V", "Software\\Vornex\\LumicueLite");
+    Variant remote =
+        reg.ReadRemoteRegistryValue("", HKEY_LOCAL_MACHINE, "V", "Software\\Vornex\\LumicueLite");
     EXPECT_EQ(remote, c.expected == kDefault ? Variant() : c.expected);
 }
 
@@ -188,19 +193,21 @@ TEST_F(RegistryRoutinesTest, ListsValues) {
     auto items = reg.EnumRegistryValues(HKEY_LOCAL_MACHINE, "Software\\Vornex\\LumicueLite");
     ASSERT_EQ(items.size(), 7u);
     std::vector<std::pair<std::string, Variant>> expected = {
-        {"Text", "hello"}, {"Empty", ""},   {"Path", "/opt/lumi/bin"}, {"Bytes", "0A FF 10"},
+        {"Text", "hello"}, {"Empty", ""},     {"Path", "/opt/lumi/bin"}, {"Bytes", "0A FF 10"},
         {"Number", 42},    {"List", "a,b,c"}, {"Odd", Variant()}};
     EXPECT_EQ(items, expected);
 }
 
 TEST_F(RegistryRoutinesTest, OtherComputersAreUnreachable) {
     ASSERT_EQ(reg.CreateKey(), "0");
-    EXPECT_EQ(reg.ReadRemoteRegistryValue("\\\\OFFICE-PC", HKEY_LOCAL_MACHINE, "v").toString(), "Error!");
+    EXPECT_EQ(reg.ReadRemoteRegistryValue("\\\\OFFICE-PC", HKEY_LOCAL_MACHINE, "v").toString(),
+              "Error!");
     EXPECT_FALSE(reg.WriteRemoteRegistryValue("OFFICE-PC", HKEY_LOCAL_MACHINE, "v", "x", REG_SZ));
     EXPECT_TRUE(reg.WriteRemoteRegistryValue(".", HKEY_LOCAL_MACHINE, "v", "x", REG_SZ));
     EXPECT_EQ(reg.ReadRemoteRegistryValue("localhost", HKEY_LOCAL_MACHINE, "v").toString(), "x");
     EXPECT_TRUE(reg.ReadRemoteRegistryValue("", HKEY_LOCAL_MACHINE, "missing").isEmpty());
-    EXPECT_FALSE(reg.WriteRemoteRegistryValue("", HKEY_LOCAL_MACHINE, "v", "x", REG_SZ, "Software\\Missing"));
+    EXPECT_FALSE(reg.WriteRemoteRegistryValue("", HKEY_LOCAL_MACHINE, "v", "x", REG_SZ,
+                                              "Software\\Missing"));
     EXPECT_TRUE(isLocalComputer(""));
     EXPECT_FALSE(isLocalComputer("OFFICE-PC"));
 }

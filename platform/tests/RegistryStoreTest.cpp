@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
-
-#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include "platform/Error.h"
 #include "platform/RegAccess.h"
@@ -18,12 +18,15 @@ TEST(RegistryStore, KeysAndValuesIgnoreCase) {
     EXPECT_TRUE(store.keyExists(HKEY_LOCAL_MACHINE, "software\\VORNEX"));
     EXPECT_FALSE(store.keyExists(HKEY_CURRENT_USER, "Software\\Vornex"));
     RegValue v{REG_SZ, std::string("a b=c\n%\0", 9)};
-    ASSERT_EQ(store.setValue(HKEY_LOCAL_MACHINE, "Software\\Vornex\\Lumicue3", "Odd Name=1", v), kRegOk);
+    ASSERT_EQ(store.setValue(HKEY_LOCAL_MACHINE, "Software\\Vornex\\Lumicue3", "Odd Name=1", v),
+              kRegOk);
     RegValue back;
-    ASSERT_EQ(store.getValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\vornex\\lumicue3", "odd name=1", back), kRegOk);
+    ASSERT_EQ(store.getValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\vornex\\lumicue3", "odd name=1", back),
+              kRegOk);
     EXPECT_EQ(back.data, v.data);
     EXPECT_EQ(store.setValue(HKEY_LOCAL_MACHINE, "Software\\Missing", "x", v), kRegNotFound);
-    EXPECT_EQ(store.deleteValue(HKEY_LOCAL_MACHINE, "Software\\Vornex\\Lumicue3", "nope"), kRegNotFound);
+    EXPECT_EQ(store.deleteValue(HKEY_LOCAL_MACHINE, "Software\\Vornex\\Lumicue3", "nope"),
+              kRegNotFound);
 }
 
 TEST(RegistryStore, EditsSeveralValuesInOneChange) {
@@ -52,7 +55,9 @@ TEST(RegistryStore, DamagedFileIsKeptAsideAndReported) {
     {
         RegistryStore store(dir);
         ASSERT_EQ(store.createKey(HKEY_LOCAL_MACHINE, "Software\\A"), kRegOk);
-        ASSERT_EQ(store.setValue(HKEY_LOCAL_MACHINE, "Software\\A", "v", {REG_SZ, std::string("x\0", 2)}), kRegOk);
+        ASSERT_EQ(
+            store.setValue(HKEY_LOCAL_MACHINE, "Software\\A", "v", {REG_SZ, std::string("x\0", 2)}),
+            kRegOk);
     }
     std::string whole = test::readBytes(dir / "HKLM.reg");
     test::writeBytes(dir / "HKLM.reg", whole.substr(0, whole.size() - 5));
@@ -80,7 +85,8 @@ TEST(RegistryStore, EveryCutOfAFileIsDetected) {
     {
         RegistryStore store(dir);
         ASSERT_EQ(store.createKey(HKEY_CURRENT_USER, "Software\\A\\B"), kRegOk);
-        ASSERT_EQ(store.setValue(HKEY_CURRENT_USER, "Software\\A", "v", {REG_DWORD, std::string("\x01\0\0\0", 4)}),
+        ASSERT_EQ(store.setValue(HKEY_CURRENT_USER, "Software\\A", "v",
+                                 {REG_DWORD, std::string("\x01\0\0\0", 4)}),
                   kRegOk);
         whole = test::readBytes(dir / "HKCU.reg");
     }
@@ -156,7 +162,9 @@ bool exitedCleanly(pid_t pid) {
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-std::string valueText(int writer, int i) { return "w" + std::to_string(writer) + "-" + std::to_string(i * 7919); }
+std::string valueText(int writer, int i) {
+    return "w" + std::to_string(writer) + "-" + std::to_string(i * 7919);
+}
 
 }  // namespace
 
@@ -174,7 +182,8 @@ TEST(RegistryStore, ConcurrentProcessesLoseNoWrite) {
             RegistryStore store(dir);
             for (int i = 0; i < kEach; ++i) {
                 std::string data = valueText(w, i) + std::string(1, '\0');
-                if (store.setValue(HKEY_LOCAL_MACHINE, key, "W" + std::to_string(w) + "_" + std::to_string(i),
+                if (store.setValue(HKEY_LOCAL_MACHINE, key,
+                                   "W" + std::to_string(w) + "_" + std::to_string(i),
                                    {REG_SZ, data}) != kRegOk)
                     return false;
             }
@@ -187,7 +196,9 @@ TEST(RegistryStore, ConcurrentProcessesLoseNoWrite) {
         size_t last = 0;
         for (int i = 0; i < 60; ++i) {
             std::vector<std::pair<std::string, RegValue>> values;
-            if (store.values(HKEY_LOCAL_MACHINE, key, values) != kRegOk || !store.lastError().empty()) return false;
+            if (store.values(HKEY_LOCAL_MACHINE, key, values) != kRegOk ||
+                !store.lastError().empty())
+                return false;
             if (values.size() < last) return false;  // values never disappear
             last = values.size();
         }
@@ -207,7 +218,8 @@ TEST(RegistryStore, ConcurrentProcessesLoseNoWrite) {
     for (int w = 1; w <= 2; ++w) {
         for (int i = 0; i < kEach; ++i) {
             RegValue v;
-            ASSERT_EQ(store.getValue(HKEY_LOCAL_MACHINE, key, "w" + std::to_string(w) + "_" + std::to_string(i), v),
+            ASSERT_EQ(store.getValue(HKEY_LOCAL_MACHINE, key,
+                                     "w" + std::to_string(w) + "_" + std::to_string(i), v),
                       kRegOk)
                 << w << " " << i;
             EXPECT_EQ(v.data, valueText(w, i) + std::string(1, '\0'));
@@ -237,7 +249,8 @@ TEST(RegistryStore, DamageInTheProcessStoreIsReportedWithoutDeadlock) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     for (auto& e : std::filesystem::directory_iterator(file.parent_path()))
-        if (e.path().filename().string().find("HKLM.reg.corrupt-") == 0) std::filesystem::remove(e.path());
+        if (e.path().filename().string().find("HKLM.reg.corrupt-") == 0)
+            std::filesystem::remove(e.path());
     if (saved.empty())
         std::filesystem::remove(file, ec);
     else

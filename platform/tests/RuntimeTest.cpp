@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <chrono>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
 
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
@@ -21,15 +21,16 @@ using namespace lumi;
 namespace {
 
 TEST(SharedRoutines, IsSignRZ4) {
-    const std::pair<int16_t, bool> cases[] = {{159, false}, {160, true}, {165, true}, {169, true},
+    const std::pair<int16_t, bool> cases[] = {{159, false}, {160, true}, {165, true},  {169, true},
                                               {170, false}, {0, false},  {-160, false}};
     for (auto [code, rz4] : cases) EXPECT_EQ(IsSignRZ4(code), rz4) << code;
 }
 
 TEST(SharedRoutines, IsMovieFile) {
     const std::pair<const char*, int16_t> cases[] = {
-        {"clip.avi", 1}, {"CLIP.AVI", 1}, {"clip.Avi", 1}, {"avi", 1},         {"pic.bmp", 0}, {"pic.jpg", 0},
-        {"mov.mpg", 0},  {"a.avi.bak", 0}, {"av", 0},       {"", 0},            {"xavi", 1},    {"C:\\M\\A.AVI", 1},
+        {"clip.avi", 1}, {"CLIP.AVI", 1}, {"clip.Avi", 1}, {"avi", 1},
+        {"pic.bmp", 0},  {"pic.jpg", 0},  {"mov.mpg", 0},  {"a.avi.bak", 0},
+        {"av", 0},       {"", 0},         {"xavi", 1},     {"C:\\M\\A.AVI", 1},
     };
     for (auto [name, movie] : cases) EXPECT_EQ(IsMovieFile(name), movie) << name;
 }
@@ -64,7 +65,8 @@ TEST(ErrorTrap, ReportsAndReturnsTheNeutralResult) {
     EXPECT_EQ(trapped("clsThing.Load", -1, []() -> int { throw VbError(kErrFileNotFound); }), -1);
     EXPECT_NE(ErrorReport::lastReport().find("clsThing.Load"), std::string::npos);
     EXPECT_NE(ErrorReport::lastReport().find("53"), std::string::npos);
-    EXPECT_EQ(trapped("clsThing.Save", std::string("none"), []() -> std::string { throw std::runtime_error("disk"); }),
+    EXPECT_EQ(trapped("clsThing.Save", std::string("none"),
+                      []() -> std::string { throw std::runtime_error("disk"); }),
               "none");
     EXPECT_EQ(trapped("clsThing.Ok", 0, [] { return 7; }), 7);
     trappedVoid("clsThing.Void", [] { throw 42; });
@@ -98,8 +100,9 @@ TEST(AtomicFile, ReplacesWholeOrNotAtAll) {
     EXPECT_FALSE(loadFile(dir / "nothing.ini", &why));
     EXPECT_FALSE(why.empty());
     ASSERT_TRUE(saveFileAtomically(dir / "private.reg", "s", nullptr, true));
-    EXPECT_EQ(std::filesystem::status(dir / "private.reg").permissions() & std::filesystem::perms::all,
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(
+        std::filesystem::status(dir / "private.reg").permissions() & std::filesystem::perms::all,
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST(AtomicFile, SweepsStaleTemporariesOfItsTarget) {
@@ -131,7 +134,8 @@ TEST(Wait, PollsThroughTheSuiteClock) {
     int idle = 0;
     setIdleHook([&] { ++idle; });
     auto start = manual.steadyNow();
-    EXPECT_FALSE(waitUntil([] { return false; }, std::chrono::milliseconds(1000), std::chrono::milliseconds(100)));
+    EXPECT_FALSE(waitUntil([] { return false; }, std::chrono::milliseconds(1000),
+                           std::chrono::milliseconds(100)));
     EXPECT_EQ(manual.steadyNow() - start, std::chrono::milliseconds(1000));  // no real waiting
     EXPECT_EQ(idle, 11);
     int polls = 0;

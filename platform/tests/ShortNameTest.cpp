@@ -51,7 +51,7 @@ TEST(ShortName, NumbersAreUniqueInTheFolder) {
     auto dir = test::makeTempDir("short");
     touch(dir / "Long File Name Two.txt");
     touch(dir / "Long File Name One.txt");
-    touch(dir / "LONGFI~1.TXT");  // a real short name holds its number
+    touch(dir / "LONGFI~1.TXT");        // a real short name holds its number
     touch(dir / "Long File Name.bmp");  // another extension does not compete
     EXPECT_EQ(shortName(dir, "Long File Name One.txt"), "LONGFI~2.TXT");
     EXPECT_EQ(shortName(dir, "Long File Name Two.txt"), "LONGFI~3.TXT");

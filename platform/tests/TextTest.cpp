@@ -19,7 +19,9 @@ TEST(Text, Utf8Conversions) {
     for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
     EXPECT_EQ(utf8ToCp1252(cp1252ToUtf8(all)), all);
     EXPECT_EQ(cp1252ToUtf8("\x80 caf\xE9"), "\xE2\x82\xAC caf\xC3\xA9");
-    EXPECT_EQ(utf8ToCp1252("a\xE4\xB8\xAD" "b"), "a?b");
+    EXPECT_EQ(utf8ToCp1252("a\xE4\xB8\xAD"
+                           "b"),
+              "a?b");
     EXPECT_EQ(utf8ToCp1252("a\xC3"), "a?");  // cut sequence
 }
 

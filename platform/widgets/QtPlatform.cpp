@@ -19,28 +19,40 @@ using SB = QMessageBox::StandardButton;
 // The buttons of each button set, in the order the runtime shows them.
 std::vector<SB> buttonsOf(int style) {
     switch (style & 7) {
-        case vbOKCancel: return {QMessageBox::Ok, QMessageBox::Cancel};
-        case vbAbortRetryIgnore: return {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore};
-        case vbYesNoCancel: return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
-        case vbYesNo: return {QMessageBox::Yes, QMessageBox::No};
-        case vbRetryCancel: return {QMessageBox::Retry, QMessageBox::Cancel};
-        default: return {QMessageBox::Ok};
+        case vbOKCancel:
+            return {QMessageBox::Ok, QMessageBox::Cancel};
+        case vbAbortRetryIgnore:
+            return {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore};
+        case vbYesNoCancel:
+            return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+        case vbYesNo:
+            return {QMessageBox::Yes, QMessageBox::No};
+        case vbRetryCancel:
+            return {QMessageBox::Retry, QMessageBox::Cancel};
+        default:
+            return {QMessageBox::Ok};
     }
 }
 
 QMessageBox::Icon iconOf(int style) {
     switch (style & 0x70) {
-        case vbCritical: return QMessageBox::Critical;
-        case vbQuestion: return QMessageBox::Question;
-        case vbExclamation: return QMessageBox::Warning;
-        case vbInformation: return QMessageBox::Information;
-        default: return QMessageBox::NoIcon;
+        case vbCritical:
+            return QMessageBox::Critical;
+        case vbQuestion:
+            return QMessageBox::Question;
+        case vbExclamation:
+            return QMessageBox::Warning;
+        case vbInformation:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
     }
 }
 
 }  // namespace
 
-void QtMessageBoxes::configure(QMessageBox& box, const std::string& prompt, int style, const std::string& title) {
+void QtMessageBoxes::configure(QMessageBox& box, const std::string& prompt, int style,
+                               const std::string& title) {
     box.setText(toQString(prompt));
     box.setWindowTitle(toQString(title));
     box.setIcon(iconOf(style));
@@ -59,13 +71,20 @@ void QtMessageBoxes::configure(QMessageBox& box, const std::string& prompt, int 
 
 int QtMessageBoxes::answerOf(int standardButton) {
     switch (standardButton) {
-        case QMessageBox::Ok: return vbOK;
-        case QMessageBox::Abort: return vbAbort;
-        case QMessageBox::Retry: return vbRetry;
-        case QMessageBox::Ignore: return vbIgnore;
-        case QMessageBox::Yes: return vbYes;
-        case QMessageBox::No: return vbNo;
-        default: return vbCancel;
+        case QMessageBox::Ok:
+            return vbOK;
+        case QMessageBox::Abort:
+            return vbAbort;
+        case QMessageBox::Retry:
+            return vbRetry;
+        case QMessageBox::Ignore:
+            return vbIgnore;
+        case QMessageBox::Yes:
+            return vbYes;
+        case QMessageBox::No:
+            return vbNo;
+        default:
+            return vbCancel;
     }
 }
 
@@ -96,19 +115,22 @@ int QtMessageBoxes::msgBox(const std::string& prompt, int style, const std::stri
     return answerOf(box.standardButton(clicked));
 }
 
-std::optional<std::string> QtMessageBoxes::inputBox(const std::string& prompt, const std::string& title,
+std::optional<std::string> QtMessageBoxes::inputBox(const std::string& prompt,
+                                                    const std::string& title,
                                                     const std::string& defaultText) {
     QApplication* app = windowApp();
     if (!app) return HeadlessMessageBoxes().inputBox(prompt, title, defaultText);
     if (!onWindowThread(app)) {
         std::optional<std::string> result;
         QMetaObject::invokeMethod(
-            app, [&] { result = inputBox(prompt, title, defaultText); }, Qt::BlockingQueuedConnection);
+            app, [&] { result = inputBox(prompt, title, defaultText); },
+            Qt::BlockingQueuedConnection);
         return result;
     }
     bool ok = false;
-    QString text = QInputDialog::getText(QApplication::activeWindow(), toQString(title), toQString(prompt),
-                                         QLineEdit::Normal, toQString(defaultText), &ok);
+    QString text =
+        QInputDialog::getText(QApplication::activeWindow(), toQString(title), toQString(prompt),
+                              QLineEdit::Normal, toQString(defaultText), &ok);
     if (!ok) return std::nullopt;
     return fromQString(text);
 }

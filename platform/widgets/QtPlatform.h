@@ -21,14 +21,15 @@ void installQtPlatform();
 // Called on another thread, the dialog shows on the window thread while the
 // caller waits; without a QApplication the boxes are logged (headless).
 class QtMessageBoxes : public MessageBoxHandler {
-public:
+  public:
     int msgBox(const std::string& prompt, int style, const std::string& title) override;
     std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
                                         const std::string& defaultText) override;
 
     // Gives `box` the text, title, icon, buttons and default button of a
     // MsgBox style (the runtime's button sets, icons and vbDefaultButton1..3).
-    static void configure(QMessageBox& box, const std::string& prompt, int style, const std::string& title);
+    static void configure(QMessageBox& box, const std::string& prompt, int style,
+                          const std::string& title);
     // The MsgBox answer for a pressed button (vbCancel for a closed box).
     static int answerOf(int standardButton);
 };

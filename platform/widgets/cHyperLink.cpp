@@ -17,7 +17,8 @@ cHyperLink::Opener g_opener;
 void openWithDesktop(const std::string& address, int) {
     QString text = toQString(address).trimmed();
     // "www.example.com" and local paths become full URLs; mailto: stays as it is.
-    QUrl url = text.startsWith("mailto:", Qt::CaseInsensitive) ? QUrl(text) : QUrl::fromUserInput(text);
+    QUrl url =
+        text.startsWith("mailto:", Qt::CaseInsensitive) ? QUrl(text) : QUrl::fromUserInput(text);
     if (url.isValid() && !url.isEmpty()) QDesktopServices::openUrl(url);
 }
 

@@ -18,7 +18,8 @@ namespace {
 std::mutex g_mutex;
 clsSpecialFolder::Chooser g_chooser;
 
-std::optional<std::string> showDialog(QWidget* owner, const std::string& caption, const std::string& start) {
+std::optional<std::string> showDialog(QWidget* owner, const std::string& caption,
+                                      const std::string& start) {
     QString dir = QFileDialog::getExistingDirectory(owner, toQString(caption), toQString(start),
                                                     QFileDialog::ShowDirsOnly);
     if (dir.isEmpty()) return std::nullopt;
@@ -29,7 +30,8 @@ std::optional<std::string> showDialog(QWidget* owner, const std::string& caption
 bool ensureExists(const std::string& folder) {
     std::error_code ec;
     if (fs::is_directory(folder, ec)) return true;
-    int answer = MsgBox("The Path You Typed Does Not Exist!\r\nWould you like to create it?", vbYesNo + vbQuestion);
+    int answer = MsgBox("The Path You Typed Does Not Exist!\r\nWould you like to create it?",
+                        vbYesNo + vbQuestion);
     if (answer != vbYes) return false;
     fs::create_directories(folder, ec);
     if (!fs::is_directory(folder, ec)) {
@@ -52,14 +54,16 @@ std::string clsSpecialFolder::GetDirectory(QWidget* ownerWindow) const {
         std::error_code ec;
         if (!StartPath.empty()) {
             auto found = findFile(StartPath);
-            if (found && fs::is_directory(*found, ec)) start = fs::absolute(*found, ec).lexically_normal().string();
+            if (found && fs::is_directory(*found, ec))
+                start = fs::absolute(*found, ec).lexically_normal().string();
         }
         Chooser chooser;
         {
             std::lock_guard l(g_mutex);
             chooser = g_chooser;
         }
-        auto chosen = chooser ? chooser(ownerWindow, DlgCaption, start) : showDialog(ownerWindow, DlgCaption, start);
+        auto chosen = chooser ? chooser(ownerWindow, DlgCaption, start)
+                              : showDialog(ownerWindow, DlgCaption, start);
         if (!chosen || chosen->empty()) return {};
         std::string folder = *chosen;
         while (folder.size() > 1 && folder.back() == '/') folder.pop_back();

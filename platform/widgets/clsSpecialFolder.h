@@ -11,7 +11,7 @@ class QWidget;
 namespace lumi {
 
 class clsSpecialFolder {
-public:
+  public:
     // The folder selected when the dialog opens ("" for none; a folder that
     // does not exist leaves the dialog's own choice). Either separator.
     std::string StartPath;
@@ -26,8 +26,8 @@ public:
     // Replaces the dialog (tests): gets the owner, the caption and the start
     // folder as found on this system ("" for none), and returns the chosen
     // folder or nullopt when cancelled. An empty chooser restores the dialog.
-    using Chooser = std::function<std::optional<std::string>(QWidget* owner, const std::string& caption,
-                                                             const std::string& startPath)>;
+    using Chooser = std::function<std::optional<std::string>(
+        QWidget* owner, const std::string& caption, const std::string& startPath)>;
     static void setChooser(Chooser chooser);
 };
 

@@ -8,8 +8,8 @@
 #include "player/LeBytes.h"
 #include "player/tests/PlayerPeers.h"
 #include "tests/support/TestEnvironment.h"
-#include "transmission/protocol/TransHelpers.h"
 #include "transmission/protocol/ByteRoutines.h"
+#include "transmission/protocol/TransHelpers.h"
 
 namespace lumi::player {
 namespace {

@@ -18,9 +18,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "transmission/protocol/ByteRoutines.h"
 #include "transmission/protocol/ProtocolFrame.h"
 #include "transmission/protocol/TransHelpers.h"
-#include "transmission/protocol/ByteRoutines.h"
 
 extern char** environ;
 

@@ -11,8 +11,9 @@ namespace lumi {
 namespace {
 
 // Keywords of a libpq keyword/value connection string that mark one.
-constexpr const char* kPgKeywords[] = {"host",     "hostaddr", "port",    "dbname",  "user",
-                                       "password", "service",  "sslmode", "options", "connect_timeout"};
+constexpr const char* kPgKeywords[] = {"host",    "hostaddr",       "port",    "dbname",
+                                       "user",    "password",       "service", "sslmode",
+                                       "options", "connect_timeout"};
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -41,17 +42,22 @@ bool percentDecode(std::string_view in, std::string& out) {
 }
 
 void assign(PgConnectionParams& p, const std::string& key, const std::string& value) {
-    if (key == "host") p.host = value;
-    else if (key == "dbname") p.dbname = value;
-    else if (key == "user") p.user = value;
-    else if (key == "password") p.password = value;
+    if (key == "host")
+        p.host = value;
+    else if (key == "dbname")
+        p.dbname = value;
+    else if (key == "user")
+        p.user = value;
+    else if (key == "password")
+        p.password = value;
     else if (key == "port") {
         try {
             p.port = std::stoi(value);
         } catch (...) {
             p.port = -2;
         }
-    } else p.options.emplace_back(key, value);
+    } else
+        p.options.emplace_back(key, value);
 }
 
 std::optional<PgConnectionParams> parseUri(std::string_view text, std::string* error) {
@@ -188,7 +194,8 @@ bool DatabaseLocation::isPostgres(std::string_view location) {
     if (istartsWith(text, "postgresql://") || istartsWith(text, "postgres://")) return true;
     // keyword/value form: starts with a known keyword followed by '='
     size_t i = 0;
-    while (i < text.size() && (std::isalpha(static_cast<unsigned char>(text[i])) || text[i] == '_')) ++i;
+    while (i < text.size() && (std::isalpha(static_cast<unsigned char>(text[i])) || text[i] == '_'))
+        ++i;
     std::string key = toLower(text.substr(0, i));
     while (i < text.size() && isSpace(text[i])) ++i;
     if (i >= text.size() || text[i] != '=') return false;
@@ -204,7 +211,8 @@ std::optional<PgConnectionParams> DatabaseLocation::parsePostgres(std::string_vi
         return std::nullopt;
     }
     std::string text = trim(location);
-    if (istartsWith(text, "postgresql://") || istartsWith(text, "postgres://")) return parseUri(text, error);
+    if (istartsWith(text, "postgresql://") || istartsWith(text, "postgres://"))
+        return parseUri(text, error);
     return parseKeywords(text, error);
 }
 

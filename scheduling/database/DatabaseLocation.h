@@ -23,7 +23,7 @@ struct PgConnectionParams {
 };
 
 class DatabaseLocation {
-public:
+  public:
     // The embedded database file used when no setting names one:
     // "admin.mdb" in the program folder.
     static std::string defaultLocation();

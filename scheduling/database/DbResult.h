@@ -19,7 +19,7 @@ enum class DbErrorKind {
 };
 
 class [[nodiscard]] DbStatus {
-public:
+  public:
     DbStatus() = default;
     static DbStatus success() { return {}; }
     static DbStatus failure(DbErrorKind kind, std::string text) {
@@ -34,15 +34,15 @@ public:
     // English text for logs and message boxes; never holds a password.
     const std::string& text() const { return text_; }
 
-private:
+  private:
     DbErrorKind kind_ = DbErrorKind::None;
     std::string text_;
 };
 
 template <class T>
 class [[nodiscard]] DbResult {
-public:
-    DbResult(T value) : value_(std::move(value)) {}  // NOLINT: implicit on purpose
+  public:
+    DbResult(T value) : value_(std::move(value)) {}            // NOLINT: implicit on purpose
     DbResult(DbStatus failed) : status_(std::move(failed)) {}  // NOLINT
     bool ok() const { return status_.ok(); }
     explicit operator bool() const { return ok(); }
@@ -54,7 +54,7 @@ public:
     const T& operator*() const { return value_; }
     const T* operator->() const { return &value_; }
 
-private:
+  private:
     DbStatus status_;
     T value_{};
 };

@@ -10,7 +10,8 @@
 
 namespace lumi {
 
-inline std::string StrTran(const std::string& strText, const std::string& strFrom, const std::string& strTo) {
+inline std::string StrTran(const std::string& strText, const std::string& strFrom,
+                           const std::string& strTo) {
     return replaceAll(strText, strFrom, strTo);
 }
 

@@ -22,7 +22,8 @@ std::string programFolderPath() {
 
 }  // namespace
 
-std::string ReplaceAllText(const std::string& text, const std::string& find, const std::string& replacement) {
+std::string ReplaceAllText(const std::string& text, const std::string& find,
+                           const std::string& replacement) {
     return replaceAll(text, find, replacement);
 }
 

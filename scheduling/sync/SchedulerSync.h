@@ -17,6 +17,7 @@ void SyncSchedulerDisplays();
 std::string QuoteForSQL(const std::string& text);
 
 // Every occurrence of `find` (not empty), left to right, replaced.
-std::string ReplaceAllText(const std::string& text, const std::string& find, const std::string& replacement);
+std::string ReplaceAllText(const std::string& text, const std::string& find,
+                           const std::string& replacement);
 
 }  // namespace lumi

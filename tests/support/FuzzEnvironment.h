@@ -16,7 +16,8 @@ inline std::filesystem::path setUpFuzzEnvironment() {
     std::string templ = (fs::temp_directory_path() / "lumi-fuzz-XXXXXX").string();
     if (!mkdtemp(templ.data())) std::abort();
     const fs::path root = templ;
-    for (const char* sub : {"registry", "app", "config", "data", "home", "work"}) fs::create_directories(root / sub);
+    for (const char* sub : {"registry", "app", "config", "data", "home", "work"})
+        fs::create_directories(root / sub);
     setenv("LUMI_REGISTRY_DIR", (root / "registry").c_str(), 1);
     setenv("LUMI_APP_DIR", (root / "app").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);

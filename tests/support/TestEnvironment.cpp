@@ -1,11 +1,12 @@
 #include "tests/support/TestEnvironment.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -47,7 +48,8 @@ void setUpTestEnvironment() {
     std::string templ = (fs::temp_directory_path() / "lumitest-XXXXXX").string();
     if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
     g_root = templ;
-    for (const char* sub : {"config", "data", "registry", "runtime", "app", "t", "home", "documents"})
+    for (const char* sub :
+         {"config", "data", "registry", "runtime", "app", "t", "home", "documents"})
         fs::create_directories(g_root / sub);
     fs::permissions(g_root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     setenv("XDG_CONFIG_HOME", (g_root / "config").c_str(), 1);

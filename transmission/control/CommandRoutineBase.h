@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "transmission/protocol/TransHelpers.h"
 #include "transmission/link/classrTransRoutines.h"
+#include "transmission/protocol/TransHelpers.h"
 
 namespace lumi {
 

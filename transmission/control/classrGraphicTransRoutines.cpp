@@ -15,10 +15,10 @@
 #include "platform/Wait.h"
 #include "transmission/link/DTFileRoutines.h"
 #include "transmission/link/LinkSettings.h"
-#include "transmission/protocol/ProtocolFrame.h"
 #include "transmission/link/TransferLogState.h"
 #include "transmission/protocol/FileBlockSize.h"
 #include "transmission/protocol/FileNameRoutines.h"
+#include "transmission/protocol/ProtocolFrame.h"
 #include "transmission/protocol/classDIR_FILE.h"
 #include "transmission/protocol/classGRAPHIC_GET_REQ.h"
 

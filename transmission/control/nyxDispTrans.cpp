@@ -9,9 +9,9 @@
 #include "platform/Wait.h"
 #include "transmission/link/DTFileRoutines.h"
 #include "transmission/link/LinkSettings.h"
-#include "transmission/protocol/ProtocolFrame.h"
 #include "transmission/link/TransferLogState.h"
 #include "transmission/protocol/FileBlockSize.h"
+#include "transmission/protocol/ProtocolFrame.h"
 
 namespace lumi {
 

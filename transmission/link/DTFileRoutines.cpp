@@ -104,7 +104,8 @@ void FlushDebugLog() {
         if (!debugLogSelects(1) && !debugLogSelects(2)) return;
         const std::string path = debugLogPath();
         makeParentFolder(path);
-        const std::string line = "Log flushed at " + formatDate(localNow(), "m/d/yyyy h:nn:ss AM/PM") + "\r\n";
+        const std::string line =
+            "Log flushed at " + formatDate(localNow(), "m/d/yyyy h:nn:ss AM/PM") + "\r\n";
         if (saveFileAtomically(path, line, nullptr, true)) ::chmod(path.c_str(), 0600);
     } catch (...) {
         // The log is best effort.
@@ -113,7 +114,8 @@ void FlushDebugLog() {
 
 std::string AnnotatePacket(std::string_view text) {
     enum class St { Outside, AfterDle, Header, Data, CheckNext, InquiryNext };
-    static const char* const kFieldLabels[] = {"DST=", "SRC=", "CMD=", "STS=", "TNL=", "TNH=", "FNC="};
+    static const char* const kFieldLabels[] = {
+        "DST=", "SRC=", "CMD=", "STS=", "TNL=", "TNH=", "FNC="};
     St state = St::Outside;
     int fieldHalves = 6;  // field number times two; the header starts at field 3
     std::string out;

@@ -49,7 +49,8 @@ LinkSettings LinkSettings::read() {
     s.debugMode = linkSetting("DebugMode", s.debugMode);
     IniFile ini(GetAppPath() + "LumicueLite.ini");
     std::string error;
-    if (ini.load(&error)) s.broadcastTRDelay = iniWholeNumber(ini, "BroadcastTRDelay", s.broadcastTRDelay);
+    if (ini.load(&error))
+        s.broadcastTRDelay = iniWholeNumber(ini, "BroadcastTRDelay", s.broadcastTRDelay);
     return s;
 }
 
@@ -59,7 +60,8 @@ std::string serialDeviceForPort(const std::string& commPort) {
     const auto n = parseNumber(port);
     if (!n || *n < 1 || *n > 255 || *n != std::floor(*n)) return "";
     const int number = static_cast<int>(*n);
-    return linkSetting("SerialDevice" + std::to_string(number), "/dev/ttyS" + std::to_string(number - 1));
+    return linkSetting("SerialDevice" + std::to_string(number),
+                       "/dev/ttyS" + std::to_string(number - 1));
 }
 
 int networkPortOf(const std::string& commPort) {

@@ -16,8 +16,8 @@ constexpr std::chrono::milliseconds kProbeWait{2000};
 // the caller cancels. Bytes after the result line stay in `rest`.
 std::string awaitResult(SerialTransport& port, std::chrono::milliseconds timeout,
                         const std::function<bool()>& canceled, std::string& rest) {
-    static const char* const kWords[] = {"OK", "CONNECT", "BUSY", "NO CARRIER", "NO DIALTONE", "NO DIAL TONE",
-                                         "NO ANSWER", "ERROR"};
+    static const char* const kWords[] = {"OK",          "CONNECT",      "BUSY",      "NO CARRIER",
+                                         "NO DIALTONE", "NO DIAL TONE", "NO ANSWER", "ERROR"};
     auto& c = clock();
     const auto deadline = c.steadyNow() + timeout;
     std::string buffer;
@@ -56,7 +56,8 @@ bool sendAll(SerialTransport& port, const std::string& text) {
         off += static_cast<std::size_t>(n);
         if (n == 0) clock().sleepFor(std::chrono::milliseconds(1));
     }
-    for (int i = 0; i < 2000 && port.unsent() > 0; ++i) clock().sleepFor(std::chrono::milliseconds(1));
+    for (int i = 0; i < 2000 && port.unsent() > 0; ++i)
+        clock().sleepFor(std::chrono::milliseconds(1));
     return true;
 }
 
@@ -66,14 +67,15 @@ std::string ModemTransport::dialString(const std::string& number) {
     std::string out;
     for (char c : number) {
         const char u = toUpper(c);
-        if ((u >= '0' && u <= '9') || u == '*' || u == '#' || u == ',' || u == '+' || u == 'W' || u == 'P' ||
-            u == 'T' || u == '@' || u == '!' || (u >= 'A' && u <= 'D'))
+        if ((u >= '0' && u <= '9') || u == '*' || u == '#' || u == ',' || u == '+' || u == 'W' ||
+            u == 'P' || u == 'T' || u == '@' || u == '!' || (u >= 'A' && u <= 'D'))
             out += u;
     }
     return out;
 }
 
-ModemTransport::DialResult ModemTransport::dial(const std::string& device, int baud, const std::string& number,
+ModemTransport::DialResult ModemTransport::dial(const std::string& device, int baud,
+                                                const std::string& number,
                                                 std::chrono::milliseconds timeout,
                                                 const std::function<bool()>& canceled) {
     DialResult result;
@@ -91,8 +93,9 @@ ModemTransport::DialResult ModemTransport::dial(const std::string& device, int b
     } else {
         answer = awaitResult(*port, kProbeWait, canceled, rest);
         if (answer == "OK") {
-            answer = sendAll(*port, "ATDT" + dialString(number) + "\r") ? awaitResult(*port, timeout, canceled, rest)
-                                                                        : port->lastError();
+            answer = sendAll(*port, "ATDT" + dialString(number) + "\r")
+                         ? awaitResult(*port, timeout, canceled, rest)
+                         : port->lastError();
         }
     }
     result.status = answer;
@@ -105,7 +108,9 @@ ModemTransport::DialResult ModemTransport::dial(const std::string& device, int b
     return result;
 }
 
-std::size_t ModemTransport::bytesAvailable() { return early_.size() + (line_ ? line_->bytesAvailable() : 0); }
+std::size_t ModemTransport::bytesAvailable() {
+    return early_.size() + (line_ ? line_->bytesAvailable() : 0);
+}
 
 std::string ModemTransport::read(std::size_t max) {
     std::string out = early_.substr(0, std::min(max, early_.size()));

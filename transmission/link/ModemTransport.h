@@ -15,7 +15,7 @@
 namespace lumi {
 
 class ModemTransport : public Transport {
-public:
+  public:
     struct DialResult {
         std::unique_ptr<ModemTransport> line;  // null when the dial failed
         // The modem's last word: "CONNECT ...", "BUSY", "NO CARRIER", "NO DIALTONE",
@@ -29,7 +29,8 @@ public:
     // cannot carry other commands). Waits up to `timeout` for the answer on
     // the suite's clock; `canceled` is asked between polls.
     static DialResult dial(const std::string& device, int baud, const std::string& number,
-                           std::chrono::milliseconds timeout, const std::function<bool()>& canceled);
+                           std::chrono::milliseconds timeout,
+                           const std::function<bool()>& canceled);
 
     // The number as it goes into the dial command.
     static std::string dialString(const std::string& number);
@@ -42,7 +43,7 @@ public:
     std::size_t unsent() override { return line_->unsent(); }
     void close() override;
 
-private:
+  private:
     explicit ModemTransport(std::unique_ptr<SerialTransport> line, std::string early)
         : line_(std::move(line)), early_(std::move(early)) {}
 

@@ -16,7 +16,7 @@
 namespace lumi {
 
 class PipeTransport : public Transport {
-public:
+  public:
     using Peer = std::function<std::string(std::string_view sent)>;
 
     explicit PipeTransport(Peer peer = {}) : peer_(std::move(peer)) {}
@@ -29,7 +29,9 @@ public:
     void close() override { open_ = false; }
 
     // Test controls.
-    void deliver(std::string_view bytes) { input_.insert(input_.end(), bytes.begin(), bytes.end()); }
+    void deliver(std::string_view bytes) {
+        input_.insert(input_.end(), bytes.begin(), bytes.end());
+    }
     void drop(const std::string& why = "peer closed") {
         open_ = false;
         error_ = why;
@@ -39,7 +41,7 @@ public:
     const std::vector<std::size_t>& sendSizes() const { return sendSizes_; }
     const std::string& sent() const { return sent_; }
 
-private:
+  private:
     Peer peer_;
     std::deque<char> input_;
     std::string sent_;

@@ -14,7 +14,8 @@ bool ReadLoaderFrame(classrOutPutRoutines& link, FirmwareDLRZ4& reply) {
         if (!b.empty() && static_cast<unsigned char>(b[0]) == FirmwareDLRZ4::kFlag) break;
         if (c.steadyNow() > flagDeadline) return false;
     }
-    const std::string header = std::string(1, static_cast<char>(FirmwareDLRZ4::kFlag)) + link.InputStr("", 8);
+    const std::string header =
+        std::string(1, static_cast<char>(FirmwareDLRZ4::kFlag)) + link.InputStr("", 8);
     // A cut-short header is no reply: the record stays as cleared.
     if (!reply.SetStreamData(header)) return false;
     if (reply.Command() == FDL_QUERY) {

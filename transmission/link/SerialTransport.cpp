@@ -16,12 +16,14 @@ SerialTransport::SerialTransport(std::unique_ptr<QSerialPort> port) : port_(std:
 
 SerialTransport::~SerialTransport() { close(); }
 
-std::unique_ptr<SerialTransport> SerialTransport::open(const std::string& device, int baud, std::string* error) {
+std::unique_ptr<SerialTransport> SerialTransport::open(const std::string& device, int baud,
+                                                       std::string* error) {
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(QString::fromLocal8Bit(device.data(), static_cast<qsizetype>(device.size())));
-    const bool ok = port->open(QIODevice::ReadWrite) && port->setBaudRate(baud) &&
-                    port->setDataBits(QSerialPort::Data8) && port->setParity(QSerialPort::NoParity) &&
-                    port->setStopBits(QSerialPort::OneStop) && port->setFlowControl(QSerialPort::NoFlowControl);
+    const bool ok =
+        port->open(QIODevice::ReadWrite) && port->setBaudRate(baud) &&
+        port->setDataBits(QSerialPort::Data8) && port->setParity(QSerialPort::NoParity) &&
+        port->setStopBits(QSerialPort::OneStop) && port->setFlowControl(QSerialPort::NoFlowControl);
     if (!ok) {
         if (error) *error = qtErrorText(port->errorString());
         if (port->isOpen()) port->close();
@@ -92,7 +94,9 @@ std::size_t SerialTransport::unsent() {
     return static_cast<std::size_t>(port_->bytesToWrite());
 }
 
-int SerialTransport::readableHandle() const { return isOpen() ? static_cast<int>(port_->handle()) : -1; }
+int SerialTransport::readableHandle() const {
+    return isOpen() ? static_cast<int>(port_->handle()) : -1;
+}
 
 void SerialTransport::close() {
     if (port_ && port_->isOpen()) port_->close();

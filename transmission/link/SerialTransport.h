@@ -14,10 +14,11 @@ class QSerialPort;
 namespace lumi {
 
 class SerialTransport : public Transport {
-public:
+  public:
     // Opens `device` (a path such as /dev/ttyS0 or a pseudo-terminal) at
     // `baud`. Null when it cannot be opened; *error then says why.
-    static std::unique_ptr<SerialTransport> open(const std::string& device, int baud, std::string* error);
+    static std::unique_ptr<SerialTransport> open(const std::string& device, int baud,
+                                                 std::string* error);
     ~SerialTransport() override;
 
     bool isOpen() const override;
@@ -32,7 +33,7 @@ public:
     // Modem control: drops or raises DTR (a modem hangs up when it drops).
     void setDataTerminalReady(bool on);
 
-private:
+  private:
     explicit SerialTransport(std::unique_ptr<QSerialPort> port);
     bool checkHealthy();
 

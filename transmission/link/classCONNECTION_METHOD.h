@@ -15,7 +15,7 @@ enum ConnectionType : std::int16_t {
 };
 
 class classCONNECTION_METHOD {
-public:
+  public:
     ConnectionType HowToConnect() const { return howToConnect_; }
     void HowToConnect(ConnectionType v) { howToConnect_ = v; }
     // Direct and modem links: port number ("1" is the first serial port) or a
@@ -33,7 +33,7 @@ public:
     std::int16_t dispID() const { return dispID_; }
     void dispID(std::int16_t v) { dispID_ = v; }
 
-private:
+  private:
     ConnectionType howToConnect_ = DirectConnect;
     std::string commPort_;
     std::string phoneNumber_;

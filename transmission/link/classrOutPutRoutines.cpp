@@ -1,10 +1,10 @@
 #include "transmission/link/classrOutPutRoutines.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
-
-#include <poll.h>
 
 #include "platform/Clock.h"
 #include "platform/Numbers.h"

@@ -22,19 +22,20 @@
 namespace lumi {
 
 class classrTransRoutines {
-public:
+  public:
     // `vars` and `link` must outlive the engine. Takes over the link's
     // Disconnect event and raises it as its own.
     // Reads the stored settings at creation and at each transaction.
     classrTransRoutines(classrTransVars& vars, classrOutPutRoutines& link);
     // Uses `settings` throughout instead of the stored ones.
-    classrTransRoutines(classrTransVars& vars, classrOutPutRoutines& link, const LinkSettings& settings);
+    classrTransRoutines(classrTransVars& vars, classrOutPutRoutines& link,
+                        const LinkSettings& settings);
     classrTransRoutines(const classrTransRoutines&) = delete;
     classrTransRoutines& operator=(const classrTransRoutines&) = delete;
 
     classrTransVars& m_ConnectVars;
     classrOutPutRoutines& m_OutPutRoutines;
-    std::int32_t lTransmitRetries;      // sending passes of one transaction
+    std::int32_t lTransmitRetries;  // sending passes of one transaction
     // ms to pause after a frame to node 255; at creation the settings ini's
     // BroadcastTRDelay ("LumicueLite.ini", 500 by default).
     std::int32_t BroadcastTRDelay = 500;
@@ -52,8 +53,9 @@ public:
     // was acknowledged, and always for a broadcast. goodPackLength is unused.
     // A reply counts only when it carries the request's transaction number
     // (except for tCmd 255, whose frames were numbered by CreatePacket).
-    bool TransmitPacket(std::uint8_t tCmd, std::uint8_t tFNC, std::int16_t goodPackLength, const std::string& DtaStr,
-                        std::string& ReceiveString, bool& isBroadCast, const std::string& sPrefix);
+    bool TransmitPacket(std::uint8_t tCmd, std::uint8_t tFNC, std::int16_t goodPackLength,
+                        const std::string& DtaStr, std::string& ReceiveString, bool& isBroadCast,
+                        const std::string& sPrefix);
 
     // Waits while another transaction runs: at most 8 seconds, less when
     // the host cancels or the link closes.
@@ -62,7 +64,8 @@ public:
     // One request frame followed by DLE ACK, for sending later in one write
     // with others (tCmd 255). Empty while m_CancelConnect is set.
     std::string CreatePacket(std::uint8_t tCmd, std::uint8_t tFNC, std::int16_t goodPackLength,
-                             const std::string& DtaStr, std::string& ReceiveString, bool& isBroadCast);
+                             const std::string& DtaStr, std::string& ReceiveString,
+                             bool& isBroadCast);
 
     // Judges an unstuffed reply against the request's CMD and FNC; records
     // the response codes and leaves a failure text in the link.
@@ -75,10 +78,10 @@ public:
     // The text of a transaction refused because another one still runs.
     static const char* busyText();
 
-private:
+  private:
     std::optional<LinkSettings> givenSettings_;  // the settings given at creation, if any
-    bool transmit(std::uint8_t tCmd, std::uint8_t tFNC, const std::string& DtaStr, std::string& ReceiveString,
-                  bool& isBroadCast, const std::string& sPrefix);
+    bool transmit(std::uint8_t tCmd, std::uint8_t tFNC, const std::string& DtaStr,
+                  std::string& ReceiveString, bool& isBroadCast, const std::string& sPrefix);
     // Reads the reply that follows an acknowledgement; empty when none for
     // this transaction came.
     std::string readReply(const std::string& ackBytes, std::int16_t transNum, bool matchTransNum);

@@ -8,15 +8,15 @@
 namespace lumi {
 
 class classrTransVars {
-public:
-    std::int16_t m_TransNum = 0;     // last transaction number drawn, 1..10000
-    std::uint8_t m_DestNode = 1;     // DST of every frame; 255 addresses all displays
-    bool m_BCC_MODE = false;         // new check mode in force
+  public:
+    std::int16_t m_TransNum = 0;  // last transaction number drawn, 1..10000
+    std::uint8_t m_DestNode = 1;  // DST of every frame; 255 addresses all displays
+    bool m_BCC_MODE = false;      // new check mode in force
     bool m_ConnectionOpen = false;
-    bool m_Transmitting = false;     // a transaction is running
-    bool m_Canceled = false;         // the host asked to stop
-    std::string m_TransBuffer;       // acknowledgement waiting to go out before the next output
-    std::uint8_t m_LastCMD = 0;      // last response codes
+    bool m_Transmitting = false;  // a transaction is running
+    bool m_Canceled = false;      // the host asked to stop
+    std::string m_TransBuffer;    // acknowledgement waiting to go out before the next output
+    std::uint8_t m_LastCMD = 0;   // last response codes
     std::uint8_t m_LastFNC = 0;
 
     // Draws the next transaction number: 1 to 10000, then 1 again.

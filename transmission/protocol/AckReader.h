@@ -10,7 +10,7 @@
 namespace lumi {
 
 class AckReader {
-public:
+  public:
     enum class Step { More, Complete, TooLong };
 
     // `maxBytes`: most bytes dropped before giving up.
@@ -20,7 +20,7 @@ public:
     // What is held: empty, DLE, or the complete pair.
     const std::string& held() const { return held_; }
 
-private:
+  private:
     std::string held_;
     std::size_t taken_ = 0;
     std::size_t maxBytes_;

@@ -15,7 +15,7 @@ namespace lumi {
 inline constexpr std::size_t kMaxReplyFrameBytes = 40000;
 
 class FrameReader {
-public:
+  public:
     enum class Step { More, Complete, TooLong };
 
     explicit FrameReader(std::size_t maxBytes = kMaxReplyFrameBytes) : maxBytes_(maxBytes) {}
@@ -31,7 +31,7 @@ public:
     // The frame with its stuffing undone; empty until complete.
     std::string frame() const;
 
-private:
+  private:
     enum class State { Outside, OutsideDle, Inside, InsideDle, CheckNext, Complete, TooLong };
     State state_ = State::Outside;
     std::string held_;

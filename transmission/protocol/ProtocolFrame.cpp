@@ -1,21 +1,23 @@
 #include "transmission/protocol/ProtocolFrame.h"
 
-#include "transmission/protocol/TransHelpers.h"
 #include "transmission/protocol/ByteRoutines.h"
+#include "transmission/protocol/TransHelpers.h"
 
 namespace lumi {
 
 namespace {
 char ch(std::uint8_t b) { return static_cast<char>(b); }
-std::uint8_t at(std::string_view s, std::size_t pos1) { return static_cast<std::uint8_t>(s[pos1 - 1]); }
+std::uint8_t at(std::string_view s, std::size_t pos1) {
+    return static_cast<std::uint8_t>(s[pos1 - 1]);
+}
 
 std::string cmdFnc(std::uint8_t cmd, std::uint8_t fnc) {
     return "CMD:[" + hexText(cmd) + "] - FNC:[" + hexText(fnc) + "] ";
 }
 }  // namespace
 
-std::string requestBody(std::uint8_t dst, std::uint8_t cmd, std::uint8_t fnc, std::uint16_t transNum,
-                        std::string_view data, bool newMode) {
+std::string requestBody(std::uint8_t dst, std::uint8_t cmd, std::uint8_t fnc,
+                        std::uint16_t transNum, std::string_view data, bool newMode) {
     std::string body;
     body.reserve(7 + data.size());
     body += ch(dst);
@@ -29,8 +31,8 @@ std::string requestBody(std::uint8_t dst, std::uint8_t cmd, std::uint8_t fnc, st
     return body;
 }
 
-std::string buildRequestFrame(std::uint8_t dst, std::uint8_t cmd, std::uint8_t fnc, std::uint16_t transNum,
-                              std::string_view data, bool newMode) {
+std::string buildRequestFrame(std::uint8_t dst, std::uint8_t cmd, std::uint8_t fnc,
+                              std::uint16_t transNum, std::string_view data, bool newMode) {
     const std::string stuffed = StuffDle(requestBody(dst, cmd, fnc, transNum, data, newMode));
     std::string frame;
     frame.reserve(stuffed.size() + 5);
@@ -53,32 +55,53 @@ std::string buildInquiry(std::uint8_t dst, bool newMode) {
 
 std::string LookUpCommandErrorCode(std::uint8_t code) {
     switch (code) {
-        case 0: return "COMMAND ERROR";
-        case 240: return "MESSAGE OK";
-        case 255: return "No Command Received";
-        default: return "";
+        case 0:
+            return "COMMAND ERROR";
+        case 240:
+            return "MESSAGE OK";
+        case 255:
+            return "No Command Received";
+        default:
+            return "";
     }
 }
 
 std::string LookUpFunctionErrorCode(std::uint8_t code) {
     switch (code) {
-        case 0: return "Command Not Supported";
-        case 1: return "Function Not Supported";
-        case 2: return "Data Format Error";
-        case 3: return "Error Writing to Memory or Memory Full";
-        case 4: return "Message Block out of sequence";
-        case 5: return "File Error";
-        case 240: return "No Transfer in Progress";
-        case 241: return "Cannot Open File";
-        case 242: return "Cannot Write File";
-        case 243: return "Cannot Close File";
-        case 244: return "BAD CRC for Block";
-        case 245: return "File Already Exist";
-        case 246: return "Block # out of sequence";
-        case 247: return "File Size too large";
-        case 248: return "File Type not supported";
-        case 249: return "File Not Found";
-        default: return "Command Error Unknown";
+        case 0:
+            return "Command Not Supported";
+        case 1:
+            return "Function Not Supported";
+        case 2:
+            return "Data Format Error";
+        case 3:
+            return "Error Writing to Memory or Memory Full";
+        case 4:
+            return "Message Block out of sequence";
+        case 5:
+            return "File Error";
+        case 240:
+            return "No Transfer in Progress";
+        case 241:
+            return "Cannot Open File";
+        case 242:
+            return "Cannot Write File";
+        case 243:
+            return "Cannot Close File";
+        case 244:
+            return "BAD CRC for Block";
+        case 245:
+            return "File Already Exist";
+        case 246:
+            return "Block # out of sequence";
+        case 247:
+            return "File Size too large";
+        case 248:
+            return "File Type not supported";
+        case 249:
+            return "File Not Found";
+        default:
+            return "Command Error Unknown";
     }
 }
 
@@ -106,8 +129,9 @@ ReplyVerdict judgeReply(std::uint8_t cmd, std::uint8_t fnc, std::string_view pac
         v.lastFnc = 0;
         return v;
     }
-    v.message = "Xmit Error - CMD:[" + hexText(code) + "] " + LookUpCommandErrorCode(code) + " - FNC:[" +
-                hexText(codeFnc) + "] " + LookUpFunctionErrorCode(codeFnc) + " for " + cmdFnc(cmd, fnc);
+    v.message = "Xmit Error - CMD:[" + hexText(code) + "] " + LookUpCommandErrorCode(code) +
+                " - FNC:[" + hexText(codeFnc) + "] " + LookUpFunctionErrorCode(codeFnc) + " for " +
+                cmdFnc(cmd, fnc);
     return v;
 }
 
@@ -119,8 +143,8 @@ std::optional<std::uint16_t> replyTransactionNumber(std::string_view frame) {
 std::string displayReportedError(std::uint8_t code, std::uint8_t fnc, std::uint8_t requestCmd,
                                  std::uint8_t requestFnc) {
     return "Display Reported Error [" + hexText(code) + "]-" + LookUpCommandErrorCode(code) + " [" +
-           hexText(fnc) + "]-" + LookUpFunctionErrorCode(fnc) + " for last CMD:[" + hexText(requestCmd) +
-           "] FNC:[" + hexText(requestFnc) + "]";
+           hexText(fnc) + "]-" + LookUpFunctionErrorCode(fnc) + " for last CMD:[" +
+           hexText(requestCmd) + "] FNC:[" + hexText(requestFnc) + "]";
 }
 
 }  // namespace lumi

@@ -25,13 +25,13 @@ inline constexpr std::uint8_t kNewModeStatus = 0xAA;
 inline constexpr std::size_t kMinReplyBytes = 12;
 
 // The unstuffed body DST, 00h, CMD, STS, TNL, TNH, FNC, data.
-std::string requestBody(std::uint8_t dst, std::uint8_t cmd, std::uint8_t fnc, std::uint16_t transNum,
-                        std::string_view data, bool newMode);
+std::string requestBody(std::uint8_t dst, std::uint8_t cmd, std::uint8_t fnc,
+                        std::uint16_t transNum, std::string_view data, bool newMode);
 
 // The whole request frame as it goes on the wire. DLE STX, DLE ETX and the
 // check byte are never stuffed.
-std::string buildRequestFrame(std::uint8_t dst, std::uint8_t cmd, std::uint8_t fnc, std::uint16_t transNum,
-                              std::string_view data, bool newMode);
+std::string buildRequestFrame(std::uint8_t dst, std::uint8_t cmd, std::uint8_t fnc,
+                              std::uint16_t transNum, std::string_view data, bool newMode);
 
 // DLE ENQ, DST and the check byte of the single DST byte.
 std::string buildInquiry(std::uint8_t dst, bool newMode);
@@ -43,9 +43,9 @@ std::string LookUpFunctionErrorCode(std::uint8_t code);
 // The judgement of one unstuffed reply against the request's CMD and FNC.
 struct ReplyVerdict {
     bool good = false;
-    std::uint8_t lastCmd = 0;   // F0h after a good reply, else the code seen
-    std::uint8_t lastFnc = 0;   // 0 after a good reply, else the FNC seen
-    std::string message;        // empty when good or when the reply was too short
+    std::uint8_t lastCmd = 0;  // F0h after a good reply, else the code seen
+    std::uint8_t lastFnc = 0;  // 0 after a good reply, else the FNC seen
+    std::string message;       // empty when good or when the reply was too short
 };
 ReplyVerdict judgeReply(std::uint8_t cmd, std::uint8_t fnc, std::string_view packet, bool newMode);
 

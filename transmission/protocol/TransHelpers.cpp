@@ -3,7 +3,9 @@
 namespace lumi {
 
 namespace {
-unsigned char byteAt(std::string_view text, std::size_t i) { return static_cast<unsigned char>(text[i]); }
+unsigned char byteAt(std::string_view text, std::size_t i) {
+    return static_cast<unsigned char>(text[i]);
+}
 }  // namespace
 
 bool IsAck(std::string_view text) noexcept {
@@ -14,9 +16,13 @@ bool IsNak(std::string_view text) noexcept {
     return text.size() >= 2 && text[0] == kDLE && text[1] == kNAK;
 }
 
-bool IsReplyOK(std::string_view text) noexcept { return text.size() > 4 && byteAt(text, 4) == 0xF0; }
+bool IsReplyOK(std::string_view text) noexcept {
+    return text.size() > 4 && byteAt(text, 4) == 0xF0;
+}
 
-bool IsReplyError(std::string_view text) noexcept { return text.size() >= 5 && byteAt(text, 4) == 0xF1; }
+bool IsReplyError(std::string_view text) noexcept {
+    return text.size() >= 5 && byteAt(text, 4) == 0xF1;
+}
 
 std::string StuffDle(std::string_view text) {
     std::string out;
@@ -45,7 +51,8 @@ std::string TrimAtNul(std::string_view text) {
 
 std::string PadWithNul(std::string_view text, std::ptrdiff_t n) {
     std::string out(text);
-    if (n > 0 && out.size() < static_cast<std::size_t>(n)) out.resize(static_cast<std::size_t>(n), '\0');
+    if (n > 0 && out.size() < static_cast<std::size_t>(n))
+        out.resize(static_cast<std::size_t>(n), '\0');
     return out;
 }
 

@@ -1,8 +1,8 @@
 #include "transmission/protocol/WireBytes.h"
 
 #include "platform/Error.h"
-#include "transmission/protocol/TransHelpers.h"
 #include "transmission/protocol/ByteRoutines.h"
+#include "transmission/protocol/TransHelpers.h"
 
 namespace lumi::wire {
 

@@ -65,7 +65,8 @@ bool readBdf(const std::string& file, Bdf& bdf) {
         } else if (key == "BBX") {
             s >> g.bbw >> g.bbh >> g.bbx >> g.bby;
         } else if (key == "BITMAP") {
-            while (std::getline(in, line) && line.rfind("ENDCHAR", 0) != 0) g.hexRows.push_back(line);
+            while (std::getline(in, line) && line.rfind("ENDCHAR", 0) != 0)
+                g.hexRows.push_back(line);
             if (code >= 0) bdf.glyphs[code] = g;
         }
     }
@@ -86,7 +87,8 @@ Bitmap sourceBitmap(const Bdf& bdf, const Glyph& g) {
         if (y < 0 || y >= rows) continue;
         for (int c = 0; c < g.bbw; ++c) {
             const int x = g.bbx + c;
-            if (x >= 0 && x < cols && ((bits >> (nbits - 1 - c)) & 1u)) b[static_cast<size_t>(y)][static_cast<size_t>(x)] = true;
+            if (x >= 0 && x < cols && ((bits >> (nbits - 1 - c)) & 1u))
+                b[static_cast<size_t>(y)][static_cast<size_t>(x)] = true;
         }
     }
     return b;
@@ -140,7 +142,9 @@ Bitmap fitRows(Bitmap src, const Options& o) {
     if (top < 0) top = 0;
     if (top + span > h) top = h - span;
     for (size_t r = 0; r < ink.size(); ++r) {
-        for (int s = 0; s < o.scale; ++s) out[static_cast<size_t>(top) + r * static_cast<size_t>(o.scale) + static_cast<size_t>(s)] = ink[r];
+        for (int s = 0; s < o.scale; ++s)
+            out[static_cast<size_t>(top) + r * static_cast<size_t>(o.scale) +
+                static_cast<size_t>(s)] = ink[r];
     }
     return out;
 }
@@ -153,9 +157,11 @@ Bitmap shapeColumns(const Bitmap& rows, const Options& o, int& inkWidth) {
     for (size_t r = 0; r < rows.size(); ++r) {
         for (size_t c = 0; c < cols; ++c) {
             if (!rows[r][c]) continue;
-            for (int s = 0; s < o.scale; ++s) out[r][c * static_cast<size_t>(o.scale) + static_cast<size_t>(s)] = true;
+            for (int s = 0; s < o.scale; ++s)
+                out[r][c * static_cast<size_t>(o.scale) + static_cast<size_t>(s)] = true;
             // Thicken to the right, but never close a one-dot gap between strokes.
-            if (o.bold && (c + 1 >= cols || !rows[r][c + 1]) && (c + 2 >= cols || !rows[r][c + 2])) {
+            if (o.bold && (c + 1 >= cols || !rows[r][c + 1]) &&
+                (c + 2 >= cols || !rows[r][c + 2])) {
                 out[r][(c + 1) * static_cast<size_t>(o.scale)] = true;
             }
         }
@@ -187,7 +193,8 @@ int strips(int w) { return (w + (w % 8)) / 8; }
 
 int main(int argc, char** argv) {
     if (argc < 5) {
-        std::cerr << "usage: lumi_fontgen OUT.cmd SOURCE.bdf --cell WxH [--skip-top N] [--pad-top N] [--scale N] "
+        std::cerr << "usage: lumi_fontgen OUT.cmd SOURCE.bdf --cell WxH [--skip-top N] [--pad-top "
+                     "N] [--scale N] "
                      "[--bold] [--proportional SPACE_ADVANCE]\n";
         return 2;
     }
@@ -249,7 +256,9 @@ int main(int argc, char** argv) {
                     unsigned v = 0;
                     for (int bit = 0; bit < 8; ++bit) {
                         const size_t c = static_cast<size_t>(strip * 8 + bit);
-                        if (c < b[static_cast<size_t>(row)].size() && b[static_cast<size_t>(row)][c]) v |= 128u >> bit;
+                        if (c < b[static_cast<size_t>(row)].size() &&
+                            b[static_cast<size_t>(row)][c])
+                            v |= 128u >> bit;
                     }
                     record[static_cast<size_t>(1 + strip * o.height + row)] = static_cast<char>(v);
                 }

@@ -15,13 +15,14 @@ namespace {
 constexpr int kW = 8;
 constexpr int kH = 6;
 
-const Color kPalette[] = {rgbColor(255, 0, 0), rgbColor(0, 255, 0), rgbColor(0, 0, 255), rgbColor(255, 255, 255)};
+const Color kPalette[] = {rgbColor(255, 0, 0), rgbColor(0, 255, 0), rgbColor(0, 0, 255),
+                          rgbColor(255, 255, 255)};
 
 // Frame i of the test pictures: stripes that move one pixel per frame.
 Color expectedPixel(int frame, int x, int y) { return kPalette[(x + 2 * y + frame) % 4]; }
 
 class Movies : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { dir_ = test::makeTempDir("movies"); }
 
     // Runs the ffmpeg command; the arguments hold no quotes.
@@ -31,7 +32,8 @@ protected:
     }
 
     // Raw RGB pictures of `frames` frames, turned into `name` by ffmpeg.
-    std::string make(const std::string& name, int frames, const std::string& rate, const std::string& codecArgs) {
+    std::string make(const std::string& name, int frames, const std::string& rate,
+                     const std::string& codecArgs) {
         std::string raw;
         for (int i = 0; i < frames; ++i) {
             for (int y = 0; y < kH; ++y) {
@@ -46,8 +48,9 @@ protected:
         const fs::path rawFile = dir_ / (name + ".rgb");
         test::writeBytes(rawFile, raw);
         const fs::path out = dir_ / name;
-        ffmpeg("-f rawvideo -pix_fmt rgb24 -s " + std::to_string(kW) + "x" + std::to_string(kH) + " -r " + rate +
-               " -i '" + rawFile.string() + "' " + codecArgs + " '" + out.string() + "'");
+        ffmpeg("-f rawvideo -pix_fmt rgb24 -s " + std::to_string(kW) + "x" + std::to_string(kH) +
+               " -r " + rate + " -i '" + rawFile.string() + "' " + codecArgs + " '" + out.string() +
+               "'");
         return out.string();
     }
 
@@ -71,7 +74,9 @@ TEST_F(Movies, AviGivesCountRateAndExactFrames) {
         ASSERT_EQ(f.height, kH);
         ASSERT_EQ(f.rgb.size(), static_cast<size_t>(kW * kH * 3));
         for (int y = 0; y < kH; ++y) {
-            for (int x = 0; x < kW; ++x) ASSERT_EQ(f.pixel(x, y), expectedPixel(index, x, y)) << index << " " << x << "," << y;
+            for (int x = 0; x < kW; ++x)
+                ASSERT_EQ(f.pixel(x, y), expectedPixel(index, x, y))
+                    << index << " " << x << "," << y;
         }
     }
     MovieFrame none;
@@ -89,7 +94,8 @@ TEST_F(Movies, FrameDrawsIntoACanvas) {
     for (int y = 0; y < canvas.height(); ++y) {
         for (int x = 0; x < canvas.width(); ++x) {
             const bool inside = x >= 2 && x < 2 + kW && y >= 1 && y < 1 + kH;
-            EXPECT_EQ(canvas.dot(x, y), inside ? expectedPixel(2, x - 2, y - 1) : 0u) << x << "," << y;
+            EXPECT_EQ(canvas.dot(x, y), inside ? expectedPixel(2, x - 2, y - 1) : 0u)
+                << x << "," << y;
         }
     }
 }
@@ -119,7 +125,8 @@ TEST_F(Movies, AnimatedGifFramesAreCounted) {
         for (int x = 0; x < kW; ++x) {
             const Color got = f.pixel(x, y);
             const Color want = expectedPixel(4, x, y);
-            EXPECT_TRUE(near(colorRed(got), colorRed(want)) && near(colorGreen(got), colorGreen(want)) &&
+            EXPECT_TRUE(near(colorRed(got), colorRed(want)) &&
+                        near(colorGreen(got), colorGreen(want)) &&
                         near(colorBlue(got), colorBlue(want)))
                 << x << "," << y << ": " << std::hex << got << " for " << want;
         }
@@ -152,7 +159,9 @@ TEST_F(Movies, DamagedFilesGiveAClearError) {
     // Cut inside its head.
     test::writeBytes(dir_ / "headless.avi", bytes.substr(0, 200));
     EXPECT_FALSE(m.open((dir_ / "headless.avi").string()));
-    EXPECT_EQ(m.errorText().rfind("Cannot open movie \"" + (dir_ / "headless.avi").string() + "\": ", 0), 0u);
+    EXPECT_EQ(
+        m.errorText().rfind("Cannot open movie \"" + (dir_ / "headless.avi").string() + "\": ", 0),
+        0u);
 
     // Cut short: the head promises frames the file no longer holds.
     test::writeBytes(dir_ / "cut.avi", bytes.substr(0, bytes.size() * 4 / 5));
@@ -170,15 +179,18 @@ TEST_F(Movies, DamagedFilesGiveAClearError) {
 TEST_F(Movies, FilesThatAreNoMovie) {
     MovieReader m;
     EXPECT_FALSE(m.open((dir_ / "missing.avi").string()));
-    EXPECT_EQ(m.errorText(), "Cannot open movie \"" + (dir_ / "missing.avi").string() + "\": the file does not exist");
+    EXPECT_EQ(m.errorText(), "Cannot open movie \"" + (dir_ / "missing.avi").string() +
+                                 "\": the file does not exist");
 
     ffmpeg("-f lavfi -i sine=frequency=440:duration=0.2 '" + (dir_ / "tone.wav").string() + "'");
     EXPECT_FALSE(m.open((dir_ / "tone.wav").string()));
-    EXPECT_EQ(m.errorText(), "The file \"" + (dir_ / "tone.wav").string() + "\" holds no video stream");
+    EXPECT_EQ(m.errorText(),
+              "The file \"" + (dir_ / "tone.wav").string() + "\" holds no video stream");
 
     make("still.bmp", 1, "1", "-frames:v 1 -update 1");
     EXPECT_FALSE(m.open((dir_ / "still.bmp").string()));
-    EXPECT_EQ(m.errorText(), "The file \"" + (dir_ / "still.bmp").string() + "\" is a picture, not a movie");
+    EXPECT_EQ(m.errorText(),
+              "The file \"" + (dir_ / "still.bmp").string() + "\" is a picture, not a movie");
 }
 
 // ---- the playfile model's movie facts ------------------------------------------------

@@ -31,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string written = PlayfileTextFile::write(playfile.frames());
     const auto again = PlayfileTextFile::read(written);
     fuzz::require(again.ok, "an imported playfile writes a text playfile that reads");
-    fuzz::require(PlayfileTextFile::write(again.frames) == written, "the text playfile reads back the same");
+    fuzz::require(PlayfileTextFile::write(again.frames) == written,
+                  "the text playfile reads back the same");
     return 0;
 }

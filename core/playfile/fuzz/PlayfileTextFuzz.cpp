@@ -10,12 +10,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace lumi;
-    const auto first = PlayfileTextFile::read(std::string_view(reinterpret_cast<const char*>(data), size));
+    const auto first =
+        PlayfileTextFile::read(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!first.ok) return 0;
     const std::string written = PlayfileTextFile::write(first.frames);
     const auto again = PlayfileTextFile::read(written);
     fuzz::require(again.ok, "a written playfile reads");
     fuzz::require(again.frames.size() == first.frames.size(), "the frame count survives");
-    fuzz::require(PlayfileTextFile::write(again.frames) == written, "writing what was read gives the same bytes");
+    fuzz::require(PlayfileTextFile::write(again.frames) == written,
+                  "writing what was read gives the same bytes");
     return 0;
 }

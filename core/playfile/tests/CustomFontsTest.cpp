@@ -30,7 +30,8 @@ std::string fontBytes(int width, int height, size_t glyphBytes) {
     return s;
 }
 
-void setLine(FrameInfoClass& p, int16_t frame, int16_t line, int16_t font, const std::string& file) {
+void setLine(FrameInfoClass& p, int16_t frame, int16_t line, int16_t font,
+             const std::string& file) {
     p.CurrentFrame(frame);
     if (p.TotalLinesAllowed() < line) p.TotalLinesAllowed(line);
     p.CurrentLineNumber(line);
@@ -39,7 +40,7 @@ void setLine(FrameInfoClass& p, int16_t frame, int16_t line, int16_t font, const
 }
 
 class CustomFontsTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = test::makeTempDir("fonts");
         test::writeBytes(dir_ / "A.CFF", fontBytes(5, 8, 100));
@@ -94,9 +95,10 @@ TEST_F(CustomFontsTest, ValidationRepairsAndReportsFonts) {
     setLine(p, 2, 3, 12, path("ZERO.CFF"));
     setLine(p, 3, 1, 12, "C:\\nowhere\\GONE.CFF");
     const std::string text = p.FrameValidation();
-    EXPECT_NE(text.find("Invalid Custom Font " + path("ZERO.CFF") + " in Row # 2 Line # 3\r\n"), std::string::npos);
-    EXPECT_NE(text.find("Custom Font C:\\nowhere\\GONE.CFF in Row # 3 Line # 1 was replaced by " + GetAppPath() +
-                        "CustomFonts/GONE.CFF.\r\n"),
+    EXPECT_NE(text.find("Invalid Custom Font " + path("ZERO.CFF") + " in Row # 2 Line # 3\r\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("Custom Font C:\\nowhere\\GONE.CFF in Row # 3 Line # 1 was replaced by " +
+                        GetAppPath() + "CustomFonts/GONE.CFF.\r\n"),
               std::string::npos)
         << text;
     EXPECT_EQ(p.frames()[1].Lines[2].LineFontSize, 0);
@@ -107,7 +109,7 @@ TEST_F(CustomFontsTest, ValidationRepairsAndReportsFonts) {
 }
 
 class ValidationTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = test::makeTempDir("show");
         p_.CurrentFileName((dir_ / "show.LQ3").string());
@@ -135,7 +137,8 @@ TEST_F(ValidationTest, EndLoopWithoutStart) {
     EXPECT_EQ(p_.FrameValidation(), "");
     ASSERT_EQ(boxes_->shown().size(), 1u);
     EXPECT_EQ(boxes_->shown()[0].prompt,
-              "No Matching Start Loop Found for End Loop at row # 7\r\nDo you want to remove the improper Loop? ");
+              "No Matching Start Loop Found for End Loop at row # 7\r\nDo you want to remove the "
+              "improper Loop? ");
     EXPECT_EQ(boxes_->shown()[0].title, "Validation Error");
     EXPECT_EQ(boxes_->shown()[0].style, vbYesNo + vbCritical);
     EXPECT_EQ(p_.frames()[6].SuffixCode, 0);
@@ -152,7 +155,8 @@ TEST_F(ValidationTest, StartLoopsWithoutEndAskInOrder) {
     (void)p_.FrameValidation();
     ASSERT_EQ(boxes_->shown().size(), 2u);
     EXPECT_EQ(boxes_->shown()[0].prompt,
-              "No Matching End Loop Found for Start Loop at row # 2\r\nDo you want to remove the improper Loop? ");
+              "No Matching End Loop Found for Start Loop at row # 2\r\nDo you want to remove the "
+              "improper Loop? ");
     EXPECT_NE(boxes_->shown()[1].prompt.find("row # 8"), std::string::npos);
     EXPECT_EQ(p_.frames()[1].PrefixCode, 20001);
     EXPECT_EQ(p_.frames()[7].PrefixCode, 0);
@@ -182,9 +186,11 @@ TEST_F(ValidationTest, MissingFilesAreLookedForAndReported) {
     p_.FrameType(3);  // a sound frame without picture
     p_.AudioFile("a.wav");
     const std::string text = p_.FrameValidation();
-    EXPECT_EQ(text, "C:\\elsewhere\\logo.bmp in Row # 1 was replaced by " + (dir_ / "logo.bmp").string() +
-                        ".\r\nC:\\x\\gone.bmp in Row # 4 was not found.\r\nC:\\x\\gone.bmp in Row # 5 was not "
-                        "found.\r\nC:\\x\\gone.cmd in Row # 6 was not found.\r\n");
+    EXPECT_EQ(
+        text,
+        "C:\\elsewhere\\logo.bmp in Row # 1 was replaced by " + (dir_ / "logo.bmp").string() +
+            ".\r\nC:\\x\\gone.bmp in Row # 4 was not found.\r\nC:\\x\\gone.bmp in Row # 5 was not "
+            "found.\r\nC:\\x\\gone.cmd in Row # 6 was not found.\r\n");
     EXPECT_EQ(p_.frames()[0].PicturefileName, (dir_ / "logo.bmp").string());
     EXPECT_EQ(p_.frames()[0].FrameType, 1);
     EXPECT_EQ(p_.frames()[3].FrameType, 0);
@@ -251,7 +257,8 @@ TEST_F(ValidationTest, RandomEffectsForFramesWithContent) {
     EXPECT_GT(disappear.size(), 3u);
     EXPECT_EQ(appear.count(20000), 0u);
     EXPECT_EQ(disappear.count(20001), 0u);
-    for (int code : appear) EXPECT_NE(FrameInfoClass::ConvertPrefixCodeToString(static_cast<int16_t>(code)), "");
+    for (int code : appear)
+        EXPECT_NE(FrameInfoClass::ConvertPrefixCodeToString(static_cast<int16_t>(code)), "");
     EXPECT_TRUE(boxes_->shown().empty());
 }
 

@@ -35,9 +35,11 @@ TEST(XmlExportTest, NewPlayfileIsSeventeenHundredLines) {
     const std::string bytes = test::readBytes(base.string() + ".xml");
     const auto l = lines(bytes);
     ASSERT_EQ(l.size(), 1700u);
-    const std::vector<std::string> frameBlock{
-        "<PlayFrame>", "<PlayFrameID>", "\" 1\"", "</PlayFrameID>", "<CMDFile_Name>", "\"\"", "</CMDFile_Name>",
-        "<CMDFile_SendAsIs>", "\"0\"", "</CMDFile_SendAsIs>", "<Delay_Time>", "\"0\"", "</Delay_Time>"};
+    const std::vector<std::string> frameBlock{"<PlayFrame>",         "<PlayFrameID>",      "\" 1\"",
+                                              "</PlayFrameID>",      "<CMDFile_Name>",     "\"\"",
+                                              "</CMDFile_Name>",     "<CMDFile_SendAsIs>", "\"0\"",
+                                              "</CMDFile_SendAsIs>", "<Delay_Time>",       "\"0\"",
+                                              "</Delay_Time>"};
     for (size_t i = 0; i < frameBlock.size(); ++i) EXPECT_EQ(l[i], frameBlock[i]);
     EXPECT_EQ(l[52], "<Line_Count>");
     EXPECT_EQ(l[53], "\"1\"");
@@ -59,7 +61,9 @@ TEST(XmlExportTest, IdentifiersQuotesAndLegacyOverlay) {
     const fs::path base = test::makeTempDir() / "x.LQ3";
     ASSERT_TRUE(p.WriteXMLToDisk(base.string()));
     const std::string bytes = test::readBytes(base.string() + ".xml");
-    EXPECT_NE(bytes.find("<FrameInfo_Name>\r\n\"a \x01" "b\x01 <c>\"\r\n</FrameInfo_Name>"), std::string::npos);
+    EXPECT_NE(bytes.find("<FrameInfo_Name>\r\n\"a \x01"
+                         "b\x01 <c>\"\r\n</FrameInfo_Name>"),
+              std::string::npos);
     EXPECT_NE(bytes.find("<PlayFrameID>\r\n\" 10\"\r\n</PlayFrameID>"), std::string::npos);
     EXPECT_NE(bytes.find("<PlayLineID>\r\n\" 2\"\r\n</PlayLineID>"), std::string::npos);
 }
@@ -101,10 +105,12 @@ std::string pl2(const std::vector<Pl2Record>& records) {
         rec[1] = static_cast<char>((r.frame >> 8) & 0xff);
         putCounted(rec, 2, 21, r.appear);
         putCounted(rec, 23, 121, r.file);
-        for (int i = 0; i < 4; ++i) rec[144 + static_cast<size_t>(i)] = static_cast<char>((r.delay >> (8 * i)) & 0xff);
+        for (int i = 0; i < 4; ++i)
+            rec[144 + static_cast<size_t>(i)] = static_cast<char>((r.delay >> (8 * i)) & 0xff);
         putCounted(rec, 148, 256, r.text);
         putCounted(rec, 404, 21, r.disappear);
-        for (int i = 0; i < 4; ++i) rec[458 + static_cast<size_t>(i)] = static_cast<char>((r.color >> (8 * i)) & 0xff);
+        for (int i = 0; i < 4; ++i)
+            rec[458 + static_cast<size_t>(i)] = static_cast<char>((r.color >> (8 * i)) & 0xff);
         rec[467] = static_cast<char>(r.scrollLine);
         rec[468] = static_cast<char>(r.font);
         std::memcpy(&rec[516], r.align.data(), 24);
@@ -115,7 +121,7 @@ std::string pl2(const std::vector<Pl2Record>& records) {
 }
 
 class LegacyImportTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { dir_ = test::makeTempDir("legacy"); }
     std::string write(const std::string& bytes, const char* name = "old.pl2") {
         test::writeBytes(dir_ / name, bytes);
@@ -128,9 +134,10 @@ protected:
 
 TEST_F(LegacyImportTest, WrongHeaderOrNoRecord) {
     const auto before = p_.frames();
-    for (const std::string& bytes : {std::string("PLWREV 1.4x") + std::string(9414, '\0'), std::string("PLW"),
-                                     std::string("plwrev 1.50") + std::string(9414, '\0'),
-                                     std::string("PLWREV 1.50") + std::string(9413, '\0')}) {
+    for (const std::string& bytes :
+         {std::string("PLWREV 1.4x") + std::string(9414, '\0'), std::string("PLW"),
+          std::string("plwrev 1.50") + std::string(9414, '\0'),
+          std::string("PLWREV 1.50") + std::string(9413, '\0')}) {
         EXPECT_FALSE(p_.GetPlayfileFromDisk(write(bytes)));
         EXPECT_TRUE(p_.IsLegacy());
         EXPECT_FALSE(p_.LastFileError().empty());
@@ -145,7 +152,9 @@ TEST_F(LegacyImportTest, TextRecordWithAlignedLines) {
     r.appear = "FD";
     r.disappear = "LP";
     r.delay = 5000;
-    r.text = "A\x1f\x1f" "C";
+    r.text =
+        "A\x1f\x1f"
+        "C";
     r.align[0] = 1;
     r.align[2] = 2;
     r.font = 2;
@@ -156,8 +165,10 @@ TEST_F(LegacyImportTest, TextRecordWithAlignedLines) {
     EXPECT_EQ(boxes_->shown()[0].title, "WARNING! Legacy File");
     EXPECT_EQ(boxes_->shown()[0].style, vbYesNo);
     EXPECT_EQ(boxes_->shown()[0].prompt,
-              "The file that was chosen is a legacy file from Lumicue 2000! I can open this file but you must be "
-              "warned that you will not be able to save any changes in this format. You WILL be required to save as "
+              "The file that was chosen is a legacy file from Lumicue 2000! I can open this file "
+              "but you must be "
+              "warned that you will not be able to save any changes in this format. You WILL be "
+              "required to save as "
               "a Lumicue 3 playfile.\r\nDo you wish to proceed!");
     EXPECT_TRUE(p_.IsLegacy());
     EXPECT_EQ(p_.CurrentFileName(), "");

@@ -143,8 +143,9 @@ TEST_P(PictureFileTypeTest, GetAnswersFromTheName) {
 
 INSTANTIATE_TEST_SUITE_P(Names, PictureFileTypeTest,
                          testing::Values(PictureTypeCase{"C:\\m\\clip.aVi", 0, 1},
-                                         PictureTypeCase{"pic.BMP", 1, 0}, PictureTypeCase{"", 1, 0},
-                                         PictureTypeCase{"AVI", 0, 1}, PictureTypeCase{"VI", 0, 0}));
+                                         PictureTypeCase{"pic.BMP", 1, 0},
+                                         PictureTypeCase{"", 1, 0}, PictureTypeCase{"AVI", 0, 1},
+                                         PictureTypeCase{"VI", 0, 0}));
 
 TEST(FrameInfoClassTest, FlagsAreStoredAsOneAndZero) {
     FrameInfoClass p;

@@ -43,9 +43,10 @@ TEST_P(MoveFrameTest, MovesOneFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Moves, MoveFrameTest,
-                         testing::Values(MoveCase{2, 5, "ACDEBF"}, MoveCase{5, 2, "AEBCDF"}, MoveCase{3, 3, "ABCDEF"},
-                                         MoveCase{1, 6, "BCDEFA"}, MoveCase{6, 1, "FABCDE"},
-                                         MoveCase{0, 3, "ABCDEF"}, MoveCase{2, 7, "ABCDEF"}));
+                         testing::Values(MoveCase{2, 5, "ACDEBF"}, MoveCase{5, 2, "AEBCDF"},
+                                         MoveCase{3, 3, "ABCDEF"}, MoveCase{1, 6, "BCDEFA"},
+                                         MoveCase{6, 1, "FABCDE"}, MoveCase{0, 3, "ABCDEF"},
+                                         MoveCase{2, 7, "ABCDEF"}));
 
 TEST(FrameListEditingTest, InsertBeforeKeepsLayoutOfTheFrameThatStoodThere) {
     auto p = named("ABC");

@@ -25,15 +25,21 @@ std::string mutate(std::string s, std::mt19937& rng, std::string_view alphabet) 
             case 0:
                 if (!s.empty()) s[at] = static_cast<char>(rng());
                 break;
-            case 1: s.insert(at, 1, alphabet[rng() % alphabet.size()]); break;
+            case 1:
+                s.insert(at, 1, alphabet[rng() % alphabet.size()]);
+                break;
             case 2:
                 if (!s.empty()) s.erase(at, 1 + rng() % 16);
                 break;
-            case 3: s.resize(at); break;
+            case 3:
+                s.resize(at);
+                break;
             case 4:
                 if (!s.empty()) s[at] = alphabet[rng() % alphabet.size()];
                 break;
-            default: s.insert(at, s.substr(at, rng() % 64)); break;
+            default:
+                s.insert(at, s.substr(at, rng() % 64));
+                break;
         }
     }
     return s;
@@ -76,7 +82,8 @@ TEST(PlayfileFuzzTest, MutatedTextPlayfiles) {
         ASSERT_TRUE(again.ok) << again.error;
         ASSERT_EQ(again.frames.size(), r.frames.size());
         for (size_t f = 0; f < r.frames.size(); ++f) {
-            EXPECT_NEAR(again.frames[f].DelayTime, r.frames[f].DelayTime, std::abs(r.frames[f].DelayTime) * 1e-14);
+            EXPECT_NEAR(again.frames[f].DelayTime, r.frames[f].DelayTime,
+                        std::abs(r.frames[f].DelayTime) * 1e-14);
             again.frames[f].DelayTime = r.frames[f].DelayTime;
         }
         EXPECT_EQ(again.frames, r.frames);
@@ -105,9 +112,17 @@ std::string goodLegacyFile(std::mt19937& rng, int records) {
     for (int k = 0; k < records; ++k) {
         std::string rec(LegacyPlayfile::kRecordSize, '\0');
         rec[0] = static_cast<char>(k + 1);
-        rec.replace(2, 3, "\x02" "FD");
-        rec.replace(148, 9, "\x08" "ab\x1f" "cd\x1f" "ef");
-        rec.replace(404, 3, "\x02" "SC");
+        rec.replace(2, 3,
+                    "\x02"
+                    "FD");
+        rec.replace(148, 9,
+                    "\x08"
+                    "ab\x1f"
+                    "cd\x1f"
+                    "ef");
+        rec.replace(404, 3,
+                    "\x02"
+                    "SC");
         for (size_t i = 516; i < 540; ++i) rec[i] = static_cast<char>(rng() % 3);
         out += rec;
     }

@@ -2,11 +2,10 @@
 // object's read and write members.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
 
 #include "core/playfile/DriveTypes.h"
 #include "core/playfile/FrameInfoClass.h"
@@ -31,10 +30,10 @@ std::string fields(std::initializer_list<const char*> values) {
 }
 
 const std::string kEmptyFrameFields =
-    fields({"", "0", "0", "", "0", "", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "", "", "", "", "", "0", "0",
-            "0", "0", "0"});
-const std::string kEmptyLineFields =
-    fields({"", "0", "False", "False", "False", "", "0", "0", "", "", "", "0", "0", "0", "False", "False", "False"});
+    fields({"",  "0", "0", "", "0", "", "0", "0", "0", "0", "0", "0", "0",
+            "0", "0", "0", "", "",  "", "",  "",  "0", "0", "0", "0", "0"});
+const std::string kEmptyLineFields = fields({"", "0", "False", "False", "False", "", "0", "0", "",
+                                             "", "", "0", "0", "0", "False", "False", "False"});
 
 TEST(PlayfileTextFileTest, OneEmptyFrameIsFortyFiveLines) {
     FrameInfoClass p;
@@ -98,10 +97,35 @@ TEST(PlayfileTextFileTest, EveryFieldInFileOrder) {
     f.Lines = {l, LineInfoType{}};
     const std::string expected =
         " 1 \r\n" +
-        fields({"C:\\cmd\\a.cmd", "2.5", "16", "say \x01hi\x01", "3", "p.bmp", "5000", "-3", "1", "1", "2", "600", "1",
-                "-1", "1", "1", "s.wav", "r1", "r2", "r3", "r4", "16777215", "2", "-7", "100000", "3", "2"}) +
-        fields({"{\\rtf1 x}\r\ny", "6", "True", "False", "True", "f.cff", "1", "-2", "a", "b", "c", "4", "5", "6",
-                "True", "False", "True"}) +
+        fields({"C:\\cmd\\a.cmd",
+                "2.5",
+                "16",
+                "say \x01hi\x01",
+                "3",
+                "p.bmp",
+                "5000",
+                "-3",
+                "1",
+                "1",
+                "2",
+                "600",
+                "1",
+                "-1",
+                "1",
+                "1",
+                "s.wav",
+                "r1",
+                "r2",
+                "r3",
+                "r4",
+                "16777215",
+                "2",
+                "-7",
+                "100000",
+                "3",
+                "2"}) +
+        fields({"{\\rtf1 x}\r\ny", "6", "True", "False", "True", "f.cff", "1", "-2", "a", "b", "c",
+                "4", "5", "6", "True", "False", "True"}) +
         kEmptyLineFields;
     EXPECT_EQ(PlayfileTextFile::write({f}), expected);
 
@@ -114,8 +138,34 @@ TEST(PlayfileTextFileTest, EveryFieldInFileOrder) {
 
 TEST(PlayfileTextFileTest, QuoteStandInReadsAsQuote) {
     const std::string file = " 1 \r\n" +
-                             fields({"", "0", "0", "a\x01" "b", "0", "", "2001", "2001", "0", "0", "0", "0", "2", "2",
-                                     "0", "2", "", "", "", "", "", "0", "40000", "0", "0", "0", "1"}) +
+                             fields({"",
+                                     "0",
+                                     "0",
+                                     "a\x01"
+                                     "b",
+                                     "0",
+                                     "",
+                                     "2001",
+                                     "2001",
+                                     "0",
+                                     "0",
+                                     "0",
+                                     "0",
+                                     "2",
+                                     "2",
+                                     "0",
+                                     "2",
+                                     "",
+                                     "",
+                                     "",
+                                     "",
+                                     "",
+                                     "0",
+                                     "40000",
+                                     "0",
+                                     "0",
+                                     "0",
+                                     "1"}) +
                              kEmptyLineFields + "trailing garbage";
     auto r = PlayfileTextFile::read(file);
     ASSERT_TRUE(r.ok) << r.error;
@@ -149,11 +199,11 @@ TEST(PlayfileTextFileTest, NumbersReadWithPointOrComma) {
         EXPECT_EQ(r.frames[0].DelayTime, 2.5);
     }
     // Booleans in any case or as numbers; integers rounded halves to even.
-    auto r = PlayfileTextFile::read(" 1 \r\n" +
-                                    fields({"", "0", "2.5", "", "3.5", "", "0", "0", "0", "0", "0", "0", "0", "0",
-                                            "0", "0", "", "", "", "", "", "0", "0", "0", "0", "0", "1"}) +
-                                    fields({"", "0", "TRUE", "-1", "0", "", "0", "0", "", "", "", "0", "0", "0",
-                                            "false", "False", "False"}));
+    auto r = PlayfileTextFile::read(
+        " 1 \r\n" + fields({"",  "0", "2.5", "", "3.5", "", "0", "0", "0", "0", "0", "0", "0", "0",
+                            "0", "0", "",    "", "",    "", "",  "0", "0", "0", "0", "0", "1"}) +
+        fields({"", "0", "TRUE", "-1", "0", "", "0", "0", "", "", "", "0", "0", "0", "false",
+                "False", "False"}));
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.frames[0].FontHeight, 2);
     EXPECT_EQ(r.frames[0].FrameType, 4);
@@ -180,18 +230,21 @@ const std::string kGood = " 1 \r\n" + kEmptyFrameFields + fields({"1"}) + kEmpty
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedFileTest,
-    testing::Values(
-        DamagedCase{"empty", ""}, DamagedCase{"CountZero", " 0 \r\n"}, DamagedCase{"CountNegative", " -3 \r\n"},
-        DamagedCase{"CountText", "abc\r\n"}, DamagedCase{"CountTooBig", " 40000 \r\n"},
-        DamagedCase{"Truncated", kGood.substr(0, kGood.size() - 20)},
-        DamagedCase{"NoClosingQuote", kGood.substr(0, kGood.size() - 3)},
-        DamagedCase{"TwoFramesOneGiven", " 2 \r\n" + kEmptyFrameFields + fields({"1"}) + kEmptyLineFields},
-        DamagedCase{"LineCountZero", " 1 \r\n" + kEmptyFrameFields + fields({"0"})},
-        DamagedCase{"LineCountText", " 1 \r\n" + kEmptyFrameFields + fields({"x"})},
-        DamagedCase{"DelayEmpty", " 1 \r\n\"\"\r\n\"\"\r\n"},
-        DamagedCase{"IntegerOutOfRange", " 1 \r\n\"\"\r\n\"0\"\r\n\"32768\"\r\n"},
-        DamagedCase{"BooleanText", " 1 \r\n" + kEmptyFrameFields + fields({"1", "", "0", "maybe"})},
-        DamagedCase{"HugeLineCount", " 1 \r\n" + kEmptyFrameFields + fields({"32767"}) + kEmptyLineFields}),
+    testing::Values(DamagedCase{"empty", ""}, DamagedCase{"CountZero", " 0 \r\n"},
+                    DamagedCase{"CountNegative", " -3 \r\n"}, DamagedCase{"CountText", "abc\r\n"},
+                    DamagedCase{"CountTooBig", " 40000 \r\n"},
+                    DamagedCase{"Truncated", kGood.substr(0, kGood.size() - 20)},
+                    DamagedCase{"NoClosingQuote", kGood.substr(0, kGood.size() - 3)},
+                    DamagedCase{"TwoFramesOneGiven",
+                                " 2 \r\n" + kEmptyFrameFields + fields({"1"}) + kEmptyLineFields},
+                    DamagedCase{"LineCountZero", " 1 \r\n" + kEmptyFrameFields + fields({"0"})},
+                    DamagedCase{"LineCountText", " 1 \r\n" + kEmptyFrameFields + fields({"x"})},
+                    DamagedCase{"DelayEmpty", " 1 \r\n\"\"\r\n\"\"\r\n"},
+                    DamagedCase{"IntegerOutOfRange", " 1 \r\n\"\"\r\n\"0\"\r\n\"32768\"\r\n"},
+                    DamagedCase{"BooleanText",
+                                " 1 \r\n" + kEmptyFrameFields + fields({"1", "", "0", "maybe"})},
+                    DamagedCase{"HugeLineCount", " 1 \r\n" + kEmptyFrameFields + fields({"32767"}) +
+                                                     kEmptyLineFields}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A playfile of several frames with pictures, lines and reserved fields.
@@ -264,8 +317,8 @@ TEST(PlayfileTextFileTest, AFailedReadLeavesTheObjectAsItWas) {
 
 TEST(PlayfileTextFileTest, ReadingKeepsFontWidthOfExistingFrames) {
     const fs::path file = makeTempDir() / "w.LQ3";
-    writeBytes(file, " 2 \r\n" + kEmptyFrameFields + fields({"1"}) + kEmptyLineFields + kEmptyFrameFields +
-                         fields({"1"}) + kEmptyLineFields);
+    writeBytes(file, " 2 \r\n" + kEmptyFrameFields + fields({"1"}) + kEmptyLineFields +
+                         kEmptyFrameFields + fields({"1"}) + kEmptyLineFields);
     FrameInfoClass p;
     p.TotalFrames(1);
     p.CurrentFrame(1);
@@ -281,8 +334,8 @@ TEST(PlayfileTextFileTest, ReadingKeepsFontWidthOfExistingFrames) {
 TEST(PlayfileTextFileTest, OldFourByEightFontBecomesACustomFont) {
     const fs::path file = makeTempDir() / "f.LQ3";
     writeBytes(file, " 1 \r\n" + kEmptyFrameFields + fields({"1"}) +
-                         fields({"x", "2", "False", "False", "False", "", "0", "0", "", "", "", "0", "0", "0", "False",
-                                 "False", "False"}));
+                         fields({"x", "2", "False", "False", "False", "", "0", "0", "", "", "", "0",
+                                 "0", "0", "False", "False", "False"}));
     FrameInfoClass p;
     ASSERT_TRUE(p.GetPlayfileFromDisk(file.string()));
     EXPECT_EQ(p.frames()[0].Lines[0].LineFontSize, 12);
@@ -300,11 +353,11 @@ TEST(PlayfileTextFileTest, MissingPicturesAreLookedForBesideThePlayfile) {
         const size_t end = frame.find('\n', pos) + 1;
         frame.replace(pos, end - pos, "\"" + value + "\"\r\n");
     };
-    setField(1, "sign.cmd");                       // bare name, other case
-    setField(6, "Z:\\gone\\LOGO.BMP");             // a drive that does not exist here
-    setField(17, "C:\\snd\\x.wav");                // audio: no look-up
-    writeBytes(dir / "p.LQ3", " 2 \r\n" + frame + fields({"1"}) + kEmptyLineFields + kEmptyFrameFields +
-                                  fields({"1"}) + kEmptyLineFields);
+    setField(1, "sign.cmd");            // bare name, other case
+    setField(6, "Z:\\gone\\LOGO.BMP");  // a drive that does not exist here
+    setField(17, "C:\\snd\\x.wav");     // audio: no look-up
+    writeBytes(dir / "p.LQ3", " 2 \r\n" + frame + fields({"1"}) + kEmptyLineFields +
+                                  kEmptyFrameFields + fields({"1"}) + kEmptyLineFields);
     FrameInfoClass p;
     ASSERT_TRUE(p.GetPlayfileFromDisk((dir / "p.LQ3").string()));
     EXPECT_EQ(p.frames()[0].commandfile, (dir / "SIGN.CMD").string());
@@ -332,7 +385,8 @@ TEST(PlayfileTextFileTest, AFailedWriteKeepsTheOldFileAndTellsTheUser) {
     EXPECT_FALSE(p.WritePlayfileToDisk((dir / "no" / "such" / "x.LQ3").string()));
     ASSERT_EQ(boxes->shown().size(), 1u);
     EXPECT_EQ(boxes->shown()[0].prompt,
-              "Error writing to file.\r\nCheck if file is read-only and you have rights to read/write to the "
+              "Error writing to file.\r\nCheck if file is read-only and you have rights to "
+              "read/write to the "
               "playfile folder.");
     EXPECT_EQ(boxes->shown()[0].title, "Unable to save playfile");
     EXPECT_EQ(boxes->shown()[0].style, vbOKOnly + vbCritical);
@@ -353,11 +407,12 @@ TEST(PlayfileTextFileTest, AFailedWriteKeepsTheOldFileAndTellsTheUser) {
 
 // The fixed-disk question and the copies into the Data folder.
 class DataFolderCopyTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         network_ = makeTempDir("network");
         const fs::path table = makeTempDir() / "mounts";
-        writeBytes(table, "/dev/sda1 / ext4 rw 0 0\nserver:/pics " + network_.string() + " nfs4 rw 0 0\n");
+        writeBytes(table,
+                   "/dev/sda1 / ext4 rw 0 0\nserver:/pics " + network_.string() + " nfs4 rw 0 0\n");
         DriveTypes::setMountTable(table.string());
     }
     void TearDown() override { DriveTypes::setMountTable(""); }
@@ -388,7 +443,8 @@ TEST_F(DataFolderCopyTest, NetworkPathsAreCopiedOnceAskedYes) {
     EXPECT_EQ(boxes->shown()[0].title, "File Validation");
     EXPECT_EQ(boxes->shown()[0].style, vbYesNo);
     EXPECT_EQ(boxes->shown()[0].prompt,
-              "At least one file is not on a fixed drive \r\nThis might prevent this playfile to open properly in the "
+              "At least one file is not on a fixed drive \r\nThis might prevent this playfile to "
+              "open properly in the "
               "future\r\nDo you want to make a copy of all files in a fixed drive?");
     const fs::path data = fs::path(GetAppPath()) / "Data";
     EXPECT_EQ(p.frames()[0].PicturefileName, (data / "logo.bmp").string());
@@ -446,8 +502,8 @@ TEST_F(DataFolderCopyTest, RemovableDevicesAndMediaMounts) {
     writeBytes(stick / "a.bmp", "a");
     writeBytes(disk / "b.bmp", "b");
     const fs::path table = makeTempDir() / "mounts";
-    writeBytes(table, "/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 " + stick.string() + " vfat rw 0 0\n/dev/sda1 " +
-                          disk.string() + " ext4 rw 0 0\n");
+    writeBytes(table, "/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 " + stick.string() +
+                          " vfat rw 0 0\n/dev/sda1 " + disk.string() + " ext4 rw 0 0\n");
     DriveTypes::setMountTable(table.string());
     DriveTypes::setBlockDeviceFolder(root.string());
     EXPECT_FALSE(DriveTypes::isOnFixedDisk((stick / "a.bmp").string()));

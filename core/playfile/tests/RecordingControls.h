@@ -24,7 +24,7 @@ inline std::string rtfLine(const std::string& text) {
 }
 
 class RecordingGrid : public IFlexGrid {
-public:
+  public:
     bool Redraw() const override { return redraw; }
     void Redraw(bool on) override { redraw = on; }
     int Rows() const override { return rows; }
@@ -63,7 +63,8 @@ public:
         return true;
     }
     void CellPicture(const ImageCanvas& picture) override {
-        pictures[{row, col}] = "<drawn " + std::to_string(picture.width()) + "x" + std::to_string(picture.height()) + ">";
+        pictures[{row, col}] = "<drawn " + std::to_string(picture.width()) + "x" +
+                               std::to_string(picture.height()) + ">";
         drawn = picture.pixels();
     }
     int Width() const override { return width; }
@@ -84,7 +85,7 @@ public:
 };
 
 class RecordingListBox : public ISelectListBox {
-public:
+  public:
     void Clear() override { data.Clear(); }
     void AddItem(const std::string& t) override { data.AddItem(t); }
     int ListCount() const override { return data.ListCount(); }
@@ -101,7 +102,7 @@ public:
 };
 
 class RecordingListView : public IListView {
-public:
+  public:
     struct Item {
         int index;
         std::string text, icon, smallIcon;
@@ -114,7 +115,8 @@ public:
         selected = 0;
     }
     void Refresh() override { ++refreshes; }
-    void AddItem(int index, const std::string& text, const std::string& icon, const std::string& small) override {
+    void AddItem(int index, const std::string& text, const std::string& icon,
+                 const std::string& small) override {
         items.insert(items.begin() + (index - 1), Item{index, text, icon, small});
     }
     int ItemCount() const override { return static_cast<int>(items.size()); }
@@ -129,7 +131,7 @@ public:
 };
 
 class RecordingReportBox : public IReportBox {
-public:
+  public:
     std::string Text() const override { return box.Text(); }
     void Text(const std::string& t) override { box.Text(t); }
     std::string TextRTF() const override { return box.TextRTF(); }

@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "core/displays/DisplayDatabaseClass.h"
-#include "core/settings/SettingsInfoClass.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "core/playfile/tests/RecordingControls.h"
+#include "core/settings/SettingsInfoClass.h"
 #include "platform/RegAccess.h"
 #include "platform/Rtf.h"
 #include "tests/support/TestEnvironment.h"
@@ -110,7 +110,8 @@ TEST(StatisticsTest, ClonesAndDisplayFrames) {
         const FrameInfoType& r = p.frames()[static_cast<size_t>(f - 1)];
         if (r.FrameType == 0) continue;
         if (!p.IsThereAPreviousClone(f))
-            expected += r.TotalDisplayFramesUsedForThisFrame * ((r.PrefixCode == 9999 && r.SuffixCode == 9999) ? 8 : 1);
+            expected += r.TotalDisplayFramesUsedForThisFrame *
+                        ((r.PrefixCode == 9999 && r.SuffixCode == 9999) ? 8 : 1);
         else if (r.FrameType == 3)
             expected += 1;
     }
@@ -165,8 +166,12 @@ INSTANTIATE_TEST_SUITE_P(Fonts, BigFontsTest,
 
 TEST(StatisticsTest, CommandFileThatSelectsABigFont) {
     const fs::path dir = test::makeTempDir("cmd");
-    test::writeBytes(dir / "small.cmd", "\x1c" "2AB");
-    test::writeBytes(dir / "big.cmd", "\x1c" "4AB");
+    test::writeBytes(dir / "small.cmd",
+                     "\x1c"
+                     "2AB");
+    test::writeBytes(dir / "big.cmd",
+                     "\x1c"
+                     "4AB");
     FrameInfoClass p;
     setFrame(p, 1, 4);
     p.commandfile((dir / "small.cmd").string());
@@ -184,7 +189,7 @@ TEST(StatisticsTest, MissingCommandFileDoesNotNeedBigFonts) {
 }
 
 class PlayTimeTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { resetSettings(); }
     void TearDown() override { resetSettings(); }
     void scrollingLine(int16_t frame, int16_t font, const std::string& text) {
@@ -235,11 +240,14 @@ TEST_F(PlayTimeTest, BlankFrameAddsEffectsButNotItsDelay) {
 }
 
 TEST_F(PlayTimeTest, MovieFrames) {
-    if (std::system("ffmpeg -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg is not installed";
+    if (std::system("ffmpeg -version > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ffmpeg is not installed";
     const fs::path dir = test::makeTempDir("movie");
     const std::string movie = (dir / "clip.avi").string();
-    const std::string cmd = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc=size=16x8:rate=15 "
-                            "-frames:v 100 -c:v rawvideo -pix_fmt bgr24 " + movie;
+    const std::string cmd =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc=size=16x8:rate=15 "
+        "-frames:v 100 -c:v rawvideo -pix_fmt bgr24 " +
+        movie;
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     p_.TotalFrames(1);
     setFrame(p_, 1, 1, 0);

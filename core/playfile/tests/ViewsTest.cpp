@@ -245,8 +245,8 @@ TEST(ReportViewTest, HeadAndRows) {
     std::string expected;
     expected += ".." + std::string(93, 'p') + "\r\n";
     expected += std::string(36, ' ') + "Created With Lumicue 4" + std::string(37, ' ') + "\r\n";
-    expected += "*   Appear Mode" + std::string(12, ' ') + "Frame Info" + std::string(30, ' ') + " Delay " +
-                "Disappear Mode" + std::string(9, ' ') + "\r\n";
+    expected += "*   Appear Mode" + std::string(12, ' ') + "Frame Info" + std::string(30, ' ') +
+                " Delay " + "Disappear Mode" + std::string(9, ' ') + "\r\n";
     expected += std::string(95, '_') + "\r\n";
     expected += "3   " + noFx + "Logo.bmp" + std::string(32, ' ') + " 2000  " + noFx + "\r\n";
     expected += "4   " + noFx + std::string(32, ' ') + "SIGN.CMD" + "1500.5 " + noFx + "\r\n";

@@ -12,14 +12,16 @@ std::string checkFrames(const clsMMFrames& frames) {
         auto frame = frames.GetFrame(i);
         if (!frame) return "missing frame " + std::to_string(i);
         int flags = frame->IsText() + frame->IsCommand() + frame->IsBitmap();
-        if (flags != 1) return "frame " + std::to_string(i) + " has " + std::to_string(flags) + " flags";
+        if (flags != 1)
+            return "frame " + std::to_string(i) + " has " + std::to_string(flags) + " flags";
         (void)frame->GetDisplayableDescription();
         std::string bytes = frame->GetCommandBytes();
         if (auto cmd = frame->CmdInfo()) {
             if (cmd->CommandDescription().empty()) return "command frame without description";
             clsMMCmdInfo again = *cmd;
             again.RefreshInfo();
-            if (again.CommandDescription() != cmd->CommandDescription() || again.GetCommandBytes() != bytes)
+            if (again.CommandDescription() != cmd->CommandDescription() ||
+                again.GetCommandBytes() != bytes)
                 return "command " + std::to_string(i) + " described differently from its own bytes";
         }
         if (auto bmp = frame->BitmapInfo()) {
@@ -63,8 +65,10 @@ std::string exerciseCommandString(std::string_view bytes) {
 
     clsMMFrames again;
     {
-        if (!again.ParseString(written)) return "written string does not parse: " + again.LastError();
-        if (again.TotalFrames() != frames.TotalFrames()) return "written string parses into other frames";
+        if (!again.ParseString(written))
+            return "written string does not parse: " + again.LastError();
+        if (again.TotalFrames() != frames.TotalFrames())
+            return "written string parses into other frames";
         if (again.WriteToString() != written) return "second write differs from the first";
     }
     return {};

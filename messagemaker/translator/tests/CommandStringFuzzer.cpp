@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string problem =
-        lumi::test::exerciseCommandString(std::string_view(reinterpret_cast<const char*>(data), size));
+    std::string problem = lumi::test::exerciseCommandString(
+        std::string_view(reinterpret_cast<const char*>(data), size));
     if (!problem.empty()) {
         std::fprintf(stderr, "%s\n", problem.c_str());
         std::abort();

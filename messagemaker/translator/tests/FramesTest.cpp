@@ -23,7 +23,8 @@ std::shared_ptr<clsMMTextInfo> textAt(const clsMMFrames& f, int16_t i) {
 
 std::vector<std::string> descriptions(const clsMMFrames& f) {
     std::vector<std::string> out;
-    for (int16_t i = 1; i <= f.TotalFrames(); ++i) out.push_back(f.GetFrame(i)->GetDisplayableDescription());
+    for (int16_t i = 1; i <= f.TotalFrames(); ++i)
+        out.push_back(f.GetFrame(i)->GetDisplayableDescription());
     return out;
 }
 
@@ -78,7 +79,10 @@ TEST(Parse, TwoScrolls) {
 
 TEST(Parse, ScrollBrokenByACommand) {
     clsMMFrames f;
-    std::string s = k27 + "010203AB\x0f" "CD" + k27;
+    std::string s = k27 +
+                    "010203AB\x0f"
+                    "CD" +
+                    k27;
     ASSERT_TRUE(f.ParseString(s));
     ASSERT_EQ(f.TotalFrames(), 4);
     EXPECT_EQ(textAt(f, 1)->GetText(), "AB");
@@ -110,7 +114,8 @@ TEST(Parse, PagedTextAndTrailer) {
 
 TEST(Parse, Bitmaps) {
     clsMMFrames f;
-    ASSERT_TRUE(f.ParseString(k30 + "Y001002003004005006C:\\A.BMP" + k30 + "Y" + k30 + "9120B.BMP" + k30 + "9"));
+    ASSERT_TRUE(f.ParseString(k30 + "Y001002003004005006C:\\A.BMP" + k30 + "Y" + k30 + "9120B.BMP" +
+                              k30 + "9"));
     ASSERT_EQ(f.TotalFrames(), 2);
     auto placed = f.GetFrame(1)->BitmapInfo();
     ASSERT_TRUE(placed);
@@ -127,7 +132,8 @@ TEST(Parse, Bitmaps) {
     EXPECT_EQ(scroll->ScrollWidth(), "120");
     EXPECT_EQ(scroll->DisplayMethod(), MM_BMP_DispMethod::Scroll);
     EXPECT_EQ(scroll->BitmapFile(), "B.BMP");
-    EXPECT_EQ(descriptions(f), (std::vector<std::string>{"StaticBitmap Image=C:\\A.BMP", "ScrollingBitmap Image=B.BMP"}));
+    EXPECT_EQ(descriptions(f), (std::vector<std::string>{"StaticBitmap Image=C:\\A.BMP",
+                                                         "ScrollingBitmap Image=B.BMP"}));
 }
 
 TEST(Parse, MissingSupportBitmapMovesToTheFolderReadFrom) {
@@ -150,7 +156,9 @@ TEST(Parse, MissingSupportBitmapMovesToTheFolderReadFrom) {
 
 TEST(Parse, StrayCodesMakeNoFramesButAreKept) {
     clsMMFrames f;
-    std::string s = "AB\x0e" "CD\x10";
+    std::string s =
+        "AB\x0e"
+        "CD\x10";
     ASSERT_TRUE(f.ParseString(s));
     ASSERT_EQ(f.TotalFrames(), 2);
     EXPECT_EQ(textAt(f, 1)->GetText(), "AB");
@@ -177,10 +185,17 @@ TEST(Parse, LoneCode30AtTheEndIsKept) {
 TEST(Parse, CommandsWithUnreadableParametersAreKept) {
     // Font and date with a letter for a digit: no frame, bytes kept.
     clsMMFrames f;
-    std::string s = "\x1cX" "A\x04" "QB" + k30 + "\x15" "0C";
+    std::string s =
+        "\x1cX"
+        "A\x04"
+        "QB" +
+        k30 +
+        "\x15"
+        "0C";
     ASSERT_TRUE(f.ParseString(s));
-    EXPECT_EQ(descriptions(f), (std::vector<std::string>{"Static Text= A", "Static Text= B",
-                                                         "Inverse image :  All of Sign", "Static Text= C"}));
+    EXPECT_EQ(descriptions(f),
+              (std::vector<std::string>{"Static Text= A", "Static Text= B",
+                                        "Inverse image :  All of Sign", "Static Text= C"}));
     EXPECT_EQ(f.WriteToString(), s);
 }
 
@@ -233,7 +248,13 @@ TEST(Parse, PositionBeyondAnIntegerFailsClearly) {
 
 TEST(Parse, TextSizeAndJustification) {
     clsMMFrames f;
-    ASSERT_TRUE(f.ParseString("\x1c" "4A\x16" "B\x16" "C\x0f" "D\x15" "E"));
+    ASSERT_TRUE(
+        f.ParseString("\x1c"
+                      "4A\x16"
+                      "B\x16"
+                      "C\x0f"
+                      "D\x15"
+                      "E"));
     EXPECT_EQ(textAt(f, 2)->TextSize(), MM_TEXT_SIZE::TwentyFourXTwentyFour);
     EXPECT_EQ(textAt(f, 2)->Justify(), 0);
     EXPECT_EQ(textAt(f, 4)->Justify(), 1);
@@ -254,17 +275,32 @@ TEST(Parse, TooLongTextChangesNothing) {
 TEST(Parse, AppendsToTheFramesThere) {
     clsMMFrames f;
     ASSERT_TRUE(f.ParseString("A\x0e"));
-    ASSERT_TRUE(f.ParseString("\x10" "B"));
+    ASSERT_TRUE(
+        f.ParseString("\x10"
+                      "B"));
     EXPECT_EQ(f.TotalFrames(), 2);
-    EXPECT_EQ(f.WriteToString(), "A\x0e\x10" "B");
+    EXPECT_EQ(f.WriteToString(),
+              "A\x0e\x10"
+              "B");
     f.Clear();
     EXPECT_EQ(f.TotalFrames(), 0);
     EXPECT_EQ(f.WriteToString(), "");
 }
 
 TEST(BigFonts, OnlyTheBigFontSelections) {
-    for (auto [s, big] : std::vector<std::pair<std::string, bool>>{
-             {"\x1c" "5", true}, {"\x1c" "4", true}, {"\x1c" "2", false}, {"A\x1c" "0B", false}, {"", false}}) {
+    for (auto [s, big] : std::vector<std::pair<std::string, bool>>{{"\x1c"
+                                                                    "5",
+                                                                    true},
+                                                                   {"\x1c"
+                                                                    "4",
+                                                                    true},
+                                                                   {"\x1c"
+                                                                    "2",
+                                                                    false},
+                                                                   {"A\x1c"
+                                                                    "0B",
+                                                                    false},
+                                                                   {"", false}}) {
         clsMMFrames f;
         ASSERT_TRUE(f.ParseString(s));
         EXPECT_EQ(f.DoesNeedBigFonts(), big) << s;
@@ -311,7 +347,10 @@ TEST(List, AddRemoveGetFrame) {
 
 TEST(Files, LoadWriteRoundTrip) {
     auto dir = test::makeTempDir("cmd");
-    std::string bytes = "\x1c" "1" + k27 + "010203Caf\xe9 \x80" + k27 + "\x0e" + kPaged + "0050P" + kPaged + k30;
+    std::string bytes =
+        "\x1c"
+        "1" +
+        k27 + "010203Caf\xe9 \x80" + k27 + "\x0e" + kPaged + "0050P" + kPaged + k30;
     test::writeBytes(dir / "in.cmd", bytes);
     clsMMFrames f;
     ASSERT_TRUE(f.LoadFromFile((dir / "in.cmd").string())) << f.LastError();
@@ -366,11 +405,17 @@ TEST(Files, RestrictedScrollingStillWrites) {
     SetRegValue("LumicueLite", "Restriction", "Is Delay Fixed", "1");
     SetRegValue("LumicueLite", "Restriction", "Fixed Delay", "70000");
     clsMMFrames f;
-    ASSERT_TRUE(f.ParseString(k27 + "010203AB\x0f" "CD" + k27));
+    ASSERT_TRUE(f.ParseString(k27 +
+                              "010203AB\x0f"
+                              "CD" +
+                              k27));
     std::string out = f.WriteToString();
     SetRegValue("LumicueLite", "Restriction", "Scrolling", "0");
     SetRegValue("LumicueLite", "Restriction", "Is Delay Fixed", "0");
-    EXPECT_EQ(out, k30 + "X008016AB" + k30 + "\x02" + k30 + "\x04" "9999\x0f" "CD");
+    EXPECT_EQ(out, k30 + "X008016AB" + k30 + "\x02" + k30 +
+                       "\x04"
+                       "9999\x0f"
+                       "CD");
 }
 
 }  // namespace

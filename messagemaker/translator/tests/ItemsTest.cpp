@@ -15,10 +15,11 @@ const std::string k27 = "\x1b";
 
 // Sets the scrolling restriction for one test and clears it afterwards.
 class Restriction : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { set("0", "0", "0"); }
     void TearDown() override { set("0", "0", "0"); }
-    static void set(const std::string& scrolling, const std::string& fixed, const std::string& delay) {
+    static void set(const std::string& scrolling, const std::string& fixed,
+                    const std::string& delay) {
         SetRegValue("LumicueLite", "Restriction", "Scrolling", scrolling);
         SetRegValue("LumicueLite", "Restriction", "Is Delay Fixed", fixed);
         SetRegValue("LumicueLite", "Restriction", "Fixed Delay", delay);
@@ -85,7 +86,10 @@ TEST_F(TextItem, RestrictedWritingNeverFails) {
     paged.TextType(MM_TEXT_TYPE::Paged);
     paged.PagedDelay("0050");
     paged.SetText("P");
-    EXPECT_EQ(paged.GetCommandBytes(), k30 + "\x12" "0050P" + k30 + "\x12");
+    EXPECT_EQ(paged.GetCommandBytes(), k30 +
+                                           "\x12"
+                                           "0050P" +
+                                           k30 + "\x12");
 }
 
 TEST_F(TextItem, KindsAndDescriptions) {
@@ -93,7 +97,10 @@ TEST_F(TextItem, KindsAndDescriptions) {
     t.SetText("P");
     t.PagedDelay("0050");
     t.TextType(MM_TEXT_TYPE::Paged);
-    EXPECT_EQ(t.GetCommandBytes(), k30 + "\x12" "0050P" + k30 + "\x12");
+    EXPECT_EQ(t.GetCommandBytes(), k30 +
+                                       "\x12"
+                                       "0050P" +
+                                       k30 + "\x12");
     EXPECT_EQ(t.TextToShow(), "Paged text with delay= 0050. Text= P");
     t.TextType(MM_TEXT_TYPE::scrolltrailer);
     EXPECT_EQ(t.GetCommandBytes(), k30 + "2P" + k30 + "2");
@@ -101,7 +108,8 @@ TEST_F(TextItem, KindsAndDescriptions) {
     t.TextType(5);
     EXPECT_EQ(t.GetCommandBytes(), "P");
     EXPECT_EQ(t.TextToShow(), "Static Text= P");
-    EXPECT_EQ(scrolling(MM_SCROLL_PLACE::AllScroll).TextToShow(), "Scrolling text (01,02) of length 03. Text= AB");
+    EXPECT_EQ(scrolling(MM_SCROLL_PLACE::AllScroll).TextToShow(),
+              "Scrolling text (01,02) of length 03. Text= AB");
 }
 
 TEST(BitmapItem, Bytes) {
@@ -144,7 +152,9 @@ TEST(CommandItem, ParametersAndBytes) {
     ASSERT_TRUE(c.TotalParams(2));
     c.CommandParams(1, "4");
     c.CommandString("\x1c");
-    EXPECT_EQ(c.GetCommandBytes(), "\x1c" "4");
+    EXPECT_EQ(c.GetCommandBytes(),
+              "\x1c"
+              "4");
 
     ASSERT_TRUE(c.TotalParams(3));
     c.CommandParams(2, "b");

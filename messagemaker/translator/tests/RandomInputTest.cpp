@@ -13,15 +13,22 @@ namespace lumi {
 namespace {
 
 // Bytes that matter to the parser, drawn more often than the rest.
-const std::string kInteresting = std::string("\x1b\x1e\x1c\x18\x0c\x08\x0e\x10\x12\x0f\x15\x16,29YXwCFF0123456789Support", 36);
+const std::string kInteresting =
+    std::string("\x1b\x1e\x1c\x18\x0c\x08\x0e\x10\x12\x0f\x15\x16,29YXwCFF0123456789Support", 36);
 
 std::string randomString(std::mt19937& rng, size_t maxLength) {
     std::string s(rng() % (maxLength + 1), '\0');
     for (char& ch : s) {
         switch (rng() % 3) {
-            case 0: ch = kInteresting[rng() % kInteresting.size()]; break;
-            case 1: ch = static_cast<char>(rng() % 32); break;
-            default: ch = static_cast<char>(rng() % 256); break;
+            case 0:
+                ch = kInteresting[rng() % kInteresting.size()];
+                break;
+            case 1:
+                ch = static_cast<char>(rng() % 32);
+                break;
+            default:
+                ch = static_cast<char>(rng() % 256);
+                break;
         }
     }
     return s;
@@ -39,8 +46,12 @@ std::string mutate(std::string s, std::mt19937& rng) {
             case 1:
                 if (!s.empty()) s.erase(at, 1 + rng() % 4);
                 break;
-            case 2: s.insert(at, 1, kInteresting[rng() % kInteresting.size()]); break;
-            case 3: s.resize(at); break;
+            case 2:
+                s.insert(at, 1, kInteresting[rng() % kInteresting.size()]);
+                break;
+            case 3:
+                s.resize(at);
+                break;
             default:
                 if (!s.empty()) s.insert(at, s.substr(at, 1 + rng() % 16));
                 break;
@@ -50,16 +61,36 @@ std::string mutate(std::string s, std::mt19937& rng) {
 }
 
 const std::vector<std::string> kSeeds = {
-    "\x1c" "1\x1b" "010203HELLO\x1b",
-    "\x1e\x12" "0050PAGE\rTWO\x1e\x12",
-    "\x1e" "2TRAIL\x1e" "2",
-    "\x1e" "Y001002003004005006C:\\A.BMP\x1e" "Y",
-    "\x1e" "9120B.BMP\x1e" "9",
-    "\x18\x18\x18\x1e\x09" "AB",
-    "\x1c" "3F24X1632.CFFtext",
-    "\x0c" "3ABxyz\x08" "A,B,C\r",
-    "\x0f\x1e" "X008016AB\x15\x1e" "w001002003004CD",
-    "\x1e\x15" "0\x1e\x16" "05\x1e\x17" "11\x1e\x18" "1020304050\x1e" "a",
+    "\x1c"
+    "1\x1b"
+    "010203HELLO\x1b",
+    "\x1e\x12"
+    "0050PAGE\rTWO\x1e\x12",
+    "\x1e"
+    "2TRAIL\x1e"
+    "2",
+    "\x1e"
+    "Y001002003004005006C:\\A.BMP\x1e"
+    "Y",
+    "\x1e"
+    "9120B.BMP\x1e"
+    "9",
+    "\x18\x18\x18\x1e\x09"
+    "AB",
+    "\x1c"
+    "3F24X1632.CFFtext",
+    "\x0c"
+    "3ABxyz\x08"
+    "A,B,C\r",
+    "\x0f\x1e"
+    "X008016AB\x15\x1e"
+    "w001002003004CD",
+    "\x1e\x15"
+    "0\x1e\x16"
+    "05\x1e\x17"
+    "11\x1e\x18"
+    "1020304050\x1e"
+    "a",
 };
 
 TEST(RandomInput, RandomStrings) {
@@ -86,7 +117,9 @@ TEST(RandomInput, HostileShapes) {
         std::string(32767, '\x1e'),
         std::string(32767, '\x1b'),
         std::string(32766, '\x18') + "\x1e",
-        "\x1c" "3" + std::string(32000, 'C'),
+        "\x1c"
+        "3" +
+            std::string(32000, 'C'),
         std::string(16000, '\x08') + std::string(16000, ','),
         std::string("\x1e"),
         std::string("\x1b"),

@@ -8,8 +8,8 @@
 #include <QWidget>
 #include <atomic>
 #include <filesystem>
-#include <thread>
 #include <functional>
+#include <thread>
 
 #include "platform/MessageBox.h"
 #include "platform/Wait.h"
@@ -52,12 +52,26 @@ using QB = QMessageBox;
 const BoxCase kBoxes[] = {
     {"OkOnly", vbOKOnly, {QB::Ok}, QB::Ok, QB::NoIcon},
     {"OkCancelCritical", vbOKCancel + vbCritical, {QB::Ok, QB::Cancel}, QB::Ok, QB::Critical},
-    {"AbortRetryIgnoreSecond", vbAbortRetryIgnore + vbDefaultButton2, {QB::Abort, QB::Retry, QB::Ignore}, QB::Retry,
+    {"AbortRetryIgnoreSecond",
+     vbAbortRetryIgnore + vbDefaultButton2,
+     {QB::Abort, QB::Retry, QB::Ignore},
+     QB::Retry,
      QB::NoIcon},
-    {"YesNoCancelThird", vbYesNoCancel + vbQuestion + vbDefaultButton3, {QB::Yes, QB::No, QB::Cancel}, QB::Cancel,
+    {"YesNoCancelThird",
+     vbYesNoCancel + vbQuestion + vbDefaultButton3,
+     {QB::Yes, QB::No, QB::Cancel},
+     QB::Cancel,
      QB::Question},
-    {"YesNoSecondExclamation", vbYesNo + vbExclamation + vbDefaultButton2, {QB::Yes, QB::No}, QB::No, QB::Warning},
-    {"RetryCancelInformation", vbRetryCancel + vbInformation, {QB::Retry, QB::Cancel}, QB::Retry, QB::Information},
+    {"YesNoSecondExclamation",
+     vbYesNo + vbExclamation + vbDefaultButton2,
+     {QB::Yes, QB::No},
+     QB::No,
+     QB::Warning},
+    {"RetryCancelInformation",
+     vbRetryCancel + vbInformation,
+     {QB::Retry, QB::Cancel},
+     QB::Retry,
+     QB::Information},
     {"ThirdOfTwoIsLast", vbYesNo + vbDefaultButton3, {QB::Yes, QB::No}, QB::No, QB::NoIcon},
 };
 
@@ -82,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Styles, MessageBoxMapping, testing::ValuesIn(kBoxes),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class QtPlatformTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { installQtPlatform(); }
     void TearDown() override {
         setMessageBoxHandler(nullptr);
@@ -114,8 +128,10 @@ TEST_F(QtPlatformTest, BoxesAskedOnAnotherThreadShowOnTheWindowThread) {
         box->button(QMessageBox::Retry)->click();
     });
     std::atomic<int> answer{0};
-    std::thread worker([&] { answer = MsgBox("Port busy.", vbRetryCancel + vbExclamation, "Transmit"); });
-    EXPECT_TRUE(waitUntil([&] { return answer != 0; }, std::chrono::seconds(20), std::chrono::milliseconds(5)));
+    std::thread worker(
+        [&] { answer = MsgBox("Port busy.", vbRetryCancel + vbExclamation, "Transmit"); });
+    EXPECT_TRUE(waitUntil([&] { return answer != 0; }, std::chrono::seconds(20),
+                          std::chrono::milliseconds(5)));
     worker.join();
     EXPECT_EQ(answer, vbRetry);
 }
@@ -154,9 +170,24 @@ const LinkCase kLinks[] = {
     {"Normal", [](cHyperLink& h) { h.Normal(true); }, 1},
     {"Minimized", [](cHyperLink& h) { h.Minimized(true); }, 2},
     {"Maximized", [](cHyperLink& h) { h.Maximized(true); }, 3},
-    {"NormalAndMinimized", [](cHyperLink& h) { h.Normal(true); h.Minimized(true); }, 3},
-    {"FalseChangesNothing", [](cHyperLink& h) { h.Normal(false); h.Maximized(false); }, 0},
-    {"SetStaysSet", [](cHyperLink& h) { h.Minimized(true); h.Minimized(false); }, 2},
+    {"NormalAndMinimized",
+     [](cHyperLink& h) {
+         h.Normal(true);
+         h.Minimized(true);
+     },
+     3},
+    {"FalseChangesNothing",
+     [](cHyperLink& h) {
+         h.Normal(false);
+         h.Maximized(false);
+     },
+     0},
+    {"SetStaysSet",
+     [](cHyperLink& h) {
+         h.Minimized(true);
+         h.Minimized(false);
+     },
+     2},
 };
 
 class HyperLinkShow : public testing::TestWithParam<LinkCase> {};
@@ -172,8 +203,8 @@ TEST_P(HyperLinkShow, OpensWithTheCombinedNumber) {
     link.Mail();
     cHyperLink::setOpener({});
     int show = GetParam().show;
-    EXPECT_EQ(opened, (std::vector<std::pair<std::string, int>>{{"www.vornex.com", show},
-                                                                 {"mailto:support@vornex.com", show}}));
+    EXPECT_EQ(opened, (std::vector<std::pair<std::string, int>>{
+                          {"www.vornex.com", show}, {"mailto:support@vornex.com", show}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(States, HyperLinkShow, testing::ValuesIn(kLinks),
@@ -207,11 +238,12 @@ TEST(CenterForm, MovesTheWindowOnItsScreen) {
     QWidget wide;
     wide.setGeometry(0, 0, area.width() + 50, 100);
     CenterForm(wide);
-    EXPECT_EQ(wide.frameGeometry().topLeft(), QPoint(area.x(), area.y() + (area.height() - 100) / 2));
+    EXPECT_EQ(wide.frameGeometry().topLeft(),
+              QPoint(area.x(), area.y() + (area.height() - 100) / 2));
 }
 
 class SpecialFolderTest : public testing::Test {
-protected:
+  protected:
     void TearDown() override { clsSpecialFolder::setChooser({}); }
 };
 
@@ -246,9 +278,10 @@ TEST_F(SpecialFolderTest, CancelAndFailuresGiveEmpty) {
         return std::optional<std::string>();
     });
     EXPECT_EQ(f.GetDirectory(nullptr), "");
-    clsSpecialFolder::setChooser([](QWidget*, const std::string&, const std::string&) -> std::optional<std::string> {
-        throw std::runtime_error("dialog failed");
-    });
+    clsSpecialFolder::setChooser(
+        [](QWidget*, const std::string&, const std::string&) -> std::optional<std::string> {
+            throw std::runtime_error("dialog failed");
+        });
     EXPECT_EQ(f.GetDirectory(nullptr), "");
 }
 
@@ -267,7 +300,8 @@ TEST_F(SpecialFolderTest, TypedFolderIsMadeOnRequest) {
     EXPECT_EQ(f.GetDirectory(nullptr), wanted.string());
     EXPECT_TRUE(std::filesystem::is_directory(wanted));
     ASSERT_EQ(boxes->shown().size(), 2u);
-    EXPECT_EQ(boxes->shown()[0].prompt, "The Path You Typed Does Not Exist!\r\nWould you like to create it?");
+    EXPECT_EQ(boxes->shown()[0].prompt,
+              "The Path You Typed Does Not Exist!\r\nWould you like to create it?");
     EXPECT_EQ(boxes->shown()[0].style, vbYesNo + vbQuestion);
 }
 

@@ -28,13 +28,15 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"WindowsPath", "C:\\Program Files\\Vornex\\admin.mdb", false},
                       KindCase{"LocalPath", "/srv/lumi/admin.mdb", false},
                       KindCase{"FileNamedLikeAKeyword", "hostfile.mdb", false},
-                      KindCase{"UnknownKeyword", "colour=red", false}, KindCase{"Empty", "", false}),
+                      KindCase{"UnknownKeyword", "colour=red", false},
+                      KindCase{"Empty", "", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DatabaseLocation, ReadsAUri) {
     std::string error;
     auto p = DatabaseLocation::parsePostgres(
-        "postgresql://lumi:p%40ss%3Aw@[::1]:5433/sched%20db?sslmode=require&connect_timeout=5", &error);
+        "postgresql://lumi:p%40ss%3Aw@[::1]:5433/sched%20db?sslmode=require&connect_timeout=5",
+        &error);
     ASSERT_TRUE(p) << error;
     EXPECT_EQ(p->user, "lumi");
     EXPECT_EQ(p->password, "p@ss:w");
@@ -46,7 +48,8 @@ TEST(DatabaseLocation, ReadsAUri) {
 }
 
 TEST(DatabaseLocation, ReadsKeywordsWithQuotes) {
-    auto p = DatabaseLocation::parsePostgres("host=db port=6000 dbname='my sched' password='it\\'s' user=x");
+    auto p = DatabaseLocation::parsePostgres(
+        "host=db port=6000 dbname='my sched' password='it\\'s' user=x");
     ASSERT_TRUE(p);
     EXPECT_EQ(p->host, "db");
     EXPECT_EQ(p->port, 6000);
@@ -56,7 +59,8 @@ TEST(DatabaseLocation, ReadsKeywordsWithQuotes) {
 }
 
 TEST(DatabaseLocation, RefusesBrokenStrings) {
-    for (const char* bad : {"host='db", "postgresql://u@h:port/db", "postgresql://u@h/db?x", "host=db port=abc"}) {
+    for (const char* bad :
+         {"host='db", "postgresql://u@h:port/db", "postgresql://u@h/db?x", "host=db port=abc"}) {
         std::string error;
         EXPECT_FALSE(DatabaseLocation::parsePostgres(bad, &error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;
@@ -64,8 +68,9 @@ TEST(DatabaseLocation, RefusesBrokenStrings) {
 }
 
 TEST(DatabaseLocation, DescriptionsNeverHoldThePassword) {
-    for (const char* loc : {"postgresql://lumi:Hush42@db:5432/sched", "host=db dbname=sched password=Hush42",
-                            "postgresql://lumi:Hush42@db/sched?password=Hush42"}) {
+    for (const char* loc :
+         {"postgresql://lumi:Hush42@db:5432/sched", "host=db dbname=sched password=Hush42",
+          "postgresql://lumi:Hush42@db/sched?password=Hush42"}) {
         const std::string text = DatabaseLocation::describe(loc);
         EXPECT_EQ(text.find("Hush42"), std::string::npos) << text;
         EXPECT_NE(text.find("sched"), std::string::npos) << text;
@@ -87,7 +92,8 @@ TEST(DatabaseLocation, ExistsFindsFilesWhateverTheirCase) {
     EXPECT_FALSE(DatabaseLocation::exists((dir / "other.mdb").string()));
     EXPECT_FALSE(DatabaseLocation::exists(""));
     EXPECT_TRUE(DatabaseLocation::exists("postgresql://db/sched"));
-    EXPECT_EQ(DatabaseLocation::localFile((dir / "admin.MDB").string()), (dir / "Admin.mdb").string());
+    EXPECT_EQ(DatabaseLocation::localFile((dir / "admin.MDB").string()),
+              (dir / "Admin.mdb").string());
 }
 
 }  // namespace

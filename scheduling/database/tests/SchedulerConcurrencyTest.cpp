@@ -16,10 +16,12 @@ constexpr int kEntriesEach = 40;
 std::unique_ptr<QProcess> startWriter(const std::string& location, const std::string& prefix) {
     auto p = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LUMI_WRITER_LOCATION", QString::fromStdString(location));  // not on the command line
+    env.insert("LUMI_WRITER_LOCATION",
+               QString::fromStdString(location));  // not on the command line
     p->setProcessEnvironment(env);
     p->setProcessChannelMode(QProcess::MergedChannels);
-    p->start(LUMI_SCHEDULER_DB_WRITER, {QString::fromStdString(prefix), QString::number(kEntriesEach), "Lobby"});
+    p->start(LUMI_SCHEDULER_DB_WRITER,
+             {QString::fromStdString(prefix), QString::number(kEntriesEach), "Lobby"});
     return p;
 }
 
@@ -64,7 +66,8 @@ TEST_P(TwoWriters, CreateAFreshDatabaseTogether) {
     EXPECT_EQ(db.entriesOfDisplay("lobby")->size(), 2u * kEntriesEach);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, TwoWriters, ::testing::Values(DbEngine::SQLite, DbEngine::PostgreSQL), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, TwoWriters,
+                         ::testing::Values(DbEngine::SQLite, DbEngine::PostgreSQL), engineName);
 
 }  // namespace
 }  // namespace lumi::test

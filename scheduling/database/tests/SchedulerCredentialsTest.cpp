@@ -13,15 +13,15 @@ namespace {
 
 // Where PostgreSQL credentials come from when the connection string has none.
 class PostgresCredentials : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const char* base = std::getenv("LUMI_TEST_PG");
         if (!base || !*base) GTEST_SKIP() << "LUMI_TEST_PG is not set: no PostgreSQL test server";
         auto p = DatabaseLocation::parsePostgres(base);
         ASSERT_TRUE(p);
         params = *p;
-        withoutPassword = "postgresql://" + params.user + "@" + params.host + ":" + std::to_string(params.port) + "/" +
-                          params.dbname;
+        withoutPassword = "postgresql://" + params.user + "@" + params.host + ":" +
+                          std::to_string(params.port) + "/" + params.dbname;
         // No password file unless a test writes one.
         passFile = makeTempDir("pgpass") / "pgpass";
         setenv("PGPASSFILE", passFile.c_str(), 1);
@@ -35,9 +35,10 @@ protected:
 };
 
 TEST_F(PostgresCredentials, ThePasswordFileServes) {
-    writeBytes(passFile, params.host + ":" + std::to_string(params.port) + ":" + params.dbname + ":" + params.user +
-                             ":" + params.password + "\n");
-    std::filesystem::permissions(passFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    writeBytes(passFile, params.host + ":" + std::to_string(params.port) + ":" + params.dbname +
+                             ":" + params.user + ":" + params.password + "\n");
+    std::filesystem::permissions(
+        passFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     SetRegValue("LumicueLite", "Database", "DatabasePassword", "not-it");
     SchedulerDatabase db;
     DbStatus s = db.open(withoutPassword);

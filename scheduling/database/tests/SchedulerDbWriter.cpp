@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const char* location = std::getenv("LUMI_WRITER_LOCATION");
     if (argc != 4 || !location) {
-        std::fprintf(stderr, "usage: LUMI_WRITER_LOCATION=<db> %s <prefix> <count> <display>\n", argv[0]);
+        std::fprintf(stderr, "usage: LUMI_WRITER_LOCATION=<db> %s <prefix> <count> <display>\n",
+                     argv[0]);
         return 2;
     }
     lumi::OpenOptions options;

@@ -1,12 +1,13 @@
 #include "scheduling/database/tests/SchedulerTestSupport.h"
 
+#include <unistd.h>
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
 #include <atomic>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "scheduling/database/DatabaseLocation.h"
 #include "tests/support/TestEnvironment.h"
@@ -48,7 +49,8 @@ ScratchDatabase::ScratchDatabase(DbEngine engine) : engine_(engine) {
     db_.setUserName(QString::fromStdString(params->user));
     db_.setPassword(QString::fromStdString(params->password));
     if (!db_.open()) {
-        skip_ = "the PostgreSQL test server does not answer: " + db_.lastError().text().toStdString();
+        skip_ =
+            "the PostgreSQL test server does not answer: " + db_.lastError().text().toStdString();
         return;
     }
     schema_ = "lumi_t" + std::to_string(getpid()) + "_" + std::to_string(counter.fetch_add(1));
@@ -89,7 +91,8 @@ bool ScratchDatabase::exec(const QString& sql, const QVariantList& binds) {
     return true;
 }
 
-std::vector<std::vector<QVariant>> ScratchDatabase::rows(const QString& sql, const QVariantList& binds) {
+std::vector<std::vector<QVariant>> ScratchDatabase::rows(const QString& sql,
+                                                         const QVariantList& binds) {
     std::vector<std::vector<QVariant>> out;
     QSqlQuery q(db_);
     if (!run(q, sql, binds)) {
@@ -112,8 +115,8 @@ QVariant ScratchDatabase::scalar(const QString& sql, const QVariantList& binds) 
 
 std::string ScratchDatabase::dump() {
     std::string out;
-    for (const char* table : {"SignList", "PlayFileRegistry", "UserAccess", "DMList", "CounterVarRegistry",
-                              "OLERegistry"}) {
+    for (const char* table : {"SignList", "PlayFileRegistry", "UserAccess", "DMList",
+                              "CounterVarRegistry", "OLERegistry"}) {
         QSqlQuery q(db_);
         if (!q.exec(QString("SELECT * FROM %1").arg(table))) {
             out += std::string(table) + ": missing\n";
@@ -127,7 +130,8 @@ std::string ScratchDatabase::dump() {
         while (q.next()) {
             std::string line;
             for (int i = 0; i < q.record().count(); ++i)
-                line += (q.value(i).isNull() ? "<null>" : q.value(i).toString().toStdString()) + "|";
+                line +=
+                    (q.value(i).isNull() ? "<null>" : q.value(i).toString().toStdString()) + "|";
             lines.push_back(line);
         }
         std::sort(lines.begin(), lines.end());

@@ -20,11 +20,13 @@ namespace lumi::test {
 enum class DbEngine { SQLite, PostgreSQL };
 
 std::string engineName(const ::testing::TestParamInfo<DbEngine>& info);
-inline void PrintTo(DbEngine e, std::ostream* os) { *os << (e == DbEngine::SQLite ? "SQLite" : "PostgreSQL"); }
+inline void PrintTo(DbEngine e, std::ostream* os) {
+    *os << (e == DbEngine::SQLite ? "SQLite" : "PostgreSQL");
+}
 
 // A database that only this test uses.
 class ScratchDatabase {
-public:
+  public:
     explicit ScratchDatabase(DbEngine engine);
     ~ScratchDatabase();
     // Empty when the engine is not available (the reason in skipReason()).
@@ -40,7 +42,7 @@ public:
     QSqlDatabase& raw() { return db_; }
     std::string lastError() const { return error_; }
 
-private:
+  private:
     DbEngine engine_;
     std::string location_;
     std::string skip_;
@@ -52,7 +54,7 @@ private:
 
 // The engine-parameterised fixture: an open layer on a fresh database.
 class SchedulerDbTest : public ::testing::TestWithParam<DbEngine> {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     OpenOptions fastOptions() const;

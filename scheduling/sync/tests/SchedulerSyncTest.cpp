@@ -3,11 +3,11 @@
 #include <filesystem>
 
 #include "core/displays/DisplayDatabaseClass.h"
-#include "scheduling/sync/SchedulerSync.h"
 #include "core/tests/DisplayDbTestSupport.h"
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
 #include "scheduling/database/SchedulerDatabase.h"
+#include "scheduling/sync/SchedulerSync.h"
 
 using namespace lumi;
 using lumi::test::appFolder;
@@ -30,7 +30,7 @@ SchedulerDisplayRecord row(const std::string& name) {
 }
 
 class SchedulerSync : public lumi::test::DisplayDbTest {
-protected:
+  protected:
     void SetUp() override {
         DisplayDbTest::SetUp();
         dbFile_ = (lumi::test::makeTempDir("sched") / "Admin.db").string();
@@ -131,8 +131,8 @@ TEST_F(SchedulerSync, NoDatabaseConfiguredDoesNothing) {
     makeRows({"Old"});
     for (std::string location : {std::string(), appFolder().string()}) {
         if (location.empty()) {
-            RegistryStore::instance().deleteValue(HKEY_LOCAL_MACHINE, "Software\\Vornex\\LumicueLite\\Database",
-                                                  "AdminLocation");
+            RegistryStore::instance().deleteValue(
+                HKEY_LOCAL_MACHINE, "Software\\Vornex\\LumicueLite\\Database", "AdminLocation");
         } else {
             if (location.back() == '/') location.pop_back();
             SetRegValue("LumicueLite", "Database", "AdminLocation", location);
@@ -158,7 +158,8 @@ TEST_F(SchedulerSync, EmptyOrUnreadableListChangesNothing) {
 }
 
 TEST_F(SchedulerSync, MissingDatabaseShowsOneBoxAndKeepsTheFile) {
-    SetRegValue("LumicueLite", "Database", "AdminLocation", (appFolder() / "nowhere" / "Admin.db").string());
+    SetRegValue("LumicueLite", "Database", "AdminLocation",
+                (appFolder() / "nowhere" / "Admin.db").string());
     DisplayDatabaseClass list;
     addDisplay(list, "Lobby", 1);
     ScopedScriptedMessageBoxes boxes;

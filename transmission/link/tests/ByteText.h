@@ -14,9 +14,12 @@ inline std::string bytes(std::string_view hex) {
     int digits = 0;
     for (char c : hex) {
         int d = -1;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
         if (d < 0) continue;
         value = value * 16 + static_cast<unsigned>(d);
         if (++digits == 2) {

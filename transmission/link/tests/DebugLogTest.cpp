@@ -13,7 +13,9 @@ namespace {
 
 using test::bytes;
 
-void setting(const char* name, const std::string& value) { SetRegValue("Lumicue3", "Settings", name, value); }
+void setting(const char* name, const std::string& value) {
+    SetRegValue("Lumicue3", "Settings", name, value);
+}
 
 struct AnnotateCase {
     const char* name;
@@ -29,27 +31,33 @@ INSTANTIATE_TEST_SUITE_P(
     Packets, Annotate,
     ::testing::Values(
         AnnotateCase{"Frame", "10 02 01 00 07 00 05 00 01 10 03 F2",
-                     "DLE=[10] STX=[2] DST=[1] SRC=[0] CMD=[7] STS=[0] TNL=[5] TNH=[0] FNC=[1] DLE=[10] ETX=[3] BCC=[F2] "},
+                     "DLE=[10] STX=[2] DST=[1] SRC=[0] CMD=[7] STS=[0] TNL=[5] TNH=[0] FNC=[1] "
+                     "DLE=[10] ETX=[3] BCC=[F2] "},
         AnnotateCase{"DataByte", "10 02 01 00 09 00 05 00 01 41 10 03 A4",
-                     "DLE=[10] STX=[2] DST=[1] SRC=[0] CMD=[9] STS=[0] TNL=[5] TNH=[0] FNC=[1] A(65) DLE=[10] ETX=[3] BCC=[A4] "},
-        AnnotateCase{"StuffedTransactionNumber", "10 02 01 00 09 00 10 10 00 01",
-                     "DLE=[10] STX=[2] DST=[1] SRC=[0] CMD=[9] STS=[0] TNL=[10] TNL=[10] TNH=[0] FNC=[1] "},
+                     "DLE=[10] STX=[2] DST=[1] SRC=[0] CMD=[9] STS=[0] TNL=[5] TNH=[0] FNC=[1] "
+                     "A(65) DLE=[10] ETX=[3] BCC=[A4] "},
+        AnnotateCase{
+            "StuffedTransactionNumber", "10 02 01 00 09 00 10 10 00 01",
+            "DLE=[10] STX=[2] DST=[1] SRC=[0] CMD=[9] STS=[0] TNL=[10] TNL=[10] TNH=[0] FNC=[1] "},
         AnnotateCase{"Inquiry", "10 05 01 FF", "DLE=[10] ENQ=[5] DST=[1] BCC=[FF] "},
         AnnotateCase{"Handshakes", "10 06 10 15", "DLE=[10] ACK=[6] DLE=[10] NAK=[15] "},
         AnnotateCase{"ControlDataByte", "20 05", "(32) (5) "},
         AnnotateCase{"TwoFrames", "10 02 01 00 07 00 05 00 01 10 03 F2 10 02 01",
-                     "DLE=[10] STX=[2] DST=[1] SRC=[0] CMD=[7] STS=[0] TNL=[5] TNH=[0] FNC=[1] DLE=[10] ETX=[3] BCC=[F2] "
+                     "DLE=[10] STX=[2] DST=[1] SRC=[0] CMD=[7] STS=[0] TNL=[5] TNH=[0] FNC=[1] "
+                     "DLE=[10] ETX=[3] BCC=[F2] "
                      "DLE=[10] STX=[2] \r\nDST=[1] "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class DebugLog : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder = test::makeTempDir("log");
         path = (folder / "link.log").string();
         setting("DebugLog", path);
     }
-    std::string contents() const { return std::filesystem::exists(path) ? test::readBytes(path) : std::string(); }
+    std::string contents() const {
+        return std::filesystem::exists(path) ? test::readBytes(path) : std::string();
+    }
 
     std::filesystem::path folder;
     std::string path;

@@ -10,12 +10,12 @@
 #include "platform/RegAccess.h"
 #include "platform/Wait.h"
 #include "transmission/link/PipeTransport.h"
-#include "transmission/protocol/TransHelpers.h"
 #include "transmission/link/classrOutPutRoutines.h"
 #include "transmission/link/classrTransRoutines.h"
 #include "transmission/link/tests/ByteText.h"
 #include "transmission/link/tests/LinkPeers.h"
 #include "transmission/link/tests/ScriptedDisplay.h"
+#include "transmission/protocol/TransHelpers.h"
 
 namespace lumi {
 namespace {
@@ -25,29 +25,35 @@ using test::bytes;
 using test::hex;
 using test::ScriptedDisplay;
 
-void setting(const char* name, const char* value) { SetRegValue("Lumicue3", "Settings", name, value); }
+void setting(const char* name, const char* value) {
+    SetRegValue("Lumicue3", "Settings", name, value);
+}
 
 class EngineOverPipe : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setting("MessageResponseTime", "5000");
         setting("TransmitRetry", "3");
         setting("DebugMode", "Off");
         link = std::make_unique<classrOutPutRoutines>(vars);
         engine = std::make_unique<classrTransRoutines>(vars, *link);
-        engine->PacketSent = [this](std::int16_t n, std::int16_t pass) { sent.emplace_back(n, pass); };
+        engine->PacketSent = [this](std::int16_t n, std::int16_t pass) {
+            sent.emplace_back(n, pass);
+        };
         engine->Status = [this](const std::string& s) { statuses.push_back(s); };
         attach(DirectConnect);
     }
     void TearDown() override { setIdleHook({}); }
 
     void attach(ConnectionType kind) {
-        auto t = std::make_unique<PipeTransport>([this](std::string_view in) { return display.onBytes(in); });
+        auto t = std::make_unique<PipeTransport>(
+            [this](std::string_view in) { return display.onBytes(in); });
         pipe = t.get();
         link->attachTransport(std::move(t), kind);
     }
 
-    bool transmit(std::uint8_t cmd, std::uint8_t fnc, const std::string& data = "", const std::string& prefix = "") {
+    bool transmit(std::uint8_t cmd, std::uint8_t fnc, const std::string& data = "",
+                  const std::string& prefix = "") {
         broadcast = false;
         return engine->TransmitPacket(cmd, fnc, 12, data, reply, broadcast, prefix);
     }
@@ -69,7 +75,8 @@ protected:
 TEST_F(EngineOverPipe, GoodExchange) {
     display.script({Answer::echo(bytes("01 02 03"))});
     EXPECT_TRUE(transmit(7, 14));
-    EXPECT_EQ(hex(reply), hex(ScriptedDisplay::replyFrame(0, 1, 7, 0, 1, 14, bytes("01 02 03"), false)));
+    EXPECT_EQ(hex(reply),
+              hex(ScriptedDisplay::replyFrame(0, 1, 7, 0, 1, 14, bytes("01 02 03"), false)));
     EXPECT_EQ(lastError(), "");
     EXPECT_TRUE(engine->LastCommandGood());
     ASSERT_EQ(display.frames().size(), 1u);
@@ -122,7 +129,9 @@ TEST_F(EngineOverPipe, RefusalEndsAfterOnePass) {
     display.script({Answer::refuse(4)});
     EXPECT_FALSE(transmit(2, 0));
     EXPECT_EQ(display.frames().size(), 1u);
-    EXPECT_EQ(lastError(), "Display Reported Error [F1]- [4]-Message Block out of sequence for last CMD:[2] FNC:[0]");
+    EXPECT_EQ(
+        lastError(),
+        "Display Reported Error [F1]- [4]-Message Block out of sequence for last CMD:[2] FNC:[0]");
     EXPECT_TRUE(IsReplyError(reply));
     EXPECT_EQ(display.acks(), 1);
 }
@@ -159,7 +168,8 @@ TEST_F(EngineOverPipe, LateReplyWaitingBeforeTheRequestIsDropped) {
 
 TEST_F(EngineOverPipe, ReplyForAnotherTransactionIsIgnored) {
     Answer a;
-    a.before = ScriptedDisplay::replyFrame(0, 1, 0xF1, 0, 0, 4, "", false);  // an older transaction's refusal
+    a.before = ScriptedDisplay::replyFrame(0, 1, 0xF1, 0, 0, 4, "",
+                                           false);  // an older transaction's refusal
     display.script({a});
     EXPECT_TRUE(transmit(7, 1));
     EXPECT_TRUE(IsReplyOK(reply));
@@ -241,7 +251,10 @@ TEST_F(EngineOverPipe, LostSerialLinkFailsAtOnce) {
 
 TEST_F(EngineOverPipe, NetworkLinkThatCannotBeReopened) {
     int port = 0;
-    { test::TcpPeer gone([](std::string_view) { return std::string(); }); port = gone.port(); }
+    {
+        test::TcpPeer gone([](std::string_view) { return std::string(); });
+        port = gone.port();
+    }
     classCONNECTION_METHOD m;
     m.IPAddress("127.0.0.1");
     m.CommPort(std::to_string(port));
@@ -330,7 +343,7 @@ TEST_F(EngineOverPipe, TransactionNumberWrapsAfterTenThousand) {
 
 // A peer that never stops sending bytes that never make a frame.
 class BabblingTransport : public Transport {
-public:
+  public:
     bool isOpen() const override { return true; }
     std::string lastError() const override { return {}; }
     std::size_t bytesAvailable() override { return 4096; }
@@ -349,7 +362,7 @@ TEST_F(EngineOverPipe, BabblingPeerCannotHangTheEngine) {
 }
 
 class StubbornFrameTransport : public BabblingTransport {
-public:
+  public:
     std::string read(std::size_t max) override {
         clock().sleepFor(std::chrono::milliseconds(1));
         std::string out;
@@ -360,7 +373,7 @@ public:
         return out.substr(0, max);
     }
 
-private:
+  private:
     std::size_t n_ = 0;
 };
 

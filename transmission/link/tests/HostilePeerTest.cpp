@@ -15,11 +15,11 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
 #include "platform/RegAccess.h"
 #include "tests/support/TestEnvironment.h"
-#include "transmission/protocol/TransHelpers.h"
 #include "transmission/link/classrOutPutRoutines.h"
 #include "transmission/link/classrTransRoutines.h"
 #include "transmission/link/tests/LinkPeers.h"
 #include "transmission/link/tests/ScriptedDisplay.h"
+#include "transmission/protocol/TransHelpers.h"
 
 namespace lumi {
 namespace {
@@ -27,7 +27,9 @@ namespace {
 using std::chrono::milliseconds;
 using test::ScriptedDisplay;
 
-void setting(const char* name, const std::string& value) { SetRegValue("Lumicue3", "Settings", name, value); }
+void setting(const char* name, const std::string& value) {
+    SetRegValue("Lumicue3", "Settings", name, value);
+}
 
 std::size_t liveHeapBytes() {
 #if defined(__SANITIZE_ADDRESS__)
@@ -52,12 +54,14 @@ struct Case {
 };
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-    static const char* const names[] = {"Silent", "Babbling", "Trickling", "Burst", "Dropping", "WrongTransaction"};
-    return std::string(info.param.link == Link::Pty ? "Pty" : "Tcp") + names[static_cast<int>(info.param.behaviour)];
+    static const char* const names[] = {"Silent", "Babbling", "Trickling",
+                                        "Burst",  "Dropping", "WrongTransaction"};
+    return std::string(info.param.link == Link::Pty ? "Pty" : "Tcp") +
+           names[static_cast<int>(info.param.behaviour)];
 }
 
 class HostilePeer : public ::testing::TestWithParam<Case> {
-protected:
+  protected:
     void SetUp() override {
         setting("MessageResponseTime", std::to_string(kWaitMs));
         setting("TransmitRetry", std::to_string(kPasses - 1));
@@ -127,8 +131,8 @@ protected:
     }
 
     std::string wrongReply() {
-        return ScriptedDisplay::replyFrame(0, 1, 0xF0, 0, static_cast<std::uint16_t>(vars.m_TransNum + 77), 1, "",
-                                           false);
+        return ScriptedDisplay::replyFrame(
+            0, 1, 0xF0, 0, static_cast<std::uint16_t>(vars.m_TransNum + 77), 1, "", false);
     }
 
     test::SkippingClock skipping;
@@ -162,17 +166,20 @@ TEST_P(HostilePeer, TransactionEndsInTimeWithMemoryFlat) {
     if (GetParam().behaviour == Behaviour::Silent) {
         EXPECT_EQ(link->m_LastErrorMessage, "Timed Out 2 time(s) for 0.3 sec. for CMD:[7] FNC:[1]");
     }
-    EXPECT_LT(liveHeapBytes(), heapBefore + (8u << 20)) << "heap grew by " << (liveHeapBytes() - heapBefore);
+    EXPECT_LT(liveHeapBytes(), heapBefore + (8u << 20))
+        << "heap grew by " << (liveHeapBytes() - heapBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Peers, HostilePeer,
     ::testing::Values(Case{Link::Pty, Behaviour::Silent}, Case{Link::Pty, Behaviour::Babbling},
                       Case{Link::Pty, Behaviour::Trickling}, Case{Link::Pty, Behaviour::Burst},
-                      Case{Link::Pty, Behaviour::Dropping}, Case{Link::Pty, Behaviour::WrongTransaction},
+                      Case{Link::Pty, Behaviour::Dropping},
+                      Case{Link::Pty, Behaviour::WrongTransaction},
                       Case{Link::Tcp, Behaviour::Silent}, Case{Link::Tcp, Behaviour::Babbling},
                       Case{Link::Tcp, Behaviour::Trickling}, Case{Link::Tcp, Behaviour::Burst},
-                      Case{Link::Tcp, Behaviour::Dropping}, Case{Link::Tcp, Behaviour::WrongTransaction}),
+                      Case{Link::Tcp, Behaviour::Dropping},
+                      Case{Link::Tcp, Behaviour::WrongTransaction}),
     caseName);
 
 TEST(HostileLink, DebugLogTakesABurstAsOneLine) {
@@ -187,7 +194,8 @@ TEST(HostileLink, DebugLogTakesABurstAsOneLine) {
     // A good reply after 20,000 bytes of noise.
     test::TcpPeer peer([&](std::string_view) {
         return std::string{kDLE, kACK} + std::string(20000, 'n') +
-               ScriptedDisplay::replyFrame(0, 1, 0xF0, 0, static_cast<std::uint16_t>(vars.m_TransNum), 1, "", false);
+               ScriptedDisplay::replyFrame(
+                   0, 1, 0xF0, 0, static_cast<std::uint16_t>(vars.m_TransNum), 1, "", false);
     });
     classrOutPutRoutines link(vars);
     classrTransRoutines engine(vars, link);
@@ -199,7 +207,8 @@ TEST(HostileLink, DebugLogTakesABurstAsOneLine) {
     ASSERT_TRUE(link.OpenConnection(m));
     std::string reply;
     bool broadcast = false;
-    EXPECT_TRUE(engine.TransmitPacket(7, 1, 12, "", reply, broadcast, "")) << link.m_LastErrorMessage;
+    EXPECT_TRUE(engine.TransmitPacket(7, 1, 12, "", reply, broadcast, ""))
+        << link.m_LastErrorMessage;
     link.CloseConnection();
     setting("DebugMode", "OFF");
     const std::string text = test::readBytes(log);

@@ -49,7 +49,8 @@ void writeAll(int fd, const std::string& bytes) {
 
 PtyPeer::PtyPeer(ByteHandler handler) : handler_(std::move(handler)) {
     const int fd = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (fd < 0 || ::grantpt(fd) != 0 || ::unlockpt(fd) != 0) throw std::runtime_error("no pseudo-terminal");
+    if (fd < 0 || ::grantpt(fd) != 0 || ::unlockpt(fd) != 0)
+        throw std::runtime_error("no pseudo-terminal");
     slave_ = ::ptsname(fd);
     termios t{};
     ::tcgetattr(fd, &t);
@@ -120,7 +121,8 @@ TcpPeer::TcpPeer(ByteHandler handler) : handler_(std::move(handler)) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener_, 4) != 0)
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::listen(listener_, 4) != 0)
         throw std::runtime_error("no loopback listener");
     socklen_t len = sizeof a;
     ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);

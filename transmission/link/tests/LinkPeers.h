@@ -23,24 +23,24 @@ using Talker = std::function<std::string()>;
 
 // Real time, except that a sleep of 10 ms or more passes at once.
 class SkippingClock : public Clock {
-public:
+  public:
     std::chrono::system_clock::time_point now() const override;
     std::chrono::steady_clock::time_point steadyNow() const override;
     void sleepFor(std::chrono::milliseconds d) override;
 
-private:
+  private:
     std::atomic<long long> skippedMs_{0};
 };
 
 // Installs a clock for the scope of a test.
 class ScopedClock {
-public:
+  public:
     explicit ScopedClock(Clock& c) { setClock(&c); }
     ~ScopedClock() { setClock(nullptr); }
 };
 
 class PtyPeer {
-public:
+  public:
     explicit PtyPeer(ByteHandler handler);
     ~PtyPeer();
     // The terminal end the host opens.
@@ -49,7 +49,7 @@ public:
     void hangUp();
     void setTalker(Talker talker);
 
-private:
+  private:
     void run();
     void talk(int fd);
     ByteHandler handler_;
@@ -62,7 +62,7 @@ private:
 };
 
 class TcpPeer {
-public:
+  public:
     explicit TcpPeer(ByteHandler handler);
     ~TcpPeer();
     int port() const { return port_; }
@@ -73,7 +73,7 @@ public:
     int connectionsAccepted() const { return accepted_; }
     void setTalker(Talker talker);
 
-private:
+  private:
     void run();
     void talk(int fd);
     ByteHandler handler_;
@@ -88,6 +88,7 @@ private:
 };
 
 // Waits (really, at most `limit`) until `done` holds.
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::milliseconds(3000));
+bool eventually(const std::function<bool()>& done,
+                std::chrono::milliseconds limit = std::chrono::milliseconds(3000));
 
 }  // namespace lumi::test

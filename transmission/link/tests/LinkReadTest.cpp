@@ -7,8 +7,8 @@
 #include "platform/Clock.h"
 #include "platform/RegAccess.h"
 #include "tests/support/TestEnvironment.h"
-#include "transmission/link/PipeTransport.h"
 #include "transmission/link/LinkSettings.h"
+#include "transmission/link/PipeTransport.h"
 #include "transmission/link/TransferLogState.h"
 #include "transmission/link/classrOutPutRoutines.h"
 #include "transmission/link/classrTransRoutines.h"
@@ -22,10 +22,12 @@ namespace {
 using test::bytes;
 using test::hex;
 
-void setting(const char* name, const std::string& value) { SetRegValue("Lumicue3", "Settings", name, value); }
+void setting(const char* name, const std::string& value) {
+    SetRegValue("Lumicue3", "Settings", name, value);
+}
 
 class LinkReads : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setting("MessageResponseTime", "5000");
         setting("DebugMode", "Off");
@@ -122,7 +124,7 @@ TEST_F(LinkReads, TrafficIsLoggedWhenTheLogIsOn) {
 
 // A peer that stops reading: nothing more can be sent.
 class StalledTransport : public PipeTransport {
-public:
+  public:
     long send(std::string_view) override { return 0; }
 };
 
@@ -144,8 +146,9 @@ TEST(ConnectionSettings, PortNumbersMapToDevices) {
 }
 
 TEST(ConnectionSettings, NetworkPortAndLineSettings) {
-    const std::pair<const char*, int> ports[] = {{"1", 3001}, {"10", 3001}, {"", 3001},   {"11", 11},
-                                                 {"3001", 3001}, {"10001", 10001}, {"70000", 3001}};
+    const std::pair<const char*, int> ports[] = {{"1", 3001},    {"10", 3001},   {"", 3001},
+                                                 {"11", 11},     {"3001", 3001}, {"10001", 10001},
+                                                 {"70000", 3001}};
     for (const auto& [commPort, port] : ports) EXPECT_EQ(networkPortOf(commPort), port) << commPort;
     EXPECT_EQ(serialSettingsText("19200"), "19200,N,8,1");
 }

@@ -7,12 +7,12 @@
 #include <memory>
 
 #include "platform/RegAccess.h"
-#include "transmission/protocol/TransHelpers.h"
 #include "transmission/link/classrOutPutRoutines.h"
 #include "transmission/link/classrTransRoutines.h"
 #include "transmission/link/tests/ByteText.h"
 #include "transmission/link/tests/LinkPeers.h"
 #include "transmission/link/tests/ScriptedDisplay.h"
+#include "transmission/protocol/TransHelpers.h"
 
 namespace lumi {
 namespace {
@@ -21,12 +21,14 @@ using test::Answer;
 using test::eventually;
 using test::ScriptedDisplay;
 
-void setting(const char* name, const char* value) { SetRegValue("Lumicue3", "Settings", name, value); }
+void setting(const char* name, const char* value) {
+    SetRegValue("Lumicue3", "Settings", name, value);
+}
 
 enum class Peer { Pty, Tcp };
 
 class EngineOverRealLink : public ::testing::TestWithParam<Peer> {
-protected:
+  protected:
     void SetUp() override {
         setting("MessageResponseTime", "300");
         setting("TransmitRetry", "3");
@@ -98,7 +100,8 @@ TEST_P(EngineOverRealLink, SilenceInquiriesAndTimeOut) {
 TEST_P(EngineOverRealLink, RefusalEndsAfterOnePass) {
     display.script({Answer::refuse(0xF9)});
     EXPECT_FALSE(transmit(2, 3));
-    EXPECT_EQ(lastError(), "Display Reported Error [F1]- [F9]-File Not Found for last CMD:[2] FNC:[3]");
+    EXPECT_EQ(lastError(),
+              "Display Reported Error [F1]- [F9]-File Not Found for last CMD:[2] FNC:[3]");
     EXPECT_EQ(display.frames().size(), 1u);
 }
 
@@ -181,7 +184,10 @@ TEST(OpenConnection, NetworkPeerThatRefuses) {
     test::SkippingClock skipping;
     test::ScopedClock useClock{skipping};
     int port = 0;
-    { test::TcpPeer gone([](std::string_view) { return std::string(); }); port = gone.port(); }
+    {
+        test::TcpPeer gone([](std::string_view) { return std::string(); });
+        port = gone.port();
+    }
     classrTransVars vars;
     classrOutPutRoutines link(vars);
     classCONNECTION_METHOD m;

@@ -15,10 +15,12 @@
 namespace lumi {
 namespace {
 
-void setting(const char* name, const char* value) { SetRegValue("Lumicue3", "Settings", name, value); }
+void setting(const char* name, const char* value) {
+    SetRegValue("Lumicue3", "Settings", name, value);
+}
 
 class ScriptedModem {
-public:
+  public:
     explicit ScriptedModem(std::string dialAnswer) : dialAnswer_(std::move(dialAnswer)) {}
 
     std::string onBytes(std::string_view in) {
@@ -50,7 +52,7 @@ public:
 
     test::ScriptedDisplay display;
 
-private:
+  private:
     std::mutex m_;
     std::string dialAnswer_;
     std::string line_;
@@ -59,7 +61,7 @@ private:
 };
 
 class ModemLink : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setting("MessageResponseTime", "300");
         setting("ConnectTimeOut", "2000");
@@ -89,7 +91,8 @@ TEST_F(ModemLink, DialsAndCarriesAnExchange) {
     EXPECT_EQ(modem.commands(), (std::vector<std::string>{"AT", "ATDT5551234"}));
     std::string reply;
     bool broadcast = false;
-    EXPECT_TRUE(engine.TransmitPacket(7, 10, 12, "", reply, broadcast, "")) << link.m_LastErrorMessage;
+    EXPECT_TRUE(engine.TransmitPacket(7, 10, 12, "", reply, broadcast, ""))
+        << link.m_LastErrorMessage;
     link.CloseConnection();
 }
 

@@ -8,15 +8,15 @@
 
 #include "platform/Clock.h"
 #include "platform/RegAccess.h"
-#include "transmission/protocol/AckReader.h"
-#include "transmission/protocol/FrameReader.h"
 #include "transmission/link/PipeTransport.h"
-#include "transmission/protocol/ProtocolFrame.h"
-#include "transmission/protocol/TransHelpers.h"
 #include "transmission/link/classrOutPutRoutines.h"
 #include "transmission/link/classrTransRoutines.h"
 #include "transmission/link/tests/LinkPeers.h"
 #include "transmission/link/tests/ScriptedDisplay.h"
+#include "transmission/protocol/AckReader.h"
+#include "transmission/protocol/FrameReader.h"
+#include "transmission/protocol/ProtocolFrame.h"
+#include "transmission/protocol/TransHelpers.h"
 
 namespace lumi {
 namespace {
@@ -43,11 +43,21 @@ std::string mutate(std::mt19937& rng, std::string s) {
     for (int i = 0; i < edits && !s.empty(); ++i) {
         const std::size_t at = rng() % s.size();
         switch (what(rng)) {
-            case 0: s[at] = static_cast<char>(s[at] ^ (1 << (rng() % 8))); break;
-            case 1: s.erase(at, 1); break;
-            case 2: s.insert(at, 1, '\x10'); break;
-            case 3: s.resize(at); break;
-            default: s.insert(at, 1, static_cast<char>(byte(rng))); break;
+            case 0:
+                s[at] = static_cast<char>(s[at] ^ (1 << (rng() % 8)));
+                break;
+            case 1:
+                s.erase(at, 1);
+                break;
+            case 2:
+                s.insert(at, 1, '\x10');
+                break;
+            case 3:
+                s.resize(at);
+                break;
+            default:
+                s.insert(at, 1, static_cast<char>(byte(rng)));
+                break;
         }
     }
     return s;
@@ -63,7 +73,8 @@ std::string goodReply(std::mt19937& rng) {
 TEST(RandomReplies, ReadersAndJudgementHoldTheirShape) {
     std::mt19937 rng(20261216);
     for (int round = 0; round < 20000; ++round) {
-        const std::string input = round % 2 ? randomBytes(rng, 300) : mutate(rng, "\x10\x06" + goodReply(rng));
+        const std::string input =
+            round % 2 ? randomBytes(rng, 300) : mutate(rng, "\x10\x06" + goodReply(rng));
         FrameReader reader(1024);
         for (char b : input) {
             const auto step = reader.feed(b);

@@ -15,7 +15,7 @@ namespace {
 using test::bytes;
 
 class LoaderReplies : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SetRegValue("Lumicue3", "Settings", "MessageResponseTime", "1000");
         SetRegValue("Lumicue3", "Settings", "DebugMode", "Off");

@@ -30,9 +30,9 @@ std::string ScriptedDisplay::received() const {
     return received_;
 }
 
-std::string ScriptedDisplay::replyFrame(std::uint8_t dst, std::uint8_t src, std::uint8_t code, std::uint8_t sts,
-                                        std::uint16_t transNum, std::uint8_t fnc, const std::string& data,
-                                        bool badCheck) {
+std::string ScriptedDisplay::replyFrame(std::uint8_t dst, std::uint8_t src, std::uint8_t code,
+                                        std::uint8_t sts, std::uint16_t transNum, std::uint8_t fnc,
+                                        const std::string& data, bool badCheck) {
     std::string body;
     body += static_cast<char>(dst);
     body += static_cast<char>(src);
@@ -75,9 +75,11 @@ std::string ScriptedDisplay::answer(const Frame& f) {
     if (a.kind != Answer::ReplyWithoutAck) out += lastHandshake_;
     if (a.kind == Answer::AckOnly) return out;
     const auto code = static_cast<std::uint8_t>(a.code < 0 ? f.cmd() : a.code);
-    const auto fnc = static_cast<std::uint8_t>(a.fnc < 0 ? static_cast<std::uint8_t>(f.body[6]) : a.fnc);
+    const auto fnc =
+        static_cast<std::uint8_t>(a.fnc < 0 ? static_cast<std::uint8_t>(f.body[6]) : a.fnc);
     out += replyFrame(a.dst, node_, code, static_cast<std::uint8_t>(f.body[3]),
-                      static_cast<std::uint16_t>(f.transNum() + a.transDelta), fnc, a.data, a.badCheck);
+                      static_cast<std::uint16_t>(f.transNum() + a.transDelta), fnc, a.data,
+                      a.badCheck);
     return out;
 }
 
@@ -105,8 +107,10 @@ std::string ScriptedDisplay::onBytes(std::string_view in) {
                 }
                 break;
             case St::Frame:
-                if (c == '\x10') st_ = St::FrameDle;
-                else body_ += c;
+                if (c == '\x10')
+                    st_ = St::FrameDle;
+                else
+                    body_ += c;
                 break;
             case St::FrameDle:
                 if (c == '\x10') {

@@ -17,23 +17,45 @@ namespace lumi::test {
 struct Answer {
     enum Kind { Reply, Nak, Silent, AckOnly, ReplyWithoutAck };
     Kind kind = Reply;
-    int code = 0xF0;          // reply code; -1 echoes the request's CMD
-    int fnc = -1;             // FNC or error code; -1 echoes the request's FNC
+    int code = 0xF0;  // reply code; -1 echoes the request's CMD
+    int fnc = -1;     // FNC or error code; -1 echoes the request's FNC
     std::string data;
-    std::uint8_t dst = 0;     // the reply's DST (0 is the host)
-    int transDelta = 0;       // added to the request's transaction number
+    std::uint8_t dst = 0;  // the reply's DST (0 is the host)
+    int transDelta = 0;    // added to the request's transaction number
     bool badCheck = false;
-    std::string before;       // bytes sent ahead of the answer
+    std::string before;  // bytes sent ahead of the answer
 
-    static Answer ok(std::string data = "") { Answer a; a.data = std::move(data); return a; }
-    static Answer echo(std::string data) { Answer a; a.code = -1; a.data = std::move(data); return a; }
-    static Answer refuse(int error) { Answer a; a.code = 0xF1; a.fnc = error; return a; }
-    static Answer nak() { Answer a; a.kind = Nak; return a; }
-    static Answer silent() { Answer a; a.kind = Silent; return a; }
+    static Answer ok(std::string data = "") {
+        Answer a;
+        a.data = std::move(data);
+        return a;
+    }
+    static Answer echo(std::string data) {
+        Answer a;
+        a.code = -1;
+        a.data = std::move(data);
+        return a;
+    }
+    static Answer refuse(int error) {
+        Answer a;
+        a.code = 0xF1;
+        a.fnc = error;
+        return a;
+    }
+    static Answer nak() {
+        Answer a;
+        a.kind = Nak;
+        return a;
+    }
+    static Answer silent() {
+        Answer a;
+        a.kind = Silent;
+        return a;
+    }
 };
 
 class ScriptedDisplay {
-public:
+  public:
     explicit ScriptedDisplay(std::uint8_t node = 1) : node_(node) {}
 
     // Answers for the coming frames, in order; once used up, every frame
@@ -47,7 +69,8 @@ public:
         std::uint8_t check = 0;
         std::uint8_t cmd() const { return static_cast<std::uint8_t>(body[2]); }
         std::uint16_t transNum() const {
-            return static_cast<std::uint16_t>(static_cast<std::uint8_t>(body[4]) | (static_cast<std::uint8_t>(body[5]) << 8));
+            return static_cast<std::uint16_t>(static_cast<std::uint8_t>(body[4]) |
+                                              (static_cast<std::uint8_t>(body[5]) << 8));
         }
     };
     std::vector<Frame> frames() const;
@@ -57,10 +80,11 @@ public:
     std::string received() const;
 
     // A reply frame as this display builds it.
-    static std::string replyFrame(std::uint8_t dst, std::uint8_t src, std::uint8_t code, std::uint8_t sts,
-                                  std::uint16_t transNum, std::uint8_t fnc, const std::string& data, bool badCheck);
+    static std::string replyFrame(std::uint8_t dst, std::uint8_t src, std::uint8_t code,
+                                  std::uint8_t sts, std::uint16_t transNum, std::uint8_t fnc,
+                                  const std::string& data, bool badCheck);
 
-private:
+  private:
     std::string answer(const Frame& f);
 
     enum class St { Idle, AfterDle, Frame, FrameDle, Check, InquiryNode, InquiryCheck };

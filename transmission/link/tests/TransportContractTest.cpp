@@ -67,7 +67,7 @@ struct Kind {
 };
 
 class TransportContract : public ::testing::TestWithParam<Kind> {
-protected:
+  protected:
     void SetUp() override {
         rig = GetParam().make();
         ASSERT_TRUE(rig.transport);
@@ -117,7 +117,8 @@ TEST_P(TransportContract, PeerThatGoesAwayIsNoticed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, TransportContract,
-                         ::testing::Values(Kind{"Pipe", pipeRig}, Kind{"SerialOnPty", ptyRig}, Kind{"Tcp", tcpRig}),
+                         ::testing::Values(Kind{"Pipe", pipeRig}, Kind{"SerialOnPty", ptyRig},
+                                           Kind{"Tcp", tcpRig}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "transmission/protocol/AckReader.h"
 #include "transmission/link/DTFileRoutines.h"
+#include "transmission/protocol/AckReader.h"
 #include "transmission/protocol/FrameReader.h"
 #include "transmission/protocol/ProtocolFrame.h"
 #include "transmission/protocol/TransHelpers.h"
@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (step == FrameReader::Step::Complete) {
                 const std::string frame = reader.frame();
                 const std::size_t n = frame.size();
-                if (n < 5 || frame[0] != kDLE || frame[1] != kSTX || frame[n - 3] != kDLE || frame[n - 2] != kETX)
+                if (n < 5 || frame[0] != kDLE || frame[1] != kSTX || frame[n - 3] != kDLE ||
+                    frame[n - 2] != kETX)
                     std::abort();
                 (void)judgeReply(cmd, fnc, frame, newMode);
                 (void)replyTransactionNumber(frame);

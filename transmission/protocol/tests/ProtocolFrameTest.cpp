@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "transmission/link/tests/ByteText.h"
 #include "transmission/protocol/AckReader.h"
 #include "transmission/protocol/FrameReader.h"
 #include "transmission/protocol/ProtocolFrame.h"
 #include "transmission/protocol/TransHelpers.h"
-#include "transmission/link/tests/ByteText.h"
 
 namespace lumi {
 namespace {
@@ -25,7 +25,8 @@ class RequestFrames : public ::testing::TestWithParam<FrameCase> {};
 
 TEST_P(RequestFrames, GoldenBytes) {
     const auto& c = GetParam();
-    EXPECT_EQ(hex(buildRequestFrame(c.dst, c.cmd, c.fnc, c.transNum, bytes(c.data), c.newMode)), hex(bytes(c.wire)));
+    EXPECT_EQ(hex(buildRequestFrame(c.dst, c.cmd, c.fnc, c.transNum, bytes(c.data), c.newMode)),
+              hex(bytes(c.wire)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -33,16 +34,24 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FrameCase{"OldMode", 1, 7, 1, 5, "", false, "10 02 01 00 07 00 05 00 01 10 03 F2"},
         FrameCase{"NewMode", 1, 7, 1, 5, "", true, "10 02 01 00 07 AA 05 00 01 10 03 46"},
-        FrameCase{"TransactionSixteenStuffed", 1, 9, 1, 16, "41", false, "10 02 01 00 09 00 10 10 00 01 41 10 03 A4"},
-        FrameCase{"NodeSixteenStuffed", 16, 7, 1, 5, "", false, "10 02 10 10 00 07 00 05 00 01 10 03 E3"},
-        FrameCase{"NodeSixteenNewMode", 16, 7, 1, 5, "", true, "10 02 10 10 00 07 AA 05 00 01 10 03 37"},
-        FrameCase{"CheckByteSixteenSentOnce", 1, 7, 1, 5, "E2", false, "10 02 01 00 07 00 05 00 01 E2 10 03 10"},
-        FrameCase{"CheckByteSixteenNewMode", 1, 7, 1, 5, "36", true, "10 02 01 00 07 AA 05 00 01 36 10 03 10"},
+        FrameCase{"TransactionSixteenStuffed", 1, 9, 1, 16, "41", false,
+                  "10 02 01 00 09 00 10 10 00 01 41 10 03 A4"},
+        FrameCase{"NodeSixteenStuffed", 16, 7, 1, 5, "", false,
+                  "10 02 10 10 00 07 00 05 00 01 10 03 E3"},
+        FrameCase{"NodeSixteenNewMode", 16, 7, 1, 5, "", true,
+                  "10 02 10 10 00 07 AA 05 00 01 10 03 37"},
+        FrameCase{"CheckByteSixteenSentOnce", 1, 7, 1, 5, "E2", false,
+                  "10 02 01 00 07 00 05 00 01 E2 10 03 10"},
+        FrameCase{"CheckByteSixteenNewMode", 1, 7, 1, 5, "36", true,
+                  "10 02 01 00 07 AA 05 00 01 36 10 03 10"},
         FrameCase{"DataSixteenDoubledCountedOnce", 1, 7, 1, 5, "10 10", false,
                   "10 02 01 00 07 00 05 00 01 10 10 10 10 10 03 D2"},
-        FrameCase{"ZeroDataNewMode", 1, 7, 1, 5, "00 00 00", true, "10 02 01 00 07 AA 05 00 01 00 00 00 10 03 43"},
-        FrameCase{"DisplayTypeRequest", 1, 0, 2, 1, "", false, "10 02 01 00 00 00 01 00 02 10 03 FC"},
-        FrameCase{"HighTransactionNumber", 1, 7, 1, 10000, "", false, "10 02 01 00 07 00 10 10 27 01 10 03 C0"}),
+        FrameCase{"ZeroDataNewMode", 1, 7, 1, 5, "00 00 00", true,
+                  "10 02 01 00 07 AA 05 00 01 00 00 00 10 03 43"},
+        FrameCase{"DisplayTypeRequest", 1, 0, 2, 1, "", false,
+                  "10 02 01 00 00 00 01 00 02 10 03 FC"},
+        FrameCase{"HighTransactionNumber", 1, 7, 1, 10000, "", false,
+                  "10 02 01 00 07 00 10 10 27 01 10 03 C0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Inquiry, CheckByteOfTheNodeInEitherMode) {
@@ -103,13 +112,15 @@ TEST(JudgeReply, FailureTexts) {
     auto v = judgeReply(7, 3, bytes("10 02 00 00 00 00 05 00 01 10 03 FA"), false);
     EXPECT_FALSE(v.good);
     EXPECT_EQ(v.message,
-              "Xmit Error - CMD:[0] COMMAND ERROR - FNC:[1] Function Not Supported for CMD:[7] - FNC:[3] ");
+              "Xmit Error - CMD:[0] COMMAND ERROR - FNC:[1] Function Not Supported for CMD:[7] - "
+              "FNC:[3] ");
     EXPECT_EQ(v.lastCmd, 0);
     EXPECT_EQ(v.lastFnc, 1);
 
     v = judgeReply(2, 0, bytes("10 02 00 00 F1 00 05 00 04 10 03 06"), false);
-    EXPECT_EQ(v.message,
-              "Xmit Error - CMD:[F1]  - FNC:[4] Message Block out of sequence for CMD:[2] - FNC:[0] ");
+    EXPECT_EQ(
+        v.message,
+        "Xmit Error - CMD:[F1]  - FNC:[4] Message Block out of sequence for CMD:[2] - FNC:[0] ");
     EXPECT_EQ(v.lastCmd, 0xF1);
 
     v = judgeReply(7, 1, bytes("10 02 00 00 F0 00 05 00 01 10 03"), false);
@@ -154,7 +165,8 @@ TEST(FrameReader, SkipsNoiseAndAcknowledgementBeforeTheFrame) {
 }
 
 TEST(FrameReader, ContinuesAFrameWhoseStartWasTaken) {
-    EXPECT_EQ(hex(readFrame(bytes("00 01 F0 00 05 00 01 10 03 09"), true)), "10 02 00 01 F0 00 05 00 01 10 03 09");
+    EXPECT_EQ(hex(readFrame(bytes("00 01 F0 00 05 00 01 10 03 09"), true)),
+              "10 02 00 01 F0 00 05 00 01 10 03 09");
 }
 
 TEST(FrameReader, IncompleteWithoutCheckByte) {

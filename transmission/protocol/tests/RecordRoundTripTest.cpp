@@ -2,9 +2,9 @@
 
 #include <random>
 
-#include "transmission/protocol/TransHelpers.h"
 #include "transmission/protocol/ByteRoutines.h"
 #include "transmission/protocol/FirmwareDLRZ4.h"
+#include "transmission/protocol/TransHelpers.h"
 #include "transmission/protocol/classCOUNTER_DEFINE.h"
 #include "transmission/protocol/classCOUNTER_READ_Res.h"
 #include "transmission/protocol/classDIAG_GTIME.h"
