@@ -45,6 +45,12 @@ void Player::runSetupConsole() {
     console.clearVariables = [this] { (void)variables_.ResetVariableFiles(); };
     log_.write("Setup console");
     console.run();
+    if (shouldEnd && shouldEnd()) {
+        // Told to stop (a signal): end here, a restart would outlive the request.
+        log_.write("Setup console ended by a stop request");
+        exitRequested_ = true;
+        return;
+    }
     if (!Restart(false)) exitRequested_ = true;  // without a launcher the program ends all the same
 }
 

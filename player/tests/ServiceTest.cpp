@@ -182,6 +182,25 @@ TEST(ConsoleOverPty, BannerCommandsAndRestart) {
     EXPECT_EQ(s.work.DIP_SW3, 7);
 }
 
+// A reset enters the console; a stop request there ends the program without
+// starting the launcher, so nothing outlives the request.
+TEST(ConsoleOverTcp, StopRequestEndsWithoutRestart) {
+    const fs::path folder = lumi::test::makeTempDir("zqxstop");
+    writeText(folder / "Launcher", "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/launched\"\n");
+    fs::permissions(folder / "Launcher", fs::perms::owner_all);
+    std::atomic<bool> ending{false};
+    {
+        test::RunningPlayer player(test::tcpOptions(folder),
+                                   [&](Player& p) { p.shouldEnd = [&] { return ending.load(); }; });
+        auto link = RawLink::tcp(player.player().tcpPort());
+        ASSERT_TRUE(link->isOpen());
+        EXPECT_FALSE(RawLink::replyOf(link->exchange(test::request(1, 0, 170, 7))).empty());
+        link->readFor(300);
+        ending = true;
+    }
+    EXPECT_FALSE(fs::exists(folder / "launched"));
+}
+
 // ---------------------------------------------------------------- loader
 
 TEST(DownloadCrc, KnownValue) {
