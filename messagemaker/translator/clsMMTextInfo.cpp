@@ -33,19 +33,22 @@ std::optional<long> dots(const std::string& field) {
     return v;
 }
 
-// The wait of the restricted form in milliseconds, 0 to 9999.
-long restrictedWait() {
-    if (GetRegValue("LumicueLite", "Restriction", "Is Delay Fixed", "0") != "1") return 3000;
-    double v = roundHalfEven(Val(GetRegValue("LumicueLite", "Restriction", "Fixed Delay", "0")));
+}  // namespace
+
+long ScrollRestriction::waitMs() const {
+    if (!delayFixed) return 3000;
+    double v = roundHalfEven(fixedDelay);
     if (!(v >= 0.0)) return 0;  // negative (or not a number)
     return v >= 10000.0 ? 9999 : static_cast<long>(v);
 }
 
-bool scrollingRestricted() {
-    return GetRegValue("LumicueLite", "Restriction", "Scrolling", "0") != "0";
+ScrollRestriction ScrollRestriction::read() {
+    ScrollRestriction r;
+    r.scrolling = GetRegValue("LumicueLite", "Restriction", "Scrolling", "0") != "0";
+    r.delayFixed = GetRegValue("LumicueLite", "Restriction", "Is Delay Fixed", "0") == "1";
+    r.fixedDelay = Val(GetRegValue("LumicueLite", "Restriction", "Fixed Delay", "0"));
+    return r;
 }
-
-}  // namespace
 
 std::string clsMMTextInfo::TextToShow() const {
     switch (m_textType) {
@@ -62,13 +65,18 @@ std::string clsMMTextInfo::TextToShow() const {
 }
 
 std::string clsMMTextInfo::GetCommandBytes() const {
+    if (m_textType != MM_TEXT_TYPE::Scrolling) return GetCommandBytes(ScrollRestriction{});
+    return GetCommandBytes(ScrollRestriction::read());
+}
+
+std::string clsMMTextInfo::GetCommandBytes(const ScrollRestriction& restriction) const {
     switch (m_textType) {
         case MM_TEXT_TYPE::Scrolling: {
-            if (scrollingRestricted()) {
+            if (restriction.scrolling) {
                 auto row = dots(m_scrollRow), column = dots(m_scrollColumn);
                 if (!row || !column) return m_text;
                 return std::string{30, 'X'} + padded(*row, 3) + padded(*column, 3) + m_text +
-                       std::string{30, 2, 30, 4} + padded(restrictedWait(), 4);
+                       std::string{30, 2, 30, 4} + padded(restriction.waitMs(), 4);
             }
             std::string out;
             if (m_scrollPlace == MM_SCROLL_PLACE::BeginScroll ||

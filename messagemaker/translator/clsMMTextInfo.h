@@ -3,7 +3,8 @@
 // One text item of a command file: static, scrolling, paged or a scroll
 // trailer, with the fields of its opening marker kept as the characters read.
 // Writing a scrolling item obeys the administrator's restriction on scrolling
-// text ("LumicueLite"/"Restriction" settings), read on every GetCommandBytes.
+// text (ScrollRestriction, read from the settings on every GetCommandBytes
+// unless the caller passes one).
 
 #include <cstdint>
 #include <string>
@@ -11,6 +12,20 @@
 namespace lumi {
 
 class clsMMFrames;
+
+// The administrator's restriction on scrolling text: values of "LumicueLite",
+// section "Restriction", with their defaults.
+struct ScrollRestriction {
+    bool scrolling = false;   // Scrolling: any text but "0" restricts scrolling text
+    bool delayFixed = false;  // Is Delay Fixed: "1" uses fixedDelay, else a 3000 ms wait
+    double fixedDelay = 0.0;  // Fixed Delay: ms
+
+    // The wait of the restricted form in milliseconds, 0 to 9999.
+    long waitMs() const;
+
+    // The settings as stored now.
+    static ScrollRestriction read();
+};
 
 class clsMMTextInfo {
   public:
@@ -50,6 +65,7 @@ class clsMMTextInfo {
     // row and column is written as static text at that place shown for the
     // allowed wait; one without them is written as its text alone. Never throws.
     std::string GetCommandBytes() const;
+    std::string GetCommandBytes(const ScrollRestriction& restriction) const;
 
   private:
     friend class clsMMFrames;

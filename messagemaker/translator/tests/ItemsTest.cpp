@@ -64,6 +64,18 @@ TEST_F(TextItem, RestrictedScrollingBecomesPlacedStaticText) {
     EXPECT_EQ(scrolling(MM_SCROLL_PLACE::AllScroll).GetCommandBytes(), placed + "3000");
 }
 
+TEST_F(TextItem, RestrictionPassedIn) {
+    // The registry says nothing is restricted; the struct given wins.
+    const std::string placed = k30 + "X008016AB" + k30 + "\x02" + k30 + "\x04";
+    ScrollRestriction r;
+    EXPECT_EQ(scrolling(MM_SCROLL_PLACE::AllScroll).GetCommandBytes(r), k27 + "010203AB" + k27);
+    r.scrolling = true;
+    EXPECT_EQ(scrolling(MM_SCROLL_PLACE::AllScroll).GetCommandBytes(r), placed + "3000");
+    r.delayFixed = true;
+    r.fixedDelay = 42.5;
+    EXPECT_EQ(scrolling(MM_SCROLL_PLACE::AllScroll).GetCommandBytes(r), placed + "0042");
+}
+
 TEST_F(TextItem, RestrictedWritingNeverFails) {
     // A delay beyond a 16-bit integer, or below zero, still writes.
     set("1", "1", "99999999");
