@@ -181,12 +181,20 @@ std::optional<PgConnectionParams> parseKeywords(std::string_view text, std::stri
 
 std::string DatabaseLocation::defaultLocation() { return GetAppPath() + "admin.mdb"; }
 
+DatabaseSettings DatabaseSettings::read() {
+    DatabaseSettings s;
+    s.adminLocation = GetRegValue("LumicueLite", "Database", "AdminLocation", s.adminLocation);
+    s.databasePassword =
+        GetRegValue("LumicueLite", "Database", "DatabasePassword", s.databasePassword);
+    return s;
+}
+
 std::string DatabaseLocation::configuredLocation() {
-    return GetRegValue("LumicueLite", "Database", "AdminLocation", "");
+    return DatabaseSettings::read().adminLocation;
 }
 
 std::string DatabaseLocation::passwordSetting() {
-    return GetRegValue("LumicueLite", "Database", "DatabasePassword", "QUARTZMOLDING");
+    return DatabaseSettings::read().databasePassword;
 }
 
 bool DatabaseLocation::isPostgres(std::string_view location) {

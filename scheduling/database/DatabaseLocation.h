@@ -22,6 +22,16 @@ struct PgConnectionParams {
     std::vector<std::pair<std::string, std::string>> options;  // everything else
 };
 
+// The scheduler database settings of "LumicueLite", section "Database", with
+// their defaults.
+struct DatabaseSettings {
+    std::string adminLocation;                       // AdminLocation: empty when absent
+    std::string databasePassword = "QUARTZMOLDING";  // DatabasePassword
+
+    // The settings as stored now.
+    static DatabaseSettings read();
+};
+
 class DatabaseLocation {
   public:
     // The embedded database file used when no setting names one:

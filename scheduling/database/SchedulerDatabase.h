@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "scheduling/database/DatabaseLocation.h"
 #include "scheduling/database/DbResult.h"
 #include "scheduling/database/SchedulerRecords.h"
 
@@ -48,6 +49,9 @@ struct OpenOptions {
     // How long one statement waits for another program's lock before it
     // counts as a conflict (and the retry policy takes over).
     std::chrono::milliseconds lockTimeout{3000};
+    // The database settings; read when a PostgreSQL server asks for the
+    // password setting and none are given.
+    std::optional<DatabaseSettings> settings;
 };
 
 // Which master-schedule rows to show.

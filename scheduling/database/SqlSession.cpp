@@ -143,7 +143,7 @@ DbStatus SqlSession::open(const std::string& location, const OpenOptions& option
     description_ = DatabaseLocation::describe(location);
     lockTimeoutMs_ = std::max<long long>(1, options.lockTimeout.count());
     DbStatus s = DatabaseLocation::isPostgres(location)
-                     ? openPostgres(location)
+                     ? openPostgres(location, options)
                      : openSqlite(location, options.createIfMissing);
     if (s.ok()) {
         open_ = true;
@@ -201,7 +201,7 @@ DbStatus SqlSession::openSqlite(const std::string& location, bool createIfMissin
     return DbStatus::success();
 }
 
-DbStatus SqlSession::openPostgres(const std::string& location) {
+DbStatus SqlSession::openPostgres(const std::string& location, const OpenOptions& open) {
     if (!QSqlDatabase::isDriverAvailable("QPSQL"))
         return DbStatus::failure(
             DbErrorKind::OpenFailed,
@@ -232,7 +232,8 @@ DbStatus SqlSession::openPostgres(const std::string& location) {
     if (!params->password.empty()) db_.setPassword(qText(params->password));
     bool opened = db_.open();
     if (!opened && params->password.empty() && mentionsPassword(db_.lastError())) {
-        db_.setPassword(qText(DatabaseLocation::passwordSetting()));
+        const DatabaseSettings settings = open.settings ? *open.settings : DatabaseSettings::read();
+        db_.setPassword(qText(settings.databasePassword));
         opened = db_.open();
     }
     if (!opened)

@@ -60,7 +60,7 @@ class SqlSession {
     DbStatus withRetry(const std::function<DbStatus()>& attempt);
     DbStatus failure(const QSqlError& error, const char* what);
     DbStatus openSqlite(const std::string& location, bool createIfMissing);
-    DbStatus openPostgres(const std::string& location);
+    DbStatus openPostgres(const std::string& location, const OpenOptions& open);
     DbStatus ensureSchema();
     std::optional<QStringList> columnsOf(const char* table);
     bool schemaComplete();

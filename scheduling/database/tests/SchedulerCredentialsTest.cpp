@@ -52,6 +52,16 @@ TEST_F(PostgresCredentials, ThePasswordSettingServesLast) {
     EXPECT_TRUE(s.ok()) << s.text();
 }
 
+TEST_F(PostgresCredentials, ThePasswordOfTheSettingsGiven) {
+    SetRegValue("LumicueLite", "Database", "DatabasePassword", "not-it");
+    OpenOptions options;
+    options.settings = DatabaseSettings{};
+    options.settings->databasePassword = params.password;
+    SchedulerDatabase db;
+    DbStatus s = db.open(withoutPassword, options);
+    EXPECT_TRUE(s.ok()) << s.text();
+}
+
 TEST_F(PostgresCredentials, AWrongPasswordFailsWithoutShowingIt) {
     SetRegValue("LumicueLite", "Database", "DatabasePassword", "Wrong-Secret-77");
     SchedulerDatabase db;
