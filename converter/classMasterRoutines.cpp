@@ -26,7 +26,6 @@ ConverterThreadSettings& converterSettings() {
     return settings;
 }
 
-bool IsSignRZ4(int type) { return type >= 160 && type <= 169; }
 bool IsSignGlidecast(int type) { return type == 161; }
 bool NeedsNativeFrames(int type) { return type == 161 || !IsSignRZ4(type); }
 bool IsSignZephyrlineOrKestrel(int type) {

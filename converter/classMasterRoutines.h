@@ -17,6 +17,7 @@
 #include "core/fonts/classFontMaster.h"
 #include "core/settings/SettingsInfoClass.h"
 #include "native/packing/NyxNATC_Opt.h"
+#include "platform/SharedRoutines.h"
 
 namespace lumi {
 
@@ -39,8 +40,7 @@ struct ConverterThreadSettings {
 };
 ConverterThreadSettings& converterSettings();
 
-// Display-type tests of the converter.
-bool IsSignRZ4(int type);
+// Display-type tests of the converter (RZ4: IsSignRZ4 of the platform layer).
 bool IsSignGlidecast(int type);
 bool NeedsNativeFrames(int type);
 bool IsSignZephyrlineOrKestrel(int type);

@@ -55,7 +55,6 @@ constexpr int kLit = 170;
 }  // namespace
 
 bool IsSignGlidecast(int16_t type) { return type == 161; }
-bool IsSignRZ4(int16_t type) { return type >= 160 && type <= 169; }
 bool ReducesToDots(int16_t type) { return IsSignGlidecast(type) || !IsSignRZ4(type); }
 
 void classPicTranslator::get_sign_conf(uint8_t stype, int16_t iGWidth, int16_t iGHeight) {

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "platform/Canvas.h"
+#include "platform/SharedRoutines.h"
 
 namespace lumi {
 
 // Display-type tests of the picture library.
 bool IsSignGlidecast(int16_t type);  // type 161
-bool IsSignRZ4(int16_t type);        // types 160 to 169
 // True when pictures of this display type are reduced to 16 colours and
 // movies shown as dots: every type but 160 and 162 to 169.
 bool ReducesToDots(int16_t type);

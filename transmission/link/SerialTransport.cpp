@@ -94,10 +94,6 @@ std::size_t SerialTransport::unsent() {
     return static_cast<std::size_t>(port_->bytesToWrite());
 }
 
-int SerialTransport::readableHandle() const {
-    return isOpen() ? static_cast<int>(port_->handle()) : -1;
-}
-
 void SerialTransport::close() {
     if (port_ && port_->isOpen()) port_->close();
 }

@@ -28,7 +28,6 @@ class SerialTransport : public Transport {
     long send(std::string_view bytes) override;
     std::size_t unsent() override;
     void close() override;
-    int readableHandle() const override;
 
     // Modem control: drops or raises DTR (a modem hangs up when it drops).
     void setDataTerminalReady(bool on);

@@ -36,7 +36,6 @@ class TcpTransport : public Transport {
     bool waitForInput(std::chrono::milliseconds max) override;
     long send(std::string_view bytes) override;
     void close() override;
-    int readableHandle() const override { return fd_; }
 
   private:
     explicit TcpTransport(int fd) : fd_(fd) {}

@@ -39,10 +39,6 @@ class Transport {
     virtual std::size_t unsent() { return 0; }
 
     virtual void close() = 0;
-
-    // A descriptor that polls readable when input waits, or -1; lets the
-    // link wake up for input instead of sleeping a whole poll interval.
-    virtual int readableHandle() const { return -1; }
 };
 
 }  // namespace lumi
