@@ -28,7 +28,7 @@ class LoginDialog : public lumi::test::PluginHostTest {
         users.PwdSize(kPwdSizePlain);
         users.UserType(0);
         users.Group("Staff");
-        SaveCurrentUser(users);
+        ASSERT_TRUE(SaveCurrentUser(users));
         WriteGroupString("Staff", "Privileges", "11111111111");
     }
 
