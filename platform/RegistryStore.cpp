@@ -218,8 +218,8 @@ bool parse(std::string_view text, Key& root) {
 }
 
 // What identifies one version of a store file: the change count of its lock
-// file, and its inode, size and modification time (which also catch changes
-// made by hand).
+// file, and its inode, size, modification time and owner (which also catch
+// changes made by hand).
 struct Stamp {
     uint64_t generation = 0;
     bool exists = false;
@@ -227,6 +227,7 @@ struct Stamp {
     ino_t ino = 0;
     off_t size = 0;
     int64_t mtimeNs = 0;
+    uid_t owner = 0;
 
     bool operator==(const Stamp&) const = default;
 };
@@ -241,6 +242,7 @@ Stamp stampOf(const fs::path& file, const FileLock& lock) {
         s.ino = st.st_ino;
         s.size = st.st_size;
         s.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        s.owner = st.st_uid;
     }
     return s;
 }
@@ -418,6 +420,7 @@ bool RegistryStore::unchanged(uint32_t root) {
         s.ino = st.st_ino;
         s.size = st.st_size;
         s.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        s.owner = st.st_uid;
     }
     return s == c.stamp;
 }
