@@ -304,23 +304,7 @@ TEST(RegistryStore, DamageInTheProcessStoreIsReportedWithoutDeadlock) {
 // Without a home folder the store lies in a folder of this user's own under
 // the temporary folder, and not in one that another user prepared.
 TEST(RegistryStore, TheFallbackFolderIsPrivate) {
-    struct Env {
-        std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-        Env() {
-            for (const char* n : {"LUMI_REGISTRY_DIR", "XDG_CONFIG_HOME", "HOME", "TMPDIR"}) {
-                const char* v = std::getenv(n);
-                saved.emplace_back(n, v ? std::optional<std::string>(v) : std::nullopt);
-                ::unsetenv(n);
-            }
-        }
-        ~Env() {
-            for (auto& [n, v] : saved)
-                if (v)
-                    ::setenv(n.c_str(), v->c_str(), 1);
-                else
-                    ::unsetenv(n.c_str());
-        }
-    } env;
+    test::ScopedUnsetEnvironment env{"LUMI_REGISTRY_DIR", "XDG_CONFIG_HOME", "HOME", "TMPDIR"};
     const auto tmp = test::makeTempDir("tmp");
     ::setenv("TMPDIR", tmp.c_str(), 1);
     const auto folder = tmp / ("lumicue-registry-" + std::to_string(::geteuid()));
