@@ -292,8 +292,8 @@ std::unique_ptr<RegistryStore> RegistryStore::openDefault() {
         dir = privateTempFolder("lumicue-registry", &error);
         if (dir.empty()) {
             std::error_code ec;
-            auto store = std::make_unique<RegistryStore>(fs::temp_directory_path(ec) /
-                                                         "lumicue-registry");
+            auto store =
+                std::make_unique<RegistryStore>(fs::temp_directory_path(ec) / "lumicue-registry");
             store->unusable_ = error + "; the registry store is not kept there";
             return store;
         }
@@ -339,8 +339,8 @@ bool loadRoot(const fs::path& file, Key& root, std::string& error, std::string& 
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0) {
         if (errno == ENOENT) return true;
-        error = "The registry store file " + file.string() +
-                " cannot be read: " + std::strerror(errno);
+        error =
+            "The registry store file " + file.string() + " cannot be read: " + std::strerror(errno);
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -348,8 +348,8 @@ bool loadRoot(const fs::path& file, Key& root, std::string& error, std::string& 
         return false;
     }
     if (st.st_uid != ::geteuid() && st.st_uid != 0) {
-        error = "The registry store file " + file.string() +
-                " belongs to another user and is not used";
+        error =
+            "The registry store file " + file.string() + " belongs to another user and is not used";
         return false;
     }
     std::string err;
@@ -594,8 +594,7 @@ long RegistryStore::deleteValue(uint32_t root, std::string_view path, std::strin
 
 long RegistryStore::editValues(
     uint32_t root, std::string_view path,
-    const std::function<bool(std::vector<std::pair<std::string, RegValue>>&)>& edit,
-    bool create) {
+    const std::function<bool(std::vector<std::pair<std::string, RegValue>>&)>& edit, bool create) {
     return modify(root, [&](Key& top, bool& changed) {
         Key* k = create ? makePath(top, path, changed) : walk(top, path);
         if (!k) return kRegNotFound;

@@ -94,10 +94,9 @@ class RegistryStore {
     // exclusive lock, so that a read-change-write of several values is not
     // mixed with another process's and is written whole or not at all. `edit`
     // returns true when it changed the values; it must not use the store itself.
-    long editValues(
-        uint32_t root, std::string_view path,
-        const std::function<bool(std::vector<std::pair<std::string, RegValue>>&)>& edit,
-        bool create = true);
+    long editValues(uint32_t root, std::string_view path,
+                    const std::function<bool(std::vector<std::pair<std::string, RegValue>>&)>& edit,
+                    bool create = true);
 
     // The last failure of the store itself (a damaged or foreign file, an
     // unwritable folder); empty when none.
@@ -129,7 +128,7 @@ class RegistryStore {
     std::mutex opMutex_;  // one access at a time in this process
     mutable std::mutex mutex_;
     std::string lastError_;
-    std::string unusable_;  // why the store's folder cannot be used; empty when it can
+    std::string unusable_;              // why the store's folder cannot be used; empty when it can
     std::unique_ptr<Cached> cache_[3];  // per root, in the order of the root handles
     int countFd_[3] = {-1, -1, -1};     // each root's lock file, read for its change count
 };

@@ -7,10 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QSaveFile>
 #include <atomic>
 
 #include "platform/Error.h"
@@ -201,8 +201,7 @@ std::optional<QString> copyToPluginFolder(const QString& source, std::string& er
     }
     const QString target = folder + '/' + QFileInfo(source).fileName();
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(in.readAll()) != st.st_size ||
-        !out.commit()) {
+    if (!out.open(QIODevice::WriteOnly) || out.write(in.readAll()) != st.st_size || !out.commit()) {
         error = fromQString(out.errorString());
         return std::nullopt;
     }
@@ -221,10 +220,10 @@ bool InstallPluginFile(const std::string& path) {
         std::string error;
         auto copy = copyToPluginFolder(q(path), error);
         if (!copy) {
-            ErrorReport::report("InstallPluginFile", kErrPermissionDenied,
-                                "The plug-in " + path +
-                                    " lies in a shared temporary folder and was not copied: " +
-                                    error);
+            ErrorReport::report(
+                "InstallPluginFile", kErrPermissionDenied,
+                "The plug-in " + path +
+                    " lies in a shared temporary folder and was not copied: " + error);
             MsgBox("Failure loading control DLL", vbOKOnly);
             return false;
         }

@@ -53,8 +53,8 @@ void dlgChangePwd::cmdChange_Click() {
         MsgBox("Passwords do not match", vbCritical + vbOKOnly, "Password confirmation error");
         return;
     }
-    if (ChangePassword(txtOldPassword_->text().toStdString(),
-                       txtNewPassword_->text().toStdString(), section_)) {
+    if (ChangePassword(txtOldPassword_->text().toStdString(), txtNewPassword_->text().toStdString(),
+                       section_)) {
         accept();
         return;
     }

@@ -366,9 +366,10 @@ void AudioEditor::PlayCompleted() { lblStatus = "Play Completed"; }
 
 bool AudioEditor::saveDevice(const std::string& name) {
     if (name.empty()) {
-        MsgBox("The sound could not be saved: there is no private folder for the recording "
-               "file.",
-               vbExclamation, kTitle);
+        MsgBox(
+            "The sound could not be saved: there is no private folder for the recording "
+            "file.",
+            vbExclamation, kTitle);
         return false;
     }
     MMControl1.FileName(name);

@@ -92,8 +92,7 @@ QString moduleRefusal(const QString& path) {
         return QStringLiteral("the module is not a file: ") + canonical;
     if (!ownedByUsOrRoot(st))
         return QStringLiteral("the module belongs to another user: ") + canonical;
-    if (othersCanWrite(st))
-        return QStringLiteral("other users can write the module: ") + canonical;
+    if (othersCanWrite(st)) return QStringLiteral("other users can write the module: ") + canonical;
     bool ownFolder = true;
     for (std::filesystem::path dir = std::filesystem::path(file).parent_path();;
          dir = dir.parent_path()) {
@@ -112,8 +111,8 @@ QString moduleRefusal(const QString& path) {
 
 bool inSharedTemporaryFolder(const QString& path) {
     QString canonical = QFileInfo(path).canonicalFilePath();
-    std::filesystem::path p((canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical)
-                                .toStdString());
+    std::filesystem::path p(
+        (canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical).toStdString());
     for (std::filesystem::path dir = p.parent_path(); !dir.empty(); dir = dir.parent_path()) {
         struct stat st {};
         if (::stat(dir.c_str(), &st) == 0) {

@@ -6,8 +6,8 @@
 
 #include <QDir>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/Error.h"
@@ -81,88 +81,89 @@ TEST_P(ModuleFiles, RefusedWithAClearMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ModuleFiles,
-    ::testing::Values(
-        ModuleCase{"Missing",
-                   [](const fs::path& d) { return QString::fromStdString(d / "nyxGone.so"); },
-                   "no such file"},
-        ModuleCase{"NotAModule",
-                   [](const fs::path& d) {
-                       lumi::test::writeBytes(d / "nyxText.so", "not a library");
-                       return QString::fromStdString(d / "nyxText.so");
-                   },
-                   "nyxText.so"},
-        ModuleCase{"WorldWritableFile",
-                   [](const fs::path& d) {
-                       auto f = placeModule(d / "m");
-                       mode(f, fs::perms::all);
-                       return QString::fromStdString(f);
-                   },
-                   "other users can write the module:"},
-        ModuleCase{"GroupWritableFile",
-                   [](const fs::path& d) {
-                       auto f = placeModule(d / "m");
-                       mode(f, fs::perms::owner_all | fs::perms::group_write);
-                       return QString::fromStdString(f);
-                   },
-                   "other users can write the module:"},
-        ModuleCase{"WorldWritableFolder",
-                   [](const fs::path& d) {
-                       auto f = placeModule(d / "m");
-                       mode(d / "m", fs::perms::all);
-                       return QString::fromStdString(f);
-                   },
-                   "other users can write the module's folder"},
-        ModuleCase{"StickySharedOwnFolder",
-                   [](const fs::path& d) {
-                       auto f = placeModule(d / "m");
-                       mode(d / "m", fs::perms::all | fs::perms::sticky_bit);
-                       return QString::fromStdString(f);
-                   },
-                   "other users can write the module's folder"},
-        ModuleCase{"WorldWritableFolderAbove",
-                   [](const fs::path& d) {
-                       auto f = placeModule(d / "shared" / "m");
-                       mode(d / "shared", fs::perms::all);
-                       return QString::fromStdString(f);
-                   },
-                   "other users can write the module's folder"},
-        ModuleCase{"StickySharedFolderAboveLoads",
-                   [](const fs::path& d) {
-                       auto f = placeModule(d / "shared" / "m");
-                       mode(d / "shared", fs::perms::all | fs::perms::sticky_bit);
-                       return QString::fromStdString(f);
-                   },
-                   ""},
-        ModuleCase{"OwnedByAnotherUser",
-                   [](const fs::path& d) {
-                       auto f = placeModule(d / "m");
-                       EXPECT_EQ(::chown(f.c_str(), kNobody, kNobody), 0);
-                       return QString::fromStdString(f);
-                   },
-                   "the module belongs to another user"},
-        ModuleCase{"FolderOwnedByAnotherUser",
-                   [](const fs::path& d) {
-                       auto f = placeModule(d / "m");
-                       EXPECT_EQ(::chown((d / "m").c_str(), kNobody, kNobody), 0);
-                       return QString::fromStdString(f);
-                   },
-                   "the module's folder belongs to another user"},
-        ModuleCase{"LinkToAWorldWritableFile",
-                   [](const fs::path& d) {
-                       auto f = placeModule(d / "m");
-                       mode(f, fs::perms::all);
-                       fs::create_directories(d / "safe");
-                       fs::create_symlink(f, d / "safe" / "nyxEchoPlugin.so");
-                       return QString::fromStdString(d / "safe" / "nyxEchoPlugin.so");
-                   },
-                   "other users can write the module:"},
-        ModuleCase{"RelativePath",
-                   [](const fs::path& d) {
-                       placeModule(d / "m");
-                       QDir::setCurrent(QString::fromStdString(d));
-                       return QStringLiteral("m/nyxEchoPlugin.so");
-                   },
-                   "not a full path"}),
+    ::testing::Values(ModuleCase{"Missing",
+                                 [](const fs::path& d) {
+                                     return QString::fromStdString(d / "nyxGone.so");
+                                 },
+                                 "no such file"},
+                      ModuleCase{"NotAModule",
+                                 [](const fs::path& d) {
+                                     lumi::test::writeBytes(d / "nyxText.so", "not a library");
+                                     return QString::fromStdString(d / "nyxText.so");
+                                 },
+                                 "nyxText.so"},
+                      ModuleCase{"WorldWritableFile",
+                                 [](const fs::path& d) {
+                                     auto f = placeModule(d / "m");
+                                     mode(f, fs::perms::all);
+                                     return QString::fromStdString(f);
+                                 },
+                                 "other users can write the module:"},
+                      ModuleCase{"GroupWritableFile",
+                                 [](const fs::path& d) {
+                                     auto f = placeModule(d / "m");
+                                     mode(f, fs::perms::owner_all | fs::perms::group_write);
+                                     return QString::fromStdString(f);
+                                 },
+                                 "other users can write the module:"},
+                      ModuleCase{"WorldWritableFolder",
+                                 [](const fs::path& d) {
+                                     auto f = placeModule(d / "m");
+                                     mode(d / "m", fs::perms::all);
+                                     return QString::fromStdString(f);
+                                 },
+                                 "other users can write the module's folder"},
+                      ModuleCase{"StickySharedOwnFolder",
+                                 [](const fs::path& d) {
+                                     auto f = placeModule(d / "m");
+                                     mode(d / "m", fs::perms::all | fs::perms::sticky_bit);
+                                     return QString::fromStdString(f);
+                                 },
+                                 "other users can write the module's folder"},
+                      ModuleCase{"WorldWritableFolderAbove",
+                                 [](const fs::path& d) {
+                                     auto f = placeModule(d / "shared" / "m");
+                                     mode(d / "shared", fs::perms::all);
+                                     return QString::fromStdString(f);
+                                 },
+                                 "other users can write the module's folder"},
+                      ModuleCase{"StickySharedFolderAboveLoads",
+                                 [](const fs::path& d) {
+                                     auto f = placeModule(d / "shared" / "m");
+                                     mode(d / "shared", fs::perms::all | fs::perms::sticky_bit);
+                                     return QString::fromStdString(f);
+                                 },
+                                 ""},
+                      ModuleCase{"OwnedByAnotherUser",
+                                 [](const fs::path& d) {
+                                     auto f = placeModule(d / "m");
+                                     EXPECT_EQ(::chown(f.c_str(), kNobody, kNobody), 0);
+                                     return QString::fromStdString(f);
+                                 },
+                                 "the module belongs to another user"},
+                      ModuleCase{"FolderOwnedByAnotherUser",
+                                 [](const fs::path& d) {
+                                     auto f = placeModule(d / "m");
+                                     EXPECT_EQ(::chown((d / "m").c_str(), kNobody, kNobody), 0);
+                                     return QString::fromStdString(f);
+                                 },
+                                 "the module's folder belongs to another user"},
+                      ModuleCase{"LinkToAWorldWritableFile",
+                                 [](const fs::path& d) {
+                                     auto f = placeModule(d / "m");
+                                     mode(f, fs::perms::all);
+                                     fs::create_directories(d / "safe");
+                                     fs::create_symlink(f, d / "safe" / "nyxEchoPlugin.so");
+                                     return QString::fromStdString(d / "safe" / "nyxEchoPlugin.so");
+                                 },
+                                 "other users can write the module:"},
+                      ModuleCase{"RelativePath",
+                                 [](const fs::path& d) {
+                                     placeModule(d / "m");
+                                     QDir::setCurrent(QString::fromStdString(d));
+                                     return QStringLiteral("m/nyxEchoPlugin.so");
+                                 },
+                                 "not a full path"}),
     [](const auto& i) { return std::string(i.param.name); });
 
 // A module in the shared temporary folder is copied into the program folder

@@ -43,8 +43,8 @@ bool granted(const std::string& privileges, Privileges p) {
 
 }  // namespace
 
-LoginVerdict VerifyLogin(const std::string& userName, const std::string& password,
-                         bool mustBeAdmin, std::string* reason) {
+LoginVerdict VerifyLogin(const std::string& userName, const std::string& password, bool mustBeAdmin,
+                         std::string* reason) {
     std::string error;
     auto names = ReadUserNames(error);
     if (!names) {
@@ -67,9 +67,9 @@ LoginVerdict VerifyLogin(const std::string& userName, const std::string& passwor
         StoreResult r = hash.empty() ? StoreResult{false, "The password could not be hashed"}
                                      : StoreUserPassword(userName, hash, kEncHashed);
         if (!r)
-            ErrorReport::report("Login", kErrDeviceIO,
-                                "The password of \"" + userName +
-                                    "\" keeps its older stored form: " + r.error);
+            ErrorReport::report(
+                "Login", kErrDeviceIO,
+                "The password of \"" + userName + "\" keeps its older stored form: " + r.error);
     }
     return LoginVerdict::Accepted;
 }
@@ -100,7 +100,8 @@ LoginDecision DecideLogin(const LoginRequest& request, const LoginDialogRunner& 
     LoginDecision d;
     std::string error;
     if (!ReadUserNames(error)) {
-        if (request.showMessage) MsgBox(StoreUnreadableMessage(error), vbCritical + vbOKOnly, "Login");
+        if (request.showMessage)
+            MsgBox(StoreUnreadableMessage(error), vbCritical + vbOKOnly, "Login");
         return d;
     }
     if (request.mustBeAdmin) {

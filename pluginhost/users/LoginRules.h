@@ -23,8 +23,8 @@ enum class LoginVerdict { Accepted, InvalidUserName, InvalidPassword, StoreUnrea
 // reported and leaves the older form. With a store that was read and holds no
 // users: only "Administrator" with the default administrator password. A
 // store that cannot be read refuses everybody (StoreUnreadable, `reason` says why).
-LoginVerdict VerifyLogin(const std::string& userName, const std::string& password,
-                         bool mustBeAdmin, std::string* reason = nullptr);
+LoginVerdict VerifyLogin(const std::string& userName, const std::string& password, bool mustBeAdmin,
+                         std::string* reason = nullptr);
 
 // The message shown when the user store cannot be read.
 std::string StoreUnreadableMessage(const std::string& reason);

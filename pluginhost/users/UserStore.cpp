@@ -62,11 +62,12 @@ StoreResult checkLetterCase(const char* base, const std::string& name, const cha
         return failed(std::string("Invalid ") + kind + " name");
     std::vector<std::string> names;
     long rc = RegistryStore::instance().subkeys(HKEY_LOCAL_MACHINE, base, names);
-    if (rc != kRegOk && rc != kRegNotFound) return failed(storeError("The user store cannot be read"));
+    if (rc != kRegOk && rc != kRegNotFound)
+        return failed(storeError("The user store cannot be read"));
     for (const auto& n : names)
         if (n != name && iequals(n, name))
-            return failed(std::string("A ") + kind + " named \"" + n + "\" already exists; " + kind +
-                          " names must differ in more than letter case");
+            return failed(std::string("A ") + kind + " named \"" + n + "\" already exists; " +
+                          kind + " names must differ in more than letter case");
     return {};
 }
 
@@ -180,8 +181,9 @@ StoreResult SaveCurrentUser(const clsUsers& users) {
     if (size > 0) {
         v.emplace_back("Pwd", binaryValue(std::to_string(size) + users.Password()));
     } else {
-        std::string hash = size == kPwdSizeHashed ? users.Password()
-                                                  : hashTypedPassword(cp1252ToUtf8(users.Password()));
+        std::string hash = size == kPwdSizeHashed
+                               ? users.Password()
+                               : hashTypedPassword(cp1252ToUtf8(users.Password()));
         if (hash.empty()) return failed("The password could not be hashed");
         v.emplace_back("Pwd", binaryValue(hash));
     }
@@ -194,10 +196,10 @@ StoreResult SaveCurrentUser(const clsUsers& users) {
 StoreResult SaveCurrentGroup(const clsGroups& groups) {
     const std::string name = groups.GroupName();
     if (auto r = checkLetterCase(kGroupsKey, name, "group"); !r) return r;
-    return writeAll(kGroupsKey, name,
-                    {{"GroupName", textValue(name)},
-                     {"Privileges", textValue(BuildPrivilegeString(groups))}},
-                    true);
+    return writeAll(
+        kGroupsKey, name,
+        {{"GroupName", textValue(name)}, {"Privileges", textValue(BuildPrivilegeString(groups))}},
+        true);
 }
 
 StoreResult StoreUserPassword(const std::string& user, const std::string& pwd,
@@ -257,7 +259,8 @@ StoreResult LoadUserModel(clsUsers& users) {
 StoreResult LoadGroupModel(clsGroups& groups) {
     std::vector<std::string> names;
     long rc = RegistryStore::instance().subkeys(HKEY_LOCAL_MACHINE, kGroupsKey, names);
-    if (rc != kRegOk && rc != kRegNotFound) return failed(storeError("The user store cannot be read"));
+    if (rc != kRegOk && rc != kRegNotFound)
+        return failed(storeError("The user store cannot be read"));
     if (names.empty()) {
         groups.InsertGroup(kGuestGroup);
         for (int p = 1; p <= 10; ++p) groups.Privilege(static_cast<Privileges>(p), "True");

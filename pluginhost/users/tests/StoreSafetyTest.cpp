@@ -119,51 +119,71 @@ void cutTo(const fs::path& file, const std::string& whole, size_t size) {
     test::writeBytes(file, whole.substr(0, std::min(size, whole.size())));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StoreFiles,
-    ::testing::Values(
-        StoreCase{"Whole", [](const fs::path&, const std::string&) {}, kOut, kIn, false},
-        StoreCase{"Missing", [](const fs::path& f, const std::string&) { fs::remove(f); }, kIn, kOut,
-                  true},
-        StoreCase{"ReadWithoutUsers",
-                  [](const fs::path&, const std::string&) {
-                      (void)RegistryStore::instance().deleteKey(HKEY_LOCAL_MACHINE, kUsersKey);
-                  },
-                  kIn, kOut, true},
-        StoreCase{"EmptyFile",
-                  [](const fs::path& f, const std::string& w) { cutTo(f, w, 0); }, kNoStore, kNoStore, true},
-        StoreCase{"CutInTheHeader",
-                  [](const fs::path& f, const std::string& w) { cutTo(f, w, 10); }, kNoStore, kNoStore, true},
-        StoreCase{"CutAfterTheHeader",
-                  [](const fs::path& f, const std::string& w) { cutTo(f, w, 19); }, kNoStore, kNoStore, true},
-        StoreCase{"CutInTheMiddle",
-                  [](const fs::path& f, const std::string& w) { cutTo(f, w, w.size() / 2); }, kNoStore,
-                  kNoStore, true},
-        StoreCase{"CutBeforeTheCount",
-                  [](const fs::path& f, const std::string& w) {
-                      cutTo(f, w, w.rfind("END "));
-                  },
-                  kNoStore, kNoStore, true},
-        StoreCase{"LastByteMissing",
-                  [](const fs::path& f, const std::string& w) { cutTo(f, w, w.size() - 1); }, kNoStore,
-                  kNoStore, true},
-        StoreCase{"Garbage",
-                  [](const fs::path& f, const std::string&) {
-                      test::writeBytes(f, std::string(300, '\xA7'));
-                  },
-                  kNoStore, kNoStore, true},
-        StoreCase{"FolderInItsPlace",
-                  [](const fs::path& f, const std::string&) {
-                      fs::remove(f);
-                      fs::create_directory(f);
-                  },
-                  kNoStore, kNoStore, true},
-        StoreCase{"OwnedByAnotherUser",
-                  [](const fs::path& f, const std::string&) {
-                      ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0);  // nobody
-                  },
-                  kNoStore, kNoStore, true}),
-    [](const auto& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, StoreFiles,
+                         ::testing::Values(StoreCase{"Whole",
+                                                     [](const fs::path&, const std::string&) {},
+                                                     kOut, kIn, false},
+                                           StoreCase{"Missing",
+                                                     [](const fs::path& f, const std::string&) {
+                                                         fs::remove(f);
+                                                     },
+                                                     kIn, kOut, true},
+                                           StoreCase{"ReadWithoutUsers",
+                                                     [](const fs::path&, const std::string&) {
+                                                         (void)RegistryStore::instance().deleteKey(
+                                                             HKEY_LOCAL_MACHINE, kUsersKey);
+                                                     },
+                                                     kIn, kOut, true},
+                                           StoreCase{"EmptyFile",
+                                                     [](const fs::path& f, const std::string& w) {
+                                                         cutTo(f, w, 0);
+                                                     },
+                                                     kNoStore, kNoStore, true},
+                                           StoreCase{"CutInTheHeader",
+                                                     [](const fs::path& f, const std::string& w) {
+                                                         cutTo(f, w, 10);
+                                                     },
+                                                     kNoStore, kNoStore, true},
+                                           StoreCase{"CutAfterTheHeader",
+                                                     [](const fs::path& f, const std::string& w) {
+                                                         cutTo(f, w, 19);
+                                                     },
+                                                     kNoStore, kNoStore, true},
+                                           StoreCase{"CutInTheMiddle",
+                                                     [](const fs::path& f, const std::string& w) {
+                                                         cutTo(f, w, w.size() / 2);
+                                                     },
+                                                     kNoStore, kNoStore, true},
+                                           StoreCase{"CutBeforeTheCount",
+                                                     [](const fs::path& f, const std::string& w) {
+                                                         cutTo(f, w, w.rfind("END "));
+                                                     },
+                                                     kNoStore, kNoStore, true},
+                                           StoreCase{"LastByteMissing",
+                                                     [](const fs::path& f, const std::string& w) {
+                                                         cutTo(f, w, w.size() - 1);
+                                                     },
+                                                     kNoStore, kNoStore, true},
+                                           StoreCase{"Garbage",
+                                                     [](const fs::path& f, const std::string&) {
+                                                         test::writeBytes(f,
+                                                                          std::string(300, '\xA7'));
+                                                     },
+                                                     kNoStore, kNoStore, true},
+                                           StoreCase{
+                                               "FolderInItsPlace",
+                                               [](const fs::path& f, const std::string&) {
+                                                   fs::remove(f);
+                                                   fs::create_directory(f);
+                                               },
+                                               kNoStore, kNoStore, true},
+                                           StoreCase{"OwnedByAnotherUser",
+                                                     [](const fs::path& f, const std::string&) {
+                                                         ASSERT_EQ(::chown(f.c_str(), 65534, 65534),
+                                                                   0);  // nobody
+                                                     },
+                                                     kNoStore, kNoStore, true}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 // ---- typed passwords ----
 
