@@ -427,6 +427,7 @@ void FrameEditorState::selectFrameEntry(int index) {
 
 void FrameEditorState::FrameListClick(int listIndex) {
     if (listIndex < 0 || listIndex >= frameList_.ListCount()) return;
+    if (hooks.frameListChanged) hooks.frameListChanged();
     const int16_t n = toInt16(Val(frameList_.List(listIndex)));
     ShowFrame(n);
     killframe(listIndex + 1);

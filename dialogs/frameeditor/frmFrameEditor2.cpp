@@ -737,6 +737,19 @@ void frmFrameEditor2::lineOverflow(int index, const std::string& text, bool& add
     addFitting = false;
 }
 
+void frmFrameEditor2::ToggleLineScrolling() {
+    trappedVoid("frmFrameEditor2.ToggleLineScrolling", [&] {
+        nyxTextEntry* entry = line(state_.CurrentRow);
+        if (!entry || !state_.ToggleLineScrolling()) return;
+        auto& fi = state_.TheFrameInfo();
+        fi.CurrentLineNumber(state_.CurrentRow);
+        const bool scrolling = fi.Scrolling();
+        entry->Alignment(0);
+        entry->AutoLimitLength(!scrolling);
+        mnuPaintMode_->menuAction()->setVisible(!scrolling);
+    });
+}
+
 // ---- Activation and closing --------------------------------------------------------------------
 
 void frmFrameEditor2::activate() {

@@ -80,6 +80,9 @@ class frmFrameEditor2 : public QDialog {
     Q_INVOKABLE void ShowFrame(int FrameNum);
     Q_INVOKABLE void SaveCurrentFrameInfo();
 
+    // The "Scrolling" tool-bar command on the caret line.
+    void ToggleLineScrolling();
+
     void done(int r) override;
 
   protected:

@@ -267,6 +267,46 @@ TEST_F(FrameEditorStateTest, StartFrameBeyondThePlayfileOpensTheLastFrame) {
     EXPECT_EQ(playfile.FrameType(), 2);
 }
 
+TEST_F(FrameEditorStateTest, ScrollingLinesAreLimitedToThree) {
+    open(1);
+    for (int16_t row = 1; row <= 3; ++row) {
+        state->CurrentRow = row;
+        playfile.CurrentLineNumber(row);
+        EXPECT_TRUE(state->ToggleLineScrolling());
+    }
+    EXPECT_EQ(playfile.HowManyScrollingLinesInThisFrame(), 3);
+    EXPECT_TRUE(boxes->shown().empty());
+    state->CurrentRow = 4;
+    playfile.CurrentLineNumber(4);
+    EXPECT_FALSE(state->ToggleLineScrolling());
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->shown()[0].title, "Scrolling Line Limit Error");
+    EXPECT_EQ(boxes->shown()[0].prompt,
+              "You may not have more than three scrolling lines in one frame!");
+    // Switching a line off is never refused.
+    state->CurrentRow = 2;
+    playfile.CurrentLineNumber(2);
+    EXPECT_TRUE(state->ToggleLineScrolling());
+    EXPECT_EQ(playfile.HowManyScrollingLinesInThisFrame(), 2);
+    EXPECT_EQ(boxes->shown().size(), 1u);
+}
+
+TEST_F(FrameEditorStateTest, ScrollingLineInAnOddFontIsWarnedAbout) {
+    const auto fonts = test::makeTempDir("fonts");
+    test::writeBytes(fonts / "Twelve.CFF", test::customFontBytes(8, 12));
+    open(1);
+    state->clsCustomFonts().AddFile((fonts / "Twelve.CFF").string());
+    state->SetLineFont(2, 12, (fonts / "Twelve.CFF").string());
+    state->CurrentRow = 2;
+    playfile.CurrentLineNumber(2);
+    EXPECT_TRUE(state->ToggleLineScrolling());
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->shown()[0].title, "Custom Fonts Warning");
+    EXPECT_EQ(boxes->shown()[0].prompt,
+              "Scroll on line 2 will not scroll on proper line due to different Font Sizes\r\n"
+              "Please choose a compatible font (font with same height or multiple)");
+}
+
 TEST_F(FrameEditorStateTest, StoredMagnificationIsUsedAsItIs) {
     for (const char* stored : {"3", "4", "1"}) {
         SetRegValue("Lumicue3", "FrameEditor", "MagType", stored);

@@ -214,7 +214,8 @@ TEST_F(FrameEditorWindow, Screenshots) {
     focus(w.line(3));
     QTest::keyClicks(w.line(3), "Third");
     if (dir) w.grab().save(QString::fromLocal8Bit(dir) + "/frameeditor-3lines.png");
-    w.ShowFrame(1);
+    w.findChild<QListWidget*>("lstFrameBox")->setCurrentRow(0);
+    EXPECT_EQ(w.state().TheFrameInfo().CurrentFrame(), 1);
     focus(w.line(2));
     boxes->answer(vbYes);
     QTest::keyClicks(w.line(2), "A scrolling line longer than the display");
