@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/qt/QtText.h"
 #include "transmission/control/classrCellCmdsTransRoutines.h"
 #include "transmission/control/classrCounterCmdTransRoutines.h"
 #include "transmission/control/classrDefaultMsgTransRoutines.h"
@@ -249,5 +250,3 @@ class nyxDispTrans : public QObject {
 };
 
 }  // namespace lumi
-
-Q_DECLARE_METATYPE(std::string)
