@@ -30,7 +30,8 @@ class FrameInfoObject : public QObject {
     Q_PROPERTY(std::string AudioFile READ AudioFile WRITE AudioFile)
     Q_PROPERTY(bool FastScroll READ FastScroll WRITE FastScroll)
     Q_PROPERTY(int16_t RowHeightForGrid READ RowHeightForGrid WRITE RowHeightForGrid)
-    Q_PROPERTY(int16_t TotalDisplayFramesUsedForThisFrame READ TotalDisplayFramesUsedForThisFrame WRITE TotalDisplayFramesUsedForThisFrame)
+    Q_PROPERTY(int16_t TotalDisplayFramesUsedForThisFrame READ TotalDisplayFramesUsedForThisFrame
+                   WRITE TotalDisplayFramesUsedForThisFrame)
     Q_PROPERTY(int16_t PictureFileType READ PictureFileType WRITE PictureFileType)
     Q_PROPERTY(int16_t PictureFileDisplay READ PictureFileDisplay WRITE PictureFileDisplay)
     Q_PROPERTY(std::string FrameName READ FrameName WRITE FrameName)
@@ -95,8 +96,12 @@ class FrameInfoObject : public QObject {
     void FastScroll(bool v) { p_->FastScroll(v); }
     int16_t RowHeightForGrid() const { return p_->RowHeightForGrid(); }
     void RowHeightForGrid(int16_t v) { p_->RowHeightForGrid(v); }
-    int16_t TotalDisplayFramesUsedForThisFrame() const { return p_->TotalDisplayFramesUsedForThisFrame(); }
-    void TotalDisplayFramesUsedForThisFrame(int16_t v) { p_->TotalDisplayFramesUsedForThisFrame(v); }
+    int16_t TotalDisplayFramesUsedForThisFrame() const {
+        return p_->TotalDisplayFramesUsedForThisFrame();
+    }
+    void TotalDisplayFramesUsedForThisFrame(int16_t v) {
+        p_->TotalDisplayFramesUsedForThisFrame(v);
+    }
     int16_t PictureFileType() const { return p_->PictureFileType(); }
     void PictureFileType(int16_t v) { p_->PictureFileType(v); }
     int16_t PictureFileDisplay() const { return p_->PictureFileDisplay(); }
@@ -180,7 +185,9 @@ class FrameInfoObject : public QObject {
     Q_INVOKABLE int32_t WhatsTheTotalOfAllDelaysForThisFile() const {
         return p_->WhatsTheTotalOfAllDelaysForThisFile();
     }
-    Q_INVOKABLE int16_t HowManyUsedFramesAreThere() const { return p_->HowManyUsedFramesAreThere(); }
+    Q_INVOKABLE int16_t HowManyUsedFramesAreThere() const {
+        return p_->HowManyUsedFramesAreThere();
+    }
     Q_INVOKABLE bool IsThereAPreviousClone(int16_t frame) const {
         return p_->IsThereAPreviousClone(frame);
     }
@@ -191,7 +198,9 @@ class FrameInfoObject : public QObject {
     Q_INVOKABLE int16_t HowManyGraphicTextFramesAreThere() const {
         return p_->HowManyGraphicTextFramesAreThere();
     }
-    Q_INVOKABLE int16_t HowManyTextFramesAreThere() const { return p_->HowManyTextFramesAreThere(); }
+    Q_INVOKABLE int16_t HowManyTextFramesAreThere() const {
+        return p_->HowManyTextFramesAreThere();
+    }
     Q_INVOKABLE int16_t HowManyCommandFileFramesAreThere() const {
         return p_->HowManyCommandFileFramesAreThere();
     }

@@ -1,9 +1,9 @@
-// The component module of the VornexEventLogger library: creates "VornexEventLogger.EventLogger" by ProgID
-// or class identifier for hosts that bind late.
+// The component module of the VornexEventLogger library: creates "VornexEventLogger.EventLogger" by
+// ProgID or class identifier for hosts that bind late.
 #include <QObject>
 
-#include "platform/com/ComModule.h"
 #include "controls/VornexEventLogger/EventLogger.h"
+#include "platform/com/ComModule.h"
 
 class VornexEventLoggerModule : public QObject, public lumi::com::ModuleClasses {
     Q_OBJECT
@@ -12,9 +12,8 @@ class VornexEventLoggerModule : public QObject, public lumi::com::ModuleClasses 
 
   public:
     VornexEventLoggerModule()
-        : ModuleClasses("VornexEventLogger",
-                        {
-               {"EventLogger", [] { return new lumi::EventLogger; }, lumi::EventLogger::ClassID}}) {}
+        : ModuleClasses("VornexEventLogger", {{"EventLogger", [] { return new lumi::EventLogger; },
+                                               lumi::EventLogger::ClassID}}) {}
 };
 
 #include "VornexEventLoggerModule.moc"

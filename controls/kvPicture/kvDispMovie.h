@@ -54,7 +54,9 @@ class kvDispMovie : public QWidget {
     int16_t DispHeight() const { return dispHeight_; }
     int16_t DispType() const { return dispType_; }
     Q_INVOKABLE void SetDisplayInformation(int16_t iSignType, int16_t iWidth, int16_t iHeight);
-    Q_INVOKABLE int16_t MMTotalFrames() const { return player_.bLoaded ? player_.GetTotalFrames() : 0; }
+    Q_INVOKABLE int16_t MMTotalFrames() const {
+        return player_.bLoaded ? player_.GetTotalFrames() : 0;
+    }
     Q_INVOKABLE bool MMIsPlaying() const { return player_.IsPlaying(); }
     Q_INVOKABLE bool IsFileLoaded(const std::string& sFilename) const {
         return player_.bLoaded && sFilename == player_.sMovieFileName;

@@ -33,7 +33,9 @@ class kvDispPic : public QWidget {
 
     DispPicEngine& engine() { return engine_; }
 
-    Q_INVOKABLE bool LoadPicture(const std::string& sFilename) { return engine_.LoadPicture(sFilename); }
+    Q_INVOKABLE bool LoadPicture(const std::string& sFilename) {
+        return engine_.LoadPicture(sFilename);
+    }
     Q_INVOKABLE bool ShowPicture(const std::string& sKeyName, bool Repaint = true) {
         return engine_.ShowPicture(sKeyName, Repaint);
     }

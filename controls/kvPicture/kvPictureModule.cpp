@@ -1,10 +1,10 @@
-// The component module of the kvPicture library: creates "kvPicture.kvDispPic", "kvPicture.kvDispMovie" by ProgID
-// or class identifier for hosts that bind late.
+// The component module of the kvPicture library: creates "kvPicture.kvDispPic",
+// "kvPicture.kvDispMovie" by ProgID or class identifier for hosts that bind late.
 #include <QObject>
 
-#include "platform/com/ComModule.h"
 #include "controls/kvPicture/kvDispMovie.h"
 #include "controls/kvPicture/kvDispPic.h"
+#include "platform/com/ComModule.h"
 
 class kvPictureModule : public QObject, public lumi::com::ModuleClasses {
     Q_OBJECT
@@ -13,10 +13,11 @@ class kvPictureModule : public QObject, public lumi::com::ModuleClasses {
 
   public:
     kvPictureModule()
-        : ModuleClasses("kvPicture",
-                        {
-               {"kvDispPic", [] { return new lumi::kvDispPic; }, lumi::kvDispPic::ClassID},
-               {"kvDispMovie", [] { return new lumi::kvDispMovie; }, lumi::kvDispMovie::ClassID}}) {}
+        : ModuleClasses(
+              "kvPicture",
+              {{"kvDispPic", [] { return new lumi::kvDispPic; }, lumi::kvDispPic::ClassID},
+               {"kvDispMovie", [] { return new lumi::kvDispMovie; }, lumi::kvDispMovie::ClassID}}) {
+    }
 };
 
 #include "kvPictureModule.moc"

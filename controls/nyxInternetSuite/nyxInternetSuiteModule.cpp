@@ -1,13 +1,15 @@
-// The component module of the nyxInternetSuite library: creates "nyxInternetSuite.nyxIPBox", "nyxInternetSuite.nyxPhoneNumber", "nyxInternetSuite.nyxSimplePhone", "nyxInternetSuite.nyxTAPIPNumber", "nyxInternetSuite.nyxTimeAdjust" by ProgID
-// or class identifier for hosts that bind late.
+// The component module of the nyxInternetSuite library: creates "nyxInternetSuite.nyxIPBox",
+// "nyxInternetSuite.nyxPhoneNumber", "nyxInternetSuite.nyxSimplePhone",
+// "nyxInternetSuite.nyxTAPIPNumber", "nyxInternetSuite.nyxTimeAdjust" by ProgID or class identifier
+// for hosts that bind late.
 #include <QObject>
 
-#include "platform/com/ComModule.h"
 #include "controls/nyxInternetSuite/nyxIPBox.h"
 #include "controls/nyxInternetSuite/nyxPhoneNumber.h"
 #include "controls/nyxInternetSuite/nyxSimplePhone.h"
 #include "controls/nyxInternetSuite/nyxTAPIPNumber.h"
 #include "controls/nyxInternetSuite/nyxTimeAdjust.h"
+#include "platform/com/ComModule.h"
 
 class nyxInternetSuiteModule : public QObject, public lumi::com::ModuleClasses {
     Q_OBJECT
@@ -17,12 +19,15 @@ class nyxInternetSuiteModule : public QObject, public lumi::com::ModuleClasses {
   public:
     nyxInternetSuiteModule()
         : ModuleClasses("nyxInternetSuite",
-                        {
-               {"nyxIPBox", [] { return new lumi::nyxIPBox; }, lumi::nyxIPBox::ClassID},
-               {"nyxPhoneNumber", [] { return new lumi::nyxPhoneNumber; }, lumi::nyxPhoneNumber::ClassID},
-               {"nyxSimplePhone", [] { return new lumi::nyxSimplePhone; }, lumi::nyxSimplePhone::ClassID},
-               {"nyxTAPIPNumber", [] { return new lumi::nyxTAPIPNumber; }, lumi::nyxTAPIPNumber::ClassID},
-               {"nyxTimeAdjust", [] { return new lumi::nyxTimeAdjust; }, lumi::nyxTimeAdjust::ClassID}}) {}
+                        {{"nyxIPBox", [] { return new lumi::nyxIPBox; }, lumi::nyxIPBox::ClassID},
+                         {"nyxPhoneNumber", [] { return new lumi::nyxPhoneNumber; },
+                          lumi::nyxPhoneNumber::ClassID},
+                         {"nyxSimplePhone", [] { return new lumi::nyxSimplePhone; },
+                          lumi::nyxSimplePhone::ClassID},
+                         {"nyxTAPIPNumber", [] { return new lumi::nyxTAPIPNumber; },
+                          lumi::nyxTAPIPNumber::ClassID},
+                         {"nyxTimeAdjust", [] { return new lumi::nyxTimeAdjust; },
+                          lumi::nyxTimeAdjust::ClassID}}) {}
 };
 
 #include "nyxInternetSuiteModule.moc"

@@ -39,13 +39,15 @@ class nyxLANBoxFinder2 : public QWidget {
     // Sweeps BaseIP.iStartnum .. BaseIP.iStopNum. An empty base is this
     // computer's (MyBaseAddress); the base is completed to three parts and
     // handed back. Returns when the sweep has ended.
-    Q_INVOKABLE void FindLANBoxes(std::string& BaseIP, int16_t iStartnum = 0, int16_t iStopNum = 255);
+    Q_INVOKABLE void FindLANBoxes(std::string& BaseIP, int16_t iStartnum = 0,
+                                  int16_t iStopNum = 255);
     void FindLANBoxes() {
         std::string base;
         FindLANBoxes(base);
     }
     // The same, returning at once; false when a search is running.
-    Q_INVOKABLE bool BeginFindLANBoxes(std::string& BaseIP, int16_t iStartnum = 0, int16_t iStopNum = 255);
+    Q_INVOKABLE bool BeginFindLANBoxes(std::string& BaseIP, int16_t iStartnum = 0,
+                                       int16_t iStopNum = 255);
     bool Searching() const { return prober_.running(); }
 
     // The shared address list; nothing is ever added to it.

@@ -1,9 +1,9 @@
-// The component module of the nyxMarquee4 library: creates "nyxMarquee4.nyxMarqueeControl" by ProgID
-// or class identifier for hosts that bind late.
+// The component module of the nyxMarquee4 library: creates "nyxMarquee4.nyxMarqueeControl" by
+// ProgID or class identifier for hosts that bind late.
 #include <QObject>
 
-#include "platform/com/ComModule.h"
 #include "controls/nyxMarquee4/nyxMarqueeControl.h"
+#include "platform/com/ComModule.h"
 
 class nyxMarquee4Module : public QObject, public lumi::com::ModuleClasses {
     Q_OBJECT
@@ -13,8 +13,8 @@ class nyxMarquee4Module : public QObject, public lumi::com::ModuleClasses {
   public:
     nyxMarquee4Module()
         : ModuleClasses("nyxMarquee4",
-                        {
-               {"nyxMarqueeControl", [] { return new lumi::nyxMarqueeControl; }, lumi::nyxMarqueeControl::ClassID}}) {}
+                        {{"nyxMarqueeControl", [] { return new lumi::nyxMarqueeControl; },
+                          lumi::nyxMarqueeControl::ClassID}}) {}
 };
 
 #include "nyxMarquee4Module.moc"

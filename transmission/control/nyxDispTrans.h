@@ -196,14 +196,16 @@ class nyxDispTrans : public QObject {
     classDIR_FILE GetDisplayDirInfo(const std::string& sFileName);
     // Reads the display's file into sDestFileName, which is replaced only
     // when the whole file arrived. Refused towards the PC display player.
-    Q_INVOKABLE bool GetFileFromSignByFileName(const std::string& sFileName, const std::string& sDestFileName);
+    Q_INVOKABLE bool GetFileFromSignByFileName(const std::string& sFileName,
+                                               const std::string& sDestFileName);
     bool TransferFileToDisplay(const std::string& sFileName, FileTime CustomFileTime = {},
                                bool bAssync = false);
     Q_INVOKABLE bool SetSerialNumber(std::string& strSerialNum);
     Q_INVOKABLE std::string GetSerialNumber();
     Q_INVOKABLE bool SetDisplayName(std::string& strDisplayName);
     Q_INVOKABLE std::string GetDisplayName();
-    Q_INVOKABLE bool TransmitRZ4Firmware(const std::string& sFileName, const std::string& sLoaderFile);
+    Q_INVOKABLE bool TransmitRZ4Firmware(const std::string& sFileName,
+                                         const std::string& sLoaderFile);
 
     // The clock record SetDisplayToCurrentTime sends: now plus the hours.
     static classDIAG_STIME CurrentTimeRecord(std::int16_t iTimeAdjust);
