@@ -718,6 +718,9 @@ bool FrameEditorState::LineOverflow(int index) {
                 "The text you are trying to enter will not fit on this line.\r\n Would you like "
                 "to make this line scrolling so your text will fit?",
                 vbYesNoCancel | vbInformation | vbDefaultButton3, "Line Limit Error");
+            // Nobody can answer a box without a screen: asking again would never end.
+            if (answer != vbYes && dynamic_cast<HeadlessMessageBoxes*>(&messageBoxHandler()))
+                answer = vbNo;
         } while (answer != vbYes && answer != vbNo);
         if (answer == vbYes) {
             CurrentRow = static_cast<int16_t>(index);

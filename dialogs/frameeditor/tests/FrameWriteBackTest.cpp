@@ -307,6 +307,83 @@ TEST_F(FrameEditorStateTest, ScrollingLineInAnOddFontIsWarnedAbout) {
               "Please choose a compatible font (font with same height or multiple)");
 }
 
+TEST_F(FrameEditorStateTest, OverflowQuestionRepeatsUntilYesOrNo) {
+    open(1);
+    boxes->answer(vbCancel);
+    boxes->answer(vbCancel);
+    boxes->answer(vbYes);
+    playfile.CurrentLineNumber(2);
+    playfile.Blinking(true);
+    EXPECT_TRUE(state->LineOverflow(2));
+    EXPECT_EQ(boxes->shown().size(), 3u);
+    EXPECT_EQ(boxes->shown()[0].style, vbYesNoCancel | vbInformation | vbDefaultButton3);
+    EXPECT_EQ(state->CurrentRow, 2);
+    playfile.CurrentLineNumber(2);
+    EXPECT_TRUE(playfile.Scrolling());
+    EXPECT_FALSE(playfile.Blinking());
+    // A scrolling line is not asked about.
+    EXPECT_FALSE(state->LineOverflow(2));
+    EXPECT_EQ(boxes->shown().size(), 3u);
+    // Without a screen the question is asked once and counts as No.
+    setMessageBoxHandler(std::make_shared<HeadlessMessageBoxes>());
+    playfile.CurrentLineNumber(3);
+    EXPECT_FALSE(state->LineOverflow(3));
+    EXPECT_FALSE(playfile.Scrolling());
+}
+
+TEST_F(FrameEditorStateTest, LineKeysRouteAndUndo) {
+    open(1);  // four lines on a display 32 dots high
+    ASSERT_EQ(state->view().lines.size(), 4u);
+    struct Move {
+        int line;
+        int16_t key;
+        int target;
+    };
+    for (const Move& m : {Move{1, 38, 0}, Move{2, 38, 1}, Move{2, 40, 3}, Move{3, 13, 4},
+                          Move{4, 13, 0}, Move{4, 40, 0}, Move{2, 65, 0}}) {
+        int16_t down = m.key;
+        int undoLine = -1;
+        std::string undoText;
+        state->LineKeyDown(m.line, down, 0, "", undoLine, undoText);
+        EXPECT_EQ(down, m.key == 65 ? 65 : 0) << m.line << "/" << m.key;
+        int16_t up = m.key;
+        EXPECT_EQ(state->LineKeyUp(m.line, up), m.target) << m.line << "/" << m.key;
+    }
+    int16_t enter = 13, ctrlM = 13, letter = 'a';
+    state->LineKeyPress(1, enter);
+    EXPECT_EQ(enter, 0);
+    int undoLine = 0;
+    std::string undoText;
+    int16_t ctrl = 17;
+    state->LineKeyDown(1, ctrl, 2, "", undoLine, undoText);
+    state->LineKeyPress(1, ctrlM);
+    EXPECT_EQ(ctrlM, 13);
+    state->LineKeyPress(1, letter);
+    EXPECT_EQ(letter, 'a');
+    // Snapshots: Delete and Backspace only; Ctrl+Z restores the last first.
+    for (auto [key, text] : {std::pair<int16_t, const char*>{46, "World"}, {8, "orld"}}) {
+        int16_t k = key;
+        state->LineKeyDown(2, k, 0, text, undoLine, undoText);
+    }
+    EXPECT_EQ(state->undoDepth(), 2u);
+    int16_t z = 90;
+    state->LineKeyDown(2, z, 0, "", undoLine, undoText);  // Ctrl still held from above
+    EXPECT_EQ(undoLine, 2);
+    EXPECT_EQ(undoText, "orld");
+    int16_t release = 90;
+    (void)state->LineKeyUp(2, release);
+    z = 90;
+    state->LineKeyDown(2, z, 0, "", undoLine, undoText);  // Z without Ctrl
+    EXPECT_EQ(undoLine, 0);
+    z = 90;
+    state->LineKeyDown(2, z, 2, "", undoLine, undoText);
+    EXPECT_EQ(undoText, "World");
+    z = 90;
+    state->LineKeyDown(2, z, 2, "", undoLine, undoText);  // nothing left
+    EXPECT_EQ(undoLine, 0);
+    EXPECT_EQ(state->undoDepth(), 0u);
+}
+
 TEST_F(FrameEditorStateTest, StoredMagnificationIsUsedAsItIs) {
     for (const char* stored : {"3", "4", "1"}) {
         SetRegValue("Lumicue3", "FrameEditor", "MagType", stored);
