@@ -82,6 +82,7 @@ class nyxIPBox : public QWidget {
     QFont font_;
     bool borderStyle_ = true;
     std::string remembered_;
+    int autoMovedTo_ = -1;  // the field the caret last moved to by itself
 };
 
 }  // namespace lumi

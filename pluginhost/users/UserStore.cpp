@@ -128,7 +128,10 @@ void SaveCurrentUser(const clsUsers& users) {
     if (name.empty()) return;
     WriteUserString(name, "FullName", users.FullName());
     const int16_t size = users.PwdSize();
-    if (size > 0) {
+    // An old digest keeps its form, also one whose length digits read 0.
+    const std::string& pwd = users.Password();
+    const bool oldDigest = size > 0 || (size == 0 && pwd.size() == 9 && pwd[4] == '-');
+    if (oldDigest) {
         WriteUserBinary(name, "Pwd", std::to_string(size) + users.Password());
     } else {
         std::string hash =
@@ -137,7 +140,7 @@ void SaveCurrentUser(const clsUsers& users) {
     }
     WriteUserString(name, "Type", std::to_string(users.UserType()));
     WriteUserString(name, "Group", users.Group());
-    if (size <= 0) WriteUserString(name, "EncType", kEncHashed);
+    if (!oldDigest) WriteUserString(name, "EncType", kEncHashed);
 }
 
 void SaveCurrentGroup(const clsGroups& groups) {
@@ -175,8 +178,9 @@ void LoadUserModel(clsUsers& users) {
             size_t cut = pwd.size() > 9 ? pwd.size() - 9 : 0;
             double length = Val(pwd.substr(0, cut));
             users.Password(pwd.substr(cut));
-            users.PwdSize(length >= 1 && length < 32767 ? static_cast<int16_t>(length)
-                                                        : int16_t{1});
+            // The length digits as they stand (none read as 0).
+            users.PwdSize(length >= 0 && length <= 32767 ? static_cast<int16_t>(length)
+                                                         : int16_t{0});
         }
         users.UserType(
             static_cast<int32_t>(roundHalfEven(Val(ReadUserValue(name, "Type", "String")))));
