@@ -26,10 +26,20 @@ inline void resetWizardState() {
                             "DisplayDataFile");
     (void)store.deleteValue(HKEY_LOCAL_MACHINE, "Software\\Vornex\\LumicueLite\\Database",
                             "AdminLocation");
+    (void)store.deleteKey(HKEY_CURRENT_USER,
+                          "Software\\VB and VBA Program Settings\\Lumicue3\\RememberMe");
 }
 
 inline void writeDisplayFileBytes(const std::string& bytes) {
     std::ofstream(displayFile(), std::ios::binary) << bytes;
+}
+
+// True when the wizard's window place is stored.
+inline bool placeStored() {
+    RegValue v;
+    return RegistryStore::instance().getValue(
+               HKEY_CURRENT_USER, "Software\\VB and VBA Program Settings\\Lumicue3\\RememberMe",
+               "dlgDisplayWizard_LocTop", v) == kRegOk;
 }
 
 inline std::string wizardAnswer(const std::string& name) {
