@@ -359,6 +359,38 @@ INSTANTIATE_TEST_SUITE_P(Engines, WizardScheduler,
                              return info.param == Engine::SQLite ? "SQLite" : "PostgreSQL";
                          });
 
+TEST_F(WizardWindow, SchedulerRowCarriesTheStoredName) {
+    const std::string location = (lumi::test::makeTempDir("wizarddb") / "admin.db").string();
+    SetRegValue("LumicueLite", "Database", "AdminLocation", location);
+    ScopedScriptedMessageBoxes boxes;
+    auto w = walkManualPath("12");
+    child<QCheckBox>(*w, "chkPCScheduler")->click();
+    child<QPushButton>(*w, "cmdFinish")->click();
+    EXPECT_TRUE(boxes->shown().empty());
+    SchedulerDatabase db;
+    ASSERT_TRUE(db.open(location).ok());
+    auto rows = db.displays();
+    ASSERT_TRUE(rows.ok());
+    ASSERT_EQ(rows->size(), 1u);
+    EXPECT_EQ(rows->front().displayId, "12#");
+    EXPECT_EQ(GetRegValue("LumicueLite", "RecentDisplay", "LastOpened", ""), "12");
+}
+
+TEST_F(WizardWindow, WrapperReportsCancel) {
+    clsFrm_Disp_Wiz wrapper;
+    QTimer::singleShot(0, [] {
+        QWidget* w = QApplication::activeModalWidget();
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(w->findChild<QPushButton*>("cmdCancelButton"), nullptr);
+        w->findChild<QPushButton*>("cmdCancelButton")->click();
+    });
+    wrapper.Show(1);
+    EXPECT_TRUE(wrapper.IsCancelled());
+    wrapper.Show(0);  // usable only modally: shown and closed at once
+    EXPECT_FALSE(wrapper.IsCancelled());
+    EXPECT_FALSE(fs::exists(wizard::test::displayFile()));
+}
+
 TEST_F(WizardWindow, SchedulerThatDoesNotOpenShowsItsText) {
     SetRegValue("LumicueLite", "Database", "AdminLocation",
                 "postgresql://nobody@127.0.0.1:1/none?connect_timeout=1");
