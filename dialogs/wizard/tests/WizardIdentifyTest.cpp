@@ -214,6 +214,14 @@ class AgainstScriptedDisplay : public ::testing::Test {
                         Answer::echo(statsReply(panel, 160, 32, softEnabled)),
                         Answer::echo(typeReply(80, board))});
     }
+    // The wizard on the identification page, searching over the terminal.
+    static void searchOnTheTerminal(dlgDisplayWizard& w) {
+        w.show();
+        w.fields().link(Link::Direct);
+        w.sync();
+        w.ShowFrame(16);
+        w.findChild<QPushButton*>("cmdBeginSearch")->click();
+    }
     std::vector<int> functions() const {
         std::vector<int> out;
         for (const auto& f : display.frames()) out.push_back(static_cast<std::uint8_t>(f.body[6]));
@@ -242,11 +250,7 @@ TEST_F(AgainstScriptedDisplay, SoftSwitchBoardWithSwitchesOnGoesToFinish) {
     script(8, 16, 'Z', 1);
     ScopedScriptedMessageBoxes boxes;
     dlgDisplayWizard w({peer.devicePath()}, nullptr);
-    w.show();
-    w.fields().link(Link::Direct);
-    w.sync();
-    w.ShowFrame(16);
-    w.findChild<QPushButton*>("cmdBeginSearch")->click();
+    searchOnTheTerminal(w);
     EXPECT_EQ(w.currentPage(), 17);
     EXPECT_TRUE(w.fields().kept.isSoftSwitchBoard);
     EXPECT_TRUE(w.fields().kept.softSwitchesEnabled);
@@ -261,11 +265,7 @@ TEST_F(AgainstScriptedDisplay, SoftSwitchBoardWithSwitchesOffGetsItsSize) {
     script(8, 16, 'Z', 0);
     ScopedScriptedMessageBoxes boxes;
     dlgDisplayWizard w({peer.devicePath()}, nullptr);
-    w.show();
-    w.fields().link(Link::Direct);
-    w.sync();
-    w.ShowFrame(16);
-    w.findChild<QPushButton*>("cmdBeginSearch")->click();
+    searchOnTheTerminal(w);
     ASSERT_EQ(w.currentPage(), 18);
     EXPECT_EQ(w.fields().z2Width, "160");
     EXPECT_EQ(w.fields().z2Height, "32");
