@@ -1,7 +1,9 @@
 #include "dialogs/wizard/NewDisplayBuilder.h"
 
+#include "core/controldata/ControlInterfaces.h"
 #include "core/displays/DisplayDatabaseClass.h"
 #include "dialogs/info/modSign.h"
+#include "dialogs/shared/ControlFunction.h"
 #include "dialogs/shared/modSignCodes.h"
 #include "dialogs/shared/modSignType.h"
 #include "platform/Numbers.h"
@@ -60,11 +62,9 @@ bool NewDisplayBuilder::SetUpInfoWithSTATS(WizardFields& f, const classDIAG_STAT
 }
 
 std::string NewDisplayBuilder::displayIds(const WizardFields& f) {
-    const int index = f.displayIdIndex();
-    if (index != 0) return std::to_string(index);
-    std::string joined;
-    for (const std::string& id : f.multipleIds) joined += (joined.empty() ? "" : ",") + id;
-    return joined;
+    ListBoxData list;
+    for (const std::string& id : f.multipleIds) list.AddItem(id);
+    return PutIDInfoIntoString(list, static_cast<std::int16_t>(f.displayIdIndex()));
 }
 
 void NewDisplayBuilder::fillRecord(DisplayDatabaseClass& db, WizardFields& f) {

@@ -26,6 +26,8 @@
 #include "controls/nyxInternetSuite/nyxIPBox.h"
 #include "controls/nyxInternetSuite/nyxSimplePhone.h"
 #include "controls/nyxLantronixControls2/nyxLANBoxFinder2.h"
+#include "core/controldata/ControlInterfaces.h"
+#include "dialogs/shared/ControlFunction.h"
 #include "dialogs/shared/modRememberPos.h"
 #include "dialogs/shared/modSignCodes.h"
 #include "dialogs/wizard/DisplayProber.h"
@@ -287,8 +289,13 @@ void dlgDisplayWizard::build() {
         auto* multiple = new QPushButton("Multiple ID's", f);
         multiple->setObjectName("cmdMultipleIDS");
         multiple->setAutoDefault(false);
-        connect(multiple, &QPushButton::clicked, this,
-                [this] { trappedVoid("cmdMultipleIDS_Click", [&] { cmdMultipleIDS_Click(); }); });
+        connect(multiple, &QPushButton::clicked, this, [this] {
+            trappedVoid("cmdMultipleIDS_Click", [&] {
+                takeControlTexts();
+                cmdMultipleIDS_Click();
+                sync();
+            });
+        });
         g->addWidget(multiple, 1, 1);
         lstMultipleIDS_ = new QListWidget(f);
         lstMultipleIDS_->setObjectName("lstMultipleIDS");
@@ -650,6 +657,7 @@ void dlgDisplayWizard::wire() {
     auto onUser = [this](auto* sender, auto signal, auto body) {
         connect(sender, signal, this, [this, body](auto... args) {
             trappedVoid("dlgDisplayWizard", [&] {
+                takeControlTexts();  // what was typed into the address and phone boxes
                 body(args...);
                 sync();
             });
@@ -715,9 +723,8 @@ void dlgDisplayWizard::wire() {
         onUser(dtStop_[static_cast<std::size_t>(k)], &QDateTimeEdit::dateTimeChanged,
                [this, k](const QDateTime& t) { fields_.stop(k, t); });
     }
-    onUser(lstIPMAC_, &QTreeWidget::itemClicked, [this](QTreeWidgetItem* item, int) {
-        nyxIPBox_->SetIPAddress(fromQString(item->text(0)));
-    });
+    onUser(lstIPMAC_, &QTreeWidget::itemClicked,
+           [this](QTreeWidgetItem* item, int) { fields_.ipAddress = fromQString(item->text(0)); });
 
     connect(cmdNext_, &QPushButton::clicked, this,
             [this] { trappedVoid("cmdNext_Click", [&] { Traverse(true); }); });
@@ -882,6 +889,7 @@ bool dlgDisplayWizard::eventFilter(QObject* watched, QEvent* event) {
         if (c != 0 && !wizard::WizardFields::keyPasses(box, c)) return true;
     } else if (event->type() == QEvent::FocusOut) {
         trappedVoid("LostFocus", [&] {
+            takeControlTexts();
             if (watched == txtWidth_ || watched == txtHeight_) {
                 std::string& text = watched == txtWidth_ ? fields_.width : fields_.height;
                 if (auto rounded = wizard::WizardFields::sizeOnFocusLost(text)) text = *rounded;
@@ -934,15 +942,12 @@ void dlgDisplayWizard::finishWindow(bool cancelled) {
 void dlgDisplayWizard::cmdMultipleIDS_Click() {
     std::string ids = wizard::NewDisplayBuilder::displayIds(fields_);
     dlgAddMultipleIDs::GetIDs(ids, this);
-    // SetMultipleIDsFromString into the address list and the ID choice.
+    ListBoxData list;
+    IdChooserData chooser(fields_.list(ListId::DisplayId).count());
+    SetMultipleIDsFromString(ids, list, &chooser);
     fields_.multipleIds.clear();
-    if (ids.find(',') != std::string::npos) {
-        for (const std::string& piece : split(ids, ','))
-            fields_.multipleIds.push_back(std::to_string(static_cast<int>(Val(piece))));
-        fields_.select(ListId::DisplayId, 0);
-    } else {
-        fields_.select(ListId::DisplayId, ids.empty() ? 1 : toInt16(Val(ids)));
-    }
+    for (const ListBoxData::Item& item : list.items()) fields_.multipleIds.push_back(item.text);
+    fields_.select(ListId::DisplayId, chooser.ListIndex());
 }
 
 void dlgDisplayWizard::cmdConfigureModem_Click() {

@@ -21,7 +21,9 @@
 #include <filesystem>
 #include <random>
 
+#include "controls/nyxInternetSuite/nyxSimplePhone.h"
 #include "core/displays/DisplayDatabaseClass.h"
+#include "dialogs/wizard/NewDisplayBuilder.h"
 #include "dialogs/wizard/dlgAddMultipleIDs.h"
 #include "dialogs/wizard/dlgDisplayWizard.h"
 #include "dialogs/wizard/tests/WizardTestSupport.h"
@@ -286,6 +288,57 @@ TEST_F(WizardWindow, CancelWritesOnlyThePlace) {
         EXPECT_EQ(wizard::test::wizardAnswer("ManualRetrieve"), "<absent>");
         EXPECT_TRUE(wizard::test::placeStored());
     }
+}
+
+TEST_F(WizardWindow, MultipleIdButton) {
+    ScopedScriptedMessageBoxes boxes;
+    dlgDisplayWizard w(std::vector<std::string>{}, nullptr);
+    w.show();
+    QPushButton* button = child<QPushButton>(w, "cmdMultipleIDS");
+    auto answer = [&](const std::vector<const char*>& typed) {
+        QTimer::singleShot(0, [typed] {
+            auto* d = qobject_cast<dlgAddMultipleIDs*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            for (QListWidget* l = child<QListWidget>(*d, "cmbMultipleIDsList"); l->count() > 0;) {
+                l->setCurrentRow(0);
+                child<QToolButton>(*d, "imgRemove")->click();
+            }
+            for (const char* id : typed) typeAndEnter(*d, id);
+            child<QPushButton>(*d, "OKButton")->click();
+        });
+        button->click();
+    };
+    answer({"3", "5", "9"});
+    EXPECT_EQ(child<QComboBox>(w, "cmbDisplayID")->currentText(), "Use Multiple ID's");
+    EXPECT_EQ(child<QListWidget>(w, "lstMultipleIDS")->count(), 3);
+    EXPECT_EQ(wizard::NewDisplayBuilder::displayIds(w.fields()), "3,5,9");
+    answer({"7"});
+    EXPECT_EQ(child<QComboBox>(w, "cmbDisplayID")->currentText(), "7");
+    EXPECT_EQ(child<QListWidget>(w, "lstMultipleIDS")->count(), 0);
+    EXPECT_EQ(wizard::NewDisplayBuilder::displayIds(w.fields()), "7");
+    EXPECT_TRUE(boxes->shown().empty());
+    w.reject();
+}
+
+TEST_F(WizardWindow, TypedPhoneNumberSurvivesOtherChoices) {
+    ScopedScriptedMessageBoxes boxes;
+    auto w = std::make_unique<dlgDisplayWizard>(std::vector<std::string>{"/dev/ttyS0"}, nullptr);
+    w->show();
+    child<QRadioButton>(*w, "optEnterdataManually")->click();
+    w->ShowFrame(13);
+    child<nyxSimplePhone>(*w, "nyxSimplePhone1")->SetPhoneNumber("555-2222");
+    child<QCheckBox>(*w, "chkDisplaySupportShades")->click();  // any other answer
+    child<QPushButton>(*w, "cmdNext")->click();
+    ASSERT_EQ(w->currentPage(), 17);
+    child<QPushButton>(*w, "cmdFinish")->click();
+    DisplayDatabaseClass db;
+    ASSERT_TRUE(db.RetrieveAllDisplayInfoFromDisk());
+    db.CurrentDisplayNumber(db.FindDisplayByName("Display #1"));
+    EXPECT_EQ(db.PhoneNumber(), "555-2222");
+    EXPECT_EQ(db.ConnectionMethod(), 3);
+    EXPECT_EQ(db.CommPort(), "/dev/ttyS0");
+    EXPECT_EQ(db.DisplayType(), "160");
+    EXPECT_EQ(wizard::test::wizardAnswer("ModemPhoneNumber"), "555-2222");
 }
 
 TEST_F(WizardWindow, EnterOnlyPressesAnEnabledFinish) {
