@@ -101,6 +101,7 @@ void nyxIPBox::Font(const QFont& f) {
 }
 
 void nyxIPBox::Enabled(bool v) {
+    enabled_ = v;
     setEnabled(v);
     emit PropertyChanged("Enabled");
 }
@@ -187,7 +188,8 @@ void nyxIPBox::ReadProperties(const PropertyBag& bag) {
     backColor_ = readColor(bag, "BackColor", 0xFFFFFF);
     font_ = readFont(bag, "Font", ambientFont(this));
     foreColor_ = readColor(bag, "ForeColor", 0);
-    setEnabled(readBool(bag, "Enabled", true));
+    enabled_ = readBool(bag, "Enabled", true);
+    setEnabled(enabled_);
     borderStyle_ = readBool(bag, "BorderStyle", true);
     remembered_ = readString(bag, "IPAddress", "127.0.0.1");
     showFQDN_ = readBool(bag, "ShowFQDN", false);
@@ -200,7 +202,7 @@ void nyxIPBox::WriteProperties(PropertyBag& bag) const {
     writeColor(bag, "BackColor", backColor_, 0xFFFFFF);
     writeFont(bag, "Font", font_, ambientFont(this));
     writeColor(bag, "ForeColor", foreColor_, 0);
-    bag.WriteProperty("Enabled", isEnabled(), true);
+    bag.WriteProperty("Enabled", enabled_, true);
     bag.WriteProperty("BorderStyle", borderStyle_, true);
     bag.WriteProperty("IPAddress", remembered_, "127.0.0.1");
     bag.WriteProperty("ShowFQDN", showFQDN_, false);
