@@ -127,6 +127,8 @@ class classFontMaster {
     void InitBitMasks();
     int32_t FindGlyphOffset(char32_t c) const;
     int32_t drawableAdvance(int32_t offset, int32_t* strips) const;
+    int32_t drawGlyph(unsigned char c, Canvas& picBox, float iXpos, float iYPos,
+                      bool ClearTextArea);
     void raise(std::string text);
 
     std::vector<uint8_t> glyphs_;
