@@ -135,13 +135,22 @@ void blitDotMask(int x, int y, const DotMask& mask, int scale, uint32_t on, cons
                 }
                 continue;
             }
-            for (int dx = 0; dx < mask.width; ++dx) {
-                const bool lit = mask.at(dx, dy);
-                if (!lit && !off) continue;
-                const long long from = left + static_cast<long long>(dx) * scale;
-                const long long x0 = std::max<long long>(from, 0);
-                const long long x1 = std::min<long long>(from + scale, width);
-                if (x0 < x1) std::fill(pixels + x0, pixels + x1, lit ? on : *off);
+            // Runs of neighbouring dots of one kind, each one fill.
+            const auto bit = [&](int dx) {
+                return ((strip[(dx >> 3) * mask.stripStride] >> (7 - (dx & 7))) & 1) != 0;
+            };
+            for (int dx = 0; dx < mask.width;) {
+                const bool lit = bit(dx);
+                int end = dx + 1;
+                while (end < mask.width && bit(end) == lit) ++end;
+                if (lit || off) {
+                    const long long x0 =
+                        std::max<long long>(left + static_cast<long long>(dx) * scale, 0);
+                    const long long x1 =
+                        std::min<long long>(left + static_cast<long long>(end) * scale, width);
+                    if (x0 < x1) std::fill(pixels + x0, pixels + x1, lit ? on : *off);
+                }
+                dx = end;
             }
         }
     }

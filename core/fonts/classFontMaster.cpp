@@ -384,6 +384,8 @@ int32_t classFontMaster::TextWidth(const std::string& sString) const {
 
 namespace {
 
+constexpr int32_t kNotLookedUp = -2;
+
 int64_t roundPixel(float v) {
     double r = roundHalfEven(static_cast<double>(v));
     return static_cast<int64_t>(std::clamp(r, -1e12, 1e12));
@@ -423,14 +425,15 @@ void invertRect(Canvas& canvas, int64_t x, int64_t y, int64_t w, int64_t h) {
 int32_t classFontMaster::DrawLetter(const std::string& sChar, Canvas& picBox, float iXpos,
                                     float iYPos, bool ClearTextArea) {
     if (sChar.empty()) return 0;
-    return drawGlyph(static_cast<unsigned char>(sChar[0]), picBox, iXpos, iYPos, ClearTextArea);
+    return drawGlyph(GlyphOffset(static_cast<unsigned char>(sChar[0])), picBox, iXpos, iYPos,
+                     ClearTextArea);
 }
 
-int32_t classFontMaster::drawGlyph(unsigned char c, Canvas& picBox, float iXpos, float iYPos,
+// Draws the glyph record at `offset` (see DrawLetter).
+int32_t classFontMaster::drawGlyph(int32_t offset, Canvas& picBox, float iXpos, float iYPos,
                                    bool ClearTextArea) {
     try {
         const int64_t x0 = roundPixel(iXpos);
-        const int32_t offset = GlyphOffset(c);
         int32_t stripCount = 0;
         const int32_t advance = drawableAdvance(offset, &stripCount);
         if (advance < 0) return 0;
@@ -475,10 +478,14 @@ int32_t classFontMaster::drawGlyph(unsigned char c, Canvas& picBox, float iXpos,
 
 int32_t classFontMaster::DrawText(const std::string& sString, Canvas& picBox, float iXpos,
                                   float iYPos, bool ClearTextArea) {
+    // Each character's glyph is looked up once a call.
+    std::array<int32_t, 256> offsets;
+    offsets.fill(kNotLookedUp);
     int64_t total = 0;
     for (char c : sString) {
-        total += drawGlyph(static_cast<unsigned char>(c), picBox, iXpos + static_cast<float>(total),
-                           iYPos, ClearTextArea);
+        int32_t& offset = offsets[static_cast<unsigned char>(c)];
+        if (offset == kNotLookedUp) offset = GlyphOffset(static_cast<unsigned char>(c));
+        total += drawGlyph(offset, picBox, iXpos + static_cast<float>(total), iYPos, ClearTextArea);
     }
     return static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
 }

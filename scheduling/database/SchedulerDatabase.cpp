@@ -1,6 +1,10 @@
 #include "scheduling/database/SchedulerDatabase.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <unordered_map>
@@ -44,7 +48,10 @@ SqlValue I(std::int64_t n) { return SqlValue(static_cast<long long>(n)); }
 SignListRow signRow(const SqlRow& r, int at = 0) {
     SignListRow s;
     auto txt = [&](int i) { return SqlSession::textOf(r.text(at + i)); };
-    auto time = [&](int i) { return SqlSession::timeOf(r.text(at + i), r.isNull(at + i)); };
+    auto time = [&](int i) {
+        const bool null = r.isNull(at + i);
+        return SqlSession::timeOf(r.text(at + i), null);
+    };
     s.displayId = txt(0);
     s.displayType = txt(1);
     s.displayHeight = static_cast<int>(r.integer(at + 2));
@@ -62,8 +69,8 @@ SignListRow signRow(const SqlRow& r, int at = 0) {
     s.ipAddress = txt(14);
     s.baudRate = txt(15);
     s.telephone = txt(16);
-    s.dmStatus = txt(17);
     s.dmStatusIsNull = r.isNull(at + 17);
+    s.dmStatus = txt(17);
     s.status = txt(18);
     s.scheduleChanged = r.boolean(at + 19);
     s.lastUpdate = time(20);
@@ -75,7 +82,10 @@ SignListRow signRow(const SqlRow& r, int at = 0) {
 PlayFileEntry entryRow(const SqlRow& r, int at = 0) {
     PlayFileEntry e;
     auto txt = [&](int i) { return SqlSession::textOf(r.text(at + i)); };
-    auto time = [&](int i) { return SqlSession::timeOf(r.text(at + i), r.isNull(at + i)); };
+    auto time = [&](int i) {
+        const bool null = r.isNull(at + i);
+        return SqlSession::timeOf(r.text(at + i), null);
+    };
     e.id = r.integer(at + 0);
     e.fileName = txt(1);
     e.author = txt(2);
@@ -116,6 +126,26 @@ Connection allFour(const SchedulerDisplayRecord& r) {
 
 }  // namespace
 
+namespace {
+
+// A large result (the engine's read of every queued entry is tens of
+// megabytes) asks for huge pages and has its fresh memory mapped in one call,
+// instead of one fault per page, which costs more than reading the rows.
+// Only hints: nothing changes where the system declines.
+void adviseLarge(void* p, std::size_t bytes) {
+    constexpr std::size_t kLarge = std::size_t{8} << 20;
+    if (!p || bytes < kLarge) return;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto from = (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(page - 1);
+    if (to <= from) return;
+    void* start = reinterpret_cast<void*>(from);
+    (void)::madvise(start, to - from, MADV_HUGEPAGE);
+    (void)::madvise(start, to - from, MADV_POPULATE_WRITE);
+}
+
+}  // namespace
+
 struct SchedulerDatabase::Impl {
     SqlSession session;
 
@@ -126,13 +156,25 @@ struct SchedulerDatabase::Impl {
         return body(SqlSession::time(*t));
     }
 
+    // Rows the last read of each statement gave: the next read makes room
+    // for as many at once (SQLite cannot tell the count before the last row).
+    std::unordered_map<std::string, std::size_t> lastCounts;
+
     // The rows of `sql`, each made by `make` while it is read.
     template <class T, class Make>
     DbResult<std::vector<T>> rowsOf(const char* sql, const Binds& binds, Make make) {
         std::vector<T> out;
+        std::size_t& last = lastCounts[sql];
         DbStatus s = session.query(
-            sql, binds, [&] { out.clear(); }, [&](const SqlRow& r) { out.push_back(make(r)); });
+            sql, binds,
+            [&](std::size_t count) {
+                out.clear();
+                out.reserve(count ? count : last);
+                adviseLarge(out.data(), out.capacity() * sizeof(T));
+            },
+            [&](const SqlRow& r) { out.push_back(make(r)); });
         if (!s.ok()) return s;
+        last = out.size();
         return out;
     }
 
@@ -269,7 +311,7 @@ struct SchedulerDatabase::Impl {
                 "ORDER BY b.k, p.ID";
             DbStatus s = session.query(
                 sql.c_str(), binds,
-                [&] {
+                [&](std::size_t) {
                     for (std::size_t i = from; i < to; ++i) rows.erase(keys[i]);
                 },
                 [&](const SqlRow& r) {
@@ -318,7 +360,7 @@ struct SchedulerDatabase::Impl {
                     "INSERT INTO PlayFileRegistry (File_Name, Author, Date_Created, Start_Time, "
                     "Stop_Time, Reoccurance_Code, Display_Name, User_Action, Sent_Time) "
                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ID",
-                    values, [&] { returned = false; },
+                    values, [&](std::size_t) { returned = false; },
                     [&](const SqlRow& r) {
                         id = r.integer(0);
                         returned = true;

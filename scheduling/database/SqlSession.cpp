@@ -220,10 +220,13 @@ DbStatus SqlSession::open(const std::string& location, const OpenOptions& option
     if (s.ok()) {
         open_ = true;
         // Date-times are read back as ISO text; notices stay out of the log.
+        // Statements are prepared once, but each run is planned for its own
+        // values (a plan for any value reads whole tables for one engine).
         if (isPostgres(engine_)) {
             const std::string timeout = "SET lock_timeout = " + std::to_string(lockTimeoutMs_);
-            for (const char* sql : {"SET DateStyle TO ISO, MDY",
-                                    "SET client_min_messages TO WARNING", timeout.c_str()}) {
+            for (const char* sql :
+                 {"SET DateStyle TO ISO, MDY", "SET client_min_messages TO WARNING",
+                  "SET plan_cache_mode TO force_custom_plan", timeout.c_str()}) {
                 s = execOnce(sql, {}, nullptr, nullptr);
                 if (!s.ok()) {
                     s = DbStatus::failure(s.kind(),
@@ -416,7 +419,7 @@ DbStatus SqlSession::failure(const std::string& code, const std::string& message
 }
 
 DbStatus SqlSession::execOnce(const char* sql, const Binds& binds, int* rowsAffected,
-                              const std::function<void(const SqlRow&)>* row) {
+                              const Reader* row) {
     lastTransient_ = false;
     if (!open_)
         return DbStatus::failure(DbErrorKind::NotOpen, "The scheduler database is not open.");
@@ -425,7 +428,7 @@ DbStatus SqlSession::execOnce(const char* sql, const Binds& binds, int* rowsAffe
 }
 
 DbStatus SqlSession::runSqlite(const char* sql, const Binds& binds, int* rowsAffected,
-                               const std::function<void(const SqlRow&)>* row) {
+                               const Reader* row) {
     auto sqliteFailure = [&](const char* what) {
         return failure(std::to_string(sqlite3_extended_errcode(sqlite_)), sqlite3_errmsg(sqlite_),
                        what);
@@ -456,9 +459,10 @@ DbStatus SqlSession::runSqlite(const char* sql, const Binds& binds, int* rowsAff
     }
     SqlRow view;
     view.statement_ = st;
+    if (row) (*row->start)(0);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-        if (row) (*row)(view);
+        if (row) (*row->row)(view);
     DbStatus result;
     if (rc != SQLITE_DONE) {
         result = sqliteFailure(row ? "Reading from the scheduler database failed"
@@ -473,7 +477,7 @@ DbStatus SqlSession::runSqlite(const char* sql, const Binds& binds, int* rowsAff
 }
 
 DbStatus SqlSession::runPostgres(const char* sql, const Binds& binds, int* rowsAffected,
-                                 const std::function<void(const SqlRow&)>* row) {
+                                 const Reader* row) {
     PGresult* r = nullptr;
     if (binds.empty()) {
         // BEGIN, COMMIT and table definitions run as they are.
@@ -524,9 +528,10 @@ DbStatus SqlSession::runPostgres(const char* sql, const Binds& binds, int* rowsA
         SqlRow view;
         view.result_ = r;
         const int rows = PQntuples(r);
+        (*row->start)(static_cast<std::size_t>(rows));
         for (int i = 0; i < rows; ++i) {
             view.row_ = i;
-            (*row)(view);
+            (*row->row)(view);
         }
     }
     if (rowsAffected) *rowsAffected = static_cast<int>(numberOf(PQcmdTuples(r)));
@@ -558,19 +563,17 @@ DbStatus SqlSession::exec(const char* sql, const Binds& binds, int* rowsAffected
 }
 
 DbStatus SqlSession::query(const char* sql, const Binds& binds,
-                           const std::function<void()>& restart,
+                           const std::function<void(std::size_t)>& restart,
                            const std::function<void(const SqlRow&)>& row) {
-    auto once = [&] {
-        if (restart) restart();
-        return execOnce(sql, binds, nullptr, &row);
-    };
+    const Reader reader{&restart, &row};
+    auto once = [&] { return execOnce(sql, binds, nullptr, &reader); };
     return inTransaction_ ? once() : withRetry(once);
 }
 
 DbResult<std::vector<SqlSession::Row>> SqlSession::select(const char* sql, const Binds& binds) {
     std::vector<Row> rows;
     DbStatus s = query(
-        sql, binds, [&] { rows.clear(); },
+        sql, binds, [&](std::size_t) { rows.clear(); },
         [&](const SqlRow& r) {
             const int columns =
                 r.statement_ ? sqlite3_column_count(r.statement_) : PQnfields(r.result_);
@@ -579,9 +582,10 @@ DbResult<std::vector<SqlSession::Row>> SqlSession::select(const char* sql, const
                 SqlCell& cell = copy[static_cast<std::size_t>(c)];
                 cell.null = r.isNull(c);
                 if (cell.null) continue;
-                cell.utf8 = std::string(r.text(c));
+                // The text last: SQLite's conversion to text changes the value's type.
                 cell.number = r.integer(c);
                 cell.flag = r.boolean(c);
+                cell.utf8 = std::string(r.text(c));
             }
             rows.push_back(std::move(copy));
         });

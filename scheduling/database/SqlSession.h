@@ -95,8 +95,10 @@ class SqlSession {
     // interface on the connection; outside a transaction it is tried again
     // under the retry policy.
     DbStatus exec(const char* sql, const Binds& binds, int* rowsAffected = nullptr);
-    // Reads the rows one at a time; `restart` is called before each try.
-    DbStatus query(const char* sql, const Binds& binds, const std::function<void()>& restart,
+    // Reads the rows one at a time; `restart` is called before each try's
+    // first row with the number of rows when the engine knows it (else 0).
+    DbStatus query(const char* sql, const Binds& binds,
+                   const std::function<void(std::size_t)>& restart,
                    const std::function<void(const SqlRow&)>& row);
     DbResult<std::vector<Row>> select(const char* sql, const Binds& binds);
     // Runs `body` in one transaction; a lock conflict anywhere runs it again.
@@ -117,12 +119,14 @@ class SqlSession {
 
   private:
     struct Statement;
-    DbStatus execOnce(const char* sql, const Binds& binds, int* rowsAffected,
-                      const std::function<void(const SqlRow&)>* row);
-    DbStatus runSqlite(const char* sql, const Binds& binds, int* rowsAffected,
-                       const std::function<void(const SqlRow&)>* row);
+    struct Reader {
+        const std::function<void(std::size_t)>* start;
+        const std::function<void(const SqlRow&)>* row;
+    };
+    DbStatus execOnce(const char* sql, const Binds& binds, int* rowsAffected, const Reader* read);
+    DbStatus runSqlite(const char* sql, const Binds& binds, int* rowsAffected, const Reader* read);
     DbStatus runPostgres(const char* sql, const Binds& binds, int* rowsAffected,
-                         const std::function<void(const SqlRow&)>* row);
+                         const Reader* read);
     DbStatus withRetry(const std::function<DbStatus()>& attempt);
     DbStatus failure(const std::string& code, const std::string& message, const char* what);
     DbStatus openSqlite(const std::string& location, bool createIfMissing);
