@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace lumi {
 
@@ -100,6 +101,18 @@ class Canvas {
     virtual Color backColor() const = 0;
 };
 
+// Sets n pixels from p on: four at a time, the last four overlapping the
+// ones before (short runs, as a glyph's rows are, spend no time on a tail).
+inline void fillPixels(uint32_t* p, long long n, uint32_t color) {
+    if (n < 4) {
+        for (long long i = 0; i < n; ++i) p[i] = color;
+        return;
+    }
+    const uint32_t four[4] = {color, color, color, color};
+    for (long long i = 0; i + 4 <= n; i += 4) std::memcpy(p + i, four, sizeof four);
+    std::memcpy(p + n - 4, four, sizeof four);
+}
+
 // drawMask for surfaces of 32-bit pixels: `line(py)` is the first pixel of
 // line py; `on` and `off` are already in the surface's pixel form.
 template <class Line>
@@ -109,48 +122,77 @@ void blitDotMask(int x, int y, const DotMask& mask, int scale, uint32_t on, cons
     const long long left = x;
     const long long right = left + static_cast<long long>(mask.width) * scale;
     const bool inside = left >= 0 && right <= width;
+    // One dot row's runs of neighbouring dots of one kind, as pixel spans.
+    struct Span {
+        long long from, to;
+        uint32_t color;
+    };
+    constexpr int kMaxSpans = 32;
+    Span spans[kMaxSpans];
     for (int dy = 0; dy < mask.height; ++dy) {
         const long long top = static_cast<long long>(y) + static_cast<long long>(dy) * scale;
         const long long y0 = std::max<long long>(top, 0);
         const long long y1 = std::min<long long>(top + scale, height);
+        if (y0 >= y1) continue;
+        const uint8_t* strip = mask.bits + static_cast<std::ptrdiff_t>(dy) * mask.rowStride;
+        if (scale == 1 && inside) {
+            // The common case: one pixel a dot, no clipping.
+            uint32_t* p = line(static_cast<int>(y0)) + left;
+            for (int dx = 0; dx < mask.width; dx += 8, strip += mask.stripStride) {
+                const unsigned byte = *strip;
+                const int n = std::min(8, mask.width - dx);
+                if (byte == 0xFF && n == 8) {
+                    std::fill(p + dx, p + dx + 8, on);
+                    continue;
+                }
+                for (int b = 0; b < n; ++b) {
+                    if (byte & (0x80u >> b))
+                        p[dx + b] = on;
+                    else if (off)
+                        p[dx + b] = *off;
+                }
+            }
+            continue;
+        }
+        const auto bit = [&](int dx) {
+            return ((strip[(dx >> 3) * mask.stripStride] >> (7 - (dx & 7))) & 1) != 0;
+        };
+        int count = 0;
+        bool fits = true;
+        for (int dx = 0; dx < mask.width && fits;) {
+            const bool lit = bit(dx);
+            int end = dx + 1;
+            while (end < mask.width && bit(end) == lit) ++end;
+            if (lit || off) {
+                const long long from =
+                    std::max<long long>(left + static_cast<long long>(dx) * scale, 0);
+                const long long to =
+                    std::min<long long>(left + static_cast<long long>(end) * scale, width);
+                if (from < to) {
+                    if (count == kMaxSpans)
+                        fits = false;
+                    else
+                        spans[count++] = {from, to, lit ? on : *off};
+                }
+            }
+            dx = end;
+        }
         for (long long py = y0; py < y1; ++py) {
             uint32_t* pixels = line(static_cast<int>(py));
-            const uint8_t* strip = mask.bits + static_cast<std::ptrdiff_t>(dy) * mask.rowStride;
-            if (scale == 1 && inside) {
-                // The common case: one pixel a dot, no clipping.
-                uint32_t* p = pixels + left;
-                for (int dx = 0; dx < mask.width; dx += 8, strip += mask.stripStride) {
-                    const unsigned byte = *strip;
-                    const int n = std::min(8, mask.width - dx);
-                    if (byte == 0xFF && n == 8) {
-                        std::fill(p + dx, p + dx + 8, on);
-                        continue;
-                    }
-                    for (int b = 0; b < n; ++b) {
-                        if (byte & (0x80u >> b))
-                            p[dx + b] = on;
-                        else if (off)
-                            p[dx + b] = *off;
-                    }
-                }
+            if (fits) {
+                for (int i = 0; i < count; ++i)
+                    fillPixels(pixels + spans[i].from, spans[i].to - spans[i].from, spans[i].color);
                 continue;
             }
-            // Runs of neighbouring dots of one kind, each one fill.
-            const auto bit = [&](int dx) {
-                return ((strip[(dx >> 3) * mask.stripStride] >> (7 - (dx & 7))) & 1) != 0;
-            };
-            for (int dx = 0; dx < mask.width;) {
+            // More runs than the table holds: dot by dot.
+            for (int dx = 0; dx < mask.width; ++dx) {
                 const bool lit = bit(dx);
-                int end = dx + 1;
-                while (end < mask.width && bit(end) == lit) ++end;
-                if (lit || off) {
-                    const long long x0 =
-                        std::max<long long>(left + static_cast<long long>(dx) * scale, 0);
-                    const long long x1 =
-                        std::min<long long>(left + static_cast<long long>(end) * scale, width);
-                    if (x0 < x1) std::fill(pixels + x0, pixels + x1, lit ? on : *off);
-                }
-                dx = end;
+                if (!lit && !off) continue;
+                const long long from =
+                    std::max<long long>(left + static_cast<long long>(dx) * scale, 0);
+                const long long to =
+                    std::min<long long>(left + static_cast<long long>(dx + 1) * scale, width);
+                if (from < to) std::fill(pixels + from, pixels + to, lit ? on : *off);
             }
         }
     }

@@ -387,7 +387,12 @@ namespace {
 constexpr int32_t kNotLookedUp = -2;
 
 int64_t roundPixel(float v) {
-    double r = roundHalfEven(static_cast<double>(v));
+    const double d = static_cast<double>(v);
+    // Positions of the usual size round by adding and taking away 1.5 x 2^52,
+    // which rounds to nearest with halves to even as the library call does,
+    // without its cost (it is paid twice a letter).
+    if (d > -1e12 && d < 1e12) return static_cast<int64_t>((d + 0x1.8p52) - 0x1.8p52);
+    double r = roundHalfEven(d);
     return static_cast<int64_t>(std::clamp(r, -1e12, 1e12));
 }
 
