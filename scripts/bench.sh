@@ -53,6 +53,11 @@ row() {
   }'
 }
 
+# budget NAME FIGURE BUDGET UNIT: a figure against a fixed allowance (ratio <= 1).
+budget() {
+  row "$1" "$2" "$3" "$4" "$(awk -v f="$2" -v b="$3" 'BEGIN { print f / b }')" "<=" 1.00
+}
+
 # The programs' own report lines pass through; the others are read here.
 FAILED=0
 run() {
@@ -92,24 +97,15 @@ for b in "${SELECTED[@]}"; do
       ;;
     player_render_benchmark)
       run "$b" | sed -n 's/.*CPU \([0-9.]*\) % of one core (baseline waits \([0-9.]*\) %.*/\1 \2/p' |
-        while read -r f bl; do
-          row "player 256x64 scroll, % of one core (baseline: 15 % budget)" "$f" 15 "%" \
-            "$(awk -v f="$f" 'BEGIN { print f / 15 }')" "<=" 1.00
-        done
+        while read -r f bl; do budget "player 256x64 scroll, % of one core (baseline: 15 % budget)" "$f" 15 "%"; done
       ;;
     converter_benchmark)
       run "$b" | sed -n 's/^text playfile, 1,000 frames: *\([0-9.]*\) ms.*/\1/p' |
-        while read -r f; do
-          row "converter, 1,000 text frames, ms (baseline: 1 s budget)" "$f" 1000 "ms" \
-            "$(awk -v f="$f" 'BEGIN { print f / 1000 }')" "<=" 1.00
-        done
+        while read -r f; do budget "converter, 1,000 text frames, ms (baseline: 1 s budget)" "$f" 1000 "ms"; done
       ;;
     preview_benchmark)
       run "$b" | sed -n 's/^real-time play: \([0-9.]*\) % of one core.*/\1/p' |
-        while read -r f; do
-          row "preview real-time play, % of one core (baseline: 15 % budget)" "$f" 15 "%" \
-            "$(awk -v f="$f" 'BEGIN { print f / 15 }')" "<=" 1.00
-        done
+        while read -r f; do budget "preview real-time play, % of one core (baseline: 15 % budget)" "$f" 15 "%"; done
       ;;
     eventlogger_benchmark)
       # One open and close per event, as the log's format asks; no speed target.
@@ -127,9 +123,7 @@ for b in "${SELECTED[@]}"; do
       run "$b" --benchmark_repetitions="$ROUNDS" --benchmark_report_aggregates_only=true |
         awk '$1 ~ /^BM_Keystroke\/1_median$/ { print $2 }' |
         while read -r f; do
-          row "text entry keystroke, ms (baseline: 33.3 ms at 30 chars/s)" \
-            "$(awk -v f="$f" 'BEGIN { print f / 1000 }')" 33.3 "ms" \
-            "$(awk -v f="$f" 'BEGIN { print f / 1000 / 33.3 }')" "<=" 1.00
+          budget "text entry keystroke, ms (baseline: 33.3 ms at 30 chars/s)" "$(awk -v f="$f" 'BEGIN { print f / 1000 }')" 33.3 "ms"
         done
       ;;
   esac

@@ -27,27 +27,24 @@ class DotsOnly final : public Canvas {
     ImageCanvas image_;
 };
 
-struct OnQImage final : Canvas {
-    OnQImage(int w, int h, Color back, QImage::Format format)
+// A Qt image with its canvas; the canvas is handed out, sharing the owner.
+struct QImageOwner {
+    QImageOwner(int w, int h, Color back, QImage::Format format)
         : image(w, h, format), canvas(image, back) {
         canvas.fill(back);
     }
-    int width() const override { return canvas.width(); }
-    int height() const override { return canvas.height(); }
-    void setDot(int x, int y, Color c) override { canvas.setDot(x, y, c); }
-    Color dot(int x, int y) const override { return canvas.dot(x, y); }
-    void fill(Color c) override { canvas.fill(c); }
-    void drawMask(int x, int y, const DotMask& m, int s, Color on, const Color* off) override {
-        canvas.drawMask(x, y, m, s, on, off);
-    }
-    Color backColor() const override { return canvas.backColor(); }
     QImage image;
     QImageCanvas canvas;
 };
 
+std::shared_ptr<Canvas> onQImage(int w, int h, Color back, QImage::Format format) {
+    auto owner = std::make_shared<QImageOwner>(w, h, back, format);
+    return std::shared_ptr<Canvas>(owner, &owner->canvas);
+}
+
 struct Maker {
     const char* name;
-    std::function<std::unique_ptr<Canvas>(int, int, Color)> make;
+    std::function<std::shared_ptr<Canvas>(int, int, Color)> make;
 };
 
 struct Placement {
@@ -74,16 +71,12 @@ void paintExpected(ImageCanvas& e, const DotMask& m, Placement p, Color on, Colo
 
 TEST(DotMask, EveryCanvasPaintsTheMaskClippedAndScaled) {
     const std::vector<Maker> makers = {
-        {"image", [](int w, int h, Color b) { return std::make_unique<ImageCanvas>(w, h, b); }},
+        {"image", [](int w, int h, Color b) { return std::make_shared<ImageCanvas>(w, h, b); }},
         {"qimage rgb32",
-         [](int w, int h, Color b) {
-             return std::make_unique<OnQImage>(w, h, b, QImage::Format_RGB32);
-         }},
+         [](int w, int h, Color b) { return onQImage(w, h, b, QImage::Format_RGB32); }},
         {"qimage rgb888",
-         [](int w, int h, Color b) {
-             return std::make_unique<OnQImage>(w, h, b, QImage::Format_RGB888);
-         }},
-        {"base class", [](int w, int h, Color b) { return std::make_unique<DotsOnly>(w, h, b); }},
+         [](int w, int h, Color b) { return onQImage(w, h, b, QImage::Format_RGB888); }},
+        {"base class", [](int w, int h, Color b) { return std::make_shared<DotsOnly>(w, h, b); }},
     };
     const std::vector<Placement> placements = {
         {2, 1, 1, false}, {2, 1, 1, true},  {-3, -2, 1, false}, {9, 3, 1, true}, {1, 0, 2, false},

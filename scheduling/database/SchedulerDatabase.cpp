@@ -47,11 +47,8 @@ SqlValue I(std::int64_t n) { return SqlValue(static_cast<long long>(n)); }
 
 SignListRow signRow(const SqlRow& r, int at = 0) {
     SignListRow s;
-    auto txt = [&](int i) { return SqlSession::textOf(r.text(at + i)); };
-    auto time = [&](int i) {
-        const bool null = r.isNull(at + i);
-        return SqlSession::timeOf(r.text(at + i), null);
-    };
+    auto txt = [&](int i) { return r.cp1252(at + i); };
+    auto time = [&](int i) { return r.time(at + i); };
     s.displayId = txt(0);
     s.displayType = txt(1);
     s.displayHeight = static_cast<int>(r.integer(at + 2));
@@ -81,11 +78,8 @@ SignListRow signRow(const SqlRow& r, int at = 0) {
 
 PlayFileEntry entryRow(const SqlRow& r, int at = 0) {
     PlayFileEntry e;
-    auto txt = [&](int i) { return SqlSession::textOf(r.text(at + i)); };
-    auto time = [&](int i) {
-        const bool null = r.isNull(at + i);
-        return SqlSession::timeOf(r.text(at + i), null);
-    };
+    auto txt = [&](int i) { return r.cp1252(at + i); };
+    auto time = [&](int i) { return r.time(at + i); };
     e.id = r.integer(at + 0);
     e.fileName = txt(1);
     e.author = txt(2);

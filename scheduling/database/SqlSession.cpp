@@ -404,6 +404,13 @@ bool SqlRow::boolean(int c) const {
     return flagOf(t);
 }
 
+std::string SqlRow::cp1252(int c) const { return SqlSession::textOf(text(c)); }
+
+std::optional<DbTime> SqlRow::time(int c) const {
+    const bool null = isNull(c);  // before the text: SQLite may convert the value
+    return SqlSession::timeOf(text(c), null);
+}
+
 DbStatus SqlSession::failure(const std::string& code, const std::string& message,
                              const char* what) {
     lastTransient_ = isTransient(code, message, engine_);

@@ -55,6 +55,8 @@ class SqlRow {
     std::string_view text(int column) const;  // empty when null
     long long integer(int column) const;      // 0 when null or not a number
     bool boolean(int column) const;           // false when null
+    std::string cp1252(int column) const;     // the text in Windows-1252
+    std::optional<DbTime> time(int column) const;
 
   private:
     friend class SqlSession;
