@@ -84,7 +84,8 @@ for b in "${SELECTED[@]}"; do
           name = $1 == "by" ? "by name" : $1; r = $NF
           printf "transfer 1 MB over loopback TCP, %s, speed to raw|%s|1|x|%s|>=|0.80\n", name, r, r }
         !tcp && /ratio to line rate/ {
-          r = $NF; printf "transfer 128 kB over pseudo-terminals, %s, speed to line|%s|1|x|%s|>=|0.90\n", $1, r, r }' |
+          name = substr($0, 3, 10); sub(/ +$/, "", name); r = $NF
+          printf "transfer 128 kB over pseudo-terminals, %s, speed to line|%s|1|x|%s|>=|0.90\n", name, r, r }' |
         while IFS='|' read -r n f bl u r op t; do row "$n" "$f" "$bl" "$u" "$r" "$op" "$t"; done
       ;;
     player_upload_benchmark)
@@ -109,8 +110,9 @@ for b in "${SELECTED[@]}"; do
       ;;
     eventlogger_benchmark)
       # One open and close per event, as the log's format asks; no speed target.
-      run "$b" | awk '/^append:/ { a = $NF } /^read back:/ { r = $NF } /^baseline/ { b = $NF }
-        END { gsub(/[()s]/, "", a); gsub(/[()s]/, "", r); gsub(/[()s]/, "", b)
+      run "$b" | awk '/^append:/ { a = $(NF - 1) } /^read back:/ { r = $(NF - 1) }
+        /^baseline/ { b = $(NF - 1) }
+        END { gsub(/[(]/, "", a); gsub(/[(]/, "", r); gsub(/[(]/, "", b)
               if (b > 0) printf "%s|%s\n", a + r, b }' |
         while IFS='|' read -r f bl; do
           printf "%-58s %12.4g %12.4g %-10s ratio %7.3f (no target)\n" \
