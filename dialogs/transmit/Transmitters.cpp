@@ -1,0 +1,49 @@
+#include "dialogs/transmit/Transmitters.h"
+
+#include "dialogs/transmit/SingleTransmission.h"
+#include "dialogs/transmit/dlgTransmitForm.h"
+
+namespace lumi {
+
+TransmitOneDisplay WindowTransmitter(QWidget* parent) {
+    return [parent](const classCONNECTION_METHOD& conn, DisplayDatabaseClass& disp,
+                    FrameInfoClass*& playfile, bool dontRunPlugin, int mode, bool show) {
+        dlgTransmitForm w(parent);
+        auto& st = w.state();
+        st.ConnMeth = conn;
+        st.dDispInfo = &disp;
+        st.FrameFile = playfile;
+        st.bShowXmitStatus = show;
+        st.bDontRunPlugin = dontRunPlugin;
+        SingleOutcome out;
+        out.success = w.TransferToDisplay(mode);
+        out.cancelled = st.Cancel;
+        out.failureText = w.failureStatus();
+        playfile = st.FrameFile;
+        return out;
+    };
+}
+
+TransmitOneDisplay HiddenTransmitter(nyxPluginMaster* host,
+                                     std::function<void(SingleTransmission&)> onStart) {
+    return [host, onStart](const classCONNECTION_METHOD& conn, DisplayDatabaseClass& disp,
+                           FrameInfoClass*& playfile, bool dontRunPlugin, int mode, bool) {
+        HiddenTransmitView view;
+        SingleTransmission run(view, host);
+        auto& st = run.state();
+        st.ConnMeth = conn;
+        st.dDispInfo = &disp;
+        st.FrameFile = playfile;
+        st.bShowXmitStatus = false;
+        st.bDontRunPlugin = dontRunPlugin;
+        if (onStart) onStart(run);
+        SingleOutcome out;
+        out.success = run.TransferHidden(mode);
+        out.cancelled = st.Cancel;
+        out.failureText = view.failureStatus();
+        playfile = st.FrameFile;
+        return out;
+    };
+}
+
+}  // namespace lumi
