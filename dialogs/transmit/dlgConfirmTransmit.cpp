@@ -38,27 +38,27 @@ dlgConfirmTransmit::dlgConfirmTransmit(ConfirmDialogModel& model, QWidget* paren
     name->setStyleSheet(QStringLiteral("color: blue"));
     auto* w1 = new QLabel(QStringLiteral("This Display is on Scheduler Mode."), this);
     w1->setObjectName(QStringLiteral("lblWarning1"));
-    w1->setGeometry(confirmPlace(225, 495, 5235, 345));
+    w1->setGeometry(confirmPlace(75, 495, 5700, 345));
     w1->setAlignment(Qt::AlignCenter);
-    w1->setFont(sized(13.5));
+    w1->setFont(sized(11));
     auto* w2 = new QLabel(QStringLiteral("Do you wish to Overwrite Schedule Files?"), this);
     w2->setObjectName(QStringLiteral("lblWarning2"));
-    w2->setGeometry(confirmPlace(240, 840, 5235, 360));
+    w2->setGeometry(confirmPlace(75, 840, 5700, 360));
     w2->setAlignment(Qt::AlignCenter);
-    w2->setFont(sized(13.5));
+    w2->setFont(sized(11));
     auto* yes = new QPushButton(QStringLiteral("Yes"), this);
     yes->setObjectName(QStringLiteral("cmdYes"));
-    yes->setGeometry(confirmPlace(735, 1275, 1320, 720));
-    yes->setFont(sized(13.5));
+    yes->setGeometry(QRect(12, 85, 80, 48));
+    yes->setFont(sized(11));
     yes->setEnabled(model.yesEnabled());
     auto* no = new QPushButton(toQString(model.noCaption()), this);
     no->setObjectName(QStringLiteral("cmdNo"));
-    no->setGeometry(confirmPlace(2145, 1275, 1935, 720));
-    no->setFont(sized(no->text().size() > 20 ? 9 : 12));
+    no->setGeometry(QRect(98, 85, 186, 48));
+    no->setFont(sized(9));
     auto* cancel = new QPushButton(QStringLiteral("Cancel - Skip it"), this);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
-    cancel->setGeometry(confirmPlace(4155, 1275, 1320, 720));
-    cancel->setFont(sized(10));
+    cancel->setGeometry(QRect(290, 85, 96, 48));
+    cancel->setFont(sized(8));
     cancel->setEnabled(model.cancelEnabled());
     connect(yes, &QPushButton::clicked, this, [this] {
         trappedVoid("cmdYes_Click", [&] {

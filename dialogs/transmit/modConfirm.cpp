@@ -83,17 +83,9 @@ bool ConfirmDialogModel::pressNo(QWidget* owner) {
         answer_ = 2;
         return false;
     }
-    const bool written = SaveAsPlayfile(owner);
-    if (!hasPlayfileName(m_FrameFile)) {
-        answer_ = 2;
-        return false;
-    }
-    if (!written) {
-        saveFailed();
-        answer_ = 2;
-        return false;
-    }
-    return true;
+    if (SaveAsPlayfile(owner) && hasPlayfileName(m_FrameFile)) return true;
+    answer_ = 2;
+    return false;
 }
 
 bool ConfirmDialogModel::SaveAsPlayfile(QWidget* owner) {
@@ -112,9 +104,15 @@ bool ConfirmDialogModel::SaveAsPlayfile(QWidget* owner) {
     if (!chosen || chosen->empty()) return false;
     const std::string folder = GetPathFromString(*chosen);
     if (toUpper(folder).rfind("A:", 0) != 0) settings.LastPlayfilePath(folder);
+    const std::string before = m_FrameFile->CurrentFileName();
     m_FrameFile->CurrentFileName(*chosen);
     const bool written = m_FrameFile->WritePlayfileToDisk(*chosen);
-    if (written) MostRecentlyUsed().AddFileToMostRecentlyUsedList(*chosen);
+    if (written)
+        MostRecentlyUsed().AddFileToMostRecentlyUsedList(*chosen);
+    else {
+        m_FrameFile->CurrentFileName(before);  // the next "No" asks again
+        saveFailed();
+    }
     return written;
 }
 
