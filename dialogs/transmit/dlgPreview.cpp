@@ -305,6 +305,7 @@ void dlgPreview::onDisplaySize(float tWidth, float tHeight) {
     const EmulatorSize s =
         EmulatorWindowSize(static_cast<int>(tWidth) / tppX, static_cast<int>(tHeight) / tppY, f);
     resize(s.width - f.frameWidth, s.height - (frameGeometry().height() - height()));
+    layoutControls();
 }
 
 void dlgPreview::layoutControls() {
