@@ -5,16 +5,25 @@
 
 namespace lumi {
 
+namespace {
+
+void handOver(TransmitState& st, const classCONNECTION_METHOD& conn, DisplayDatabaseClass& disp,
+              FrameInfoClass* playfile, bool dontRunPlugin, bool show) {
+    st.ConnMeth = conn;
+    st.dDispInfo = &disp;
+    st.FrameFile = playfile;
+    st.bShowXmitStatus = show;
+    st.bDontRunPlugin = dontRunPlugin;
+}
+
+}  // namespace
+
 TransmitOneDisplay WindowTransmitter(QWidget* parent) {
     return [parent](const classCONNECTION_METHOD& conn, DisplayDatabaseClass& disp,
                     FrameInfoClass*& playfile, bool dontRunPlugin, int mode, bool show) {
         dlgTransmitForm w(parent);
         auto& st = w.state();
-        st.ConnMeth = conn;
-        st.dDispInfo = &disp;
-        st.FrameFile = playfile;
-        st.bShowXmitStatus = show;
-        st.bDontRunPlugin = dontRunPlugin;
+        handOver(st, conn, disp, playfile, dontRunPlugin, show);
         SingleOutcome out;
         out.success = w.TransferToDisplay(mode);
         out.cancelled = st.Cancel;
@@ -31,11 +40,7 @@ TransmitOneDisplay HiddenTransmitter(nyxPluginMaster* host,
         HiddenTransmitView view;
         SingleTransmission run(view, host);
         auto& st = run.state();
-        st.ConnMeth = conn;
-        st.dDispInfo = &disp;
-        st.FrameFile = playfile;
-        st.bShowXmitStatus = false;
-        st.bDontRunPlugin = dontRunPlugin;
+        handOver(st, conn, disp, playfile, dontRunPlugin, false);
         if (onStart) onStart(run);
         SingleOutcome out;
         out.success = run.TransferHidden(mode);

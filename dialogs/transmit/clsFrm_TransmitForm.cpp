@@ -39,14 +39,18 @@ bool clsFrm_TransmitForm::MakeConnectionInfoFromCurrentDisplay() {
     return false;
 }
 
-void clsFrm_TransmitForm::Show(int /*iMode*/) {
-    Startup();
-    dlgTransmitForm w;
+void clsFrm_TransmitForm::handOver(dlgTransmitForm& w) const {
     auto& st = w.state();
     st.ConnMeth = ConnMeth;
     st.dDispInfo = dDispInfo;
     st.FrameFile = FrameFile;
     st.bShowXmitStatus = bShowXmitStatus;
+}
+
+void clsFrm_TransmitForm::Show(int /*iMode*/) {
+    Startup();
+    dlgTransmitForm w;
+    handOver(w);
     w.exec();
     bRefreshGrid = true;
 }
@@ -54,21 +58,14 @@ void clsFrm_TransmitForm::Show(int /*iMode*/) {
 bool clsFrm_TransmitForm::TransferToDisplay(int iMode) {
     Startup();
     dlgTransmitForm w;
-    auto& st = w.state();
-    st.ConnMeth = ConnMeth;
-    st.dDispInfo = dDispInfo;
-    st.FrameFile = FrameFile;
-    st.bShowXmitStatus = bShowXmitStatus;
+    handOver(w);
     return w.TransferToDisplay(iMode);
 }
 
 std::int32_t clsFrm_TransmitForm::GetPlayCounter(bool /*bStopPlaying*/) {
     Startup();
     dlgTransmitForm w;
-    auto& st = w.state();
-    st.ConnMeth = ConnMeth;
-    st.dDispInfo = dDispInfo;
-    st.bShowXmitStatus = bShowXmitStatus;
+    handOver(w);
     const double v = w.GetPlayCntFromDisplay();
     if (v < 0) return static_cast<std::int32_t>(v);
     iCurrentPlayEntry = static_cast<std::int16_t>(std::floor(v / 65536.0));

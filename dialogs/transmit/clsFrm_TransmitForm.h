@@ -14,6 +14,7 @@ namespace lumi {
 
 class DisplayDatabaseClass;
 class FrameInfoClass;
+class dlgTransmitForm;
 
 class clsFrm_TransmitForm {
   public:
@@ -32,6 +33,10 @@ class clsFrm_TransmitForm {
     std::int32_t GetPlayCounter(bool bStopPlaying = false);
     // Fills ConnMeth from the current display of dDispInfo; always False.
     bool MakeConnectionInfoFromCurrentDisplay();
+
+  private:
+    // The inputs handed to a new window (references only).
+    void handOver(dlgTransmitForm& w) const;
 };
 
 // The connection description of the current display of a list.

@@ -3,9 +3,6 @@
 // schedule offer through the real plug-in host.
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QPushButton>
@@ -249,16 +246,8 @@ TEST(ConfirmUnreachable, NoDatabaseAnswersSixAndAnUnreachableOneZero) {
     EXPECT_EQ(ConfirmTransmitToDisplay("Lobby", 5, &pf), 6);
     SetRegValue("LumicueLite", "Database", "AdminLocation", "/no/such/admin.mdb");
     EXPECT_EQ(ConfirmTransmitToDisplay("Lobby", 5, &pf), 6);
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
     SetRegValue("LumicueLite", "Database", "AdminLocation",
-                "postgresql://lumi@127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/lumi");
+                "postgresql://lumi@127.0.0.1:" + std::to_string(deadLoopbackPort()) + "/lumi");
     EXPECT_EQ(ConfirmTransmitToDisplay("Lobby", 5, &pf), 0);
     SetRegValue("LumicueLite", "Database", "AdminLocation", "");
 }

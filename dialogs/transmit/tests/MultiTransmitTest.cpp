@@ -3,9 +3,6 @@
 // display, sending a row again, and the status window's log saved and printed.
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QPrinter>
 
@@ -22,19 +19,6 @@ namespace lumi::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A loopback port on which nothing listens.
-int deadPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 int countLines(const TransmitLog& log, const std::string& text) {
     int n = 0;
@@ -60,7 +44,7 @@ class ThreeDisplays : public ::testing::Test {
         two = std::make_unique<player::test::ZqxProcess>(base / "two");
         ASSERT_TRUE(one->ready() && two->ready());
         addNetworkDisplay(displays, "North", one->port());
-        addNetworkDisplay(displays, "Nobody", deadPort());
+        addNetworkDisplay(displays, "Nobody", deadLoopbackPort());
         addNetworkDisplay(displays, "South", two->port());
         pf = threeFramePlayfile(base / "src");
     }

@@ -1,5 +1,9 @@
 #include "dialogs/transmit/tests/TransmitTestSupport.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QImage>
 #include <algorithm>
 
@@ -92,6 +96,18 @@ void addDirectDisplay(DisplayDatabaseClass& list, const std::string& name,
     d.ConnectionMethod(1);
     d.CommPort(device);
     d.BaudRate("115200");
+}
+
+int deadLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    (void)::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    (void)::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
 }
 
 std::vector<std::string> playerFiles(const fs::path& folder) {

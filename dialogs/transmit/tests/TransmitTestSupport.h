@@ -27,6 +27,9 @@ void addDirectDisplay(DisplayDatabaseClass& list, const std::string& name,
                       const std::string& device, const std::string& ids = "1",
                       const std::string& type = "164");
 
+// A loopback TCP port on which nothing listens.
+int deadLoopbackPort();
+
 // The names of the files in a folder of the player (BMP, TEXT, ...).
 std::vector<std::string> playerFiles(const std::filesystem::path& folder);
 
