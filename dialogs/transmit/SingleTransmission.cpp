@@ -169,7 +169,8 @@ bool SingleTransmission::MakeandTransfer() {
         if (ids.empty()) throw VbError(kErrSubscript);
         view_.setCurrentDisplayID("Current Display ID: " + std::to_string(ids.front()));
         c.show("Running Pre-Transmission Plugin Methods!");
-        if (!state_.bDontRunPlugin && host_) RunPreTransmitPlugins(ctl_, *host_, state_.FrameFile);
+        if (!state_.bDontRunPlugin && host_)
+            RunPreTransmitPlugins(ctl_, *host_, state_.FrameFile, replacements_);
         if (!OpenTheConnection()) return false;
         view_.setTotalMaximum(200);
         for (const std::int16_t address : ids) {

@@ -72,6 +72,8 @@ class SingleTransmission : public QObject {
     bool running_ = false;
     std::optional<std::chrono::steady_clock::time_point> lastKeepAlive_;
     std::vector<Conversion> conversions_;
+    // Playfiles pre-transmit plug-ins handed back (FrameFile may point into one).
+    std::vector<std::unique_ptr<QObject>> replacements_;
 };
 
 }  // namespace lumi

@@ -28,7 +28,6 @@ TransmitOneDisplay WindowTransmitter(QWidget* parent) {
         out.success = w.TransferToDisplay(mode);
         out.cancelled = st.Cancel;
         out.failureText = w.failureStatus();
-        playfile = st.FrameFile;
         return out;
     };
 }
@@ -46,7 +45,6 @@ TransmitOneDisplay HiddenTransmitter(nyxPluginMaster* host,
         out.success = run.TransferHidden(mode);
         out.cancelled = st.Cancel;
         out.failureText = view.failureStatus();
-        playfile = st.FrameFile;
         return out;
     };
 }

@@ -12,6 +12,7 @@
 #include "dialogs/transmit/MultiTransmitRun.h"
 #include "dialogs/transmit/dlgConfirmTransmit.h"
 #include "dialogs/transmit/modConfirm.h"
+#include "dialogs/transmit/modRunPlugin.h"
 #include "dialogs/transmit/tests/TransmitTestSupport.h"
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
@@ -19,6 +20,7 @@
 #include "pluginhost/nyxPluginMaster.h"
 #include "pluginhost/users/LoginRules.h"
 #include "tests/support/TestEnvironment.h"
+#include "transmission/control/nyxDispTrans.h"
 
 namespace lumi::test {
 namespace {
@@ -239,6 +241,26 @@ TEST_P(ConfirmAgainst, ScheduledThroughThePlugInHost) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, ConfirmAgainst, ::testing::Values("sqlite", "postgresql"));
+
+// A pre-transmit plug-in gets the playfile by name and edits that very playfile.
+TEST(PreTransmit, PluginEditsThePlayfileItIsHanded) {
+    nyxPluginMaster host;
+    setRegistrationWait(std::chrono::seconds(20));
+    ASSERT_TRUE(host.RegisterPlugin(LUMI_FRAME_EDIT_FIXTURE));
+    (void)host.LoadOrUnloadPlugin("nyxFrameEditPlugin.nyxFrameEdit", true);
+    FrameInfoClass pf;
+    pf.TotalFrames(3);
+    FrameInfoClass* handed = &pf;
+    nyxDispTrans control;
+    control.RetryCount(4);
+    std::vector<std::unique_ptr<QObject>> replacements;
+    RunPreTransmitPlugins(control, host, handed, replacements);
+    host.UnRegisterPlugin("nyxFrameEditPlugin.nyxFrameEdit");
+    EXPECT_EQ(handed, &pf);
+    EXPECT_TRUE(replacements.empty());
+    pf.CurrentFrame(2);
+    EXPECT_EQ(pf.FrameName(), "Caf\xe9 edited (4 tries)");
+}
 
 TEST(ConfirmUnreachable, NoDatabaseAnswersSixAndAnUnreachableOneZero) {
     FrameInfoClass pf;
