@@ -20,6 +20,11 @@ nyxIPBox::nyxIPBox(QWidget* parent) : QWidget(parent) {
         f->setAlignment(Qt::AlignCenter);
         f->setSelectOnFocus(true);
         f->onKey = [this, i](QKeyEvent* e) { return onFieldKey(i, e); };
+        // A click on a field selects its number, so that typing replaces it.
+        f->onPress = [this, f](int, int) {
+            autoMovedTo_ = -1;
+            f->selectAll();
+        };
         connect(f, &QLineEdit::textChanged, this, [this, i] { onFieldChanged(i); });
         txtIpBox_[i] = f;
     }
@@ -157,8 +162,10 @@ void nyxIPBox::onFieldChanged(int i) {
         if (toQString(*repl) != f->text()) f->assign(toQString(*repl));
         f->selectAll();
     }
-    if (!f->assigning() && f->caret() == 3 && i < 3 && txtIpBox_[i + 1]->isVisible())
+    if (!f->assigning() && f->caret() == 3 && i < 3 && txtIpBox_[i + 1]->isVisible()) {
         focusField(i + 1);
+        autoMovedTo_ = i + 1;
+    }
 }
 
 bool nyxIPBox::onFieldKey(int i, QKeyEvent* e) {
@@ -176,7 +183,18 @@ bool nyxIPBox::onFieldKey(int i, QKeyEvent* e) {
     const QString t = e->text();
     if (t.isEmpty()) return false;  // keys without a character (Delete, Home...)
     const QChar c = t.at(0);
-    if (c == '.' || (c == '0' && leadingNumber(fromQString(f->text())) == 0)) focusField(i + 1);
+    // A "." right after an automatic move to this field only ends the number
+    // typed before it.
+    const bool justMovedHere = autoMovedTo_ == i;
+    autoMovedTo_ = -1;
+    if (c == '.') {
+        if (!justMovedHere) focusField(i + 1);
+        return true;
+    }
+    if (c == '0' && leadingNumber(fromQString(f->text())) == 0 && i < 3) {
+        focusField(i + 1);
+        autoMovedTo_ = i + 1;
+    }
     // Three digits at most are typed; a longer text set by code is clamped by the change rule.
     if (c.isDigit() && c.unicode() < 128) return !f->hasSelectedText() && f->text().size() >= 3;
     if (e->key() == Qt::Key_Backspace) return false;

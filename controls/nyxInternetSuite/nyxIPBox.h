@@ -96,6 +96,7 @@ class nyxIPBox : public QWidget {
     bool borderStyle_ = true;
     std::string remembered_;
     bool enabled_ = true;
+    int autoMovedTo_ = -1;  // the field the caret last moved to by itself
 };
 
 }  // namespace lumi

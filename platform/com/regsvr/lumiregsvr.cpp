@@ -9,12 +9,25 @@
 
 #include "platform/com/ModuleRegistration.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: lumiregsvr [-u] (MODULE | FOLDER)...\n"
+    "Registers the component classes of each module (a plug-in or control library),\n"
+    "or of every component module in a folder; -u unregisters them.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     const bool unregister = args.removeAll(QStringLiteral("-u")) > 0;
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: lumiregsvr [-u] (module | folder)...\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     int failed = 0;
