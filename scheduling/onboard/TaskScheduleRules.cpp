@@ -211,24 +211,24 @@ void TaskScheduleRules::selectYearlyMonth(int month) {
     if (!loading_ && monthCount_ > 0 && changed) yearlyMonthChosen(chosen);
 }
 
-void TaskScheduleRules::setStartDay(int day) {
+// The start date moves to that day of its month, and the dates follow.
+void TaskScheduleRules::moveStartDay(int day) {
     const DateParts s = splitDate(startDate_);
     startDate_ = makeDate(s.year, s.month, std::min(day, daysInMonth(s.year, s.month)));
+    startDateLeftRules(startDate_);
 }
 
 void TaskScheduleRules::monthlyDayChosen(int day) {
     monthlyDay_ = day;
     if (loading_) return;
-    setStartDay(day);
-    startDateLeftRules(startDate_);
+    moveStartDay(day);
     UpdateMonthlyLabel();
 }
 
 void TaskScheduleRules::yearlyDayChosen(int day) {
     yearlyDay_ = day;
     if (loading_) return;
-    setStartDay(day);
-    startDateLeftRules(startDate_);
+    moveStartDay(day);
     UpdateYearlyLabels();
 }
 

@@ -79,7 +79,7 @@ class TaskScheduleRules {
     void setStopDate(Date day);
     void FitWeekdaysToDates();
     void ExtendStopDateForWeekday(int weekday);
-    void setStartDay(int day);
+    void moveStartDay(int day);
     void selectMonthlyDay(int day);
     void selectYearlyDay(int day);
     void selectYearlyMonth(int month);
