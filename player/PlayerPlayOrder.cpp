@@ -85,7 +85,7 @@ int Player::replacePlayOrder(bool append) {
     playOrder_ = std::move(next);
     playOrderPath_ = folderText_ + "PLAY/PLAYLIST.INI";
     playOrder_.saved = false;
-    lastOrderChange_ = std::chrono::steady_clock::now();
+    lastOrderChange_ = buffer_.now();
     if (!append) variables_.ResetCountersToStart();
     settings_.SetLastLoadTime(nowRecord());
     markUnsaved();
@@ -110,7 +110,7 @@ int Player::emptyPlayOrder() {
     playOrder_.reset();
     playOrderPath_ = folderText_ + "PLAY/PLAYLIST.INI";
     playOrder_.saved = false;
-    lastOrderChange_ = std::chrono::steady_clock::now();
+    lastOrderChange_ = buffer_.now();
     playStarted_ = true;
     readPos_ = static_cast<long>(playOrder_.firstEntry());
     restartPending_ = false;
@@ -191,7 +191,7 @@ void Player::endPass() {
     entryActive_ = false;
     inDelay_ = false;
     firstPass_ = true;
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = buffer_.now();
     // A pass that played nothing waits a little before the next one.
     nextPassAt_ = playedInPass_ == 0 ? now + std::chrono::milliseconds(1000) : now;
     if (schedule_.due.size() == 1 && playedInPass_ == 0) ClearScreenBuffers();
@@ -216,7 +216,7 @@ void Player::playStep() {
         entryActive_ = false;
         return;
     }
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = buffer_.now();
     if (!inPass_) {
         if (now < nextPassAt_) return;
         playedInPass_ = 0;
@@ -273,7 +273,7 @@ void Player::playStep() {
                             e.exitCode);
         inDelay_ = false;
         entryActive_ = false;
-        entryEnds_ = std::chrono::steady_clock::now();
+        entryEnds_ = buffer_.now();
         return;
     }
 }

@@ -27,9 +27,9 @@ void Player::TemperatureOf(std::int16_t adjust, std::int16_t& f, std::int16_t& c
 RenderHost Player::makeRenderHost() {
     RenderHost h;
     h.present = [this](const Frame& f) { showFrame(f); };
-    h.nowMs = [] {
+    h.nowMs = [this] {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
+                   buffer_.now().time_since_epoch())
             .count();
     };
     h.sleepMs = [this](int ms) {
@@ -38,11 +38,11 @@ RenderHost Player::makeRenderHost() {
         // At the deepest nesting the link is left for the outer level: a
         // plain sleep then, so that waiting bytes do not turn this into a spin.
         if (serviceDepth_ >= 2) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            buffer_.sleepFor(std::chrono::milliseconds(ms));
             return;
         }
         if (receiver_.hasPending()) return;
-        buffer_.waitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
+        buffer_.waitUntil(buffer_.now() + std::chrono::milliseconds(ms));
     };
     h.idleStep = [this] {
         if (pump) pump();
@@ -178,11 +178,9 @@ bool Player::runScrollMessage() {
     syncRenderer();
     if (renderer_.SetUpScroll(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()) == 0)
         return false;
-    renderer_.scrollRunning = true;
     scrollRunning_ = true;
     while (renderer_.ScrollStep() == 1 && !renderer_.ending)
         renderer_.WaitMs(static_cast<std::uint32_t>(renderer_.scrollDelay()));
-    renderer_.scrollRunning = false;
     scrollRunning_ = false;
     if (play_enabled_ && display_on_) {
         work_ = screen_;

@@ -423,6 +423,26 @@ TEST_F(Render, ScrollWithBadHeaderIsRefused) {
     EXPECT_EQ(r->SetUpScroll(reinterpret_cast<const std::uint8_t*>(t2.data()), t2.size()), 0u);
 }
 
+// A scroll window refused while another scroll runs (its column is off the
+// display) leaves the running one's window and text as they were.
+TEST_F(Render, RefusedScrollLeavesTheRunningOneIntact) {
+    const std::string first = std::string("\x1B") + "000000" + std::string(40, 'A') + "\x1B";
+    ASSERT_GT(r->SetUpScroll(reinterpret_cast<const std::uint8_t*>(first.data()), first.size()),
+              0u);
+    const std::string text = r->scrollText();
+    for (int s = 0; s < 20; ++s) ASSERT_EQ(r->ScrollStep(), 1);
+    const std::string second = std::string("\x1B") + "000500B\x1B";  // column 5: dot 40 of 32
+    EXPECT_EQ(r->SetUpScroll(reinterpret_cast<const std::uint8_t*>(second.data()), second.size()),
+              0u);
+    EXPECT_EQ(r->scrollText(), text);
+    int steps = 0;
+    shown.clear();
+    while (r->ScrollStep() == 1 && steps < 100000) ++steps;
+    EXPECT_LT(steps, 100000);
+    EXPECT_GT(steps, 200);
+    for (const auto& f : shown) ASSERT_EQ(f.size(), 32u * 16u * 3u);
+}
+
 TEST_F(Render, ScrollTextKeepsAnRgbColourCode) {
     var1 = VarField{"V", 0, 1};  // red
     const std::string t =

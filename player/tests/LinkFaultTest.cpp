@@ -1,0 +1,243 @@
+// Faults a host can see on the link: a scroll window off the display while
+// another scroll runs, a departed client's bytes, clients that come together,
+// silent and trickling clients, the time of the acknowledgement and packets
+// served while a command runs; and what the commands that stop play, the
+// display test and the font clear do.
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <fstream>
+#include <mutex>
+
+#include "player/LeBytes.h"
+#include "player/fuzz/ExecutorDriver.h"
+#include "player/tests/PlayerPeers.h"
+#include "tests/support/TestEnvironment.h"
+#include "transmission/protocol/TransHelpers.h"
+
+namespace lumi::player {
+namespace {
+
+using test::bytes;
+using test::hex;
+using test::RawLink;
+using test::replyFrame;
+using test::request;
+
+const std::string kAck("\x10\x06", 2);
+
+using Clock = std::chrono::steady_clock;
+
+long msSince(Clock::time_point t) {
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+}
+
+// One try: a new client sends `frame` and reads up to its reply.
+std::string askOnce(int port, const std::string& frame, int ms = 3000) {
+    auto c = RawLink::tcp(port);
+    if (!c->isOpen()) return {};
+    return c->exchange(frame, true, ms);
+}
+
+class LinkFaults : public ::testing::Test {
+  protected:
+    void start(const std::function<void(Player&)>& before = {}) {
+        folder = lumi::test::makeTempDir("zqxfault");
+        if (!settingsText.empty()) {
+            // Settings.txt is read over a stored record.
+            std::filesystem::create_directories(folder);
+            PlayerLog log;
+            PlayerSettings s(folder, log);
+            s.SetDefaultSettings();
+            s.BuildSettingsRecord();
+            ASSERT_TRUE(s.SaveSettingsNow());
+            std::ofstream(folder / "Settings.txt") << settingsText;
+        }
+        player = std::make_unique<test::RunningPlayer>(test::tcpOptions(folder), before);
+        port = player->player().tcpPort();
+        ASSERT_NE(port, 0);
+    }
+    std::string version(std::uint16_t tn) { return replyFrame(1, 0, tn, 5, bytes("D9 00")); }
+
+    std::string settingsText;
+    std::filesystem::path folder;
+    std::unique_ptr<test::RunningPlayer> player;
+    int port = 0;
+};
+
+TEST_F(LinkFaults, ScrollOffTheDisplayWhileAScrollRunsIsRefusedAndTheFirstEnds) {
+    start();
+    auto link = RawLink::tcp(port);
+    link->send(request(1, 1, 1, 1, scrollRecord(0, 0, 0, std::string(40, 'A'))));
+    // Acknowledged when accepted, long before the scroll ends.
+    EXPECT_EQ(hex(link->readUntil([](const std::string& b) { return b.size() >= 2; }, 1000)),
+              hex(kAck));
+    link->readFor(300);
+    // Column 20 lies past the 128-dot width: refused with 02h, under its own number.
+    EXPECT_EQ(hex(link->exchange(request(1, 1, 1, 2, scrollRecord(0, 20, 1, "B")))),
+              hex(kAck + replyFrame(1, 0xF1, 2, 0x02)));
+    // The first scroll goes on to its end and is answered under its own number.
+    const std::string out = link->readUntil(test::hasReply, 20000);
+    EXPECT_EQ(hex(RawLink::replyOf(out)), hex(replyFrame(1, 0xF0, 1, 0)));
+    link->send(kAck);
+    EXPECT_EQ(hex(link->exchange(request(1, 0, 5, 3))), hex(kAck + version(3)));
+}
+
+TEST_F(LinkFaults, DepartedClientsBytesDoNotReachTheNextClient) {
+    start();
+    std::string junk(1 << 20, 'j');
+    for (int round = 0; round < 4; ++round) {
+        {
+            auto c = RawLink::tcp(port);
+            ASSERT_TRUE(c->isOpen());
+            for (std::size_t i = 0; i < junk.size(); i += 65536) c->send(junk.substr(i, 65536));
+        }
+        const auto tn = static_cast<std::uint16_t>(10 + round);
+        EXPECT_EQ(hex(askOnce(port, request(1, 0, 5, tn))), hex(kAck + version(tn)))
+            << "round " << round;
+    }
+    // A cut packet: its start must not swallow the next client's request.
+    for (int round = 0; round < 5; ++round) {
+        {
+            auto c = RawLink::tcp(port);
+            c->send(request(1, 0, 5, 99).substr(0, 7));
+        }
+        const auto tn = static_cast<std::uint16_t>(20 + round);
+        EXPECT_EQ(hex(askOnce(port, request(1, 0, 5, tn))), hex(kAck + version(tn)))
+            << "round " << round;
+    }
+}
+
+TEST_F(LinkFaults, SecondClientIsTurnedAwayCleanlyAndASuccessorIsServed) {
+    start();
+    auto first = RawLink::tcp(port);
+    ASSERT_EQ(hex(first->exchange(request(1, 0, 5, 1))), hex(kAck + version(1)));
+    for (int i = 0; i < 20; ++i) {
+        auto second = RawLink::tcp(port);
+        if (!second->isOpen()) continue;  // refused outright is clean too
+        EXPECT_TRUE(second->closedWithin(2000)) << i;
+    }
+    EXPECT_EQ(hex(first->exchange(request(1, 0, 5, 2))), hex(kAck + version(2)));
+    first.reset();
+    // Each client's successor, connecting at once, is served.
+    for (int i = 0; i < 30; ++i) {
+        const auto tn = static_cast<std::uint16_t>(100 + i);
+        EXPECT_EQ(hex(askOnce(port, request(1, 0, 5, tn))), hex(kAck + version(tn))) << i;
+    }
+}
+
+TEST_F(LinkFaults, TurnedAwayClientReadsTheEndNotAReset) {
+    start();
+    auto first = RawLink::tcp(port);
+    ASSERT_EQ(hex(first->exchange(request(1, 0, 5, 1))), hex(kAck + version(1)));
+    for (int i = 0; i < 10; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<std::uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        char b = 0;
+        timeval tv{3, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        const ssize_t n = ::recv(fd, &b, 1, 0);
+        EXPECT_EQ(n, 0) << "errno " << errno;
+        ::close(fd);
+    }
+}
+
+TEST_F(LinkFaults, SilentClientIsClosedAfterTheIdleTime) {
+    settingsText = "NetworkIdleClose=1\r\n";
+    start();
+    auto silent = RawLink::tcp(port);
+    ASSERT_TRUE(silent->isOpen());
+    EXPECT_TRUE(silent->closedWithin(5000));
+    EXPECT_EQ(hex(askOnce(port, request(1, 0, 5, 7))), hex(kAck + version(7)));
+}
+
+TEST_F(LinkFaults, TricklingPacketIsAbandonedWithinTheWholePacketBound) {
+    start([](Player& p) { p.receiver().packetTimeoutMs = 600; });
+    auto link = RawLink::tcp(port);
+    const std::string f = request(1, 0, 5, 1);
+    const auto began = Clock::now();
+    std::string seen;
+    // One byte every 150 ms: each comes well inside the byte time-out.
+    for (char c : f) {
+        link->send(std::string(1, c));
+        seen += link->readFor(150);
+    }
+    EXPECT_LT(msSince(began), 5000);
+    EXPECT_FALSE(test::hasReply(seen)) << hex(seen);
+    EXPECT_EQ(hex(link->exchange(request(1, 0, 5, 2))), hex(kAck + version(2)));
+}
+
+TEST_F(LinkFaults, LongTextIsAcknowledgedAtOnceAndANestedPacketGetsItsOwnReply) {
+    start();
+    auto link = RawLink::tcp(port);
+    const auto began = Clock::now();
+    link->send(request(1, 1, 1, 0x0101, scrollRecord(0, 0, 0, std::string(220, 'T'))));
+    EXPECT_EQ(hex(link->readUntil([](const std::string& b) { return b.size() >= 2; }, 1000)),
+              hex(kAck));
+    EXPECT_LT(msSince(began), 1000);
+    // While the text runs: its own kAck and reply, its own transaction number.
+    EXPECT_EQ(hex(link->exchange(request(1, 0, 5, 0x0202))), hex(kAck + version(0x0202)));
+    EXPECT_EQ(hex(link->exchange(request(1, 0, 2, 0x0303)).substr(0, 2)), hex(kAck));
+    const std::string out = link->readUntil(test::hasReply, 30000);
+    EXPECT_EQ(hex(RawLink::replyOf(out)), hex(replyFrame(1, 0xF0, 0x0101, 0)));
+    link->send(kAck);
+}
+
+// ---------------------------------------------------------------- effects
+
+TEST_F(LinkFaults, DisplayTestRunsTheTestPattern) {
+    std::mutex m;
+    std::vector<Frame> shown;
+    start([&](Player& p) {
+        p.present = [&](const Frame& f) {
+            std::lock_guard lock(m);
+            shown.push_back(f);
+        };
+    });
+    auto link = RawLink::tcp(port);
+    {
+        std::lock_guard lock(m);
+        shown.clear();
+    }
+    EXPECT_EQ(hex(link->exchange(request(1, 0, 6, 1), true, 15000)),
+              hex(kAck + replyFrame(1, 0xF0, 1, 0)));
+    std::lock_guard lock(m);
+    auto filled = [&](std::uint8_t b, std::uint8_t g, std::uint8_t r) {
+        for (const auto& f : shown) {
+            bool all = !f.empty();
+            for (std::size_t i = 0; all && i + 2 < f.size(); i += 3)
+                all = f[i] == b && f[i + 1] == g && f[i + 2] == r;
+            if (all) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(filled(255, 255, 255));
+    EXPECT_TRUE(filled(0, 0, 255));  // red
+    EXPECT_TRUE(filled(0, 255, 0));  // green
+    EXPECT_TRUE(filled(255, 0, 0));  // blue
+    EXPECT_GT(shown.size(), 20u);    // and the stripes
+}
+
+TEST_F(LinkFaults, FontClearEmptiesTheCustomFontList) {
+    start();
+    std::size_t before = 0, after = 9;
+    player->onPlayerThread([&](Player& p) {
+        ASSERT_TRUE(p.renderer().registerCustomFont("MINE.FNT"));
+        before = p.renderer().customFontCount();
+    });
+    auto link = RawLink::tcp(port);
+    EXPECT_EQ(hex(link->exchange(request(1, 3, 0, 1))), hex(kAck + replyFrame(1, 0xF0, 1, 0)));
+    player->onPlayerThread([&](Player& p) { after = p.renderer().customFontCount(); });
+    EXPECT_EQ(before, 1u);
+    EXPECT_EQ(after, 0u);
+}
+
+}  // namespace
+}  // namespace lumi::player
