@@ -46,7 +46,8 @@ int Renderer::PlayEntry(std::string& name, std::uint32_t delay, int entryCode, i
             const int rc = kind == 0 ? LoadBitmapFile(name, work) : LoadFrameFile(name);
             if (rc != 0) return rc;
             RunEntryEffect(entryCode);
-            WaitMs(delay);
+            // Play stopped during the effect: the entry's wait is not begun.
+            if (host_.playEnabled()) WaitMs(delay);
             RunExitEffect(exitCode);
             return 0;
         }
@@ -120,7 +121,7 @@ int Renderer::PlayEntry(std::string& name, std::uint32_t delay, int entryCode, i
                     if (!scrollRunning && blinks) blinkActive = true;
                 }
                 if (host_.playEnabled()) WaitMs(secs * 1000);
-            } else {
+            } else if (host_.playEnabled()) {
                 WaitMs(delay);
             }
             if (blinkActive) {

@@ -225,6 +225,59 @@ TEST_F(LinkFaults, DisplayTestRunsTheTestPattern) {
     EXPECT_GT(shown.size(), 20u);    // and the stripes
 }
 
+// An 8 x 8 green 24-bit bitmap.
+std::string greenBitmap() {
+    std::string s = "BM" + std::string(8, '\0') +
+                    bytes("36 00 00 00 28 00 00 00 08 00 00 00 08 00 00 00 01 00 18 00") +
+                    std::string(24, '\0');
+    for (int i = 0; i < 64; ++i) s += bytes("00 FF 00");
+    return s;
+}
+
+// Commands that stop play end the wait the renderer is in: one play state.
+TEST_F(LinkFaults, PauseCutsTheRunningEntryWait) {
+    std::mutex m;
+    bool green = false;
+    start([&](Player& p) {
+        p.present = [&](const Frame& f) {
+            for (std::size_t i = 0; i + 2 < f.size(); i += 3)
+                if (f[i] == 0 && f[i + 1] == 255 && f[i + 2] == 0) {
+                    std::lock_guard lock(m);
+                    green = true;
+                    return;
+                }
+        };
+    });
+    std::ofstream(folder / "BMP" / "G.BMP", std::ios::binary) << greenBitmap();
+    ProtocolEntry e;
+    e.name = "G.BMP";
+    e.delay = 8000;
+    const auto b = e.toBytes();
+    auto link = RawLink::tcp(port);
+    ASSERT_EQ(hex(link->exchange(request(
+                  1, 7, 0, 1,
+                  bytes("01 00") + std::string(reinterpret_cast<const char*>(b.data()), 21)))),
+              hex(kAck + replyFrame(1, 0xF0, 1, 0)));
+    for (int i = 0; i < 300; ++i) {
+        {
+            std::lock_guard lock(m);
+            if (green) break;
+        }
+        link->readFor(20);
+    }
+    {
+        std::lock_guard lock(m);
+        ASSERT_TRUE(green);
+    }
+    // The picture is up and its 8 s wait runs; a pause ends it.
+    ASSERT_EQ(hex(link->exchange(request(1, 7, 8, 2))), hex(kAck + replyFrame(1, 0xF0, 2, 0)));
+    const auto paused = Clock::now();
+    bool waiting = true;
+    player->onPlayerThread([&](Player& p) { waiting = p.renderer().waitActive; });
+    EXPECT_LT(msSince(paused), 4000);
+    EXPECT_FALSE(waiting);
+}
+
 TEST_F(LinkFaults, FontClearEmptiesTheCustomFontList) {
     start();
     std::size_t before = 0, after = 9;
