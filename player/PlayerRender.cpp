@@ -164,12 +164,17 @@ bool Player::runScrollMessage() {
     }
     if (d(0) != 0x1B) {
         // The host's record: row, column, length and mode as single bytes,
-        // then the text; it becomes the ESC form with two digits each.
-        if (n < 4 || d(0) > 99 || d(1) > 99 || d(2) > 99) return false;
+        // then the text; it becomes the ESC form with two digits each. A
+        // value the two digits cannot hold is clamped to the display: the
+        // last row, the last column, the whole width.
+        if (n < 4) return false;
+        const int limit[3] = {std::max(height_ / 8 - 1, 0), std::max(width_ / 8 - 1, 0),
+                              std::min(width_ / 8, 99)};
         std::string head = "\x1B";
         for (std::size_t i = 0; i < 3; ++i) {
-            head += static_cast<char>('0' + d(i) / 10);
-            head += static_cast<char>('0' + d(i) % 10);
+            const int v = d(i) > 99 ? limit[i] : d(i);
+            head += static_cast<char>('0' + v / 10);
+            head += static_cast<char>('0' + v % 10);
         }
         text = head + text.substr(4);
     }

@@ -86,6 +86,18 @@ TEST_F(LinkFaults, ScrollOffTheDisplayWhileAScrollRunsIsRefusedAndTheFirstEnds) 
     EXPECT_EQ(hex(link->exchange(request(1, 0, 5, 3))), hex(kAck + version(3)));
 }
 
+// The record form carries any byte: values two digits cannot hold are
+// clamped to the display (the link tester sends length 120).
+TEST_F(LinkFaults, ScrollRecordTakesEveryValueItCanCarry) {
+    start();
+    auto link = RawLink::tcp(port);
+    EXPECT_EQ(hex(link->exchange(request(1, 1, 1, 1, scrollRecord(0, 0, 120, "HI")), true, 20000)),
+              hex(kAck + replyFrame(1, 0xF0, 1, 0)));
+    EXPECT_EQ(
+        hex(link->exchange(request(1, 1, 1, 2, scrollRecord(200, 255, 255, "HI")), true, 20000)),
+        hex(kAck + replyFrame(1, 0xF0, 2, 0)));
+}
+
 TEST_F(LinkFaults, DepartedClientsBytesDoNotReachTheNextClient) {
     start();
     std::string junk(1 << 20, 'j');
