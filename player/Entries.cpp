@@ -97,6 +97,7 @@ int Renderer::PlayEntry(std::string& name, std::uint32_t delay, int entryCode, i
                 RenderCodedText(0, 0, copy, blink, 1, done2);
             }
             if (!effectDone) RunEntryEffect(entryCode == 19 ? overlayEntryCode : entryCode);
+            blinkRate = 35;  // the entry's blink: 35 wait passes a phase
             blinkCountdown = 35;
             if (!scrollRunning && blinks) blinkActive = true;
             if (liveField) {

@@ -626,10 +626,10 @@ int Player::cmdDiag(std::uint8_t fnc) {
                         px[1] = static_cast<std::uint8_t>((colour >> 5) & 31);
                         px[2] = static_cast<std::uint8_t>((colour >> 10) & 31);
                     } else {
-                        static const std::uint8_t pal[8][3] = {
-                            {0, 0, 0},   {0, 0, 255},   {0, 255, 0},   {0, 255, 255},
-                            {255, 0, 0}, {255, 0, 255}, {255, 255, 0}, {255, 255, 255}};
-                        std::memcpy(px, pal[colour & 7], 3);
+                        const Rgb c = Renderer::VariableColour(colour & 0xFF);
+                        px[0] = c.b;
+                        px[1] = c.g;
+                        px[2] = c.r;
                     }
                 }
                 const std::size_t at2 =
@@ -667,9 +667,15 @@ int Player::cmdDiag(std::uint8_t fnc) {
             if (fnc == 171) {
                 stopPlaying();
                 runDownload();
-            } else if (receiver_.storedDst() == settings_.node()) {
+            } else {
+                // Whatever the address (a group or every display too).
                 stopPlaying();
                 ClearScreenBuffers();
+                display_on_ = false;
+                settings_.BuildSettingsRecord();
+                settings_.setU32(so::cbaudrate,
+                                 static_cast<std::uint32_t>(baudOfCode(w.DIP_SW5 & 7)));
+                setSaved(settings_.SaveSettingsNow());
                 runSetupConsole();
             }
             return 0;

@@ -162,6 +162,9 @@ class Renderer {
     std::size_t SetUpScroll(const std::uint8_t* text, std::size_t length);
     int ScrollStep();
     int scrollDelay() const { return 4 * scrSpeed + scrSpeedAdj; }
+    // A colour number (variables, dots): 1..6 the six colours, 0 black, any
+    // other number white.
+    static Rgb VariableColour(int n);
     // The shortest colour code of a colour (1, 2 or 11 bytes).
     static std::string EncodeColourCode(Rgb c);
     const std::string& scrollText() const { return scrollText_; }
@@ -202,7 +205,6 @@ class Renderer {
     void paintStripes(bool rows, int colour);
     int drawText(Frame& f, const std::string& s, int attr, int phase);
     int drawVariable(Frame& f, char kind, int n, int phase);
-    static Rgb VariableColour(int n);
     int measureLine(const std::uint8_t* p);
     void waitCountdownSecond();
     void scrollShift();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <mutex>
@@ -235,6 +236,45 @@ TEST_F(LinkFaults, DisplayTestRunsTheTestPattern) {
     EXPECT_TRUE(filled(0, 255, 0));  // green
     EXPECT_TRUE(filled(255, 0, 0));  // blue
     EXPECT_GT(shown.size(), 20u);    // and the stripes
+}
+
+// Dots: colour numbers past the six colours are white; bit 7 gives the
+// colour word's own bits.
+TEST_F(LinkFaults, DotColourNumbersBeyondTheSixAreWhite) {
+    start();
+    auto link = RawLink::tcp(port);
+    // x, y, colour, on (16-bit each): (0,0) colour 9, (1,0) colour 2, (2,0) colour 127.
+    const std::string dots = bytes("03") + bytes("00 00 00 00 09 00 01 00") +
+                             bytes("01 00 00 00 02 00 01 00") + bytes("02 00 00 00 7F 00 01 00");
+    EXPECT_EQ(hex(link->exchange(request(1, 0, 24, 1, dots))),
+              hex(kAck + replyFrame(1, 0xF0, 1, 0)));
+    std::string top;
+    player->onPlayerThread([&](Player& p) {
+        const Frame& f = p.screenFrame();
+        const std::size_t row = static_cast<std::size_t>((p.height() - 1) * p.width() * 3);
+        top.assign(reinterpret_cast<const char*>(f.data() + row), 9);
+    });
+    EXPECT_EQ(hex(top), "FF FF FF 00 FF 00 FF FF FF");
+}
+
+// A reset sent to every display enters the console too, after the record
+// was saved with the line's baud rate.
+TEST_F(LinkFaults, ResetByBroadcastEntersTheConsoleAndSavesTheBaudRate) {
+    std::atomic<bool> ending{false};
+    start([&](Player& p) { p.shouldEnd = [&] { return ending.load(); }; });
+    auto link = RawLink::tcp(port);
+    // Not the broadcast master: no reply, but the console's text comes.
+    link->send(request(255, 0, 170, 1));
+    const std::string out =
+        link->readUntil([](const std::string& b) { return b.size() > 20; }, 5000);
+    EXPECT_GT(out.size(), 20u) << hex(out);
+    EXPECT_FALSE(test::hasReply(out));
+    const std::string rec = test::fileOrEmpty(folder / "SETTINGS.DAT");
+    ASSERT_GT(rec.size(), 16u);
+    EXPECT_EQ(getU32(reinterpret_cast<const std::uint8_t*>(rec.data()) + 12), 115200u);
+    ending = true;
+    link.reset();
+    player.reset();
 }
 
 // An 8 x 8 green 24-bit bitmap.

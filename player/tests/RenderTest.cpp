@@ -624,12 +624,18 @@ TEST_F(Render, BlinkingTextEntryAlternatesPhases) {
           "B");
     std::string name = "C:\\TEXT\\B.TXT";
     shown.clear();
-    r->blinkRate = 10;
+    r->blinkRate = 750;  // whatever the rate held, an entry blinks every 35 wait passes
     EXPECT_EQ(r->PlayEntry(name, 3000, 1, 0), 0);
-    int on = 0, off = 0;
-    for (const auto& f : shown) (lit(f, kWhite) > 0 ? on : off)++;
+    int on = 0, off = 0, changes = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const bool lt = lit(shown[i], kWhite) > 0;
+        (lt ? on : off)++;
+        if (i > 0 && lt != (lit(shown[i - 1], kWhite) > 0)) ++changes;
+    }
     EXPECT_GT(on, 2);
     EXPECT_GT(off, 2);
+    // 3 s of 15 ms passes: about 200 passes, a change each 35.
+    EXPECT_GE(changes, 4);
 }
 
 TEST_F(Render, StatusScreenTexts) {
