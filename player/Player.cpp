@@ -310,10 +310,8 @@ void Player::UpdateTemperature() {
     lastTemperature_ = now;
     if (temperatureMs_ < 6000) return;
     temperatureMs_ = 0;
-    const int f = settings_.work.temp_adjust;
-    const int c = (5 * f - 160) / 9;
-    tempF_ = static_cast<std::int16_t>((10 * f + 5) / 10);
-    tempC_ = static_cast<std::int16_t>((10 * c + 5) / 10);
+    // The same rounding as the drawn fields.
+    TemperatureOf(settings_.work.temp_adjust, tempF_, tempC_);
 }
 
 void Player::IdleStep() {
@@ -868,8 +866,10 @@ void Player::BuildStatsRecord(std::uint8_t* o) {
     o[211] = w.dim_default;
     o[212] = static_cast<std::uint8_t>(w.dim_period_count);
     std::memcpy(o + 213, w.dim_periods.data(), 55);
-    o[268] = 8;
-    o[269] = 8;
+    o[268] = static_cast<std::uint8_t>(renderer_.cellWidth());
+    o[269] = static_cast<std::uint8_t>(renderer_.fontHeight());
+    o[270] = renderer_.font2432Loaded();
+    o[271] = static_cast<std::uint8_t>(renderer_.customFontCount());
     o[272] = running_;
     o[273] = auto_play_;
     o[274] = play_enabled_;
@@ -894,6 +894,8 @@ void Player::BuildStatsRecord(std::uint8_t* o) {
                i == msgtr_retried ? 0 : receiver_.counters[static_cast<std::size_t>(i)]);
     o[349] = play_enabled_;
     o[350] = playLoopCtr_;
+    o[351] = w.auto_text_mode;
+    o[352] = w.auto_text_repeat;
     o[353] = def_loaded_;
     o[354] = w.def_enabled;
     std::memcpy(o + 355, "ZQX LOADER v1.0", 15);

@@ -108,6 +108,8 @@ class Renderer {
     bool registerCustomFont(const std::string& shortName);
     void ClearCustomFonts();
     std::size_t customFontCount() const { return customFonts_.size(); }
+    bool font2432Loaded() const { return font2432Loaded_; }
+    void ForgetFont2432() { font2432Loaded_ = false; }
     // Draws a short coded text into the screen frame from the top left.
     void DrawStatusText(const std::string& text);
 

@@ -277,6 +277,67 @@ TEST_F(LinkFaults, ResetByBroadcastEntersTheConsoleAndSavesTheBaudRate) {
     player.reset();
 }
 
+// The statistics record reports the font in use, the custom fonts, the
+// scroll options and the temperature as drawn.
+TEST_F(LinkFaults, StatisticsRecordFontScrollAndTemperatureFields) {
+    start();
+    int width = 0, height = 0;
+    player->onPlayerThread([&](Player& p) {
+        p.renderer().SelectFont(1);
+        ASSERT_TRUE(p.renderer().registerCustomFont("MINE.FNT"));
+        width = p.renderer().cellWidth();
+        height = p.renderer().fontHeight();
+    });
+    auto link = RawLink::tcp(port);
+    std::uint16_t tn = 1;
+    auto stats = [&] {
+        const std::string r = RawLink::replyOf(link->exchange(request(1, 0, 21, ++tn)));
+        const std::string body = UnstuffDle(r.substr(2, r.size() - 5));
+        return body.size() > 7 ? body.substr(7) : std::string();
+    };
+    link->exchange(request(1, 0, 23, ++tn, bytes("00 05")));  // scroll clear, five repeats
+    link->exchange(request(1, 0, 15, ++tn, bytes("FB FF")));  // temperature adjust -5
+    std::string s = stats();
+    ASSERT_EQ(s.size(), 446u);
+    EXPECT_NE(height, 8);
+    EXPECT_EQ(static_cast<std::uint8_t>(s[268]), width);
+    EXPECT_EQ(static_cast<std::uint8_t>(s[269]), height);
+    EXPECT_EQ(static_cast<std::uint8_t>(s[271]), 1);
+    EXPECT_EQ(static_cast<std::uint8_t>(s[351]), 1);
+    EXPECT_EQ(static_cast<std::uint8_t>(s[352]), 5);
+    // The temperature is taken every 6 s.
+    const auto began = Clock::now();
+    auto fahrenheit = [&] {
+        return static_cast<std::int16_t>(
+            getU16(reinterpret_cast<const std::uint8_t*>(s.data()) + 205));
+    };
+    while (fahrenheit() == 0 && msSince(began) < 10000) {
+        link->readFor(250);
+        s = stats();
+    }
+    EXPECT_EQ(fahrenheit(), -5);
+}
+
+// A received FONT2432.CMD is read again at the font's next use.
+TEST_F(LinkFaults, ReceivedLargeFontFileIsReadAgain) {
+    start();
+    std::filesystem::create_directories(folder / "CMD");
+    std::ofstream(folder / "CMD" / "FONT2432.CMD", std::ios::binary) << std::string(8000, '\x01');
+    bool before = false, after = true;
+    player->onPlayerThread([&](Player& p) {
+        p.renderer().SelectFont(3);
+        before = p.renderer().font2432Loaded();
+    });
+    auto link = RawLink::tcp(port);
+    std::string first = bytes("01 00") + std::string("FONT2432.CMD\0", 13);
+    first += bytes("01 00 00 00 0C 22 38 07 08 1A");
+    EXPECT_EQ(hex(link->exchange(request(1, 2, 0, 1, first))),
+              hex(kAck + replyFrame(1, 0xF0, 1, 0)));
+    player->onPlayerThread([&](Player& p) { after = p.renderer().font2432Loaded(); });
+    EXPECT_TRUE(before);
+    EXPECT_FALSE(after);
+}
+
 // An 8 x 8 green 24-bit bitmap.
 std::string greenBitmap() {
     std::string s = "BM" + std::string(8, '\0') +
