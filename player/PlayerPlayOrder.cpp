@@ -45,6 +45,7 @@ int Player::replacePlayOrder(bool append) {
     std::size_t at = 0;
     if (!append) {
         next.reset();
+        renderer_.ClearCustomFonts();
         at = next.firstEntry();
     } else {
         long pos = static_cast<long>(next.firstEntry());
@@ -169,6 +170,7 @@ bool Player::loadPlayOrder() {
     if (!playOrder_.saved) {
         playOrder_.saved = SavePlayOrder() == 1;
     } else {
+        renderer_.ClearCustomFonts();
         const auto found = findFile(playOrderPath_);
         const std::string text =
             readSmallFile(found ? found->string() : playOrderPath_, kPlayOrderRoom);

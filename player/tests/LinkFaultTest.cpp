@@ -403,6 +403,17 @@ TEST_F(LinkFaults, FontClearEmptiesTheCustomFontList) {
     player->onPlayerThread([&](Player& p) { after = p.renderer().customFontCount(); });
     EXPECT_EQ(before, 1u);
     EXPECT_EQ(after, 0u);
+    // A new play order empties it as well.
+    player->onPlayerThread([&](Player& p) { (void)p.renderer().registerCustomFont("MINE.FNT"); });
+    ProtocolEntry e;
+    e.name = "NONE.BMP";
+    const auto b = e.toBytes();
+    EXPECT_EQ(hex(link->exchange(request(
+                  1, 7, 0, 2,
+                  bytes("01 00") + std::string(reinterpret_cast<const char*>(b.data()), 21)))),
+              hex(kAck + replyFrame(1, 0xF0, 2, 0)));
+    player->onPlayerThread([&](Player& p) { after = p.renderer().customFontCount(); });
+    EXPECT_EQ(after, 0u);
 }
 
 }  // namespace
