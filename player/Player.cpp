@@ -151,6 +151,7 @@ bool Player::start() {
     log_.write("Starting playloop");
     // Run start of the play loop.
     ResetPlayState();
+    lightMeterEnabled_ = true;  // the light meter starts with play
     StartSchedule();
     if (!schedule_.due.empty()) {
         currentSchedule_ = schedule_.table[schedule_.due[schedule_.turn % schedule_.due.size()]];
@@ -207,7 +208,8 @@ void Player::ClearScreenBuffers() {
 // level in use is then set again.
 void Player::BlankScreen(int flag) {
     const auto& w = settings_.work;
-    const int type = w.signtype_override ? 160 : w.signtype;
+    // The sign-type override changes only what replies report.
+    const int type = w.signtype;
     if (flag != 0 || (type != 164 && type != 165)) return;
     ClearScreenBuffers();
     SetDimLevel(w.dimlevel);

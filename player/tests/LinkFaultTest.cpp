@@ -338,6 +338,19 @@ TEST_F(LinkFaults, ReceivedLargeFontFileIsReadAgain) {
     EXPECT_FALSE(after);
 }
 
+// The light meter runs from the start of play: with automatic dimming and no
+// light the display settles at the lowest level.
+TEST_F(LinkFaults, AutomaticDimmingSettlesAtTheLowestLevelFromTheStart) {
+    settingsText = "AutoDim=1\r\nDimLevel=10\r\n";
+    start();
+    int level = -1;
+    for (int i = 0; i < 50 && level != 1; ++i) {
+        player->onPlayerThread([&](Player& p) { level = p.settings().work.dimlevel; });
+        if (level != 1) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(level, 1);
+}
+
 // An 8 x 8 green 24-bit bitmap.
 std::string greenBitmap() {
     std::string s = "BM" + std::string(8, '\0') +
