@@ -155,7 +155,10 @@ std::vector<std::string> Renderer::StatusTexts(const StatusInfo& s, int w, int h
     out.emplace_back(buf);
     out.emplace_back(s.primary ? "PRIMARY" : "SECONDARY");
     if (s.serialPort != 3) out.emplace_back((s.dipSw5 & 0x10) ? "MODEM" : "CABLE");
-    std::snprintf(buf, sizeof buf, "COM=%d", s.comPort);
+    if (s.serialDevice.empty())
+        std::snprintf(buf, sizeof buf, "COM=%d", s.comPort);
+    else
+        std::snprintf(buf, sizeof buf, "COM=%s", s.serialDevice.c_str());
     out.emplace_back(buf);
     std::snprintf(buf, sizeof buf, "BAUD=%lu", bauds[s.dipSw5 & 7]);
     out.emplace_back(buf);

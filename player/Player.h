@@ -109,6 +109,8 @@ class Player {
     Renderer& renderer() { return renderer_; }
     // The splash and the status screens (the window's start).
     void runStartScreens();
+    // What the status screens show: the settings and links in effect.
+    Renderer::StatusInfo statusInfo() const;
     // The modem probe and its message (modem bit set, link kind not 3).
     void CheckModem();
     // A blank arrived in the start-up window.

@@ -194,9 +194,8 @@ bool Player::runScrollMessage() {
     return true;
 }
 
-void Player::runStartScreens() {
+Renderer::StatusInfo Player::statusInfo() const {
     const auto& w = settings_.work;
-    renderer_.ShowSplash();
     Renderer::StatusInfo s;
     s.appName = std::string("ZQX (") + kVersion + ")";
     s.node = w.DIP_SW3;
@@ -209,6 +208,18 @@ void Player::runStartScreens() {
     s.logging = w.Logging;
     s.videoChip = w.VideoChip;
     s.testPattern = w.test_pattern;
+    // What is in effect: the command line may have opened TCP and no serial line.
+    s.network = tcpWanted_ ? 1 : 0;
+    if (tcp_.port() != 0) s.networkPort = tcp_.port();
+    if (!options_.serialDevice.empty())
+        s.serialDevice = serial_.isOpen() ? serialDevice_ : std::string("NONE");
+    if (!serial_.isOpen()) s.dipSw5 &= ~0x10;  // no line, no modem on it
+    return s;
+}
+
+void Player::runStartScreens() {
+    renderer_.ShowSplash();
+    const Renderer::StatusInfo s = statusInfo();
     renderer_.playStarted = true;
     renderer_.ShowStatusScreens(s);
     renderer_.ClearAll();

@@ -185,6 +185,7 @@ class Renderer {
         std::string appName;
         int node = 1, primary = 1, dipSw5 = 0, serialPort = 1, comPort = 1, network = 0,
             networkPort = 3001, logging = 1, videoChip = 5030, testPattern = 0;
+        std::string serialDevice;  // the line in use ("NONE"); empty: "COM=" the port number
     };
     void ShowStatusScreens(const StatusInfo& s);
     static std::vector<std::string> StatusTexts(const StatusInfo& s, int w, int h);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <fstream>
@@ -349,6 +350,22 @@ TEST_F(LinkFaults, AutomaticDimmingSettlesAtTheLowestLevelFromTheStart) {
         if (level != 1) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(level, 1);
+}
+
+// The start-up screens show the links in effect: TCP opened by the command
+// line on its port, no serial line.
+TEST_F(LinkFaults, StatusScreensShowTheLinksInEffect) {
+    start();
+    std::vector<std::string> texts;
+    player->onPlayerThread(
+        [&](Player& p) { texts = Renderer::StatusTexts(p.statusInfo(), p.width(), p.height()); });
+    auto has = [&](const std::string& t) {
+        return std::find(texts.begin(), texts.end(), t) != texts.end();
+    };
+    EXPECT_TRUE(has("NETWORK=ON"));
+    EXPECT_TRUE(has("PORT=" + std::to_string(port)));
+    EXPECT_TRUE(has("COM=NONE"));
+    EXPECT_TRUE(has("CABLE"));
 }
 
 // An 8 x 8 green 24-bit bitmap.
