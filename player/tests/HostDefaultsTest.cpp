@@ -15,6 +15,7 @@
 #include "player/LeBytes.h"
 #include "player/PlaySequence.h"
 #include "player/Receiver.h"
+#include "player/tests/HostSend.h"
 #include "player/tests/PlayerPeers.h"
 #include "tests/support/TestEnvironment.h"
 #include "transmission/link/classrOutPutRoutines.h"
@@ -109,13 +110,7 @@ class HostWithDefaults : public ::testing::TestWithParam<Over> {
     }
     // The reply's data bytes; fails the test when the transaction failed.
     std::string send(std::uint8_t cmd, std::uint8_t fnc, const std::string& data = "") {
-        std::string reply;
-        bool broadcast = false;
-        const bool ok = engine->TransmitPacket(cmd, fnc, 12, data, reply, broadcast, "");
-        EXPECT_TRUE(ok) << "CMD " << int(cmd) << " FNC " << int(fnc) << ": "
-                        << link->m_LastErrorMessage;
-        if (!ok || reply.size() < 12) return {};
-        return reply.substr(9, reply.size() - 12);
+        return test::hostSend(*engine, *link, cmd, fnc, data);
     }
 
     std::filesystem::path folder;
