@@ -16,6 +16,10 @@ target_sources(nyxTransmissionControl4 PRIVATE
 set_target_properties(nyxTransmissionControl4 PROPERTIES AUTOMOC ON)
 target_link_libraries(nyxTransmissionControl4 PUBLIC lumi_model Qt6::Core XferWizard)
 
+# The control by ProgID for hosts and plug-ins that bind late.
+lumi_add_plugin(nyxDTCon4 SOURCES ${_lumi_control_dir}/nyxDTCon4Module.cpp
+  LIBS nyxTransmissionControl4 lumicom)
+
 lumi_add_test(transmission_control_tests
   SOURCES
     ${_lumi_control_dir}/tests/ControlFixture.cpp

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/qt/QtText.h"
 #include "transmission/control/classrCellCmdsTransRoutines.h"
 #include "transmission/control/classrCounterCmdTransRoutines.h"
 #include "transmission/control/classrDefaultMsgTransRoutines.h"
@@ -43,9 +44,14 @@ class nyxDispTrans : public QObject {
     Q_PROPERTY(qint32 TransmitTimeOut READ TransmitTimeOut WRITE TransmitTimeOut)
     Q_PROPERTY(qint16 DestinationNode READ DestinationNode WRITE DestinationNode)
     Q_PROPERTY(bool UseNewBccMethod READ UseNewBccMethod WRITE UseNewBccMethod)
+    Q_PROPERTY(std::string LastErrorMessage READ LastErrorMessage)
 
   public:
     explicit nyxDispTrans(QObject* parent = nullptr);
+
+    // By name (plug-ins, late-bound hosts): the properties, and the methods
+    // marked Q_INVOKABLE, those whose arguments are numbers, flags and texts.
+    // The methods taking message records and file times are for C++ callers.
     ~nyxDispTrans() override;
 
     // ---- properties -------------------------------------------------------
@@ -68,9 +74,9 @@ class nyxDispTrans : public QObject {
 
     // ---- connection and codes -------------------------------------------------
     Q_INVOKABLE bool WasLastTransmitionGood();
-    std::string LookupDispCommandCode(std::int16_t bCMD);
-    std::string LookupDispFunctionCode(std::int16_t bFNC);
-    void GetDispLastResponseCodes(std::int16_t& bCMD, std::int16_t& bFNC);
+    Q_INVOKABLE std::string LookupDispCommandCode(std::int16_t bCMD);
+    Q_INVOKABLE std::string LookupDispFunctionCode(std::int16_t bFNC);
+    Q_INVOKABLE void GetDispLastResponseCodes(std::int16_t& bCMD, std::int16_t& bFNC);
     bool OpenConnectionToDisplay(const classCONNECTION_METHOD& connMethod);
     Q_INVOKABLE void CloseConnectionToDisplay();
     // Replaces the serial link by `sCon`, an open byte link used as a direct
@@ -79,72 +85,72 @@ class nyxDispTrans : public QObject {
     Q_INVOKABLE void UserAbort();
 
     // ---- display commands ----------------------------------------------------
-    bool SetDisplayToCurrentTime(std::int16_t iTimeAdjust);
+    Q_INVOKABLE bool SetDisplayToCurrentTime(std::int16_t iTimeAdjust);
     classCOUNTER_READ_Res GetDisplayCounter(const classCOUNTER_READ_Req& sVar);
     bool DefineDisplayCounter(const classCOUNTER_DEFINE& sVar);
     bool ControlDisplayCounter(const classCOUNTER_CONTROL& sVar);
-    bool ClearDisplayCounters();
+    Q_INVOKABLE bool ClearDisplayCounters();
     classCELL_READ_Res GetDisplayCell(const classCELL_READ_Req& sVar);
     bool SetDisplayLocalCellWrite(const classCELL_LOCAL_WRITE& sVar);
     bool SetDisplayCell(const classCELL_WRITE& sVar);
     bool SetDisplayCellAttributes(const classVARIABLE_ATTRIBUTES& sVar);
-    bool ClearDisplayCells();
+    Q_INVOKABLE bool ClearDisplayCells();
     bool SetDisplayVariable(const classVARIABLE_WRITE& sVar);
     bool SetDisplayMultipleVariable(const classVARIABLE_MULTIWRITE& sVar);
     bool SetDisplayMultipleVariablesAutoProcess(const classVARIABLE_MULTIWRITE& sVar);
     bool SetDisplayVariableAttributes(const classVARIABLE_ATTRIBUTES& sVar);
     classVARIABLE_READ_Res GetDisplayVariable(const classVARIABLE_READ_Req& sVar);
-    bool ClearDisplayVariable();
-    bool ClearDisplayDirInfo();
+    Q_INVOKABLE bool ClearDisplayVariable();
+    Q_INVOKABLE bool ClearDisplayDirInfo();
     classDIR_ALL GetAllDisplayDirInfo();
     classDIR_NEXT GetNextDisplayDirInfo();
     classDIR_FIRST GetFirstDisplayDirInfo();
     bool TransmitDisplayPlayOrder(const classPLAY_ORDER& pOrder);
     bool SetDisplayPlayOrder(const classPLAY_ORDER& pOrder);
     bool AppendDisplayPlayOrder(const classPLAY_ORDER_APP& pOrder);
-    bool ClearDisplayPlayOrder();
+    Q_INVOKABLE bool ClearDisplayPlayOrder();
     // CMD 1 FNC 4 and CMD 7 FNC 1 in one write; True when both were answered
     // F0h (to node 255: when written).
-    bool ClearDisplayAndPlayOrder();
+    Q_INVOKABLE bool ClearDisplayAndPlayOrder();
     classPLAY_GET_NEXT GetDisplayPlayOrder();
     bool RestartPlayOnDisplay(const classPLAY_RESTART& rPlay);
-    bool ResumePlayOnDisplay();
-    bool StopPlayOnDisplay();
-    bool PausePlayOnDisplay();
-    bool StopPlayOnDisplayImmediately();
-    bool PausePlayOnDisplayImmediately();
+    Q_INVOKABLE bool ResumePlayOnDisplay();
+    Q_INVOKABLE bool StopPlayOnDisplay();
+    Q_INVOKABLE bool PausePlayOnDisplay();
+    Q_INVOKABLE bool StopPlayOnDisplayImmediately();
+    Q_INVOKABLE bool PausePlayOnDisplayImmediately();
     classPLAY_POLL PollPlayOnDisplay();
     bool WritePlayOrderDescriptionOnDisplay(const classPLAY_DESC_WRITE& dWrite);
     classPLAY_DESC_READ GetPlayOrderDescriptionOnDisplay();
-    bool SetAutoPlayOnDisplay(bool Enabled);
+    Q_INVOKABLE bool SetAutoPlayOnDisplay(bool Enabled);
     bool SetDisplayPagedTextMessage(const classPAGE_MSG& tMessage);
-    bool StartStopPagedTextMessageOnDisplay(bool Start);
+    Q_INVOKABLE bool StartStopPagedTextMessageOnDisplay(bool Start);
     bool ShowPagedTextOnDisplay(const classPAGE_DSP& tMessage);
     std::optional<classPAGE_GET_Resp> GetDisplayPagedMessage(const classPAGE_GET_Req& tMessage);
     bool SetDisplayScheduledMessageOnDisplay(const classSCHMSG_MSG& sMsg);
-    bool SetScheduledMessageAutoManualOnDisplay(bool Auto);
+    Q_INVOKABLE bool SetScheduledMessageAutoManualOnDisplay(bool Auto);
     bool SetScheduledMsgPrefixOnDisplay(const classSCHMSG_PREFIX& sPref);
     bool SetScheduledMsgSuffixOnDisplay(const classSCHMSG_SUFFIX& sSuff);
     bool SetScheduleMsgFormatOnDisplay(const classSCHMSG_FORMAT& sFormat);
-    bool ClearDisplayScheduledMessages();
+    Q_INVOKABLE bool ClearDisplayScheduledMessages();
     bool SetScheduledMsgDelayOnDisplay(const classSCHMSG_DELAY& sDelay);
     bool SetDefaultMessageOnDisplay(const classDEFMSG_MSG& dMsg);
     bool SetDefaultMsgHorzVertOnDisplay(const classDEFMSG_HORZVERT& dHV);
-    bool ClearDisplayFonts();
+    Q_INVOKABLE bool ClearDisplayFonts();
     bool TransferGraphicFileToDisplay(classGRAPHIC_REC_1stBLK& gFirstRec,
                                       classGRAPHIC_REC_FLWBLK& gFollRecs);
     bool TransferGraphicFileToDisplayByFileName(const std::string& sFileName,
                                                 FileTime CustomFileTime = {});
     std::string CreateBufferedFile(const std::string& sFileName, FileTime CustomFileTime = {});
     std::string AddFileToBuffer(const std::string& sFileName, FileTime CustomFileTime = {});
-    bool TransferBufferedFile(const std::string& sBuffer, std::int16_t iNumOfAckToWait);
-    bool ClearBuffer();
-    std::int16_t BufferSize();
+    Q_INVOKABLE bool TransferBufferedFile(const std::string& sBuffer, std::int16_t iNumOfAckToWait);
+    Q_INVOKABLE bool ClearBuffer();
+    Q_INVOKABLE std::int16_t BufferSize();
     bool DeleteFileFromDisplay(classGRAPHIC_DEL& gFile);
     bool ShowGraphicFileOnDisplay(classGRAPHIC_DSP& gFile);
     bool SetDisplayTextMessage(const classTEXT_MSG& tMessage);
     bool SetDisplayScrollMessage(classTEXT_SCRMSG tMessage);
-    bool ClearDisplay();
+    Q_INVOKABLE bool ClearDisplay();
     // Clock, brightness range, level and schedule, temperature correction,
     // daylight saving and scroll speed in one write; True when all seven were
     // answered F0h (to node 255: when written). A level other than 21 sends
@@ -159,21 +165,21 @@ class nyxDispTrans : public QObject {
     bool SetDisplayTextTabs(const classTEXT_SETTABS& tTabs);
     bool SetDisplayPauseRate(const classTEXT_PAUSE_RATE& pRate);
     bool SetDisplayBlinkRate(const classTEXT_BLINK_RATE& bRate);
-    bool ResetDisplay();
-    bool PrepareForDownload();
-    bool SetDisplayDefault(bool EnableDefault);
+    Q_INVOKABLE bool ResetDisplay();
+    Q_INVOKABLE bool PrepareForDownload();
+    Q_INVOKABLE bool SetDisplayDefault(bool EnableDefault);
     bool SetDisplayPixel_Control(const classDIAG_PIXEL_CONTROL& pControl);
     bool SetDisplayScrollOptions(const classDIAG_SCROLL_OPTIONS& sOptions);
-    bool ClearDisplay_RXTX_Counts();
+    Q_INVOKABLE bool ClearDisplay_RXTX_Counts();
     classDIAG_STATS GetDisplayStats();
-    bool PlayCountClear();
-    std::int32_t PlayCountRead();
+    Q_INVOKABLE bool PlayCountClear();
+    Q_INVOKABLE std::int32_t PlayCountRead();
     bool SetDisplayGroupMaster(classDIAG_GROUP_MASTERS& gMaster);
     bool SetDisplayHWTemp(const classDIAG_HWTEMP& hTemp);
-    bool SetDisplayDST(bool DSTEnabled);
+    Q_INVOKABLE bool SetDisplayDST(bool DSTEnabled);
     bool SetDisplaySoftSwitches(const classDIAG_SOFT_SWITCHES& sSwitches);
     bool SetDisplayTempAdjust(const classDIAG_TEMP_CALIBRATION& tTempCal);
-    bool SetDisplayScan(bool ScanOn);
+    Q_INVOKABLE bool SetDisplayScan(bool ScanOn);
     bool SetDisplayTest(const classDIAG_TEST& tTest);
     classDIAG_VERSION GetDisplayVersion();
     bool SetDisplayGroups(const classDIAG_GROUPS& gGroups);
@@ -183,21 +189,23 @@ class nyxDispTrans : public QObject {
     classDIAG_SIGNTYPE GetDisplayType();
     classDIAG_GTIME GetDisplayTime();
     bool SetDisplayTime(const classDIAG_STIME& tInfo);
-    bool TransmitFirmware(const std::string& sFileName);
-    bool ResetAndClearSign();
-    void CancelFirmwareTransmit();
-    bool PlaySubPlayOrder(std::int16_t nPlayOrder);
+    Q_INVOKABLE bool TransmitFirmware(const std::string& sFileName);
+    Q_INVOKABLE bool ResetAndClearSign();
+    Q_INVOKABLE void CancelFirmwareTransmit();
+    Q_INVOKABLE bool PlaySubPlayOrder(std::int16_t nPlayOrder);
     classDIR_FILE GetDisplayDirInfo(const std::string& sFileName);
     // Reads the display's file into sDestFileName, which is replaced only
     // when the whole file arrived. Refused towards the PC display player.
-    bool GetFileFromSignByFileName(const std::string& sFileName, const std::string& sDestFileName);
+    Q_INVOKABLE bool GetFileFromSignByFileName(const std::string& sFileName,
+                                               const std::string& sDestFileName);
     bool TransferFileToDisplay(const std::string& sFileName, FileTime CustomFileTime = {},
                                bool bAssync = false);
-    bool SetSerialNumber(std::string& strSerialNum);
-    std::string GetSerialNumber();
-    bool SetDisplayName(std::string& strDisplayName);
-    std::string GetDisplayName();
-    bool TransmitRZ4Firmware(const std::string& sFileName, const std::string& sLoaderFile);
+    Q_INVOKABLE bool SetSerialNumber(std::string& strSerialNum);
+    Q_INVOKABLE std::string GetSerialNumber();
+    Q_INVOKABLE bool SetDisplayName(std::string& strDisplayName);
+    Q_INVOKABLE std::string GetDisplayName();
+    Q_INVOKABLE bool TransmitRZ4Firmware(const std::string& sFileName,
+                                         const std::string& sLoaderFile);
 
     // The clock record SetDisplayToCurrentTime sends: now plus the hours.
     static classDIAG_STIME CurrentTimeRecord(std::int16_t iTimeAdjust);
@@ -249,5 +257,3 @@ class nyxDispTrans : public QObject {
 };
 
 }  // namespace lumi
-
-Q_DECLARE_METATYPE(std::string)
