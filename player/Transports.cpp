@@ -216,7 +216,14 @@ void TcpListener::serveClient(int fd, int listener) {
         // next one is judged.
         bool ended = false;
         const bool newcomer = p[1].revents & POLLIN;
-        if (p[0].revents || newcomer) {
+        for (int look = 0; look < (newcomer ? 2 : 1) && !ended && (p[0].revents || newcomer);
+             ++look) {
+            if (look == 1) {
+                // A client's end may reach us just after its successor's
+                // connection: give it a moment before the newcomer is turned away.
+                pollfd c{fd, POLLIN | POLLRDHUP, 0};
+                if (::poll(&c, 1, 50) <= 0) break;
+            }
             for (;;) {
                 const ssize_t n = ::recv(fd, chunk.data(), chunk.size(), MSG_DONTWAIT);
                 if (n == 0) {
