@@ -66,6 +66,11 @@ class LinkFaults : public ::testing::Test {
 
     std::string settingsText;
     std::filesystem::path folder;
+    // What the player's callbacks use outlives the player (declared first).
+    std::mutex frameMutex;
+    std::vector<Frame> frames;
+    bool flag = false;
+    std::atomic<bool> stopFlag{false};
     std::unique_ptr<test::RunningPlayer> player;
     int port = 0;
 };
@@ -207,8 +212,8 @@ TEST_F(LinkFaults, LongTextIsAcknowledgedAtOnceAndANestedPacketGetsItsOwnReply) 
 // ---------------------------------------------------------------- effects
 
 TEST_F(LinkFaults, DisplayTestRunsTheTestPattern) {
-    std::mutex m;
-    std::vector<Frame> shown;
+    std::mutex& m = frameMutex;
+    std::vector<Frame>& shown = frames;
     start([&](Player& p) {
         p.present = [&](const Frame& f) {
             std::lock_guard lock(m);
@@ -261,7 +266,7 @@ TEST_F(LinkFaults, DotColourNumbersBeyondTheSixAreWhite) {
 // A reset sent to every display enters the console too, after the record
 // was saved with the line's baud rate.
 TEST_F(LinkFaults, ResetByBroadcastEntersTheConsoleAndSavesTheBaudRate) {
-    std::atomic<bool> ending{false};
+    std::atomic<bool>& ending = stopFlag;
     start([&](Player& p) { p.shouldEnd = [&] { return ending.load(); }; });
     auto link = RawLink::tcp(port);
     // Not the broadcast master: no reply, but the console's text comes.
@@ -379,8 +384,8 @@ std::string greenBitmap() {
 
 // Commands that stop play end the wait the renderer is in: one play state.
 TEST_F(LinkFaults, PauseCutsTheRunningEntryWait) {
-    std::mutex m;
-    bool green = false;
+    std::mutex& m = frameMutex;
+    bool& green = flag;
     start([&](Player& p) {
         p.present = [&](const Frame& f) {
             for (std::size_t i = 0; i + 2 < f.size(); i += 3)
