@@ -774,7 +774,8 @@ std::size_t Renderer::SetUpScroll(const std::uint8_t* text, std::size_t length) 
     // Expansion: live fields and variables become plain text and colours.
     Rgb expandFg = kWhite;  // the foreground the expanded text has reached
     bool extendedOn = false;
-    scrollText_.clear();
+    std::string running;  // a scroll that is running keeps its text when this one is refused
+    running.swap(scrollText_);
     std::size_t i = 7;
     const std::size_t end = length;  // up to and including the closing 27
     while (i < end && text[i] != 27 && text[i] != 0 && text[i] != 26 && scrollText_.size() < 1086) {
@@ -850,17 +851,25 @@ std::size_t Renderer::SetUpScroll(const std::uint8_t* text, std::size_t length) 
         }
     }
     if (scrollText_.size() > 1086) scrollText_.resize(1086);
-    scrL_ = col * 8;
-    if (scrL_ >= W_) return 0;
-    scrR_ = lenN == 0 ? W_ - 1 : std::min((col + lenN) * 8 - 1, W_ - 1);
-    if (H_ < fontH_) return 0;
-    scrT_ = custom_ ? rowN * fontH_ : rowN * 8;
-    if (scrT_ >= H_) scrT_ = 0;
-    scrB_ = scrT_ + fontH_ - 1;
-    if (scrB_ >= H_) {
-        scrB_ = H_ - 1;
-        scrT_ = H_ - fontH_;
+    // The window is worked out apart and taken only when it lies on the
+    // display: a refused window leaves a running scroll's window as it was.
+    const int left = col * 8;
+    const int right = lenN == 0 ? W_ - 1 : std::min((col + lenN) * 8 - 1, W_ - 1);
+    int top = custom_ ? rowN * fontH_ : rowN * 8;
+    if (top >= H_) top = 0;
+    int bottom = top + fontH_ - 1;
+    if (bottom >= H_) {
+        bottom = H_ - 1;
+        top = H_ - fontH_;
     }
+    if (left >= W_ || H_ < fontH_ || right < left || top < 0) {
+        scrollText_.swap(running);
+        return 0;
+    }
+    scrL_ = left;
+    scrR_ = right;
+    scrT_ = top;
+    scrB_ = bottom;
     scrollPos_ = 0;
     sCol_ = -1;
     sGlyph_ = nullptr;
@@ -962,6 +971,15 @@ int Renderer::ScrollStep() {
 void Renderer::scrollShift() {
     const Rgb marker{1, 1, 1};
     const int bit = 7 - sCol_ % 8;
+    // Clipped to the display; an empty window draws nothing.
+    scrL_ = std::max(scrL_, 0);
+    scrR_ = std::min(scrR_, W_ - 1);
+    scrT_ = std::max(scrT_, 0);
+    scrB_ = std::min({scrB_, H_ - 1, scrT_ + 31});
+    if (scrR_ < scrL_ || scrB_ < scrT_) {
+        sCol_ = -1;
+        return;
+    }
     for (int y = scrT_; y <= scrB_; ++y) {
         const int r = H_ - 1 - y;
         std::uint8_t* p = row(work, r) + 3 * scrL_;

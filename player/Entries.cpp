@@ -46,7 +46,8 @@ int Renderer::PlayEntry(std::string& name, std::uint32_t delay, int entryCode, i
             const int rc = kind == 0 ? LoadBitmapFile(name, work) : LoadFrameFile(name);
             if (rc != 0) return rc;
             RunEntryEffect(entryCode);
-            WaitMs(delay);
+            // Play stopped during the effect: the entry's wait is not begun.
+            if (host_.playEnabled()) WaitMs(delay);
             RunExitEffect(exitCode);
             return 0;
         }
@@ -96,6 +97,7 @@ int Renderer::PlayEntry(std::string& name, std::uint32_t delay, int entryCode, i
                 RenderCodedText(0, 0, copy, blink, 1, done2);
             }
             if (!effectDone) RunEntryEffect(entryCode == 19 ? overlayEntryCode : entryCode);
+            blinkRate = 35;  // the entry's blink: 35 wait passes a phase
             blinkCountdown = 35;
             if (!scrollRunning && blinks) blinkActive = true;
             if (liveField) {
@@ -120,7 +122,7 @@ int Renderer::PlayEntry(std::string& name, std::uint32_t delay, int entryCode, i
                     if (!scrollRunning && blinks) blinkActive = true;
                 }
                 if (host_.playEnabled()) WaitMs(secs * 1000);
-            } else {
+            } else if (host_.playEnabled()) {
                 WaitMs(delay);
             }
             if (blinkActive) {
@@ -153,7 +155,10 @@ std::vector<std::string> Renderer::StatusTexts(const StatusInfo& s, int w, int h
     out.emplace_back(buf);
     out.emplace_back(s.primary ? "PRIMARY" : "SECONDARY");
     if (s.serialPort != 3) out.emplace_back((s.dipSw5 & 0x10) ? "MODEM" : "CABLE");
-    std::snprintf(buf, sizeof buf, "COM=%d", s.comPort);
+    if (s.serialDevice.empty())
+        std::snprintf(buf, sizeof buf, "COM=%d", s.comPort);
+    else
+        std::snprintf(buf, sizeof buf, "COM=%s", s.serialDevice.c_str());
     out.emplace_back(buf);
     std::snprintf(buf, sizeof buf, "BAUD=%lu", bauds[s.dipSw5 & 7]);
     out.emplace_back(buf);

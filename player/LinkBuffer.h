@@ -9,11 +9,17 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <vector>
 
+#include "platform/Clock.h"
+
 namespace lumi::player {
+
+// Which transport a byte came from.
+enum class LinkSource : std::uint8_t { Serial, Tcp };
 
 class LinkBuffer {
   public:
@@ -23,37 +29,57 @@ class LinkBuffer {
     LinkBuffer();
 
     // Reader threads. A chunk larger than the block keeps its last kSize bytes.
-    void append(const std::uint8_t* bytes, std::size_t n);
+    void append(const std::uint8_t* bytes, std::size_t n, LinkSource from = LinkSource::Serial);
     // Called (under no lock of ours) after an overrun.
     std::function<void()> onOverrun;
 
     // Play thread: the oldest unread byte, or false when none waits.
     bool readByte(std::uint8_t& b);
     bool hasUnread() const;
-    // Takes up to `max` unread bytes at once; the number taken.
-    std::size_t take(std::uint8_t* dst, std::size_t max);
+    // Takes up to `max` unread bytes at once, all from one transport (`from`,
+    // when given, names it); the number taken.
+    std::size_t take(std::uint8_t* dst, std::size_t max, LinkSource* from = nullptr);
     std::size_t unread() const;
     // Waits until a byte is unread, wake() is called or `deadline` passes.
     // True when a byte is waiting.
     bool waitUntil(std::chrono::steady_clock::time_point deadline);
     // Ends a wait early (shutdown, or a flag that the waiter should see).
     void wake();
+    // The play thread's monotonic time and sleep, from the clock given (the
+    // suite's clock when none): on a manual clock a wait moves the clock.
+    void setClock(lumi::Clock* c) { clock_ = c; }
+    std::chrono::steady_clock::time_point now() const { return theClock().steadyNow(); }
+    void sleepFor(std::chrono::milliseconds d) { theClock().sleepFor(d); }
     // Drops every unread byte.
     void clear();
 
     // A new TCP client (or the end of one) starts a new epoch: a packet
     // begun in an older epoch is abandoned by the receiver.
     void newEpoch();
+    // The TCP client has gone: its unread bytes are dropped (the serial
+    // line's stay) and a new epoch starts.
+    void endTcpClient();
     unsigned epoch() const { return epoch_.load(); }
 
   private:
-    void consumed();  // under the lock
+    void consumed(std::size_t n);  // under the lock
+    lumi::Clock& theClock() const { return clock_ ? *clock_ : lumi::clock(); }
+
+    // Unread bytes in runs of one transport each: the end of each run as a
+    // count of every byte ever appended.
+    struct Run {
+        std::uint64_t end;
+        LinkSource from;
+    };
 
     mutable std::mutex m_;
     std::condition_variable cv_;
     std::vector<std::uint8_t> block_;
     std::size_t rd_ = 0, wr_ = 0;
     bool woken_ = false;
+    lumi::Clock* clock_ = nullptr;
+    std::uint64_t in_ = 0, out_ = 0;
+    std::deque<Run> runs_;
     std::atomic<unsigned> epoch_{0};
 };
 

@@ -29,6 +29,7 @@ Player::Player(PlayerOptions options)
           [this](std::string_view b) { writeHandshake(b); }),
       variables_(options_.folder),
       renderer_(makeRenderHost()) {
+    buffer_.setClock(options_.clock);
     current_.blank();
     renderer_.setFolder(folderText_);
     receiver_.addressing = [this] {
@@ -40,7 +41,6 @@ Player::Player(PlayerOptions options)
         return a;
     };
     receiver_.execute = [this] { return ExecuteCommand(); };
-    receiver_.handshakesWithFrames = [this] { return settings_.work.serial_port == 1; };
     buffer_.onOverrun = [this] { log_.write("SP_ReadBuffer overrun"); };
     log_.setTimeSource([this] { return clock_.nowPoint(); });
 }
@@ -90,8 +90,10 @@ bool Player::start() {
 
     // Transports.
     const bool network = options_.tcpPort.has_value() || settings_.work.NetworkConnection != 0;
+    tcpWanted_ = network;
     if (network) {
         const std::uint16_t port = options_.tcpPort.value_or(settings_.work.NetworkPort);
+        tcp_.idleCloseMs = settings_.networkIdleCloseSeconds * 1000;
         if (tcp_.start(port, options_.bindAddress)) tcp_.waitListening(5000);
     }
     serialDevice_ = options_.serialDevice;
@@ -111,9 +113,9 @@ bool Player::start() {
     if (!options_.headless || options_.consoleWindow) {
         // The start-up window in which a blank opens the setup console.
         settings_.work.serial_port = 1;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        const auto until = buffer_.now() + std::chrono::seconds(3);
         std::uint8_t b = 0;
-        while (std::chrono::steady_clock::now() < until) {
+        while (buffer_.now() < until) {
             while (!consoleRequested_ && buffer_.readByte(b)) consoleRequested_ = b == ' ';
             if (consoleRequested_) break;
             buffer_.waitUntil(until);
@@ -131,6 +133,8 @@ bool Player::start() {
     SetDimLevel(level);
     if (serial_.isOpen()) {
         serial_.setBaudRate(baudOfCode(settings_.work.DIP_SW5 & 7));
+        // A packet may take twice its time on the line, beyond the fixed allowance.
+        receiver_.packetByteUs = 20000000 / baudOfCode(settings_.work.DIP_SW5 & 7);
         const bool rts = (settings_.work.DIP_SW5 & 0x10) || settings_.rec[so::serial_port] == 3;
         log_.write(rts ? "RTS Control = ON" : "RTS Control = OFF");
     }
@@ -147,6 +151,7 @@ bool Player::start() {
     log_.write("Starting playloop");
     // Run start of the play loop.
     ResetPlayState();
+    lightMeterEnabled_ = true;  // the light meter starts with play
     StartSchedule();
     if (!schedule_.due.empty()) {
         currentSchedule_ = schedule_.table[schedule_.due[schedule_.turn % schedule_.due.size()]];
@@ -203,7 +208,8 @@ void Player::ClearScreenBuffers() {
 // level in use is then set again.
 void Player::BlankScreen(int flag) {
     const auto& w = settings_.work;
-    const int type = w.signtype_override ? 160 : w.signtype;
+    // The sign-type override changes only what replies report.
+    const int type = w.signtype;
     if (flag != 0 || (type != 164 && type != 165)) return;
     ClearScreenBuffers();
     SetDimLevel(w.dimlevel);
@@ -231,9 +237,6 @@ void Player::stopPlaying() {
     wait_active_ = false;
     blink_active_ = false;
     entryActive_ = false;
-    renderer_.waitActive = false;
-    renderer_.blinkActive = false;
-    renderer_.movieRunning = false;
 }
 
 std::array<std::uint8_t, 16> Player::nowRecord() const { return clock_.now().record(); }
@@ -293,7 +296,7 @@ void Player::ServiceLink() {
 
 void Player::saveSettingsIfNeeded() {
     if (settings_saved_) return;
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = buffer_.now();
     // A failed save stays unsaved; it is tried again, at most once a second.
     if (now - lastSettingsTry_ < std::chrono::seconds(1)) return;
     lastSettingsTry_ = now;
@@ -302,24 +305,22 @@ void Player::saveSettingsIfNeeded() {
 }
 
 void Player::UpdateTemperature() {
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = buffer_.now();
     if (lastTemperature_ == std::chrono::steady_clock::time_point{}) lastTemperature_ = now;
     temperatureMs_ +=
         std::chrono::duration_cast<std::chrono::milliseconds>(now - lastTemperature_).count();
     lastTemperature_ = now;
     if (temperatureMs_ < 6000) return;
     temperatureMs_ = 0;
-    const int f = settings_.work.temp_adjust;
-    const int c = (5 * f - 160) / 9;
-    tempF_ = static_cast<std::int16_t>((10 * f + 5) / 10);
-    tempC_ = static_cast<std::int16_t>((10 * c + 5) / 10);
+    // The same rounding as the drawn fields.
+    TemperatureOf(settings_.work.temp_adjust, tempF_, tempC_);
 }
 
 void Player::IdleStep() {
     ServiceLink();
     SelectBrightness();
     UpdateTemperature();
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = buffer_.now();
     if (!scrollRunning_ && !movieRunning_) {
         const bool built =
             schedule_.CheckSchedule(false, clock_.now(), [this] { return loadScheduleText(); });
@@ -339,7 +340,7 @@ void Player::step(std::chrono::milliseconds maxWait) {
     IdleStep();
     playStep();
     saveSettingsIfNeeded();
-    auto until = std::chrono::steady_clock::now() + maxWait;
+    auto until = buffer_.now() + maxWait;
     if (play_enabled_ && entryActive_) until = std::min(until, entryEnds_);
     if (play_enabled_ && !inPass_) until = std::min(until, nextPassAt_);
     if (!playOrder_.saved)
@@ -380,8 +381,9 @@ int Player::ExecuteCommand() {
         case 2:
             return cmdFile(fnc);
         case 3:
-            if (fnc == 0) return 3;
-            return error(0x01);
+            if (fnc != 0) return error(0x01);
+            renderer_.ClearCustomFonts();
+            return 3;
         case 7:
             return cmdPlay(fnc);
         case 8:
@@ -493,6 +495,8 @@ int Player::cmdDiag(std::uint8_t fnc) {
             return 1;
         }
         case 6:
+            // The display test: colour screens, moving stripes, the start-up picture.
+            renderer_.ShowTestPattern();
             return 3;
         case 7:
             stopPlaying();
@@ -622,10 +626,10 @@ int Player::cmdDiag(std::uint8_t fnc) {
                         px[1] = static_cast<std::uint8_t>((colour >> 5) & 31);
                         px[2] = static_cast<std::uint8_t>((colour >> 10) & 31);
                     } else {
-                        static const std::uint8_t pal[8][3] = {
-                            {0, 0, 0},   {0, 0, 255},   {0, 255, 0},   {0, 255, 255},
-                            {255, 0, 0}, {255, 0, 255}, {255, 255, 0}, {255, 255, 255}};
-                        std::memcpy(px, pal[colour & 7], 3);
+                        const Rgb c = Renderer::VariableColour(colour & 0xFF);
+                        px[0] = c.b;
+                        px[1] = c.g;
+                        px[2] = c.r;
                     }
                 }
                 const std::size_t at2 =
@@ -663,9 +667,15 @@ int Player::cmdDiag(std::uint8_t fnc) {
             if (fnc == 171) {
                 stopPlaying();
                 runDownload();
-            } else if (receiver_.storedDst() == settings_.node()) {
+            } else {
+                // Whatever the address (a group or every display too).
                 stopPlaying();
                 ClearScreenBuffers();
+                display_on_ = false;
+                settings_.BuildSettingsRecord();
+                settings_.setU32(so::cbaudrate,
+                                 static_cast<std::uint32_t>(baudOfCode(w.DIP_SW5 & 7)));
+                setSaved(settings_.SaveSettingsNow());
                 runSetupConsole();
             }
             return 0;
@@ -694,7 +704,6 @@ int Player::cmdText(std::uint8_t fnc) {
             scrollRunning_ = false;
             wait_active_ = false;
             blink_active_ = false;
-            renderer_.waitActive = renderer_.blinkActive = false;
             std::fill(work_.begin(), work_.end(), 0);
             showFrame(work_);
             screen_ = work_;
@@ -722,7 +731,6 @@ int Player::cmdText(std::uint8_t fnc) {
         case 14:
             if (d(0) == 0) {
                 blink_active_ = false;
-                renderer_.blinkActive = false;
                 return 3;
             }
             w.blinkrate = d(0) == 1 ? 250 : d(0) == 2 ? 500 : 750;
@@ -860,8 +868,10 @@ void Player::BuildStatsRecord(std::uint8_t* o) {
     o[211] = w.dim_default;
     o[212] = static_cast<std::uint8_t>(w.dim_period_count);
     std::memcpy(o + 213, w.dim_periods.data(), 55);
-    o[268] = 8;
-    o[269] = 8;
+    o[268] = static_cast<std::uint8_t>(renderer_.cellWidth());
+    o[269] = static_cast<std::uint8_t>(renderer_.fontHeight());
+    o[270] = renderer_.font2432Loaded();
+    o[271] = static_cast<std::uint8_t>(renderer_.customFontCount());
     o[272] = running_;
     o[273] = auto_play_;
     o[274] = play_enabled_;
@@ -886,6 +896,8 @@ void Player::BuildStatsRecord(std::uint8_t* o) {
                i == msgtr_retried ? 0 : receiver_.counters[static_cast<std::size_t>(i)]);
     o[349] = play_enabled_;
     o[350] = playLoopCtr_;
+    o[351] = w.auto_text_mode;
+    o[352] = w.auto_text_repeat;
     o[353] = def_loaded_;
     o[354] = w.def_enabled;
     std::memcpy(o + 355, "ZQX LOADER v1.0", 15);

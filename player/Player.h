@@ -50,6 +50,9 @@ struct PlayerOptions {
     bool echoLog = false;
     bool consoleWindow = false;            // the 3-second console window even when headless
     std::vector<std::string> commandLine;  // how the launcher starts the player again
+    // The monotonic clock of waits and time-outs (the suite's clock when
+    // none); a test gives a ManualClock to run without real waits.
+    lumi::Clock* clock = nullptr;
 };
 
 class Player {
@@ -73,6 +76,8 @@ class Player {
     void stop();
 
     std::uint16_t tcpPort() const { return tcp_.port(); }
+    // A TCP listener was asked for (option or setting).
+    bool tcpWanted() const { return tcpWanted_; }
     bool serialOpen() const { return serial_.isOpen(); }
     const std::string& serialDevice() const { return serialDevice_; }
 
@@ -104,6 +109,8 @@ class Player {
     Renderer& renderer() { return renderer_; }
     // The splash and the status screens (the window's start).
     void runStartScreens();
+    // What the status screens show: the settings and links in effect.
+    Renderer::StatusInfo statusInfo() const;
     // The modem probe and its message (modem bit set, link kind not 3).
     void CheckModem();
     // A blank arrived in the start-up window.
@@ -203,15 +210,17 @@ class Player {
     CurrentEntry current_;
 
     // Run-time flags of the play thread.
-    bool play_enabled_ = false, wait_active_ = false, blink_active_ = false, display_on_ = true;
+    bool play_enabled_ = false, display_on_ = true;
     bool settings_saved_ = true, restartPending_ = false, playStarted_ = false;
-    bool movieRunning_ = false, scrollRunning_ = false, play_order_loaded_ = true,
-         auto_play_ = true;
+    bool play_order_loaded_ = true, auto_play_ = true;
     bool def_loaded_ = false, startedMark_ = false, running_ = true;
     std::uint8_t playLoopCtr_ = 255;
     int width_ = 128, height_ = 32;
     Renderer renderer_;
     Frame &screen_ = renderer_.screen, &work_ = renderer_.work, &blink_ = renderer_.blink;
+    // One play state, read by the executor and the renderer alike.
+    bool &wait_active_ = renderer_.waitActive, &blink_active_ = renderer_.blinkActive,
+         &movieRunning_ = renderer_.movieRunning, &scrollRunning_ = renderer_.scrollRunning;
     int serviceDepth_ = 0;
     bool consoleRequested_ = false, exitRequested_ = false;
     RenderHost makeRenderHost();
@@ -250,6 +259,7 @@ class Player {
     long temperatureMs_ = 0;
     void UpdateTemperature();
     bool lightMeterEnabled_ = false;
+    bool tcpWanted_ = false;
 };
 
 }  // namespace lumi::player

@@ -21,14 +21,13 @@ namespace lumi::player {
 void Player::runSetupConsole() {
     SetupConsole::Io io;
     io.readByte = [this](int timeoutMs) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        const auto until = buffer_.now() + std::chrono::milliseconds(timeoutMs);
         std::uint8_t b = 0;
         for (;;) {
             if (receiver_.takePending(b) || buffer_.readByte(b)) return static_cast<int>(b);
             if (shouldEnd && shouldEnd()) return -1;
-            if (std::chrono::steady_clock::now() >= until) return -1;
-            buffer_.waitUntil(
-                std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(100)));
+            if (buffer_.now() >= until) return -1;
+            buffer_.waitUntil(std::min(until, buffer_.now() + std::chrono::milliseconds(100)));
         }
     };
     io.write = [this](std::string_view t) {
@@ -40,7 +39,7 @@ void Player::runSetupConsole() {
         writeFrame(t);
         serial_.setRts(false);
     };
-    io.sleep = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    io.sleep = [this](int ms) { buffer_.sleepFor(std::chrono::milliseconds(ms)); };
     SetupConsole console(settings_, io, std::string("ZQX (") + kVersion + ")");
     console.clearVariables = [this] { (void)variables_.ResetVariableFiles(); };
     log_.write("Setup console");
@@ -90,7 +89,7 @@ namespace lumi::player {
 LinkIo Player::linkIo() {
     LinkIo io;
     io.read = [this](std::size_t count, int limitMs) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+        const auto until = buffer_.now() + std::chrono::milliseconds(limitMs);
         std::string out;
         std::uint8_t b = 0;
         while (out.size() < count) {
@@ -98,7 +97,7 @@ LinkIo Player::linkIo() {
                 out += static_cast<char>(b);
                 continue;
             }
-            if (std::chrono::steady_clock::now() >= until || (shouldEnd && shouldEnd())) break;
+            if (buffer_.now() >= until || (shouldEnd && shouldEnd())) break;
             buffer_.waitUntil(until);
         }
         return out;
@@ -126,8 +125,8 @@ void Player::runDownload() {
     DownloadManager dm(linkIo(), file);
     dm.StartDownloadManager(name);
     log_.write("Download manager");
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300000);
-    while (std::chrono::steady_clock::now() < until && !(shouldEnd && shouldEnd())) {
+    const auto until = buffer_.now() + std::chrono::milliseconds(300000);
+    while (buffer_.now() < until && !(shouldEnd && shouldEnd())) {
         dm.DownloadManagerStep();
         if (dm.rebootRequested()) {
             const std::string key = ReadUpgradeKey(options_.folder);
@@ -140,7 +139,7 @@ void Player::runDownload() {
             }
             break;
         }
-        buffer_.waitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(1));
+        buffer_.waitUntil(buffer_.now() + std::chrono::milliseconds(1));
     }
     ResetPlayState();
 }

@@ -65,7 +65,10 @@ int Player::fileBlock() {
         const std::string raw = nameField(data() + 2, dataLength() > 2 ? dataLength() - 2 : 0);
         if (toUpper(raw).find(".FNT") != std::string::npos) return error(0xF8);
         const std::string name = toUpper(cleanName(raw));
-        if (name.compare(0, 12, "FONT2432.CMD") == 0) log_.write("FONT2432.CMD replaced");
+        if (name.compare(0, 12, "FONT2432.CMD") == 0) {
+            log_.write("FONT2432.CMD replaced");
+            renderer_.ForgetFont2432();  // read again at its next use
+        }
         const int kind = FileKindOfName(name);
         if (FolderNameOfKind(kind).empty() || !safeName(name)) return error(0xF8);
         const std::string path = kindPath(kind, name);

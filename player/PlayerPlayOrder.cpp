@@ -45,6 +45,7 @@ int Player::replacePlayOrder(bool append) {
     std::size_t at = 0;
     if (!append) {
         next.reset();
+        renderer_.ClearCustomFonts();
         at = next.firstEntry();
     } else {
         long pos = static_cast<long>(next.firstEntry());
@@ -85,7 +86,7 @@ int Player::replacePlayOrder(bool append) {
     playOrder_ = std::move(next);
     playOrderPath_ = folderText_ + "PLAY/PLAYLIST.INI";
     playOrder_.saved = false;
-    lastOrderChange_ = std::chrono::steady_clock::now();
+    lastOrderChange_ = buffer_.now();
     if (!append) variables_.ResetCountersToStart();
     settings_.SetLastLoadTime(nowRecord());
     markUnsaved();
@@ -110,7 +111,7 @@ int Player::emptyPlayOrder() {
     playOrder_.reset();
     playOrderPath_ = folderText_ + "PLAY/PLAYLIST.INI";
     playOrder_.saved = false;
-    lastOrderChange_ = std::chrono::steady_clock::now();
+    lastOrderChange_ = buffer_.now();
     playStarted_ = true;
     readPos_ = static_cast<long>(playOrder_.firstEntry());
     restartPending_ = false;
@@ -169,6 +170,7 @@ bool Player::loadPlayOrder() {
     if (!playOrder_.saved) {
         playOrder_.saved = SavePlayOrder() == 1;
     } else {
+        renderer_.ClearCustomFonts();
         const auto found = findFile(playOrderPath_);
         const std::string text =
             readSmallFile(found ? found->string() : playOrderPath_, kPlayOrderRoom);
@@ -191,7 +193,7 @@ void Player::endPass() {
     entryActive_ = false;
     inDelay_ = false;
     firstPass_ = true;
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = buffer_.now();
     // A pass that played nothing waits a little before the next one.
     nextPassAt_ = playedInPass_ == 0 ? now + std::chrono::milliseconds(1000) : now;
     if (schedule_.due.size() == 1 && playedInPass_ == 0) ClearScreenBuffers();
@@ -216,7 +218,7 @@ void Player::playStep() {
         entryActive_ = false;
         return;
     }
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = buffer_.now();
     if (!inPass_) {
         if (now < nextPassAt_) return;
         playedInPass_ = 0;
@@ -273,7 +275,7 @@ void Player::playStep() {
                             e.exitCode);
         inDelay_ = false;
         entryActive_ = false;
-        entryEnds_ = std::chrono::steady_clock::now();
+        entryEnds_ = buffer_.now();
         return;
     }
 }

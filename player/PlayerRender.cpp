@@ -27,9 +27,9 @@ void Player::TemperatureOf(std::int16_t adjust, std::int16_t& f, std::int16_t& c
 RenderHost Player::makeRenderHost() {
     RenderHost h;
     h.present = [this](const Frame& f) { showFrame(f); };
-    h.nowMs = [] {
+    h.nowMs = [this] {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
+                   buffer_.now().time_since_epoch())
             .count();
     };
     h.sleepMs = [this](int ms) {
@@ -38,11 +38,11 @@ RenderHost Player::makeRenderHost() {
         // At the deepest nesting the link is left for the outer level: a
         // plain sleep then, so that waiting bytes do not turn this into a spin.
         if (serviceDepth_ >= 2) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            buffer_.sleepFor(std::chrono::milliseconds(ms));
             return;
         }
         if (receiver_.hasPending()) return;
-        buffer_.waitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
+        buffer_.waitUntil(buffer_.now() + std::chrono::milliseconds(ms));
     };
     h.idleStep = [this] {
         if (pump) pump();
@@ -164,12 +164,17 @@ bool Player::runScrollMessage() {
     }
     if (d(0) != 0x1B) {
         // The host's record: row, column, length and mode as single bytes,
-        // then the text; it becomes the ESC form with two digits each.
-        if (n < 4 || d(0) > 99 || d(1) > 99 || d(2) > 99) return false;
+        // then the text; it becomes the ESC form with two digits each. A
+        // value the two digits cannot hold is clamped to the display: the
+        // last row, the last column, the whole width.
+        if (n < 4) return false;
+        const int limit[3] = {std::max(height_ / 8 - 1, 0), std::max(width_ / 8 - 1, 0),
+                              std::min(width_ / 8, 99)};
         std::string head = "\x1B";
         for (std::size_t i = 0; i < 3; ++i) {
-            head += static_cast<char>('0' + d(i) / 10);
-            head += static_cast<char>('0' + d(i) % 10);
+            const int v = d(i) > 99 ? limit[i] : d(i);
+            head += static_cast<char>('0' + v / 10);
+            head += static_cast<char>('0' + v % 10);
         }
         text = head + text.substr(4);
     }
@@ -178,11 +183,9 @@ bool Player::runScrollMessage() {
     syncRenderer();
     if (renderer_.SetUpScroll(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()) == 0)
         return false;
-    renderer_.scrollRunning = true;
     scrollRunning_ = true;
     while (renderer_.ScrollStep() == 1 && !renderer_.ending)
         renderer_.WaitMs(static_cast<std::uint32_t>(renderer_.scrollDelay()));
-    renderer_.scrollRunning = false;
     scrollRunning_ = false;
     if (play_enabled_ && display_on_) {
         work_ = screen_;
@@ -191,9 +194,8 @@ bool Player::runScrollMessage() {
     return true;
 }
 
-void Player::runStartScreens() {
+Renderer::StatusInfo Player::statusInfo() const {
     const auto& w = settings_.work;
-    renderer_.ShowSplash();
     Renderer::StatusInfo s;
     s.appName = std::string("ZQX (") + kVersion + ")";
     s.node = w.DIP_SW3;
@@ -206,6 +208,18 @@ void Player::runStartScreens() {
     s.logging = w.Logging;
     s.videoChip = w.VideoChip;
     s.testPattern = w.test_pattern;
+    // What is in effect: the command line may have opened TCP and no serial line.
+    s.network = tcpWanted_ ? 1 : 0;
+    if (tcp_.port() != 0) s.networkPort = tcp_.port();
+    if (!options_.serialDevice.empty())
+        s.serialDevice = serial_.isOpen() ? serialDevice_ : std::string("NONE");
+    if (!serial_.isOpen()) s.dipSw5 &= ~0x10;  // no line, no modem on it
+    return s;
+}
+
+void Player::runStartScreens() {
+    renderer_.ShowSplash();
+    const Renderer::StatusInfo s = statusInfo();
     renderer_.playStarted = true;
     renderer_.ShowStatusScreens(s);
     renderer_.ClearAll();

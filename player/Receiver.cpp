@@ -32,21 +32,42 @@ void Receiver::InitLinkState() {
 
 bool Receiver::refill(std::uint8_t& b) {
     cachePos_ = 0;
-    cacheLen_ = buffer_.take(cache_.data(), cache_.size());
+    cacheLen_ = buffer_.take(cache_.data(), cache_.size(), &cacheFrom_);
     if (cacheLen_ == 0) return false;
     b = cache_[cachePos_++];
     return true;
 }
 
+void Receiver::dropDeparted() {
+    if (buffer_.epoch() == epoch_) return;
+    epoch_ = buffer_.epoch();
+    if (cacheFrom_ == LinkSource::Tcp) cachePos_ = cacheLen_;
+}
+
+bool Receiver::packetOverdue() const {
+    const auto allowed = std::chrono::milliseconds(packetTimeoutMs) +
+                         std::chrono::microseconds(static_cast<long long>(count_) * packetByteUs);
+    return buffer_.now() - packetStart_ > allowed;
+}
+
 int Receiver::nextByteSlow(int timeoutMs) {
-    // The client that sent the start of this packet is gone.
-    if (buffer_.epoch() != epoch_) return -1;
+    if (buffer_.epoch() != epoch_) {
+        // The client that sent the start of this packet is gone.
+        if (packetFromTcp_) return -1;
+        dropDeparted();
+    }
     std::uint8_t b = 0;
+    if (cachePos_ < cacheLen_) return cache_[cachePos_++];
     if (refill(b)) return b;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto allowed = std::chrono::milliseconds(packetTimeoutMs) +
+                         std::chrono::microseconds(static_cast<long long>(count_) * packetByteUs);
+    const auto deadline = std::min(
+        buffer_.now() + std::chrono::milliseconds(timeoutMs),
+        std::chrono::time_point_cast<std::chrono::steady_clock::duration>(packetStart_ + allowed));
     while (true) {
         if (takeByte(b)) return b;
-        if (std::chrono::steady_clock::now() >= deadline || buffer_.epoch() != epoch_) return -1;
+        if (buffer_.now() >= deadline) return -1;
+        if (buffer_.epoch() != epoch_) return nextByteSlow(timeoutMs);
         buffer_.waitUntil(deadline);
     }
 }
@@ -58,12 +79,11 @@ void Receiver::handshake(char b) {
 
 int Receiver::skipPacket() {
     count(msgrec_notme);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(byteTimeoutMs);
+    const auto until = buffer_.now() + std::chrono::milliseconds(byteTimeoutMs);
     bool dle = false, etx = false;
     while (true) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              until - std::chrono::steady_clock::now())
-                              .count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - buffer_.now()).count();
         if (left <= 0) return -7;
         const int b = nextByte(static_cast<int>(left));
         if (b < 0) return -7;
@@ -82,31 +102,38 @@ int Receiver::ReceivePacket(int mode) {
     if (mode == 1) SendReply();
     Addressing addr = addressing ? addressing() : Addressing{};
     node_ = addr.node;
+    // The verdict on a reply to a TCP client is not awaited once it has gone.
+    const bool verdictFromTcp = mode == 1 && packetFromTcp_;
 
     while (true) {
         // First byte.
         int b = -1;
         {
             std::uint8_t c = 0;
+            if (verdictFromTcp && buffer_.epoch() != epoch_) return -2;
+            dropDeparted();
             if (takeByte(c)) {
                 b = c;
             } else {
-                const auto deadline = std::chrono::steady_clock::now() +
-                                      std::chrono::milliseconds(firstByteTimeoutMs);
+                const auto deadline = buffer_.now() + std::chrono::milliseconds(firstByteTimeoutMs);
                 while (b < 0) {
                     if (whileWaiting) whileWaiting();
+                    if (verdictFromTcp && buffer_.epoch() != epoch_) return -2;
+                    dropDeparted();
                     if (takeByte(c)) {
                         b = c;
                         break;
                     }
-                    const auto now = std::chrono::steady_clock::now();
+                    const auto now = buffer_.now();
                     if (now >= deadline) return -2;
                     buffer_.waitUntil(std::min(deadline, now + std::chrono::milliseconds(15)));
                 }
             }
         }
 
-        epoch_ = buffer_.epoch();
+        packetFromTcp_ = cacheFrom_ == LinkSource::Tcp;
+        packetStart_ = buffer_.now();
+        count_ = 0;
         if (b != DLE) {
             if (!modemAnswers) return -7;
             if (b < '0' || b > '9') continue;
@@ -264,12 +291,8 @@ int Receiver::ReceivePacket(int mode) {
         }
         const std::array<std::uint8_t, 4> key = {req_[1], req_[2], req_[4], req_[5]};
         transNum_ = static_cast<std::uint16_t>(req_[5] * 256 + req_[4]);
-        if (mine) {
-            if (handshakesWithFrames && handshakesWithFrames())
-                pendingAck_ = true;
-            else
-                handshake(ACK);
-        }
+        // Acknowledged when accepted; the reply follows when the command ends.
+        if (mine) handshake(ACK);
         lastHandshake_ = ACK;
         if (key == last_) return 2;
         last_ = key;
@@ -278,6 +301,40 @@ int Receiver::ReceivePacket(int mode) {
 }
 
 void Receiver::PollLink() {
+    if (depth_ > 0) {
+        // A packet served while a command runs: it gets its own ACK and
+        // reply, and the running command's request and reply are put back.
+        const std::vector<std::uint8_t> req(req_.begin(),
+                                            req_.begin() + static_cast<long>(reqLen_ + 1));
+        const std::vector<std::uint8_t> rep(reply_.begin(),
+                                            reply_.begin() + static_cast<long>(replyLen_));
+        const std::size_t reqLen = reqLen_, replyLen = replyLen_;
+        const std::uint32_t count = count_;
+        const bool newMode = newMode_, fromTcp = packetFromTcp_;
+        const std::uint16_t transNum = transNum_;
+        const std::uint8_t code = replyCode, fnc = replyFnc, node = node_;
+        ++depth_;
+        exchange();
+        --depth_;
+        std::copy(req.begin(), req.end(), req_.begin());
+        std::copy(rep.begin(), rep.end(), reply_.begin());
+        reqLen_ = reqLen;
+        replyLen_ = replyLen;
+        count_ = count;
+        newMode_ = newMode;
+        packetFromTcp_ = fromTcp;
+        transNum_ = transNum;
+        replyCode = code;
+        replyFnc = fnc;
+        node_ = node;
+        return;
+    }
+    ++depth_;
+    exchange();
+    --depth_;
+}
+
+void Receiver::exchange() {
     const int r = ReceivePacket(0);
     switch (r) {
         case 1:
@@ -305,10 +362,7 @@ void Receiver::PollLink() {
     replyCode = req_[2];
     replyFnc = req_[6];
     const int result = execute ? execute() : 0;
-    if (result < 1 || result > 3 || req_[0] != node_) {
-        flushHandshake();
-        return;
-    }
+    if (result < 1 || result > 3 || req_[0] != node_) return;
     count(msgtr);
     if (result == 1) {
         count(msgrec_respdata);
@@ -353,22 +407,10 @@ int Receiver::PrepareReply(std::size_t n) {
     return 0;
 }
 
-void Receiver::flushHandshake() {
-    if (!pendingAck_) return;
-    pendingAck_ = false;
-    handshake(ACK);
-}
-
 void Receiver::SendReply() {
     const std::string_view body(reinterpret_cast<const char*>(reply_.data()), replyLen_);
     frame_.clear();
     frame_.reserve(replyLen_ * 2 + 10);
-    if (pendingAck_) {
-        // The packet's ACK and its reply in one write; the bytes are the same.
-        pendingAck_ = false;
-        frame_ += static_cast<char>(DLE);
-        frame_ += static_cast<char>(ACK);
-    }
     frame_ += static_cast<char>(DLE);
     frame_ += static_cast<char>(STX);
     frame_ += StuffDle(body);
@@ -376,7 +418,6 @@ void Receiver::SendReply() {
     frame_ += static_cast<char>(ETX);
     frame_ += static_cast<char>(CalcBCC(body, newMode_));
     write_(frame_);
-    if (frame_[1] == static_cast<char>(ACK)) frame_.erase(0, 2);
 }
 
 }  // namespace lumi::player

@@ -7,15 +7,16 @@
 // the sixteen link counters.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace lumi::player {
+#include "player/LinkBuffer.h"
 
-class LinkBuffer;
+namespace lumi::player {
 
 enum LinkCounter {
     msgrec_notme,
@@ -62,13 +63,6 @@ class Receiver {
     std::function<int()> execute;
     // Called while the first byte is awaited (the play thread's other work).
     std::function<void()> whileWaiting;
-    // True when handshakes travel like frames (port mode 1): the ACK of an
-    // accepted packet then goes out in one write with the reply.
-    std::function<bool()> handshakesWithFrames;
-
-    // Sends the ACK of the packet being executed now, if it still waits; a
-    // command that runs long calls it before its long work.
-    void flushHandshake();
 
     int ReceivePacket(int mode);
     void PollLink();
@@ -103,14 +97,22 @@ class Receiver {
     std::uint8_t modemAnswers = 0;
     int firstByteTimeoutMs = 3000;
     int byteTimeoutMs = 3000;
+    // A whole packet must arrive within packetTimeoutMs plus packetByteUs
+    // for each byte so far (the line's time for it, with room), so that a
+    // trickling sender cannot hold the play loop.
+    int packetTimeoutMs = 5000;
+    int packetByteUs = 20;
 
   private:
     // The next byte within `timeoutMs`, or -1. The common case (a byte
     // already taken from the shared buffer) stays inline.
     int nextByte(int timeoutMs) {
-        if (cachePos_ < cacheLen_) return cache_[cachePos_++];
+        if (cachePos_ < cacheLen_ && buffer_.epoch() == epoch_) return cache_[cachePos_++];
         return nextByteSlow(timeoutMs);
     }
+    // Drops the bytes taken from a TCP client that has gone since.
+    void dropDeparted();
+    bool packetOverdue() const;
     int nextByteSlow(int timeoutMs);
     bool takeByte(std::uint8_t& b) {
         if (cachePos_ < cacheLen_) {
@@ -123,6 +125,7 @@ class Receiver {
     void handshake(char b);
     void count(LinkCounter c) { counters[c] = static_cast<std::uint16_t>(counters[c] + 1); }
     int skipPacket();
+    void exchange();
 
     LinkBuffer& buffer_;
     std::function<void(std::string_view)> write_;
@@ -139,8 +142,12 @@ class Receiver {
     std::uint8_t node_ = 1;
     std::string frame_;
     unsigned epoch_ = 0;
-    bool pendingAck_ = false;
-    // Bytes are taken from the shared buffer in batches, one lock per batch.
+    LinkSource cacheFrom_ = LinkSource::Serial;
+    bool packetFromTcp_ = false;
+    std::chrono::steady_clock::time_point packetStart_{};
+    int depth_ = 0;  // PollLink inside a command that serves the link
+    // Bytes are taken from the shared buffer in batches, one lock per batch,
+    // each batch from one transport.
     std::vector<std::uint8_t> cache_ = std::vector<std::uint8_t>(65536);
     std::size_t cachePos_ = 0, cacheLen_ = 0;
 };

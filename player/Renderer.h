@@ -108,6 +108,8 @@ class Renderer {
     bool registerCustomFont(const std::string& shortName);
     void ClearCustomFonts();
     std::size_t customFontCount() const { return customFonts_.size(); }
+    bool font2432Loaded() const { return font2432Loaded_; }
+    void ForgetFont2432() { font2432Loaded_ = false; }
     // Draws a short coded text into the screen frame from the top left.
     void DrawStatusText(const std::string& text);
 
@@ -162,6 +164,9 @@ class Renderer {
     std::size_t SetUpScroll(const std::uint8_t* text, std::size_t length);
     int ScrollStep();
     int scrollDelay() const { return 4 * scrSpeed + scrSpeedAdj; }
+    // A colour number (variables, dots): 1..6 the six colours, 0 black, any
+    // other number white.
+    static Rgb VariableColour(int n);
     // The shortest colour code of a colour (1, 2 or 11 bytes).
     static std::string EncodeColourCode(Rgb c);
     const std::string& scrollText() const { return scrollText_; }
@@ -180,6 +185,7 @@ class Renderer {
         std::string appName;
         int node = 1, primary = 1, dipSw5 = 0, serialPort = 1, comPort = 1, network = 0,
             networkPort = 3001, logging = 1, videoChip = 5030, testPattern = 0;
+        std::string serialDevice;  // the line in use ("NONE"); empty: "COM=" the port number
     };
     void ShowStatusScreens(const StatusInfo& s);
     static std::vector<std::string> StatusTexts(const StatusInfo& s, int w, int h);
@@ -202,7 +208,6 @@ class Renderer {
     void paintStripes(bool rows, int colour);
     int drawText(Frame& f, const std::string& s, int attr, int phase);
     int drawVariable(Frame& f, char kind, int n, int phase);
-    static Rgb VariableColour(int n);
     int measureLine(const std::uint8_t* p);
     void waitCountdownSecond();
     void scrollShift();

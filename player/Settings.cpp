@@ -332,6 +332,8 @@ int PlayerSettings::ReadSettings() {
             r[so::NetworkConnection] = b;
         else if (key == "NetworkPort")
             putU16(r + so::NetworkPort, v);
+        else if (key == "NetworkIdleClose")
+            networkIdleCloseSeconds = value < 0 ? 0 : static_cast<int>(value);
         else if (key == "NodeID")
             r[so::DIP_SW3] = b;
         else if (key == "Primary")

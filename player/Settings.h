@@ -78,6 +78,9 @@ class PlayerSettings {
 
     std::array<std::uint8_t, kSettingsSize> rec{};
     WorkingSettings work;
+    // "NetworkIdleClose" of Settings.txt (not in the record): seconds after
+    // which a TCP client that sent nothing is closed; 0 never.
+    int networkIdleCloseSeconds = 300;
 
     void SetDefaultSettings();
     void BuildSettingsRecord();

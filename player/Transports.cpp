@@ -121,9 +121,9 @@ int TcpListener::makeListener() {
     socklen_t len = sizeof addr;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
     log_.logf("Listening on port %d", ntohs(addr.sin_port));
-    // A queue of one: with none, Linux drops the SYN of the next client and it
-    // retries only a second later.
-    if (::listen(fd, 1) != 0) {
+    // Clients that come together wait in the queue and are served or turned
+    // away in turn.
+    if (::listen(fd, 16) != 0) {
         log_.logf("listen failed ( WSAGetLastError=%d )", errno);
         ::close(fd);
         return -1;
@@ -138,33 +138,45 @@ int TcpListener::makeListener() {
 }
 
 void TcpListener::run() {
+    int listener = -1;
     while (!stop_) {
-        int listener = makeListener();
+        if (listener < 0) listener = makeListener();
         if (listener < 0) {
             pollfd p{wakeRead_, POLLIN, 0};
             ::poll(&p, 1, retryPauseMs);
             continue;
         }
-        int client = -1;
-        while (!stop_ && client < 0) {
-            pollfd p[2] = {{listener, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
-            if (::poll(p, 2, -1) < 0 && errno != EINTR) break;
-            if (p[1].revents) break;
-            if (p[0].revents & POLLIN) {
-                client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-                if (client < 0 && errno != EINTR && errno != ECONNABORTED) {
-                    log_.logf("accept failed ( WSAGetLastError=%d )", errno);
-                    break;
-                }
-            }
+        pollfd p[2] = {{listener, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+        if (::poll(p, 2, -1) < 0 && errno != EINTR) break;
+        if (p[1].revents) break;
+        if (!(p[0].revents & POLLIN)) continue;
+        const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) {
+            if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN) continue;
+            log_.logf("accept failed ( WSAGetLastError=%d )", errno);
+            ::close(listener);
+            listener = -1;
+            continue;
         }
-        ::close(listener);
-        if (client < 0) continue;
-        serveClient(client);
+        serveClient(client, listener);
     }
+    if (listener >= 0) ::close(listener);
 }
 
-void TcpListener::serveClient(int fd) {
+void TcpListener::turnAway(int listener) {
+    const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) return;
+    ++turnedAway_;
+    log_.write("Connection refused: a client is connected");
+    // An orderly end: the client reads the end of the stream, not a reset.
+    ::shutdown(fd, SHUT_WR);
+    char sink[4096];
+    for (int i = 0; i < 16 && ::recv(fd, sink, sizeof sink, 0) > 0; ++i) {
+    }
+    ::close(fd);
+}
+
+void TcpListener::serveClient(int fd, int listener) {
     log_.write("Accepted socket connection");
     ++accepted_;
     buffer_.newEpoch();
@@ -176,23 +188,67 @@ void TcpListener::serveClient(int fd) {
         client_ = fd;
     }
     std::vector<std::uint8_t> chunk(kChunk);
-    // Blocking receives, one system call per burst; stop() shuts the socket
-    // down to end the wait.
+    // One receive per burst; stop() shuts the socket down to end the wait.
+    auto lastHeard = std::chrono::steady_clock::now();
     while (!stop_) {
-        const ssize_t n = ::recv(fd, chunk.data(), chunk.size(), 0);
-        if (n == 0) {
-            log_.write("Connection closed");
+        int timeout = -1;
+        if (idleCloseMs > 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  lastHeard + std::chrono::milliseconds(idleCloseMs) -
+                                  std::chrono::steady_clock::now())
+                                  .count();
+            if (left <= 0) {
+                log_.write("Connection closed: client idle");
+                break;
+            }
+            timeout = static_cast<int>(std::min<long long>(left, 60000));
+        }
+        pollfd p[3] = {{fd, POLLIN, 0}, {listener, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+        const int ready = ::poll(p, 3, timeout);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            log_.logf("poll failed ( WSAGetLastError=%d )", errno);
             break;
         }
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
-            log_.logf("recv failed ( WSAGetLastError=%d )", errno);
-            break;
+        if (p[2].revents) break;
+        // The client's bytes first, up to what is there now: a client that
+        // left just before the next one came has its end seen before the
+        // next one is judged.
+        bool ended = false;
+        const bool newcomer = p[1].revents & POLLIN;
+        for (int look = 0; look < (newcomer ? 2 : 1) && !ended && (p[0].revents || newcomer);
+             ++look) {
+            if (look == 1) {
+                // A client's end may reach us just after its successor's
+                // connection: give it a moment before the newcomer is turned away.
+                pollfd c{fd, POLLIN | POLLRDHUP, 0};
+                if (::poll(&c, 1, 50) <= 0) break;
+            }
+            for (;;) {
+                const ssize_t n = ::recv(fd, chunk.data(), chunk.size(), MSG_DONTWAIT);
+                if (n == 0) {
+                    log_.write("Connection closed");
+                    ended = true;
+                    break;
+                }
+                if (n < 0) {
+                    if (errno == EINTR) continue;
+                    if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+                    log_.logf("recv failed ( WSAGetLastError=%d )", errno);
+                    ended = true;
+                    break;
+                }
+                lastHeard = std::chrono::steady_clock::now();
+                buffer_.append(chunk.data(), static_cast<std::size_t>(n), LinkSource::Tcp);
+                if (!newcomer) break;
+            }
         }
-        buffer_.append(chunk.data(), static_cast<std::size_t>(n));
+        if (ended) break;
+        if (newcomer) turnAway(listener);
     }
-    buffer_.newEpoch();
     std::lock_guard lock(clientM_);
+    // What the client sent and the player has not read goes with it.
+    buffer_.endTcpClient();
     if (::shutdown(fd, SHUT_WR) != 0 && errno != ENOTCONN)
         log_.logf("shutdown failed ( WSAGetLastError=%d )", errno);
     ::close(fd);

@@ -3,10 +3,11 @@
 // The player's two transports. Each runs one reader thread that appends what
 // arrives to the shared LinkBuffer; writes come from the play thread.
 //
-// TcpListener: one client at a time. While a client is connected the
-// listening socket is closed, so further connections are refused; when the
-// client leaves (or a send to it fails) the listener listens again on the
-// same port. A failed listen is retried after a pause.
+// TcpListener: one client at a time. The listening socket stays open for the
+// life of the thread, so a client that comes right after another left is
+// served; one that comes while a client is connected is accepted and closed
+// at once (it reads the end of the stream). A client that sends nothing for
+// `idleCloseMs` is closed. A failed listen is retried after a pause.
 //
 // SerialLink: a serial device or one end of a pseudo-terminal, raw 8N1.
 
@@ -47,11 +48,15 @@ class TcpListener {
 
     // Pause before a failed listen is tried again.
     int retryPauseMs = 1000;
+    // A client silent this long is closed (0: never). Set before start().
+    int idleCloseMs = 300000;
+    int clientsTurnedAway() const { return turnedAway_.load(); }
 
   private:
     void run();
     int makeListener();
-    void serveClient(int fd);
+    void serveClient(int fd, int listener);
+    void turnAway(int listener);
 
     LinkBuffer& buffer_;
     PlayerLog& log_;
@@ -59,7 +64,7 @@ class TcpListener {
     std::atomic<std::uint16_t> port_{0};
     std::uint16_t wantedPort_ = 0;
     std::atomic<bool> stop_{false};
-    std::atomic<int> accepted_{0};
+    std::atomic<int> accepted_{0}, turnedAway_{0};
     int wakeRead_ = -1, wakeWrite_ = -1;
     mutable std::mutex clientM_;
     int client_ = -1;

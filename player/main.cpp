@@ -18,11 +18,12 @@ namespace {
 volatile std::sig_atomic_t g_stop = 0;
 void onSignal(int) { g_stop = 1; }
 
-void usage() {
+void usage(std::FILE* to = stderr) {
     std::fprintf(
-        stderr,
+        to,
         "usage: ZQX [--folder DIR] [--headless] [--port N] [--bind ADDR] [--serial DEVICE|none]\n"
-        "           [--ready-file FILE] [--frame-dump DIR] [--console-window] [--verbose]\n");
+        "           [--ready-file FILE] [--frame-dump DIR] [--console-window] [--verbose]\n"
+        "           [--help]\n");
 }
 
 }  // namespace
@@ -39,6 +40,10 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
+        if (a == "--help" || a == "-h") {
+            usage(stdout);
+            return 0;
+        }
         if (a == "--folder")
             o.folder = value();
         else if (a == "--headless")
@@ -114,12 +119,20 @@ int main(int argc, char** argv) {
         if (dump) dump->write(f, player.width(), player.height(), rotate);
     };
 
+    // The ready line names the TCP port: while the port is busy the player
+    // plays and serves its serial line, and is ready once it listens.
+    while (!g_stop && player.tcpWanted() && player.tcpPort() == 0)
+        player.step(std::chrono::milliseconds(100));
     char ready[512];
     std::snprintf(ready, sizeof ready, "ZQX ready tcp=%u serial=%s folder=%s\n",
                   static_cast<unsigned>(player.tcpPort()),
                   player.serialOpen() ? player.serialDevice().c_str() : "none",
                   player.folder().c_str());
-    if (!readyFile.empty()) (void)lumi::saveFileAtomically(readyFile, ready);
+    if (!readyFile.empty() && !lumi::saveFileAtomically(readyFile, ready)) {
+        std::fprintf(stderr, "ZQX: cannot write the ready file %s\n", readyFile.c_str());
+        player.stop();
+        return 1;
+    }
     std::fputs(ready, stdout);
     std::fflush(stdout);
 

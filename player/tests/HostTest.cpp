@@ -11,6 +11,7 @@
 
 #include "platform/RegAccess.h"
 #include "player/LeBytes.h"
+#include "player/tests/HostSend.h"
 #include "player/tests/PlayerPeers.h"
 #include "tests/support/TestEnvironment.h"
 #include "transmission/link/classrOutPutRoutines.h"
@@ -49,13 +50,7 @@ class HostAgainstZqx : public ::testing::Test {
 
     // The reply's data bytes; fails the test when the transaction failed.
     std::string send(std::uint8_t cmd, std::uint8_t fnc, const std::string& data = "") {
-        std::string reply;
-        bool broadcast = false;
-        const bool ok = engine->TransmitPacket(cmd, fnc, 12, data, reply, broadcast, "");
-        EXPECT_TRUE(ok) << "CMD " << int(cmd) << " FNC " << int(fnc) << ": "
-                        << link->m_LastErrorMessage;
-        if (!ok || reply.size() < 12) return {};
-        return reply.substr(9, reply.size() - 12);
+        return test::hostSend(*engine, *link, cmd, fnc, data);
     }
     static std::uint16_t u16(const std::string& s, std::size_t at) {
         return getU16(reinterpret_cast<const std::uint8_t*>(s.data()) + at);

@@ -98,7 +98,8 @@ class SupportedCommands : public LinkOverTcp, public ::testing::WithParamInterfa
 
 TEST_P(SupportedCommands, AnswerAsSpecified) {
     const auto& c = GetParam();
-    const std::string out = link->exchange(request(1, c.cmd, c.fnc, 9, bytes(c.data)));
+    // The display test runs its pattern (about 5 s) before it answers.
+    const std::string out = link->exchange(request(1, c.cmd, c.fnc, 9, bytes(c.data)), true, 15000);
     ASSERT_EQ(out.substr(0, 2), ACK) << hex(out);
     const std::string r = RawLink::replyOf(out);
     ASSERT_FALSE(r.empty()) << hex(out);

@@ -423,6 +423,26 @@ TEST_F(Render, ScrollWithBadHeaderIsRefused) {
     EXPECT_EQ(r->SetUpScroll(reinterpret_cast<const std::uint8_t*>(t2.data()), t2.size()), 0u);
 }
 
+// A scroll window refused while another scroll runs (its column is off the
+// display) leaves the running one's window and text as they were.
+TEST_F(Render, RefusedScrollLeavesTheRunningOneIntact) {
+    const std::string first = std::string("\x1B") + "000000" + std::string(40, 'A') + "\x1B";
+    ASSERT_GT(r->SetUpScroll(reinterpret_cast<const std::uint8_t*>(first.data()), first.size()),
+              0u);
+    const std::string text = r->scrollText();
+    for (int s = 0; s < 20; ++s) ASSERT_EQ(r->ScrollStep(), 1);
+    const std::string second = std::string("\x1B") + "000500B\x1B";  // column 5: dot 40 of 32
+    EXPECT_EQ(r->SetUpScroll(reinterpret_cast<const std::uint8_t*>(second.data()), second.size()),
+              0u);
+    EXPECT_EQ(r->scrollText(), text);
+    int steps = 0;
+    shown.clear();
+    while (r->ScrollStep() == 1 && steps < 100000) ++steps;
+    EXPECT_LT(steps, 100000);
+    EXPECT_GT(steps, 200);
+    for (const auto& f : shown) ASSERT_EQ(f.size(), 32u * 16u * 3u);
+}
+
 TEST_F(Render, ScrollTextKeepsAnRgbColourCode) {
     var1 = VarField{"V", 0, 1};  // red
     const std::string t =
@@ -604,12 +624,18 @@ TEST_F(Render, BlinkingTextEntryAlternatesPhases) {
           "B");
     std::string name = "C:\\TEXT\\B.TXT";
     shown.clear();
-    r->blinkRate = 10;
+    r->blinkRate = 750;  // whatever the rate held, an entry blinks every 35 wait passes
     EXPECT_EQ(r->PlayEntry(name, 3000, 1, 0), 0);
-    int on = 0, off = 0;
-    for (const auto& f : shown) (lit(f, kWhite) > 0 ? on : off)++;
+    int on = 0, off = 0, changes = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const bool lt = lit(shown[i], kWhite) > 0;
+        (lt ? on : off)++;
+        if (i > 0 && lt != (lit(shown[i - 1], kWhite) > 0)) ++changes;
+    }
     EXPECT_GT(on, 2);
     EXPECT_GT(off, 2);
+    // 3 s of 15 ms passes: about 200 passes, a change each 35.
+    EXPECT_GE(changes, 4);
 }
 
 TEST_F(Render, StatusScreenTexts) {

@@ -10,6 +10,8 @@ struct CommandTexts {
     const char* button;
     const char* success;
     const char* failure;
+    // The player refuses this command (F1h) with this code; -1: it answers OK.
+    int refusal = -1;
 };
 
 inline const std::vector<CommandTexts> kPanel1Commands = {
@@ -23,9 +25,9 @@ inline const std::vector<CommandTexts> kPanel1Commands = {
     {"cmdSetDSTON", "DST Set ON", "DST NOT SET"},
     {"cmdSetDSTOFF", "DST Set Off", "DST NOT SET"},
     {"cmdTempCal", "Temp Calibration Adjusted", "Temp Calibration NOT Adjusted"},
-    {"cmdTempProbeFrequency", "Probe Frequency Adjusted", "Probe Frequency NOT Adjusted"},
+    {"cmdTempProbeFrequency", "Probe Frequency Adjusted", "Probe Frequency NOT Adjusted", 1},
     {"cmdGroupMaster", "Master Groups Set", "Master Groups NOT Set"},
-    {"cmdSwitches", "Soft Switches Adjusted", "Soft Switches NOT Adjusted"},
+    {"cmdSwitches", "Soft Switches Adjusted", "Soft Switches NOT Adjusted", 1},
     {"cmdSignTEst", "Sign TEst Sent", "Sign TEst NOT Sent"},
     {"cmdDefaultEnable", "Default Bitmap Enabled!", "Default Bitmap NOT Enabled"},
     {"cmdDefaultDisable", "Default Bitmap Disabled!", "Default Bitmap NOT Disabled"},
@@ -43,21 +45,22 @@ inline const std::vector<CommandTexts> kPanel1Commands = {
     {"cmdShowGraphicFile", "Graphic File Displayed!", "Gpahic File NOT Displayed!"},
     {"cmdDeleteGraphicFile", "Graphic File Deleted!", "Gpahic File NOT Deleted!"},
     {"cmdClearFonts", "Font Cleared!", "Font NOT Cleared"},
-    {"cmdSetDefMSg", " DefMsg Set", " DefMsg NOT SET"},
-    {"cmdSetDefMsgHorzVert", " DefMsg Horz/Vert Set", " DefMsg Horz/Vert NOT SET"},
+    {"cmdSetDefMSg", " DefMsg Set", " DefMsg NOT SET", 0},
+    {"cmdSetDefMsgHorzVert", " DefMsg Horz/Vert Set", " DefMsg Horz/Vert NOT SET", 0},
 };
 
 inline const std::vector<CommandTexts> kPanel2Commands = {
-    {"cmdSchedMsgAuto", " SchMSg Auto Set", " SchMsg Auto NOT SET"},
-    {"cmdSchedMsgManual", " SchMSg Manual Set", " SchMsg Manual NOT SET"},
-    {"cmdSchedMsgPrefix", " SchMSg Prefix Set", " SchMsg Prefix NOT SET"},
-    {"cmdSchedMsgSuffix", " SchMSg Suffix Set", " SchMsg Suffix NOT SET"},
-    {"cmdSchedMsgDelay", " SchMSg delay Set", " SchMsg Delay NOT SET"},
-    {"cmdSchedMsgClear", " SchMSg Cleared", " SchMsg NOT Cleared"},
+    {"cmdSchedMsgAuto", " SchMSg Auto Set", " SchMsg Auto NOT SET", 0},
+    {"cmdSchedMsgManual", " SchMSg Manual Set", " SchMsg Manual NOT SET", 0},
+    {"cmdSchedMsgPrefix", " SchMSg Prefix Set", " SchMsg Prefix NOT SET", 0},
+    {"cmdSchedMsgSuffix", " SchMSg Suffix Set", " SchMsg Suffix NOT SET", 0},
+    {"cmdSchedMsgDelay", " SchMSg delay Set", " SchMsg Delay NOT SET", 0},
+    {"cmdSchedMsgClear", " SchMSg Cleared", " SchMsg NOT Cleared", 0},
     {"cmdSendPlayOrder", " Playorder Set", " Playorder NOT Set"},
     {"cmdEnableAutoPlay", " AutoPlay Enabled", " AutoPlay NOT Enabled"},
     {"cmdDisableAutoPlay", " AutoPlay Disabled", " AutoPlay NOT Disabled"},
-    {"cmdSetPlayOrderDescription", " Playorder Description Set", " Playorder Description NOT Set"},
+    {"cmdSetPlayOrderDescription", " Playorder Description Set", " Playorder Description NOT Set",
+     1},
     {"cmdPausePlay", " Play Paused", " Play NOT Paused"},
     {"cmdPausePlayImmediately", " Play Paused", " Play NOT Paused"},
     {"cmdStopPlay", " Play Stopped", " Play NOT Stopped"},
@@ -69,7 +72,7 @@ inline const std::vector<CommandTexts> kPanel2Commands = {
     {"cmdSetVariable", " Var Set", " Var NOT Set"},
     {"cmdClearVariables", " Vars Cleared", " Vars NOT Cleared"},
     {"cmdSetVarAttributes", " Var attributes Set", " Var attributes NOT set"},
-    {"cmdMultiWrite", " Var Set", " Var NOT Set"},
+    {"cmdMultiWrite", " Var Set", " Var NOT Set", 2},
     {"cmdSetCell", " Cell Set", " Cell NOT Set"},
     {"cmdClearCells", " Cells Cleared", " Cells NOT Cleared"},
     {"cmdDefineCounter", " Counter defined", " Counter NOT Defined"},

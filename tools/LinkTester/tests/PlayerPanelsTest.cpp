@@ -14,8 +14,23 @@ namespace {
 class AgainstPlayer : public ::testing::Test {
   protected:
     void SetUp() override {
-        test::linkTimings(3000, 2);
+        // The suite's default reply wait and retries.
+        test::linkTimings(5000, 3);
         ASSERT_TRUE(zqx.ready());
+    }
+    // The button's command got the reply the player gives it: OK, or the
+    // refusal its command table names, and the panel says so.
+    void expectReply(const test::CommandTexts& c) {
+        std::int16_t cmd = -1, fnc = -1;
+        control.GetDispLastResponseCodes(cmd, fnc);
+        if (c.refusal < 0) {
+            EXPECT_EQ(cmd, 240) << control.LastErrorMessage();
+            EXPECT_EQ(model.caption["lblStatus"], c.success);
+        } else {
+            EXPECT_EQ(cmd, 241);
+            EXPECT_EQ(fnc, c.refusal);
+            EXPECT_EQ(model.caption["lblStatus"], c.failure);
+        }
     }
     // Presses `button`; true when a packet went out for it.
     bool pressSends(PanelLogic& logic, const std::string& button) {
@@ -23,11 +38,6 @@ class AgainstPlayer : public ::testing::Test {
         sent = 0;
         EXPECT_TRUE(logic.press(button)) << button;
         return sent > 0;
-    }
-    std::int16_t lastCode(nyxDispTrans& c) {
-        std::int16_t cmd = -1, fnc = -1;
-        c.GetDispLastResponseCodes(cmd, fnc);
-        return cmd;
     }
 
     test::Player zqx;
@@ -51,16 +61,12 @@ TEST_F(AgainstPlayer, PanelOneSendsEveryCommandAndShowsTheAnswer) {
     model.text["txtGraphicFileToDisplay"] = "LOGO.BMP";
     model.text["txtGraphicfileToDelete"] = "LOGO.BMP";
 
-    int good = 0;
     for (const auto& c : test::kPanel1Commands) {
         SCOPED_TRACE(c.button);
         EXPECT_TRUE(pressSends(logic, c.button));
-        const bool ok = lastCode(control) == 240;
-        good += ok;
-        EXPECT_EQ(model.caption["lblStatus"], ok ? c.success : c.failure);
+        expectReply(c);
         EXPECT_EQ(model.caption["lblFileStatus"].rfind("Trans:", 0), 0u);
     }
-    EXPECT_GT(good, 20);
 
     // The answers themselves.
     logic.press("cmdClearDisplay");
@@ -110,15 +116,11 @@ TEST_F(AgainstPlayer, PanelTwoSendsEveryCommandAndShowsTheAnswer) {
     model.text["txtSetVarText"] = "HELLO";
     model.text["txtSetVarNum"] = "3";
     model.text["txtVarToRead"] = "3";
-    int good = 0;
     for (const auto& c : test::kPanel2Commands) {
         SCOPED_TRACE(c.button);
         EXPECT_TRUE(pressSends(logic, c.button));
-        const bool ok = lastCode(control) == 240;
-        good += ok;
-        EXPECT_EQ(model.caption["lblStatus"], ok ? c.success : c.failure);
+        expectReply(c);
     }
-    EXPECT_GT(good, 10);
 
     logic.press("cmdSetVariable");
     EXPECT_EQ(model.caption["lblStatus"], " Var Set");
@@ -126,6 +128,10 @@ TEST_F(AgainstPlayer, PanelTwoSendsEveryCommandAndShowsTheAnswer) {
         EXPECT_TRUE(pressSends(logic, r.button)) << r.button;
         EXPECT_EQ(model.caption["lblStatus"], r.done);
     }
+    EXPECT_EQ(model.caption["lblVarReadtextvar"], " Text: HELLO");
+    // The refused multi-write kept its first item: variable 1.
+    model.text["txtVarToRead"] = "1";
+    logic.press("cmdReadVariable");
     EXPECT_EQ(model.caption["lblVarReadtextvar"], " Text: HELLO");
     EXPECT_EQ(model.caption["lblCounterReadCounterNum"].rfind("Counter #: ", 0), 0u);
 
