@@ -50,6 +50,8 @@ endif()
 
 # The control as a window shows it.
 lumi_add_library(nyxTransmissionControl4Widgets SHARED
+  HEADERS transmission/control/nyxDispTransView.h
+  FORBID Qt6::Sql ${LUMI_FFMPEG}
   SOURCES ${_lumi_control_dir}/nyxDispTransView.cpp ${_lumi_control_dir}/nyxDispTransView.h
   LIBS nyxTransmissionControl4 Qt6::Widgets)
 set_target_properties(nyxTransmissionControl4Widgets PROPERTIES AUTOMOC ON)
