@@ -14,7 +14,7 @@ target_sources(nyxTransmissionControl4 PRIVATE
   ${_lumi_control_dir}/nyxDispTrans.cpp
   ${_lumi_control_dir}/nyxDispTrans.h)
 set_target_properties(nyxTransmissionControl4 PROPERTIES AUTOMOC ON)
-target_link_libraries(nyxTransmissionControl4 PUBLIC lumi_model Qt6::Core XferWizard)
+target_link_libraries(nyxTransmissionControl4 PUBLIC Qt6::Core XferWizard)
 
 lumi_add_test(transmission_control_tests
   SOURCES
@@ -31,7 +31,6 @@ lumi_add_test(transmission_control_tests
 # Against the real PC display player, when the tree holds it.
 if(LUMI_TESTS AND EXISTS ${PROJECT_SOURCE_DIR}/player/CMakeLists.txt)
   target_sources(transmission_control_tests PRIVATE
-    ${_lumi_control_dir}/tests/ZqxPeer.cpp
     ${_lumi_control_dir}/tests/PlayerPeerTest.cpp)
   target_compile_definitions(transmission_control_tests PRIVATE ZQX_PROGRAM="$<TARGET_FILE:ZQX>")
   add_dependencies(transmission_control_tests ZQX)
@@ -40,11 +39,10 @@ endif()
 # Transfer throughput against the PC display player.
 if(LUMI_BENCHMARKS AND EXISTS ${PROJECT_SOURCE_DIR}/player/CMakeLists.txt)
   add_executable(transmission_transfer_benchmark
-    ${_lumi_control_dir}/bench/TransferBenchmark.cpp
-    ${_lumi_control_dir}/tests/ZqxPeer.cpp)
+    ${_lumi_control_dir}/bench/TransferBenchmark.cpp)
   target_compile_definitions(transmission_transfer_benchmark PRIVATE ZQX_PROGRAM="$<TARGET_FILE:ZQX>")
   target_include_directories(transmission_transfer_benchmark PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(transmission_transfer_benchmark PRIVATE nyxTransmissionControl4 lumi_warnings)
+  target_link_libraries(transmission_transfer_benchmark PRIVATE nyxTransmissionControl4 lumi_test_support lumi_warnings)
   add_dependencies(transmission_transfer_benchmark ZQX)
 endif()
 

@@ -32,6 +32,6 @@ RegistrationOutcome runSelfRegistration(const QString& path, bool unregister,
 int pendingRegistrations();
 // Blocks until every such registration has ended (process shut-down, tests);
 // false when `limit` passed first.
-bool waitForPendingRegistrations(std::chrono::milliseconds limit);
+[[nodiscard]] bool waitForPendingRegistrations(std::chrono::milliseconds limit);
 
 }  // namespace lumi::com

@@ -13,13 +13,13 @@ namespace lumi {
 // The hash string of `password`; empty only when hashing failed (out of memory).
 std::string hashPassword(std::string_view password);
 // True when `hash` is a hash string that `password` matches.
-bool verifyPassword(std::string_view password, std::string_view hash);
+[[nodiscard]] bool verifyPassword(std::string_view password, std::string_view hash);
 // True when the text has the form of a hash string written here.
-bool isPasswordHash(std::string_view text);
+[[nodiscard]] bool isPasswordHash(std::string_view text);
 
 // The same on the password in upper case.
 std::string hashPasswordIgnoringCase(std::string_view password);
-bool verifyPasswordIgnoringCase(std::string_view password, std::string_view hash);
+[[nodiscard]] bool verifyPasswordIgnoringCase(std::string_view password, std::string_view hash);
 
 // The work a hash costs. The default is libsodium's "interactive" level;
 // tests lower it. Hashes keep their own cost, so any hash verifies.

@@ -1,5 +1,6 @@
 #include "pluginhost/users/UserStore.h"
 
+#include "platform/Error.h"
 #include "platform/Numbers.h"
 #include "platform/RegAccess.h"
 #include "platform/RegistryRoutines.h"
@@ -31,10 +32,7 @@ void write(const std::string& base, const std::string& name, const std::string& 
     RegistryRoutines reg = at(base);
     if (reg.CreateKey(name).empty()) return;
     reg.KeyRoot(base + "\\" + name);
-    try {
-        (void)reg.SetRegistryValue(valueName, value, type);
-    } catch (...) {
-    }
+    trappedVoid("UserStore.write", [&] { (void)reg.SetRegistryValue(valueName, value, type); });
 }
 
 // The numbers of the privilege string's positions, in the order the group

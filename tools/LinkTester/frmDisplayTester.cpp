@@ -12,7 +12,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "dialogs/shared/FileDialogs.h"
+#include "platform/widgets/FileDialogs.h"
 #include "platform/Paths.h"
 #include "tools/LinkTester/dlgConnectMethod.h"
 

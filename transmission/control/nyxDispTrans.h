@@ -28,6 +28,7 @@
 #include "transmission/control/classrSchedMsgTransRoutines.h"
 #include "transmission/control/classrTextTransRoutines.h"
 #include "transmission/control/classrVariableCmdsRoutines.h"
+#include "transmission/link/LinkSettings.h"
 #include "transmission/link/Transport.h"
 #include "transmission/link/classCONNECTION_METHOD.h"
 #include "transmission/link/classrOutPutRoutines.h"
@@ -45,11 +46,14 @@ class nyxDispTrans : public QObject {
     Q_PROPERTY(bool UseNewBccMethod READ UseNewBccMethod WRITE UseNewBccMethod)
 
   public:
+    // The link settings as stored now (read again at each transaction).
     explicit nyxDispTrans(QObject* parent = nullptr);
+    // The link settings handed in, kept for the control's life.
+    explicit nyxDispTrans(const LinkSettings& settings, QObject* parent = nullptr);
     ~nyxDispTrans() override;
 
     // ---- properties -------------------------------------------------------
-    bool ShowTransmission() const { return showTransmission_; }
+    [[nodiscard]] bool ShowTransmission() const { return showTransmission_; }
     void ShowTransmission(bool v) { showTransmission_ = v; }
     std::string LastErrorMessage() const { return link_.m_LastErrorMessage; }
     // Sending passes of one packet (TransmitRetry + 1 after start-up).
@@ -62,7 +66,7 @@ class nyxDispTrans : public QObject {
     // Stores the node (0 to 255), then, with UseNewBccMethod on, negotiates
     // the check mode with that node.
     void DestinationNode(std::int16_t value);
-    bool UseNewBccMethod() const { return useNewBcc_; }
+    [[nodiscard]] bool UseNewBccMethod() const { return useNewBcc_; }
     // Taken only while a link is open.
     void UseNewBccMethod(bool value);
 
@@ -71,7 +75,7 @@ class nyxDispTrans : public QObject {
     std::string LookupDispCommandCode(std::int16_t bCMD);
     std::string LookupDispFunctionCode(std::int16_t bFNC);
     void GetDispLastResponseCodes(std::int16_t& bCMD, std::int16_t& bFNC);
-    bool OpenConnectionToDisplay(const classCONNECTION_METHOD& connMethod);
+    [[nodiscard]] bool OpenConnectionToDisplay(const classCONNECTION_METHOD& connMethod);
     Q_INVOKABLE void CloseConnectionToDisplay();
     // Replaces the serial link by `sCon`, an open byte link used as a direct
     // connection (a substitute for tests).
@@ -79,125 +83,125 @@ class nyxDispTrans : public QObject {
     Q_INVOKABLE void UserAbort();
 
     // ---- display commands ----------------------------------------------------
-    bool SetDisplayToCurrentTime(std::int16_t iTimeAdjust);
+    [[nodiscard]] bool SetDisplayToCurrentTime(std::int16_t iTimeAdjust);
     classCOUNTER_READ_Res GetDisplayCounter(const classCOUNTER_READ_Req& sVar);
-    bool DefineDisplayCounter(const classCOUNTER_DEFINE& sVar);
-    bool ControlDisplayCounter(const classCOUNTER_CONTROL& sVar);
-    bool ClearDisplayCounters();
+    [[nodiscard]] bool DefineDisplayCounter(const classCOUNTER_DEFINE& sVar);
+    [[nodiscard]] bool ControlDisplayCounter(const classCOUNTER_CONTROL& sVar);
+    [[nodiscard]] bool ClearDisplayCounters();
     classCELL_READ_Res GetDisplayCell(const classCELL_READ_Req& sVar);
-    bool SetDisplayLocalCellWrite(const classCELL_LOCAL_WRITE& sVar);
-    bool SetDisplayCell(const classCELL_WRITE& sVar);
-    bool SetDisplayCellAttributes(const classVARIABLE_ATTRIBUTES& sVar);
-    bool ClearDisplayCells();
-    bool SetDisplayVariable(const classVARIABLE_WRITE& sVar);
-    bool SetDisplayMultipleVariable(const classVARIABLE_MULTIWRITE& sVar);
-    bool SetDisplayMultipleVariablesAutoProcess(const classVARIABLE_MULTIWRITE& sVar);
-    bool SetDisplayVariableAttributes(const classVARIABLE_ATTRIBUTES& sVar);
+    [[nodiscard]] bool SetDisplayLocalCellWrite(const classCELL_LOCAL_WRITE& sVar);
+    [[nodiscard]] bool SetDisplayCell(const classCELL_WRITE& sVar);
+    [[nodiscard]] bool SetDisplayCellAttributes(const classVARIABLE_ATTRIBUTES& sVar);
+    [[nodiscard]] bool ClearDisplayCells();
+    [[nodiscard]] bool SetDisplayVariable(const classVARIABLE_WRITE& sVar);
+    [[nodiscard]] bool SetDisplayMultipleVariable(const classVARIABLE_MULTIWRITE& sVar);
+    [[nodiscard]] bool SetDisplayMultipleVariablesAutoProcess(const classVARIABLE_MULTIWRITE& sVar);
+    [[nodiscard]] bool SetDisplayVariableAttributes(const classVARIABLE_ATTRIBUTES& sVar);
     classVARIABLE_READ_Res GetDisplayVariable(const classVARIABLE_READ_Req& sVar);
-    bool ClearDisplayVariable();
-    bool ClearDisplayDirInfo();
+    [[nodiscard]] bool ClearDisplayVariable();
+    [[nodiscard]] bool ClearDisplayDirInfo();
     classDIR_ALL GetAllDisplayDirInfo();
     classDIR_NEXT GetNextDisplayDirInfo();
     classDIR_FIRST GetFirstDisplayDirInfo();
-    bool TransmitDisplayPlayOrder(const classPLAY_ORDER& pOrder);
-    bool SetDisplayPlayOrder(const classPLAY_ORDER& pOrder);
-    bool AppendDisplayPlayOrder(const classPLAY_ORDER_APP& pOrder);
-    bool ClearDisplayPlayOrder();
+    [[nodiscard]] bool TransmitDisplayPlayOrder(const classPLAY_ORDER& pOrder);
+    [[nodiscard]] bool SetDisplayPlayOrder(const classPLAY_ORDER& pOrder);
+    [[nodiscard]] bool AppendDisplayPlayOrder(const classPLAY_ORDER_APP& pOrder);
+    [[nodiscard]] bool ClearDisplayPlayOrder();
     // CMD 1 FNC 4 and CMD 7 FNC 1 in one write; True when both were answered
     // F0h (to node 255: when written).
-    bool ClearDisplayAndPlayOrder();
+    [[nodiscard]] bool ClearDisplayAndPlayOrder();
     classPLAY_GET_NEXT GetDisplayPlayOrder();
-    bool RestartPlayOnDisplay(const classPLAY_RESTART& rPlay);
-    bool ResumePlayOnDisplay();
-    bool StopPlayOnDisplay();
-    bool PausePlayOnDisplay();
-    bool StopPlayOnDisplayImmediately();
-    bool PausePlayOnDisplayImmediately();
+    [[nodiscard]] bool RestartPlayOnDisplay(const classPLAY_RESTART& rPlay);
+    [[nodiscard]] bool ResumePlayOnDisplay();
+    [[nodiscard]] bool StopPlayOnDisplay();
+    [[nodiscard]] bool PausePlayOnDisplay();
+    [[nodiscard]] bool StopPlayOnDisplayImmediately();
+    [[nodiscard]] bool PausePlayOnDisplayImmediately();
     classPLAY_POLL PollPlayOnDisplay();
-    bool WritePlayOrderDescriptionOnDisplay(const classPLAY_DESC_WRITE& dWrite);
+    [[nodiscard]] bool WritePlayOrderDescriptionOnDisplay(const classPLAY_DESC_WRITE& dWrite);
     classPLAY_DESC_READ GetPlayOrderDescriptionOnDisplay();
-    bool SetAutoPlayOnDisplay(bool Enabled);
-    bool SetDisplayPagedTextMessage(const classPAGE_MSG& tMessage);
-    bool StartStopPagedTextMessageOnDisplay(bool Start);
-    bool ShowPagedTextOnDisplay(const classPAGE_DSP& tMessage);
-    std::optional<classPAGE_GET_Resp> GetDisplayPagedMessage(const classPAGE_GET_Req& tMessage);
-    bool SetDisplayScheduledMessageOnDisplay(const classSCHMSG_MSG& sMsg);
-    bool SetScheduledMessageAutoManualOnDisplay(bool Auto);
-    bool SetScheduledMsgPrefixOnDisplay(const classSCHMSG_PREFIX& sPref);
-    bool SetScheduledMsgSuffixOnDisplay(const classSCHMSG_SUFFIX& sSuff);
-    bool SetScheduleMsgFormatOnDisplay(const classSCHMSG_FORMAT& sFormat);
-    bool ClearDisplayScheduledMessages();
-    bool SetScheduledMsgDelayOnDisplay(const classSCHMSG_DELAY& sDelay);
-    bool SetDefaultMessageOnDisplay(const classDEFMSG_MSG& dMsg);
-    bool SetDefaultMsgHorzVertOnDisplay(const classDEFMSG_HORZVERT& dHV);
-    bool ClearDisplayFonts();
-    bool TransferGraphicFileToDisplay(classGRAPHIC_REC_1stBLK& gFirstRec,
+    [[nodiscard]] bool SetAutoPlayOnDisplay(bool Enabled);
+    [[nodiscard]] bool SetDisplayPagedTextMessage(const classPAGE_MSG& tMessage);
+    [[nodiscard]] bool StartStopPagedTextMessageOnDisplay(bool Start);
+    [[nodiscard]] bool ShowPagedTextOnDisplay(const classPAGE_DSP& tMessage);
+    [[nodiscard]] std::optional<classPAGE_GET_Resp> GetDisplayPagedMessage(const classPAGE_GET_Req& tMessage);
+    [[nodiscard]] bool SetDisplayScheduledMessageOnDisplay(const classSCHMSG_MSG& sMsg);
+    [[nodiscard]] bool SetScheduledMessageAutoManualOnDisplay(bool Auto);
+    [[nodiscard]] bool SetScheduledMsgPrefixOnDisplay(const classSCHMSG_PREFIX& sPref);
+    [[nodiscard]] bool SetScheduledMsgSuffixOnDisplay(const classSCHMSG_SUFFIX& sSuff);
+    [[nodiscard]] bool SetScheduleMsgFormatOnDisplay(const classSCHMSG_FORMAT& sFormat);
+    [[nodiscard]] bool ClearDisplayScheduledMessages();
+    [[nodiscard]] bool SetScheduledMsgDelayOnDisplay(const classSCHMSG_DELAY& sDelay);
+    [[nodiscard]] bool SetDefaultMessageOnDisplay(const classDEFMSG_MSG& dMsg);
+    [[nodiscard]] bool SetDefaultMsgHorzVertOnDisplay(const classDEFMSG_HORZVERT& dHV);
+    [[nodiscard]] bool ClearDisplayFonts();
+    [[nodiscard]] bool TransferGraphicFileToDisplay(classGRAPHIC_REC_1stBLK& gFirstRec,
                                       classGRAPHIC_REC_FLWBLK& gFollRecs);
-    bool TransferGraphicFileToDisplayByFileName(const std::string& sFileName,
+    [[nodiscard]] bool TransferGraphicFileToDisplayByFileName(const std::string& sFileName,
                                                 FileTime CustomFileTime = {});
     std::string CreateBufferedFile(const std::string& sFileName, FileTime CustomFileTime = {});
     std::string AddFileToBuffer(const std::string& sFileName, FileTime CustomFileTime = {});
-    bool TransferBufferedFile(const std::string& sBuffer, std::int16_t iNumOfAckToWait);
-    bool ClearBuffer();
+    [[nodiscard]] bool TransferBufferedFile(const std::string& sBuffer, std::int16_t iNumOfAckToWait);
+    [[nodiscard]] bool ClearBuffer();
     std::int16_t BufferSize();
-    bool DeleteFileFromDisplay(classGRAPHIC_DEL& gFile);
-    bool ShowGraphicFileOnDisplay(classGRAPHIC_DSP& gFile);
-    bool SetDisplayTextMessage(const classTEXT_MSG& tMessage);
-    bool SetDisplayScrollMessage(classTEXT_SCRMSG tMessage);
-    bool ClearDisplay();
+    [[nodiscard]] bool DeleteFileFromDisplay(classGRAPHIC_DEL& gFile);
+    [[nodiscard]] bool ShowGraphicFileOnDisplay(classGRAPHIC_DSP& gFile);
+    [[nodiscard]] bool SetDisplayTextMessage(const classTEXT_MSG& tMessage);
+    [[nodiscard]] bool SetDisplayScrollMessage(classTEXT_SCRMSG tMessage);
+    [[nodiscard]] bool ClearDisplay();
     // Clock, brightness range, level and schedule, temperature correction,
     // daylight saving and scroll speed in one write; True when all seven were
     // answered F0h (to node 255: when written). A level other than 21 sends
     // the schedule with no periods and leaves Num_Periods 0 in the caller's
     // record.
-    bool SetDisplayInfo(std::int16_t iTimeAdjust, const classDIAG_BRIGHTNESS& bBrightLevel,
+    [[nodiscard]] bool SetDisplayInfo(std::int16_t iTimeAdjust, const classDIAG_BRIGHTNESS& bBrightLevel,
                         const classDIAG_BRIGHTNESS_RANGE& bBrightRange,
                         classDIAG_BRIGHTNESS_SCHEDULE& bBrightSchedule,
                         const classDIAG_TEMP_CALIBRATION& sTempProbeAdjust, bool bDSTEnabled,
                         const classTEXT_SCRSPEED& sSpeed);
-    bool SetDisplayScrollSpeed(const classTEXT_SCRSPEED& sSpeed);
-    bool SetDisplayTextTabs(const classTEXT_SETTABS& tTabs);
-    bool SetDisplayPauseRate(const classTEXT_PAUSE_RATE& pRate);
-    bool SetDisplayBlinkRate(const classTEXT_BLINK_RATE& bRate);
-    bool ResetDisplay();
-    bool PrepareForDownload();
-    bool SetDisplayDefault(bool EnableDefault);
-    bool SetDisplayPixel_Control(const classDIAG_PIXEL_CONTROL& pControl);
-    bool SetDisplayScrollOptions(const classDIAG_SCROLL_OPTIONS& sOptions);
-    bool ClearDisplay_RXTX_Counts();
+    [[nodiscard]] bool SetDisplayScrollSpeed(const classTEXT_SCRSPEED& sSpeed);
+    [[nodiscard]] bool SetDisplayTextTabs(const classTEXT_SETTABS& tTabs);
+    [[nodiscard]] bool SetDisplayPauseRate(const classTEXT_PAUSE_RATE& pRate);
+    [[nodiscard]] bool SetDisplayBlinkRate(const classTEXT_BLINK_RATE& bRate);
+    [[nodiscard]] bool ResetDisplay();
+    [[nodiscard]] bool PrepareForDownload();
+    [[nodiscard]] bool SetDisplayDefault(bool EnableDefault);
+    [[nodiscard]] bool SetDisplayPixel_Control(const classDIAG_PIXEL_CONTROL& pControl);
+    [[nodiscard]] bool SetDisplayScrollOptions(const classDIAG_SCROLL_OPTIONS& sOptions);
+    [[nodiscard]] bool ClearDisplay_RXTX_Counts();
     classDIAG_STATS GetDisplayStats();
-    bool PlayCountClear();
+    [[nodiscard]] bool PlayCountClear();
     std::int32_t PlayCountRead();
-    bool SetDisplayGroupMaster(classDIAG_GROUP_MASTERS& gMaster);
-    bool SetDisplayHWTemp(const classDIAG_HWTEMP& hTemp);
-    bool SetDisplayDST(bool DSTEnabled);
-    bool SetDisplaySoftSwitches(const classDIAG_SOFT_SWITCHES& sSwitches);
-    bool SetDisplayTempAdjust(const classDIAG_TEMP_CALIBRATION& tTempCal);
-    bool SetDisplayScan(bool ScanOn);
-    bool SetDisplayTest(const classDIAG_TEST& tTest);
+    [[nodiscard]] bool SetDisplayGroupMaster(classDIAG_GROUP_MASTERS& gMaster);
+    [[nodiscard]] bool SetDisplayHWTemp(const classDIAG_HWTEMP& hTemp);
+    [[nodiscard]] bool SetDisplayDST(bool DSTEnabled);
+    [[nodiscard]] bool SetDisplaySoftSwitches(const classDIAG_SOFT_SWITCHES& sSwitches);
+    [[nodiscard]] bool SetDisplayTempAdjust(const classDIAG_TEMP_CALIBRATION& tTempCal);
+    [[nodiscard]] bool SetDisplayScan(bool ScanOn);
+    [[nodiscard]] bool SetDisplayTest(const classDIAG_TEST& tTest);
     classDIAG_VERSION GetDisplayVersion();
-    bool SetDisplayGroups(const classDIAG_GROUPS& gGroups);
-    bool SetDisplayBrightnessSchedule(const classDIAG_BRIGHTNESS_SCHEDULE& bSchedule);
-    bool SetDisplayBrightnessRange(const classDIAG_BRIGHTNESS_RANGE& bRange);
-    bool SetDisplayBrightness(const classDIAG_BRIGHTNESS& bLevel);
+    [[nodiscard]] bool SetDisplayGroups(const classDIAG_GROUPS& gGroups);
+    [[nodiscard]] bool SetDisplayBrightnessSchedule(const classDIAG_BRIGHTNESS_SCHEDULE& bSchedule);
+    [[nodiscard]] bool SetDisplayBrightnessRange(const classDIAG_BRIGHTNESS_RANGE& bRange);
+    [[nodiscard]] bool SetDisplayBrightness(const classDIAG_BRIGHTNESS& bLevel);
     classDIAG_SIGNTYPE GetDisplayType();
     classDIAG_GTIME GetDisplayTime();
-    bool SetDisplayTime(const classDIAG_STIME& tInfo);
-    bool TransmitFirmware(const std::string& sFileName);
-    bool ResetAndClearSign();
+    [[nodiscard]] bool SetDisplayTime(const classDIAG_STIME& tInfo);
+    [[nodiscard]] bool TransmitFirmware(const std::string& sFileName);
+    [[nodiscard]] bool ResetAndClearSign();
     void CancelFirmwareTransmit();
-    bool PlaySubPlayOrder(std::int16_t nPlayOrder);
+    [[nodiscard]] bool PlaySubPlayOrder(std::int16_t nPlayOrder);
     classDIR_FILE GetDisplayDirInfo(const std::string& sFileName);
     // Reads the display's file into sDestFileName, which is replaced only
     // when the whole file arrived. Refused towards the PC display player.
-    bool GetFileFromSignByFileName(const std::string& sFileName, const std::string& sDestFileName);
-    bool TransferFileToDisplay(const std::string& sFileName, FileTime CustomFileTime = {},
+    [[nodiscard]] bool GetFileFromSignByFileName(const std::string& sFileName, const std::string& sDestFileName);
+    [[nodiscard]] bool TransferFileToDisplay(const std::string& sFileName, FileTime CustomFileTime = {},
                                bool bAssync = false);
-    bool SetSerialNumber(std::string& strSerialNum);
+    [[nodiscard]] bool SetSerialNumber(std::string& strSerialNum);
     std::string GetSerialNumber();
-    bool SetDisplayName(std::string& strDisplayName);
+    [[nodiscard]] bool SetDisplayName(std::string& strDisplayName);
     std::string GetDisplayName();
-    bool TransmitRZ4Firmware(const std::string& sFileName, const std::string& sLoaderFile);
+    [[nodiscard]] bool TransmitRZ4Firmware(const std::string& sFileName, const std::string& sLoaderFile);
 
     // The clock record SetDisplayToCurrentTime sends: now plus the hours.
     static classDIAG_STIME CurrentTimeRecord(std::int16_t iTimeAdjust);
@@ -220,9 +224,13 @@ class nyxDispTrans : public QObject {
     template <class R, class F>
     R guarded(const char* where, R neutral, F&& body);
     void negotiate();
-    bool checkedTransmit(std::string& reply, bool& broadcast, const std::string& joined);
+    [[nodiscard]] bool checkedTransmit(std::string& reply, bool& broadcast, const std::string& joined);
 
     classrTransVars vars_;
+    // Start-up: routines wired, the broadcast pause given, the start values
+    // written back.
+    void setUp(const LinkSettings& settings);
+
     classrOutPutRoutines link_;
     classrTransRoutines engine_;
     classrGraphicTransRoutines graphic_;

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "dialogs/shared/BitRoutines.h"
-#include "dialogs/shared/FileDialogs.h"
+#include "platform/widgets/FileDialogs.h"
 #include "dialogs/shared/modDelay.h"
 #include "dialogs/shared/modRegAccess.h"
 #include "dialogs/shared/modRememberPos.h"
