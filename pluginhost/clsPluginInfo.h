@@ -46,7 +46,9 @@ class clsPluginInfo {
     };
     Entry& at(int16_t i);
     const Entry& at(int16_t i) const;
-    [[nodiscard]] bool has(int16_t i) const { return i >= 0 && static_cast<size_t>(i) < entries_.size(); }
+    [[nodiscard]] bool has(int16_t i) const {
+        return i >= 0 && static_cast<size_t>(i) < entries_.size();
+    }
 
     std::vector<Entry> entries_;
     int16_t total_ = 0;

@@ -153,7 +153,9 @@ class PreviewEngine {
     friend class PreviewEffects;
     friend class PreviewCommandFile;
 
-    [[nodiscard]] bool requested() const { return stopRequested_ || nextRequested_ || previousRequested_; }
+    [[nodiscard]] bool requested() const {
+        return stopRequested_ || nextRequested_ || previousRequested_;
+    }
     int32_t effectiveMagnification();
     void wakeWaits();
     // Waits ms milliseconds on the clock unless cut() becomes true.

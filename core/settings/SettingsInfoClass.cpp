@@ -226,8 +226,8 @@ bool SettingsInfoClass::SaveSettingsToDisk(const std::string& sFileName) {
 
 bool SettingsInfoClass::validate(std::string* why) const {
     const std::pair<const char*, double> notNegative[] = {
-        {"AVIDelay", aviDelay_},         {"BroadcastTRDelay", broadcastTRDelay_},
-        {"DefaultDelay", defaultDelay_}, {"DisplayWidth", displayWidth_},
+        {"AVIDelay", aviDelay_},           {"BroadcastTRDelay", broadcastTRDelay_},
+        {"DefaultDelay", defaultDelay_},   {"DisplayWidth", displayWidth_},
         {"DisplayHeight", displayHeight_}, {"DelayMinimum", delayMinimum_},
         {"DelayStep", delayStep_}};
     for (const auto& [name, value] : notNegative) {

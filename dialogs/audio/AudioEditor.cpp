@@ -8,7 +8,6 @@
 
 #include "dialogs/audio/AudioNames.h"
 #include "dialogs/audio/WavFile.h"
-#include "platform/widgets/FileDialogs.h"
 #include "platform/Error.h"
 #include "platform/FileRoutines.h"
 #include "platform/MessageBox.h"
@@ -16,6 +15,7 @@
 #include "platform/Paths.h"
 #include "platform/RegAccess.h"
 #include "platform/Text.h"
+#include "platform/widgets/FileDialogs.h"
 
 namespace lumi {
 namespace {
@@ -185,8 +185,9 @@ bool AudioEditor::ConfirmUnsavedRecording() {
 }
 
 bool AudioEditor::cmdCancel_Click() {
-    if (state_.bUnsavedRecording && MsgBox("Are you sure you want to lose the newly recorded sound?",
-                                    vbOKCancel, kTitle) == vbCancel)
+    if (state_.bUnsavedRecording &&
+        MsgBox("Are you sure you want to lose the newly recorded sound?", vbOKCancel, kTitle) ==
+            vbCancel)
         return false;
     mm_.Command("Close");
     view_.cmdCancelTag = "Cancel";
@@ -205,8 +206,7 @@ void AudioEditor::LoadWaveFile(std::string& name) {
     mm_.TimeFormat(0);
     view_.LblWavePos = "0.00";
     view_.lblWaveLength = seconds(mm_.Length());
-    state_.dPxPerMs =
-        mm_.Length() <= 0 ? width_ : static_cast<double>(width_) / mm_.Length();
+    state_.dPxPerMs = mm_.Length() <= 0 ? width_ : static_cast<double>(width_) / mm_.Length();
     mm_.From(0);
     view_.line1X = 0;
     hideMarks();
@@ -476,7 +476,8 @@ void AudioEditor::mnuDeleteAfter_Click() {
 void AudioEditor::sliOutVol_Change(int value) {
     trappedVoid("frmAudio.Sub sliOutVol_Change()", [&] {
         view_.sliOutVol = value;
-        if (state_.oVolume) state_.oVolume->WaveVolume(toInt32(state_.sngOutStep * std::abs(value)));
+        if (state_.oVolume)
+            state_.oVolume->WaveVolume(toInt32(state_.sngOutStep * std::abs(value)));
         state_.vOutLevel = value;
         view_.imgNoVolVisible = value == 0;
         view_.imgVolVisible = value != 0;
@@ -486,7 +487,8 @@ void AudioEditor::sliOutVol_Change(int value) {
 void AudioEditor::sliMicVol_Change(int value) {
     trappedVoid("frmAudio.Sub sliMicVol_Change()", [&] {
         view_.sliMicVol = value;
-        if (state_.oVolume) state_.oVolume->MicroVolume(toInt32(state_.sngMicStep * std::abs(value)));
+        if (state_.oVolume)
+            state_.oVolume->MicroVolume(toInt32(state_.sngMicStep * std::abs(value)));
         state_.vMicLevel = value;
     });
 }

@@ -82,6 +82,8 @@ class AudioEditor {
     void chkAutoName_Click(bool checked) { view_.chkAutoName = checked; }
     // The sound file name the next load or save uses (the window's name field).
     void setWaveName(const std::string& name) { view_.txtWaveName = name; }
+    // Before the window shows: neither OK nor Cancel has been chosen.
+    void ResetCancelTag() { view_.cmdCancelTag.clear(); }
 
     // The multimedia control of the transport bar.
     WaveAudioControl& MMControl1() { return mm_; }

@@ -108,7 +108,9 @@ frmAudio::frmAudio(std::shared_ptr<SoundDevice> device, QWidget* parent)
     setObjectName("frmAudio");
     setWindowTitle("Audio");
     editor_.dialogOwner = this;
-    editor_.hideWindow = [this] { done(editor_.view().cmdCancelTag == "Cancel" ? Rejected : Accepted); };
+    editor_.hideWindow = [this] {
+        done(editor_.view().cmdCancelTag == "Cancel" ? Rejected : Accepted);
+    };
     build();
     editor_.Form_Load();
     refresh();
@@ -137,7 +139,8 @@ void frmAudio::build() {
     chkAutoName_ = new QCheckBox("Create Wav File Name Automaticaly", this);
     chkAutoName_->setObjectName("chkAutoName");
     chkAutoName_->setToolTip("Select to have program automatically save wav with playfile name.");
-    connect(chkAutoName_, &QCheckBox::toggled, this, [this](bool on) { editor_.chkAutoName_Click(on); });
+    connect(chkAutoName_, &QCheckBox::toggled, this,
+            [this](bool on) { editor_.chkAutoName_Click(on); });
     top->addWidget(chkAutoName_);
 
     auto* pictureRow = new QHBoxLayout;

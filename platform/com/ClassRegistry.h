@@ -22,7 +22,8 @@ struct ClassEntry {
 };
 
 // kComOk when written; kComFail when the store could not be written.
-[[nodiscard]] long registerClass(const QString& progId, const QString& modulePath, const QString& className);
+[[nodiscard]] long registerClass(const QString& progId, const QString& modulePath,
+                                 const QString& className);
 // Removes the ProgID's key; kComOk also when it was not there.
 [[nodiscard]] long unregisterClass(const QString& progId);
 [[nodiscard]] std::optional<ClassEntry> findClass(const QString& progId);
@@ -30,12 +31,14 @@ struct ClassEntry {
 // The module's root object, loading the library on first use; nullptr with
 // `error` set when the file is no loadable library or exports no ComModule.
 // `loaded` tells the two apart: true when the library loaded.
-[[nodiscard]] ComModule* loadModule(const QString& path, QString* error = nullptr, bool* loaded = nullptr);
+[[nodiscard]] ComModule* loadModule(const QString& path, QString* error = nullptr,
+                                    bool* loaded = nullptr);
 
 // A fresh object of the class registered under the ProgID, owned by the
 // caller; nullptr with `error` set when the ProgID is unknown, its module does
 // not load or the module does not create the class. The module stays loaded
 // for the life of the process, so objects may outlive any caller.
-[[nodiscard]] std::unique_ptr<QObject> CreateObject(const QString& progId, QString* error = nullptr);
+[[nodiscard]] std::unique_ptr<QObject> CreateObject(const QString& progId,
+                                                    QString* error = nullptr);
 
 }  // namespace lumi::com

@@ -12,9 +12,9 @@
 #include <memory>
 #include <optional>
 
+#include "ModuleConformanceList.h"
 #include "platform/com/ComModule.h"
 #include "platform/com/Dispatch.h"
-#include "ModuleConformanceList.h"
 
 namespace {
 
@@ -133,12 +133,11 @@ TEST_P(ModuleConformance, PluginLibrariesKeepTheContract) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, ModuleConformance, testing::ValuesIn(lumi::test::kModules),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             return QFileInfo(QString::fromUtf8(info.param))
-                                 .completeBaseName()
-                                 .toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Modules, ModuleConformance, testing::ValuesIn(lumi::test::kModules),
+    [](const testing::TestParamInfo<const char*>& info) {
+        return QFileInfo(QString::fromUtf8(info.param)).completeBaseName().toStdString();
+    });
 
 // A member that throws: the call by name, the host's only way in, turns it
 // into a status.

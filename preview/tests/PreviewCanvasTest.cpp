@@ -12,7 +12,8 @@ namespace {
 INSTANTIATE_TEST_SUITE_P(Canvases, CanvasContract,
                          ::testing::Values(CanvasMaker{"PreviewSurface",
                                                        [](int w, int h, Color back) {
-                                                           auto s = std::make_unique<PreviewSurface>();
+                                                           auto s =
+                                                               std::make_unique<PreviewSurface>();
                                                            s->CreateBitmap(w, h);
                                                            s->fill(back);
                                                            return s;

@@ -62,8 +62,8 @@ ZqxLauncher::ZqxLauncher(const std::string& program, const std::filesystem::path
     }
     const std::string readyFile = beside(folder, ".ready").string();
     fs::remove(readyFile);
-    std::vector<std::string> args = {program,  "--headless", "--folder",     folder.string(),
-                                     "--port", "0",          "--bind",       "127.0.0.1",
+    std::vector<std::string> args = {program,        "--headless", "--folder", folder.string(),
+                                     "--port",       "0",          "--bind",   "127.0.0.1",
                                      "--ready-file", readyFile};
     bool serialGiven = false;
     for (const auto& e : options.extra) serialGiven = serialGiven || e == "--serial";

@@ -30,9 +30,10 @@ class CommandRoutineBase {
     classrTransRoutines* m_TransmitionRoutines = nullptr;
 
     // Passes everything to the engine; True as the engine says.
-    [[nodiscard]] bool TransmitPacket(std::uint8_t tCmd, std::uint8_t tFNC, std::int16_t goodPackLength,
-                        const std::string& DtaStr, std::string& ReceiveString, bool& isBroadCast,
-                        const std::string& myBuffer = {});
+    [[nodiscard]] bool TransmitPacket(std::uint8_t tCmd, std::uint8_t tFNC,
+                                      std::int16_t goodPackLength, const std::string& DtaStr,
+                                      std::string& ReceiveString, bool& isBroadCast,
+                                      const std::string& myBuffer = {});
 
   protected:
     // One request; `broadcast` asks to send without awaiting any answer.

@@ -13,7 +13,7 @@ namespace lumi {
 
 class classrCellCmdsTransRoutines : public CommandRoutineBase {
   public:
-    classCELL_READ_Res GetSignCell(const classCELL_READ_Req& sVar);    // FNC 0
+    classCELL_READ_Res GetSignCell(const classCELL_READ_Req& sVar);                  // FNC 0
     [[nodiscard]] bool SetSignCell(const classCELL_WRITE& sVar);                     // FNC 1
     [[nodiscard]] bool ClearSignCells();                                             // FNC 2
     [[nodiscard]] bool SetSignCellAttributes(const classVARIABLE_ATTRIBUTES& sVar);  // FNC 4

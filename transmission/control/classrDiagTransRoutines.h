@@ -28,26 +28,32 @@ namespace lumi {
 
 class classrDiagTransRoutines : public CommandRoutineBase {
   public:
-    [[nodiscard]] bool SetSignTime(const classDIAG_STIME& tInfo);                         // FNC 0, rule B
-    classDIAG_GTIME GetSignTime();                                          // FNC 1
-    classDIAG_SIGNTYPE GetSignType();                                       // FNC 2
-    [[nodiscard]] bool SetSignBrightness(const classDIAG_BRIGHTNESS& bLevel);             // FNC 3, rule B
-    [[nodiscard]] bool SetSignGroups(const classDIAG_GROUPS& gGroups);                    // FNC 4, rule A
-    classDIAG_VERSION GetSignVersion();                                     // FNC 5
-    [[nodiscard]] bool SetSignTest(const classDIAG_TEST& tTest);                          // FNC 6, rule A
-    [[nodiscard]] bool SetSignScan(bool ScanOn);                                          // FNC 8 / 7, rule A
-    [[nodiscard]] bool SetSignBrightnessRange(const classDIAG_BRIGHTNESS_RANGE& bRange);  // FNC 13, rule B
-    [[nodiscard]] bool SetSignBrightnessSchedule(const classDIAG_BRIGHTNESS_SCHEDULE& bSched);  // FNC 14, rule B
-    [[nodiscard]] bool SetSignTempAdjust(const classDIAG_TEMP_CALIBRATION& tTempCal);           // FNC 15, rule B
-    [[nodiscard]] bool SetSignSoftSwitches(const classDIAG_SOFT_SWITCHES& sSwitches);           // FNC 16, rule A
-    [[nodiscard]] bool SetSignDST(bool DSTEnabled);                                     // FNC 17 / 18, rule B
-    [[nodiscard]] bool SetSignHWTemp(const classDIAG_HWTEMP& hTemp);                    // FNC 19, rule A
-    [[nodiscard]] bool SetSignGroupMaster(classDIAG_GROUP_MASTERS& gMaster);            // FNC 20, rule A
-    classDIAG_STATS GetSignStats();                                       // FNC 21
-    [[nodiscard]] bool ClearSign_RXTX_Counts();                                         // FNC 22, rule A
-    [[nodiscard]] bool SetSignScrollOptions(const classDIAG_SCROLL_OPTIONS& sOptions);  // FNC 23, rule A
-    [[nodiscard]] bool SetSignPixel_Control(const classDIAG_PIXEL_CONTROL& pControl);   // FNC 24, rule A
-    [[nodiscard]] bool SetSignDefault(bool EnableDefault);                              // FNC 30 / 31, rule A
+    [[nodiscard]] bool SetSignTime(const classDIAG_STIME& tInfo);              // FNC 0, rule B
+    classDIAG_GTIME GetSignTime();                                             // FNC 1
+    classDIAG_SIGNTYPE GetSignType();                                          // FNC 2
+    [[nodiscard]] bool SetSignBrightness(const classDIAG_BRIGHTNESS& bLevel);  // FNC 3, rule B
+    [[nodiscard]] bool SetSignGroups(const classDIAG_GROUPS& gGroups);         // FNC 4, rule A
+    classDIAG_VERSION GetSignVersion();                                        // FNC 5
+    [[nodiscard]] bool SetSignTest(const classDIAG_TEST& tTest);               // FNC 6, rule A
+    [[nodiscard]] bool SetSignScan(bool ScanOn);                               // FNC 8 / 7, rule A
+    [[nodiscard]] bool SetSignBrightnessRange(
+        const classDIAG_BRIGHTNESS_RANGE& bRange);  // FNC 13, rule B
+    [[nodiscard]] bool SetSignBrightnessSchedule(
+        const classDIAG_BRIGHTNESS_SCHEDULE& bSched);  // FNC 14, rule B
+    [[nodiscard]] bool SetSignTempAdjust(
+        const classDIAG_TEMP_CALIBRATION& tTempCal);  // FNC 15, rule B
+    [[nodiscard]] bool SetSignSoftSwitches(
+        const classDIAG_SOFT_SWITCHES& sSwitches);                            // FNC 16, rule A
+    [[nodiscard]] bool SetSignDST(bool DSTEnabled);                           // FNC 17 / 18, rule B
+    [[nodiscard]] bool SetSignHWTemp(const classDIAG_HWTEMP& hTemp);          // FNC 19, rule A
+    [[nodiscard]] bool SetSignGroupMaster(classDIAG_GROUP_MASTERS& gMaster);  // FNC 20, rule A
+    classDIAG_STATS GetSignStats();                                           // FNC 21
+    [[nodiscard]] bool ClearSign_RXTX_Counts();                               // FNC 22, rule A
+    [[nodiscard]] bool SetSignScrollOptions(
+        const classDIAG_SCROLL_OPTIONS& sOptions);  // FNC 23, rule A
+    [[nodiscard]] bool SetSignPixel_Control(
+        const classDIAG_PIXEL_CONTROL& pControl);           // FNC 24, rule A
+    [[nodiscard]] bool SetSignDefault(bool EnableDefault);  // FNC 30 / 31, rule A
     // Up to 32 bytes of the reply from its tenth byte, NULs kept; empty when
     // no reply came.
     std::string GetSerialNumber();  // FNC 41

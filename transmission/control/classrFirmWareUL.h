@@ -31,7 +31,8 @@ class classrFirmWareUL {
     [[nodiscard]] bool LoadFirmwareToDisplay(const std::string& sFileName);
     // True when the whole firmware was sent and every reply accepted it. The
     // caller has sent PrepareForDownload before.
-    [[nodiscard]] bool LoadRZ4FirmwareToDisplay(const std::string& sFileName, const std::string& sLoaderFile);
+    [[nodiscard]] bool LoadRZ4FirmwareToDisplay(const std::string& sFileName,
+                                                const std::string& sLoaderFile);
     void CancelCommand();
 
     // The XMODEM sender of the last classic download.
@@ -57,11 +58,12 @@ class classrFirmWareUL {
     void WaitForPrompt();
     [[nodiscard]] bool WaitForFlashWrite();
     classrOutPutRoutines& link() const;
-    [[nodiscard]] bool sendLoaderFile(const std::string& file, std::uint8_t command, const std::string& label);
+    [[nodiscard]] bool sendLoaderFile(const std::string& file, std::uint8_t command,
+                                      const std::string& label);
     // Sends a loader frame and reads its reply; False with a status text for
     // silence, a bad frame or a refusal.
     [[nodiscard]] bool loaderExchange(FirmwareDLRZ4& request, FirmwareDLRZ4& reply,
-                        const std::string& silenceText);
+                                      const std::string& silenceText);
     [[nodiscard]] bool refused(const FirmwareDLRZ4& reply);
 
     bool cancel_ = false;

@@ -43,14 +43,15 @@ class classrGraphicTransRoutines : public CommandRoutineBase {
     void m_TransmitionRoutines_Status(const std::string& text);
 
     [[nodiscard]] bool TransferGraphicFileToSign(classGRAPHIC_REC_1stBLK& gFirstRec,
-                                   classGRAPHIC_REC_FLWBLK& gFollRecs);
+                                                 classGRAPHIC_REC_FLWBLK& gFollRecs);
     // False, sending nothing, when the file does not exist. An empty
     // CustomFileTime is filled with the file's last-modified time.
     [[nodiscard]] bool TransferGraphicFileToSignByFileName(const std::string& sFileName,
-                                             const std::string& sDispFileName,
-                                             FileTime& CustomFileTime);
-    [[nodiscard]] bool TransferFileAssync(const std::string& sFileName, const std::string& sDispFileName,
-                            FileTime& CustomFileTime);
+                                                           const std::string& sDispFileName,
+                                                           FileTime& CustomFileTime);
+    [[nodiscard]] bool TransferFileAssync(const std::string& sFileName,
+                                          const std::string& sDispFileName,
+                                          FileTime& CustomFileTime);
 
     // The buffer entry of a file of at most one block; its BufferString, or
     // empty (nothing added) when the file does not exist or is longer than
@@ -67,7 +68,8 @@ class classrGraphicTransRoutines : public CommandRoutineBase {
     // under a temporary name and replaces sDestFileName only when every
     // block came, in order, and the length matches the directory entry;
     // otherwise sDestFileName is left as it was.
-    [[nodiscard]] bool GetFileFromSign(const std::string& sFileName, const std::string& sDestFileName);
+    [[nodiscard]] bool GetFileFromSign(const std::string& sFileName,
+                                       const std::string& sDestFileName);
     [[nodiscard]] bool DeleteFileFromSign(classGRAPHIC_DEL& gFile);     // FNC 1
     [[nodiscard]] bool ShowGraphicFileOnSign(classGRAPHIC_DSP& gFile);  // FNC 2
 
@@ -89,8 +91,9 @@ class classrGraphicTransRoutines : public CommandRoutineBase {
         std::int64_t length = 0;
         std::int32_t blocks = 0;
     };
-    [[nodiscard]] std::optional<Start> commonStart(const std::string& sFileName, const std::string& sDispFileName,
-                                     FileTime& CustomFileTime);
+    [[nodiscard]] std::optional<Start> commonStart(const std::string& sFileName,
+                                                   const std::string& sDispFileName,
+                                                   FileTime& CustomFileTime);
     static std::string readBlock(std::ifstream& in, std::int32_t bytes);
     // Every file transfer fixes the control's debug state (1 when the log is
     // on, else 2) and caches the reply wait, as the engine then expects.
@@ -99,7 +102,8 @@ class classrGraphicTransRoutines : public CommandRoutineBase {
     // the engine said.
     [[nodiscard]] bool blockResult(const Exchange& e, bool responseOkRule);
     void progress(std::int32_t packet, std::int32_t total, std::int64_t sent, std::int64_t length);
-    [[nodiscard]] bool awaitPipelined(const std::string& packet, std::int32_t index, std::uint16_t transNum);
+    [[nodiscard]] bool awaitPipelined(const std::string& packet, std::int32_t index,
+                                      std::uint16_t transNum);
 
     void lengthenReplyWait();
     void sendInquiry();

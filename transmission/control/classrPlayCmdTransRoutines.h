@@ -40,13 +40,13 @@ class classrPlayCmdTransRoutines : public CommandRoutineBase {
     [[nodiscard]] bool ResumePlayOnSign();                                 // FNC 6
     [[nodiscard]] bool StopPlayOnSign();                                   // FNC 7
     [[nodiscard]] bool PausePlayOnSign();                                  // FNC 8
-    classPLAY_POLL PollPlayOnSign();                         // FNC 10
+    classPLAY_POLL PollPlayOnSign();                                       // FNC 10
     [[nodiscard]] bool StopPlayOnSignImmediately();                        // FNC 11
     [[nodiscard]] bool PausePlayOnSignImmediately();                       // FNC 12
     // FNC 13; True only when the display answered F0h.
     [[nodiscard]] bool WritePlayOrderDescriptionOnSign(const classPLAY_DESC_WRITE& dWrite);
-    classPLAY_DESC_READ GetPlayOrderDescriptionOnSign();  // FNC 14
-    [[nodiscard]] bool SetSignSubPlayOrder(std::int16_t nPlayOrder);    // FNC 15
+    classPLAY_DESC_READ GetPlayOrderDescriptionOnSign();              // FNC 14
+    [[nodiscard]] bool SetSignSubPlayOrder(std::int16_t nPlayOrder);  // FNC 15
     // FNC 17, tried once: the counter, or -1 when no good reply came.
     std::int32_t PlayCountRead();
     [[nodiscard]] bool PlayCountClear();                 // FNC 18

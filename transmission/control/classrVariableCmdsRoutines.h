@@ -18,12 +18,12 @@ class classrVariableCmdsRoutines : public CommandRoutineBase {
   public:
     // Filled only when the exchange succeeded.
     classVARIABLE_READ_Res GetSignVariable(const classVARIABLE_READ_Req& sVar,
-                                           bool isBroadCast = false);    // FNC 0
+                                           bool isBroadCast = false);                  // FNC 0
     [[nodiscard]] bool SetSignVariable(const classVARIABLE_WRITE& sVar);               // FNC 1
     [[nodiscard]] bool ClearSignVariable();                                            // FNC 2
     [[nodiscard]] bool SetSignMultipleVariable(const classVARIABLE_MULTIWRITE& sVar);  // FNC 3
     [[nodiscard]] bool SetSignVariableAttributes(const classVARIABLE_ATTRIBUTES& sVar,
-                                   bool isBroadCast = false);  // FNC 4
+                                                 bool isBroadCast = false);  // FNC 4
 
     // Sends the variables in as many FNC 3 requests as needed, each under
     // kMultiWriteBudget bytes as counted below, and stops at the first that

@@ -124,7 +124,8 @@ class nyxDispTrans : public QObject {
     [[nodiscard]] bool SetDisplayPagedTextMessage(const classPAGE_MSG& tMessage);
     [[nodiscard]] bool StartStopPagedTextMessageOnDisplay(bool Start);
     [[nodiscard]] bool ShowPagedTextOnDisplay(const classPAGE_DSP& tMessage);
-    [[nodiscard]] std::optional<classPAGE_GET_Resp> GetDisplayPagedMessage(const classPAGE_GET_Req& tMessage);
+    [[nodiscard]] std::optional<classPAGE_GET_Resp> GetDisplayPagedMessage(
+        const classPAGE_GET_Req& tMessage);
     [[nodiscard]] bool SetDisplayScheduledMessageOnDisplay(const classSCHMSG_MSG& sMsg);
     [[nodiscard]] bool SetScheduledMessageAutoManualOnDisplay(bool Auto);
     [[nodiscard]] bool SetScheduledMsgPrefixOnDisplay(const classSCHMSG_PREFIX& sPref);
@@ -136,12 +137,13 @@ class nyxDispTrans : public QObject {
     [[nodiscard]] bool SetDefaultMsgHorzVertOnDisplay(const classDEFMSG_HORZVERT& dHV);
     [[nodiscard]] bool ClearDisplayFonts();
     [[nodiscard]] bool TransferGraphicFileToDisplay(classGRAPHIC_REC_1stBLK& gFirstRec,
-                                      classGRAPHIC_REC_FLWBLK& gFollRecs);
+                                                    classGRAPHIC_REC_FLWBLK& gFollRecs);
     [[nodiscard]] bool TransferGraphicFileToDisplayByFileName(const std::string& sFileName,
-                                                FileTime CustomFileTime = {});
+                                                              FileTime CustomFileTime = {});
     std::string CreateBufferedFile(const std::string& sFileName, FileTime CustomFileTime = {});
     std::string AddFileToBuffer(const std::string& sFileName, FileTime CustomFileTime = {});
-    [[nodiscard]] bool TransferBufferedFile(const std::string& sBuffer, std::int16_t iNumOfAckToWait);
+    [[nodiscard]] bool TransferBufferedFile(const std::string& sBuffer,
+                                            std::int16_t iNumOfAckToWait);
     [[nodiscard]] bool ClearBuffer();
     std::int16_t BufferSize();
     [[nodiscard]] bool DeleteFileFromDisplay(classGRAPHIC_DEL& gFile);
@@ -154,11 +156,12 @@ class nyxDispTrans : public QObject {
     // answered F0h (to node 255: when written). A level other than 21 sends
     // the schedule with no periods and leaves Num_Periods 0 in the caller's
     // record.
-    [[nodiscard]] bool SetDisplayInfo(std::int16_t iTimeAdjust, const classDIAG_BRIGHTNESS& bBrightLevel,
-                        const classDIAG_BRIGHTNESS_RANGE& bBrightRange,
-                        classDIAG_BRIGHTNESS_SCHEDULE& bBrightSchedule,
-                        const classDIAG_TEMP_CALIBRATION& sTempProbeAdjust, bool bDSTEnabled,
-                        const classTEXT_SCRSPEED& sSpeed);
+    [[nodiscard]] bool SetDisplayInfo(std::int16_t iTimeAdjust,
+                                      const classDIAG_BRIGHTNESS& bBrightLevel,
+                                      const classDIAG_BRIGHTNESS_RANGE& bBrightRange,
+                                      classDIAG_BRIGHTNESS_SCHEDULE& bBrightSchedule,
+                                      const classDIAG_TEMP_CALIBRATION& sTempProbeAdjust,
+                                      bool bDSTEnabled, const classTEXT_SCRSPEED& sSpeed);
     [[nodiscard]] bool SetDisplayScrollSpeed(const classTEXT_SCRSPEED& sSpeed);
     [[nodiscard]] bool SetDisplayTextTabs(const classTEXT_SETTABS& tTabs);
     [[nodiscard]] bool SetDisplayPauseRate(const classTEXT_PAUSE_RATE& pRate);
@@ -194,14 +197,16 @@ class nyxDispTrans : public QObject {
     classDIR_FILE GetDisplayDirInfo(const std::string& sFileName);
     // Reads the display's file into sDestFileName, which is replaced only
     // when the whole file arrived. Refused towards the PC display player.
-    [[nodiscard]] bool GetFileFromSignByFileName(const std::string& sFileName, const std::string& sDestFileName);
-    [[nodiscard]] bool TransferFileToDisplay(const std::string& sFileName, FileTime CustomFileTime = {},
-                               bool bAssync = false);
+    [[nodiscard]] bool GetFileFromSignByFileName(const std::string& sFileName,
+                                                 const std::string& sDestFileName);
+    [[nodiscard]] bool TransferFileToDisplay(const std::string& sFileName,
+                                             FileTime CustomFileTime = {}, bool bAssync = false);
     [[nodiscard]] bool SetSerialNumber(std::string& strSerialNum);
     std::string GetSerialNumber();
     [[nodiscard]] bool SetDisplayName(std::string& strDisplayName);
     std::string GetDisplayName();
-    [[nodiscard]] bool TransmitRZ4Firmware(const std::string& sFileName, const std::string& sLoaderFile);
+    [[nodiscard]] bool TransmitRZ4Firmware(const std::string& sFileName,
+                                           const std::string& sLoaderFile);
 
     // The clock record SetDisplayToCurrentTime sends: now plus the hours.
     static classDIAG_STIME CurrentTimeRecord(std::int16_t iTimeAdjust);
@@ -224,7 +229,8 @@ class nyxDispTrans : public QObject {
     template <class R, class F>
     R guarded(const char* where, R neutral, F&& body);
     void negotiate();
-    [[nodiscard]] bool checkedTransmit(std::string& reply, bool& broadcast, const std::string& joined);
+    [[nodiscard]] bool checkedTransmit(std::string& reply, bool& broadcast,
+                                       const std::string& joined);
 
     classrTransVars vars_;
     // Start-up: routines wired, the broadcast pause given, the start values

@@ -59,21 +59,20 @@ LinkSettings LinkSettings::read() {
 
 void LinkSettings::writeControlStartValues() const {
     const long connect = connectTimeOutStored ? connectTimeOut : 5000;
-    for (auto [name, value] : {std::pair{"MessageResponseTime", messageResponseTime},
-                               std::pair{"NetworkRetryInterval", networkRetryInterval},
-                               std::pair{"ConnectTimeOut", connect},
-                               std::pair{"TransmitRetry", transmitRetry}})
+    for (auto [name, value] :
+         {std::pair{"MessageResponseTime", messageResponseTime},
+          std::pair{"NetworkRetryInterval", networkRetryInterval},
+          std::pair{"ConnectTimeOut", connect}, std::pair{"TransmitRetry", transmitRetry}})
         SetRegValue("Lumicue3", "Settings", name, std::to_string(value));
 }
 
 bool LinkSettings::validate(std::string* why) const {
-    const std::pair<const char*, long> counts[] = {
-        {"TransmitRetry", transmitRetry},
-        {"MessageResponseTime", messageResponseTime},
-        {"ResponseLongestWait", responseLongestWait},
-        {"ConnectTimeOut", connectTimeOut},
-        {"NetworkRetryInterval", networkRetryInterval},
-        {"BroadcastTRDelay", broadcastTRDelay}};
+    const std::pair<const char*, long> counts[] = {{"TransmitRetry", transmitRetry},
+                                                   {"MessageResponseTime", messageResponseTime},
+                                                   {"ResponseLongestWait", responseLongestWait},
+                                                   {"ConnectTimeOut", connectTimeOut},
+                                                   {"NetworkRetryInterval", networkRetryInterval},
+                                                   {"BroadcastTRDelay", broadcastTRDelay}};
     for (const auto& [name, value] : counts) {
         const bool inRange = std::string_view(name) == "BroadcastTRDelay"
                                  ? value >= 0 && value <= 32767

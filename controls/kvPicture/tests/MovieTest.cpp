@@ -8,8 +8,8 @@
 
 #include "controls/kvPicture/kvDispMovie.h"
 #include "platform/Clock.h"
-#include "tests/support/TestEnvironment.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace lumi {
 namespace {

@@ -5,8 +5,8 @@
 #include "controls/kvPicture/classPicTranslator.h"
 #include "controls/kvPicture/kvDispPic.h"
 #include "platform/qt/QImageCanvas.h"
-#include "tests/support/TestEnvironment.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace lumi {
 namespace {

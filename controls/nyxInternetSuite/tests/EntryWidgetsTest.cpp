@@ -640,7 +640,8 @@ TEST(EntryScreenshotTest, GrabsEveryControl) {
     window.show();
     const QImage shot = window.grab().toImage();
     EXPECT_FALSE(shot.isNull());
-    if (!test::screenshotFolder().isEmpty()) EXPECT_TRUE(test::saveScreenshot(shot, "entry-fields"));
+    if (!test::screenshotFolder().isEmpty())
+        EXPECT_TRUE(test::saveScreenshot(shot, "entry-fields"));
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 #include "dialogs/audio/clsVolume.h"
 #include "dialogs/audio/tests/FakeSoundDevice.h"
 #include "dialogs/audio/tests/WavFixtures.h"
-#include "platform/widgets/FileDialogs.h"
 #include "dialogs/shared/modRegAccess.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
+#include "platform/widgets/FileDialogs.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace lumi {
@@ -137,7 +137,8 @@ TEST_F(AudioEditorTest, StopKeepsTheRecordingInTheRecordingFile) {
     EXPECT_EQ(editor->view().lblStatus, "Recorded");
     EXPECT_TRUE(editor->state().bUnsavedRecording);
     EXPECT_TRUE(editor->state().bHasSound);
-    EXPECT_TRUE(editor->view().cmdSaveEnabled && editor->view().mnuSaveEnabled && editor->view().mnuSaveAsEnabled);
+    EXPECT_TRUE(editor->view().cmdSaveEnabled && editor->view().mnuSaveEnabled &&
+                editor->view().mnuSaveAsEnabled);
     EXPECT_FALSE(editor->view().tmrRecordingEnabled);
     WavReadResult r = readWavFile(AudioEditor::recordingFile());
     ASSERT_TRUE(r.ok());
@@ -394,7 +395,8 @@ TEST_F(AudioEditorTest, DragFromRightToLeftStillCuts) {
     editor->Picture1_MouseUp(kW / 4.0);
     EXPECT_EQ(editor->MMControl1().From(), 3000);
     EXPECT_EQ(editor->MMControl1().To(), 1000);
-    EXPECT_TRUE(editor->view().line3Visible && editor->view().lineTopVisible && editor->view().lineBottomVisible);
+    EXPECT_TRUE(editor->view().line3Visible && editor->view().lineTopVisible &&
+                editor->view().lineBottomVisible);
     editor->Picture1_KeyDown(65);  // not Delete
     EXPECT_EQ(editor->MMControl1().Length(), 4000);
     editor->Picture1_KeyDown(AudioEditor::kDeleteKey);

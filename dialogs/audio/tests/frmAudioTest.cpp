@@ -94,7 +94,7 @@ TEST_F(frmAudioTest, CancelAndTheCloseBoxKeepTheNameAndTheSetting) {
     writeBytes(file, wavFileBytes(ramp8(1500)));
     {
         clsFrm_Audio audio;
-        audio.window().editor().view().chkAutoName = false;
+        audio.window().editor().chkAutoName_Click(false);
         audio.window().refresh();
         audio.AudioFileName(file.string());
         audio.Show(0);

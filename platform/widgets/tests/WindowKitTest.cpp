@@ -13,21 +13,20 @@ namespace {
 TEST(WindowKit, AHandlerThatThrowsIsReportedAndTheWindowStillRefreshes) {
     int refreshed = 0;
     runHandler(
-        "frmTest.cmdGo_Click", [] { throw std::runtime_error("disk gone"); },
-        [&] { ++refreshed; });
+        "frmTest.cmdGo_Click", [] { throw std::runtime_error("disk gone"); }, [&] { ++refreshed; });
     EXPECT_EQ(refreshed, 1);
     EXPECT_NE(ErrorReport::lastReport().find("frmTest.cmdGo_Click"), std::string::npos);
     EXPECT_NE(ErrorReport::lastReport().find("disk gone"), std::string::npos);
 
-    runHandler("frmTest.cmdGo_Click", [] {}, [&] { ++refreshed; });
+    runHandler(
+        "frmTest.cmdGo_Click", [] {}, [&] { ++refreshed; });
     EXPECT_EQ(refreshed, 2);
 }
 
 TEST(WindowKit, ARefreshThatThrowsDoesNotLeaveTheHandlerEither) {
     bool ran = false;
     runHandler(
-        "frmTest.Form_Load", [&] { ran = true; },
-        [] { throw VbError(53); });
+        "frmTest.Form_Load", [&] { ran = true; }, [] { throw VbError(53); });
     EXPECT_TRUE(ran);
     EXPECT_NE(ErrorReport::lastReport().find("frmTest.Form_Load: 53"), std::string::npos);
 }
