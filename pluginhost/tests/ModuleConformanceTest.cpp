@@ -112,10 +112,12 @@ TEST_P(ModuleConformance, PluginLibrariesKeepTheContract) {
         // The optional members, when present, with their exact signatures.
         const bool frameEdit = CallByName(plugin.get(), u"DoesFrameEdit").value.toBool();
         const bool preTransmit = CallByName(plugin.get(), u"DoesPreTransmit").value.toBool();
-        if (frameEdit || hasMemberNamed(*plugin, "StartFrameFeature"))
+        if (frameEdit || hasMemberNamed(*plugin, "StartFrameFeature")) {
             EXPECT_TRUE(methodOf(*plugin, "StartFrameFeature(QObject*&)"));
-        if (preTransmit || hasMemberNamed(*plugin, "StartPreTransmit"))
+        }
+        if (preTransmit || hasMemberNamed(*plugin, "StartPreTransmit")) {
             EXPECT_TRUE(methodOf(*plugin, "StartPreTransmit(QObject*&,QObject*&)"));
+        }
         if (hasMemberNamed(*plugin, "ExecuteMethod")) {
             ASSERT_TRUE(methodOf(*plugin, "ExecuteMethod(QString&,QString&,QString&,bool&)"));
             // An unknown request is ignored.
