@@ -640,8 +640,9 @@ TEST(EntryScreenshotTest, GrabsEveryControl) {
     window.show();
     const QImage shot = window.grab().toImage();
     EXPECT_FALSE(shot.isNull());
-    if (!test::screenshotFolder().isEmpty())
+    if (!test::screenshotFolder().isEmpty()) {
         EXPECT_TRUE(test::saveScreenshot(shot, "entry-fields"));
+    }
 }
 
 }  // namespace

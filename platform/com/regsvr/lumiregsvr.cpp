@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
                      ok ? "done" : qPrintable(out.error));
         if (!ok) ++failed;
     }
-    lumi::com::waitForPendingRegistrations(std::chrono::seconds(1));
+    // The process ends either way; a registration still running ends with it.
+    (void)lumi::com::waitForPendingRegistrations(std::chrono::seconds(1));
     return failed ? 1 : 0;
 }
