@@ -1,8 +1,11 @@
 #include "platform/Paths.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/Text.h"
 
@@ -22,6 +25,26 @@ std::string defaultAppFolder() {
         dir = "/tmp/lumicue";
     }
     if (dir.back() != '/') dir += '/';
+    return dir;
+}
+
+fs::path privateTempFolder(const std::string& name, std::string* error) {
+    std::error_code ec;
+    fs::path base = fs::temp_directory_path(ec);
+    if (ec || base.empty()) base = "/tmp";
+    fs::path dir = base / (name + "-" + std::to_string(::geteuid()));
+    auto fail = [&](const std::string& why) {
+        if (error) *error = "The folder " + dir.string() + " " + why;
+        return fs::path();
+    };
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+        return fail(std::string("cannot be made: ") + std::strerror(errno));
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0)
+        return fail(std::string("cannot be read: ") + std::strerror(errno));
+    if (!S_ISDIR(st.st_mode)) return fail("is not a folder");
+    if (st.st_uid != ::geteuid()) return fail("belongs to another user");
+    if ((st.st_mode & 077) != 0) return fail("is open to other users");
     return dir;
 }
 

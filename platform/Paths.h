@@ -19,6 +19,13 @@ std::string defaultAppFolder();
 // "share/lumicue" folder beside the running program's folder.
 std::filesystem::path resourceFolder();
 
+// A folder of this user's own under the shared temporary folder,
+// "<tmp>/<name>-<uid>", for when the user has no home folder. Made with mode
+// 0700 when missing; an existing one is used only when it is a real folder
+// (not a link), owned by this user and open to nobody else. Empty with
+// `error` set otherwise.
+std::filesystem::path privateTempFolder(const std::string& name, std::string* error = nullptr);
+
 // Copies every shipped resource that the program folder lacks into it
 // (existing files are never overwritten). False when the folder cannot be made.
 bool installResources(const std::filesystem::path& appFolder);

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
 #include "platform/FileLock.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 
 namespace fs = std::filesystem;
@@ -215,8 +218,8 @@ bool parse(std::string_view text, Key& root) {
 }
 
 // What identifies one version of a store file: the change count of its lock
-// file, and its inode, size and modification time (which also catch changes
-// made by hand).
+// file, and its inode, size, modification time and owner (which also catch
+// changes made by hand).
 struct Stamp {
     uint64_t generation = 0;
     bool exists = false;
@@ -224,6 +227,7 @@ struct Stamp {
     ino_t ino = 0;
     off_t size = 0;
     int64_t mtimeNs = 0;
+    uid_t owner = 0;
 
     bool operator==(const Stamp&) const = default;
 };
@@ -238,6 +242,7 @@ Stamp stampOf(const fs::path& file, const FileLock& lock) {
         s.ino = st.st_ino;
         s.size = st.st_size;
         s.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        s.owner = st.st_uid;
     }
     return s;
 }
@@ -264,23 +269,36 @@ struct RegistryStore::Cached {
     bool valid = false;
     Stamp stamp;
     Key top;
+    bool failed = false;  // the file at `failedStamp` could not be read
+    Stamp failedStamp;
+    std::string failure;
 };
 
 RegistryStore& RegistryStore::instance() {
-    static RegistryStore* store = [] {
-        fs::path dir;
-        if (const char* s = std::getenv("LUMI_REGISTRY_DIR"); s && *s) {
-            dir = s;
-        } else if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) {
-            dir = fs::path(x) / "lumicue" / "registry";
-        } else if (const char* h = std::getenv("HOME"); h && *h) {
-            dir = fs::path(h) / ".config" / "lumicue" / "registry";
-        } else {
-            dir = "/tmp/lumicue-registry";
-        }
-        return new RegistryStore(dir);
-    }();
+    static RegistryStore* store = openDefault().release();
     return *store;
+}
+
+std::unique_ptr<RegistryStore> RegistryStore::openDefault() {
+    fs::path dir;
+    if (const char* s = std::getenv("LUMI_REGISTRY_DIR"); s && *s) {
+        dir = s;
+    } else if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) {
+        dir = fs::path(x) / "lumicue" / "registry";
+    } else if (const char* h = std::getenv("HOME"); h && *h) {
+        dir = fs::path(h) / ".config" / "lumicue" / "registry";
+    } else {
+        std::string error;
+        dir = privateTempFolder("lumicue-registry", &error);
+        if (dir.empty()) {
+            std::error_code ec;
+            auto store =
+                std::make_unique<RegistryStore>(fs::temp_directory_path(ec) / "lumicue-registry");
+            store->unusable_ = error + "; the registry store is not kept there";
+            return store;
+        }
+    }
+    return std::make_unique<RegistryStore>(dir);
 }
 
 RegistryStore::RegistryStore(fs::path folder) : folder_(std::move(folder)) {
@@ -313,30 +331,39 @@ void RegistryStore::setError(const std::string& error) {
 }
 
 namespace {
-// Loads the root's file into `root`. A damaged file is moved aside; `damaged`
-// then says so, for a report once the locks are released (the report itself
-// may read the store).
+// Loads the root's file into `root`; false with `error` set when the file is
+// there but cannot be used. A damaged file stays where it is, untouched, for
+// repair; `damaged` then says so, for a report once the locks are released
+// (the report itself may read the store).
 bool loadRoot(const fs::path& file, Key& root, std::string& error, std::string& damaged) {
-    std::error_code ec;
-    if (!fs::exists(file, ec)) return true;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) {
+        if (errno == ENOENT) return true;
+        error =
+            "The registry store file " + file.string() + " cannot be read: " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = "The registry store file " + file.string() + " is not a file";
+        return false;
+    }
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+        error =
+            "The registry store file " + file.string() + " belongs to another user and is not used";
+        return false;
+    }
     std::string err;
     auto bytes = loadFile(file, &err);
     if (!bytes) {
-        error = err;
+        error = "The registry store file " + file.string() + " cannot be read: " + err;
         return false;
     }
     if (parse(*bytes, root)) return true;
     root = Key{};
-    fs::path aside = file;
-    aside += ".corrupt-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(::getpid());
-    fs::rename(file, aside, ec);
-    if (ec)
-        damaged = "The registry store file " + file.string() +
-                  " is damaged and could not be moved aside: " + ec.message();
-    else
-        damaged = "The registry store file " + file.string() + " was damaged; it was kept as " +
-                  aside.string();
-    return true;
+    error = damaged = "The registry store file " + file.string() +
+                      " is damaged; it is kept as it is for repair, and the store cannot be "
+                      "used until it is repaired or removed";
+    return false;
 }
 }  // namespace
 
@@ -349,16 +376,20 @@ RegistryStore::Cached* RegistryStore::current(uint32_t root, const void* lockPtr
     Cached& c = *cache_[rootIndex(root)];
     Stamp now = stampOf(file, lock);
     if (c.valid && c.stamp == now) return &c;
+    if (c.failed && c.failedStamp == now) {  // the same unusable file: reported already
+        setError(c.failure);
+        return nullptr;
+    }
     c.valid = false;
+    c.failed = false;
     c.top = Key{};
     std::string error;
     if (!loadRoot(file, c.top, error, damaged)) {
+        c.failed = true;
+        c.failedStamp = now;
+        c.failure = error;
         setError(error);
         return nullptr;
-    }
-    if (!damaged.empty()) {
-        setError(damaged);
-        now = stampOf(file, lock);  // the damaged file has been moved aside
     }
     c.stamp = now;
     c.valid = true;
@@ -389,6 +420,7 @@ bool RegistryStore::unchanged(uint32_t root) {
         s.ino = st.st_ino;
         s.size = st.st_size;
         s.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        s.owner = st.st_uid;
     }
     return s == c.stamp;
 }
@@ -406,6 +438,10 @@ long RegistryStore::read(uint32_t root, F&& f) {
     if (!rootName(root)) return kRegInvalidParameter;
     std::string damaged;
     long rc;
+    if (!unusable_.empty()) {
+        setError(unusable_);
+        return kRegStoreFailure;
+    }
     {
         std::lock_guard op(opMutex_);
         if (unchanged(root)) return f(cache_[rootIndex(root)]->top);
@@ -424,6 +460,10 @@ long RegistryStore::read(uint32_t root, F&& f) {
 template <class F>
 long RegistryStore::modify(uint32_t root, F&& f) {
     if (!rootName(root)) return kRegInvalidParameter;
+    if (!unusable_.empty()) {
+        setError(unusable_);
+        return kRegStoreFailure;
+    }
     std::string damaged;
     long rc = change(root, f, damaged);
     reportDamage(damaged);
@@ -554,9 +594,11 @@ long RegistryStore::deleteValue(uint32_t root, std::string_view path, std::strin
 
 long RegistryStore::editValues(
     uint32_t root, std::string_view path,
-    const std::function<bool(std::vector<std::pair<std::string, RegValue>>&)>& edit) {
+    const std::function<bool(std::vector<std::pair<std::string, RegValue>>&)>& edit, bool create) {
     return modify(root, [&](Key& top, bool& changed) {
-        if (edit(makePath(top, path, changed)->values)) changed = true;
+        Key* k = create ? makePath(top, path, changed) : walk(top, path);
+        if (!k) return kRegNotFound;
+        if (edit(k->values)) changed = true;
         return kRegOk;
     });
 }

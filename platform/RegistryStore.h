@@ -9,10 +9,17 @@
 // Several processes use the store at once: every change is made under an
 // exclusive file lock on the freshly read file and written to a temporary file
 // that is renamed over the old one, so a reader always sees a whole state. A
-// store file that does not read back whole (cut short by a crash, damaged) is
-// renamed aside to "<file>.corrupt-<time>-<pid>" and reported, never silently
-// emptied. Each store object keeps the last state it read and reads the file
-// again only when another writer (of any process) has changed it.
+// store file that is there but cannot be used (it does not read back whole, it
+// is no file, it belongs to another user than this one or root) is left as it
+// is and reported: every read and change of that root fails with
+// kRegStoreFailure until the file is repaired or removed, so that a damaged
+// store is never taken for an empty one. Each store object keeps the last
+// state it read and reads the file again only when another writer (of any
+// process) has changed it.
+//
+// Without $LUMI_REGISTRY_DIR, $XDG_CONFIG_HOME and $HOME the store lies in
+// privateTempFolder("lumicue-registry"); when that folder is not private to
+// this user the store is unusable (every call fails).
 
 #include <cstdint>
 #include <filesystem>
@@ -59,6 +66,8 @@ class RegistryStore {
   public:
     // The process-wide store in the default folder.
     static RegistryStore& instance();
+    // A store in the default folder, as instance() makes it.
+    static std::unique_ptr<RegistryStore> openDefault();
     explicit RegistryStore(std::filesystem::path folder);
 
     const std::filesystem::path& folder() const { return folder_; }
@@ -81,14 +90,15 @@ class RegistryStore {
                 std::vector<std::pair<std::string, RegValue>>& out);
 
     // Runs `edit` on the values of the key (created with its parents when
-    // missing) under the store's exclusive lock, so that a read-change-write
-    // of several values is not mixed with another process's. `edit` returns
-    // true when it changed the values; it must not use the store itself.
-    long editValues(
-        uint32_t root, std::string_view path,
-        const std::function<bool(std::vector<std::pair<std::string, RegValue>>&)>& edit);
+    // missing, unless `create` is false: kRegNotFound then) under the store's
+    // exclusive lock, so that a read-change-write of several values is not
+    // mixed with another process's and is written whole or not at all. `edit`
+    // returns true when it changed the values; it must not use the store itself.
+    long editValues(uint32_t root, std::string_view path,
+                    const std::function<bool(std::vector<std::pair<std::string, RegValue>>&)>& edit,
+                    bool create = true);
 
-    // The last failure of the store itself (a corrupt file kept aside, an
+    // The last failure of the store itself (a damaged or foreign file, an
     // unwritable folder); empty when none.
     std::string lastError() const;
 
@@ -118,6 +128,7 @@ class RegistryStore {
     std::mutex opMutex_;  // one access at a time in this process
     mutable std::mutex mutex_;
     std::string lastError_;
+    std::string unusable_;              // why the store's folder cannot be used; empty when it can
     std::unique_ptr<Cached> cache_[3];  // per root, in the order of the root handles
     int countFd_[3] = {-1, -1, -1};     // each root's lock file, read for its change count
 };

@@ -1,15 +1,23 @@
 #include "pluginhost/PluginList.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QSaveFile>
 #include <atomic>
 
 #include "platform/Error.h"
 #include "platform/FileRoutines.h"
 #include "platform/MessageBox.h"
 #include "platform/Numbers.h"
+#include "platform/RegAccess.h"
 #include "platform/RegistryStore.h"
 #include "platform/Text.h"
 #include "platform/com/ClassRegistry.h"
@@ -168,9 +176,61 @@ std::string ProjectNameOfFile(const std::string& path) {
     return name;
 }
 
+namespace {
+
+// Copies a module out of a shared temporary folder into the user's plug-in
+// folder (the program folder's "plugins"); the copy's path, or nullopt with
+// `error` set. The file copied must be the user's (or root's) and closed to
+// other writers; the copy replaces an older one by renaming.
+std::optional<QString> copyToPluginFolder(const QString& source, std::string& error) {
+    const QString folder = toQString(GetAppPath()) + QStringLiteral("plugins");
+    if (!QDir().mkpath(folder) || com::inSharedTemporaryFolder(folder + QStringLiteral("/x"))) {
+        error = "there is no private plug-in folder to copy it to (" + fromQString(folder) + ")";
+        return std::nullopt;
+    }
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        error = fromQString(in.errorString());
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(in.handle(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        (st.st_uid != ::geteuid() && st.st_uid != 0) || (st.st_mode & (S_IWGRP | S_IWOTH))) {
+        error = "the file belongs to another user or other users can write it";
+        return std::nullopt;
+    }
+    const QString target = folder + '/' + QFileInfo(source).fileName();
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(in.readAll()) != st.st_size || !out.commit()) {
+        error = fromQString(out.errorString());
+        return std::nullopt;
+    }
+    (void)QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::ExeOther);
+    return target;
+}
+
+}  // namespace
+
 bool InstallPluginFile(const std::string& path) {
-    if (!RegisterServer(path, true)) return false;
-    return AddPluginEntries(ProjectNameOfFile(path));
+    std::string file = path;
+    if (com::inSharedTemporaryFolder(q(path))) {
+        std::string error;
+        auto copy = copyToPluginFolder(q(path), error);
+        if (!copy) {
+            ErrorReport::report(
+                "InstallPluginFile", kErrPermissionDenied,
+                "The plug-in " + path +
+                    " lies in a shared temporary folder and was not copied: " + error);
+            MsgBox("Failure loading control DLL", vbOKOnly);
+            return false;
+        }
+        file = fromQString(*copy);
+    }
+    if (!RegisterServer(file, true)) return false;
+    return AddPluginEntries(ProjectNameOfFile(file));
 }
 
 bool AddPluginEntries(const std::string& projectName) {

@@ -20,6 +20,8 @@ namespace lumi {
 
 // Self-registration, then the library's catalogue entries are appended. True
 // when at least one entry was appended. Shows the messages of RegisterServer.
+// A library in a shared temporary folder is first copied into the program
+// folder's "plugins" folder, and the copy is registered.
 [[nodiscard]] bool InstallPluginFile(const std::string& path);
 
 // Runs the library's registration entry point on a worker thread and waits

@@ -53,7 +53,7 @@ void dlgChangePwd::cmdChange_Click() {
         MsgBox("Passwords do not match", vbCritical + vbOKOnly, "Password confirmation error");
         return;
     }
-    if (ChangePassword(fromQString(txtOldPassword_->text()), fromQString(txtNewPassword_->text()),
+    if (ChangePassword(txtOldPassword_->text().toStdString(), txtNewPassword_->text().toStdString(),
                        section_)) {
         accept();
         return;

@@ -68,7 +68,8 @@ int16_t frmLogin::CountKey(const std::string& key) const { return lumi::CountKey
 std::string frmLogin::userName() const { return fromQString(txtUserName_->text()); }
 
 void frmLogin::cmdOK_Click() {
-    switch (VerifyLogin(userName(), fromQString(txtPassword_->text()), bMustBeAdmin)) {
+    std::string reason;
+    switch (VerifyLogin(userName(), txtPassword_->text().toStdString(), bMustBeAdmin, &reason)) {
         case LoginVerdict::Accepted:
             LoginSucceeded = true;
             accept();
@@ -76,6 +77,10 @@ void frmLogin::cmdOK_Click() {
         case LoginVerdict::InvalidUserName:
             LoginSucceeded = false;
             MsgBox("Invalid User Name, try again!", vbOKOnly, "Login");
+            return;
+        case LoginVerdict::StoreUnreadable:
+            LoginSucceeded = false;
+            MsgBox(StoreUnreadableMessage(reason), vbCritical + vbOKOnly, "Login");
             return;
         case LoginVerdict::InvalidPassword:
             MsgBox("Invalid Password, try again!", vbOKOnly, "Login");

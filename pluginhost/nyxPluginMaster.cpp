@@ -1,6 +1,7 @@
 #include "pluginhost/nyxPluginMaster.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QVariantList>
 
 #include "platform/Error.h"
@@ -112,10 +113,35 @@ void nyxPluginMaster::ExecutePreTransmitMethod(const std::string& sPlugInName, Q
         auto does = com::CallByName(plugin.get(), u"DoesPreTransmit");
         if (!does.ok() || !does.value.toBool()) return 0;
         QVariantList args{QVariant::fromValue(nyxObject), QVariant::fromValue(pFile)};
-        if (com::CallByName(plugin.get(), u"StartPreTransmit", args).ok()) {
-            nyxObject = args[0].value<QObject*>();
-            pFile = args[1].value<QObject*>();
+        if (!com::CallByName(plugin.get(), u"StartPreTransmit", args).ok()) return 0;
+        QObject* handed[2] = {args[0].value<QObject*>(), args[1].value<QObject*>()};
+        QObject* const kept[2] = {nyxObject, pFile};
+        // An object the plug-in owns would go with it: the host takes it over.
+        for (QObject*& h : handed) {
+            if (!h) continue;
+            if (h == plugin.get()) {
+                (void)plugin.release();
+                continue;
+            }
+            for (QObject* p = h->parent(); p; p = p->parent())
+                if (p == plugin.get()) {
+                    h->setParent(nullptr);
+                    break;
+                }
         }
+        QPointer<QObject> guards[2] = {handed[0], handed[1]};
+        plugin.reset();
+        // One the plug-in deleted with itself (a member, say) is not handed on.
+        for (int i = 0; i < 2; ++i)
+            if (handed[i] && !guards[i]) {
+                handed[i] = kept[i];
+                ErrorReport::report("ExecutePreTransmitMethod", kErrObjectNotSet,
+                                    "The plug-in " + sPlugInName +
+                                        " handed back an object that it deleted; the original "
+                                        "is kept");
+            }
+        nyxObject = handed[0];
+        pFile = handed[1];
         return 0;
     });
 }

@@ -61,7 +61,10 @@ class nyxPluginMaster : public QWidget {
     [[nodiscard]] bool CheckIfFrameMethod(const std::string& sPlugInName);
     void ExecuteFrameMethod(const std::string& sPlugInName, QObject*& fObject);
     // DoesPreTransmit, and only when true StartPreTransmit; a replaced object
-    // comes back in the caller's variable (and is the caller's to own).
+    // comes back in the caller's variable and is the caller's to own, also
+    // one the plug-in object owned (its child, or the plug-in object itself).
+    // One that went with the plug-in object is not handed on: the caller's
+    // object stays, and the failure is reported.
     void ExecutePreTransmitMethod(const std::string& sPlugInName, QObject*& nyxObject,
                                   QObject*& pFile);
 

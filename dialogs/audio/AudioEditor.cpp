@@ -50,20 +50,31 @@ std::string AudioEditor::seconds(double ms) {
 }
 
 std::string AudioEditor::recordingFolder() {
-    std::filesystem::path base;
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
-        base = data;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::filesystem::path(home) / ".local" / "share";
-    else
-        base = std::filesystem::temp_directory_path();
-    std::filesystem::path folder = base / "lumicue" / "Recordings";
+    std::filesystem::path folder;
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) {
+        folder = std::filesystem::path(data) / "lumicue" / "Recordings";
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        folder = std::filesystem::path(home) / ".local" / "share" / "lumicue" / "Recordings";
+    } else {
+        // no home: a folder of this user's own in the temporary folder, or none
+        std::string error;
+        std::filesystem::path own = privateTempFolder("lumicue", &error);
+        if (own.empty()) {
+            ErrorReport::report("AudioEditor", kErrPathFileAccess,
+                                error + "; the recording file is not kept there");
+            return {};
+        }
+        folder = own / "Recordings";
+    }
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     return folder.string() + "/";
 }
 
-std::string AudioEditor::recordingFile() { return recordingFolder() + kRecordingName; }
+std::string AudioEditor::recordingFile() {
+    std::string folder = recordingFolder();
+    return folder.empty() ? folder : folder + kRecordingName;
+}
 
 void AudioEditor::hideMarks() {
     view_.line3Visible = false;
@@ -353,6 +364,13 @@ void AudioEditor::PlayCompleted() { view_.lblStatus = "Play Completed"; }
 // ---- saving ----
 
 bool AudioEditor::saveDevice(const std::string& name) {
+    if (name.empty()) {
+        MsgBox(
+            "The sound could not be saved: there is no private folder for the recording "
+            "file.",
+            vbExclamation, kTitle);
+        return false;
+    }
     mm_.FileName(name);
     mm_.Command("Save");
     if (mm_.Error() == 0) return true;

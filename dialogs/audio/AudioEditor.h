@@ -95,7 +95,9 @@ class AudioEditor {
 
     int pictureWidth() const { return width_; }
     int pictureHeight() const { return height_; }
-    // The folder and file of the recording file (per user).
+    // The folder and file of the recording file (per user). Without
+    // $XDG_DATA_HOME and $HOME: privateTempFolder("lumicue")/Recordings, and
+    // empty (reported) when that folder is not private to the user.
     static std::string recordingFolder();
     static std::string recordingFile();
 

@@ -1,10 +1,15 @@
 #include "platform/com/ClassRegistry.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFileInfo>
 #include <QPluginLoader>
+#include <filesystem>
 #include <map>
 #include <mutex>
 
+#include "platform/Error.h"
 #include "platform/RegistryStore.h"
 #include "platform/Text.h"
 
@@ -69,13 +74,65 @@ std::optional<ClassEntry> findClass(const QString& progId) {
     return e;
 }
 
+namespace {
+
+bool ownedByUsOrRoot(const struct stat& st) { return st.st_uid == ::geteuid() || st.st_uid == 0; }
+bool othersCanWrite(const struct stat& st) { return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
+
+}  // namespace
+
+QString moduleRefusal(const QString& path) {
+    if (path.isEmpty() || QFileInfo(path).isRelative())
+        return QStringLiteral("the module path is not a full path: ") + path;
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (canonical.isEmpty()) return QStringLiteral("no such file: ") + path;
+    const std::string file = canonical.toStdString();
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return QStringLiteral("the module is not a file: ") + canonical;
+    if (!ownedByUsOrRoot(st))
+        return QStringLiteral("the module belongs to another user: ") + canonical;
+    if (othersCanWrite(st)) return QStringLiteral("other users can write the module: ") + canonical;
+    bool ownFolder = true;
+    for (std::filesystem::path dir = std::filesystem::path(file).parent_path();;
+         dir = dir.parent_path()) {
+        const QString name = QString::fromStdString(dir.string());
+        if (::stat(dir.c_str(), &st) != 0)
+            return QStringLiteral("the folder cannot be read: ") + name;
+        if (!ownedByUsOrRoot(st))
+            return QStringLiteral("the module's folder belongs to another user: ") + name;
+        if (othersCanWrite(st) && (ownFolder || (st.st_mode & S_ISVTX) == 0))
+            return QStringLiteral("other users can write the module's folder: ") + name;
+        ownFolder = false;
+        if (dir == dir.root_path() || dir.empty()) break;
+    }
+    return {};
+}
+
+bool inSharedTemporaryFolder(const QString& path) {
+    QString canonical = QFileInfo(path).canonicalFilePath();
+    std::filesystem::path p(
+        (canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical).toStdString());
+    for (std::filesystem::path dir = p.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+        struct stat st {};
+        if (::stat(dir.c_str(), &st) == 0) {
+            if (st.st_uid == ::geteuid() && (st.st_mode & 077) == 0) return false;  // private
+            if ((st.st_mode & S_IWOTH) && (st.st_mode & S_ISVTX)) return true;
+        }
+        if (dir == dir.root_path()) break;
+    }
+    return false;
+}
+
 ComModule* loadModule(const QString& path, QString* error, bool* loaded) {
     if (loaded) *loaded = false;
-    QString canonical = QFileInfo(path).canonicalFilePath();
-    if (canonical.isEmpty()) {
-        if (error) *error = QStringLiteral("no such file: ") + path;
+    if (QString refusal = moduleRefusal(path); !refusal.isEmpty()) {
+        ErrorReport::report("ClassRegistry", kErrPermissionDenied,
+                            "Module not loaded: " + refusal.toStdString());
+        if (error) *error = refusal;
         return nullptr;
     }
+    QString canonical = QFileInfo(path).canonicalFilePath();
     auto& l = loaders();
     std::lock_guard lock(l.m);
     auto& loader = l.byPath[canonical];

@@ -28,9 +28,23 @@ struct ClassEntry {
 [[nodiscard]] long unregisterClass(const QString& progId);
 [[nodiscard]] std::optional<ClassEntry> findClass(const QString& progId);
 
+// Why the module file at `path` must not be loaded, empty when it may: the
+// path is not a full one, the file is missing or no file, or the file, its
+// own folder or a folder above belongs to another user than this one or root,
+// or other users can write the file or its own folder (a folder above that
+// they can write must be sticky, as the shared temporary folder is). The rule
+// secure shells apply to their key files; it follows links to the real file.
+QString moduleRefusal(const QString& path);
+
+// True when the file lies in a shared temporary folder: below a sticky folder
+// that every user can write, with no folder private to this user (owned by
+// it, open to nobody else) between them.
+bool inSharedTemporaryFolder(const QString& path);
+
 // The module's root object, loading the library on first use; nullptr with
-// `error` set when the file is no loadable library or exports no ComModule.
-// `loaded` tells the two apart: true when the library loaded.
+// `error` set when the file must not be loaded (moduleRefusal, also reported
+// to the error report), is no loadable library or exports no ComModule.
+// `loaded` tells these apart: true when the library loaded.
 [[nodiscard]] ComModule* loadModule(const QString& path, QString* error = nullptr,
                                     bool* loaded = nullptr);
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
+#include <optional>
 
 #include "platform/Error.h"
 #include "platform/RegAccess.h"
@@ -50,7 +53,7 @@ TEST(RegistryStore, EditsSeveralValuesInOneChange) {
     EXPECT_TRUE(store.keyExists(HKEY_LOCAL_MACHINE, "Software\\C"));
 }
 
-TEST(RegistryStore, DamagedFileIsKeptAsideAndReported) {
+TEST(RegistryStore, DamagedFileIsKeptInPlaceAndReported) {
     auto dir = test::makeTempDir("reg");
     {
         RegistryStore store(dir);
@@ -60,23 +63,29 @@ TEST(RegistryStore, DamagedFileIsKeptAsideAndReported) {
             kRegOk);
     }
     std::string whole = test::readBytes(dir / "HKLM.reg");
-    test::writeBytes(dir / "HKLM.reg", whole.substr(0, whole.size() - 5));
+    const std::string cut = whole.substr(0, whole.size() - 5);
+    test::writeBytes(dir / "HKLM.reg", cut);
     RegistryStore store(dir);
     EXPECT_FALSE(store.keyExists(HKEY_LOCAL_MACHINE, "Software\\A"));
+    std::vector<std::string> keys;
+    EXPECT_EQ(store.subkeys(HKEY_LOCAL_MACHINE, "", keys), kRegStoreFailure);
     EXPECT_NE(store.lastError().find("damaged"), std::string::npos);
     EXPECT_NE(ErrorReport::lastReport().find("HKLM.reg"), std::string::npos);
-    std::vector<std::filesystem::path> aside;
-    for (auto& e : std::filesystem::directory_iterator(dir))
-        if (e.path().filename().string().find("HKLM.reg.corrupt-") == 0) aside.push_back(e.path());
-    ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(test::readBytes(aside[0]), whole.substr(0, whole.size() - 5));  // kept as it was
 
-    // The store goes on working and leaves the damaged copy alone.
-    ASSERT_EQ(store.createKey(HKEY_LOCAL_MACHINE, "Software\\B"), kRegOk);
+    // Nothing replaces it: changes fail and the file keeps its bytes.
+    EXPECT_EQ(store.createKey(HKEY_LOCAL_MACHINE, "Software\\B"), kRegStoreFailure);
+    EXPECT_EQ(store.editValues(HKEY_LOCAL_MACHINE, "Software\\B", [](auto&) { return true; }),
+              kRegStoreFailure);
     RegistryStore other(dir);
-    EXPECT_TRUE(other.keyExists(HKEY_LOCAL_MACHINE, "Software\\B"));
-    EXPECT_TRUE(other.lastError().empty());
-    EXPECT_EQ(test::readBytes(aside[0]), whole.substr(0, whole.size() - 5));
+    EXPECT_EQ(other.setValue(HKEY_LOCAL_MACHINE, "", "v", {REG_SZ, "1"}), kRegStoreFailure);
+    EXPECT_EQ(test::readBytes(dir / "HKLM.reg"), cut);
+    for (auto& e : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find(".corrupt"), std::string::npos) << e.path();
+
+    // The other roots go on working; a repaired file is read again.
+    EXPECT_EQ(store.createKey(HKEY_CURRENT_USER, "Software\\C"), kRegOk);
+    test::writeBytes(dir / "HKLM.reg", whole);
+    EXPECT_TRUE(store.keyExists(HKEY_LOCAL_MACHINE, "Software\\A"));
 }
 
 TEST(RegistryStore, EveryCutOfAFileIsDetected) {
@@ -95,10 +104,45 @@ TEST(RegistryStore, EveryCutOfAFileIsDetected) {
         test::writeBytes(d / "HKCU.reg", whole.substr(0, cut));
         RegistryStore store(d);
         std::vector<std::string> keys;
-        EXPECT_EQ(store.subkeys(HKEY_CURRENT_USER, "", keys), kRegOk);
+        EXPECT_EQ(store.subkeys(HKEY_CURRENT_USER, "", keys), kRegStoreFailure) << cut;
         EXPECT_TRUE(keys.empty()) << cut;
         EXPECT_FALSE(store.lastError().empty()) << cut;
-        EXPECT_FALSE(std::filesystem::exists(d / "HKCU.reg")) << cut;
+        EXPECT_EQ(test::readBytes(d / "HKCU.reg"), whole.substr(0, cut)) << cut;
+    }
+}
+
+// Store files that are there but must not be used: every call fails, the
+// file is left as it is. A missing file is an empty store.
+TEST(RegistryStore, UnusableFilesAreNotTakenForAnEmptyStore) {
+    {
+        auto d = test::makeTempDir("reg");
+        std::filesystem::create_directory(d / "HKLM.reg");
+        RegistryStore store(d);
+        std::vector<std::string> keys;
+        EXPECT_EQ(store.subkeys(HKEY_LOCAL_MACHINE, "", keys), kRegStoreFailure);
+        EXPECT_EQ(store.createKey(HKEY_LOCAL_MACHINE, "K"), kRegStoreFailure);
+        EXPECT_NE(store.lastError().find("HKLM.reg"), std::string::npos);
+        EXPECT_TRUE(std::filesystem::is_directory(d / "HKLM.reg"));
+    }
+    {
+        auto d = test::makeTempDir("reg");
+        {
+            RegistryStore store(d);
+            ASSERT_EQ(store.createKey(HKEY_LOCAL_MACHINE, "K"), kRegOk);
+        }
+        const std::string bytes = test::readBytes(d / "HKLM.reg");
+        ASSERT_EQ(::chown((d / "HKLM.reg").c_str(), 65534, 65534), 0);  // nobody
+        RegistryStore store(d);
+        EXPECT_FALSE(store.keyExists(HKEY_LOCAL_MACHINE, "K"));
+        EXPECT_EQ(store.createKey(HKEY_LOCAL_MACHINE, "L"), kRegStoreFailure);
+        EXPECT_NE(store.lastError().find("another user"), std::string::npos);
+        EXPECT_EQ(test::readBytes(d / "HKLM.reg"), bytes);
+    }
+    {
+        RegistryStore store(test::makeTempDir("reg"));
+        std::vector<std::string> keys;
+        EXPECT_EQ(store.subkeys(HKEY_LOCAL_MACHINE, "", keys), kRegOk);
+        EXPECT_TRUE(keys.empty());
     }
 }
 
@@ -230,7 +274,8 @@ TEST(RegistryStore, ConcurrentProcessesLoseNoWrite) {
 }
 
 // The report of a damaged file finds the log folder through the settings in
-// the same store; reading them must not wait on the store's own lock.
+// the same store; reading them must not wait on the store's own lock, nor
+// report the damage again.
 TEST(RegistryStore, DamageInTheProcessStoreIsReportedWithoutDeadlock) {
     std::filesystem::path file = RegistryStore::instance().folder() / "HKLM.reg";
     std::error_code ec;
@@ -238,21 +283,59 @@ TEST(RegistryStore, DamageInTheProcessStoreIsReportedWithoutDeadlock) {
     pid_t pid = fork();
     if (pid == 0) {
         alarm(30);  // a hang ends the child instead of the test run
-        test::writeBytes(file, "LUMICUE-REGISTRY 1\nK %\nV 1 AppPath 41");
+        const std::string damaged = "LUMICUE-REGISTRY 1\nK %\nV 1 AppPath 41";
+        test::writeBytes(file, damaged);
         bool ok = GetRegValue("Lumicue3", "Settings", "AppPath", "dflt") == "dflt" &&
                   ErrorReport::lastReport().find("damaged") != std::string::npos;
         SetRegValue("Lumicue3", "Settings", "X", "1");
-        ok = ok && GetRegValue("Lumicue3", "Settings", "X", "") == "1";
+        ok = ok && GetRegValue("Lumicue3", "Settings", "X", "") == "" &&
+             test::readBytes(file) == damaged;
         _exit(ok ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    for (auto& e : std::filesystem::directory_iterator(file.parent_path()))
-        if (e.path().filename().string().find("HKLM.reg.corrupt-") == 0)
-            std::filesystem::remove(e.path());
     if (saved.empty())
         std::filesystem::remove(file, ec);
     else
         test::writeBytes(file, saved);
+}
+
+// Without a home folder the store lies in a folder of this user's own under
+// the temporary folder, and not in one that another user prepared.
+TEST(RegistryStore, TheFallbackFolderIsPrivate) {
+    test::ScopedUnsetEnvironment env{"LUMI_REGISTRY_DIR", "XDG_CONFIG_HOME", "HOME", "TMPDIR"};
+    const auto tmp = test::makeTempDir("tmp");
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    const auto folder = tmp / ("lumicue-registry-" + std::to_string(::geteuid()));
+
+    // Made private when missing, and used.
+    {
+        auto store = RegistryStore::openDefault();
+        EXPECT_EQ(store->folder(), folder);
+        EXPECT_EQ(store->createKey(HKEY_LOCAL_MACHINE, "K"), kRegOk);
+        struct stat st {};
+        ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 077, 0u);
+    }
+    // Open to others, or another user's: not used.
+    std::filesystem::permissions(folder, std::filesystem::perms::all);
+    {
+        auto store = RegistryStore::openDefault();
+        RegValue v;
+        EXPECT_EQ(store->getValue(HKEY_LOCAL_MACHINE, "K", "x", v), kRegStoreFailure);
+        EXPECT_EQ(store->createKey(HKEY_LOCAL_MACHINE, "L"), kRegStoreFailure);
+        EXPECT_NE(store->lastError().find("open to other users"), std::string::npos);
+    }
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    {
+        auto store = RegistryStore::openDefault();
+        EXPECT_EQ(store->createKey(HKEY_LOCAL_MACHINE, "L"), kRegStoreFailure);
+        EXPECT_NE(store->lastError().find("another user"), std::string::npos);
+    }
+    // A link in its place is not followed.
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory_symlink(test::makeTempDir("elsewhere"), folder);
+    EXPECT_EQ(RegistryStore::openDefault()->createKey(HKEY_LOCAL_MACHINE, "L"), kRegStoreFailure);
 }

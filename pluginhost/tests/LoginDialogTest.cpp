@@ -13,6 +13,7 @@
 #include "pluginhost/tests/PluginHostTestSupport.h"
 #include "pluginhost/users/PluginPassword.h"
 #include "pluginhost/users/UserStore.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ class LoginDialog : public lumi::test::PluginHostTest {
         users.PwdSize(kPwdSizePlain);
         users.UserType(0);
         users.Group("Staff");
-        SaveCurrentUser(users);
+        ASSERT_TRUE(SaveCurrentUser(users));
         WriteGroupString("Staff", "Privileges", "11111111111");
     }
 
@@ -79,6 +80,52 @@ TEST_F(LoginDialog, StaysOpenAfterARefusal) {
     EXPECT_FALSE(form.LoginSucceeded);
     press(form, "cmdCancel");
     EXPECT_FALSE(form.isVisible());
+}
+
+// What is typed reaches the password check whole: characters that
+// Windows-1252 lacks are not all taken for "?".
+TEST_F(LoginDialog, TypedPasswordsKeepEveryCharacter) {
+    WriteUserBinary("Ann", "Pwd", hashPasswordIgnoringCase("??????"));
+    WriteUserString("Ann", "EncType", kEncHashed);
+    frmLogin form;
+    form.show();
+    type(form, "txtUserName", "Ann");
+    type(form, "txtPassword", QStringLiteral("ЖЖЖЖЖЖ"));
+    press(form, "cmdOK");
+    EXPECT_FALSE(form.LoginSucceeded);
+
+    clsUsers users;
+    users.InsertUser("Ivan");
+    users.Password(hashTypedPassword("пароль"));
+    users.PwdSize(kPwdSizeHashed);
+    ASSERT_TRUE(SaveCurrentUser(users));
+    type(form, "txtUserName", "Ivan");
+    for (const QString& wrong : {QStringLiteral("ЖЖЖЖЖЖ"), QStringLiteral("??????")}) {
+        type(form, "txtPassword", wrong);
+        press(form, "cmdOK");
+        EXPECT_FALSE(form.LoginSucceeded);
+    }
+    type(form, "txtPassword", QStringLiteral("пароль"));
+    press(form, "cmdOK");
+    EXPECT_TRUE(form.LoginSucceeded);
+}
+
+TEST_F(LoginDialog, AStoreThatCannotBeReadRefusesWithAMessage) {
+    const std::filesystem::path file = RegistryStore::instance().folder() / "HKLM.reg";
+    const std::string whole = lumi::test::readBytes(file);
+    lumi::test::writeBytes(file, whole.substr(0, whole.size() / 2));
+    frmLogin form;
+    form.show();
+    type(form, "txtUserName", "Administrator");
+    type(form, "txtPassword", "klimfoty");
+    press(form, "cmdOK");
+    const bool succeeded = form.LoginSucceeded;
+    lumi::test::writeBytes(file, whole);
+    EXPECT_FALSE(succeeded);
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_NE(boxes->shown()[0].prompt.find("cannot be read"), std::string::npos);
+    EXPECT_NE(boxes->shown()[0].prompt.find("HKLM.reg"), std::string::npos);
+    EXPECT_TRUE(form.isVisible());
 }
 
 TEST_F(LoginDialog, TheCheckShowsTheDialogWhenALoginIsDemanded) {

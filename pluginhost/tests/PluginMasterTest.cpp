@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/Error.h"
 #include "platform/RegAccess.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
@@ -93,6 +94,30 @@ TEST_F(PluginMaster, PreTransmitPluginsMayReplaceThePlayfile) {
     EXPECT_EQ(pFile->property("replaces").toString(), "playfile");
     EXPECT_EQ(pFile->property("control").toString(), "control");
     EXPECT_EQ(nyxObject, &control);
+}
+
+TEST_F(PluginMaster, AReplacementThePluginOwnedOutlivesThePlugin) {
+    for (const char* mode : {"child", "self"}) {
+        QObject control, playfile;
+        playfile.setObjectName("playfile");
+        playfile.setProperty("handBack", mode);
+        QObject* nyxObject = &control;
+        QObject* pFile = &playfile;
+        host.ExecutePreTransmitMethod("nyxPreTxPlugin.nyxPreTx", nyxObject, pFile);
+        ASSERT_NE(pFile, &playfile) << mode;
+        std::unique_ptr<QObject> replacement(pFile);  // the caller's to own
+        EXPECT_EQ(pFile->parent(), nullptr) << mode;
+        EXPECT_EQ(pFile->property("replaces").toString(), "playfile") << mode;
+        EXPECT_EQ(nyxObject, &control);
+    }
+    // One that went with the plug-in object is not handed on.
+    QObject control, playfile;
+    playfile.setProperty("handBack", "member");
+    QObject* nyxObject = &control;
+    QObject* pFile = &playfile;
+    host.ExecutePreTransmitMethod("nyxPreTxPlugin.nyxPreTx", nyxObject, pFile);
+    EXPECT_EQ(pFile, &playfile);
+    EXPECT_NE(ErrorReport::lastReport().find("deleted"), std::string::npos);
 }
 
 TEST_F(PluginMaster, LoadingFindsAProgIdWhoseNameDiffersInCase) {

@@ -1,5 +1,6 @@
 #include "pluginhost/users/LoginRules.h"
 
+#include "platform/Error.h"
 #include "platform/MessageBox.h"
 #include "platform/Numbers.h"
 #include "platform/RegAccess.h"
@@ -12,10 +13,26 @@
 namespace lumi {
 namespace {
 
-bool matchesDefaultAdministrator(const std::string& password) {
+bool matchesDefaultAdministrator(const std::string& typed) {
     std::string builtIn = DefaultAdministratorPassword();
-    if (isPasswordHash(builtIn)) return verifyPasswordIgnoringCase(password, builtIn);
-    return toUpper(builtIn) == toUpper(password);
+    if (isPasswordHash(builtIn)) return verifyTypedPassword(typed, builtIn);
+    auto cp = typedAsCp1252(typed);
+    return cp && toUpper(builtIn) == toUpper(*cp);
+}
+
+// The typed password against a stored one of the form `enc`.
+bool matchesStored(const std::string& userName, const std::string& typed, const std::string& enc,
+                   const std::string& stored) {
+    if (enc == kEncHashed) return verifyTypedPassword(typed, stored);
+    auto cp = typedAsCp1252(typed);
+    if (!cp) return false;  // the older forms hold Windows-1252 text only
+    if (enc == "Enc1" || enc == "Enc2") {
+        std::string plain = DecipherPassword(stored, enc == "Enc1" ? userName : toUpper(userName));
+        return toUpper(plain) == toUpper(*cp);
+    }
+    // the length digits, then the nine-character digest
+    return stored.size() >= 9 &&
+           toUpper(stored.substr(stored.size() - 9)) == EncodePassword(toUpper(*cp));
 }
 
 // Privilege `p` by a privilege string: the character at position p is "1".
@@ -26,9 +43,15 @@ bool granted(const std::string& privileges, Privileges p) {
 
 }  // namespace
 
-LoginVerdict VerifyLogin(const std::string& userName, const std::string& password,
-                         bool mustBeAdmin) {
-    if (CountKey(kUsersKey) == 0) {
+LoginVerdict VerifyLogin(const std::string& userName, const std::string& password, bool mustBeAdmin,
+                         std::string* reason) {
+    std::string error;
+    auto names = ReadUserNames(error);
+    if (!names) {
+        if (reason) *reason = error;
+        return LoginVerdict::StoreUnreadable;
+    }
+    if (names->empty()) {
         bool ok = toUpper(userName) == "ADMINISTRATOR" && matchesDefaultAdministrator(password);
         return ok ? LoginVerdict::Accepted : LoginVerdict::InvalidPassword;
     }
@@ -36,27 +59,24 @@ LoginVerdict VerifyLogin(const std::string& userName, const std::string& passwor
     if (userName.find('\\') != std::string::npos) return LoginVerdict::InvalidPassword;
     const std::string enc = ReadUserValue(userName, "EncType", "String");
     const std::string stored = ReadUserValue(userName, "Pwd", "Array");
-    bool match;
-    if (enc == kEncHashed) {
-        match = verifyPasswordIgnoringCase(password, stored);
-    } else if (enc == "Enc1" || enc == "Enc2") {
-        std::string plain = DecipherPassword(stored, enc == "Enc1" ? userName : toUpper(userName));
-        match = toUpper(plain) == toUpper(password);
-    } else {
-        // the length digits, then the nine-character digest
-        match = stored.size() >= 9 &&
-                toUpper(stored.substr(stored.size() - 9)) == EncodePassword(toUpper(password));
-    }
+    const bool match = matchesStored(userName, password, enc, stored);
     const double type = roundHalfEven(Val(ReadUserValue(userName, "Type", "String")));
     if (!match || (mustBeAdmin && type != 1)) return LoginVerdict::InvalidPassword;
-    if (enc != kEncHashed) {
-        std::string hash = hashPasswordIgnoringCase(password);
-        if (!hash.empty()) {
-            WriteUserBinary(userName, "Pwd", hash);
-            WriteUserString(userName, "EncType", kEncHashed);
-        }
+    if (enc != kEncHashed || !isTypedPasswordHash(stored)) {
+        std::string hash = hashTypedPassword(password);
+        StoreResult r = hash.empty() ? StoreResult{false, "The password could not be hashed"}
+                                     : StoreUserPassword(userName, hash, kEncHashed);
+        if (!r)
+            ErrorReport::report(
+                "Login", kErrDeviceIO,
+                "The password of \"" + userName + "\" keeps its older stored form: " + r.error);
     }
     return LoginVerdict::Accepted;
+}
+
+std::string StoreUnreadableMessage(const std::string& reason) {
+    return "The user store cannot be read, so nobody can log in until it is repaired.\r\n\r\n" +
+           reason;
 }
 
 std::string UserGroup(const std::string& userName) {
@@ -78,6 +98,12 @@ void ResetCurrentPrivilegeGroup() { RecordCurrentPrivilegeGroup(kGuestGroup); }
 
 LoginDecision DecideLogin(const LoginRequest& request, const LoginDialogRunner& dialog) {
     LoginDecision d;
+    std::string error;
+    if (!ReadUserNames(error)) {
+        if (request.showMessage)
+            MsgBox(StoreUnreadableMessage(error), vbCritical + vbOKOnly, "Login");
+        return d;
+    }
     if (request.mustBeAdmin) {
         auto user = dialog ? dialog(true) : std::nullopt;
         if (user) {

@@ -12,15 +12,22 @@
 
 namespace lumi {
 
-enum class LoginVerdict { Accepted, InvalidUserName, InvalidPassword };
+enum class LoginVerdict { Accepted, InvalidUserName, InvalidPassword, StoreUnreadable };
 
-// Checks a typed user name and password against the user store. With users
-// in the store: the user's stored password in any of its forms, compared
-// without regard to letter case, and type 1 when `mustBeAdmin`. An accepted
-// password in an old form is stored again as a hash. With an empty store:
-// only "Administrator" with the default administrator password.
-LoginVerdict VerifyLogin(const std::string& userName, const std::string& password,
-                         bool mustBeAdmin);
+// Checks a typed user name (Windows-1252) and password (UTF-8, as typed)
+// against the user store. With users in the store: the user's stored password
+// in any of its forms, compared without regard to letter case (the older
+// forms only when the password fits Windows-1252), and type 1 when
+// `mustBeAdmin`. An accepted password in an older form is stored again in the
+// typed form, Pwd and EncType in one change; a failure of that write is
+// reported and leaves the older form. With a store that was read and holds no
+// users: only "Administrator" with the default administrator password. A
+// store that cannot be read refuses everybody (StoreUnreadable, `reason` says why).
+LoginVerdict VerifyLogin(const std::string& userName, const std::string& password, bool mustBeAdmin,
+                         std::string* reason = nullptr);
+
+// The message shown when the user store cannot be read.
+std::string StoreUnreadableMessage(const std::string& reason);
 
 // The group a user belongs to (value "Group" of the user's key), "" when none.
 std::string UserGroup(const std::string& userName);
@@ -54,7 +61,8 @@ using LoginDialogRunner = std::function<std::optional<std::string>(bool mustBeAd
 // The privilege check. Shows the "Restricted Area" warning (through MsgBox)
 // when a check without a dialog refuses and `showMessage` is set. With
 // protection on, a group without a key in the store is refused, except
-// "Full Privileges", which is never stored.
+// "Full Privileges", which is never stored. A user store that cannot be read
+// refuses every check, with StoreUnreadableMessage when `showMessage` is set.
 LoginDecision DecideLogin(const LoginRequest& request, const LoginDialogRunner& dialog);
 
 }  // namespace lumi

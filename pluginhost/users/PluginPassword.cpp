@@ -17,9 +17,11 @@ bool stored(const std::string& section) {
                v) == kRegOk;
 }
 
+// `password` as typed (UTF-8); a stored text holds Windows-1252.
 bool matches(const std::string& password, const std::string& value) {
-    if (isPasswordHash(value)) return verifyPasswordIgnoringCase(password, value);
-    return toUpper(value) == toUpper(password);
+    if (isPasswordHash(value)) return verifyTypedPassword(password, value);
+    auto cp = typedAsCp1252(password);
+    return cp && toUpper(value) == toUpper(*cp);
 }
 
 }  // namespace
@@ -29,7 +31,7 @@ std::string GetPassword(const std::string& section) {
 }
 
 void SavePassword(const std::string& newPassword, const std::string& section) {
-    std::string hash = hashPasswordIgnoringCase(newPassword);
+    std::string hash = hashTypedPassword(newPassword);
     if (!hash.empty()) SetRegValue(kApp, section, "PWD", hash);
 }
 
@@ -39,7 +41,7 @@ bool IsPasswordCorrect(const std::string& password, const std::string& section) 
                                              "klimfoty"));
     std::string value = GetPassword(section);
     if (!matches(password, value)) return false;
-    if (!isPasswordHash(value)) SavePassword(password, section);
+    if (!isTypedPasswordHash(value)) SavePassword(password, section);
     return true;
 }
 

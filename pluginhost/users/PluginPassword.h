@@ -2,9 +2,10 @@
 
 // The plug-in password: one per settings section of application
 // "LumicueLite" (the plug-in host uses "PluginCTL"), value "PWD", kept as a
-// salted slow hash of the upper-cased password. A value stored as the
-// password text by an earlier installation is still accepted and is replaced
-// by its hash at the first correct check. While no value is stored the
+// salted slow hash of the typed password (hashTypedPassword). A value stored
+// as the password text, or as an older hash, by an earlier installation is
+// still accepted and is replaced by the typed form's hash at the first
+// correct check. Passwords are UTF-8 text, as typed. While no value is stored the
 // default plug-in password applies: the setting "DefaultPluginPassword" of
 // section "PluginCTL", default "klimfoty" (it may hold a hash string).
 // Comparisons ignore letter case.

@@ -1,9 +1,9 @@
 #include "pluginhost/users/UserStore.h"
 
-#include "platform/Error.h"
 #include "platform/Numbers.h"
 #include "platform/RegAccess.h"
 #include "platform/RegistryRoutines.h"
+#include "platform/RegistryStore.h"
 #include "platform/Text.h"
 #include "pluginhost/users/PasswordHash.h"
 #include "pluginhost/users/PasswordScrambler.h"
@@ -32,7 +32,58 @@ void write(const std::string& base, const std::string& name, const std::string& 
     RegistryRoutines reg = at(base);
     if (reg.CreateKey(name).empty()) return;
     reg.KeyRoot(base + "\\" + name);
-    trappedVoid("UserStore.write", [&] { (void)reg.SetRegistryValue(valueName, value, type); });
+    (void)reg.SetRegistryValue(valueName, value, type);
+}
+
+RegValue textValue(const std::string& text) { return RegValue{REG_SZ, text + '\0'}; }
+RegValue binaryValue(const std::string& text) { return RegValue{REG_BINARY, text + '\0'}; }
+
+using Values = std::vector<std::pair<std::string, RegValue>>;
+
+void put(Values& values, const std::string& name, const RegValue& v) {
+    for (auto& [n, old] : values)
+        if (iequals(n, name)) {
+            old = v;
+            return;
+        }
+    values.emplace_back(name, v);
+}
+
+StoreResult failed(std::string error) { return StoreResult{false, std::move(error)}; }
+
+std::string storeError(const char* what) {
+    std::string why = RegistryStore::instance().lastError();
+    return std::string(what) + (why.empty() ? std::string() : ": " + why);
+}
+
+// Refuses `name` under `base` when a stored key differs from it only in letter case.
+StoreResult checkLetterCase(const char* base, const std::string& name, const char* kind) {
+    if (name.empty() || name.find('\\') != std::string::npos)
+        return failed(std::string("Invalid ") + kind + " name");
+    std::vector<std::string> names;
+    long rc = RegistryStore::instance().subkeys(HKEY_LOCAL_MACHINE, base, names);
+    if (rc != kRegOk && rc != kRegNotFound)
+        return failed(storeError("The user store cannot be read"));
+    for (const auto& n : names)
+        if (n != name && iequals(n, name))
+            return failed(std::string("A ") + kind + " named \"" + n + "\" already exists; " +
+                          kind + " names must differ in more than letter case");
+    return {};
+}
+
+// Writes the values into base\name in one change of the store.
+StoreResult writeAll(const char* base, const std::string& name, const Values& changes,
+                     bool create) {
+    long rc = RegistryStore::instance().editValues(
+        HKEY_LOCAL_MACHINE, std::string(base) + "\\" + name,
+        [&](Values& values) {
+            for (const auto& [n, v] : changes) put(values, n, v);
+            return true;
+        },
+        create);
+    if (rc == kRegNotFound) return failed("\"" + name + "\" is not in the user store");
+    if (rc != kRegOk) return failed(storeError("The user store could not be written"));
+    return {};
 }
 
 // The numbers of the privilege string's positions, in the order the group
@@ -121,33 +172,56 @@ std::string BuildPrivilegeString(const clsGroups& groups) {
     return s;
 }
 
-void SaveCurrentUser(const clsUsers& users) {
+StoreResult SaveCurrentUser(const clsUsers& users) {
     const std::string name = users.UserName();
-    if (name.empty()) return;
-    WriteUserString(name, "FullName", users.FullName());
+    if (auto r = checkLetterCase(kUsersKey, name, "user"); !r) return r;
+    Values v;
+    v.emplace_back("FullName", textValue(users.FullName()));
     const int16_t size = users.PwdSize();
     if (size > 0) {
-        WriteUserBinary(name, "Pwd", std::to_string(size) + users.Password());
+        v.emplace_back("Pwd", binaryValue(std::to_string(size) + users.Password()));
     } else {
-        std::string hash =
-            size == kPwdSizeHashed ? users.Password() : hashPasswordIgnoringCase(users.Password());
-        if (!hash.empty()) WriteUserBinary(name, "Pwd", hash);
+        std::string hash = size == kPwdSizeHashed
+                               ? users.Password()
+                               : hashTypedPassword(cp1252ToUtf8(users.Password()));
+        if (hash.empty()) return failed("The password could not be hashed");
+        v.emplace_back("Pwd", binaryValue(hash));
     }
-    WriteUserString(name, "Type", std::to_string(users.UserType()));
-    WriteUserString(name, "Group", users.Group());
-    if (size <= 0) WriteUserString(name, "EncType", kEncHashed);
+    v.emplace_back("Type", textValue(std::to_string(users.UserType())));
+    v.emplace_back("Group", textValue(users.Group()));
+    if (size <= 0) v.emplace_back("EncType", textValue(kEncHashed));
+    return writeAll(kUsersKey, name, v, true);
 }
 
-void SaveCurrentGroup(const clsGroups& groups) {
+StoreResult SaveCurrentGroup(const clsGroups& groups) {
     const std::string name = groups.GroupName();
-    if (name.empty()) return;
-    WriteGroupString(name, "GroupName", name);
-    WriteGroupString(name, "Privileges", BuildPrivilegeString(groups));
+    if (auto r = checkLetterCase(kGroupsKey, name, "group"); !r) return r;
+    return writeAll(
+        kGroupsKey, name,
+        {{"GroupName", textValue(name)}, {"Privileges", textValue(BuildPrivilegeString(groups))}},
+        true);
 }
 
-void LoadUserModel(clsUsers& users) {
+StoreResult StoreUserPassword(const std::string& user, const std::string& pwd,
+                              const std::string& encType) {
+    if (user.empty() || user.find('\\') != std::string::npos) return failed("Invalid user name");
+    return writeAll(kUsersKey, user, {{"Pwd", binaryValue(pwd)}, {"EncType", textValue(encType)}},
+                    false);
+}
+
+std::optional<std::vector<std::string>> ReadUserNames(std::string& error) {
     std::vector<std::string> names;
-    if (GetKeys(kUsersKey, names) == 0) {
+    long rc = RegistryStore::instance().subkeys(HKEY_LOCAL_MACHINE, kUsersKey, names);
+    if (rc == kRegOk || rc == kRegNotFound) return names;
+    error = storeError("The user store cannot be read");
+    return std::nullopt;
+}
+
+StoreResult LoadUserModel(clsUsers& users) {
+    std::string error;
+    auto names = ReadUserNames(error);
+    if (!names) return failed(error);
+    if (names->empty()) {
         users.InsertUser("Administrator");
         users.FullName("System Administrator");
         users.UserType(1);
@@ -155,10 +229,9 @@ void LoadUserModel(clsUsers& users) {
         std::string pwd = DefaultAdministratorPassword();
         users.Password(pwd);
         users.PwdSize(isPasswordHash(pwd) ? kPwdSizeHashed : kPwdSizePlain);
-        SaveCurrentUser(users);
-        return;
+        return SaveCurrentUser(users);
     }
-    for (const auto& name : names) {
+    for (const auto& name : *names) {
         users.InsertUser(name);
         users.FullName(ReadUserValue(name, "FullName", "String"));
         std::string enc = ReadUserValue(name, "EncType", "String");
@@ -180,15 +253,18 @@ void LoadUserModel(clsUsers& users) {
             static_cast<int32_t>(roundHalfEven(Val(ReadUserValue(name, "Type", "String")))));
         users.Group(ReadUserValue(name, "Group", "String"));
     }
+    return {};
 }
 
-void LoadGroupModel(clsGroups& groups) {
+StoreResult LoadGroupModel(clsGroups& groups) {
     std::vector<std::string> names;
-    if (GetKeys(kGroupsKey, names) == 0) {
+    long rc = RegistryStore::instance().subkeys(HKEY_LOCAL_MACHINE, kGroupsKey, names);
+    if (rc != kRegOk && rc != kRegNotFound)
+        return failed(storeError("The user store cannot be read"));
+    if (names.empty()) {
         groups.InsertGroup(kGuestGroup);
         for (int p = 1; p <= 10; ++p) groups.Privilege(static_cast<Privileges>(p), "True");
-        SaveCurrentGroup(groups);
-        return;
+        return SaveCurrentGroup(groups);
     }
     for (const auto& name : names) {
         groups.InsertGroup(name);
@@ -196,6 +272,7 @@ void LoadGroupModel(clsGroups& groups) {
         for (size_t i = 0; i < kPrivilegeCount; ++i)
             groups.Privilege(kStringOrder[i], i < s.size() && s[i] == '1' ? "True" : "False");
     }
+    return {};
 }
 
 bool IsLastAdministrator(clsUsers& users, const std::string& name) {

@@ -5,10 +5,15 @@
 // the login family and written by the password plug-in.
 //
 // A user's "Pwd" is binary (one byte per character and a closing 0 byte) in
-// the form "EncType" names: "Argon2id" (a salted slow hash of the upper-cased
-// password, the only form written now), "Enc1"/"Enc2" (scrambled, keyed by
-// the user name as typed / in capitals) or, without EncType, the old digest
-// (the password's length in digits and then EncodePassword of it).
+// the form "EncType" names: "Argon2id" (a salted slow hash, see
+// PasswordHash.h: the typed form is the only one written now), "Enc1"/"Enc2"
+// (scrambled, keyed by the user name as typed / in capitals) or, without
+// EncType, the old digest (the password's length in digits and then
+// EncodePassword of it).
+//
+// Key names ignore letter case while the models compare names exactly, so a
+// save under a name that differs from a stored one only in letter case is
+// refused: it would overwrite the other entry.
 
 #include <cstdint>
 #include <optional>
@@ -30,6 +35,19 @@ inline constexpr const char* kEncHashed = "Argon2id";
 // form, else one of these.
 inline constexpr int16_t kPwdSizePlain = -1;   // Password holds the password itself
 inline constexpr int16_t kPwdSizeHashed = -2;  // Password holds a hash string
+
+// The result of a change of the store: ok, or the reason it failed (nothing
+// of the change is then stored).
+struct [[nodiscard]] StoreResult {
+    bool ok = true;
+    std::string error;
+    explicit operator bool() const { return ok; }
+};
+
+// The user names in the store. nullopt, with `error` set, when the store is
+// there but cannot be read (damaged, not a file, another user's): such a
+// store is never taken for an empty one.
+std::optional<std::vector<std::string>> ReadUserNames(std::string& error);
 
 // Names of the subkeys of HKEY_LOCAL_MACHINE\sKey into `keys`; their number
 // (0 when the key is missing).
@@ -67,16 +85,28 @@ std::string PrivilegeSummary(const std::string& privileges);
 // Eleven characters "1"/"0" of the current group, in enumeration order.
 std::string BuildPrivilegeString(const clsGroups& groups);
 
-// Writes the current user: FullName, Pwd, Type, Group, EncType. A plain
-// password is stored as a hash; a hash or an old digest is kept as it is.
-void SaveCurrentUser(const clsUsers& users);
-void SaveCurrentGroup(const clsGroups& groups);
+// Writes the current user: FullName, Pwd, Type, Group, EncType, in one change
+// of the store. A plain password (Windows-1252 text) is stored as the typed
+// form's hash; a hash or an old digest is kept as it is. A new password typed
+// in a window goes into the model as hashTypedPassword(text) with PwdSize
+// kPwdSizeHashed, which keeps characters that Windows-1252 lacks. Refused
+// when another user's name differs from this one only in letter case.
+StoreResult SaveCurrentUser(const clsUsers& users);
+// GroupName and Privileges in one change; refused like SaveCurrentUser.
+StoreResult SaveCurrentGroup(const clsGroups& groups);
+
+// Replaces a stored user's Pwd and EncType together, in one change; fails
+// when the user has no key.
+StoreResult StoreUserPassword(const std::string& user, const std::string& pwd,
+                              const std::string& encType);
 
 // Fills the models from the store. An empty store first gets the user
 // "Administrator" (group "Full Privileges", the default administrator
 // password) or the group "Guest" (the first ten privileges), written at once.
-void LoadUserModel(clsUsers& users);
-void LoadGroupModel(clsGroups& groups);
+// Fails, leaving the model empty and the store as it is, when the store
+// cannot be read.
+StoreResult LoadUserModel(clsUsers& users);
+StoreResult LoadGroupModel(clsGroups& groups);
 
 // False when another user than `name` is an administrator (type 1).
 [[nodiscard]] bool IsLastAdministrator(clsUsers& users, const std::string& name);

@@ -69,4 +69,21 @@ void tearDownTestEnvironment() {
     fs::remove_all(g_root, ec);
 }
 
+ScopedUnsetEnvironment::ScopedUnsetEnvironment(std::initializer_list<const char*> names) {
+    for (const char* n : names) {
+        const char* v = std::getenv(n);
+        saved_.emplace_back(n, v ? std::optional<std::string>(v) : std::nullopt);
+        unsetenv(n);
+    }
+}
+
+ScopedUnsetEnvironment::~ScopedUnsetEnvironment() {
+    for (const auto& [n, v] : saved_) {
+        if (v)
+            setenv(n.c_str(), v->c_str(), 1);
+        else
+            unsetenv(n.c_str());
+    }
+}
+
 }  // namespace lumi::test

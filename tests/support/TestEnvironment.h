@@ -1,7 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace lumi::test {
 
@@ -19,6 +23,19 @@ void writeBytes(const std::filesystem::path& file, const std::string& bytes);
 
 // The checkout's root folder (for fixtures shipped with the sources).
 std::filesystem::path sourceDir();
+
+// Unsets the named environment variables and sets them back as they were
+// when it goes out of scope.
+class ScopedUnsetEnvironment {
+  public:
+    explicit ScopedUnsetEnvironment(std::initializer_list<const char*> names);
+    ~ScopedUnsetEnvironment();
+    ScopedUnsetEnvironment(const ScopedUnsetEnvironment&) = delete;
+    ScopedUnsetEnvironment& operator=(const ScopedUnsetEnvironment&) = delete;
+
+  private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
 
 // Sets up the temporary folders and the environment variables that point the
 // suite at them. Called by the shared test main before any test runs.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "dialogs/audio/AudioEditor.h"
 #include "dialogs/audio/AudioNames.h"
@@ -103,6 +106,24 @@ TEST_F(AudioEditorTest, NewMakesAnEmptyRecordingFile) {
     EXPECT_EQ(editor->MMControl1().sound().format, recordingFormat());
     editor->Form_Activate();
     EXPECT_EQ(editor->view().lblStatus, "");
+}
+
+// Without a home folder the recording file goes to a folder of the user's
+// own in the temporary folder, never to one other users can reach.
+TEST(AudioEditorFolder, WithoutAHomeTheRecordingFolderIsPrivate) {
+    ScopedUnsetEnvironment env{"XDG_DATA_HOME", "HOME", "TMPDIR"};
+    const fs::path tmp = makeTempDir("tmp");
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    const fs::path own = tmp / ("lumicue-" + std::to_string(::geteuid()));
+    EXPECT_EQ(AudioEditor::recordingFolder(), (own / "Recordings").string() + "/");
+    EXPECT_EQ(fs::status(own).permissions() & fs::perms::mask, fs::perms::owner_all);
+
+    fs::permissions(own, fs::perms::all);
+    EXPECT_EQ(AudioEditor::recordingFolder(), "");
+    EXPECT_EQ(AudioEditor::recordingFile(), "");
+    fs::permissions(own, fs::perms::owner_all);
+    ASSERT_EQ(::chown(own.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(AudioEditor::recordingFile(), "");
 }
 
 TEST_F(AudioEditorTest, RecordingOnANewFile) {

@@ -97,17 +97,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrivilegeSummaries,
 
 TEST_F(UserStoreTest, AnEmptyStoreGetsTheAdministratorAndGuestAsHashes) {
     clsUsers users;
-    LoadUserModel(users);
+    ASSERT_TRUE(LoadUserModel(users));
     ASSERT_EQ(users.UserCount(), 1);
     EXPECT_EQ(ReadUserValue("Administrator", "EncType", "String"), kEncHashed);
     EXPECT_EQ(ReadUserValue("Administrator", "Group", "String"), "Full Privileges");
     EXPECT_EQ(ReadUserValue("Administrator", "Type", "String"), "1");
     std::string pwd = ReadUserValue("Administrator", "Pwd", "Array");
-    EXPECT_TRUE(verifyPasswordIgnoringCase("klimfoty", pwd));
+    EXPECT_TRUE(verifyTypedPassword("klimfoty", pwd));
+    EXPECT_TRUE(isTypedPasswordHash(pwd));
     EXPECT_EQ(pwd.find("KLIMFOTY"), std::string::npos);
 
     clsGroups groups;
-    LoadGroupModel(groups);
+    ASSERT_TRUE(LoadGroupModel(groups));
     EXPECT_EQ(ReadGroupValue("Guest", "Privileges", "String"), "11111111110");
     EXPECT_EQ(PrivilegeSummary(ReadGroupValue("Guest", "Privileges", "String")), "Full Access");
 }
@@ -117,7 +118,7 @@ TEST_F(UserStoreTest, LoadingReadsEveryFormAndSavingKeepsOldDigests) {
     addUser("Bob", "", "12" + std::string("ABCD-1234"), "0", "Staff");
     addUser("Cy", "Enc1", ScrambleText("pw3", "Cy"), "1.4", "Staff");
     clsUsers users;
-    LoadUserModel(users);
+    ASSERT_TRUE(LoadUserModel(users));
     ASSERT_EQ(users.UserCount(), 3);
     users.Index(users.FindUser("Ann"));
     EXPECT_EQ(users.Password(), "pw1");
@@ -132,7 +133,7 @@ TEST_F(UserStoreTest, LoadingReadsEveryFormAndSavingKeepsOldDigests) {
 
     DeleteUserKey("Bob");
     users.UserName("Robert");
-    SaveCurrentUser(users);
+    ASSERT_TRUE(SaveCurrentUser(users));
     EXPECT_EQ(ReadUserValue("Robert", "Pwd", "Array"), "12ABCD-1234");
     EXPECT_EQ(ReadUserValue("Robert", "EncType", "String"), "");
 }
