@@ -180,14 +180,20 @@ std::string classMasterRoutines::ConvertRTFStringIntoCodedString(
     std::string extInUse;
     std::string dropped;
     const std::string& t = rich.text;
+    auto markerAt = [&t](size_t i) {
+        return i + 1 < t.size() && static_cast<unsigned char>(t[i]) == 255 &&
+               static_cast<unsigned char>(t[i + 1]) == 255;
+    };
     for (size_t i = 0; i < t.size(); ++i) {
-        const auto c = static_cast<unsigned char>(t[i]);
-        if (c == 255 && i + 1 < t.size() && static_cast<unsigned char>(t[i + 1]) == 255) {
-            ++i;
+        // At most two marker pairs are stepped over at one place; a third
+        // pair's bytes are characters.
+        for (int pair = 0; pair < 2 && markerAt(i); ++pair) {
+            i += 2;
             inside = !inside;
             if (!inside) colourWritten = false;
-            continue;
         }
+        if (i >= t.size()) break;
+        const auto c = static_cast<unsigned char>(t[i]);
         if (c > 127) {
             if (!sExtendedFont.empty() && sExtendedFont != "SameFont" &&
                 sExtendedFont != extInUse) {
@@ -330,6 +336,18 @@ std::string classMasterRoutines::scrollLine(const TextLine& line, const LinePrep
                                            extCode, prep.extChars);
 }
 
+std::string classMasterRoutines::customFontScrollLine(const TextLine& line, const LinePrep& prep,
+                                                      const std::string& extCode, float& row,
+                                                      bool zephyr) {
+    if (line.font != 12 || prep.height <= 0) return scrollLine(line, prep, extCode, row);
+    // A custom font scrolls on whole cells of its own height.
+    const double cells = roundHalfEven(row / prep.height);
+    auto coded = static_cast<float>(cells * (zephyr ? 7 : 8));
+    std::string out = scrollLine(line, prep, extCode, coded);
+    row = static_cast<float>((zephyr ? 7 : prep.height) * cells);
+    return out;
+}
+
 void classMasterRoutines::writeTextFile(const std::string& bytes, const std::string& name,
                                         int32_t delay, int16_t appear, int16_t suffix) {
     const std::string path = output_ + name;
@@ -378,14 +396,7 @@ void classMasterRoutines::ConvertFrameTextIntoDisplayableFile(const TextFrame& f
             fast = fast || (IsSignRZ4(cfg.signtype) && frame.fastScroll);
             if (merge) staticPart += kMerge;
             merge = false;
-            if (line.font == 12 && prep.height > 0) {
-                const double cells = roundHalfEven(row / prep.height);
-                auto coded = static_cast<float>(cells * (zephyr ? 7 : 8));
-                scrollPart += scrollLine(line, prep, extCode, coded);
-                row = static_cast<float>((zephyr ? 7 : prep.height) * cells);
-            } else {
-                scrollPart += scrollLine(line, prep, extCode, row);
-            }
+            scrollPart += customFontScrollLine(line, prep, extCode, row, zephyr);
         } else if (!rtfToPlainText(line.text).empty()) {
             staticPart += staticLine(line, prep, extCode, row, merge, anyCommand);
         }
@@ -452,7 +463,7 @@ void classMasterRoutines::ConvertSCROLLFrameText(const TextFrame& frame, const s
             fast = fast || (IsSignRZ4(cfg.signtype) && frame.fastScroll);
             const std::string extCode =
                 extendedCode(*list_, prep.extKind, prep.extCff, prep.height, false, cfg.signtype);
-            scrollPart += scrollLine(line, prep, extCode, row);
+            scrollPart += customFontScrollLine(line, prep, extCode, row, zephyr);
         }
         row += static_cast<float>(zephyr ? 7 : prep.height);
     }

@@ -62,9 +62,10 @@ void classMasterRoutines::commandFileFrame(FrameInfoClass& pf, int32_t delay, in
         } else {
             ok = ProcessAndMoveCommandFile(source, path, pf.PrefixCode());
         }
+        // Remembered even when it failed: a later frame of it only adds an entry.
+        doneFiles_[source] = UpperFileName(path);
+        delays_[source] = 0;
         if (ok) {
-            doneFiles_[source] = UpperFileName(path);
-            delays_[source] = 0;
             list_->AddPlayOrderEntry(path, delay, pf.PrefixCode(), suffix, false, false, false,
                                      conv::fileTimeOrNow(UpperFileName(path)));
         }

@@ -266,16 +266,11 @@ bool classMasterRoutines::ConvertAvi(const std::string& source, int16_t start, b
         return true;
     }
 
-    // Card-reading displays play the movie file itself.
+    // Card-reading displays play the movie file itself, read here or not.
     const std::string target = output_ + claimName(shortName, *file);
     std::error_code ec;
     if (!fs::equivalent(*file, target, ec)) {
         fs::remove(target, ec);
-        if (!movie.open(*file)) {
-            report(movie.errorText() + " when Converting AVI to Bitmap");
-            return false;
-        }
-        movie.close();
         fs::copy_file(*file, target, fs::copy_options::overwrite_existing, ec);
         if (ec) {
             report("Unable to write " + target);

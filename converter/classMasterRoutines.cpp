@@ -158,7 +158,9 @@ std::shared_ptr<classPlayOrderList> classMasterRoutines::CreatePlayfileFilesAndP
 
     aviCounter_ = 0;
     bool bigFontListed = false;
-    for (int16_t i = 1; i <= pf->TotalFrames(); ++i) {
+    // Counted wider than a frame number, so that frame 32767 ends the loop.
+    for (int32_t k = 1; k <= pf->TotalFrames(); ++k) {
+        const auto i = static_cast<int16_t>(k);
         pf->CurrentFrame(i);
         const int16_t n = pf->TotalFrames();
         if (myProgress)
@@ -191,7 +193,8 @@ void classMasterRoutines::convertFrame(FrameInfoClass& pf, int16_t i, bool skipT
 
     switch (pf.FrameType()) {
         case 0:
-            if (suffix == 20001 || (prefix >= 20001 && prefix <= 20099)) {
+            // The frame's own leave code marks the loop, even when a sound zeroed it.
+            if (pf.SuffixCode() == 20001 || (prefix >= 20001 && prefix <= 20099)) {
                 if (!skipText) {
                     TextFrame mark;
                     mark.pictureFile = pf.PicturefileName();

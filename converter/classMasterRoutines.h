@@ -153,6 +153,8 @@ class classMasterRoutines {
                            float row, bool& merge, bool& anyCommand);
     std::string scrollLine(const TextLine& line, const LinePrep& prep, const std::string& extCode,
                            float& row);
+    std::string customFontScrollLine(const TextLine& line, const LinePrep& prep,
+                                     const std::string& extCode, float& row, bool zephyr);
     void writeTextFile(const std::string& bytes, const std::string& name, int32_t delay,
                        int16_t appear, int16_t suffix);
     void loadFont(const TextLine& line, int32_t& height);

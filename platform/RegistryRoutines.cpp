@@ -189,7 +189,7 @@ bool RegistryRoutines::write(uint32_t root, const std::string& path, const std::
             break;
         }
         default:
-            return true;  // nothing to write
+            return false;  // a type it cannot write: nothing was written
     }
     return s.setValue(root, path, name, v) == kRegOk;
 }

@@ -316,7 +316,7 @@ class Parser {
                 return;
             case Dest::FontTable:
                 if (b == ';') {
-                    endFontEntry();
+                    endFontEntry(true);
                 } else if (fontName_.size() < 256) {
                     fontName_ += static_cast<char>(b);
                     inFontEntry_ = true;
@@ -337,15 +337,14 @@ class Parser {
         lastWasPar_ = false;
     }
 
-    void endFontEntry() {
+    // The first entry's name is taken as it stands, blanks and all; an
+    // empty name counts when its ';' closed it.
+    void endFontEntry(bool closedBySemicolon = false) {
         if (!inFontEntry_) return;
         inFontEntry_ = false;
-        if (!fontSeen_) {
-            std::string name = trim(fontName_);
-            if (!name.empty()) {
-                out_.fontName = name;
-                fontSeen_ = true;
-            }
+        if (!fontSeen_ && (closedBySemicolon || !fontName_.empty())) {
+            out_.fontName = fontName_;
+            fontSeen_ = true;
         }
         fontName_.clear();
     }

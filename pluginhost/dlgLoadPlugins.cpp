@@ -92,12 +92,15 @@ dlgLoadPlugins::dlgLoadPlugins(QWidget* parent) : QDialog(parent) {
         model_.install(chooser);
         showItems();
     });
-    // A click, or a move with the keys, picks the item the buttons act on.
-    connect(lstvPlugins_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    // A click, or a move with the keys, picks the item the buttons act on; a
+    // click on the item already current picks it too.
+    const auto pick = [this](QTreeWidgetItem* item) {
         if (filling_ || !item) return;
         model_.click(lstvPlugins_->indexOfTopLevelItem(item) + 1);
         lblFullDescription_->setText(toQString(model_.description()));
-    });
+    };
+    connect(lstvPlugins_, &QTreeWidget::currentItemChanged, this, pick);
+    connect(lstvPlugins_, &QTreeWidget::itemClicked, this, pick);
 
     model_.open();
     showItems();

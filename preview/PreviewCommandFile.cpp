@@ -305,10 +305,10 @@ void PreviewCommandFile::command(const clsMMCmdInfo& cmd) {
                     step([&] { x_ = number(cmd.CommandParams(2)) * mag; });
                     break;
                 case 119:
-                    winCol_ = number(cmd.CommandParams(1));
-                    winRow_ = number(cmd.CommandParams(2));
-                    winLen_ = number(cmd.CommandParams(3));
-                    winHeight_ = number(cmd.CommandParams(4));
+                    step([&] { winCol_ = number(cmd.CommandParams(1)); });
+                    step([&] { winRow_ = number(cmd.CommandParams(2)); });
+                    step([&] { winLen_ = number(cmd.CommandParams(3)); });
+                    step([&] { winHeight_ = number(cmd.CommandParams(4)); });
                     break;
                 default:
                     break;

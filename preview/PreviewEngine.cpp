@@ -252,8 +252,9 @@ void PreviewEngine::PlayLoop(int16_t iStart, bool RunInLoop) {
             }
         }
         if (mayOpen) {
-            ++i;
-            if (i <= frames_->TotalFrames()) {
+            // Compared before stepping: the last of 32767 frames has no next.
+            if (i < frames_->TotalFrames()) {
+                ++i;
                 frames_->CurrentFrame(i);
             } else if (RunInLoop) {
                 i = 1;

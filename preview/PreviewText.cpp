@@ -4,23 +4,11 @@
 #include <algorithm>
 
 #include "core/commands/EmbeddedValues.h"
-#include "core/commands/clsCommandInterface.h"
 #include "platform/Numbers.h"
 #include "platform/Text.h"
 #include "preview/PreviewEngine.h"
 
 namespace lumi {
-
-namespace {
-
-bool isCounterKey(const std::string& key) {
-    if (key.size() != 4 || key.compare(0, 2, "CR") != 0) return false;
-    if (key[2] < '0' || key[2] > '9' || key[3] < '0' || key[3] > '9') return false;
-    const int n = (key[2] - '0') * 10 + (key[3] - '0');
-    return n >= 1 && n <= 16;
-}
-
-}  // namespace
 
 void PreviewEngine::LoadLineFont(int16_t iFrame, int16_t iLine) {
     frames_->CurrentFrame(iFrame);
@@ -36,54 +24,21 @@ void PreviewEngine::LoadLineFont(int16_t iFrame, int16_t iLine) {
 
 std::string PreviewEngine::embeddedValue(const std::string& key, int16_t hourOffset) const {
     if (!older()) return GetEmbeddedCommandValue(key, hourOffset);
-    // The older build: no counter keys, other sample temperatures, no
-    // capitalised dates.
-    if (key.compare(0, 3, "VBL") == 0 || !isCounterKey(key)) {
-        std::string digits;
-        try {
-            for (unsigned char c :
-                 clsCommandInterface(clsCommandInterface::Mode::ReadOnly).sCommandBytesByKey(key))
-                digits += std::to_string(c);
-        } catch (...) {
-            return {};
-        }
-        if (digits == "3") return "33C";
-        if (digits == "6") return "92F";
-        if (digits == "454" || digits == "455" || digits == "456" || digits == "457") return digits;
-        if (!isCounterKey(key)) return GetEmbeddedCommandValue(key, hourOffset);
-        return digits;
-    }
-    return {};
+    // The older build: counter keys are keys like any other, other sample
+    // temperatures, no capitalised dates.
+    if (key.compare(0, 3, "VBL") == 0) return GetEmbeddedCommandValue(key, hourOffset);
+    const std::string digits = EmbeddedCodeDigits(key);
+    if (digits == "3") return "33C";
+    if (digits == "6") return "92F";
+    if (digits == "454" || digits == "455" || digits == "456" || digits == "457") return digits;
+    return EmbeddedCodeValue(key, hourOffset);
 }
 
-// One pass from left to right: at each place the first key of the table
-// that stands there is replaced, and the search goes on after the value, so
-// inserted text is never searched again. The keys are read from the table
-// at each line, so keys added to it are known at once.
+// The suite's one pass over the line (the key table is read once).
 void PreviewEngine::ReplaceEmbeddedCommands(RichTextBoxData& box, int16_t hourOffset) {
-    std::vector<std::string> keys;
-    LoadCommandKeyList(keys, false);
-    std::string text = box.Text();
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const std::string* hit = nullptr;
-        for (const auto& key : keys) {
-            if (!key.empty() && text.compare(pos, key.size(), key) == 0) {
-                hit = &key;
-                break;
-            }
-        }
-        if (!hit) {
-            ++pos;
-            continue;
-        }
-        const std::string value = embeddedValue(*hit, hourOffset);
-        box.SelStart(static_cast<int>(pos));
-        box.SelLength(static_cast<int>(hit->size()));
-        box.SelText(value);
-        text = box.Text();
-        pos += value.size();
-    }
+    lumi::ReplaceEmbeddedCommands(box, hourOffset, 0, [this](const std::string& key, int16_t h) {
+        return embeddedValue(key, h);
+    });
 }
 
 void PreviewEngine::PrepareMarquees(int16_t iFrame) {

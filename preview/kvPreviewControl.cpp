@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/FrameInfoObject.h"
+#include "platform/Error.h"
 #include "platform/qt/QtText.h"
 
 namespace lumi {
@@ -71,6 +73,29 @@ kvPreviewControl::~kvPreviewControl() { engine_.Reset(); }
 QString kvPreviewControl::fileNameText() const { return toQString(engine_.FileName()); }
 
 void kvPreviewControl::setFileNameText(const QString& name) { engine_.FileName(fromQString(name)); }
+
+QObject* kvPreviewControl::fileNameFace() {
+    FrameInfoClass* held = &engine_.FileNameObject();
+    if (!face_ || FrameInfoObject::playfileOf(face_) != held) {
+        if (face_ && face_->parent() == this) delete face_;
+        face_ = new FrameInfoObject(*held, this);
+    }
+    return face_;
+}
+
+void kvPreviewControl::setFileNameFace(QObject* face) {
+    FrameInfoClass* playfile = FrameInfoObject::playfileOf(face);
+    if (face && !playfile) throw VbError(kErrTypeMismatch);
+    if (face_ && face_->parent() == this) delete face_;
+    face_ = face;
+    engine_.FileNameObject(playfile);
+    // A face that owns its playfile takes it along when it ends: the preview
+    // goes back to a playfile of its own.
+    if (face && static_cast<FrameInfoObject*>(face)->ownsPlayfile())
+        connect(face, &QObject::destroyed, this, [this, playfile] {
+            if (&engine_.FileNameObject() == playfile) engine_.FileNameObject(nullptr);
+        });
+}
 
 void kvPreviewControl::present(const PreviewRepaint&) { view_->repaint(); }
 

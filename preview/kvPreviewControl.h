@@ -10,6 +10,7 @@
 // The two deliverables derive from it: kvPreviewControl4_2 (the current
 // build) and kvPreviewControl4 (the older build).
 
+#include <QPointer>
 #include <QScrollBar>
 #include <QWidget>
 #include <string>
@@ -25,6 +26,8 @@ class kvPreviewControl : public QWidget, private PreviewPresenter {
     Q_OBJECT
     // For hosts that bind late, by member name.
     Q_PROPERTY(QString FileName READ fileNameText WRITE setFileNameText)
+    // A playfile face (FrameInfoObject): the preview plays that very playfile.
+    Q_PROPERTY(QObject* FileNameObject READ fileNameFace WRITE setFileNameFace)
     Q_PROPERTY(short DisplayNum READ DisplayNum WRITE DisplayNum)
     Q_PROPERTY(int PreviewSpeed READ PreviewSpeed WRITE PreviewSpeed)
     Q_PROPERTY(int Magnification READ Magnification WRITE Magnification)
@@ -57,6 +60,10 @@ class kvPreviewControl : public QWidget, private PreviewPresenter {
 
     QString fileNameText() const;
     void setFileNameText(const QString& name);
+    // The playfile face by name: the one given, or a face over the playfile
+    // the preview holds. An object that is no playfile face is refused.
+    QObject* fileNameFace();
+    void setFileNameFace(QObject* face);
 
   signals:
     void DisplaySize(float& tWidth, float& tHeight);
@@ -77,6 +84,7 @@ class kvPreviewControl : public QWidget, private PreviewPresenter {
     PreviewDisplayView* view_;
     QScrollBar* scrHor_;
     QScrollBar* scrVert_;
+    QPointer<QObject> face_;
 };
 
 }  // namespace lumi

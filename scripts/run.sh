@@ -14,6 +14,14 @@ EDITOR_BIN="$BUILD/editor/Lumicue_4"
 if [ -x "$EDITOR_BIN" ]; then
   exec "$EDITOR_BIN" "$@"
 else
-  echo "Built every library of the suite in $BUILD."
-  echo "The editor program (Lumicue_4) is not part of the suite yet, so there is nothing to start."
+  echo "Built the suite in $BUILD. The editor program (Lumicue_4) is not part of it yet;"
+  echo "these programs can be started (each prints its usage with --help):"
+  echo "  $BUILD/player/ZQX --folder /tmp/zqx --port 3001 --serial none"
+  echo "      the PC display player, answering the display protocol on TCP port 3001"
+  echo "  $BUILD/tools/LinkTester/LinkTester"
+  echo "      the link tester: connect to 127.0.0.1 (network) and send texts, pictures, play orders"
+  echo "  $BUILD/platform/com/lumiregsvr [-u] MODULE...   registers plug-in and control modules"
+  echo "  $BUILD/player/zqx-sign --help                   signs player upgrades"
+  echo "  $BUILD/player/zqx-launcher --help               restarts the player, installs upgrades"
+  echo "README.md walks through a first session with the player and the link tester."
 fi

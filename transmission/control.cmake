@@ -14,7 +14,11 @@ target_sources(nyxTransmissionControl4 PRIVATE
   ${_lumi_control_dir}/nyxDispTrans.cpp
   ${_lumi_control_dir}/nyxDispTrans.h)
 set_target_properties(nyxTransmissionControl4 PROPERTIES AUTOMOC ON)
-target_link_libraries(nyxTransmissionControl4 PUBLIC Qt6::Core XferWizard)
+target_link_libraries(nyxTransmissionControl4 PUBLIC lumi_qt_text Qt6::Core XferWizard)
+
+# The control by ProgID for hosts and plug-ins that bind late.
+lumi_add_plugin(nyxDTCon4 SOURCES ${_lumi_control_dir}/nyxDTCon4Module.cpp
+  LIBS nyxTransmissionControl4 lumicom)
 
 lumi_add_test(transmission_control_tests
   SOURCES

@@ -17,6 +17,7 @@ EventLogger::EventLogger(QWidget* parent) : QWidget(parent), log_(kDefaultFile, 
 }
 
 void EventLogger::Enabled(bool v) {
+    enabled_ = v;
     setEnabled(v);
     emit PropertyChanged("Enabled");
 }
@@ -58,14 +59,15 @@ void EventLogger::ReadProperties(const PropertyBag& bag) {
             return convert(def);
         }
     };
-    setEnabled(read("Enabled", true, [](const Variant& v) { return v.toBool(); }));
+    enabled_ = read("Enabled", true, [](const Variant& v) { return v.toBool(); });
+    setEnabled(enabled_);
     log_.FileName(bag.ReadProperty("FileName", kDefaultFile).toString());
     log_.MaxLength(
         read("MaxLength", kDefaultMaxLength, [](const Variant& v) { return v.toDouble(); }));
 }
 
 void EventLogger::WriteProperties(PropertyBag& bag) const {
-    bag.WriteProperty("Enabled", isEnabled(), true);
+    bag.WriteProperty("Enabled", enabled_, true);
     bag.WriteProperty("FileName", log_.FileName(), kDefaultFile);
     bag.WriteProperty("MaxLength", log_.MaxLength(), kDefaultMaxLength);
 }

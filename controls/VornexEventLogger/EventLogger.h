@@ -9,15 +9,25 @@
 
 #include "controls/VornexEventLogger/EventLogFile.h"
 #include "platform/PropertyBag.h"
+#include "platform/qt/QtText.h"
 
 namespace lumi {
 
 class EventLogger : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(bool Enabled READ Enabled WRITE Enabled)
+    Q_PROPERTY(std::string FileName READ FileName WRITE FileName)
+    Q_PROPERTY(double MaxLength READ MaxLength WRITE MaxLength)
+    Q_PROPERTY(long ListCount READ ListCount)
+    Q_PROPERTY(long ListIndex READ ListIndex)
+
   public:
     explicit EventLogger(QWidget* parent = nullptr);
 
-    bool Enabled() const { return isEnabled(); }
+    static constexpr const char* ClassID = "e82e63fa-5431-11d5-b7dc-0000b49145e2";
+
+    // The control's own state, also inside a disabled parent.
+    bool Enabled() const { return enabled_; }
     void Enabled(bool v);
     std::string FileName() const { return log_.FileName(); }
     // Stores the name; the file is not touched.
@@ -25,16 +35,16 @@ class EventLogger : public QWidget {
     double MaxLength() const { return log_.MaxLength(); }
     void MaxLength(double v);
 
-    std::string List(long intIndex) const { return log_.List(intIndex); }
+    Q_INVOKABLE std::string List(long intIndex) const { return log_.List(intIndex); }
     long ListCount() const { return log_.ListCount(); }
     long ListIndex() const { return log_.ListIndex(); }
 
-    void MoveToDate(const QDateTime& newDate);
+    Q_INVOKABLE void MoveToDate(const QDateTime& newDate);
     // Appends the event and raises NewLog; false when the file cannot be
     // written or archived (LastError says why).
-    [[nodiscard]] bool EventLog(const std::string& strEvent);
-    [[nodiscard]] bool ClearLog();
-    [[nodiscard]] bool ReadLog();
+    Q_INVOKABLE [[nodiscard]] bool EventLog(const std::string& strEvent);
+    Q_INVOKABLE [[nodiscard]] bool ClearLog();
+    Q_INVOKABLE [[nodiscard]] bool ReadLog();
     std::string LastError() const { return log_.lastError(); }
 
     void ReadProperties(const PropertyBag& bag);
@@ -51,6 +61,7 @@ class EventLogger : public QWidget {
 
   private:
     EventLogFile log_;
+    bool enabled_ = true;
 };
 
 }  // namespace lumi

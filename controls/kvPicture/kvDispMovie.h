@@ -11,11 +11,21 @@
 #include "controls/kvPicture/DisplaySurfaceWidget.h"
 #include "controls/kvPicture/classMovieCreator.h"
 #include "platform/PropertyBag.h"
+#include "platform/qt/QtText.h"
 
 namespace lumi {
 
 class kvDispMovie : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(int32_t FrameDelay READ FrameDelay WRITE FrameDelay)
+    Q_PROPERTY(int32_t MagFactor READ MagFactor WRITE MagFactor)
+    Q_PROPERTY(bool Stretch READ Stretch WRITE Stretch)
+    Q_PROPERTY(bool AutoSize READ AutoSize WRITE AutoSize)
+    Q_PROPERTY(bool QuickView READ QuickView WRITE QuickView)
+    Q_PROPERTY(int16_t DispWidth READ DispWidth)
+    Q_PROPERTY(int16_t DispHeight READ DispHeight)
+    Q_PROPERTY(int16_t DispType READ DispType)
+
   public:
     explicit kvDispMovie(QWidget* parent = nullptr);
 
@@ -26,10 +36,10 @@ class kvDispMovie : public QWidget {
     classMovieCreator& player() { return player_; }
 
     // Loads unless that very file (same letter case) is loaded already.
-    void LoadMovie(const std::string& sFilename, bool ShowFirstFrame = false);
-    void PlayMovie() { (void)player_.PlayMovie(); }
-    void PauseMovie() { (void)player_.PauseMovie(); }
-    void StopMovie() { (void)player_.StopMovie(); }
+    Q_INVOKABLE void LoadMovie(const std::string& sFilename, bool ShowFirstFrame = false);
+    Q_INVOKABLE void PlayMovie() { (void)player_.PlayMovie(); }
+    Q_INVOKABLE void PauseMovie() { (void)player_.PauseMovie(); }
+    Q_INVOKABLE void StopMovie() { (void)player_.StopMovie(); }
     int32_t FrameDelay() const { return player_.FrameDelay; }
     void FrameDelay(int32_t value) { player_.FrameDelay = value; }
     int32_t MagFactor() const { return player_.m_MagFactor; }
@@ -43,25 +53,27 @@ class kvDispMovie : public QWidget {
     int16_t DispWidth() const { return dispWidth_; }
     int16_t DispHeight() const { return dispHeight_; }
     int16_t DispType() const { return dispType_; }
-    void SetDisplayInformation(int16_t iSignType, int16_t iWidth, int16_t iHeight);
-    int16_t MMTotalFrames() const { return player_.bLoaded ? player_.GetTotalFrames() : 0; }
-    bool MMIsPlaying() const { return player_.IsPlaying(); }
-    bool IsFileLoaded(const std::string& sFilename) const {
+    Q_INVOKABLE void SetDisplayInformation(int16_t iSignType, int16_t iWidth, int16_t iHeight);
+    Q_INVOKABLE int16_t MMTotalFrames() const {
+        return player_.bLoaded ? player_.GetTotalFrames() : 0;
+    }
+    Q_INVOKABLE bool MMIsPlaying() const { return player_.IsPlaying(); }
+    Q_INVOKABLE bool IsFileLoaded(const std::string& sFilename) const {
         return player_.bLoaded && sFilename == player_.sMovieFileName;
     }
-    void CloseMovie() { player_.CloseMovie(); }
-    void ShowAppearEffectOnScreen(int32_t lEffect) {
+    Q_INVOKABLE void CloseMovie() { player_.CloseMovie(); }
+    Q_INVOKABLE void ShowAppearEffectOnScreen(int32_t lEffect) {
         player_.ShowAppearEffectOnCurrentFrame(lEffect, effectDelay_, grainWidth_);
     }
-    void ShowDisappearEffectOnScreen(int32_t lEffect) {
+    Q_INVOKABLE void ShowDisappearEffectOnScreen(int32_t lEffect) {
         player_.ShowDisAppearEffectOnCurrentFrame(lEffect, effectDelay_, grainWidth_);
     }
-    void ShowFrameWithAppearEffect(int16_t iFrame, int32_t lEffect) {
+    Q_INVOKABLE void ShowFrameWithAppearEffect(int16_t iFrame, int32_t lEffect) {
         player_.ShowAppearOnFrame(iFrame, lEffect, effectDelay_, grainWidth_);
     }
     PictureSurface& ExposedMovieScreen() { return movieScreen_; }
-    void EffectDelay(int32_t value) { effectDelay_ = value; }
-    void GrainWidth(int32_t value) { grainWidth_ = value; }
+    Q_INVOKABLE void EffectDelay(int32_t value) { effectDelay_ = value; }
+    Q_INVOKABLE void GrainWidth(int32_t value) { grainWidth_ = value; }
 
     void InitProperties();
     void ReadProperties(const PropertyBag& bag);

@@ -9,11 +9,21 @@
 #include "controls/kvPicture/DispPicEngine.h"
 #include "controls/kvPicture/DisplaySurfaceWidget.h"
 #include "platform/PropertyBag.h"
+#include "platform/qt/QtText.h"
 
 namespace lumi {
 
 class kvDispPic : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(bool AutoSize READ AutoSize WRITE AutoSize)
+    Q_PROPERTY(bool ShowLoading READ ShowLoading WRITE ShowLoading)
+    Q_PROPERTY(int16_t DispWidth READ DispWidth WRITE DispWidth)
+    Q_PROPERTY(int16_t DispHeight READ DispHeight WRITE DispHeight)
+    Q_PROPERTY(int32_t Magnification READ Magnification WRITE Magnification)
+    Q_PROPERTY(QImage Picture READ Picture)
+    Q_PROPERTY(bool QuickView READ QuickView WRITE QuickView)
+    Q_PROPERTY(bool Stretch READ Stretch WRITE Stretch)
+
   public:
     explicit kvDispPic(QWidget* parent = nullptr);
 
@@ -23,11 +33,13 @@ class kvDispPic : public QWidget {
 
     DispPicEngine& engine() { return engine_; }
 
-    bool LoadPicture(const std::string& sFilename) { return engine_.LoadPicture(sFilename); }
-    bool ShowPicture(const std::string& sKeyName, bool Repaint = true) {
+    Q_INVOKABLE bool LoadPicture(const std::string& sFilename) {
+        return engine_.LoadPicture(sFilename);
+    }
+    Q_INVOKABLE bool ShowPicture(const std::string& sKeyName, bool Repaint = true) {
         return engine_.ShowPicture(sKeyName, Repaint);
     }
-    void AboutBox() {}
+    Q_INVOKABLE void AboutBox() {}
     bool AutoSize() const { return engine_.AutoSize; }
     void AutoSize(bool value);
     bool ShowLoading() const { return engine_.ShowLoading; }
@@ -36,13 +48,13 @@ class kvDispPic : public QWidget {
     void DispWidth(int16_t value);
     int16_t DispHeight() const { return engine_.DispHeight; }
     void DispHeight(int16_t value);
-    void ClearScreen() { engine_.ClearScreen(); }
-    void CancelLoad() { engine_.CancelLoad(); }
-    bool IsPictureLoaded(const std::string& sKeyName) const {
+    Q_INVOKABLE void ClearScreen() { engine_.ClearScreen(); }
+    Q_INVOKABLE void CancelLoad() { engine_.CancelLoad(); }
+    Q_INVOKABLE bool IsPictureLoaded(const std::string& sKeyName) const {
         return engine_.IsPictureLoaded(sKeyName);
     }
-    void ClearLoaded() { engine_.ClearLoaded(); }
-    void SignType(int16_t value) { engine_.SignType(value); }
+    Q_INVOKABLE void ClearLoaded() { engine_.ClearLoaded(); }
+    Q_INVOKABLE void SignType(int16_t value) { engine_.SignType(value); }
     int32_t Magnification() const { return engine_.Magnification; }
     void Magnification(int32_t value);
     QImage Picture() { return engine_.Picture(); }

@@ -20,6 +20,11 @@ nyxIPBox::nyxIPBox(QWidget* parent) : QWidget(parent) {
         f->setAlignment(Qt::AlignCenter);
         f->setSelectOnFocus(true);
         f->onKey = [this, i](QKeyEvent* e) { return onFieldKey(i, e); };
+        // A click on a field selects its number, so that typing replaces it.
+        f->onPress = [this, f](int, int) {
+            autoMovedTo_ = -1;
+            f->selectAll();
+        };
         connect(f, &QLineEdit::textChanged, this, [this, i] { onFieldChanged(i); });
         txtIpBox_[i] = f;
     }
@@ -101,6 +106,7 @@ void nyxIPBox::Font(const QFont& f) {
 }
 
 void nyxIPBox::Enabled(bool v) {
+    enabled_ = v;
     setEnabled(v);
     emit PropertyChanged("Enabled");
 }
@@ -156,8 +162,10 @@ void nyxIPBox::onFieldChanged(int i) {
         if (toQString(*repl) != f->text()) f->assign(toQString(*repl));
         f->selectAll();
     }
-    if (!f->assigning() && f->caret() == 3 && i < 3 && txtIpBox_[i + 1]->isVisible())
+    if (!f->assigning() && f->caret() == 3 && i < 3 && txtIpBox_[i + 1]->isVisible()) {
         focusField(i + 1);
+        autoMovedTo_ = i + 1;
+    }
 }
 
 bool nyxIPBox::onFieldKey(int i, QKeyEvent* e) {
@@ -175,7 +183,18 @@ bool nyxIPBox::onFieldKey(int i, QKeyEvent* e) {
     const QString t = e->text();
     if (t.isEmpty()) return false;  // keys without a character (Delete, Home...)
     const QChar c = t.at(0);
-    if (c == '.' || (c == '0' && leadingNumber(fromQString(f->text())) == 0)) focusField(i + 1);
+    // A "." right after an automatic move to this field only ends the number
+    // typed before it.
+    const bool justMovedHere = autoMovedTo_ == i;
+    autoMovedTo_ = -1;
+    if (c == '.') {
+        if (!justMovedHere) focusField(i + 1);
+        return true;
+    }
+    if (c == '0' && leadingNumber(fromQString(f->text())) == 0 && i < 3) {
+        focusField(i + 1);
+        autoMovedTo_ = i + 1;
+    }
     // Three digits at most are typed; a longer text set by code is clamped by the change rule.
     if (c.isDigit() && c.unicode() < 128) return !f->hasSelectedText() && f->text().size() >= 3;
     if (e->key() == Qt::Key_Backspace) return false;
@@ -187,7 +206,8 @@ void nyxIPBox::ReadProperties(const PropertyBag& bag) {
     backColor_ = readColor(bag, "BackColor", 0xFFFFFF);
     font_ = readFont(bag, "Font", ambientFont(this));
     foreColor_ = readColor(bag, "ForeColor", 0);
-    setEnabled(readBool(bag, "Enabled", true));
+    enabled_ = readBool(bag, "Enabled", true);
+    setEnabled(enabled_);
     borderStyle_ = readBool(bag, "BorderStyle", true);
     remembered_ = readString(bag, "IPAddress", "127.0.0.1");
     showFQDN_ = readBool(bag, "ShowFQDN", false);
@@ -200,7 +220,7 @@ void nyxIPBox::WriteProperties(PropertyBag& bag) const {
     writeColor(bag, "BackColor", backColor_, 0xFFFFFF);
     writeFont(bag, "Font", font_, ambientFont(this));
     writeColor(bag, "ForeColor", foreColor_, 0);
-    bag.WriteProperty("Enabled", isEnabled(), true);
+    bag.WriteProperty("Enabled", enabled_, true);
     bag.WriteProperty("BorderStyle", borderStyle_, true);
     bag.WriteProperty("IPAddress", remembered_, "127.0.0.1");
     bag.WriteProperty("ShowFQDN", showFQDN_, false);

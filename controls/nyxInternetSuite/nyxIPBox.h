@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/PropertyBag.h"
+#include "platform/qt/QtText.h"
 
 class QFrame;
 
@@ -20,15 +21,26 @@ class EntryField;
 
 class nyxIPBox : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(int16_t Appearance READ Appearance WRITE Appearance)
+    Q_PROPERTY(uint32_t BackColor READ BackColor WRITE BackColor)
+    Q_PROPERTY(QFont Font READ Font WRITE Font)
+    Q_PROPERTY(uint32_t ForeColor READ ForeColor WRITE ForeColor)
+    Q_PROPERTY(bool Enabled READ Enabled WRITE Enabled)
+    Q_PROPERTY(std::string IPText READ IPText WRITE IPText)
+    Q_PROPERTY(bool BorderStyle READ BorderStyle WRITE BorderStyle)
+    Q_PROPERTY(bool ShowFQDN READ ShowFQDN WRITE ShowFQDN)
+
   public:
     explicit nyxIPBox(QWidget* parent = nullptr);
 
+    static constexpr const char* ClassID = "78a4eb13-a2d5-4bdf-ac81-39c9fbe73a39";
+
     // The address as shown: the host name, or the four fields joined by "."
     // as they stand. It becomes the remembered address.
-    std::string GetIPAddress();
+    Q_INVOKABLE std::string GetIPAddress();
     // A text of four numeric parts fills the fields (clamped to 0..255) and
     // selects address mode; any other text goes to the host-name field.
-    void SetIPAddress(const std::string& theIP);
+    Q_INVOKABLE void SetIPAddress(const std::string& theIP);
 
     int16_t Appearance() const { return appearance_; }
     void Appearance(int16_t v);
@@ -38,7 +50,8 @@ class nyxIPBox : public QWidget {
     void ForeColor(uint32_t v);
     QFont Font() const { return font_; }
     void Font(const QFont& f);
-    bool Enabled() const { return isEnabled(); }
+    // The control's own state, also inside a disabled parent.
+    bool Enabled() const { return enabled_; }
     void Enabled(bool v);
     std::string IPText() { return GetIPAddress(); }
     void IPText(const std::string& v) { SetIPAddress(v); }
@@ -82,6 +95,8 @@ class nyxIPBox : public QWidget {
     QFont font_;
     bool borderStyle_ = true;
     std::string remembered_;
+    bool enabled_ = true;
+    int autoMovedTo_ = -1;  // the field the caret last moved to by itself
 };
 
 }  // namespace lumi

@@ -60,6 +60,7 @@ void nyxPhoneNumber::ForeColor(uint32_t v) {
 }
 
 void nyxPhoneNumber::Enabled(bool v) {
+    enabled_ = v;
     setEnabled(v);
     emit PropertyChanged("Enabled");
 }
@@ -193,7 +194,8 @@ void nyxPhoneNumber::showRemembered() {
 void nyxPhoneNumber::ReadProperties(const PropertyBag& bag) {
     backColor_ = readColor(bag, "BackColor", 0xFFFFFF);
     foreColor_ = readColor(bag, "ForeColor", 0);
-    setEnabled(readBool(bag, "Enabled", true));
+    enabled_ = readBool(bag, "Enabled", true);
+    setEnabled(enabled_);
     font_ = readFont(bag, "Font", ambientFont(this));
     numbers_[kPrefix] = readInt16(bag, "Prefix", kDefaults[kPrefix]);
     numbers_[kArea] = readInt16(bag, "AreaCode", kDefaults[kArea]);
@@ -206,7 +208,7 @@ void nyxPhoneNumber::ReadProperties(const PropertyBag& bag) {
 void nyxPhoneNumber::WriteProperties(PropertyBag& bag) const {
     writeColor(bag, "BackColor", backColor_, 0xFFFFFF);
     writeColor(bag, "ForeColor", foreColor_, 0);
-    bag.WriteProperty("Enabled", isEnabled(), true);
+    bag.WriteProperty("Enabled", enabled_, true);
     writeFont(bag, "Font", font_, ambientFont(this));
     for (Field f : {kPrefix, kArea, kSuffix})
         bag.WriteProperty(kKeys[f], Variant(static_cast<int>(numbers_[f])),

@@ -53,6 +53,7 @@ void nyxSimplePhone::ForeColor(uint32_t v) {
 }
 
 void nyxSimplePhone::Enabled(bool v) {
+    enabled_ = v;
     setEnabled(v);
     emit PropertyChanged("Enabled");
 }
@@ -98,7 +99,8 @@ void nyxSimplePhone::paintEvent(QPaintEvent* e) {
 void nyxSimplePhone::ReadProperties(const PropertyBag& bag) {
     backColor_ = readColor(bag, "BackColor", 0xFFFFFF);
     foreColor_ = readColor(bag, "ForeColor", 0);
-    setEnabled(readBool(bag, "Enabled", true));
+    enabled_ = readBool(bag, "Enabled", true);
+    setEnabled(enabled_);
     font_ = readFont(bag, "Font", ambientFont(this));
     border_ = readBool(bag, "Border", true);
     txtSimpleNum_->assign(toQString(readString(bag, "PhoneNumber", "555-1212")));
@@ -108,7 +110,7 @@ void nyxSimplePhone::ReadProperties(const PropertyBag& bag) {
 void nyxSimplePhone::WriteProperties(PropertyBag& bag) const {
     writeColor(bag, "BackColor", backColor_, 0xFFFFFF);
     writeColor(bag, "ForeColor", foreColor_, 0);
-    bag.WriteProperty("Enabled", isEnabled(), true);
+    bag.WriteProperty("Enabled", enabled_, true);
     writeFont(bag, "Font", font_, ambientFont(this));
     bag.WriteProperty("Border", border_, true);
     bag.WriteProperty("PhoneNumber", GetPhoneNumber(), "555-1212");

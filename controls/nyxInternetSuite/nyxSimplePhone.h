@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/PropertyBag.h"
+#include "platform/qt/QtText.h"
 
 class QLabel;
 
@@ -18,20 +19,30 @@ class EntryField;
 
 class nyxSimplePhone : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(std::string PhoneNumber READ PhoneNumber WRITE PhoneNumber)
+    Q_PROPERTY(uint32_t BackColor READ BackColor WRITE BackColor)
+    Q_PROPERTY(uint32_t ForeColor READ ForeColor WRITE ForeColor)
+    Q_PROPERTY(bool Enabled READ Enabled WRITE Enabled)
+    Q_PROPERTY(QFont Font READ Font WRITE Font)
+    Q_PROPERTY(bool BorderStyle READ BorderStyle WRITE BorderStyle)
+
   public:
     explicit nyxSimplePhone(QWidget* parent = nullptr);
 
+    static constexpr const char* ClassID = "e6822a94-0cc5-40c6-92a3-3578eca8aee5";
+
     std::string PhoneNumber() const { return GetPhoneNumber(); }
     void PhoneNumber(const std::string& v) { SetPhoneNumber(v); }
-    std::string GetPhoneNumber() const;
+    Q_INVOKABLE std::string GetPhoneNumber() const;
     // Puts the text into the field unfiltered.
-    void SetPhoneNumber(const std::string& sPhoneNum);
+    Q_INVOKABLE void SetPhoneNumber(const std::string& sPhoneNum);
 
     uint32_t BackColor() const { return backColor_; }
     void BackColor(uint32_t v);
     uint32_t ForeColor() const { return foreColor_; }
     void ForeColor(uint32_t v);
-    bool Enabled() const { return isEnabled(); }
+    // The control's own state, also inside a disabled parent.
+    bool Enabled() const { return enabled_; }
     void Enabled(bool v);
     QFont Font() const { return font_; }
     void Font(const QFont& f);
@@ -60,6 +71,7 @@ class nyxSimplePhone : public QWidget {
     uint32_t foreColor_ = 0;
     QFont font_;
     bool border_ = true;
+    bool enabled_ = true;
 };
 
 }  // namespace lumi

@@ -82,6 +82,7 @@ nyxTAPIPNumber::nyxTAPIPNumber(QWidget* parent) : QWidget(parent) {
 }
 
 void nyxTAPIPNumber::Enabled(bool v) {
+    enabled_ = v;
     setEnabled(v);
     emit PropertyChanged("Enabled");
 }
@@ -210,7 +211,8 @@ void nyxTAPIPNumber::layoutPieces() {
 }
 
 void nyxTAPIPNumber::ReadProperties(const PropertyBag& bag) {
-    setEnabled(readBool(bag, "Enabled", true));
+    enabled_ = readBool(bag, "Enabled", true);
+    setEnabled(enabled_);
     appearance_ = readInt16(bag, "Appearance", 1);
     controlBackColor_ = readColor(bag, "ControlBackColor", 0x8000000F);
     labelColor_ = readColor(bag, "LabelColor", 0xFF0000);
@@ -228,7 +230,7 @@ void nyxTAPIPNumber::ReadProperties(const PropertyBag& bag) {
 }
 
 void nyxTAPIPNumber::WriteProperties(PropertyBag& bag) const {
-    bag.WriteProperty("Enabled", isEnabled(), true);
+    bag.WriteProperty("Enabled", enabled_, true);
     bag.WriteProperty("Appearance", Variant(static_cast<int>(appearance_)), 1);
     writeColor(bag, "LabelColor", labelColor_, 0xFF0000);
     writeColor(bag, "TextColor", textColor_, 0x80000008);

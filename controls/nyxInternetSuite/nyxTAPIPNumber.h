@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/PropertyBag.h"
+#include "platform/qt/QtText.h"
 
 class QComboBox;
 class QFrame;
@@ -23,15 +24,31 @@ class EntryField;
 
 class nyxTAPIPNumber : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(bool Enabled READ Enabled WRITE Enabled)
+    Q_PROPERTY(int16_t Appearance READ Appearance WRITE Appearance)
+    Q_PROPERTY(uint32_t LabelColor READ LabelColor WRITE LabelColor)
+    Q_PROPERTY(uint32_t TextColor READ TextColor WRITE TextColor)
+    Q_PROPERTY(uint32_t TextBackColor READ TextBackColor WRITE TextBackColor)
+    Q_PROPERTY(uint32_t ControlBackColor READ ControlBackColor WRITE ControlBackColor)
+    Q_PROPERTY(QFont LabelFont READ LabelFont WRITE LabelFont)
+    Q_PROPERTY(QFont TextFont READ TextFont WRITE TextFont)
+    Q_PROPERTY(uint32_t LAbelBackColor READ LAbelBackColor WRITE LAbelBackColor)
+    Q_PROPERTY(int16_t BorderStyle READ BorderStyle WRITE BorderStyle)
+    Q_PROPERTY(int16_t LabelSpacing READ LabelSpacing WRITE LabelSpacing)
+    Q_PROPERTY(std::string Location READ Location WRITE Location)
+
   public:
     explicit nyxTAPIPNumber(QWidget* parent = nullptr);
+
+    static constexpr const char* ClassID = "1c8572da-9ca4-4e73-8c69-03fae5a00a70";
 
     // Where the dialling locations come from; read once by every new
     // control. Without a source the list stays empty.
     using LocationSource = std::function<std::vector<std::string>()>;
     static void setLocationSource(LocationSource source);
 
-    bool Enabled() const { return isEnabled(); }
+    // The control's own state, also inside a disabled parent.
+    bool Enabled() const { return enabled_; }
     void Enabled(bool v);
     int16_t Appearance() const { return appearance_; }  // 0 flat, 1 three-dimensional
     void Appearance(int16_t v);
@@ -60,8 +77,8 @@ class nyxTAPIPNumber : public QWidget {
     std::string Location() const;
     void Location(const std::string& v);
 
-    std::string GetTapiPhoneNumber() const;
-    void SetTAPIPhoneNumber(const std::string& sPhoneNumber);
+    Q_INVOKABLE std::string GetTapiPhoneNumber() const;
+    Q_INVOKABLE void SetTAPIPhoneNumber(const std::string& sPhoneNumber);
 
     void ReadProperties(const PropertyBag& bag);
     void WriteProperties(PropertyBag& bag) const;
@@ -104,6 +121,7 @@ class nyxTAPIPNumber : public QWidget {
     uint32_t controlBackColor_ = 0x8000000F;
     uint32_t labelBackColor_ = 0x8000000F;
     QFont labelFont_, textFont_;
+    bool enabled_ = true;
 };
 
 }  // namespace lumi

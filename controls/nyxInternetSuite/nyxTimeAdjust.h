@@ -11,6 +11,7 @@
 
 #include "controls/nyxInternetSuite/TimeFields.h"
 #include "platform/PropertyBag.h"
+#include "platform/qt/QtText.h"
 
 class QFrame;
 
@@ -21,15 +22,26 @@ class UpDown;
 
 class nyxTimeAdjust : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(std::string Time READ Time)
+    Q_PROPERTY(int16_t Appearance READ Appearance WRITE Appearance)
+    Q_PROPERTY(uint32_t BackColor READ BackColor WRITE BackColor)
+    Q_PROPERTY(uint32_t ForeColor READ ForeColor WRITE ForeColor)
+    Q_PROPERTY(QFont Font READ Font WRITE Font)
+    Q_PROPERTY(bool MilitaryTime READ MilitaryTime WRITE MilitaryTime)
+    Q_PROPERTY(bool ShowSecond READ ShowSecond WRITE ShowSecond)
+
   public:
     explicit nyxTimeAdjust(QWidget* parent = nullptr);
+
+    static constexpr const char* ClassID = "7b1c76cc-5d06-4b35-ae99-1b06fdfec5b4";
 
     // "hh:mm[:ss][ AM|PM]" from the fields as they stand.
     std::string Time() const;
     // Fills the fields from a time text and lays the control out again; an
     // empty text changes nothing. False (type mismatch) when the text is no
     // time; the fields then stay.
-    [[nodiscard]] bool Time(const std::string& v);
+    // By name the time is written through this.
+    Q_INVOKABLE [[nodiscard]] bool Time(const std::string& v);
 
     int16_t Appearance() const { return appearance_; }  // 0 flat, 1 three-dimensional
     void Appearance(int16_t v);

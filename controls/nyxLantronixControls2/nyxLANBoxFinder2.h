@@ -14,6 +14,7 @@
 #include "controls/nyxLantronixControls2/classLanRoutines.h"
 #include "controls/nyxLantronixControls2/clsLANFindResults.h"
 #include "platform/PropertyBag.h"
+#include "platform/qt/QtText.h"
 
 class QLabel;
 class QTcpSocket;
@@ -22,27 +23,36 @@ namespace lumi {
 
 class nyxLANBoxFinder2 : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(std::string MyBaseAddress READ MyBaseAddress)
+    Q_PROPERTY(float ConnectTimeout READ ConnectTimeout WRITE ConnectTimeout)
+    Q_PROPERTY(bool UseMyInterface READ UseMyInterface WRITE UseMyInterface)
+    Q_PROPERTY(bool Searching READ Searching)
+
   public:
     explicit nyxLANBoxFinder2(QWidget* parent = nullptr);
 
-    void ResetInformation() { results_.clear(); }
+    static constexpr const char* ClassID = "926196c5-863b-4cd6-8f00-f4cd9028848a";
+
+    Q_INVOKABLE void ResetInformation() { results_.clear(); }
     const clsLANFindResults& LANResults() const { return results_; }
 
     // Sweeps BaseIP.iStartnum .. BaseIP.iStopNum. An empty base is this
     // computer's (MyBaseAddress); the base is completed to three parts and
     // handed back. Returns when the sweep has ended.
-    void FindLANBoxes(std::string& BaseIP, int16_t iStartnum = 0, int16_t iStopNum = 255);
+    Q_INVOKABLE void FindLANBoxes(std::string& BaseIP, int16_t iStartnum = 0,
+                                  int16_t iStopNum = 255);
     void FindLANBoxes() {
         std::string base;
         FindLANBoxes(base);
     }
     // The same, returning at once; false when a search is running.
-    bool BeginFindLANBoxes(std::string& BaseIP, int16_t iStartnum = 0, int16_t iStopNum = 255);
+    Q_INVOKABLE bool BeginFindLANBoxes(std::string& BaseIP, int16_t iStartnum = 0,
+                                       int16_t iStopNum = 255);
     bool Searching() const { return prober_.running(); }
 
     // The shared address list; nothing is ever added to it.
     std::vector<std::string> IPList() const { return {}; }
-    void CancelSearch(bool v) { lanshared::setCancel(v); }
+    Q_INVOKABLE void CancelSearch(bool v) { lanshared::setCancel(v); }
     // This computer's IPv4 address up to its last ".".
     std::string MyBaseAddress() const;
     float ConnectTimeout() const { return static_cast<float>(lanshared::connectTimeout()); }

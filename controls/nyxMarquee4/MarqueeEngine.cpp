@@ -93,9 +93,28 @@ void MarqueeEngine::clearStrip() {
     strip_.fill(QImageCanvas::toQRgb(screenColor(BackColor)));
     if (border() > 0) {
         QPainter p(&strip_);
+        const int r = strip_.width() - 1, b = strip_.height() - 1;
         p.setPen(QColor(128, 128, 128));
-        p.drawRect(0, 0, strip_.width() - 1, strip_.height() - 1);
+        if (Appearance == MarqueeEnums::ThreeD) {
+            // Sunken: shadow above and left, light below and right.
+            p.drawLine(0, 0, r, 0);
+            p.drawLine(0, 0, 0, b);
+            p.setPen(QColor(255, 255, 255));
+            p.drawLine(0, b, r, b);
+            p.drawLine(r, 0, r, b);
+        } else {
+            p.drawRect(0, 0, r, b);
+        }
     }
+}
+
+void MarqueeEngine::restyle() {
+    const int fontHeight = fonts_.FontHeight();
+    if (AutoHeight && fontHeight > 0) controlHeight_ = fontHeight + 2 * border();
+    if (!stopped_) stripWidth_ = textWidth() + 2 + 2 * border();
+    fonts_.DisplayWidth(std::max(stripWidth_ - 2 * border(), 0));
+    clearStrip();
+    if (textShown_) drawText();
 }
 
 void MarqueeEngine::drawText() {
@@ -129,6 +148,7 @@ bool MarqueeEngine::Play() {
     stripWidth_ = textWidth() + 2 + 2 * border();
     clearStrip();
     drawText();
+    textShown_ = true;
     stopped_ = false;
     paused_ = false;
     return false;
@@ -142,6 +162,7 @@ bool MarqueeEngine::Pause() {
 bool MarqueeEngine::Reset() {
     stopped_ = true;
     paused_ = false;
+    textShown_ = false;
     clearStrip();
     return false;
 }
@@ -149,6 +170,7 @@ bool MarqueeEngine::Reset() {
 bool MarqueeEngine::ShowTextWithoutScroll() {
     clearStrip();
     drawText();
+    textShown_ = true;
     return false;
 }
 

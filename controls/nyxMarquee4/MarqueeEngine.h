@@ -91,6 +91,9 @@ class MarqueeEngine {
     int border() const { return BorderStyle == 1 ? 1 : 0; }
     // The control as it looks now: the strip at its position.
     QImage frame() const;
+    // Draws the strip again after a change of its border or appearance,
+    // keeping what it shows.
+    void restyle();
 
     bool stopped() const { return stopped_; }
     bool paused() const { return paused_; }
@@ -98,6 +101,7 @@ class MarqueeEngine {
     Color BackColor = 0x80000005;
     Color ForeColor = 0x80000008;
     int16_t BorderStyle = 1;
+    int32_t Appearance = MarqueeEnums::Flat;  // a three-dimensional border is sunken
     bool ScrollFromLeft = true;
     bool DoLoop = false;
     bool AutoHeight = true;
@@ -106,6 +110,7 @@ class MarqueeEngine {
     int32_t TextMovementInterval = 2;
 
   private:
+    bool textShown_ = false;
     void clearStrip();
     void resizeStrip();
     void drawText();

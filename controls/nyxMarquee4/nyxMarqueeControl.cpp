@@ -143,6 +143,8 @@ void nyxMarqueeControl::Font(const QFont& value) {
 
 void nyxMarqueeControl::BorderStyle(int16_t value) {
     engine_.BorderStyle = value;
+    engine_.restyle();
+    place();
     notify("BorderStyle");
 }
 
@@ -190,6 +192,9 @@ bool nyxMarqueeControl::Reset() {
 
 void nyxMarqueeControl::Appearance(int32_t value) {
     appearance_ = value;
+    engine_.Appearance = value;
+    engine_.restyle();
+    place();
     notify("Appearance");
 }
 
@@ -270,6 +275,7 @@ void nyxMarqueeControl::InitProperties() {
 
 void nyxMarqueeControl::ReadProperties(const PropertyBag& bag) {
     appearance_ = bag.ReadProperty("Appearance", 0).toInt32();
+    engine_.Appearance = appearance_;
     QFont f;
     if (f.fromString(toQString(
             bag.ReadProperty("Font", fromQString(QApplication::font().toString())).toString())))

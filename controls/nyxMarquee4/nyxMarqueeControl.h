@@ -13,6 +13,7 @@
 
 #include "controls/nyxMarquee4/MarqueeEngine.h"
 #include "platform/PropertyBag.h"
+#include "platform/qt/QtText.h"
 
 namespace lumi {
 
@@ -20,6 +21,25 @@ class MarqueeStrip;
 
 class nyxMarqueeControl : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(uint32_t BackColor READ BackColor WRITE BackColor)
+    Q_PROPERTY(uint32_t ForeColor READ ForeColor WRITE ForeColor)
+    Q_PROPERTY(bool Enabled READ Enabled WRITE Enabled)
+    Q_PROPERTY(QFont Font READ Font WRITE Font)
+    Q_PROPERTY(int16_t BorderStyle READ BorderStyle WRITE BorderStyle)
+    Q_PROPERTY(std::string ToolTipText READ ToolTipText WRITE ToolTipText)
+    Q_PROPERTY(std::string TextToScroll READ TextToScroll WRITE TextToScroll)
+    Q_PROPERTY(bool ScrollFromLeft READ ScrollFromLeft WRITE ScrollFromLeft)
+    Q_PROPERTY(bool DoLoop READ DoLoop WRITE DoLoop)
+    Q_PROPERTY(int32_t Appearance READ Appearance WRITE Appearance)
+    Q_PROPERTY(bool AutoHeight READ AutoHeight WRITE AutoHeight)
+    Q_PROPERTY(int32_t Speed READ Speed WRITE Speed)
+    Q_PROPERTY(int32_t TextMovementInterval READ TextMovementInterval WRITE TextMovementInterval)
+    Q_PROPERTY(bool AutoWidth READ AutoWidth WRITE AutoWidth)
+    Q_PROPERTY(std::string ColoredText READ ColoredText WRITE ColoredText)
+    Q_PROPERTY(std::string CustomFont READ CustomFont WRITE CustomFont)
+    Q_PROPERTY(int16_t FontNum READ FontNum WRITE FontNum)
+    Q_PROPERTY(int16_t Magnification READ Magnification WRITE Magnification)
+
   public:
     explicit nyxMarqueeControl(QWidget* parent = nullptr);
 
@@ -40,7 +60,7 @@ class nyxMarqueeControl : public QWidget {
     void Font(const QFont& value);
     int16_t BorderStyle() const { return engine_.BorderStyle; }
     void BorderStyle(int16_t value);
-    void Refresh();
+    Q_INVOKABLE void Refresh();
     std::string ToolTipText() const { return tip_; }
     void ToolTipText(const std::string& value);
     std::string TextToScroll() const { return engine_.TextToScroll(); }
@@ -49,9 +69,9 @@ class nyxMarqueeControl : public QWidget {
     void ScrollFromLeft(bool value);
     bool DoLoop() const { return engine_.DoLoop; }
     void DoLoop(bool value);
-    bool Play();
-    bool Pause() { return engine_.Pause(); }
-    bool Reset();
+    Q_INVOKABLE bool Play();
+    Q_INVOKABLE bool Pause() { return engine_.Pause(); }
+    Q_INVOKABLE bool Reset();
     int32_t Appearance() const { return appearance_; }
     void Appearance(int32_t value);
     bool AutoHeight() const { return engine_.AutoHeight; }
@@ -62,7 +82,7 @@ class nyxMarqueeControl : public QWidget {
     void TextMovementInterval(int32_t value);
     bool AutoWidth() const { return engine_.AutoWidth; }
     void AutoWidth(bool value);
-    bool ShowTextWithoutScroll();
+    Q_INVOKABLE bool ShowTextWithoutScroll();
     std::string ColoredText() const { return engine_.ColoredText(); }
     void ColoredText(const std::string& value);
     std::string CustomFont() const { return engine_.CustomFont(); }
@@ -71,7 +91,7 @@ class nyxMarqueeControl : public QWidget {
     void FontNum(int16_t value);
     int16_t Magnification() const { return engine_.Magnification(); }
     void Magnification(int16_t value);
-    void UseNewFont(bool value) { engine_.fonts().UseNewFont(value); }
+    Q_INVOKABLE void UseNewFont(bool value) { engine_.fonts().UseNewFont(value); }
 
     // The container's user mode: false while a window is designed.
     void setUserMode(bool value) { userMode_ = value; }

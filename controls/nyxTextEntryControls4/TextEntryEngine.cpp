@@ -247,6 +247,15 @@ void TextEntryEngine::drawSegment(int first, int count) {
 }
 
 void TextEntryEngine::ShowSelection() {
+    // A failure here is the highlight's own: the drawing around it stands.
+    try {
+        highlightSelection();
+    } catch (const std::exception&) {
+        MsgBox("Error In Show Selected Text!", vbOKOnly);
+    }
+}
+
+void TextEntryEngine::highlightSelection() {
     const float h = static_cast<float>(fMaster_.FontHeight());
     int d;
     int n;

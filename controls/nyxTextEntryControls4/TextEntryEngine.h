@@ -116,6 +116,7 @@ class TextEntryEngine {
     void clearSurface();
     void drawSegment(int first, int count);
     void ShowSelection();
+    void highlightSelection();
     void AdjustWindow();
     std::string visiblePrefix(const std::string& t) const;
     int caretPosition() const;

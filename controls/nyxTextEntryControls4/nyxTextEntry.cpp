@@ -229,7 +229,9 @@ void nyxTextEntry::WriteProperties(PropertyBag& bag) const {
     bag.WriteProperty("Text", savedText_, "");
     bag.WriteProperty("TextRTF", m.document(), "");
     bag.WriteProperty("MaxLength", m.maxLength, 0);
-    bag.WriteProperty("DisplayWidth", engine_.DisplayWidth(), static_cast<int>(width()));
+    // Always written: the read's default is the width of the control that
+    // loads, which need not be this one's.
+    bag.WriteProperty("DisplayWidth", engine_.DisplayWidth(), Variant());
     bag.WriteProperty("SelColor", savedSelColor_, 0);
     bag.WriteProperty("Alignment", m.alignment, 0);
     bag.WriteProperty("Magnification", engine_.Magnification(), 1);

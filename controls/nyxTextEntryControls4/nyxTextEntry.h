@@ -17,6 +17,7 @@
 
 #include "controls/nyxTextEntryControls4/TextEntryEngine.h"
 #include "platform/PropertyBag.h"
+#include "platform/qt/QtText.h"
 
 namespace lumi {
 
@@ -24,14 +25,43 @@ namespace lumi {
 using OleColor = Color;
 
 // The enumerations the text entry library publishes: the font numbers and
-// the magnifications.
-struct clsFontSizes {
+// the magnifications. Creatable by ProgID; it has no members.
+class clsFontSizes : public QObject {
+    Q_OBJECT
+  public:
     using FontSizes = lumi::FontSizes;
     enum MagFactor : int32_t { Normal_1x = 1, Medium_2x = 2, Large_3x = 3, XLarge_4x = 4 };
+    Q_ENUM(MagFactor)
+
+    static constexpr const char* ClassID = "d7171e98-597e-462d-abeb-5d7ab659ac5c";
 };
 
+// Members by name (hosts that create the control by ProgID): the properties
+// below and the Q_INVOKABLE methods; the events are the signals.
 class nyxTextEntry : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(bool Enabled READ Enabled WRITE Enabled)
+    Q_PROPERTY(int16_t FontNum READ FontNum WRITE FontNum)
+    Q_PROPERTY(std::string CustomFont READ CustomFont WRITE CustomFont)
+    Q_PROPERTY(bool AutoLimitLength READ AutoLimitLength WRITE AutoLimitLength)
+    Q_PROPERTY(bool AutoSize READ AutoSize WRITE AutoSize)
+    Q_PROPERTY(uint32_t BackColor READ BackColor WRITE BackColor)
+    Q_PROPERTY(int16_t SelStart READ SelStart WRITE SelStart)
+    Q_PROPERTY(int16_t SelLength READ SelLength WRITE SelLength)
+    Q_PROPERTY(std::string SelText READ SelText WRITE SelText)
+    Q_PROPERTY(std::string SelRTF READ SelRTF WRITE SelRTF)
+    Q_PROPERTY(std::string Text READ Text WRITE Text)
+    Q_PROPERTY(std::string TextRTF READ TextRTF WRITE TextRTF)
+    Q_PROPERTY(int16_t MaxLength READ MaxLength WRITE MaxLength)
+    Q_PROPERTY(int16_t DisplayWidth READ DisplayWidth WRITE DisplayWidth)
+    Q_PROPERTY(uint32_t SelColor READ SelColor WRITE SelColor)
+    Q_PROPERTY(int16_t Alignment READ Alignment WRITE Alignment)
+    Q_PROPERTY(int32_t Magnification READ Magnification WRITE Magnification)
+    Q_PROPERTY(QImage Picture READ Picture WRITE Picture)
+    Q_PROPERTY(uint32_t Color READ Color WRITE Color)
+    Q_PROPERTY(bool UseNew16x16 READ UseNew16x16 WRITE UseNew16x16)
+    Q_PROPERTY(bool UseNewFont READ UseNewFont WRITE UseNewFont)
+
   public:
     explicit nyxTextEntry(QWidget* parent = nullptr);
 
@@ -43,9 +73,9 @@ class nyxTextEntry : public QWidget {
 
     bool Enabled() const { return engine_.Enabled(); }
     void Enabled(bool value);
-    int32_t GetExactTextWidthOfText(const std::string& sText) const;
-    int32_t GetExactTextWidthOfCurrentText() const;
-    std::string ConvertTextInfoIntoNormalString() const;
+    Q_INVOKABLE int32_t GetExactTextWidthOfText(const std::string& sText) const;
+    Q_INVOKABLE int32_t GetExactTextWidthOfCurrentText() const;
+    Q_INVOKABLE std::string ConvertTextInfoIntoNormalString() const;
     int16_t FontNum() const { return engine_.FontNum(); }
     void FontNum(int16_t value) { engine_.FontNum(value); }
     std::string CustomFont() const { return engine_.CustomFont(); }
@@ -54,7 +84,7 @@ class nyxTextEntry : public QWidget {
     void AutoLimitLength(bool value) { engine_.AutoLimitLength(value); }
     bool AutoSize() const { return engine_.AutoSize(); }
     void AutoSize(bool value);
-    void RefreshMe() { engine_.RefreshMe(); }
+    Q_INVOKABLE void RefreshMe() { engine_.RefreshMe(); }
     OleColor BackColor() const { return engine_.BackColor(); }
     void BackColor(OleColor value) { engine_.BackColor(value); }
     int16_t SelStart() const { return engine_.model().SelStart; }
@@ -80,7 +110,8 @@ class nyxTextEntry : public QWidget {
     void Alignment(int16_t value);
     int32_t Magnification() const { return engine_.Magnification(); }
     void Magnification(int32_t value) { engine_.Magnification(value); }
-    void IsZephyrline(bool value) { engine_.IsZephyrline(value); }
+    // Write only: by name it is a method of one argument.
+    Q_INVOKABLE void IsZephyrline(bool value) { engine_.IsZephyrline(value); }
     QImage Picture() const { return engine_.Picture(); }
     void Picture(const QImage& value) { engine_.Picture(value); }
     OleColor Color() const { return engine_.model().color; }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "converter/classMasterRoutines.h"
+#include "platform/Clock.h"
+#include "platform/RegAccess.h"
 #include "platform/Rtf.h"
 
 namespace lumi {
@@ -121,6 +125,19 @@ TEST_F(CodedText, ExtendedCharacters) {
     ASSERT_EQ(errors_.size(), 1u);
 }
 
+TEST_F(CodedText, AtMostTwoMarkerPairsAreSteppedOverAtOnePlace) {
+    float row = 0;
+    const std::string head = b({28, '0', 30, 'X', '0', '0', '0', '0', '0', '0', 21});
+    const std::u32string chars = {U'\u00FF'};
+    // Two pairs open and close a command; the third pair's bytes are text.
+    EXPECT_EQ(code(rtf({{std::string(6, '\xFF') + "a", kRed}, {"b", kGreen}}), false, row,
+                   "SameFont", chars),
+              head + b({18, 128, 128, 'a', 7, 'b', 21}));
+    EXPECT_EQ(code(rtf({{std::string(4, '\xFF') + "a", kRed}, {"b", kGreen}}), false, row,
+                   "SameFont", chars),
+              head + b({18, 'a', 7, 'b', 21}));
+}
+
 TEST_F(CodedText, CommandWordsBecomeTheirBytes) {
     float row = 0;
     bool found = false, merge = true;
@@ -138,6 +155,70 @@ TEST_F(CodedText, PictureTagInScrollingText) {
     const std::string out = code(rtf({{"a{bmp=/nonexistent/x.bmp}b", kRed}}), true, row);
     EXPECT_EQ(out, b({28, '0', 27, '0', '0', '0', '0', '0', '0', 18, 'a', 30, '9', '0', '0', '0'}) +
                        "CMP0000.BMP" + b({30, '9', 'b', 27}));
+}
+
+// Local time 2026-03-09 (a Monday) at 15:07.
+std::chrono::system_clock::time_point mondayAt1507() {
+    std::tm t{};
+    t.tm_year = 126;
+    t.tm_mon = 2;
+    t.tm_mday = 9;
+    t.tm_hour = 15;
+    t.tm_min = 7;
+    t.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&t));
+}
+
+struct CommandValueCase {
+    const char* name;
+    const char* key;
+    int16_t hourOffset;
+    const char* value;
+};
+
+class CommandValues : public CodedText, public ::testing::WithParamInterface<CommandValueCase> {
+  protected:
+    void SetUp() override {
+        CodedText::SetUp();
+        setClock(&clock_);
+    }
+    void TearDown() override { setClock(nullptr); }
+    ManualClock clock_{mondayAt1507()};
+};
+
+TEST_P(CommandValues, OfOneKey) {
+    EXPECT_EQ(worker_.GetEmbeddedCommandValue(GetParam().key, GetParam().hourOffset),
+              GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, CommandValues,
+    ::testing::Values(CommandValueCase{"Time12", "|h:m|", 0, "03:07 "},
+                      CommandValueCase{"Time12Plus2", "|h:m|", 2, "05:07 "},
+                      CommandValueCase{"Time24", "|hm|", 0, "1507"},
+                      CommandValueCase{"Time24Minus6", "|hm|", -6, "0907"},
+                      CommandValueCase{"DateShort", "|m/dd/y|", 5, "03/09/26"},
+                      CommandValueCase{"DateMonth", "|mmmmmmm_dd,_yyy|", 0, "Mar 09 2026"},
+                      CommandValueCase{"DateLong", "|dddddddd_mmmmmmmm_dd,_yyy|", 0,
+                                       "Monday March 09, 2026"},
+                      CommandValueCase{"DateDay", "|mm_d|", 0, "Mar 09"},
+                      CommandValueCase{"Weekday", "|ddddddd|", 0, "Monday"},
+                      CommandValueCase{"Celsius", "##C", 0, "##C"},
+                      CommandValueCase{"Fahrenheit", "##F", 0, "##F"},
+                      CommandValueCase{"Glyph166", "\xA6", 0, "127"},
+                      CommandValueCase{"CapitalDate", "|CM_D|", 0, "456"},
+                      CommandValueCase{"MissingVariable", "VBL009", 0, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CommandValues, VariablesAndExpansion) {
+    SetRegValue("Lumicue3", "Variables", "VBL004", "Four");
+    EXPECT_EQ(worker_.GetEmbeddedCommandValue("VBL004", 0), "Four");
+    EXPECT_EQ(worker_.ExpandEmbeddedCommands("At |hm| and |hm| it is ##C", 0, 0),
+              "At 1507 and 1507 it is ##C");
+    // Only from the start position on.
+    EXPECT_EQ(worker_.ExpandEmbeddedCommands("|hm| x |hm|", 0, 3), "|hm| x 1507");
+    EXPECT_EQ(worker_.ExpandEmbeddedCommands("|h:m|", 1, 0), "04:07 ");
+    EXPECT_EQ(worker_.ExpandEmbeddedCommands("plain", 0, 0), "plain");
 }
 
 TEST(Firmware, NewFontsAndXJQ) {

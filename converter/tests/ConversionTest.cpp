@@ -172,6 +172,28 @@ TEST_F(Conversion, OldFirmwareWritesStaticAndScrollingFiles) {
     EXPECT_FALSE(fs::exists(out_ / "TXT00003.TXT"));
 }
 
+TEST_F(Conversion, OldFirmwareScrollsACustomFontOnWholeCells) {
+    const fs::path fonts = fs::path(GetAppPath()) / "CustomFonts";
+    fs::create_directories(fonts);
+    // A custom font of 2 characters, 8 x 32 dots.
+    test::writeBytes(fonts / "Big.cff", b({2, 8, 32, 'A', 'B'}) + std::string(2 * 33, '\0'));
+    conv_->PixelsWide(96);
+    conv_->PixelsHigh(48);
+    conv_->AppDesc("ZEPH V2.11");
+    FrameInfoClass pf;
+    pf.TotalFrames(1);
+    frame(pf, 1, 2, 1000);
+    text(pf, 1, 1, rtf("HI", kGreen));
+    text(pf, 1, 2, rtf("AB", kRed), 12, true);
+    pf.LineCustomFont("C:\\Fonts\\Big.cff");
+    auto list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    ASSERT_TRUE(list);
+    // Row 8 is a quarter of a 32-dot cell: the line scrolls on cell row 0.
+    const std::string scroll = bytesOf("TXT00001.TXT");
+    EXPECT_NE(scroll.find(b({27}) + "000012"), std::string::npos) << scroll;
+    EXPECT_EQ(scroll.find(b({27}) + "010012"), std::string::npos) << scroll;
+}
+
 TEST_F(Conversion, CardFamilyColoursFastScrollSoundAndPlayOrderFile) {
     conv_->signtype(160);
     const fs::path sound = src_ / "Sound.wav";
@@ -403,12 +425,28 @@ TEST_F(Conversion, CardFamilyMovieIsCopied) {
     EXPECT_EQ(test::readBytes(out_ / "MOVIE.AVI"), test::readBytes(movie));
 }
 
+TEST_F(Conversion, CardFamilyMovieThisReaderCannotOpenIsCopiedAsItIs) {
+    conv_->signtype(160);
+    const std::string movie = (src_ / "Odd.avi").string();
+    test::writeBytes(movie, "RIFF....AVI not a movie this reader knows");
+    FrameInfoClass pf;
+    pf.TotalFrames(1);
+    frame(pf, 1, 1, 700, 0, 0);
+    pf.PicturefileName(movie);
+    auto list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->num_entries(), 1);
+    EXPECT_EQ(list->FileName(1), out("ODD.AVI"));
+    EXPECT_EQ(test::readBytes(out_ / "ODD.AVI"), test::readBytes(movie));
+    EXPECT_TRUE(errors_.empty());
+}
+
 TEST_F(Conversion, CommandFiles) {
     const std::string asIs = b({28, '0', 'H', 'I', 30, 2, 26});
     test::writeBytes(src_ / "Plain.cmd", asIs);
     test::writeBytes(src_ / "Effect.cmd", asIs);
     FrameInfoClass pf;
-    pf.TotalFrames(4);
+    pf.TotalFrames(5);
     frame(pf, 1, 4, 1000, 0, 0);
     pf.commandfile((src_ / "Plain.cmd").string());
     pf.SendCommandFileAsIs(true);
@@ -418,9 +456,11 @@ TEST_F(Conversion, CommandFiles) {
     pf.commandfile((src_ / "Effect.cmd").string());
     frame(pf, 4, 4, 3000, 0, 0);
     pf.commandfile((src_ / "Missing.cmd").string());
+    frame(pf, 5, 4, 500, 0, 0);
+    pf.commandfile((src_ / "Missing.cmd").string());
     auto list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
     ASSERT_TRUE(list);
-    ASSERT_EQ(list->num_entries(), 3);
+    ASSERT_EQ(list->num_entries(), 4);
     EXPECT_EQ(list->FileName(1), out("CMD00000.CMD"));
     EXPECT_EQ(bytesOf("CMD00000.CMD"), asIs);
     EXPECT_EQ(list->FileName(2), out("CMD00001.CMD"));
@@ -431,6 +471,29 @@ TEST_F(Conversion, CommandFiles) {
     ASSERT_EQ(errors_.size(), 1u);
     EXPECT_EQ(errors_[0], "Error Loading " + (src_ / "Missing.cmd").string());
     EXPECT_FALSE(fs::exists(out_ / "CMD00003.CMD"));
+    // The failed file is remembered: its second frame only adds an entry.
+    EXPECT_EQ(list->FileName(4), out("CMD00003.CMD"));
+    EXPECT_TRUE(list->AddToPlayorderOnly(4));
+    EXPECT_EQ(list->Delay(4), 500);
+}
+
+TEST_F(Conversion, APlayfileOfTheMostFramesConvertsEveryFrame) {
+    test::writeBytes(src_ / "Same.cmd", b({28, '0', 'A', 26}));
+    FrameInfoClass pf;
+    pf.TotalFrames(32767);
+    for (int16_t f = 1; f <= 32766; ++f) {
+        frame(pf, f, 4, 100);
+        pf.commandfile((src_ / "Same.cmd").string());
+        pf.SendCommandFileAsIs(true);
+    }
+    frame(pf, 32767, 4, 700);
+    pf.commandfile((src_ / "Same.cmd").string());
+    auto list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->num_entries(), 32767);
+    EXPECT_EQ(list->Delay(32767), 700);
+    EXPECT_TRUE(list->AddToPlayorderOnly(32767));
+    EXPECT_TRUE(errors_.empty());
 }
 
 TEST_F(Conversion, CommandFileTextsAndFonts) {
@@ -486,6 +549,21 @@ TEST_F(Conversion, LoopMarks) {
     EXPECT_EQ(bytesOf("TXT00000.FST"), blank);
     EXPECT_EQ(bytesOf("TXT00001.FST"), blank);
     EXPECT_TRUE(files.empty());
+}
+
+TEST_F(Conversion, BlankLoopEndWithASoundOnACardDisplayKeepsItsTextFile) {
+    conv_->signtype(160);
+    test::writeBytes(src_ / "Beep.wav", "RIFF sound");
+    FrameInfoClass pf;
+    pf.TotalFrames(1);
+    frame(pf, 1, 0, 0, 0, 20001);
+    pf.AudioFile((src_ / "Beep.wav").string());
+    auto list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->num_entries(), 2);
+    EXPECT_EQ(list->FileName(1), out("TXT00000.FST"));
+    EXPECT_EQ(list->Suffix(1), 0);  // a frame with a sound leaves without an effect
+    EXPECT_EQ(list->FileName(2), out("BEEP.WAV"));
 }
 
 TEST_F(Conversion, FontUploads) {

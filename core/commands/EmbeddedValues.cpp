@@ -13,13 +13,24 @@
 namespace lumi {
 namespace {
 
+// The key table in its order with each key's bytes, read once per thread.
 struct KeyList {
     std::vector<std::string> keys;
+    std::vector<std::string> bytes;
     bool loaded = false;
 };
 
 KeyList& keyList() {
     thread_local KeyList list;
+    if (!list.loaded) {
+        list.loaded = true;
+        clsCommandInterface table(clsCommandInterface::Mode::ReadOnly);
+        const int16_t total = table.iTotalCommands();
+        for (int16_t i = 1; i <= total; ++i) {
+            list.keys.push_back(table.sCommandKeyByNum(i));
+            list.bytes.push_back(table.sCommandBytesByKey(list.keys.back()));
+        }
+    }
     return list;
 }
 
@@ -71,13 +82,6 @@ std::string valueOfCode(int32_t code, const std::string& digits, int16_t hourOff
     }
 }
 
-// InStr: 1-based position of `what` in `text` from 1-based `from`; 0 when absent.
-size_t inStr(size_t from, const std::string& text, const std::string& what) {
-    if (from < 1 || from > text.size() + 1) return 0;
-    size_t p = text.find(what, from - 1);
-    return p == std::string::npos ? 0 : p + 1;
-}
-
 }  // namespace
 
 void LoadCommandKeyList(std::vector<std::string>& keys, bool longestFirst) {
@@ -92,31 +96,60 @@ void LoadCommandKeyList(std::vector<std::string>& keys, bool longestFirst) {
 void ReloadEmbeddedCommandKeys() { keyList() = KeyList{}; }
 
 void ReplaceEmbeddedCommands(IRichTextBox& textBox, int16_t& hourOffset, double& start) {
-    auto& list = keyList();
-    if (!list.loaded) {
-        list.loaded = true;
-        LoadCommandKeyList(list.keys, false);
-    }
-    // Each pass starts one past the last replacement of the pass before. A
-    // value that holds its own key would repeat for ever, so the passes are
-    // bounded by what the text could really hold.
-    double x = start;
-    size_t maxPasses = textBox.Text().size() + 16;
-    for (size_t pass = 0; pass < maxPasses; ++pass) {
-        bool replaced = false;
-        for (const auto& key : list.keys) {
-            if (key.empty()) continue;
-            double from = roundHalfEven(x + 1);
-            if (from < 1) from = 1;
-            size_t pos = inStr(static_cast<size_t>(from), textBox.Text(), key);
-            if (pos == 0) continue;
-            replaced = true;
-            x = static_cast<double>(pos);
-            textBox.SelStart(static_cast<int>(pos - 1));
-            textBox.SelLength(static_cast<int>(key.size()));
-            textBox.SelText(GetEmbeddedCommandValue(key, hourOffset));
+    ReplaceEmbeddedCommands(textBox, hourOffset, start, GetEmbeddedCommandValue);
+}
+
+void ReplaceEmbeddedCommands(IRichTextBox& textBox, int16_t hourOffset, double start,
+                             const EmbeddedValueFn& value) {
+    const auto& keys = keyList().keys;
+    std::string text = textBox.Text();
+    const double from = roundHalfEven(start);
+    size_t pos = from > 0 ? static_cast<size_t>(from) : 0;
+    while (pos < text.size()) {
+        const std::string* hit = nullptr;
+        for (const auto& key : keys)
+            if (!key.empty() && text.compare(pos, key.size(), key) == 0) {
+                hit = &key;
+                break;
+            }
+        if (!hit) {
+            ++pos;
+            continue;
         }
-        if (!replaced) break;
+        const std::string v = value(*hit, hourOffset);
+        textBox.SelStart(static_cast<int>(pos));
+        textBox.SelLength(static_cast<int>(hit->size()));
+        textBox.SelText(v);
+        text = textBox.Text();
+        pos += v.size();
+    }
+}
+
+std::string EmbeddedCodeDigits(const std::string& key) {
+    const auto& list = keyList();
+    std::string bytes = key;  // a key the table lacks stands for itself
+    for (size_t i = 0; i < list.keys.size(); ++i)
+        if (list.keys[i] == key) {
+            bytes = list.bytes[i];
+            break;
+        }
+    std::string digits;
+    for (unsigned char c : bytes) digits += std::to_string(c);
+    return digits;
+}
+
+std::string EmbeddedCodeValue(const std::string& key, int16_t hourOffset) {
+    try {
+        const std::string digits = EmbeddedCodeDigits(key);
+        if (digits.empty() || digits == key) return {};
+        int64_t number = 0;
+        for (char d : digits) {
+            number = number * 10 + (d - '0');
+            if (number > INT32_MAX) return {};
+        }
+        return valueOfCode(static_cast<int32_t>(number), digits, hourOffset);
+    } catch (...) {
+        return {};
     }
 }
 
@@ -124,17 +157,7 @@ std::string GetEmbeddedCommandValue(const std::string& key, int16_t hourOffset) 
     try {
         if (isCounterLabel(key)) return key;
         if (key.compare(0, 3, "VBL") == 0) return GetRegValue("Lumicue3", "Variables", key, "");
-        std::string bytes =
-            clsCommandInterface(clsCommandInterface::Mode::ReadOnly).sCommandBytesByKey(key);
-        std::string digits;
-        for (unsigned char c : bytes) digits += std::to_string(c);
-        if (digits.empty()) return {};
-        int64_t number = 0;
-        for (char d : digits) {
-            number = number * 10 + (d - '0');
-            if (number > INT32_MAX) return {};
-        }
-        return valueOfCode(static_cast<int32_t>(number), digits, hourOffset);
+        return EmbeddedCodeValue(key, hourOffset);
     } catch (...) {
         return {};
     }

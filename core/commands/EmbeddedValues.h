@@ -4,6 +4,7 @@
 // variables, counters) into the sample values a preview shows.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,17 +16,27 @@ namespace lumi {
 // never writes it.
 void LoadCommandKeyList(std::vector<std::string>& keys, bool longestFirst);
 
-// Replaces every key found in the box's text, from one past `start`, by its
-// value (GetEmbeddedCommandValue), pass after pass while a pass replaced
-// something, each pass from one past the last replacement of the one before.
-// The key list is read once per process. Passes are bounded, so a value that
-// holds its own key ends.
-// Failures of the box reach the caller.
+// One pass from one past `start`, left to right: at each place the first key
+// of the table that stands there is replaced by its value and the search goes
+// on after the value, so a value is never searched again. The key table is
+// read once per thread. Failures of the box reach the caller.
 void ReplaceEmbeddedCommands(IRichTextBox& textBox, int16_t& hourOffset, double& start);
+
+// The same pass with the values of `value` (key, hour offset).
+using EmbeddedValueFn = std::function<std::string(const std::string& key, int16_t hourOffset)>;
+void ReplaceEmbeddedCommands(IRichTextBox& textBox, int16_t hourOffset, double start,
+                             const EmbeddedValueFn& value);
 
 // The preview value of one key; "" on any failure. hourOffset moves the time
 // values only.
 std::string GetEmbeddedCommandValue(const std::string& key, int16_t hourOffset);
+
+// A key's command bytes as decimal codes joined ("449" for bytes 4 and 49),
+// from the key table read once; the key's own characters when the table
+// lacks it.
+std::string EmbeddedCodeDigits(const std::string& key);
+// The value of a key by its code number alone (no counter or variable rule).
+std::string EmbeddedCodeValue(const std::string& key, int16_t hourOffset);
 
 // Forgets the key list so that the next expansion reads it again.
 void ReloadEmbeddedCommandKeys();

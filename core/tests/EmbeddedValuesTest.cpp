@@ -101,10 +101,27 @@ TEST_F(Expansion, ReplacesKeysInTheBox) {
     EXPECT_EQ(expand("a |hm| b |hm| c |hm|"), "a 1507 b 1507 c 1507");
 }
 
-TEST_F(Expansion, LaterKeySearchesFromTheLastReplacement) {
-    // "|h:m|" comes first in the list and is replaced at 6; "|hm|" is then
-    // searched from 7 only.
-    EXPECT_EQ(expand("|hm| |h:m|"), "|hm| 03:07 ");
+TEST_F(Expansion, OnePassFromLeftToRightReplacesEveryKey) {
+    // Keys are replaced where they stand, whatever their order in the table.
+    EXPECT_EQ(expand("|hm| |h:m|"), "1507 03:07 ");
+    // A value is never searched again, even when it holds a key.
+    SetRegValue("Lumicue3", "Variables", "VBL002", "##C|hm|");
+    {
+        clsCommandInterface keys;
+        keys.sCommandBytesByKey("VBL002",
+                                "\x1E"
+                                "2");
+        ASSERT_TRUE(keys.Flush());
+    }
+    ReloadEmbeddedCommandKeys();
+    EXPECT_EQ(expand("VBL002 |hm|"), "##C|hm| 1507");
+    // The search starts one past `start`.
+    RichTextBoxData box;
+    box.Text("|hm| |hm|");
+    int16_t hours = 0;
+    double start = 1;
+    ReplaceEmbeddedCommands(box, hours, start);
+    EXPECT_EQ(box.Text(), "|hm| 1507");
 }
 
 TEST_F(Expansion, ValueHoldingItsOwnKeyEnds) {

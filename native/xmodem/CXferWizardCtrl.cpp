@@ -283,10 +283,9 @@ bool CXferWizardCtrl::transfer() {
                 break;
             }
         }
-        if (cancel_) break;
     }
     if (!started) {
-        if (cancel_) return abort();
+        // A cancel here only ends the waits: nothing was sent to cancel.
         setError(kStartRetriesExceeded, "Retry limit has been exceeded!");
         return false;
     }
@@ -332,7 +331,7 @@ bool CXferWizardCtrl::transfer() {
             if (answer == Answer::Refused) settle();
         }
         if (!acked) {
-            if (cancel_) return abort();
+            // Ten failed attempts end the step, even when the last one was cancelled.
             setError(kRetriesExceeded, "Retry Limit has been exceeded!");
             return false;
         }

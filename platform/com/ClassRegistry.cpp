@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QPluginLoader>
+#include <QUuid>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -18,6 +19,9 @@ namespace {
 
 constexpr const char* kModuleValue = "InprocServer32";
 constexpr const char* kClassValue = "Class";
+constexpr const char* kClassIdValue = "CLSID";
+constexpr const char* kProgIdValue = "ProgID";
+constexpr const char* kClassIdRoot = "CLSID\\";
 
 std::string toStore(const QString& s) { return utf8ToCp1252(s.toStdString()); }
 QString fromStore(const std::string& s) { return QString::fromStdString(cp1252ToUtf8(s)); }
@@ -48,27 +52,56 @@ Loaders& loaders() {
 
 }  // namespace
 
-long registerClass(const QString& progId, const QString& modulePath, const QString& className) {
+QString normalClassId(const QString& text) {
+    QString t = text.trimmed();
+    if (!t.startsWith('{')) t = '{' + t + '}';
+    QUuid id = QUuid::fromString(t);
+    if (id.isNull() || t.size() != 38) return {};
+    return id.toString(QUuid::WithBraces).toLower();
+}
+
+long registerClass(const QString& progId, const QString& modulePath, const QString& className,
+                   const QString& classId) {
     if (!validProgId(progId)) return kComFail;
+    const QString clsid = normalClassId(classId);
+    if (!classId.isEmpty() && clsid.isEmpty()) return kComFail;
     auto& store = RegistryStore::instance();
+    auto write = [&](const std::string& key, const char* name, const QString& value) {
+        return store.setValue(HKEY_CLASSES_ROOT, key, name, text(value)) == kRegOk;
+    };
     std::string key = toStore(progId);
     if (store.createKey(HKEY_CLASSES_ROOT, key) != kRegOk) return kComFail;
-    if (store.setValue(HKEY_CLASSES_ROOT, key, kModuleValue, text(modulePath)) != kRegOk)
+    if (!write(key, kModuleValue, modulePath) || !write(key, kClassValue, className))
         return kComFail;
-    if (store.setValue(HKEY_CLASSES_ROOT, key, kClassValue, text(className)) != kRegOk)
+    if (clsid.isEmpty()) return kComOk;
+    std::string idKey = kClassIdRoot + toStore(clsid);
+    if (!write(key, kClassIdValue, clsid)) return kComFail;
+    if (store.createKey(HKEY_CLASSES_ROOT, idKey) != kRegOk) return kComFail;
+    if (!write(idKey, kModuleValue, modulePath) || !write(idKey, kClassValue, className) ||
+        !write(idKey, kProgIdValue, progId))
         return kComFail;
     return kComOk;
 }
 
 long unregisterClass(const QString& progId) {
     if (!validProgId(progId)) return kComFail;
-    long rc = RegistryStore::instance().deleteKey(HKEY_CLASSES_ROOT, toStore(progId));
-    return rc == kRegOk || rc == kRegNotFound ? kComOk : kComFail;
+    auto& store = RegistryStore::instance();
+    auto gone = [](long rc) { return rc == kRegOk || rc == kRegNotFound; };
+    std::string key = toStore(progId);
+    const QString clsid = normalClassId(readText(key, kClassIdValue));
+    bool ok = true;
+    if (!clsid.isEmpty())
+        ok = gone(store.deleteKey(HKEY_CLASSES_ROOT, kClassIdRoot + toStore(clsid)));
+    ok = gone(store.deleteKey(HKEY_CLASSES_ROOT, key)) && ok;
+    return ok ? kComOk : kComFail;
 }
 
 std::optional<ClassEntry> findClass(const QString& progId) {
     if (!validProgId(progId)) return std::nullopt;
     std::string key = toStore(progId);
+    // A class identifier names the class under CLSID\.
+    if (const QString clsid = normalClassId(progId); !clsid.isEmpty())
+        key = kClassIdRoot + toStore(clsid);
     ClassEntry e{readText(key, kModuleValue), readText(key, kClassValue)};
     if (e.modulePath.isEmpty() || e.className.isEmpty()) return std::nullopt;
     return e;
@@ -184,7 +217,8 @@ QObject* ModuleClasses::createInstance(const QString& className) {
 
 long ModuleClasses::DllRegisterServer(const QString& modulePath) {
     for (const auto& c : classes_)
-        if (registerClass(project_ + '.' + c.className, modulePath, c.className) != kComOk)
+        if (registerClass(project_ + '.' + c.className, modulePath, c.className, c.classId) !=
+            kComOk)
             return kComFail;
     return kComOk;
 }

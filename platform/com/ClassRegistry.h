@@ -3,6 +3,10 @@
 // The class registry: ProgID -> module file and class name, kept in the
 // registry store under HKEY_CLASSES_ROOT\<ProgID> (values "InprocServer32",
 // the module's path, and "Class"). ProgIDs compare without regard to case.
+// A class with a class identifier also has HKEY_CLASSES_ROOT\<ProgID> value
+// "CLSID" ("{...}") and the key HKEY_CLASSES_ROOT\CLSID\{...} with the same
+// "InprocServer32" and "Class" values and "ProgID"; findClass and
+// CreateObject take either name.
 // Creation by ProgID loads the module once per process and keeps it loaded.
 
 #include <QObject>
@@ -21,11 +25,16 @@ struct ClassEntry {
     QString className;
 };
 
-// kComOk when written; kComFail when the store could not be written.
+// kComOk when written; kComFail when the store could not be written or the
+// class identifier is no GUID.
 [[nodiscard]] long registerClass(const QString& progId, const QString& modulePath,
-                                 const QString& className);
-// Removes the ProgID's key; kComOk also when it was not there.
+                                 const QString& className, const QString& classId = {});
+// Removes the ProgID's key and its class identifier's key; kComOk also when
+// they were not there.
 [[nodiscard]] long unregisterClass(const QString& progId);
+// The class identifier in its registered form "{xxxxxxxx-...}" (lower case),
+// or empty when `text` is no GUID (braces optional).
+QString normalClassId(const QString& text);
 [[nodiscard]] std::optional<ClassEntry> findClass(const QString& progId);
 
 // Why the module file at `path` must not be loaded, empty when it may: the
@@ -39,7 +48,7 @@ QString moduleRefusal(const QString& path);
 // True when the file lies in a shared temporary folder: below a sticky folder
 // that every user can write, with no folder private to this user (owned by
 // it, open to nobody else) between them.
-bool inSharedTemporaryFolder(const QString& path);
+[[nodiscard]] bool inSharedTemporaryFolder(const QString& path);
 
 // The module's root object, loading the library on first use; nullptr with
 // `error` set when the file must not be loaded (moduleRefusal, also reported

@@ -13,6 +13,9 @@
 //       Q_INTERFACES(lumi::com::ComModule)
 //   public:
 //       EchoModule() : ModuleClasses("nyxEcho", {{"PluginData", [] { return new EchoData; }}}) {}
+//
+// An entry may carry the class identifier as a third value:
+//   {"nyxTextEntry", [] { return new nyxTextEntry; }, "dbaadc8c-5910-4a20-8eee-13c6d5611720"}
 //   };
 
 #include <QObject>
@@ -50,6 +53,9 @@ class ModuleClasses : public ComModule {
     struct Entry {
         QString className;
         Factory create;
+        // The class identifier ("{dbaadc8c-...}", braces optional), registered
+        // beside the ProgID; empty for a class that has none.
+        QString classId = {};
     };
 
     ModuleClasses(QString project, std::vector<Entry> classes);

@@ -5,6 +5,8 @@
 #include <exception>
 #include <vector>
 
+#include "platform/qt/QtText.h"
+
 namespace lumi::com {
 namespace {
 
@@ -68,19 +70,39 @@ Param describe(const QMetaMethod& m, int i) {
         name.chop(1);
         p.byRef = !m.parameterTypeName(i).startsWith("const ");
     }
-    p.type = m.parameterMetaType(i);
-    if (!p.type.isValid()) p.type = QMetaType::fromName(name);
+    p.type = parameterType(m, i);
     p.object = p.type.isValid() && (p.type.flags() & QMetaType::PointerToQObject);
     if (p.object) p.objectMeta = p.type.metaObject();
     return p;
 }
 
-// A value held in a QVariant-typed slot, taken out of it.
-QVariant unwrap(const QVariant& v) {
+}  // namespace
+
+QMetaType parameterType(const QMetaMethod& m, int i) {
+    QMetaType type = m.parameterMetaType(i);
+    if (type.isValid()) return type;
+    // A reference parameter carries only its type's name.
+    QByteArray name = m.parameterTypeName(i);
+    if (name.startsWith("const ")) name = name.mid(6);
+    if (name.endsWith('&')) name.chop(1);
+    if (name == "std::string") return QMetaType::fromType<std::string>();
+    if (name == "int16_t" || name == "std::int16_t") return QMetaType::fromType<int16_t>();
+    if (name == "int32_t" || name == "std::int32_t") return QMetaType::fromType<int32_t>();
+    if (name == "uint32_t" || name == "std::uint32_t") return QMetaType::fromType<uint32_t>();
+    return QMetaType::fromName(name);
+}
+
+QVariant toCaller(const QVariant& v) {
     if (v.metaType() == QMetaType::fromType<QVariant>())
-        return *static_cast<const QVariant*>(v.constData());
+        return toCaller(*static_cast<const QVariant*>(v.constData()));
+    if (v.metaType() == QMetaType::fromType<std::string>())
+        return toQString(*static_cast<const std::string*>(v.constData()));
     return v;
 }
+
+namespace {
+
+QVariant unwrap(const QVariant& v) { return toCaller(v); }
 
 DispResult fail(DispStatus status, QString error) {
     DispResult r;
@@ -181,7 +203,7 @@ DispResult GetProperty(QObject* object, QStringView name) {
     }
     DispResult r;
     try {
-        r.value = mo->property(index).read(object);
+        r.value = toCaller(mo->property(index).read(object));
     } catch (...) {
         return fail(DispStatus::Exception, QStringLiteral("the property read failed"));
     }

@@ -5,11 +5,13 @@
 // without regard to case. Arguments travel as QVariants; a parameter declared
 // as a non-const reference (QString&, bool&, QObject*&, ...) hands the value
 // the member left in it back into the caller's QVariant. Object parameters
-// are QObject* or a registered QObject-derived pointer type.
+// are QObject* or a registered QObject-derived pointer type. Texts reach
+// callers as QString; a member may take and give std::string (it converts).
 //
 // Nothing throws: a missing member, a wrong argument count, an argument that
 // does not convert or an exception inside the member come back as a status.
 
+#include <QMetaMethod>
 #include <QObject>
 #include <QString>
 #include <QStringView>
@@ -47,5 +49,15 @@ struct DispResult {
 
 // True when the object has a method or property of that name.
 [[nodiscard]] bool HasMember(const QObject* object, QStringView name);
+
+// A value as callers receive it: the system's std::string texts become
+// QString (through the one Qt text conversion), a QVariant inside a QVariant
+// is taken out.
+QVariant toCaller(const QVariant& v);
+
+// The type of parameter `i` of a method or signal, also for a parameter
+// declared as a reference (whose type Qt records by name only); invalid when
+// the type is not known.
+QMetaType parameterType(const QMetaMethod& m, int i);
 
 }  // namespace lumi::com

@@ -1,6 +1,10 @@
 #include "platform/com/ModuleRegistration.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QJsonObject>
+#include <QLibrary>
+#include <QPluginLoader>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -94,6 +98,25 @@ RegistrationOutcome runSelfRegistration(const QString& file, bool unregister,
         return out;
     }
     out.result = RegistrationResult::Registered;
+    return out;
+}
+
+bool isComponentModule(const QString& path) {
+    if (!QLibrary::isLibrary(path)) return false;
+    const QJsonObject meta = QPluginLoader(path).metaData();
+    return meta.value(QStringLiteral("IID")).toString() == QStringLiteral(LUMI_COM_MODULE_IID);
+}
+
+std::vector<FolderRegistration> registerFolder(const QString& folder, bool unregister,
+                                               std::chrono::milliseconds waitEach) {
+    std::vector<FolderRegistration> out;
+    const QDir dir(folder);
+    const auto files = dir.entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
+    for (const QFileInfo& file : files) {
+        const QString path = file.absoluteFilePath();
+        if (!isComponentModule(path)) continue;
+        out.push_back({path, runSelfRegistration(path, unregister, waitEach)});
+    }
     return out;
 }
 

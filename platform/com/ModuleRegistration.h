@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <chrono>
+#include <vector>
 
 namespace lumi::com {
 
@@ -27,6 +28,21 @@ struct RegistrationOutcome {
 // at `path`, waiting at most `wait`.
 RegistrationOutcome runSelfRegistration(const QString& path, bool unregister,
                                         std::chrono::milliseconds wait);
+
+// One module of a folder and how its registration went.
+struct FolderRegistration {
+    QString path;
+    RegistrationOutcome outcome;
+};
+
+// Runs the registration (or unregistration) of every component module in the
+// folder (not its sub-folders), in name order; libraries that are no
+// component module (no Qt plug-in of this suite's interface) are passed over.
+std::vector<FolderRegistration> registerFolder(const QString& folder, bool unregister,
+                                               std::chrono::milliseconds waitEach);
+// True when the file is a Qt plug-in that declares itself a component module
+// (read from its metadata without loading it).
+bool isComponentModule(const QString& path);
 
 // Number of registrations still running after their wait ended.
 int pendingRegistrations();

@@ -1,6 +1,7 @@
 #include "platform/qt/QtText.h"
 
 #include <QList>
+#include <mutex>
 
 #include "platform/Text.h"
 
@@ -22,5 +23,19 @@ std::string fromQString(const QString& text, char replacement) {
     }
     return out;
 }
+
+void registerTextMetaType() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        QMetaType::registerConverter<std::string, QString>(
+            [](const std::string& s) { return toQString(s); });
+        QMetaType::registerConverter<QString, std::string>(
+            [](const QString& s) { return fromQString(s); });
+    });
+}
+
+namespace {
+const bool textMetaTypeRegistered = (registerTextMetaType(), true);
+}  // namespace
 
 }  // namespace lumi

@@ -114,7 +114,7 @@ TEST_F(RegistryRoutinesTest, WriteNeedsAnExistingKey) {
     EXPECT_TRUE(reg.KeyExists());
     EXPECT_TRUE(reg.SetRegistryValue("Name", "x", REG_SZ));
     EXPECT_EQ(reg.GetRegistryValue("name").toString(), "x");
-    EXPECT_TRUE(reg.SetRegistryValue("Other", "x", 5));  // nothing written
+    EXPECT_FALSE(reg.SetRegistryValue("Other", "x", 5));  // a type it cannot write
     EXPECT_TRUE(reg.GetRegistryValue("Other").isEmpty());
 }
 

@@ -242,6 +242,18 @@ TEST(Rtf, FontNamesWithControlBytesRoundTrip) {
     EXPECT_EQ(writeRtf(parseRtf(written)), written);
 }
 
+TEST(Rtf, EmptyFontNamesAndNamesWithBlanksRoundTrip) {
+    for (const std::string name : {"", "Arial ", " Lead", "Two  Blanks  "}) {
+        RichText r;
+        r.text = "x";
+        r.colors = {kRed};
+        r.fontName = name;
+        const std::string written = writeRtf(r);
+        EXPECT_EQ(parseRtf(written).fontName, name) << written;
+        EXPECT_EQ(writeRtf(parseRtf(written)), written);
+    }
+}
+
 TEST(Rtf, RandomTextsRoundTrip) {
     std::mt19937 rng(1234);
     const RtfColor palette[] = {0, kRed, kGreen, kYellow, 0x123456};

@@ -62,6 +62,11 @@ bool install(const fs::path& folder, const fs::path& program) {
 
 }  // namespace
 
+constexpr const char* kLauncherUsage =
+    "usage: zqx-launcher --pid PID --folder DIR [UPGRADE] -- PROGRAM [ARGS...]\n"
+    "Waits for process PID to end, installs a verified upgrade from DIR when UPGRADE\n"
+    "is given, then starts PROGRAM.\n";
+
 int main(int argc, char** argv) {
     pid_t pid = 0;
     fs::path folder;
@@ -69,6 +74,10 @@ int main(int argc, char** argv) {
     std::vector<char*> cmd;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(kLauncherUsage, stdout);
+            return 0;
+        }
         if (a == "--pid" && i + 1 < argc)
             pid = static_cast<pid_t>(std::atoi(argv[++i]));
         else if (a == "--folder" && i + 1 < argc)
@@ -80,8 +89,7 @@ int main(int argc, char** argv) {
         }
     }
     if (cmd.empty()) {
-        std::fprintf(stderr,
-                     "usage: zqx-launcher --pid PID --folder DIR [UPGRADE] -- PROGRAM [ARGS...]\n");
+        std::fputs(kLauncherUsage, stderr);
         return 2;
     }
     cmd.push_back(nullptr);

@@ -48,9 +48,18 @@ std::string fromHex(const std::string& text, std::size_t n) {
 
 }  // namespace
 
+constexpr const char* kSignUsage =
+    "usage: zqx-sign keygen PUBLIC.KEY SECRET.KEY | sign SECRET.KEY PROGRAM OUT | "
+    "verify PUBLIC.KEY FILE\n"
+    "Makes a key pair, signs a player upgrade, or checks a signed upgrade.\n";
+
 int main(int argc, char** argv) {
-    if (sodium_init() < 0) return 1;
     const std::string cmd = argc > 1 ? argv[1] : "";
+    if (cmd == "--help" || cmd == "-h") {
+        std::fputs(kSignUsage, stdout);
+        return 0;
+    }
+    if (sodium_init() < 0) return 1;
     if (cmd == "keygen" && argc == 4) {
         unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
         crypto_sign_keypair(pk, sk);
@@ -72,8 +81,6 @@ int main(int argc, char** argv) {
         const std::string pk = fromHex(readFile(argv[2]), crypto_sign_PUBLICKEYBYTES);
         return !pk.empty() && lumi::player::VerifyUpgradeFile(argv[3], pk) ? 0 : 1;
     }
-    std::fprintf(stderr,
-                 "usage: zqx-sign keygen PUBLIC.KEY SECRET.KEY | sign SECRET.KEY PROGRAM OUT | "
-                 "verify PUBLIC.KEY FILE\n");
+    std::fputs(kSignUsage, stderr);
     return 2;
 }

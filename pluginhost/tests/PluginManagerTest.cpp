@@ -130,4 +130,20 @@ TEST_F(PluginManager, TheWindowShowsTheListAndLoadsTheClickedPlugin) {
     EXPECT_FALSE(dialog.isVisible());
 }
 
+TEST_F(PluginManager, AClickOnTheCurrentItemShowsItsDescription) {
+    ASSERT_TRUE(InstallPluginFile(fixture("nyxPreTxPlugin")));
+    dlgLoadPlugins dialog;
+    dialog.show();
+    auto* list = dialog.findChild<QTreeWidget*>("lstvPlugins");
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    auto* description = dialog.findChild<QLabel*>("lblFullDescription");
+    const QPoint item = list->visualItemRect(list->topLevelItem(0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item);
+    EXPECT_EQ(description->text(), "Replaces the playfile before sending");
+    // The item is current now: another click on it still shows it.
+    description->clear();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item);
+    EXPECT_EQ(description->text(), "Replaces the playfile before sending");
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/FrameInfoObject.h"
 #include "platform/Error.h"
 #include "platform/RegAccess.h"
 #include "platform/com/ClassRegistry.h"
@@ -9,6 +10,7 @@
 #include "pluginhost/nyxPluginMaster.h"
 #include "pluginhost/tests/PluginHostTestSupport.h"
 #include "pluginhost/users/UserStore.h"
+#include "transmission/control/nyxDispTrans.h"
 
 namespace {
 
@@ -118,6 +120,28 @@ TEST_F(PluginMaster, AReplacementThePluginOwnedOutlivesThePlugin) {
     host.ExecutePreTransmitMethod("nyxPreTxPlugin.nyxPreTx", nyxObject, pFile);
     EXPECT_EQ(pFile, &playfile);
     EXPECT_NE(ErrorReport::lastReport().find("deleted"), std::string::npos);
+}
+
+// The document's playfile reaches a plug-in through the host as a face over
+// that very playfile; what the plug-in changes by name, the document sees.
+TEST_F(PluginMaster, APluginChangesThePlayfileItIsHandedByName) {
+    ASSERT_TRUE(host.RegisterPlugin(fixture("nyxFrameEditPlugin")));
+    FrameInfoClass playfile;
+    playfile.TotalFrames(3);
+    FrameInfoObject face(playfile);
+    nyxDispTrans control;
+    control.RetryCount(4);
+    QObject* nyxObject = &control;
+    QObject* pFile = &face;
+    host.ExecutePreTransmitMethod("nyxFrameEditPlugin.nyxFrameEdit", nyxObject, pFile);
+    EXPECT_EQ(pFile, &face);
+    EXPECT_EQ(nyxObject, &control);
+    playfile.CurrentFrame(2);
+    EXPECT_EQ(playfile.FrameName(), "Caf\xe9 edited (4 tries)");
+    playfile.CurrentLineNumber(1);
+    EXPECT_EQ(playfile.CurrentLineText(), "by plug-in");
+    playfile.CurrentFrame(1);
+    EXPECT_EQ(playfile.FrameName(), "");
 }
 
 TEST_F(PluginMaster, LoadingFindsAProgIdWhoseNameDiffersInCase) {

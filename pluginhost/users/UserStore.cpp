@@ -178,7 +178,10 @@ StoreResult SaveCurrentUser(const clsUsers& users) {
     Values v;
     v.emplace_back("FullName", textValue(users.FullName()));
     const int16_t size = users.PwdSize();
-    if (size > 0) {
+    // An old digest keeps its form, also one whose length digits read 0.
+    const std::string& pwd = users.Password();
+    const bool oldDigest = size > 0 || (size == 0 && pwd.size() == 9 && pwd[4] == '-');
+    if (oldDigest) {
         v.emplace_back("Pwd", binaryValue(std::to_string(size) + users.Password()));
     } else {
         std::string hash = size == kPwdSizeHashed
@@ -189,7 +192,7 @@ StoreResult SaveCurrentUser(const clsUsers& users) {
     }
     v.emplace_back("Type", textValue(std::to_string(users.UserType())));
     v.emplace_back("Group", textValue(users.Group()));
-    if (size <= 0) v.emplace_back("EncType", textValue(kEncHashed));
+    if (!oldDigest) v.emplace_back("EncType", textValue(kEncHashed));
     return writeAll(kUsersKey, name, v, true);
 }
 
@@ -246,8 +249,9 @@ StoreResult LoadUserModel(clsUsers& users) {
             size_t cut = pwd.size() > 9 ? pwd.size() - 9 : 0;
             double length = Val(pwd.substr(0, cut));
             users.Password(pwd.substr(cut));
-            users.PwdSize(length >= 1 && length < 32767 ? static_cast<int16_t>(length)
-                                                        : int16_t{1});
+            // The length digits as they stand (none read as 0).
+            users.PwdSize(length >= 0 && length <= 32767 ? static_cast<int16_t>(length)
+                                                         : int16_t{0});
         }
         users.UserType(
             static_cast<int32_t>(roundHalfEven(Val(ReadUserValue(name, "Type", "String")))));

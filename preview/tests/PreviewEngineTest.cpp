@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/commands/EmbeddedValues.h"
 #include "core/commands/clsCommandInterface.h"
+#include "core/controldata/RichTextBoxData.h"
 #include "core/fonts/classFontMaster.h"
 #include "platform/ImageCanvas.h"
 #include "platform/RegAccess.h"
@@ -152,6 +154,24 @@ TEST(PreviewLoops, BlankFramesRaiseNoPlayingFrame) {
     d.engine.PlayingFrame = [&](int16_t& f) { played.push_back(f); };
     ASSERT_TRUE(d.engine.Play());
     EXPECT_EQ(played, (std::vector<int16_t>{1, 3}));
+}
+
+TEST(PreviewLoops, APlayfileOfTheMostFramesEndsAfterItsLastFrame) {
+    SmallDisplay d;
+    d.textFrame(1, {rtfLine("A")}, 0, 0, 10);
+    d.textFrame(32767, {rtfLine("Z")}, 0, 0, 10);
+    for (int16_t f = 2; f < 32767; ++f) {
+        d.playfile.CurrentFrame(f);
+        d.playfile.FrameType(0);
+    }
+    std::vector<int16_t> played;
+    d.engine.PlayingFrame = [&](int16_t& f) {
+        played.push_back(f);
+        if (played.size() > 2) d.engine.Reset();  // cycling: stop it
+    };
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_EQ(played, (std::vector<int16_t>{1, 32767}));
+    EXPECT_FALSE(d.engine.IsPlaying());
 }
 
 struct HoldCase {
@@ -531,8 +551,14 @@ TEST(PreviewScrolling, PauseHaltsTheLineWhereItIs) {
 
 class PreviewEmbedded : public ::testing::Test {
   protected:
-    void SetUp() override { setClock(&d.rec.clock); }
-    void TearDown() override { setClock(nullptr); }
+    void SetUp() override {
+        setClock(&d.rec.clock);
+        ReloadEmbeddedCommandKeys();
+    }
+    void TearDown() override {
+        setClock(nullptr);
+        ReloadEmbeddedCommandKeys();
+    }
     SmallDisplay d{48, 8};
 };
 
@@ -555,6 +581,32 @@ TEST_F(PreviewEmbedded, OlderBuildShowsItsOwnTemperature) {
     old.textFrame(1, {rtfLine("##C")}, 0, 0, 0);
     ASSERT_TRUE(old.engine.Play());
     EXPECT_TRUE(samePixels(old.engine.screen().bitmap(), reference("33C", 255, 48, 8)));
+}
+
+TEST_F(PreviewEmbedded, OlderBuildTreatsCounterKeysLikeAnyOtherKey) {
+    {
+        clsCommandInterface keys;
+        keys.sCommandBytesByKey("CR05", std::string("\x1e") + "5");
+        ASSERT_TRUE(keys.Flush());
+    }
+    ReloadEmbeddedCommandKeys();
+    SmallDisplay old(48, 8, PreviewBuild::Older);
+    old.textFrame(1, {rtfLine("CR05")}, 0, 0, 0);
+    ASSERT_TRUE(old.engine.Play());
+    EXPECT_TRUE(samePixels(old.engine.screen().bitmap(), reference("3053", 255, 48, 8)));
+}
+
+TEST_F(PreviewEmbedded, ALineExpandsAsTheSuitesRoutineExpandsIt) {
+    setLocalTime(d.rec.clock, 14, 5);
+    RichTextBoxData box;
+    box.Text("|hm||h:m|");
+    int16_t hours = 0;
+    double start = 0;
+    ReplaceEmbeddedCommands(box, hours, start);
+    EXPECT_EQ(box.Text(), "140502:05 ");
+    d.textFrame(1, {rtfLine("|hm||h:m|")}, 0, 0, 0);
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_TRUE(samePixels(d.engine.screen().bitmap(), reference("140502:05 ", 255, 48, 8)));
 }
 
 TEST_F(PreviewEmbedded, VariableKeyShowsTheStoredText) {
@@ -760,6 +812,18 @@ TEST_F(PreviewCommandFiles, AFailingStepIsReportedAndTheWalkGoesOn) {
     ASSERT_TRUE(d.engine.Play());
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("Error in Template CMD # 2 ", 0), 0u) << errors[0];
+}
+
+TEST_F(PreviewCommandFiles, ABadFirstWindowValueKeepsTheOtherThree) {
+    frame(1, std::string("\x1e") + "w" + "0x0" + "008" + "000" + "000" + "B");
+    std::vector<std::string> errors;
+    d.engine.ErrorOccurred = [&](int16_t&, std::string& m) { errors.push_back(m); };
+    ASSERT_TRUE(d.engine.Play());
+    ASSERT_EQ(errors.size(), 1u);
+    // The window's row still applies: the text stands on the second row of eight.
+    const QImage& img = d.engine.screen().bitmap();
+    EXPECT_EQ(SmallDisplay::lit(img, 0, 32, 0, 8), 0);
+    EXPECT_TRUE(samePixels(img.copy(0, 8, 32, 8), reference("B", 255, 32, 8)));
 }
 
 TEST_F(PreviewCommandFiles, PictureItemLandsAtTheTopLeftCorner) {

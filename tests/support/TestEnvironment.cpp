@@ -61,6 +61,15 @@ void setUpTestEnvironment() {
     setenv("HOME", (g_root / "home").c_str(), 1);
     setenv("TZ", "UTC", 0);
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // A test program that creates components by ProgID finds the suite's
+    // modules registered by the build in "<program>.registry" beside it.
+    std::error_code ec;
+    const fs::path seed = fs::read_symlink("/proc/self/exe", ec).string() + ".registry";
+    if (!ec && fs::is_directory(seed, ec))
+        for (const auto& file : fs::directory_iterator(seed, ec))
+            if (file.is_regular_file())
+                fs::copy_file(file.path(), g_root / "registry" / file.path().filename(),
+                              fs::copy_options::overwrite_existing, ec);
 }
 
 void tearDownTestEnvironment() {

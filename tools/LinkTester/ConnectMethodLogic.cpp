@@ -1,20 +1,8 @@
 #include "tools/LinkTester/ConnectMethodLogic.h"
 
-#include <QSerialPortInfo>
-#include <algorithm>
-
-#include "platform/qt/QtText.h"
 #include "tools/LinkTester/EntryNumbers.h"
 
 namespace lumi::linktester {
-
-std::vector<std::string> installedDevices() {
-    std::vector<std::string> names;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-        names.push_back(fromQString(info.systemLocation()));
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 int initialModemSelection(std::size_t count) { return count >= 1 ? 0 : -1; }
 int initialPortSelection(std::size_t count) { return count >= 2 ? 0 : -1; }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "transmission/link/SerialDevices.h"
 #include "transmission/link/classCONNECTION_METHOD.h"
 
 namespace lumi::linktester {
@@ -27,8 +28,7 @@ inline const std::vector<std::string> kModemRates = {"19200", "38400", "57600", 
 inline const std::vector<std::string> kPortBaudRates = {"2400",  "9600",  "14400", "19200",
                                                         "38400", "57600", "115200"};
 
-// The serial devices of this machine, by path, in a stable order.
-std::vector<std::string> installedDevices();
+using lumi::installedDevices;
 
 // First selections of the two device lists for `count` devices (-1: none):
 // the modem list picks its first entry when there is one, the port list only

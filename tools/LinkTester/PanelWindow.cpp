@@ -106,9 +106,18 @@ QComboBox* PanelWindow::combo(const std::string& name, bool editable) {
     return c;
 }
 
+namespace {
+
+// A record's text field is padded with NULs: a label shows it up to the first.
+QString labelText(const std::string& caption) {
+    return toQString(caption.substr(0, caption.find('\0')));
+}
+
+}  // namespace
+
 QLabel* PanelWindow::label(const std::string& name, const std::string& caption) {
     auto it = model_.caption.find(name);
-    auto* l = new QLabel(toQString(it != model_.caption.end() ? it->second : caption));
+    auto* l = new QLabel(labelText(it != model_.caption.end() ? it->second : caption));
     if (!name.empty()) l->setObjectName(QString::fromStdString(name));
     return l;
 }
@@ -163,7 +172,7 @@ void PanelWindow::toModel() {
 void PanelWindow::fromModel() {
     for (auto* l : findChildren<QLabel*>()) {
         auto it = model_.caption.find(nameOf(l));
-        if (it != model_.caption.end()) l->setText(toQString(it->second));
+        if (it != model_.caption.end()) l->setText(labelText(it->second));
     }
     for (auto* e : findChildren<QLineEdit*>()) {
         if (!e->inputMask().isEmpty() || qobject_cast<QComboBox*>(e->parent())) continue;

@@ -36,35 +36,35 @@ bool classrTextTransRoutines::SetSignBlinkRate(const classTEXT_BLINK_RATE& b) {
 // ---- CMD 5 ------------------------------------------------------------------
 
 bool classrSchedMsgTransRoutines::SetSignScheduledMessageOnSign(const classSCHMSG_MSG& m) {
-    return exchange(5, 0, 12, m.GetStringFromData()).judged();
+    return IsReplyOK(exchange(5, 0, 12, m.GetStringFromData()).reply);
 }
 bool classrSchedMsgTransRoutines::SetScheduledMessageAutoManualOnSign(bool Auto) {
-    return exchange(5, Auto ? 1 : 2, 12).judged();
+    return IsReplyOK(exchange(5, Auto ? 1 : 2, 12).reply);
 }
 bool classrSchedMsgTransRoutines::SetScheduledMsgPrefixOnSign(const classSCHMSG_PREFIX& p) {
-    return exchange(5, 3, 12, p.GetStringFromData()).judged();
+    return IsReplyOK(exchange(5, 3, 12, p.GetStringFromData()).reply);
 }
 bool classrSchedMsgTransRoutines::SetScheduledMsgSuffixOnSign(const classSCHMSG_SUFFIX& s) {
-    return exchange(5, 4, 12, s.GetStringFromData()).judged();
+    return IsReplyOK(exchange(5, 4, 12, s.GetStringFromData()).reply);
 }
 bool classrSchedMsgTransRoutines::SetScheduleMsgFormatOnSign(const classSCHMSG_FORMAT& f) {
-    return exchange(5, 5, 12, f.GetStringFromData()).judged();
+    return IsReplyOK(exchange(5, 5, 12, f.GetStringFromData()).reply);
 }
 bool classrSchedMsgTransRoutines::ClearSignScheduledMessages() {
-    return exchange(5, 6, 12).judged();
+    return IsReplyOK(exchange(5, 6, 12).reply);
 }
 bool classrSchedMsgTransRoutines::SetScheduledMsgDelayOnSign(const classSCHMSG_DELAY& d) {
-    return exchange(5, 7, 12, d.GetStringFromData()).judged();
+    return IsReplyOK(exchange(5, 7, 12, d.GetStringFromData()).reply);
 }
 
 // ---- CMD 6 ------------------------------------------------------------------
 
 bool classrPagedTextTransRoutines::SetSignPagedTextMessage(const classPAGE_MSG&) { return false; }
 bool classrPagedTextTransRoutines::StartStopPagedTextMessageOnSign(bool Start) {
-    return exchange(6, Start ? 1 : 2, 12).judged();
+    return IsReplyOK(exchange(6, Start ? 1 : 2, 12).reply);
 }
 bool classrPagedTextTransRoutines::ShowPagedTextOnSign(const classPAGE_DSP& p) {
-    return exchange(6, 3, 12, p.GetStringFromData()).judged();
+    return IsReplyOK(exchange(6, 3, 12, p.GetStringFromData()).reply);
 }
 std::optional<classPAGE_GET_Resp> classrPagedTextTransRoutines::GetSignPagedMessage(
     const classPAGE_GET_Req&) {

@@ -3,9 +3,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "platform/Clock.h"
 #include "platform/Error.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/Wait.h"
 #include "transmission/protocol/FrameCheckWord.h"
@@ -400,12 +402,20 @@ bool classrFirmWareUL::sendLoaderFile(const std::string& file, std::uint8_t comm
 bool classrFirmWareUL::LoadRZ4FirmwareToDisplay(const std::string& sFileName,
                                                 const std::string& sLoaderFile) {
     cancel_ = false;
-    std::error_code ec;
-    if (sFileName.empty() || !std::filesystem::is_regular_file(sFileName, ec)) {
+    // Both names are found whatever their letter case or separators.
+    const auto regularFile = [](const std::string& name) -> std::optional<std::string> {
+        std::error_code ec;
+        const auto found = name.empty() ? std::nullopt : findFile(name);
+        if (!found || !std::filesystem::is_regular_file(*found, ec)) return std::nullopt;
+        return found->string();
+    };
+    const auto firmwareFile = regularFile(sFileName);
+    if (!firmwareFile) {
         status("Firmware File Not Found");
         return false;
     }
-    if (sLoaderFile.empty() || !std::filesystem::is_regular_file(sLoaderFile, ec)) {
+    const auto loaderFile = regularFile(sLoaderFile);
+    if (!loaderFile) {
         status("Firmware Loader File Not Found");
         return false;
     }
@@ -430,7 +440,7 @@ bool classrFirmWareUL::LoadRZ4FirmwareToDisplay(const std::string& sFileName,
     if (ReadLoaderFrame(reply, why) && refused(reply)) return false;
 
     status("Downloading Loader to :" + found);
-    if (!sendLoaderFile(sLoaderFile, FDL_RAM_LOADER, "Sending Loader: Sent ")) return false;
+    if (!sendLoaderFile(*loaderFile, FDL_RAM_LOADER, "Sending Loader: Sent ")) return false;
 
     PauseSeconds(3);
     status("Starting Loader (" + std::to_string(1) + ")");
@@ -453,7 +463,7 @@ bool classrFirmWareUL::LoadRZ4FirmwareToDisplay(const std::string& sFileName,
         return false;
     }
     status("Downloading Firmware Flash Code");
-    if (!sendLoaderFile(sFileName, FDL_FLASH_CODE, "Sending Flash: Sent ")) return false;
+    if (!sendLoaderFile(*firmwareFile, FDL_FLASH_CODE, "Sending Flash: Sent ")) return false;
 
     for (int n = 1; n <= 3; ++n) {
         status("Display Reboot " + std::to_string(n));

@@ -250,7 +250,8 @@ bool classrGraphicTransRoutines::TransferFileAssync(const std::string& sFileName
         }
         previous = packet;
         previousNum = packetNum;
-        previousIndex = i;
+        // Awaited at the next step, whose index is this packet's block number.
+        previousIndex = i + 1;
         if (!link.TransmitOutStr(packet)) {
             link.m_LastErrorMessage =
                 "Xmit Error - Could not send file block - " + link.writeError();
@@ -260,7 +261,7 @@ bool classrGraphicTransRoutines::TransferFileAssync(const std::string& sFileName
         bytes = readBlock(s->in, B);
         if (link.m_CancelConnect) break;
     }
-    // The last data block written is judged like the others.
+    // The last data block written is judged like the others (retried as block N).
     if (result && !previous.empty()) result = awaitPipelined(previous, previousIndex, previousNum);
     if (!result) return false;
     blocks.Data(0, bytes);

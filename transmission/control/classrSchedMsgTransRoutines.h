@@ -1,7 +1,7 @@
 #pragma once
 
-// Messages a display shows on a schedule (CMD 5). Every result is judged: to
-// node 255 it is whether the request went out.
+// Messages a display shows on a schedule (CMD 5). Every result is whether the
+// display answered "MESSAGE OK"; to node 255 nothing answers, so it is false.
 
 #include "transmission/control/CommandRoutineBase.h"
 #include "transmission/protocol/classSCHMSG_DELAY.h"

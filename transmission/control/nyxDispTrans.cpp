@@ -307,6 +307,9 @@ bool nyxDispTrans::SetDisplayInfo(std::int16_t iTimeAdjust,
                                   bool bDSTEnabled, const classTEXT_SCRSPEED& sSpeed) {
     return guarded("nyxDispTrans.SetDisplayInfo", false, [&] {
         const classDIAG_STIME now = CurrentTimeRecord(iTimeAdjust);
+        // The remembered wait is kept in 16 bits.
+        if (link_.ResponseTimeWait > INT16_MAX || link_.ResponseTimeWait < INT16_MIN)
+            throw VbError(kErrOverflow);
         Restore<std::int32_t> wait(link_.ResponseTimeWait, kInfoReplyWait);
         if (bBrightLevel.dimlevel() != 21) bBrightSchedule.Num_Periods(0);
         struct Request {
@@ -338,6 +341,8 @@ bool nyxDispTrans::SetDisplayInfo(std::int16_t iTimeAdjust,
         const bool written = checkedTransmit(reply, broadcast, joined);
         if (broadcast || vars_.m_DestNode == kBroadcastNode) return written;
         bool all = written && IsReplyOK(reply);
+        // A refused first reply is followed by one more frame, read and not judged.
+        if (!IsReplyOK(reply)) (void)link_.GetPacket({});
         for (std::size_t k = 1; k < numbers.size(); ++k) {
             std::string ack;
             for (int t = 0; t < 3 && ack.size() < 2; ++t) ack = link_.GetAck();

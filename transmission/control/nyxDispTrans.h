@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/qt/QtText.h"
 #include "transmission/control/classrCellCmdsTransRoutines.h"
 #include "transmission/control/classrCounterCmdTransRoutines.h"
 #include "transmission/control/classrDefaultMsgTransRoutines.h"
@@ -44,12 +45,17 @@ class nyxDispTrans : public QObject {
     Q_PROPERTY(qint32 TransmitTimeOut READ TransmitTimeOut WRITE TransmitTimeOut)
     Q_PROPERTY(qint16 DestinationNode READ DestinationNode WRITE DestinationNode)
     Q_PROPERTY(bool UseNewBccMethod READ UseNewBccMethod WRITE UseNewBccMethod)
+    Q_PROPERTY(std::string LastErrorMessage READ LastErrorMessage)
 
   public:
     // The link settings as stored now (read again at each transaction).
     explicit nyxDispTrans(QObject* parent = nullptr);
     // The link settings handed in, kept for the control's life.
     explicit nyxDispTrans(const LinkSettings& settings, QObject* parent = nullptr);
+
+    // By name (plug-ins, late-bound hosts): the properties, and the methods
+    // marked Q_INVOKABLE, those whose arguments are numbers, flags and texts.
+    // The methods taking message records and file times are for C++ callers.
     ~nyxDispTrans() override;
 
     // ---- properties -------------------------------------------------------
@@ -72,9 +78,9 @@ class nyxDispTrans : public QObject {
 
     // ---- connection and codes -------------------------------------------------
     Q_INVOKABLE bool WasLastTransmitionGood();
-    std::string LookupDispCommandCode(std::int16_t bCMD);
-    std::string LookupDispFunctionCode(std::int16_t bFNC);
-    void GetDispLastResponseCodes(std::int16_t& bCMD, std::int16_t& bFNC);
+    Q_INVOKABLE std::string LookupDispCommandCode(std::int16_t bCMD);
+    Q_INVOKABLE std::string LookupDispFunctionCode(std::int16_t bFNC);
+    Q_INVOKABLE void GetDispLastResponseCodes(std::int16_t& bCMD, std::int16_t& bFNC);
     [[nodiscard]] bool OpenConnectionToDisplay(const classCONNECTION_METHOD& connMethod);
     Q_INVOKABLE void CloseConnectionToDisplay();
     // Replaces the serial link by `sCon`, an open byte link used as a direct
@@ -83,74 +89,73 @@ class nyxDispTrans : public QObject {
     Q_INVOKABLE void UserAbort();
 
     // ---- display commands ----------------------------------------------------
-    [[nodiscard]] bool SetDisplayToCurrentTime(std::int16_t iTimeAdjust);
+    Q_INVOKABLE bool SetDisplayToCurrentTime(std::int16_t iTimeAdjust);
     classCOUNTER_READ_Res GetDisplayCounter(const classCOUNTER_READ_Req& sVar);
     [[nodiscard]] bool DefineDisplayCounter(const classCOUNTER_DEFINE& sVar);
     [[nodiscard]] bool ControlDisplayCounter(const classCOUNTER_CONTROL& sVar);
-    [[nodiscard]] bool ClearDisplayCounters();
+    Q_INVOKABLE bool ClearDisplayCounters();
     classCELL_READ_Res GetDisplayCell(const classCELL_READ_Req& sVar);
     [[nodiscard]] bool SetDisplayLocalCellWrite(const classCELL_LOCAL_WRITE& sVar);
     [[nodiscard]] bool SetDisplayCell(const classCELL_WRITE& sVar);
     [[nodiscard]] bool SetDisplayCellAttributes(const classVARIABLE_ATTRIBUTES& sVar);
-    [[nodiscard]] bool ClearDisplayCells();
+    Q_INVOKABLE bool ClearDisplayCells();
     [[nodiscard]] bool SetDisplayVariable(const classVARIABLE_WRITE& sVar);
     [[nodiscard]] bool SetDisplayMultipleVariable(const classVARIABLE_MULTIWRITE& sVar);
     [[nodiscard]] bool SetDisplayMultipleVariablesAutoProcess(const classVARIABLE_MULTIWRITE& sVar);
     [[nodiscard]] bool SetDisplayVariableAttributes(const classVARIABLE_ATTRIBUTES& sVar);
     classVARIABLE_READ_Res GetDisplayVariable(const classVARIABLE_READ_Req& sVar);
-    [[nodiscard]] bool ClearDisplayVariable();
-    [[nodiscard]] bool ClearDisplayDirInfo();
+    Q_INVOKABLE bool ClearDisplayVariable();
+    Q_INVOKABLE bool ClearDisplayDirInfo();
     classDIR_ALL GetAllDisplayDirInfo();
     classDIR_NEXT GetNextDisplayDirInfo();
     classDIR_FIRST GetFirstDisplayDirInfo();
     [[nodiscard]] bool TransmitDisplayPlayOrder(const classPLAY_ORDER& pOrder);
     [[nodiscard]] bool SetDisplayPlayOrder(const classPLAY_ORDER& pOrder);
     [[nodiscard]] bool AppendDisplayPlayOrder(const classPLAY_ORDER_APP& pOrder);
-    [[nodiscard]] bool ClearDisplayPlayOrder();
+    Q_INVOKABLE bool ClearDisplayPlayOrder();
     // CMD 1 FNC 4 and CMD 7 FNC 1 in one write; True when both were answered
     // F0h (to node 255: when written).
-    [[nodiscard]] bool ClearDisplayAndPlayOrder();
+    Q_INVOKABLE bool ClearDisplayAndPlayOrder();
     classPLAY_GET_NEXT GetDisplayPlayOrder();
     [[nodiscard]] bool RestartPlayOnDisplay(const classPLAY_RESTART& rPlay);
-    [[nodiscard]] bool ResumePlayOnDisplay();
-    [[nodiscard]] bool StopPlayOnDisplay();
-    [[nodiscard]] bool PausePlayOnDisplay();
-    [[nodiscard]] bool StopPlayOnDisplayImmediately();
-    [[nodiscard]] bool PausePlayOnDisplayImmediately();
+    Q_INVOKABLE bool ResumePlayOnDisplay();
+    Q_INVOKABLE bool StopPlayOnDisplay();
+    Q_INVOKABLE bool PausePlayOnDisplay();
+    Q_INVOKABLE bool StopPlayOnDisplayImmediately();
+    Q_INVOKABLE bool PausePlayOnDisplayImmediately();
     classPLAY_POLL PollPlayOnDisplay();
     [[nodiscard]] bool WritePlayOrderDescriptionOnDisplay(const classPLAY_DESC_WRITE& dWrite);
     classPLAY_DESC_READ GetPlayOrderDescriptionOnDisplay();
-    [[nodiscard]] bool SetAutoPlayOnDisplay(bool Enabled);
+    Q_INVOKABLE bool SetAutoPlayOnDisplay(bool Enabled);
     [[nodiscard]] bool SetDisplayPagedTextMessage(const classPAGE_MSG& tMessage);
-    [[nodiscard]] bool StartStopPagedTextMessageOnDisplay(bool Start);
+    Q_INVOKABLE bool StartStopPagedTextMessageOnDisplay(bool Start);
     [[nodiscard]] bool ShowPagedTextOnDisplay(const classPAGE_DSP& tMessage);
     [[nodiscard]] std::optional<classPAGE_GET_Resp> GetDisplayPagedMessage(
         const classPAGE_GET_Req& tMessage);
     [[nodiscard]] bool SetDisplayScheduledMessageOnDisplay(const classSCHMSG_MSG& sMsg);
-    [[nodiscard]] bool SetScheduledMessageAutoManualOnDisplay(bool Auto);
+    Q_INVOKABLE bool SetScheduledMessageAutoManualOnDisplay(bool Auto);
     [[nodiscard]] bool SetScheduledMsgPrefixOnDisplay(const classSCHMSG_PREFIX& sPref);
     [[nodiscard]] bool SetScheduledMsgSuffixOnDisplay(const classSCHMSG_SUFFIX& sSuff);
     [[nodiscard]] bool SetScheduleMsgFormatOnDisplay(const classSCHMSG_FORMAT& sFormat);
-    [[nodiscard]] bool ClearDisplayScheduledMessages();
+    Q_INVOKABLE bool ClearDisplayScheduledMessages();
     [[nodiscard]] bool SetScheduledMsgDelayOnDisplay(const classSCHMSG_DELAY& sDelay);
     [[nodiscard]] bool SetDefaultMessageOnDisplay(const classDEFMSG_MSG& dMsg);
     [[nodiscard]] bool SetDefaultMsgHorzVertOnDisplay(const classDEFMSG_HORZVERT& dHV);
-    [[nodiscard]] bool ClearDisplayFonts();
+    Q_INVOKABLE bool ClearDisplayFonts();
     [[nodiscard]] bool TransferGraphicFileToDisplay(classGRAPHIC_REC_1stBLK& gFirstRec,
                                                     classGRAPHIC_REC_FLWBLK& gFollRecs);
     [[nodiscard]] bool TransferGraphicFileToDisplayByFileName(const std::string& sFileName,
                                                               FileTime CustomFileTime = {});
     std::string CreateBufferedFile(const std::string& sFileName, FileTime CustomFileTime = {});
     std::string AddFileToBuffer(const std::string& sFileName, FileTime CustomFileTime = {});
-    [[nodiscard]] bool TransferBufferedFile(const std::string& sBuffer,
-                                            std::int16_t iNumOfAckToWait);
-    [[nodiscard]] bool ClearBuffer();
-    std::int16_t BufferSize();
+    Q_INVOKABLE bool TransferBufferedFile(const std::string& sBuffer, std::int16_t iNumOfAckToWait);
+    Q_INVOKABLE bool ClearBuffer();
+    Q_INVOKABLE std::int16_t BufferSize();
     [[nodiscard]] bool DeleteFileFromDisplay(classGRAPHIC_DEL& gFile);
     [[nodiscard]] bool ShowGraphicFileOnDisplay(classGRAPHIC_DSP& gFile);
     [[nodiscard]] bool SetDisplayTextMessage(const classTEXT_MSG& tMessage);
     [[nodiscard]] bool SetDisplayScrollMessage(classTEXT_SCRMSG tMessage);
-    [[nodiscard]] bool ClearDisplay();
+    Q_INVOKABLE bool ClearDisplay();
     // Clock, brightness range, level and schedule, temperature correction,
     // daylight saving and scroll speed in one write; True when all seven were
     // answered F0h (to node 255: when written). A level other than 21 sends
@@ -166,21 +171,21 @@ class nyxDispTrans : public QObject {
     [[nodiscard]] bool SetDisplayTextTabs(const classTEXT_SETTABS& tTabs);
     [[nodiscard]] bool SetDisplayPauseRate(const classTEXT_PAUSE_RATE& pRate);
     [[nodiscard]] bool SetDisplayBlinkRate(const classTEXT_BLINK_RATE& bRate);
-    [[nodiscard]] bool ResetDisplay();
-    [[nodiscard]] bool PrepareForDownload();
-    [[nodiscard]] bool SetDisplayDefault(bool EnableDefault);
+    Q_INVOKABLE bool ResetDisplay();
+    Q_INVOKABLE bool PrepareForDownload();
+    Q_INVOKABLE bool SetDisplayDefault(bool EnableDefault);
     [[nodiscard]] bool SetDisplayPixel_Control(const classDIAG_PIXEL_CONTROL& pControl);
     [[nodiscard]] bool SetDisplayScrollOptions(const classDIAG_SCROLL_OPTIONS& sOptions);
-    [[nodiscard]] bool ClearDisplay_RXTX_Counts();
+    Q_INVOKABLE bool ClearDisplay_RXTX_Counts();
     classDIAG_STATS GetDisplayStats();
-    [[nodiscard]] bool PlayCountClear();
-    std::int32_t PlayCountRead();
+    Q_INVOKABLE bool PlayCountClear();
+    Q_INVOKABLE std::int32_t PlayCountRead();
     [[nodiscard]] bool SetDisplayGroupMaster(classDIAG_GROUP_MASTERS& gMaster);
     [[nodiscard]] bool SetDisplayHWTemp(const classDIAG_HWTEMP& hTemp);
-    [[nodiscard]] bool SetDisplayDST(bool DSTEnabled);
+    Q_INVOKABLE bool SetDisplayDST(bool DSTEnabled);
     [[nodiscard]] bool SetDisplaySoftSwitches(const classDIAG_SOFT_SWITCHES& sSwitches);
     [[nodiscard]] bool SetDisplayTempAdjust(const classDIAG_TEMP_CALIBRATION& tTempCal);
-    [[nodiscard]] bool SetDisplayScan(bool ScanOn);
+    Q_INVOKABLE bool SetDisplayScan(bool ScanOn);
     [[nodiscard]] bool SetDisplayTest(const classDIAG_TEST& tTest);
     classDIAG_VERSION GetDisplayVersion();
     [[nodiscard]] bool SetDisplayGroups(const classDIAG_GROUPS& gGroups);
@@ -190,23 +195,23 @@ class nyxDispTrans : public QObject {
     classDIAG_SIGNTYPE GetDisplayType();
     classDIAG_GTIME GetDisplayTime();
     [[nodiscard]] bool SetDisplayTime(const classDIAG_STIME& tInfo);
-    [[nodiscard]] bool TransmitFirmware(const std::string& sFileName);
-    [[nodiscard]] bool ResetAndClearSign();
-    void CancelFirmwareTransmit();
-    [[nodiscard]] bool PlaySubPlayOrder(std::int16_t nPlayOrder);
+    Q_INVOKABLE bool TransmitFirmware(const std::string& sFileName);
+    Q_INVOKABLE bool ResetAndClearSign();
+    Q_INVOKABLE void CancelFirmwareTransmit();
+    Q_INVOKABLE bool PlaySubPlayOrder(std::int16_t nPlayOrder);
     classDIR_FILE GetDisplayDirInfo(const std::string& sFileName);
     // Reads the display's file into sDestFileName, which is replaced only
     // when the whole file arrived. Refused towards the PC display player.
-    [[nodiscard]] bool GetFileFromSignByFileName(const std::string& sFileName,
-                                                 const std::string& sDestFileName);
+    Q_INVOKABLE bool GetFileFromSignByFileName(const std::string& sFileName,
+                                               const std::string& sDestFileName);
     [[nodiscard]] bool TransferFileToDisplay(const std::string& sFileName,
                                              FileTime CustomFileTime = {}, bool bAssync = false);
-    [[nodiscard]] bool SetSerialNumber(std::string& strSerialNum);
-    std::string GetSerialNumber();
-    [[nodiscard]] bool SetDisplayName(std::string& strDisplayName);
-    std::string GetDisplayName();
-    [[nodiscard]] bool TransmitRZ4Firmware(const std::string& sFileName,
-                                           const std::string& sLoaderFile);
+    Q_INVOKABLE bool SetSerialNumber(std::string& strSerialNum);
+    Q_INVOKABLE std::string GetSerialNumber();
+    Q_INVOKABLE bool SetDisplayName(std::string& strDisplayName);
+    Q_INVOKABLE std::string GetDisplayName();
+    Q_INVOKABLE bool TransmitRZ4Firmware(const std::string& sFileName,
+                                         const std::string& sLoaderFile);
 
     // The clock record SetDisplayToCurrentTime sends: now plus the hours.
     static classDIAG_STIME CurrentTimeRecord(std::int16_t iTimeAdjust);
@@ -263,5 +268,3 @@ class nyxDispTrans : public QObject {
 };
 
 }  // namespace lumi
-
-Q_DECLARE_METATYPE(std::string)

@@ -160,6 +160,11 @@ INSTANTIATE_TEST_SUITE_P(
         IpTypeCase{"LettersDropped", "0.0.0.0", 1, "ab-x", "0.0.0.0", "txtIpBox1"},
         IpTypeCase{"ZeroOnZeroAdvances", "0.0.0.0", 1, "0", "0.0.0.0", "txtIpBox2"},
         IpTypeCase{"WholeAddress", "0.0.0.0", 1, "10.0.0.1", "10.0.0.1", "txtIpBox4"},
+        IpTypeCase{"DotAfterThreeDigitsStays", "0.0.0.0", 1, "192.168.1.20", "192.168.1.20",
+                   "txtIpBox4"},
+        IpTypeCase{"DotAfterAutomaticMoveOnlyOnce", "0.0.0.0", 1, "192..7", "192.0.7.0",
+                   "txtIpBox3"},
+        IpTypeCase{"ZeroFieldsThenDots", "0.0.0.0", 1, "10.0.0.255", "10.0.0.255", "txtIpBox4"},
         IpTypeCase{"Backspace", "192.0.0.0", 1, "{END}{BS}", "19.0.0.0", "txtIpBox1"},
         IpTypeCase{"DeleteAllGivesZero", "192.0.0.0", 1, "{DEL}", "0.0.0.0", "txtIpBox1"},
         IpTypeCase{"LeftGoesBack", "1.2.3.4", 2, "{L}", "1.2.3.4", "txtIpBox1"},
@@ -179,6 +184,19 @@ TEST(IpBoxTest, ClampedFieldIsSelected) {
     typeKeys("{DEL}");
     EXPECT_EQ(f->text(), "0");
     EXPECT_EQ(f->selectedText(), "0");
+}
+
+TEST(IpBoxTest, AClickOnAFieldSelectsItsNumber) {
+    Host<nyxIPBox> h;
+    h.control->SetIPAddress("0.0.0.0");
+    h.focus("txtIpBox1");
+    auto* second = field<QLineEdit>(h.control, "txtIpBox2");
+    QTest::mouseClick(second, Qt::LeftButton, {},
+                      QPoint(second->width() - 2, second->height() / 2));
+    EXPECT_EQ(focusName(), "txtIpBox2");
+    EXPECT_EQ(second->selectedText(), "0");
+    typeKeys("127");
+    EXPECT_EQ(octets(h.control), "0.127.0.0");
 }
 
 TEST(IpBoxTest, SetIPAddressDoesNotMoveFocus) {

@@ -185,6 +185,41 @@ TEST(MarqueeWidget, DesignModeClickTogglesPlay) {
     EXPECT_EQ(clicks.count(), 2);
 }
 
+TEST(MarqueeWidget, BorderAndAppearanceShowAtOnce) {
+    nyxMarqueeControl m;
+    m.BackColor(0);
+    m.FontNum(0);
+    m.Magnification(1);
+    m.resize(60, 10);
+    m.TextToScroll("hi");
+    m.show();
+    m.Play();
+    m.timer().stop();
+    const auto at = [&m](int x, int y) { return m.engine().strip().pixel(x, y) & 0xFFFFFF; };
+    const int r = m.engine().strip().width() - 1, b = m.engine().strip().height() - 1;
+    EXPECT_EQ(at(0, 0), 0x808080u);
+    EXPECT_EQ(at(r, b), 0x808080u);  // flat: one grey line all round
+    m.Appearance(MarqueeEnums::ThreeD);
+    EXPECT_EQ(at(0, 0), 0x808080u);
+    EXPECT_EQ(at(r, b), 0xFFFFFFu);  // sunken: light below and right
+    if (const char* dir = std::getenv("LUMI_SCREENSHOT_DIR"))
+        m.engine()
+            .strip()
+            .scaled(m.engine().strip().size() * 8)
+            .save(QString(dir) + "/marquee-sunken.png");
+    m.BorderStyle(0);
+    EXPECT_EQ(m.engine().strip().width(), r - 1);  // two dots of border fewer
+    EXPECT_EQ(at(0, 0), 0u);
+    EXPECT_EQ(m.height(), 8);
+    EXPECT_FALSE(m.engine().stopped());
+    // The text is still shown.
+    int lit = 0;
+    const QImage& strip = m.engine().strip();
+    for (int y = 0; y < strip.height(); ++y)
+        for (int x = 0; x < strip.width(); ++x) lit += (strip.pixel(x, y) & 0xFFFFFF) != 0;
+    EXPECT_GT(lit, 0);
+}
+
 TEST(MarqueeWidget, SavedPropertiesAndDesignMode) {
     nyxMarqueeControl m;
     MemoryPropertyBag bag;

@@ -224,8 +224,12 @@ TEST_F(Field, ShiftArrowsHomeEndAndDelete) {
     QTest::keyClick(&field_, Qt::Key_Home, Qt::ShiftModifier);
     EXPECT_EQ(field_.SelStart(), 0);
     EXPECT_EQ(field_.SelLength(), 4);
-    QTest::keyClick(&field_, Qt::Key_Right);
-    EXPECT_EQ(field_.SelStart(), 5 > 4 ? 0 : 5);  // beyond the end: a beep, no move
+    int beeps = 0;
+    field_.engine().beep = [&] { ++beeps; };
+    QTest::keyClick(&field_, Qt::Key_Right);  // beyond the end: a beep, no move
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(field_.SelStart(), 0);
+    EXPECT_EQ(field_.SelLength(), 4);
     QTest::keyClick(&field_, Qt::Key_Home);
     QTest::keyClick(&field_, Qt::Key_Delete);
     EXPECT_EQ(field_.Text(), "bcd");
@@ -327,36 +331,47 @@ TEST_F(Field, MagnificationSizesTheControl) {
     EXPECT_EQ(field_.DisplayWidth(), 118);
 }
 
-TEST_F(Field, SavedPropertiesUseOneDefaultPerKey) {
+// Saved, loaded into a fresh control and saved again, at each magnification:
+// the second save holds what the first did, less SelStart (never read back).
+class SavedProperties : public ::testing::TestWithParam<int32_t> {};
+
+TEST_P(SavedProperties, UseOneDefaultPerKeyAndRestore) {
+    const int32_t mag = GetParam();
+    nyxTextEntry field;
+    field.BackColor(0);
+    field.DisplayWidth(80);
+    field.Magnification(mag);
+    field.Text("ab");
+    field.SelStart(1);
+    field.Alignment(1);
+    field.Enabled(false);
     MemoryPropertyBag bag;
-    field_.BackColor(0);
-    field_.DisplayWidth(80);
-    field_.Magnification(2);
-    field_.Text("ab");
-    field_.SelStart(1);
-    field_.Alignment(1);
-    field_.WriteProperties(bag);
+    field.WriteProperties(bag);
     EXPECT_EQ(bag.values().count("BackColor"), 0u);
     EXPECT_EQ(bag.values().count("Enabled"), 1u);
-    EXPECT_EQ(bag.values().at("Magnification").toInt32(), 2);
+    EXPECT_EQ(bag.values().count("Magnification"), mag == 1 ? 0u : 1u);
 
     nyxTextEntry copy;
+    copy.resize(100, 8);  // a fresh control is not as wide as the saved display
     copy.IsZephyrline(true);
     copy.ReadProperties(bag);
     EXPECT_EQ(copy.BackColor(), 0u);
     EXPECT_EQ(copy.DisplayWidth(), 80);
-    EXPECT_EQ(copy.Magnification(), 2);
+    EXPECT_EQ(copy.Magnification(), mag);
     EXPECT_EQ(copy.Text(), "ab");
     EXPECT_EQ(copy.SelStart(), 0);
     EXPECT_EQ(copy.Alignment(), 1);
-    EXPECT_EQ(copy.width(), 160);
+    EXPECT_FALSE(copy.Enabled());
+    EXPECT_EQ(copy.width(), 80 * mag);
 
     MemoryPropertyBag again;
     copy.WriteProperties(again);
-    EXPECT_EQ(again.values(), bag.values().size() ? again.values() : bag.values());
-    EXPECT_EQ(again.values().count("SelStart"), 0u);
-    EXPECT_EQ(again.values().at("TextRTF").toString(), bag.values().at("TextRTF").toString());
+    auto want = bag.values();
+    EXPECT_EQ(want.erase("SelStart"), 1u);
+    EXPECT_EQ(again.values(), want);
 }
+
+INSTANTIATE_TEST_SUITE_P(Widget, SavedProperties, ::testing::Values(1, 2));
 
 TEST_F(Field, DesignTimeAssignmentsFail) {
     field_.setUserMode(false);

@@ -228,6 +228,30 @@ TEST_F(XferTest, CancelBeforeAPacketAborts) {
     EXPECT_EQ(rx.sentRaw.substr(rx.sentRaw.size() - 6), std::string(6, '\x18'));
 }
 
+TEST_F(XferTest, CancelWhileWaitingForTheStartEndsTheWaitsWithoutCans) {
+    x.GetData = [this](std::string& data, std::int16_t amount) {
+        data.clear();
+        if (amount == 1) x.CancelTransfer();
+    };
+    const std::string path = makeFile(100);
+    EXPECT_FALSE(x.TransferFileByXModem(path, 3));
+    EXPECT_EQ(x.GetLastError(), CXferWizardCtrl::kStartRetriesExceeded);
+    EXPECT_EQ(x.GetLastErrorDescription(), "Retry limit has been exceeded!");
+    EXPECT_TRUE(rx.sentRaw.empty());
+}
+
+TEST_F(XferTest, CancelAtTheTenthAttemptEndsTheStepWithItsError) {
+    rx.answer = [this](int packet, int attempt) {
+        if (packet >= 0 && attempt == 9) x.CancelTransfer();
+        return std::string(packet >= 0 ? "" : "\x06");
+    };
+    const std::string path = makeFile(10);
+    EXPECT_FALSE(x.TransferFileByXModem(path, 3));
+    EXPECT_EQ(rx.packets.size(), 10u);
+    EXPECT_EQ(x.GetLastError(), CXferWizardCtrl::kRetriesExceeded);
+    EXPECT_EQ(rx.sentRaw.find('\x18'), std::string::npos);
+}
+
 TEST(XferTexts, StatusWindowFigures) {
     XferStatusSnapshot s;
     s.mode = 3;

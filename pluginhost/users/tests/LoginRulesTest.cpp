@@ -200,7 +200,19 @@ TEST_F(LoginStore, FullPrivilegesStoredAsAGroupIsReadByItsStringWithoutALogin) {
     EXPECT_FALSE(DecideLogin({PrivTransmit, false, false, false}, none).succeed);
     auto ann = [](bool) -> std::optional<std::string> { return std::string("Ann"); };
     EXPECT_TRUE(DecideLogin({PrivTransmit, true, false, false}, ann).succeed);
+
+    // Only the exact name passes every check: in small letters it is a group
+    // like any other, read by its string.
     addGroup("full privileges", "00000000000");
+    addUser("Lou", kEncHashed, hashPasswordIgnoringCase("LouPw"), "0", "full privileges");
+    auto lou = [](bool) -> std::optional<std::string> { return std::string("Lou"); };
+    const LoginDecision byLogin = DecideLogin({PrivTransmit, true, false, false}, lou);
+    EXPECT_EQ(byLogin.groupName.value_or("<none>"), "full privileges");
+    EXPECT_FALSE(byLogin.succeed);
+    RecordCurrentPrivilegeGroup("full privileges");
+    EXPECT_FALSE(DecideLogin({PrivTransmit, false, false, false}, none).succeed);
+    addGroup("full privileges", "11111111111");
+    EXPECT_TRUE(DecideLogin({PrivTransmit, true, false, false}, lou).succeed);
 }
 
 TEST_F(LoginStore, TheCurrentGroupGoesBackToGuest) {

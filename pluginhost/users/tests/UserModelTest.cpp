@@ -138,6 +138,26 @@ TEST_F(UserStoreTest, LoadingReadsEveryFormAndSavingKeepsOldDigests) {
     EXPECT_EQ(ReadUserValue("Robert", "EncType", "String"), "");
 }
 
+TEST_F(UserStoreTest, OldDigestsWithLengthDigitsZeroOrNoneLoadAsTheyStand) {
+    addUser("Dee", "", "0ABCD-1234", "0", "Staff");
+    addUser("Eve", "", "WXYZ-9876", "0", "Staff");
+    clsUsers users;
+    ASSERT_TRUE(LoadUserModel(users));
+    users.Index(users.FindUser("Dee"));
+    EXPECT_EQ(users.PwdSize(), 0);
+    EXPECT_EQ(users.Password(), "ABCD-1234");
+    ASSERT_TRUE(SaveCurrentUser(users));
+    EXPECT_EQ(ReadUserValue("Dee", "Pwd", "Array"), "0ABCD-1234");
+    EXPECT_EQ(ReadUserValue("Dee", "EncType", "String"), "");
+    users.Index(users.FindUser("Eve"));
+    EXPECT_EQ(users.PwdSize(), 0);
+    EXPECT_EQ(users.Password(), "WXYZ-9876");
+    ASSERT_TRUE(SaveCurrentUser(users));
+    EXPECT_EQ(ReadUserValue("Eve", "EncType", "String"), "");
+    const std::string kept = ReadUserValue("Eve", "Pwd", "Array");
+    EXPECT_EQ(kept.substr(kept.size() - 9), "WXYZ-9876");
+}
+
 TEST_F(UserStoreTest, BinaryValuesDropTheirLastByteAndTextsStayWhole) {
     WriteUserBinary("x", "Pwd", "abc");
     EXPECT_EQ(ReadUserValue("x", "Pwd", "Array"), "abc");

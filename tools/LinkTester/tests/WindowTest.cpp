@@ -94,6 +94,14 @@ TEST(StartWindow, OpensAFreshPanelEachTime) {
     EXPECT_EQ(seen[2], "frmDisplayTester");
 }
 
+TEST(PanelWindows, LabelsShowRecordTextsUpToTheirFirstNul) {
+    frmDisplayTester w;
+    w.model().setCaption("lblSignTypeGroups", std::string("Groups: AB\0\0\0\0", 14));
+    w.model().setCaption("lblSignTypeAppDesc", std::string("AppDesc: ZEPH V3.00\0\0X", 22));
+    EXPECT_EQ(w.findChild<QLabel*>("lblSignTypeGroups")->text(), "Groups: AB");
+    EXPECT_EQ(w.findChild<QLabel*>("lblSignTypeAppDesc")->text(), "AppDesc: ZEPH V3.00");
+}
+
 void shootPages(PanelWindow& w, const std::string& prefix) {
     auto* outer = w.findChild<QTabWidget*>("tabCommands");
     for (int i = 0; i < outer->count(); ++i) {

@@ -88,6 +88,31 @@ TEST_F(CombinedTest, SetDisplayInfoToADisplayThatStopsAnsweringFails) {
     EXPECT_EQ(ctl->TransmitTimeOut(), 5000);
 }
 
+TEST_F(CombinedTest, SetDisplayInfoReadsTheFrameThatFollowsARefusedFirstReply) {
+    InfoRecords r(5);
+    // The display follows its refusal of the first request with one more frame.
+    Answer second = Answer::ok();
+    second.before = ScriptedDisplay::replyFrame(0, 1, 0xF1, 0, 0, 2, "", false);
+    display.script({Answer::refuse(2), second});
+    EXPECT_FALSE(ctl->SetDisplayInfo(0, r.level, r.range, r.schedule, r.temp, true, r.speed));
+    // Every frame was read: nothing is left for the next request.
+    EXPECT_EQ(pipe->bytesAvailable(), 0u);
+    EXPECT_TRUE(ctl->SetDisplayToCurrentTime(0));
+    EXPECT_EQ(sent().size(), 8u);
+}
+
+TEST_F(CombinedTest, SetDisplayInfoWithAWaitAbove32767FailsBeforeSending) {
+    InfoRecords r(5);
+    ctl->TransmitTimeOut(40000);
+    EXPECT_FALSE(ctl->SetDisplayInfo(0, r.level, r.range, r.schedule, r.temp, true, r.speed));
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(ctl->LastErrorMessage(), "Overflow");
+    EXPECT_EQ(ctl->TransmitTimeOut(), 40000);
+    ctl->TransmitTimeOut(32767);
+    EXPECT_TRUE(ctl->SetDisplayInfo(0, r.level, r.range, r.schedule, r.temp, true, r.speed));
+    EXPECT_EQ(ctl->TransmitTimeOut(), 32767);
+}
+
 TEST_F(CombinedTest, ClearDisplayAndPlayOrderNeedsBothReplies) {
     EXPECT_TRUE(ctl->ClearDisplayAndPlayOrder());
     auto s = sent();

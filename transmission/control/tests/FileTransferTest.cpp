@@ -126,9 +126,10 @@ TEST_F(FileTest, PipelinedRetriesAnUnansweredBlockThreeTimes) {
     std::vector<std::string> retries;
     for (const auto& s : statuses)
         if (s.rfind("Retrying Packet", 0) == 0) retries.push_back(s);
-    const std::vector<std::string> want = {"Retrying Packet # 1 - 1 time(s)",
-                                           "Retrying Packet # 1 - 2 time(s)",
-                                           "Retrying Packet # 1 - 3 time(s)"};
+    // Block 2 is awaited at step 2 of the loop, which names it.
+    const std::vector<std::string> want = {"Retrying Packet # 2 - 1 time(s)",
+                                           "Retrying Packet # 2 - 2 time(s)",
+                                           "Retrying Packet # 2 - 3 time(s)"};
     EXPECT_EQ(retries, want);
     // Block 2 and its three repeats; block 3 was built but never written.
     const auto s = sent();
@@ -142,6 +143,11 @@ TEST_F(FileTest, PipelinedJudgesTheLastDataBlock) {
                     Answer::refuse(0xF4), Answer::refuse(0xF4)});
     EXPECT_FALSE(ctl->TransferGraphicFileToDisplayByFileName(path));
     for (const auto& s : sent()) EXPECT_NE(s.data.substr(0, 2), bytes("00 00"));
+    std::vector<std::string> retries;
+    for (const auto& s : statuses)
+        if (s.rfind("Retrying Packet", 0) == 0) retries.push_back(s);
+    ASSERT_EQ(retries.size(), 3u);
+    EXPECT_EQ(retries.front(), "Retrying Packet # 3 - 1 time(s)");
 }
 
 TEST_F(FileTest, TransferFromBlockRecords) {

@@ -230,6 +230,15 @@ TEST_F(FirmwareTest, Rz4DownloadOfLoaderAndFirmware) {
     EXPECT_TRUE(saw("Sending Flash: Sent 1500 out of 1500"));
 }
 
+TEST_F(FirmwareTest, Rz4FilesAreFoundWhateverTheirLetterCase) {
+    use([this](std::string_view in) { return rz4.onBytes(in); });
+    makeFile("Loader.Bin", 2048);
+    makeFile("FW.bin", 1500);
+    EXPECT_TRUE(ctl->TransmitRZ4Firmware((dir / "fw.BIN").string(), (dir / "LOADER.bin").string()));
+    EXPECT_TRUE(saw("Sending Loader: Sent 2048 out of 2048"));
+    EXPECT_TRUE(saw("Sending Flash: Sent 1500 out of 1500"));
+}
+
 struct Refusal {
     const char* name;
     int frame;  // index of the request whose answer is replaced
