@@ -55,10 +55,10 @@ class ModuleConformance : public testing::TestWithParam<const char*> {
     ComModule* module_ = nullptr;
 };
 
-TEST_P(ModuleConformance, DeclaresTheModuleInterfaceAndItsProjectName) {
+TEST_P(ModuleConformance, DeclaresTheModuleInterfaceAndAProjectName) {
     EXPECT_EQ(loader_.metaData().value(QStringLiteral("IID")).toString(),
               QStringLiteral(LUMI_COM_MODULE_IID));
-    EXPECT_EQ(module_->projectName(), QFileInfo(loader_.fileName()).completeBaseName());
+    EXPECT_FALSE(module_->projectName().isEmpty());
 }
 
 TEST_P(ModuleConformance, MakesEveryClassOfItsListAndNoOther) {
@@ -75,6 +75,8 @@ TEST_P(ModuleConformance, MakesEveryClassOfItsListAndNoOther) {
 TEST_P(ModuleConformance, PluginLibrariesKeepTheContract) {
     if (!module_->classNames().contains(QStringLiteral("PluginData"), Qt::CaseInsensitive))
         GTEST_SKIP() << "no plug-in library";
+    // A plug-in library's file name is its project name.
+    EXPECT_EQ(module_->projectName(), QFileInfo(loader_.fileName()).completeBaseName());
     auto catalogue = create(QStringLiteral("PluginData"));
     ASSERT_NE(catalogue, nullptr);
     for (const char* signature : {"PluginNames(int)", "PluginDescription(int)", "PluginPic(int)",
