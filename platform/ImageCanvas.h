@@ -38,6 +38,13 @@ class ImageCanvas final : public Canvas {
         }
     }
 
+    void drawMask(int x, int y, const DotMask& mask, int scale, Color on,
+                  const Color* off) override {
+        blitDotMask(x, y, mask, scale, on, off, width_, height_, [this](int py) {
+            return pixels_.data() + static_cast<std::ptrdiff_t>(py) * width_;
+        });
+    }
+
     Color backColor() const override { return back_; }
     void setBackColor(Color color) { back_ = color; }
 

@@ -43,10 +43,11 @@ endif()
 # Transfer throughput against the PC display player.
 if(LUMI_BENCHMARKS AND EXISTS ${PROJECT_SOURCE_DIR}/player/CMakeLists.txt)
   add_executable(transmission_transfer_benchmark
-    ${_lumi_control_dir}/bench/TransferBenchmark.cpp)
+    ${_lumi_control_dir}/bench/TransferBenchmark.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/ZqxLauncher.cpp ${PROJECT_SOURCE_DIR}/tests/support/Eventually.cpp)
   target_compile_definitions(transmission_transfer_benchmark PRIVATE ZQX_PROGRAM="$<TARGET_FILE:ZQX>")
   target_include_directories(transmission_transfer_benchmark PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(transmission_transfer_benchmark PRIVATE nyxTransmissionControl4 lumi_test_support lumi_warnings)
+  target_link_libraries(transmission_transfer_benchmark PRIVATE nyxTransmissionControl4 Qt6::Core lumi_warnings)
   add_dependencies(transmission_transfer_benchmark ZQX)
 endif()
 

@@ -2,28 +2,53 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <utility>
 
 #include "core/commands/clsCommandInterface.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Numbers.h"
+#include "platform/Paths.h"
 #include "platform/RegAccess.h"
 #include "platform/Text.h"
 
 namespace lumi {
 namespace {
 
-// The key table in its order with each key's bytes, read once per thread.
+// The key table in its order with each key's bytes, read once per thread and
+// again only when the key-byte file changes (another program may add keys).
 struct KeyList {
     std::vector<std::string> keys;
     std::vector<std::string> bytes;
     bool loaded = false;
+    std::string path;
+    std::optional<std::pair<std::filesystem::file_time_type, std::uintmax_t>> stamp;
 };
+
+std::optional<std::pair<std::filesystem::file_time_type, std::uintmax_t>> fileStamp(
+    const std::string& path) {
+    auto file = findFile(path);
+    if (!file) return std::nullopt;
+    std::error_code ec;
+    auto time = std::filesystem::last_write_time(*file, ec);
+    if (ec) return std::nullopt;
+    auto size = std::filesystem::file_size(*file, ec);
+    if (ec) return std::nullopt;
+    return std::make_pair(time, size);
+}
 
 KeyList& keyList() {
     thread_local KeyList list;
+    if (list.loaded) {
+        const std::string path = clsCommandInterface::KeyByteFilePath();
+        if (path != list.path || fileStamp(path) != list.stamp) list = KeyList{};
+    }
     if (!list.loaded) {
         list.loaded = true;
+        list.path = clsCommandInterface::KeyByteFilePath();
+        list.stamp = fileStamp(list.path);
         clsCommandInterface table(clsCommandInterface::Mode::ReadOnly);
         const int16_t total = table.iTotalCommands();
         for (int16_t i = 1; i <= total; ++i) {

@@ -384,8 +384,15 @@ int32_t classFontMaster::TextWidth(const std::string& sString) const {
 
 namespace {
 
+constexpr int32_t kNotLookedUp = -2;
+
 int64_t roundPixel(float v) {
-    double r = roundHalfEven(static_cast<double>(v));
+    const double d = static_cast<double>(v);
+    // Positions of the usual size round by adding and taking away 1.5 x 2^52,
+    // which rounds to nearest with halves to even as the library call does,
+    // without its cost (it is paid twice a letter).
+    if (d > -1e12 && d < 1e12) return static_cast<int64_t>((d + 0x1.8p52) - 0x1.8p52);
+    double r = roundHalfEven(d);
     return static_cast<int64_t>(std::clamp(r, -1e12, 1e12));
 }
 
@@ -422,41 +429,53 @@ void invertRect(Canvas& canvas, int64_t x, int64_t y, int64_t w, int64_t h) {
 
 int32_t classFontMaster::DrawLetter(const std::string& sChar, Canvas& picBox, float iXpos,
                                     float iYPos, bool ClearTextArea) {
+    if (sChar.empty()) return 0;
+    return drawGlyph(GlyphOffset(static_cast<unsigned char>(sChar[0])), picBox, iXpos, iYPos,
+                     ClearTextArea);
+}
+
+// Draws the glyph record at `offset` (see DrawLetter).
+int32_t classFontMaster::drawGlyph(int32_t offset, Canvas& picBox, float iXpos, float iYPos,
+                                   bool ClearTextArea) {
     try {
-        if (sChar.empty()) return 0;
-        int64_t x0 = roundPixel(iXpos);
-        const int32_t offset = GlyphOffset(static_cast<unsigned char>(sChar[0]));
+        const int64_t x0 = roundPixel(iXpos);
         int32_t stripCount = 0;
         const int32_t advance = drawableAdvance(offset, &stripCount);
         if (advance < 0) return 0;
         const int64_t mag = magTimes_;
-        const int32_t bits = std::min(advance, 8);
+        const int32_t result =
+            static_cast<int32_t>(std::clamp<int64_t>(advance * mag, INT32_MIN, INT32_MAX));
+        if (stripCount == 0 || mag < 1 || fontHeight_ < 1) return result;
+        // The glyph's strips (rows of 8 dots, one byte a row) as one mask; its
+        // first dot lies one dot right of the cell's corner.
+        DotMask mask;
+        mask.bits = glyphs_.data() + offset + 1;
+        mask.width = (stripCount - 1) * 8 + std::min(advance, 8);
+        mask.height = fontHeight_;
+        mask.rowStride = 1;
+        mask.stripStride = fontHeight_;
+        const int64_t left = x0 + mag;
+        const int64_t top = roundPixel(iYPos);
         const int64_t width = picBox.width();
         const int64_t height = picBox.height();
-        size_t at = static_cast<size_t>(offset) + 1;
-        for (int32_t j = 0; j < stripCount; ++j) {
-            int64_t y = roundPixel(iYPos);
-            for (int32_t row = 0; row < fontHeight_; ++row) {
-                const uint8_t rowByte = glyphs_[at++];
-                if (rowByte != 0 || ClearTextArea) {
-                    // Neighbouring dots of one kind are painted as one run.
-                    for (int32_t l = 1; l <= bits;) {
-                        const bool lit = (rowByte & bitMasks_[static_cast<size_t>(l - 1)]) != 0;
-                        int32_t end = l + 1;
-                        while (end <= bits &&
-                               ((rowByte & bitMasks_[static_cast<size_t>(end - 1)]) != 0) == lit)
-                            ++end;
-                        if (lit || ClearTextArea)
-                            paintRect(picBox, width, height, x0 + l * mag, y, (end - l) * mag, mag,
-                                      lit ? fontColor_ : picBox.backColor());
-                        l = end;
-                    }
-                }
-                y += mag;
-            }
-            x0 += 8 * mag;
+        const int64_t right = left + mask.width * mag;
+        const int64_t bottom = top + mask.height * mag;
+        if (right <= 0 || bottom <= 0 || left >= width || top >= height) return result;
+        const Color back = picBox.backColor();
+        const Color* off = ClearTextArea ? &back : nullptr;
+        constexpr int64_t kIntRange = int64_t{1} << 30;
+        if (left > -kIntRange && top > -kIntRange && mag < kIntRange / 64) {
+            picBox.drawMask(static_cast<int>(left), static_cast<int>(top), mask,
+                            static_cast<int>(mag), fontColor_, off);
+        } else {
+            // Positions or dots too large for the canvas's numbers: dot by dot.
+            for (int32_t dy = 0; dy < mask.height; ++dy)
+                for (int32_t dx = 0; dx < mask.width; ++dx)
+                    if (mask.at(dx, dy) || off)
+                        paintRect(picBox, width, height, left + dx * mag, top + dy * mag, mag, mag,
+                                  mask.at(dx, dy) ? fontColor_ : back);
         }
-        return static_cast<int32_t>(std::clamp<int64_t>(advance * mag, INT32_MIN, INT32_MAX));
+        return result;
     } catch (...) {
         return 0;
     }
@@ -464,10 +483,14 @@ int32_t classFontMaster::DrawLetter(const std::string& sChar, Canvas& picBox, fl
 
 int32_t classFontMaster::DrawText(const std::string& sString, Canvas& picBox, float iXpos,
                                   float iYPos, bool ClearTextArea) {
+    // Each character's glyph is looked up once a call.
+    std::array<int32_t, 256> offsets;
+    offsets.fill(kNotLookedUp);
     int64_t total = 0;
     for (char c : sString) {
-        total += DrawLetter(std::string(1, c), picBox, iXpos + static_cast<float>(total), iYPos,
-                            ClearTextArea);
+        int32_t& offset = offsets[static_cast<unsigned char>(c)];
+        if (offset == kNotLookedUp) offset = GlyphOffset(static_cast<unsigned char>(c));
+        total += drawGlyph(offset, picBox, iXpos + static_cast<float>(total), iYPos, ClearTextArea);
     }
     return static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
 }

@@ -127,6 +127,7 @@ class classFontMaster {
     void InitBitMasks();
     int32_t FindGlyphOffset(char32_t c) const;
     int32_t drawableAdvance(int32_t offset, int32_t* strips) const;
+    int32_t drawGlyph(int32_t offset, Canvas& picBox, float iXpos, float iYPos, bool ClearTextArea);
     void raise(std::string text);
 
     std::vector<uint8_t> glyphs_;

@@ -137,15 +137,14 @@ TEST_F(Expansion, ValueHoldingItsOwnKeyEnds) {
     EXPECT_LT(out.size(), 200u);
 }
 
-TEST_F(Expansion, KeysAddedAfterTheFirstExpansionAreNotExpanded) {
-    EXPECT_EQ(expand("x"), "x");
+TEST_F(Expansion, KeysAddedToTheFileReachTheNextExpansion) {
+    EXPECT_EQ(expand("NEWKEY x"), "NEWKEY x");
     {
+        // Another program (a plug-in) adds a key to the file.
         clsCommandInterface keys;
         keys.sCommandBytesByKey("NEWKEY", "AB");
     }
-    EXPECT_EQ(expand("NEWKEY"), "NEWKEY");
-    ReloadEmbeddedCommandKeys();
-    EXPECT_EQ(expand("NEWKEY"), "6566");
+    EXPECT_EQ(expand("NEWKEY x"), "6566 x");
 }
 
 TEST_F(Expansion, LookUpsDoNotWriteTheKeyFile) {

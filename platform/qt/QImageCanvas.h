@@ -49,6 +49,24 @@ class QImageCanvas final : public Canvas {
         }
     }
 
+    void drawMask(int x, int y, const DotMask& mask, int scale, Color on,
+                  const Color* off) override {
+        const QImage::Format f = image_.format();
+        if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 &&
+            f != QImage::Format_ARGB32_Premultiplied) {
+            Canvas::drawMask(x, y, mask, scale, on, off);
+            return;
+        }
+        if (image_.isNull()) return;
+        const QRgb rgbOn = toQRgb(on);
+        const QRgb rgbOff = off ? toQRgb(*off) : 0;
+        uchar* bits = image_.bits();  // detaches once
+        const qsizetype stride = image_.bytesPerLine();
+        blitDotMask(x, y, mask, scale, rgbOn, off ? &rgbOff : nullptr, image_.width(),
+                    image_.height(),
+                    [&](int py) { return reinterpret_cast<QRgb*>(bits + py * stride); });
+    }
+
     Color backColor() const override { return back_; }
     void setBackColor(Color color) { back_ = color; }
 

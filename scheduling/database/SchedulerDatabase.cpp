@@ -1,5 +1,10 @@
 #include "scheduling/database/SchedulerDatabase.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <unordered_map>
@@ -37,20 +42,21 @@ constexpr int kEntryColumnCount = 15;
 #define JOIN_ENTRIES \
     "FROM PlayFileRegistry p JOIN SignList s ON lower(s.DisplayID) = lower(p.Display_Name)"
 
-QVariant T(const std::string& s) { return SqlSession::text(s); }
-QVariant I(std::int64_t n) { return QVariant(static_cast<qlonglong>(n)); }
+SqlValue T(const std::string& s) { return SqlSession::text(s); }
+SqlValue I(std::int64_t n) { return SqlValue(static_cast<long long>(n)); }
 
-SignListRow signRow(const Row& r, int at = 0) {
+SignListRow signRow(const SqlRow& r, int at = 0) {
     SignListRow s;
-    auto txt = [&](int i) { return SqlSession::textOf(r[at + i]); };
+    auto txt = [&](int i) { return r.cp1252(at + i); };
+    auto time = [&](int i) { return r.time(at + i); };
     s.displayId = txt(0);
     s.displayType = txt(1);
-    s.displayHeight = r[at + 2].toInt();
-    s.displayWidth = r[at + 3].toInt();
+    s.displayHeight = static_cast<int>(r.integer(at + 2));
+    s.displayWidth = static_cast<int>(r.integer(at + 3));
     s.displayAddress = txt(4);
     s.displayLocation = txt(5);
     s.romVersion = txt(6);
-    s.maxFrameEntries = r[at + 7].toInt();
+    s.maxFrameEntries = static_cast<int>(r.integer(at + 7));
     s.enabled = txt(8);
     s.displayManager = txt(9);
     s.showByDefault = txt(10);
@@ -60,41 +66,36 @@ SignListRow signRow(const Row& r, int at = 0) {
     s.ipAddress = txt(14);
     s.baudRate = txt(15);
     s.telephone = txt(16);
+    s.dmStatusIsNull = r.isNull(at + 17);
     s.dmStatus = txt(17);
-    s.dmStatusIsNull = r[at + 17].isNull();
     s.status = txt(18);
-    s.scheduleChanged = r[at + 19].toBool();
-    s.lastUpdate = SqlSession::timeOf(r[at + 20]);
+    s.scheduleChanged = r.boolean(at + 19);
+    s.lastUpdate = time(20);
     s.instantMessage = txt(21);
-    s.imOnDisplay = r[at + 22].toBool();
+    s.imOnDisplay = r.boolean(at + 22);
     return s;
 }
 
-PlayFileEntry entryRow(const Row& r, int at = 0) {
+PlayFileEntry entryRow(const SqlRow& r, int at = 0) {
     PlayFileEntry e;
-    e.id = r[at + 0].toLongLong();
-    e.fileName = SqlSession::textOf(r[at + 1]);
-    e.author = SqlSession::textOf(r[at + 2]);
-    e.dateCreated = SqlSession::timeOf(r[at + 3]);
-    e.startTime = SqlSession::timeOf(r[at + 4]);
-    e.stopTime = SqlSession::timeOf(r[at + 5]);
-    e.reoccuranceCode = r[at + 6].toInt();
-    e.displayName = SqlSession::textOf(r[at + 7]);
-    e.userAction = SqlSession::textOf(r[at + 8]);
-    e.sentTime = SqlSession::timeOf(r[at + 9]);
-    e.registerTime = SqlSession::timeOf(r[at + 10]);
-    e.onDisplay = r[at + 11].toBool();
-    e.readyToGo = r[at + 12].toBool();
-    e.playCounter = r[at + 13].toLongLong();
-    e.playEntryNumber = r[at + 14].toInt();
+    auto txt = [&](int i) { return r.cp1252(at + i); };
+    auto time = [&](int i) { return r.time(at + i); };
+    e.id = r.integer(at + 0);
+    e.fileName = txt(1);
+    e.author = txt(2);
+    e.dateCreated = time(3);
+    e.startTime = time(4);
+    e.stopTime = time(5);
+    e.reoccuranceCode = static_cast<int>(r.integer(at + 6));
+    e.displayName = txt(7);
+    e.userAction = txt(8);
+    e.sentTime = time(9);
+    e.registerTime = time(10);
+    e.onDisplay = r.boolean(at + 11);
+    e.readyToGo = r.boolean(at + 12);
+    e.playCounter = r.integer(at + 13);
+    e.playEntryNumber = static_cast<std::int32_t>(r.integer(at + 14));
     return e;
-}
-
-std::vector<ScheduledEntry> scheduledRows(const std::vector<Row>& rows) {
-    std::vector<ScheduledEntry> out;
-    out.reserve(rows.size());
-    for (const Row& r : rows) out.push_back({entryRow(r, 0), signRow(r, kEntryColumnCount)});
-    return out;
 }
 
 // "?, ?, ?" for n values.
@@ -119,30 +120,71 @@ Connection allFour(const SchedulerDisplayRecord& r) {
 
 }  // namespace
 
+namespace {
+
+// A large result (the engine's read of every queued entry is tens of
+// megabytes) asks for huge pages and has its fresh memory mapped in one call,
+// instead of one fault per page, which costs more than reading the rows.
+// Only hints: nothing changes where the system declines.
+void adviseLarge(void* p, std::size_t bytes) {
+    constexpr std::size_t kLarge = std::size_t{8} << 20;
+    if (!p || bytes < kLarge) return;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto from = (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(page - 1);
+    if (to <= from) return;
+    void* start = reinterpret_cast<void*>(from);
+    (void)::madvise(start, to - from, MADV_HUGEPAGE);
+    (void)::madvise(start, to - from, MADV_POPULATE_WRITE);
+}
+
+}  // namespace
+
 struct SchedulerDatabase::Impl {
     SqlSession session;
 
     // Runs body with "now" read once from the database clock.
-    DbStatus withNow(const std::function<DbStatus(const QVariant&)>& body) {
+    DbStatus withNow(const std::function<DbStatus(const SqlValue&)>& body) {
         auto t = session.now();
         if (!t.ok()) return t.status();
         return body(SqlSession::time(*t));
     }
 
-    DbResult<std::vector<SignListRow>> signRows(const char* sql, const QVariantList& binds) {
-        auto rows = session.select(sql, binds);
-        if (!rows.ok()) return rows.status();
-        std::vector<SignListRow> out;
-        for (const Row& r : *rows) out.push_back(signRow(r));
+    // Rows the last read of each statement gave: the next read makes room
+    // for as many at once (SQLite cannot tell the count before the last row).
+    std::unordered_map<std::string, std::size_t> lastCounts;
+
+    // The rows of `sql`, each made by `make` while it is read.
+    template <class T, class Make>
+    DbResult<std::vector<T>> rowsOf(const char* sql, const Binds& binds, Make make) {
+        std::vector<T> out;
+        std::size_t& last = lastCounts[sql];
+        DbStatus s = session.query(
+            sql, binds,
+            [&](std::size_t count) {
+                out.clear();
+                out.reserve(count ? count : last);
+                adviseLarge(out.data(), out.capacity() * sizeof(T));
+            },
+            [&](const SqlRow& r) { out.push_back(make(r)); });
+        if (!s.ok()) return s;
+        last = out.size();
         return out;
     }
 
-    DbResult<std::vector<PlayFileEntry>> entryRows(const char* sql, const QVariantList& binds) {
-        auto rows = session.select(sql, binds);
-        if (!rows.ok()) return rows.status();
-        std::vector<PlayFileEntry> out;
-        for (const Row& r : *rows) out.push_back(entryRow(r));
-        return out;
+    DbResult<std::vector<SignListRow>> signRows(const char* sql, const Binds& binds) {
+        return rowsOf<SignListRow>(sql, binds, [](const SqlRow& r) { return signRow(r); });
+    }
+
+    DbResult<std::vector<PlayFileEntry>> entryRows(const char* sql, const Binds& binds) {
+        return rowsOf<PlayFileEntry>(sql, binds, [](const SqlRow& r) { return entryRow(r); });
+    }
+
+    // Entries with their display rows.
+    DbResult<std::vector<ScheduledEntry>> scheduledRows(const char* sql, const Binds& binds) {
+        return rowsOf<ScheduledEntry>(sql, binds, [](const SqlRow& r) {
+            return ScheduledEntry{entryRow(r, 0), signRow(r, kEntryColumnCount)};
+        });
     }
 
     DbStatus insertSignRow(const SchedulerDisplayRecord& r, const std::string& enabled) {
@@ -176,27 +218,27 @@ struct SchedulerDatabase::Impl {
             "ShowbyDefault = ?, Default_Message = ?, Default_PlayFile = ?, CommPort = ?, IPAddress "
             "= ?, "
             "Baud_Rate = ?, Telephone = ?";
-        QVariantList binds{T(r.displayType),
-                           r.height,
-                           r.width,
-                           T(r.displayIds),
-                           T(sched::kSomewhere),
-                           T(sched::kRomVersion),
-                           sched::kMaxFrameEntries,
-                           T(sched::kDefaultManager),
-                           T(sched::kBlankScreen),
-                           T(""),
-                           T(""),
-                           T(c.commPort),
-                           T(c.ipAddress),
-                           T(c.baudRate),
-                           T(c.telephone)};
+        Binds binds{T(r.displayType),
+                    r.height,
+                    r.width,
+                    T(r.displayIds),
+                    T(sched::kSomewhere),
+                    T(sched::kRomVersion),
+                    sched::kMaxFrameEntries,
+                    T(sched::kDefaultManager),
+                    T(sched::kBlankScreen),
+                    T(""),
+                    T(""),
+                    T(c.commPort),
+                    T(c.ipAddress),
+                    T(c.baudRate),
+                    T(c.telephone)};
         if (enabled) {
             sql += ", Enabled = ?";
-            binds.append(T(enabled));
+            binds.push_back(T(enabled));
         }
         sql += " WHERE DisplayID = ?";
-        binds.append(T(rowId));
+        binds.push_back(T(rowId));
         return session.exec(sql.c_str(), binds);
     }
 
@@ -237,57 +279,111 @@ struct SchedulerDatabase::Impl {
         return left;
     }
 
-    // Writes one entry (see queueEntry) inside the running transaction; `id`
-    // becomes the id of the (first) row written. Marking its display changed
-    // is left to the caller.
-    DbStatus queueOne(const NewScheduleEntry& e, QueueMode mode, const QVariant& now,
-                      std::int64_t& id) {
-        auto existing = session.select(
-            "SELECT ID FROM PlayFileRegistry WHERE lower(File_Name) = lower(?) "
-            "AND lower(Display_Name) = lower(?) ORDER BY ID",
-            {T(e.fileName), T(e.displayName)});
-        if (!existing.ok()) return existing.status();
-        const QVariantList values{T(e.fileName),
-                                  T(e.author),
-                                  now,
-                                  SqlSession::time(e.startTime),
-                                  SqlSession::time(e.stopTime),
-                                  static_cast<int>(static_cast<std::int16_t>(e.reoccuranceCode)),
-                                  T(e.displayName),
-                                  T(e.userAction),
-                                  SqlSession::nullTime()};
-        DbStatus w;
-        if (existing->empty()) {
-            w = session.exec(
-                "INSERT INTO PlayFileRegistry (File_Name, Author, Date_Created, Start_Time, "
-                "Stop_Time, Reoccurance_Code, Display_Name, User_Action, Sent_Time) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                values);
-            if (!w.ok()) return w;
-            auto last = session.select(
-                "SELECT MAX(ID) FROM PlayFileRegistry WHERE lower(File_Name) = lower(?) "
-                "AND lower(Display_Name) = lower(?)",
-                {T(e.fileName), T(e.displayName)});
-            if (!last.ok()) return last.status();
-            id = last->empty() ? 0 : last->front().front().toLongLong();
-        } else {
-            const size_t count = mode == QueueMode::OverwriteAll ? existing->size() : 1;
-            id = existing->front().front().toLongLong();
-            for (size_t i = 0; i < count; ++i) {
-                QVariantList binds = values;
-                binds.push_back((*existing)[i].front());
-                w = session.exec(
+    // The rows each entry meets (same playfile and display, letter case
+    // ignored), looked up for the whole batch at once. Entries meeting the
+    // same rows share one key (both names as the database lowers them).
+    DbStatus existingRows(const std::vector<NewScheduleEntry>& entries,
+                          std::vector<std::string>& keys,
+                          std::unordered_map<std::string, std::vector<std::int64_t>>& rows) {
+        constexpr std::size_t kChunk = 250;
+        keys.assign(entries.size(), {});
+        rows.clear();
+        for (std::size_t from = 0; from < entries.size(); from += kChunk) {
+            const std::size_t to = std::min(entries.size(), from + kChunk);
+            std::string sql = "WITH b(k, f, d) AS (VALUES ";
+            Binds binds;
+            binds.reserve((to - from) * 3);
+            for (std::size_t i = from; i < to; ++i) {
+                sql += i == from ? "(CAST(? AS INTEGER), ?, ?)" : ", (CAST(? AS INTEGER), ?, ?)";
+                binds.push_back(static_cast<long long>(i));
+                binds.push_back(T(entries[i].fileName));
+                binds.push_back(T(entries[i].displayName));
+            }
+            sql +=
+                ") SELECT b.k, lower(b.f), lower(b.d), p.ID FROM b LEFT JOIN PlayFileRegistry p "
+                "ON lower(p.File_Name) = lower(b.f) AND lower(p.Display_Name) = lower(b.d) "
+                "ORDER BY b.k, p.ID";
+            DbStatus s = session.query(
+                sql.c_str(), binds,
+                [&](std::size_t) {
+                    for (std::size_t i = from; i < to; ++i) rows.erase(keys[i]);
+                },
+                [&](const SqlRow& r) {
+                    const auto k = static_cast<std::size_t>(r.integer(0));
+                    if (k < from || k >= to) return;
+                    std::string key(r.text(1));
+                    key += '\n';
+                    key += r.text(2);
+                    auto& ids = rows[key];
+                    if (!r.isNull(3) &&
+                        std::find(ids.begin(), ids.end(), r.integer(3)) == ids.end())
+                        ids.push_back(r.integer(3));
+                    keys[k] = std::move(key);
+                });
+            if (!s.ok()) return s;
+        }
+        return DbStatus::success();
+    }
+
+    // Writes the entries (see queueEntries) inside the running transaction;
+    // ids[i] becomes the id of the (first) row entry i wrote. Marking the
+    // displays changed is left to the caller.
+    DbStatus queueBatch(const std::vector<NewScheduleEntry>& entries, QueueMode mode,
+                        const SqlValue& now, std::vector<std::int64_t>& ids) {
+        std::vector<std::string> keys;
+        std::unordered_map<std::string, std::vector<std::int64_t>> existing;
+        DbStatus s = existingRows(entries, keys, existing);
+        if (!s.ok()) return s;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const NewScheduleEntry& e = entries[i];
+            std::vector<std::int64_t>& rows = existing[keys[i]];
+            Binds values{T(e.fileName),
+                         T(e.author),
+                         now,
+                         SqlSession::time(e.startTime),
+                         SqlSession::time(e.stopTime),
+                         static_cast<int>(static_cast<std::int16_t>(e.reoccuranceCode)),
+                         T(e.displayName),
+                         T(e.userAction),
+                         SqlSession::nullTime()};
+            if (rows.empty()) {
+                // The new row's id comes back from the insert itself.
+                std::int64_t id = 0;
+                bool returned = false;
+                s = session.query(
+                    "INSERT INTO PlayFileRegistry (File_Name, Author, Date_Created, Start_Time, "
+                    "Stop_Time, Reoccurance_Code, Display_Name, User_Action, Sent_Time) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ID",
+                    values, [&](std::size_t) { returned = false; },
+                    [&](const SqlRow& r) {
+                        id = r.integer(0);
+                        returned = true;
+                    });
+                if (!s.ok()) return s;
+                if (!returned)
+                    return DbStatus::failure(DbErrorKind::Statement,
+                                             "The scheduler database gave no id for a new entry.");
+                rows.push_back(id);
+                ids[i] = id;
+                continue;
+            }
+            ids[i] = rows.front();
+            const size_t count = mode == QueueMode::OverwriteAll ? rows.size() : 1;
+            values.emplace_back();
+            for (size_t n = 0; n < count; ++n) {
+                values.back() = SqlValue(static_cast<long long>(rows[n]));
+                s = session.exec(
                     "UPDATE PlayFileRegistry SET File_Name = ?, Author = ?, Date_Created = ?, "
                     "Start_Time = ?, Stop_Time = ?, Reoccurance_Code = ?, Display_Name = ?, "
                     "User_Action = ?, Sent_Time = ? WHERE ID = ?",
-                    binds);
-                if (!w.ok()) return w;
+                    values);
+                if (!s.ok()) return s;
             }
         }
         return DbStatus::success();
     }
 
-    DbStatus markChanged(const std::string& name, const QVariant& now) {
+    DbStatus markChanged(const std::string& name, const SqlValue& now) {
         return session.exec(
             "UPDATE SignList SET Schedule_Changed = TRUE, LastUpdate = ? WHERE lower(DisplayID) = "
             "lower(?)",
@@ -495,7 +591,7 @@ DbStatus SchedulerDatabase::setDisplayEnabled(const std::string& name, bool enab
 
 DbStatus SchedulerDatabase::markScheduleChanged(const std::vector<std::string>& names) {
     return d_->session.transaction([&]() -> DbStatus {
-        return d_->withNow([&](const QVariant& now) -> DbStatus {
+        return d_->withNow([&](const SqlValue& now) -> DbStatus {
             for (const std::string& n : names) {
                 DbStatus s = d_->markChanged(n, now);
                 if (!s.ok()) return s;
@@ -602,7 +698,7 @@ DbResult<std::vector<std::string>> SchedulerDatabase::changedDisplays(
 #define UNCHANGED_SINCE "(LastUpdate IS NULL OR LastUpdate < ? OR LastUpdate > ?)"
 
 DbStatus SchedulerDatabase::clearScheduleChanged(const std::string& name, DbTime passStart) {
-    return d_->withNow([&](const QVariant& now) {
+    return d_->withNow([&](const SqlValue& now) {
         return d_->session.exec(
             "UPDATE SignList SET Schedule_Changed = FALSE WHERE lower(DisplayID) = lower(?) "
             "AND " UNCHANGED_SINCE,
@@ -611,7 +707,7 @@ DbStatus SchedulerDatabase::clearScheduleChanged(const std::string& name, DbTime
 }
 
 DbStatus SchedulerDatabase::finishPass(const std::string& engineName, DbTime passStart) {
-    return d_->withNow([&](const QVariant& now) {
+    return d_->withNow([&](const SqlValue& now) {
         return d_->session.exec(
             "UPDATE SignList SET Schedule_Changed = FALSE, Status = 'Up' "
             "WHERE lower(Display_Manager) = lower(?) AND " UNCHANGED_SINCE,
@@ -620,7 +716,7 @@ DbStatus SchedulerDatabase::finishPass(const std::string& engineName, DbTime pas
 }
 
 DbStatus SchedulerDatabase::displayTransmitted(const std::string& name, DbTime passStart) {
-    return d_->withNow([&](const QVariant& now) {
+    return d_->withNow([&](const SqlValue& now) {
         return d_->session.exec(
             "UPDATE SignList SET DMStatus = '', IMonDisplay = FALSE, Schedule_Changed = FALSE "
             "WHERE lower(DisplayID) = lower(?) AND " UNCHANGED_SINCE,
@@ -663,11 +759,9 @@ DbResult<std::vector<std::int64_t>> SchedulerDatabase::queueEntries(
             DbStatus st = d_->session.lockName("display", name);
             if (!st.ok()) return st;
         }
-        return d_->withNow([&](const QVariant& now) -> DbStatus {
-            for (std::size_t i = 0; i < entries.size(); ++i) {
-                DbStatus st = d_->queueOne(entries[i], mode, now, ids[i]);
-                if (!st.ok()) return st;
-            }
+        return d_->withNow([&](const SqlValue& now) -> DbStatus {
+            DbStatus st = d_->queueBatch(entries, mode, now, ids);
+            if (!st.ok()) return st;
             // Each display once: every entry of the batch has the same time stamp.
             for (const auto& [lowered, name] : names) {
                 DbStatus st = d_->markChanged(name, now);
@@ -699,38 +793,36 @@ DbResult<std::vector<PlayFileEntry>> SchedulerDatabase::entriesOfDisplay(
 DbResult<std::vector<ScheduledEntry>> SchedulerDatabase::scheduleView(const ScheduleQuery& q) {
     std::string sql = "SELECT " ENTRY_COLUMNS ", " SIGN_COLUMNS " " JOIN_ENTRIES
                       " WHERE s.Enabled = 'Enabled' AND COALESCE(p.User_Action, '') <> 'Deleted'";
-    QVariantList binds;
+    Binds binds;
     if (q.author) {
         sql += " AND lower(p.Author) = lower(?)";
-        binds << T(*q.author);
+        binds.push_back(T(*q.author));
     }
     if (q.displayName) {
         sql += " AND lower(p.Display_Name) = lower(?)";
-        binds << T(*q.displayName);
+        binds.push_back(T(*q.displayName));
     }
     if (q.view == ScheduleView::CurrentlyPlaying) sql += " AND p.OnDisplay = TRUE";
     if (q.view == ScheduleView::PendingToday) {
         auto now = d_->session.now();
         if (!now.ok()) return now.status();
         sql += " AND COALESCE(p.OnDisplay, FALSE) = FALSE AND p.Stop_Time >= ?";
-        binds << SqlSession::time(*now);
+        binds.push_back(SqlSession::time(*now));
     }
     sql += " ORDER BY lower(p.Display_Name), p.Start_Time, p.ID";
-    auto rows = d_->session.select(sql.c_str(), binds);
-    if (!rows.ok()) return rows.status();
-    return scheduledRows(*rows);
+    return d_->scheduledRows(sql.c_str(), binds);
 }
 
 DbStatus SchedulerDatabase::setEntriesStatus(const std::vector<std::int64_t>& ids,
                                              const std::string& status) {
     if (ids.empty()) return DbStatus::success();
-    QVariantList idBinds;
-    for (auto id : ids) idBinds << I(id);
+    Binds idBinds;
+    for (auto id : ids) idBinds.push_back(I(id));
     const std::string in = "(" + placeholders(ids.size()) + ")";
     return d_->session.transaction([&]() -> DbStatus {
-        return d_->withNow([&](const QVariant& now) -> DbStatus {
-            QVariantList binds{T(status)};
-            binds += idBinds;
+        return d_->withNow([&](const SqlValue& now) -> DbStatus {
+            Binds binds{T(status)};
+            binds.insert(binds.end(), idBinds.begin(), idBinds.end());
             DbStatus s = d_->session.exec(
                 ("UPDATE PlayFileRegistry SET User_Action = ?, Sent_Time = NULL WHERE ID IN " + in)
                     .c_str(),
@@ -741,8 +833,8 @@ DbStatus SchedulerDatabase::setEntriesStatus(const std::vector<std::int64_t>& id
                         .c_str(),
                     idBinds);
             if (!s.ok()) return s;
-            QVariantList mark{now};
-            mark += idBinds;
+            Binds mark{now};
+            mark.insert(mark.end(), idBinds.begin(), idBinds.end());
             return d_->session.exec(
                 ("UPDATE SignList SET Schedule_Changed = TRUE, LastUpdate = ? WHERE "
                  "lower(DisplayID) IN "
@@ -756,8 +848,8 @@ DbStatus SchedulerDatabase::setEntriesStatus(const std::vector<std::int64_t>& id
 
 DbStatus SchedulerDatabase::deleteEntries(const std::vector<std::int64_t>& ids) {
     if (ids.empty()) return DbStatus::success();
-    QVariantList binds;
-    for (auto id : ids) binds << I(id);
+    Binds binds;
+    for (auto id : ids) binds.push_back(I(id));
     const std::string in = "(" + placeholders(ids.size()) + ")";
     return d_->session.transaction([&]() -> DbStatus {
         DbStatus s =
@@ -791,16 +883,14 @@ DbStatus SchedulerDatabase::resetReadyToGo(const std::string& engineName) {
 
 DbResult<std::vector<ScheduledEntry>> SchedulerDatabase::engineEntries(
     const std::string& engineName) {
-    auto rows = d_->session.select("SELECT " ENTRY_COLUMNS ", " SIGN_COLUMNS " " JOIN_ENTRIES
-                                   " WHERE " ENGINE_DISPLAYS
-                                   " ORDER BY lower(p.Display_Name), p.Start_Time, p.ID",
-                                   {T(engineName)});
-    if (!rows.ok()) return rows.status();
-    return scheduledRows(*rows);
+    return d_->scheduledRows("SELECT " ENTRY_COLUMNS ", " SIGN_COLUMNS " " JOIN_ENTRIES
+                             " WHERE " ENGINE_DISPLAYS
+                             " ORDER BY lower(p.Display_Name), p.Start_Time, p.ID",
+                             {T(engineName)});
 }
 
 DbStatus SchedulerDatabase::markEntrySent(std::int64_t id) {
-    return d_->withNow([&](const QVariant& now) {
+    return d_->withNow([&](const SqlValue& now) {
         return d_->session.exec("UPDATE PlayFileRegistry SET Sent_Time = ? WHERE ID = ?",
                                 {now, I(id)});
     });
@@ -829,7 +919,7 @@ DbStatus SchedulerDatabase::recordEntryShown(std::int64_t id) {
 }
 
 DbStatus SchedulerDatabase::recordEntryFailed(std::int64_t id) {
-    return d_->withNow([&](const QVariant& now) {
+    return d_->withNow([&](const SqlValue& now) {
         return d_->session.exec(
             "UPDATE PlayFileRegistry SET User_Action = 'Xmit Error', OnDisplay = FALSE, "
             "Register_Time = ? WHERE ID = ?",
@@ -838,7 +928,7 @@ DbStatus SchedulerDatabase::recordEntryFailed(std::int64_t id) {
 }
 
 DbStatus SchedulerDatabase::stampShownEntries(const std::string& displayName) {
-    return d_->withNow([&](const QVariant& now) {
+    return d_->withNow([&](const SqlValue& now) {
         return d_->session.exec(
             "UPDATE PlayFileRegistry SET Register_Time = ? WHERE lower(Display_Name) = lower(?) "
             "AND OnDisplay = TRUE",
@@ -865,12 +955,10 @@ DbStatus SchedulerDatabase::addPlayCounts(const std::string& displayName, std::i
 
 DbResult<std::vector<ScheduledEntry>> SchedulerDatabase::reportEntries(
     const std::string& engineName, DbTime since) {
-    auto rows = d_->session.select("SELECT " ENTRY_COLUMNS ", " SIGN_COLUMNS " " JOIN_ENTRIES
-                                   " WHERE " ENGINE_DISPLAYS
-                                   " AND (p.Stop_Time >= ? OR p.Play_Counter > 0) ORDER BY p.ID",
-                                   {T(engineName), SqlSession::time(since)});
-    if (!rows.ok()) return rows.status();
-    return scheduledRows(*rows);
+    return d_->scheduledRows("SELECT " ENTRY_COLUMNS ", " SIGN_COLUMNS " " JOIN_ENTRIES
+                             " WHERE " ENGINE_DISPLAYS
+                             " AND (p.Stop_Time >= ? OR p.Play_Counter > 0) ORDER BY p.ID",
+                             {T(engineName), SqlSession::time(since)});
 }
 
 DbStatus SchedulerDatabase::resetPlayCounter(std::int64_t id) {

@@ -1,13 +1,19 @@
 #include "scheduling/database/SqlSession.h"
 
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStringList>
+#include <QVariant>
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -105,23 +111,82 @@ std::string fromQ(const QString& q) { return fromQString(q); }
 
 // Conflicts worth another try: SQLite busy/locked, PostgreSQL serialisation,
 // deadlock and lock-not-available.
-bool isTransient(const QSqlError& e, SchedulerDatabase::Engine engine) {
-    const QString code = e.nativeErrorCode();
+bool isTransient(const std::string& code, const std::string& message,
+                 SchedulerDatabase::Engine engine) {
     if (isPostgres(engine)) return code == "40001" || code == "40P01" || code == "55P03";
-    bool ok = false;
-    int n = code.toInt(&ok);
-    if (ok) return (n & 0xff) == 5 || (n & 0xff) == 6;
-    return e.text().contains("database is locked", Qt::CaseInsensitive);
+    int n = 0;
+    const auto [end, ec] = std::from_chars(code.data(), code.data() + code.size(), n);
+    if (ec == std::errc() && end == code.data() + code.size() && !code.empty())
+        return (n & 0xff) == SQLITE_BUSY || (n & 0xff) == SQLITE_LOCKED;
+    return QString::fromStdString(message).contains("database is locked", Qt::CaseInsensitive);
 }
 
-bool isDuplicate(const QSqlError& e, SchedulerDatabase::Engine engine) {
-    const QString code = e.nativeErrorCode();
+bool isDuplicate(const std::string& code, const std::string& message,
+                 SchedulerDatabase::Engine engine) {
     if (isPostgres(engine)) return code == "23505";
-    return code == "2067" || code == "1555" || e.text().contains("UNIQUE constraint failed");
+    return code == "2067" || code == "1555" ||
+           message.find("UNIQUE constraint failed") != std::string::npos;
+}
+
+// '?' placeholders as PostgreSQL numbers them ($1, $2, ...); quoted text and
+// names are left alone.
+std::string numberedPlaceholders(const char* sql) {
+    std::string out;
+    int n = 0;
+    char quote = 0;
+    for (const char* p = sql; *p; ++p) {
+        const char c = *p;
+        if (quote) {
+            if (c == quote) quote = 0;
+            out += c;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+            out += c;
+        } else if (c == '?') {
+            out += '$';
+            out += std::to_string(++n);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// A text read as a whole number; 0 when it is none.
+long long numberOf(std::string_view t) {
+    long long v = 0;
+    const char* b = t.data();
+    const char* e = b + t.size();
+    while (b < e && *b == ' ') ++b;
+    if (b < e && *b == '+') ++b;
+    const auto [end, ec] = std::from_chars(b, e, v);
+    if (ec != std::errc()) return 0;
+    if (end != e && *end == '.') {
+        // A decimal rounds to the nearest whole number.
+        const double d = std::strtod(std::string(t).c_str(), nullptr);
+        return std::llround(d);
+    }
+    return v;
+}
+
+// A text read as true or false: empty, "0" and "false" are false.
+bool flagOf(std::string_view t) {
+    if (t.empty() || t == "0") return false;
+    if (t.size() == 5) {
+        char lower[5];
+        for (int i = 0; i < 5; ++i) lower[i] = static_cast<char>(std::tolower(t[i]));
+        if (std::string_view(lower, 5) == "false") return false;
+    }
+    return true;
 }
 
 bool mentionsPassword(const QSqlError& e) {
     return e.text().contains("password", Qt::CaseInsensitive);
+}
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return s;
 }
 
 QString quoteOption(const std::string& value) {
@@ -132,6 +197,12 @@ QString quoteOption(const std::string& value) {
 }
 
 }  // namespace
+
+// A statement kept for the connection.
+struct SqlSession::Statement {
+    sqlite3_stmt* sqlite = nullptr;
+    std::string pgName;  // empty: run unprepared
+};
 
 SqlSession::~SqlSession() { close(); }
 
@@ -145,16 +216,55 @@ DbStatus SqlSession::open(const std::string& location, const OpenOptions& option
     DbStatus s = DatabaseLocation::isPostgres(location)
                      ? openPostgres(location, options)
                      : openSqlite(location, options.createIfMissing);
+    if (s.ok()) s = takeHandle();
     if (s.ok()) {
         open_ = true;
-        s = ensureSchema();
+        // Date-times are read back as ISO text; notices stay out of the log.
+        // Statements are prepared once, but each run is planned for its own
+        // values (a plan for any value reads whole tables for one engine).
+        if (isPostgres(engine_)) {
+            const std::string timeout = "SET lock_timeout = " + std::to_string(lockTimeoutMs_);
+            for (const char* sql :
+                 {"SET DateStyle TO ISO, MDY", "SET client_min_messages TO WARNING",
+                  "SET plan_cache_mode TO force_custom_plan", timeout.c_str()}) {
+                s = execOnce(sql, {}, nullptr, nullptr);
+                if (!s.ok()) {
+                    s = DbStatus::failure(s.kind(),
+                                          "Cannot prepare the PostgreSQL session: " + s.text());
+                    break;
+                }
+            }
+        }
+        if (s.ok()) s = ensureSchema();
     }
     if (!s.ok()) close();
     return s;
 }
 
-void SqlSession::close() {
+// The engine's own handle of the connection Qt opened.
+DbStatus SqlSession::takeHandle() {
+    const QVariant h = db_.driver() ? db_.driver()->handle() : QVariant();
+    const char* type = h.isValid() ? h.typeName() : nullptr;
+    if (type && std::strcmp(type, "sqlite3*") == 0)
+        sqlite_ = *static_cast<sqlite3* const*>(h.constData());
+    else if (type && (std::strcmp(type, "PGconn*") == 0 || std::strcmp(type, "pg_conn*") == 0))
+        pg_ = *static_cast<PGconn* const*>(h.constData());
+    if ((engine_ == SchedulerDatabase::Engine::SQLite && sqlite_) || (isPostgres(engine_) && pg_))
+        return DbStatus::success();
+    return DbStatus::failure(DbErrorKind::OpenFailed,
+                             "The database driver gives no handle for the " + description_ + ".");
+}
+
+void SqlSession::dropStatements() {
+    for (auto& [sql, st] : prepared_)
+        if (st && st->sqlite) sqlite3_finalize(st->sqlite);
     prepared_.clear();
+}
+
+void SqlSession::close() {
+    dropStatements();
+    sqlite_ = nullptr;
+    pg_ = nullptr;
     if (!name_.isEmpty()) {
         if (db_.isOpen()) db_.close();
         db_ = QSqlDatabase();
@@ -239,78 +349,200 @@ DbStatus SqlSession::openPostgres(const std::string& location, const OpenOptions
     if (!opened)
         return DbStatus::failure(DbErrorKind::OpenFailed, "Cannot open the " + description_ + ": " +
                                                               fromQ(db_.lastError().text()));
-    QSqlQuery q(db_);
-    // Date-times are read back as ISO text; notices stay out of the log.
-    if (!q.exec("SET DateStyle TO ISO, MDY") || !q.exec("SET client_min_messages TO WARNING") ||
-        !q.exec(QString("SET lock_timeout = %1").arg(lockTimeoutMs_)))
-        return failure(q.lastError(), "Cannot prepare the PostgreSQL session");
     return DbStatus::success();
 }
 
-DbStatus SqlSession::failure(const QSqlError& error, const char* what) {
-    lastTransient_ = isTransient(error, engine_);
+bool SqlRow::isNull(int c) const {
+    if (statement_) return sqlite3_column_type(statement_, c) == SQLITE_NULL;
+    return PQgetisnull(result_, row_, c) != 0;
+}
+
+std::string_view SqlRow::text(int c) const {
+    if (statement_) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(statement_, c));
+        if (!t) return {};
+        return {t, static_cast<std::size_t>(sqlite3_column_bytes(statement_, c))};
+    }
+    return {PQgetvalue(result_, row_, c), static_cast<std::size_t>(PQgetlength(result_, row_, c))};
+}
+
+long long SqlRow::integer(int c) const {
+    if (statement_) {
+        switch (sqlite3_column_type(statement_, c)) {
+            case SQLITE_INTEGER:
+                return sqlite3_column_int64(statement_, c);
+            case SQLITE_FLOAT:
+                return std::llround(sqlite3_column_double(statement_, c));
+            case SQLITE_NULL:
+                return 0;
+            default:
+                return numberOf(text(c));
+        }
+    }
+    if (PQgetisnull(result_, row_, c)) return 0;
+    return numberOf(text(c));
+}
+
+bool SqlRow::boolean(int c) const {
+    if (statement_) {
+        switch (sqlite3_column_type(statement_, c)) {
+            case SQLITE_INTEGER:
+                return sqlite3_column_int64(statement_, c) != 0;
+            case SQLITE_FLOAT:
+                return sqlite3_column_double(statement_, c) != 0.0;
+            case SQLITE_NULL:
+                return false;
+            default:
+                return flagOf(text(c));
+        }
+    }
+    if (PQgetisnull(result_, row_, c)) return false;
+    const std::string_view t = text(c);
+    // A boolean column reads as "t" or "f".
+    if (t == "t") return true;
+    if (t == "f") return false;
+    return flagOf(t);
+}
+
+std::string SqlRow::cp1252(int c) const { return SqlSession::textOf(text(c)); }
+
+std::optional<DbTime> SqlRow::time(int c) const {
+    const bool null = isNull(c);  // before the text: SQLite may convert the value
+    return SqlSession::timeOf(text(c), null);
+}
+
+DbStatus SqlSession::failure(const std::string& code, const std::string& message,
+                             const char* what) {
+    lastTransient_ = isTransient(code, message, engine_);
     DbErrorKind kind =
-        isDuplicate(error, engine_) ? DbErrorKind::Duplicate : DbErrorKind::Statement;
-    std::string text = std::string(what) + ": " + fromQ(error.text()).c_str();
+        isDuplicate(code, message, engine_) ? DbErrorKind::Duplicate : DbErrorKind::Statement;
+    std::string text = std::string(what) + ": " + message;
+    const QString q = QString::fromStdString(message);
     for (const std::string& column : missingColumns_)
-        if (error.text().contains(QString::fromLatin1(column.c_str()), Qt::CaseInsensitive))
+        if (q.contains(QString::fromLatin1(column.c_str()), Qt::CaseInsensitive))
             text = "The scheduler database lacks the column " + column +
                    " (adding it failed when it was opened). " + text;
     return DbStatus::failure(kind, text);
 }
 
-DbStatus SqlSession::execOnce(const char* sql, const QVariantList& binds, int* rowsAffected,
-                              std::vector<Row>* rows) {
+DbStatus SqlSession::execOnce(const char* sql, const Binds& binds, int* rowsAffected,
+                              const Reader* row) {
     lastTransient_ = false;
     if (!open_)
         return DbStatus::failure(DbErrorKind::NotOpen, "The scheduler database is not open.");
-    QSqlQuery once(db_);
-    QSqlQuery* query = &once;
-    // Statements without values run as they are: PostgreSQL cannot prepare
-    // BEGIN, COMMIT or table definitions. The others are prepared once and
-    // kept; one that fails is prepared afresh next time.
-    if (binds.isEmpty()) {
-        once.setForwardOnly(true);
-        if (!once.exec(QString::fromLatin1(sql)))
-            return failure(once.lastError(), "The scheduler database refused a statement");
-    } else {
-        auto& kept = prepared_[sql];
-        if (!kept) {
-            auto fresh = std::make_unique<QSqlQuery>(db_);
-            fresh->setForwardOnly(true);
-            if (!fresh->prepare(QString::fromLatin1(sql))) {
-                prepared_.erase(sql);
-                return failure(fresh->lastError(), "The scheduler database refused a statement");
-            }
-            kept = std::move(fresh);
-        }
-        query = kept.get();
-        for (int i = 0; i < binds.size(); ++i) query->bindValue(i, binds[i]);
-        if (!query->exec()) {
-            DbStatus f = failure(query->lastError(), "The scheduler database refused a statement");
+    return isPostgres(engine_) ? runPostgres(sql, binds, rowsAffected, row)
+                               : runSqlite(sql, binds, rowsAffected, row);
+}
+
+DbStatus SqlSession::runSqlite(const char* sql, const Binds& binds, int* rowsAffected,
+                               const Reader* row) {
+    auto sqliteFailure = [&](const char* what) {
+        return failure(std::to_string(sqlite3_extended_errcode(sqlite_)), sqlite3_errmsg(sqlite_),
+                       what);
+    };
+    // Prepared once and kept; one that fails is prepared afresh next time.
+    auto& kept = prepared_[sql];
+    if (!kept) {
+        auto fresh = std::make_unique<Statement>();
+        if (sqlite3_prepare_v2(sqlite_, sql, -1, &fresh->sqlite, nullptr) != SQLITE_OK ||
+            !fresh->sqlite) {
+            DbStatus f = sqliteFailure("The scheduler database refused a statement");
+            sqlite3_finalize(fresh->sqlite);
             prepared_.erase(sql);
             return f;
         }
+        kept = std::move(fresh);
     }
-    QSqlQuery& q = *query;
-    if (rows) {
-        rows->clear();
-        const int columns = q.record().count();
-        while (q.next()) {
-            Row r;
-            r.reserve(columns);
-            for (int i = 0; i < columns; ++i) r.push_back(q.value(i));
-            rows->push_back(std::move(r));
-        }
-        if (q.lastError().isValid()) {
-            DbStatus f = failure(q.lastError(), "Reading from the scheduler database failed");
-            if (query != &once) prepared_.erase(sql);
-            return f;
-        }
+    sqlite3_stmt* st = kept->sqlite;
+    int i = 0;
+    for (const SqlValue& v : binds) {
+        ++i;
+        if (v.kind == SqlValue::Kind::Integer)
+            sqlite3_bind_int64(st, i, v.integer);
+        else if (v.kind == SqlValue::Kind::Text)
+            sqlite3_bind_text(st, i, v.text.data(), static_cast<int>(v.text.size()), SQLITE_STATIC);
+        else
+            sqlite3_bind_null(st, i);
     }
-    if (rowsAffected) *rowsAffected = q.numRowsAffected();
+    SqlRow view;
+    view.statement_ = st;
+    if (row) (*row->start)(0);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        if (row) (*row->row)(view);
+    DbStatus result;
+    if (rc != SQLITE_DONE) {
+        result = sqliteFailure(row ? "Reading from the scheduler database failed"
+                                   : "The scheduler database refused a statement");
+    } else if (rowsAffected) {
+        *rowsAffected = sqlite3_changes(sqlite_);
+    }
     // A kept statement lets go of what it read (and of its read lock).
-    q.finish();
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return result;
+}
+
+DbStatus SqlSession::runPostgres(const char* sql, const Binds& binds, int* rowsAffected,
+                                 const Reader* row) {
+    PGresult* r = nullptr;
+    if (binds.empty()) {
+        // BEGIN, COMMIT and table definitions run as they are.
+        r = PQexec(pg_, sql);
+    } else {
+        auto& kept = prepared_[sql];
+        if (!kept) {
+            auto fresh = std::make_unique<Statement>();
+            fresh->pgName = "lumi_statement_" + std::to_string(++statementCounter_);
+            PGresult* p = PQprepare(pg_, fresh->pgName.c_str(), numberedPlaceholders(sql).c_str(),
+                                    static_cast<int>(binds.size()), nullptr);
+            if (PQresultStatus(p) != PGRES_COMMAND_OK) {
+                const char* code = p ? PQresultErrorField(p, PG_DIAG_SQLSTATE) : nullptr;
+                DbStatus f = failure(code ? code : "", trimmed(PQerrorMessage(pg_)),
+                                     "The scheduler database refused a statement");
+                PQclear(p);
+                prepared_.erase(sql);
+                return f;
+            }
+            PQclear(p);
+            kept = std::move(fresh);
+        }
+        std::vector<const char*> values(binds.size());
+        std::vector<std::string> numbers(binds.size());
+        for (std::size_t i = 0; i < binds.size(); ++i) {
+            const SqlValue& v = binds[i];
+            if (v.kind == SqlValue::Kind::Integer) {
+                numbers[i] = std::to_string(v.integer);
+                values[i] = numbers[i].c_str();
+            } else if (v.kind == SqlValue::Kind::Text) {
+                values[i] = v.text.c_str();
+            }
+        }
+        r = PQexecPrepared(pg_, kept->pgName.c_str(), static_cast<int>(binds.size()), values.data(),
+                           nullptr, nullptr, 0);
+    }
+    const ExecStatusType status = PQresultStatus(r);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        const char* code = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+        DbStatus f = failure(code ? code : "", trimmed(PQerrorMessage(pg_)),
+                             row ? "Reading from the scheduler database failed"
+                                 : "The scheduler database refused a statement");
+        PQclear(r);
+        if (!binds.empty()) prepared_.erase(sql);
+        return f;
+    }
+    if (row) {
+        SqlRow view;
+        view.result_ = r;
+        const int rows = PQntuples(r);
+        (*row->start)(static_cast<std::size_t>(rows));
+        for (int i = 0; i < rows; ++i) {
+            view.row_ = i;
+            (*row->row)(view);
+        }
+    }
+    if (rowsAffected) *rowsAffected = static_cast<int>(numberOf(PQcmdTuples(r)));
+    PQclear(r);
     return DbStatus::success();
 }
 
@@ -332,16 +564,38 @@ DbStatus SqlSession::withRetry(const std::function<DbStatus()>& attempt) {
     }
 }
 
-DbStatus SqlSession::exec(const char* sql, const QVariantList& binds, int* rowsAffected) {
+DbStatus SqlSession::exec(const char* sql, const Binds& binds, int* rowsAffected) {
     if (inTransaction_) return execOnce(sql, binds, rowsAffected, nullptr);
     return withRetry([&] { return execOnce(sql, binds, rowsAffected, nullptr); });
 }
 
-DbResult<std::vector<SqlSession::Row>> SqlSession::select(const char* sql,
-                                                          const QVariantList& binds) {
+DbStatus SqlSession::query(const char* sql, const Binds& binds,
+                           const std::function<void(std::size_t)>& restart,
+                           const std::function<void(const SqlRow&)>& row) {
+    const Reader reader{&restart, &row};
+    auto once = [&] { return execOnce(sql, binds, nullptr, &reader); };
+    return inTransaction_ ? once() : withRetry(once);
+}
+
+DbResult<std::vector<SqlSession::Row>> SqlSession::select(const char* sql, const Binds& binds) {
     std::vector<Row> rows;
-    DbStatus s = inTransaction_ ? execOnce(sql, binds, nullptr, &rows)
-                                : withRetry([&] { return execOnce(sql, binds, nullptr, &rows); });
+    DbStatus s = query(
+        sql, binds, [&](std::size_t) { rows.clear(); },
+        [&](const SqlRow& r) {
+            const int columns =
+                r.statement_ ? sqlite3_column_count(r.statement_) : PQnfields(r.result_);
+            Row copy(static_cast<std::size_t>(columns));
+            for (int c = 0; c < columns; ++c) {
+                SqlCell& cell = copy[static_cast<std::size_t>(c)];
+                cell.null = r.isNull(c);
+                if (cell.null) continue;
+                // The text last: SQLite's conversion to text changes the value's type.
+                cell.number = r.integer(c);
+                cell.flag = r.boolean(c);
+                cell.utf8 = std::string(r.text(c));
+            }
+            rows.push_back(std::move(copy));
+        });
     if (!s.ok()) return s;
     return rows;
 }
@@ -360,8 +614,7 @@ DbStatus SqlSession::transaction(const std::function<DbStatus()>& body) {
         inTransaction_ = false;
         if (!s.ok()) {
             const bool transient = lastTransient_;
-            QSqlQuery q(db_);
-            q.exec("ROLLBACK");
+            (void)execOnce("ROLLBACK", {}, nullptr, nullptr);
             lastTransient_ = transient;
         }
         return s;
@@ -374,7 +627,7 @@ DbStatus SqlSession::lockName(const char* kind, const std::string& name) {
     const std::string key = std::string(kind) + '\n' + toLower(name);
     quint64 h = 1469598103934665603ULL;  // FNV-1a
     for (unsigned char c : key) h = (h ^ c) * 1099511628211ULL;
-    return exec("SELECT pg_advisory_xact_lock(?)", {QVariant(static_cast<qint64>(h))});
+    return exec("SELECT pg_advisory_xact_lock(?)", {static_cast<long long>(h)});
 }
 
 DbResult<DbTime> SqlSession::now() {
@@ -383,9 +636,9 @@ DbResult<DbTime> SqlSession::now() {
     if (!isPostgres(engine_)) return clock().now();
     auto rows = select("SELECT EXTRACT(EPOCH FROM clock_timestamp())", {});
     if (!rows.ok()) return rows.status();
-    if (rows->empty())
+    if (rows->empty() || rows->front().empty() || rows->front().front().isNull())
         return DbStatus::failure(DbErrorKind::Statement, "The database server gave no time.");
-    const double seconds = rows->front().front().toDouble();
+    const double seconds = std::strtod(rows->front().front().utf8.c_str(), nullptr);
     const auto micros =
         std::chrono::microseconds(static_cast<long long>(std::llround(seconds * 1e6)));
     return DbTime(std::chrono::duration_cast<DbTime::duration>(micros));
@@ -395,28 +648,52 @@ DbResult<DbTime> SqlSession::now() {
 
 // The column names of a table; nullopt when the table does not exist. Must
 // not be asked for a missing table inside a PostgreSQL transaction.
-std::optional<QStringList> SqlSession::columnsOf(const char* table) {
-    QSqlQuery q(db_);
-    if (!q.exec(QString("SELECT * FROM %1 WHERE 1 = 0").arg(table))) return std::nullopt;
-    QStringList names;
-    const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i) names << rec.fieldName(i);
+std::optional<std::vector<std::string>> SqlSession::columnsOf(const char* table) {
+    const std::string sql = std::string("SELECT * FROM ") + table + " WHERE 1 = 0";
+    std::vector<std::string> names;
+    if (isPostgres(engine_)) {
+        PGresult* r = PQexec(pg_, sql.c_str());
+        const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+        if (ok)
+            for (int i = 0; i < PQnfields(r); ++i) names.emplace_back(PQfname(r, i));
+        PQclear(r);
+        if (!ok) return std::nullopt;
+        return names;
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(sqlite_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK || !st) {
+        sqlite3_finalize(st);
+        return std::nullopt;
+    }
+    for (int i = 0; i < sqlite3_column_count(st); ++i)
+        names.emplace_back(sqlite3_column_name(st, i));
+    sqlite3_finalize(st);
     return names;
 }
+
+namespace {
+
+bool hasColumn(const std::vector<std::string>& columns, const char* name) {
+    return std::any_of(columns.begin(), columns.end(),
+                       [&](const std::string& c) { return iequals(c, name); });
+}
+
+}  // namespace
 
 bool SqlSession::schemaComplete() {
     for (const TableSpec& t : kTables)
         if (!columnsOf(t.name)) return false;
     for (const Upgrade& u : kUpgrades) {
         auto columns = columnsOf(u.table);
-        if (!columns || !columns->contains(u.column, Qt::CaseInsensitive)) return false;
+        if (!columns || !hasColumn(*columns, u.column)) return false;
     }
     return true;
 }
 
 DbStatus SqlSession::createMissing() {
     if (isPostgres(engine_)) {
-        DbStatus s = exec("SELECT pg_advisory_xact_lock(?)", {QVariant(kSchemaLockKey)});
+        DbStatus s =
+            exec("SELECT pg_advisory_xact_lock(?)", {static_cast<long long>(kSchemaLockKey)});
         if (!s.ok()) return s;
     }
     for (const TableSpec& t : kTables) {
@@ -432,7 +709,7 @@ DbStatus SqlSession::createMissing() {
         if (!columns)
             return DbStatus::failure(DbErrorKind::OpenFailed,
                                      std::string("No table ") + u.table + ".");
-        if (columns->contains(u.column, Qt::CaseInsensitive)) continue;
+        if (hasColumn(*columns, u.column)) continue;
         // A step that fails is reported and the open goes on; what needs the
         // column then fails with a clear error.
         if (pg) (void)execOnce("SAVEPOINT lumi_upgrade", {}, nullptr, nullptr);
@@ -472,9 +749,13 @@ DbStatus SqlSession::ensureSchema() {
 
 // --- Conversions -------------------------------------------------------------
 
-QVariant SqlSession::text(const std::string& cp1252) { return QVariant(qText(cp1252)); }
+SqlValue SqlSession::text(const std::string& cp1252) {
+    for (unsigned char c : cp1252)
+        if (c >= 0x80) return SqlValue::utf8(cp1252ToUtf8(cp1252));
+    return SqlValue::utf8(cp1252);
+}
 
-QVariant SqlSession::time(DbTime t) {
+SqlValue SqlSession::time(DbTime t) {
     using namespace std::chrono;
     const auto ms = time_point_cast<milliseconds>(t);
     long long total = ms.time_since_epoch().count();
@@ -490,22 +771,14 @@ QVariant SqlSession::time(DbTime t) {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03lld", tm.tm_year + 1900,
                   tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, millis);
-    return QVariant(QString::fromLatin1(buf));
+    return SqlValue::utf8(buf);
 }
 
-QVariant SqlSession::nullTime() { return QVariant(QMetaType::fromType<QString>()); }
-
-std::string SqlSession::textOf(const QVariant& v) {
-    if (v.isNull()) return {};
-    const QString q = v.toString();
+std::string SqlSession::textOf(std::string_view utf8) {
     // Plain ASCII, most of what rows hold, is the same in Windows-1252.
-    std::string out(static_cast<std::size_t>(q.size()), '\0');
-    for (qsizetype i = 0; i < q.size(); ++i) {
-        const char16_t c = q.at(i).unicode();
-        if (c >= 0x80) return fromQ(q);
-        out[static_cast<std::size_t>(i)] = static_cast<char>(c);
-    }
-    return out;
+    for (unsigned char c : utf8)
+        if (c >= 0x80) return utf8ToCp1252(utf8);
+    return std::string(utf8);
 }
 
 namespace {
@@ -549,7 +822,7 @@ std::time_t localTimeOf(std::tm tm) {
 
 // "yyyy-mm-dd hh:mm:ss" (or with a 'T'), digits only, as both engines
 // write it; other forms go to sscanf.
-static bool fixedDateTime(const std::string& s, std::tm& tm, int& consumed) {
+static bool fixedDateTime(std::string_view s, std::tm& tm, int& consumed) {
     if (s.size() < 19) return false;
     auto digits = [&](std::size_t at, std::size_t n, int& out) {
         out = 0;
@@ -569,16 +842,16 @@ static bool fixedDateTime(const std::string& s, std::tm& tm, int& consumed) {
     return true;
 }
 
-std::optional<DbTime> SqlSession::timeOf(const QVariant& v) {
-    if (v.isNull()) return std::nullopt;
-    const std::string s = v.toString().toStdString();
+std::optional<DbTime> SqlSession::timeOf(std::string_view text, bool isNull) {
+    if (isNull) return std::nullopt;
+    const std::string_view s = text;
     std::tm tm{};
     int fracDigits = 0;
     long long frac = 0;
     int consumed = 0;
     if (!fixedDateTime(s, tm, consumed) &&
-        std::sscanf(s.c_str(), "%4d-%2d-%2d%*1[ T]%2d:%2d:%2d%n", &tm.tm_year, &tm.tm_mon,
-                    &tm.tm_mday, &tm.tm_hour, &tm.tm_min, &tm.tm_sec, &consumed) < 6)
+        std::sscanf(std::string(s).c_str(), "%4d-%2d-%2d%*1[ T]%2d:%2d:%2d%n", &tm.tm_year,
+                    &tm.tm_mon, &tm.tm_mday, &tm.tm_hour, &tm.tm_min, &tm.tm_sec, &consumed) < 6)
         return std::nullopt;
     if (static_cast<size_t>(consumed) < s.size() && s[consumed] == '.') {
         for (size_t i = consumed + 1;

@@ -1,28 +1,86 @@
 #pragma once
 
-// Internal to the scheduler database layer (Qt types; not for other folders).
-// One Qt SQL connection with the layer's retry policy, transactions, schema
-// set-up and the conversions between the layer's values and Qt's.
+// Internal to the scheduler database layer (not for other folders). One
+// connection, opened by Qt SQL (drivers, options, credentials); statements
+// run through the engine's own C interface on that connection (the SQLite C
+// API or libpq), so values are read in place without a Qt variant each. With
+// the layer's retry policy, transactions, schema set-up and the conversions
+// between the layer's values and the stored ones.
 
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
-#include <QStringList>
-#include <QVariant>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "scheduling/database/SchedulerDatabase.h"
 
+struct sqlite3;
+struct sqlite3_stmt;
+struct pg_conn;
+struct pg_result;
+
 namespace lumi {
+
+// A value bound to a placeholder: nothing, a whole number or UTF-8 text.
+struct SqlValue {
+    enum class Kind { Null, Integer, Text };
+    Kind kind = Kind::Null;
+    long long integer = 0;
+    std::string text;
+
+    SqlValue() = default;
+    SqlValue(int v) : kind(Kind::Integer), integer(v) {}        // NOLINT: implicit on purpose
+    SqlValue(long v) : kind(Kind::Integer), integer(v) {}       // NOLINT
+    SqlValue(long long v) : kind(Kind::Integer), integer(v) {}  // NOLINT
+    static SqlValue utf8(std::string s) {
+        SqlValue v;
+        v.kind = Kind::Text;
+        v.text = std::move(s);
+        return v;
+    }
+};
+using Binds = std::vector<SqlValue>;
+
+// One row of a result while it is read: the engine's own values, no copies.
+// Texts are UTF-8 and valid until the next row.
+class SqlRow {
+  public:
+    bool isNull(int column) const;
+    std::string_view text(int column) const;  // empty when null
+    long long integer(int column) const;      // 0 when null or not a number
+    bool boolean(int column) const;           // false when null
+    std::string cp1252(int column) const;     // the text in Windows-1252
+    std::optional<DbTime> time(int column) const;
+
+  private:
+    friend class SqlSession;
+    sqlite3_stmt* statement_ = nullptr;
+    pg_result* result_ = nullptr;
+    int row_ = 0;
+};
+
+// A value copied out of a row, for the small reads.
+struct SqlCell {
+    std::string utf8;
+    bool null = true;
+    long long number = 0;
+    bool flag = false;
+
+    bool isNull() const { return null; }
+    long long toLongLong() const { return number; }
+    int toInt() const { return static_cast<int>(number); }
+    bool toBool() const { return flag; }
+};
 
 class SqlSession {
   public:
-    using Row = std::vector<QVariant>;
+    using Row = std::vector<SqlCell>;
 
     SqlSession() = default;
     ~SqlSession();
@@ -35,10 +93,16 @@ class SqlSession {
     SchedulerDatabase::Engine engine() const { return engine_; }
     const std::string& description() const { return description_; }
 
-    // One statement with '?' placeholders; outside a transaction it is tried
-    // again under the retry policy.
-    DbStatus exec(const char* sql, const QVariantList& binds, int* rowsAffected = nullptr);
-    DbResult<std::vector<Row>> select(const char* sql, const QVariantList& binds);
+    // One statement with '?' placeholders, run through the engine's own
+    // interface on the connection; outside a transaction it is tried again
+    // under the retry policy.
+    DbStatus exec(const char* sql, const Binds& binds, int* rowsAffected = nullptr);
+    // Reads the rows one at a time; `restart` is called before each try's
+    // first row with the number of rows when the engine knows it (else 0).
+    DbStatus query(const char* sql, const Binds& binds,
+                   const std::function<void(std::size_t)>& restart,
+                   const std::function<void(const SqlRow&)>& row);
+    DbResult<std::vector<Row>> select(const char* sql, const Binds& binds);
     // Runs `body` in one transaction; a lock conflict anywhere runs it again.
     DbStatus transaction(const std::function<DbStatus()>& body);
     // Keeps other writers that lock the same kind and name (letter case
@@ -48,27 +112,39 @@ class SqlSession {
     DbResult<DbTime> now();
 
     // Conversions.
-    static QVariant text(const std::string& cp1252);
-    static QVariant time(DbTime t);
-    static QVariant nullTime();
-    static std::string textOf(const QVariant& v);
-    static std::optional<DbTime> timeOf(const QVariant& v);
+    static SqlValue text(const std::string& cp1252);
+    static SqlValue time(DbTime t);
+    static SqlValue nullTime() { return {}; }
+    static std::string textOf(std::string_view utf8);
+    static std::string textOf(const SqlCell& c) { return textOf(std::string_view(c.utf8)); }
+    static std::optional<DbTime> timeOf(std::string_view text, bool isNull);
 
   private:
-    DbStatus execOnce(const char* sql, const QVariantList& binds, int* rowsAffected,
-                      std::vector<Row>* rows);
+    struct Statement;
+    struct Reader {
+        const std::function<void(std::size_t)>* start;
+        const std::function<void(const SqlRow&)>* row;
+    };
+    DbStatus execOnce(const char* sql, const Binds& binds, int* rowsAffected, const Reader* read);
+    DbStatus runSqlite(const char* sql, const Binds& binds, int* rowsAffected, const Reader* read);
+    DbStatus runPostgres(const char* sql, const Binds& binds, int* rowsAffected,
+                         const Reader* read);
     DbStatus withRetry(const std::function<DbStatus()>& attempt);
-    DbStatus failure(const QSqlError& error, const char* what);
+    DbStatus failure(const std::string& code, const std::string& message, const char* what);
     DbStatus openSqlite(const std::string& location, bool createIfMissing);
-    DbStatus openPostgres(const std::string& location, const OpenOptions& open);
+    DbStatus openPostgres(const std::string& location, const OpenOptions& options);
+    DbStatus takeHandle();
     DbStatus ensureSchema();
-    std::optional<QStringList> columnsOf(const char* table);
+    std::optional<std::vector<std::string>> columnsOf(const char* table);
     bool schemaComplete();
     DbStatus createMissing();
     void createIndexes();
+    void dropStatements();
 
     QSqlDatabase db_;
     QString name_;
+    sqlite3* sqlite_ = nullptr;  // the connection's own handles
+    pg_conn* pg_ = nullptr;
     bool open_ = false;
     bool inTransaction_ = false;
     bool lastTransient_ = false;
@@ -77,8 +153,9 @@ class SqlSession {
     RetryPolicy retry_;
     long long lockTimeoutMs_ = 3000;
     std::vector<std::string> missingColumns_;  // upgrades that failed at open
-    // Statements with values, prepared once per connection.
-    std::unordered_map<std::string, std::unique_ptr<QSqlQuery>> prepared_;
+    // Statements, prepared once per connection.
+    std::unordered_map<std::string, std::unique_ptr<Statement>> prepared_;
+    int statementCounter_ = 0;
 };
 
 }  // namespace lumi

@@ -150,7 +150,7 @@ void compareEngineRead(SchedulerDatabase& db, int rounds,
         [&] { rows = direct(); });
     if (got != rows || got != kEntries) throw std::runtime_error("the two reads disagree");
     bench::report("engine read of 100,000 queued entries (" + engine + "), s", t.path, t.baseline,
-                  "s", 1.5);
+                  "s", 1.3);
 }
 
 // PostgreSQL: the same query with its placeholder numbered.

@@ -125,25 +125,27 @@ int main(int argc, char** argv) {
     EngineClient engine(engineSide.peer.port());
     RawClient raw(rawSide.peer.port());
 
-    // The engine's own pause after an acknowledgement outside transfer mode.
+    // The raw client takes the engine's own pause after an acknowledgement
+    // outside transfer mode (2 ms) in the same loop, so both pay the same
+    // oversleeping on a busy machine.
     constexpr int kShort = 200;
-    const double pause = bench::median(
-        {bench::seconds([] { lumi::clock().sleepFor(std::chrono::milliseconds(2)); }),
-         bench::seconds([] { lumi::clock().sleepFor(std::chrono::milliseconds(2)); }),
-         bench::seconds([] { lumi::clock().sleepFor(std::chrono::milliseconds(2)); })});
     const auto shortRun = bench::compare(
         rounds,
         [&] {
             for (int i = 0; i < kShort; ++i) engine.transact("ABC");
         },
         [&] {
-            for (int i = 0; i < kShort; ++i) raw.transact("ABC");
+            for (int i = 0; i < kShort; ++i) {
+                raw.transact("ABC");
+                lumi::clock().sleepFor(std::chrono::milliseconds(2));
+            }
         });
     std::printf("%-58s %12s %12s\n", "path", "path", "baseline");
     bench::report("short transactions, s each (baseline: raw client + 2 ms pause)",
-                  shortRun.path / kShort, shortRun.baseline / kShort + pause, "s", 1.10);
-    std::printf("%-58s %12.0f %12.0f per s\n", "  short transactions per second (engine, raw)",
-                kShort / shortRun.path, kShort / shortRun.baseline);
+                  shortRun.path / kShort, shortRun.baseline / kShort, "s", 1.05);
+    std::printf("%-58s %12.0f %12.0f per s\n",
+                "  short transactions per second (engine, raw + pause)", kShort / shortRun.path,
+                kShort / shortRun.baseline);
 
     TransferLogMode() = 1;
     const std::string block(16000, 'B');

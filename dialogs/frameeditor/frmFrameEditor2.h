@@ -1,0 +1,190 @@
+#pragma once
+
+// The frame editor window: a thin QDialog over FrameEditorState. One
+// nyxTextEntry per text line, made and removed by the line layout; the cool
+// bar as rows of tool bars; the three tabs; the status panels. Plug-ins reach
+// it by member name (Q_INVOKABLE members, Q_PROPERTY variables).
+
+#include <QDialog>
+#include <QPointer>
+#include <vector>
+
+#include "dialogs/frameeditor/FrameEditorState.h"
+
+class QAction;
+class QComboBox;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QTabWidget;
+class QToolBar;
+
+namespace lumi {
+
+class EventLogger;
+class kvDispMovie;
+class kvDispPic;
+class nyxPluginMaster;
+class nyxTextEntry;
+
+class frmFrameEditor2 : public QDialog {
+    Q_OBJECT
+    Q_PROPERTY(QString GraphicFileName READ graphicFileName WRITE setGraphicFileName)
+    Q_PROPERTY(int TotalCharactersByLine READ totalCharactersByLine)
+    Q_PROPERTY(int TotalLinesAllowed READ totalLinesAllowed)
+    Q_PROPERTY(int DisplayWidth READ displayWidth)
+    Q_PROPERTY(int DisplayHeight READ displayHeight)
+    Q_PROPERTY(int CurrentDisplayFontHeight READ currentDisplayFontHeight)
+    Q_PROPERTY(int CurrentDisplayFontWidth READ currentDisplayFontWidth)
+    Q_PROPERTY(int CurrentRow READ currentRow WRITE setCurrentRow)
+    Q_PROPERTY(int OldCurrentRow READ oldCurrentRow)
+    Q_PROPERTY(bool SuppressSave READ suppressSave WRITE setSuppressSave)
+    Q_PROPERTY(int FrameToBeginWith READ frameToBeginWith WRITE setFrameToBeginWith)
+    Q_PROPERTY(bool DoesDisplaySupportColor READ doesDisplaySupportColor)
+    Q_PROPERTY(bool VertVis READ vertVis)
+    Q_PROPERTY(bool HorVis READ horVis)
+    Q_PROPERTY(int CurrChar READ currChar)
+    Q_PROPERTY(bool ViewGraphic READ viewGraphic)
+    Q_PROPERTY(bool ViewText READ viewText)
+    Q_PROPERTY(bool m_QuickView READ quickView)
+    // Objects handed out by name; null until they have by-name faces.
+    Q_PROPERTY(QObject* CurrentFrameInformation READ nullObject)
+    Q_PROPERTY(QObject* DisplayDataBaseInfo READ nullObject)
+    Q_PROPERTY(QObject* TheFrameInfo READ nullObject)
+    Q_PROPERTY(QObject* txtCommandFile READ nullObject)
+
+  public:
+    explicit frmFrameEditor2(QWidget* parent = nullptr);
+    ~frmFrameEditor2() override;
+
+    FrameEditorState& state() { return state_; }
+    // Inputs of the wrapper; they must be set before MyForm_Load.
+    void setFrameInformation(FrameInfoClass* playfile) { state_.CurrentFrameInformation(playfile); }
+    void setDisplayList(DisplayDatabaseClass* displays) { state_.DisplayDataBaseInfo(displays); }
+
+    nyxTextEntry* line(int i) const;  // from 1; null beyond the lines
+    int lineCount() const { return static_cast<int>(lines_.size()); }
+
+    Q_INVOKABLE void MyForm_Load();
+    Q_INVOKABLE void killoverlays(int index) { state_.killoverlays(static_cast<int16_t>(index)); }
+    Q_INVOKABLE void killallframes() { state_.killallframes(); }
+    Q_INVOKABLE void killframe(int index) { state_.killframe(index); }
+    Q_INVOKABLE void EnableToolbar();
+    Q_INVOKABLE void DisableToolbar();
+    Q_INVOKABLE void CheckIfNeedScrollBars();
+    Q_INVOKABLE void ShowFrame(int FrameNum);
+    Q_INVOKABLE void SaveCurrentFrameInfo();
+
+    // The "Scrolling" tool-bar command on the caret line.
+    void ToggleLineScrolling();
+
+    void done(int r) override;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+
+  private:
+    void buildWindow();
+    void buildCoolBar(QWidget* host);
+    void buildTextTab(QWidget* tab);
+    void createLines();
+    void applyLineSettings();
+    void placeLines();
+    void stackLinesFrom(int top);
+    void relayout(int suppressWarning);
+    void presentView();
+    void captureView();
+    void presentFrameList();
+    void showMagnificationChecks();
+    void setMagnification(int mag);
+    void activate();
+    int indexOf(QObject* lineWidget) const;
+    void lineGotFocus(int index);
+    void lineLostFocus(int index);
+    void lineOverflow(int index, const std::string& text, bool& addFitting);
+
+    QString graphicFileName() const;
+    void setGraphicFileName(const QString& name);
+    int totalCharactersByLine() const { return state_.TotalCharactersByLine; }
+    int totalLinesAllowed() const { return state_.TotalLinesAllowed; }
+    int displayWidth() const { return state_.DisplayWidth; }
+    int displayHeight() const { return state_.DisplayHeight; }
+    int currentDisplayFontHeight() const { return state_.CurrentDisplayFontHeight; }
+    int currentDisplayFontWidth() const { return state_.CurrentDisplayFontWidth; }
+    int currentRow() const { return state_.CurrentRow; }
+    void setCurrentRow(int row) { state_.CurrentRow = static_cast<int16_t>(row); }
+    int oldCurrentRow() const { return state_.OldCurrentRow; }
+    bool suppressSave() const { return state_.SuppressSave; }
+    void setSuppressSave(bool on) { state_.SuppressSave = on; }
+    int frameToBeginWith() const { return state_.FrameToBeginWith; }
+    void setFrameToBeginWith(int f) { state_.FrameToBeginWith = static_cast<int16_t>(f); }
+    bool doesDisplaySupportColor() const { return state_.DoesDisplaySupportColor; }
+    bool vertVis() const { return state_.VertVis; }
+    bool horVis() const { return state_.HorVis; }
+    int currChar() const { return state_.CurrChar; }
+    bool viewGraphic() const { return state_.ViewGraphic; }
+    bool viewText() const { return state_.ViewText; }
+    bool quickView() const { return state_.m_QuickView; }
+    QObject* nullObject() const { return nullptr; }
+
+    FrameEditorState state_;
+    std::vector<nyxTextEntry*> lines_;
+    bool closing_ = false;
+    bool inLineGotFocus_ = false;
+    bool presentingList_ = false;
+
+    QWidget* coolBar_ = nullptr;
+    QToolBar* tbFont_ = nullptr;
+    QToolBar* tbMain_ = nullptr;
+    QToolBar* tbFrameControl_ = nullptr;
+    QToolBar* tbCommandToolbar_ = nullptr;
+    QToolBar* tbPlugins_ = nullptr;
+    QLabel* lblLines_ = nullptr;
+    QComboBox* cmbLine_ = nullptr;
+    QComboBox* cmbFontChoice_ = nullptr;
+    QListWidget* lstFrameBox_ = nullptr;
+    QTabWidget* tabOptions_ = nullptr;
+    QWidget* tabText_ = nullptr;
+    QWidget* picGraphicTextLayout_ = nullptr;
+    QWidget* picTextHolder_ = nullptr;
+    QWidget* picBackDisplay_ = nullptr;
+    QWidget* picGraphicHolder_ = nullptr;
+    QWidget* picCoverUp_ = nullptr;
+    QScrollBar* scrVertical_ = nullptr;
+    QScrollBar* scrHorizontal_ = nullptr;
+    kvDispPic* nyxDispPic_ = nullptr;
+    kvDispMovie* nyxDispMov_ = nullptr;
+    QRadioButton* optStaticText_ = nullptr;
+    QRadioButton* optGraphicFile_ = nullptr;
+    QRadioButton* optStretchGraphic_ = nullptr;
+    QRadioButton* optCropGraphic_ = nullptr;
+    QRadioButton* optQuickView_ = nullptr;
+    QRadioButton* optTrueView_ = nullptr;
+    QComboBox* cmbPrefixBox_ = nullptr;
+    QComboBox* cmbPrefixBoxNoLoop_ = nullptr;
+    QComboBox* cmbSuffixBox_ = nullptr;
+    QComboBox* cmbSuffixBoxNoLoop_ = nullptr;
+    QLineEdit* txtLoopTimes_ = nullptr;
+    QLabel* lblTimes_ = nullptr;
+    QComboBox* cmbDelayBox_ = nullptr;
+    QLineEdit* txtCommandFile_ = nullptr;
+    QCheckBox* chkDontProcess_ = nullptr;
+    QLineEdit* txtAudioFile_ = nullptr;
+    QLabel* panels_[3] = {nullptr, nullptr, nullptr};
+    QAction* mnuOverlay_ = nullptr;
+    QMenu* mnuPaintMode_ = nullptr;
+    QAction* mnuView_[3] = {nullptr, nullptr, nullptr};
+    QPushButton* cmdDone_ = nullptr;
+    QPushButton* cmdCancel_ = nullptr;
+    nyxPluginMaster* nyxPluginMaster_ = nullptr;
+    EventLogger* eLog_ = nullptr;
+};
+
+}  // namespace lumi

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QTest>
+
+#include "controls/nyxTextEntryControls4/nyxTextEntry.h"
+#include "dialogs/frameeditor/clsFrm_Frame_Editor.h"
+#include "dialogs/frameeditor/frmFrameEditor2.h"
+#include "dialogs/frameeditor/tests/FrameEditorTestSupport.h"
+#include "platform/MessageBox.h"
+#include "platform/RegistryStore.h"
+#include "pluginhost/nyxPluginMaster.h"
+
+namespace {
+
+using namespace lumi;
+
+// The editor on a playfile of 6 frames (frame 5: two lines of text, delay 2 s)
+// and a display 24 dots high: three lines of the 8-dot font.
+class FrameEditorWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        display = test::makeDisplay(24, 80);
+        fill(playfile);
+    }
+    static void fill(FrameInfoClass& p) {
+        p.TotalFrames(6);
+        p.CurrentFrame(5);
+        p.FrameType(2);
+        p.DelayTime(2000);
+        p.TotalLinesAllowed(2);
+        p.CurrentLineNumber(1);
+        p.CurrentLineText(test::redLine("Hello"));
+        p.CurrentLineNumber(2);
+        p.CurrentLineText(test::redLine("World"));
+    }
+    frmFrameEditor2& open(FrameInfoClass& p, int16_t first = 5) {
+        editor = std::make_unique<clsFrm_Frame_Editor>();
+        editor->DispData(display.get());
+        editor->FrameToBeginWith(first);
+        editor->CurrentFrameInformation(&p);
+        editor->IsFrameEffects(false);
+        editor->Show(0);
+        frmFrameEditor2& w = editor->window();
+        w.state().CacheFolder(test::makeTempDir("cache").string() + "/");
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QApplication::setActiveWindow(&w);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        return w;
+    }
+    static void focus(nyxTextEntry* entry) {
+        entry->setFocus(Qt::OtherFocusReason);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return entry->hasFocus(); }, 2000));
+    }
+    static nyxTextEntry* focused(frmFrameEditor2& w) {
+        return qobject_cast<nyxTextEntry*>(w.focusWidget());
+    }
+
+    std::unique_ptr<DisplayDatabaseClass> display;
+    FrameInfoClass playfile;
+    std::unique_ptr<clsFrm_Frame_Editor> editor;
+    ScopedScriptedMessageBoxes boxes;
+};
+
+TEST_F(FrameEditorWindow, OpensAtTheStartFrame) {
+    auto& w = open(playfile);
+    EXPECT_EQ(w.windowTitle(), "Frame Editor");
+    EXPECT_EQ(w.findChild<QListWidget*>("lstFrameBox")->currentRow(), 4);
+    ASSERT_EQ(w.lineCount(), 3);
+    EXPECT_EQ(w.line(1)->Text(), "Hello");
+    EXPECT_EQ(w.line(2)->Text(), "World");
+    EXPECT_EQ(w.findChild<QComboBox*>("cmbDelayBox")->currentText(), "2");
+    w.reject();
+}
+
+TEST_F(FrameEditorWindow, OverflowAsksToMakeTheLineScrolling) {
+    auto& w = open(playfile, 1);
+    nyxTextEntry* l1 = w.line(1);
+    focus(l1);
+    QTest::keyClicks(l1, "ABCDEFGHIJKLM");  // 13 letters of 6 dots fill 80 dots
+    EXPECT_TRUE(boxes->shown().empty());
+    EXPECT_EQ(l1->Text(), "ABCDEFGHIJKLM");
+    boxes->answer(vbCancel);
+    boxes->answer(vbNo);
+    QTest::keyClicks(l1, "N");
+    ASSERT_EQ(boxes->shown().size(), 2u);
+    EXPECT_EQ(boxes->shown()[0].title, "Line Limit Error");
+    EXPECT_EQ(boxes->shown()[1].prompt, boxes->shown()[0].prompt);
+    EXPECT_EQ(l1->Text(), "ABCDEFGHIJKLM");
+    boxes->answer(vbYes);
+    QTest::keyClicks(l1, "N");
+    EXPECT_EQ(boxes->shown().size(), 3u);
+    EXPECT_EQ(l1->Text(), "ABCDEFGHIJKLMN");
+    EXPECT_FALSE(l1->AutoLimitLength());
+    QTest::keyClicks(l1, "OP");
+    EXPECT_EQ(boxes->shown().size(), 3u);
+    EXPECT_EQ(l1->Text(), "ABCDEFGHIJKLMNOP");
+    w.accept();
+    playfile.CurrentFrame(1);
+    playfile.CurrentLineNumber(1);
+    EXPECT_TRUE(playfile.Scrolling());
+    EXPECT_EQ(rtfToPlainText(playfile.CurrentLineText()), "ABCDEFGHIJKLMNOP");
+}
+
+TEST_F(FrameEditorWindow, EnterUpAndDownMoveBetweenLines) {
+    auto& w = open(playfile);
+    focus(w.line(1));
+    QTest::keyClick(w.line(1), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focused(w) == w.line(2); }, 2000));
+    EXPECT_EQ(w.line(1)->Text(), "Hello");
+    QTest::keyClick(w.line(2), Qt::Key_Down);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focused(w) == w.line(3); }, 2000));
+    QTest::keyClick(w.line(3), Qt::Key_Return);  // the last line keeps the focus
+    EXPECT_EQ(focused(w), w.line(3));
+    QTest::keyClick(w.line(3), Qt::Key_Up);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focused(w) == w.line(2); }, 2000));
+    EXPECT_EQ(w.property("CurrentRow").toInt(), 2);
+    w.reject();
+}
+
+TEST_F(FrameEditorWindow, TwoDeletesAndTwoUndosRestoreTheLine) {
+    auto& w = open(playfile);
+    nyxTextEntry* l2 = w.line(2);
+    focus(l2);
+    l2->SelStart(0);
+    QTest::keyClick(l2, Qt::Key_Delete);
+    QTest::keyClick(l2, Qt::Key_Delete);
+    EXPECT_EQ(l2->Text(), "rld");
+    QTest::keyClick(l2, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(l2->Text(), "orld");
+    QTest::keyClick(l2, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(l2->Text(), "World");
+    // Snapshots do not travel to another frame.
+    QTest::keyClick(l2, Qt::Key_Delete);
+    w.ShowFrame(3);
+    focus(w.line(2));
+    QTest::keyClick(w.line(2), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(w.line(2)->Text(), "");
+    w.reject();
+}
+
+TEST_F(FrameEditorWindow, FirstTextOnABlankFrameBringsTheDefaultDelay) {
+    auto& w = open(playfile, 2);
+    auto* delay = w.findChild<QComboBox*>("cmbDelayBox");
+    EXPECT_EQ(delay->currentText(), "0");
+    focus(w.line(1));
+    QTest::keyClicks(w.line(1), "A");
+    focus(w.line(2));
+    EXPECT_EQ(delay->currentText(), "3");
+    w.accept();
+    playfile.CurrentFrame(2);
+    EXPECT_EQ(playfile.DelayTime(), 3000);
+    EXPECT_EQ(playfile.FrameType(), 2);
+}
+
+TEST_F(FrameEditorWindow, DoneCancelAndTheCloseBoxLeaveTheSamePlayfile) {
+    std::vector<std::string> results;
+    for (int how = 0; how < 3; ++how) {
+        FrameInfoClass p;
+        fill(p);
+        auto& w = open(p);
+        focus(w.line(3));
+        QTest::keyClicks(w.line(3), "New");
+        if (how == 0)
+            QTest::mouseClick(w.findChild<QWidget*>("cmdDone"), Qt::LeftButton);
+        else if (how == 1)
+            w.reject();
+        else
+            w.close();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 2000));
+        p.CurrentFrame(5);
+        std::string all =
+            std::to_string(p.FrameType()) + "|" + std::to_string(static_cast<int>(p.DelayTime()));
+        for (int16_t i = 1; i <= p.TotalLinesAllowed(); ++i) {
+            p.CurrentLineNumber(i);
+            all += "|" + rtfToPlainText(p.CurrentLineText());
+        }
+        results.push_back(all);
+    }
+    EXPECT_EQ(results[0], "2|2000|Hello|World|New");
+    EXPECT_EQ(results[1], results[0]);
+    EXPECT_EQ(results[2], results[0]);
+}
+
+TEST_F(FrameEditorWindow, FramePluginDrivesTheEditorByName) {
+    auto& store = RegistryStore::instance();
+    (void)store.deleteKey(HKEY_LOCAL_MACHINE, "Software\\Vornex\\LumicueLite\\Plugins");
+    auto& w = open(playfile);
+    auto* host = w.findChild<nyxPluginMaster*>("nyxPluginMaster");
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(host->RegisterPlugin(LUMI_FRAME_PLUGIN));
+    focus(w.line(2));
+    w.line(2)->SelStart(5);
+    QTest::keyClicks(w.line(2), "!");
+    QObject* self = &w;
+    host->ExecuteFrameMethod("nyxFramePlugin.nyxFrame", self);
+    EXPECT_EQ(w.property("pluginSawRow").toInt(), 2);
+    EXPECT_TRUE(w.property("pluginCalls").toBool());
+    EXPECT_EQ(w.findChild<QListWidget*>("lstFrameBox")->currentRow(), 4);
+    EXPECT_EQ(playfile.CurrentFrame(), 2);
+    EXPECT_FALSE(w.property("SuppressSave").toBool());
+    playfile.CurrentFrame(5);
+    playfile.CurrentLineNumber(2);
+    EXPECT_EQ(rtfToPlainText(playfile.CurrentLineText()), "World!");
+    w.reject();
+}
+
+TEST_F(FrameEditorWindow, Screenshots) {
+    const char* dir = std::getenv("LUMI_SCREENSHOT_DIR");
+    auto& w = open(playfile);
+    focus(w.line(3));
+    QTest::keyClicks(w.line(3), "Third");
+    if (dir) w.grab().save(QString::fromLocal8Bit(dir) + "/frameeditor-3lines.png");
+    w.findChild<QListWidget*>("lstFrameBox")->setCurrentRow(0);
+    EXPECT_EQ(w.state().TheFrameInfo().CurrentFrame(), 1);
+    focus(w.line(2));
+    boxes->answer(vbYes);
+    QTest::keyClicks(w.line(2), "A scrolling line longer than the display");
+    EXPECT_GT(w.line(2)->Text().size(), 30u);
+    if (dir) w.grab().save(QString::fromLocal8Bit(dir) + "/frameeditor-scrolling.png");
+    w.accept();
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+#pragma once
+
+// Brings a converted playfile to the node at the control's DestinationNode:
+// files a display of the RZ4 family already holds are skipped, small files
+// are batched when "BufferedXmit" is "True", and the play-order record is
+// filled. Also empties the file store of displays outside the RZ4 family.
+
+#include <cstdint>
+
+#include "dialogs/transmit/TransmitState.h"
+#include "transmission/protocol/classDIR_ALL.h"
+
+namespace lumi {
+
+class classPlayOrderList;
+
+class ConvertedFileTransfer {
+  public:
+    explicit ConvertedFileTransfer(TransmitContext& c) : c_(c) {}
+
+    // Sends the entries that pass the filter and fills `order` from
+    // iPlayOrderIndex on. The caller sets order.num_entries and the index.
+    [[nodiscard]] bool TransferPlayfileFiles(classPlayOrderList& list, classPLAY_ORDER& order,
+                                             bool bSendGraphics, bool bSendOthers);
+    // Asks the display about one entry.
+    bool IsFileCurrentOnDisplay(classPlayOrderList& list, std::int16_t index);
+    // Looks one entry up in a listing (none: false).
+    bool IsFileCurrentInDirectory(classPlayOrderList& list, std::int16_t index,
+                                  const classDIR_ALL* directory);
+    [[nodiscard]] bool DeleteUnneededFiles();
+
+  private:
+    void resolveFontFile(classPlayOrderList& list, std::int16_t index, const std::string& appPath);
+    TransmitContext& c_;
+};
+
+}  // namespace lumi
