@@ -38,35 +38,30 @@ if(LUMI_SANITIZE)
 endif()
 
 # lumi_add_library(name [STATIC|SHARED|MODULE] SOURCES ... LIBS ...
-#                   [PRIVATE_LIBS ...] [FOLDERS ...] [FORBID ...] [DELIVERABLE])
+#                   [PRIVATE_LIBS ...] [FOLDERS ...] [HEADERS ...] [FORBID ...]
+#                   [DELIVERABLE])
 #
-# Headers are included by their path from the checkout root:
-# #include "platform/Text.h".
+# Every library is a layer. Headers are included by their path from the
+# checkout root (#include "platform/Text.h"), but a target sees only the
+# headers of the layers it links: each layer's headers are linked into an
+# include root of its own in the build tree (build*/include/<layer>/...).
 #
-# A layer (FOLDERS given) shows only the headers of its own folders: they are
-# linked into an include root of its own in the build tree, and a target sees
-# a layer's headers only by linking it. FORBID names targets the layer must
-# never reach through its links; lumi_check_layers() fails the configuration
-# when one does.
+# FOLDERS names the folders whose headers the layer owns (not their
+# subfolders); HEADERS names single headers it owns in a folder another layer
+# holds (a header named by HEADERS belongs to that layer only). A library
+# without either shows no headers of its own (its headers belong to the layer
+# of their folder, which it links).
 #
-# A deliverable (DELIVERABLE) is the library users and plug-ins link: built
-# over layers (LIBS), it shows their headers; its own sources, and sources other
-# folders add to it, include from the checkout root.
+# FORBID names targets the layer must never reach through its links. At the
+# end of the configuration lumi_check_layers() fails when a layer reaches a
+# forbidden target or a library that is no layer, or when a source or header
+# of a layer includes a header of a layer it does not link.
 #
-# Without either, the library's users include from the checkout root (code
-# not yet moved onto the layers).
+# DELIVERABLE marks a library users and plug-ins link (built over layers).
 function(lumi_add_library name kind)
-  cmake_parse_arguments(A "DELIVERABLE" "" "SOURCES;LIBS;PRIVATE_LIBS;FOLDERS;FORBID" ${ARGN})
+  cmake_parse_arguments(A "DELIVERABLE" "" "SOURCES;LIBS;PRIVATE_LIBS;FOLDERS;HEADERS;FORBID" ${ARGN})
   add_library(${name} ${kind} ${A_SOURCES})
-  if(A_FOLDERS)
-    lumi_layer_include_root(${name} ${A_FOLDERS})
-    set_property(GLOBAL APPEND PROPERTY LUMI_LAYERS ${name})
-    set_target_properties(${name} PROPERTIES LUMI_FORBID "${A_FORBID}")
-  elseif(A_DELIVERABLE)
-    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  else()
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  endif()
+  lumi_layer(${name} FOLDERS ${A_FOLDERS} HEADERS ${A_HEADERS} FORBID ${A_FORBID})
   target_link_libraries(${name} PUBLIC ${A_LIBS} PRIVATE ${A_PRIVATE_LIBS} lumi_warnings)
   if(kind STREQUAL "SHARED" AND NOT LUMI_FUZZ_ENABLED)
     # A library that misses a link fails to build, not later when loaded.
@@ -75,24 +70,100 @@ function(lumi_add_library name kind)
   lumi_speed_up(${name})
 endfunction()
 
-# The include root of a layer: ${PROJECT_BINARY_DIR}/include/<layer>/<folder>/<header>
-# links to the headers of each of the layer's folders (not their subfolders).
-function(lumi_layer_include_root name)
-  set(root ${PROJECT_BINARY_DIR}/include/${name})
-  file(REMOVE_RECURSE ${root})
-  foreach(folder ${ARGN})
-    file(GLOB headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.h)
-    file(MAKE_DIRECTORY ${root}/${folder})
-    foreach(header ${headers})
-      get_filename_component(file ${header} NAME)
-      file(CREATE_LINK ${header} ${root}/${folder}/${file} SYMBOLIC)
+# lumi_add_program(name SOURCES ... LIBS ... [FORBID ...])
+# A program: checked as a layer (what it links, what its sources include); it
+# sees the headers of the layers it links.
+function(lumi_add_program name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;FORBID" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  lumi_layer(${name} FORBID ${A_FORBID})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} lumi_warnings)
+endfunction()
+
+# Declares an existing target a layer (see lumi_add_library). Its include root
+# is filled at the end of the configuration, when every layer has claimed its
+# headers.
+function(lumi_layer name)
+  cmake_parse_arguments(A "" "" "FOLDERS;HEADERS;FORBID" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY LUMI_LAYERS ${name})
+  set_target_properties(${name} PROPERTIES LUMI_FORBID "${A_FORBID}" LUMI_FOLDERS "" LUMI_HEADERS "")
+  get_target_property(type ${name} TYPE)
+  if(NOT type STREQUAL "EXECUTABLE")
+    target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/include/${name}>)
+  endif()
+  lumi_layer_add(${name} FOLDERS ${A_FOLDERS} HEADERS ${A_HEADERS})
+endfunction()
+
+# Gives a layer more folders or headers (a subfolder that adds sources to it).
+function(lumi_layer_add name)
+  cmake_parse_arguments(A "" "" "FOLDERS;HEADERS" ${ARGN})
+  foreach(folder ${A_FOLDERS})
+    get_property(owner GLOBAL PROPERTY LUMI_FOLDER_OWNER_${folder})
+    if(owner AND NOT owner STREQUAL name)
+      message(FATAL_ERROR "${name}: folder ${folder} already belongs to ${owner}")
+    endif()
+    set_property(GLOBAL PROPERTY LUMI_FOLDER_OWNER_${folder} ${name})
+    set_property(TARGET ${name} APPEND PROPERTY LUMI_FOLDERS ${folder})
+  endforeach()
+  foreach(header ${A_HEADERS})
+    get_property(owner GLOBAL PROPERTY LUMI_HEADER_OWNER_${header})
+    if(owner AND NOT owner STREQUAL name)
+      message(FATAL_ERROR "${name}: header ${header} already belongs to ${owner}")
+    endif()
+    set_property(GLOBAL PROPERTY LUMI_HEADER_OWNER_${header} ${name})
+    set_property(TARGET ${name} APPEND PROPERTY LUMI_HEADERS ${header})
+  endforeach()
+endfunction()
+
+# The layer a header (path from the checkout root) belongs to, or "".
+function(_lumi_owner_of header out)
+  get_property(owner GLOBAL PROPERTY LUMI_HEADER_OWNER_${header})
+  if(NOT owner)
+    get_filename_component(folder ${header} DIRECTORY)
+    get_property(owner GLOBAL PROPERTY LUMI_FOLDER_OWNER_${folder})
+  endif()
+  set(${out} "${owner}" PARENT_SCOPE)
+endfunction()
+
+# The headers a layer owns, as paths from the checkout root.
+function(_lumi_headers_of name out)
+  get_target_property(folders ${name} LUMI_FOLDERS)
+  get_target_property(headers ${name} LUMI_HEADERS)
+  set(result)
+  foreach(folder ${folders})
+    file(GLOB found CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+    foreach(header ${found})
+      get_property(owner GLOBAL PROPERTY LUMI_HEADER_OWNER_${header})
+      if(NOT owner OR owner STREQUAL name)
+        list(APPEND result ${header})
+      endif()
     endforeach()
   endforeach()
-  target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${root}>)
+  foreach(header ${headers})
+    if(EXISTS ${PROJECT_SOURCE_DIR}/${header})
+      list(APPEND result ${header})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES result)
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# Fills a layer's include root: ${PROJECT_BINARY_DIR}/include/<layer>/<path>
+# links to each header the layer owns.
+function(_lumi_fill_include_root name headers)
+  set(root ${PROJECT_BINARY_DIR}/include/${name})
+  file(REMOVE_RECURSE ${root})
+  file(MAKE_DIRECTORY ${root})
+  foreach(header ${headers})
+    get_filename_component(folder ${header} DIRECTORY)
+    file(MAKE_DIRECTORY ${root}/${folder})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${header} ${root}/${header} SYMBOLIC)
+  endforeach()
 endfunction()
 
 # Every target a target links, directly or through others. With a third
-# argument "USAGE", only those whose headers the target sees.
+# argument "USAGE", only those whose headers the target's sources see; with
+# "PUBLIC", only those whose headers the target's users see.
 function(_lumi_reached target out)
   set(seen)
   set(todo ${target})
@@ -106,12 +177,12 @@ function(_lumi_reached target out)
       set(t ${aliased})
     endif()
     set(libs)
-    if(NOT ARGV2 STREQUAL "USAGE" OR t STREQUAL target)
+    if(NOT ARGV2 OR (ARGV2 STREQUAL "USAGE" AND t STREQUAL target))
       get_target_property(libs ${t} LINK_LIBRARIES)
     endif()
     get_target_property(ilibs ${t} INTERFACE_LINK_LIBRARIES)
     foreach(lib IN LISTS libs ilibs)
-      if(ARGV2 STREQUAL "USAGE" AND lib MATCHES "^\\$<LINK_ONLY:")
+      if(ARGV2 AND lib MATCHES "^\\$<LINK_ONLY:")
         continue()
       endif()
       string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
@@ -127,14 +198,38 @@ function(_lumi_reached target out)
   set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
+# The quoted includes of the source and header files, as "file|included" pairs.
+function(_lumi_includes_of files out)
+  set(result)
+  foreach(file ${files})
+    if(NOT EXISTS ${file} OR IS_DIRECTORY ${file})
+      continue()
+    endif()
+    file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+/[^\"]+\"")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" included "${line}")
+      list(APPEND result "${file}|${included}")
+    endforeach()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
 # Fails the configuration when a layer reaches a target it must not link, or a
-# library that is not itself a layer (a deliverable or code above the layers).
+# library that is not itself a layer, or when a layer's sources or headers
+# include a header of a layer it does not link (a header of a layer a public
+# header shows must be linked publicly).
 function(lumi_check_layers)
   get_property(layers GLOBAL PROPERTY LUMI_LAYERS)
   set(problems)
   foreach(layer ${layers})
+    _lumi_headers_of(${layer} own_headers)
+    _lumi_fill_include_root(${layer} "${own_headers}")
+  endforeach()
+  foreach(layer ${layers})
     get_target_property(forbid ${layer} LUMI_FORBID)
     _lumi_reached(${layer} reached)
+    _lumi_reached(${layer} visible USAGE)
+    _lumi_reached(${layer} shown PUBLIC)
     foreach(lib ${reached})
       if(forbid AND lib IN_LIST forbid)
         list(APPEND problems "${layer} links ${lib}")
@@ -146,11 +241,98 @@ function(lumi_check_layers)
         endif()
       endif()
     endforeach()
+
+    # What the layer's files include.
+    get_target_property(sources ${layer} SOURCES)
+    get_target_property(dir ${layer} SOURCE_DIR)
+    set(files)
+    foreach(source ${sources})
+      if(source MATCHES "^\\$<")
+        continue()
+      endif()
+      if(NOT IS_ABSOLUTE ${source})
+        set(source ${dir}/${source})
+      endif()
+      cmake_path(NORMAL_PATH source)
+      if(source MATCHES "\\.(h|hpp)$")
+        continue()  # headers are checked as the layer's own, below
+      endif()
+      string(FIND "${source}" "${PROJECT_BINARY_DIR}/" in_build)
+      if(in_build EQUAL 0)
+        continue()
+      endif()
+      list(APPEND files ${source})
+    endforeach()
+    set(headers)
+    _lumi_headers_of(${layer} own_headers)
+    foreach(header ${own_headers})
+      list(APPEND headers ${PROJECT_SOURCE_DIR}/${header})
+    endforeach()
+    _lumi_includes_of("${files};${headers}" pairs)
+    foreach(pair ${pairs})
+      string(REPLACE "|" ";" parts "${pair}")
+      list(GET parts 0 file)
+      list(GET parts 1 included)
+      get_filename_component(file_dir ${file} DIRECTORY)
+      if(EXISTS ${file_dir}/${included} AND NOT EXISTS ${PROJECT_SOURCE_DIR}/${included})
+        continue()  # beside the including file
+      endif()
+      if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${included})
+        continue()  # not the checkout's (Qt, generated)
+      endif()
+      _lumi_owner_of(${included} owner)
+      file(RELATIVE_PATH shown_file ${PROJECT_SOURCE_DIR} ${file})
+      if(NOT owner)
+        list(APPEND problems "${layer}: ${shown_file} includes ${included}, which belongs to no layer")
+      elseif(owner STREQUAL layer)
+        continue()
+      elseif(file IN_LIST headers AND NOT owner IN_LIST shown)
+        list(APPEND problems "${layer}: ${shown_file} includes ${included} of ${owner}, which ${layer} does not link publicly")
+      elseif(NOT owner IN_LIST visible)
+        list(APPEND problems "${layer}: ${shown_file} includes ${included} of ${owner}, which ${layer} does not link")
+      endif()
+    endforeach()
   endforeach()
+  if(LUMI_TESTS)
+    _lumi_add_layer_links_test("${layers}")
+  endif()
   if(problems)
+    list(REMOVE_DUPLICATES problems)
     list(JOIN problems "\n  " text)
     message(FATAL_ERROR "Layer check failed:\n  ${text}")
   endif()
+endfunction()
+
+# The test layer_links: ldd of every built library, module and program shows
+# none of the shared libraries its FORBID names.
+function(_lumi_add_layer_links_test layers)
+  set(rules)
+  foreach(layer ${layers})
+    get_target_property(type ${layer} TYPE)
+    get_target_property(forbid ${layer} LUMI_FORBID)
+    if(NOT forbid OR NOT type MATCHES "^(SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(excluded ${layer} EXCLUDE_FROM_ALL)
+    if(excluded)
+      continue()
+    endif()
+    set(patterns)
+    foreach(lib ${forbid})
+      if(lib MATCHES "^Qt6::(.*)$")
+        list(APPEND patterns "libQt6${CMAKE_MATCH_1}\\.")
+      elseif(lib STREQUAL "PkgConfig::LUMI_AV")
+        list(APPEND patterns "libav" "libswscale" "libswresample")
+      elseif(TARGET ${lib})
+        list(APPEND patterns "^(lib)?${lib}\\.so")
+      endif()
+    endforeach()
+    if(patterns)
+      list(JOIN patterns "|" pattern)
+      list(APPEND rules "$<TARGET_FILE:${layer}>=${pattern}")
+    endif()
+  endforeach()
+  add_test(NAME layer_links COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/check-layer-links.sh ${rules})
 endfunction()
 
 # lumi_add_test(name SOURCES ... LIBS ... [GUI] [NO_SHARED_PCH])
@@ -168,6 +350,9 @@ function(lumi_add_test name)
     return()
   endif()
   add_executable(${name} ${A_SOURCES})
+  # A test program may reach its own helpers and the shared test support by
+  # their path; what it tests it sees only through the layers it links.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   if(A_GUI)
     target_link_libraries(${name} PRIVATE lumi_test_main_gui)
   else()
@@ -217,16 +402,22 @@ function(lumi_add_fuzzer name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} lumi_warnings)
 endfunction()
 
-# lumi_add_plugin(name SOURCES ... LIBS ... [OUTPUT_DIRECTORY dir])
+# lumi_add_plugin(name SOURCES ... LIBS ... [FORBID ...] [OUTPUT_DIRECTORY dir]
+#                 [NO_CONFORMANCE])
 # A component module (plug-in library) that the suite loads by ProgID: a Qt
 # plug-in named as its project, without the "lib" prefix, built into the
-# build tree's "plugins" folder unless told otherwise.
+# build tree's "plugins" folder unless told otherwise. Every module joins the
+# module conformance test (lumi_add_module_conformance_test), except a test
+# fixture that breaks the contract on purpose (NO_CONFORMANCE).
 function(lumi_add_plugin name)
-  cmake_parse_arguments(A "" "OUTPUT_DIRECTORY" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "NO_CONFORMANCE" "OUTPUT_DIRECTORY" "SOURCES;LIBS;FORBID" ${ARGN})
+  if(NOT A_NO_CONFORMANCE)
+    set_property(GLOBAL APPEND PROPERTY LUMI_MODULES ${name})
+  endif()
   if(NOT A_OUTPUT_DIRECTORY)
     set(A_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/plugins)
   endif()
-  lumi_add_library(${name} MODULE SOURCES ${A_SOURCES} LIBS ${A_LIBS})
+  lumi_add_library(${name} MODULE SOURCES ${A_SOURCES} LIBS ${A_LIBS} FORBID ${A_FORBID})
   set_target_properties(${name} PROPERTIES AUTOMOC ON PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${A_OUTPUT_DIRECTORY})
 endfunction()
 
@@ -234,4 +425,42 @@ endfunction()
 # clash with another source's.
 function(lumi_no_unity)
   set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# The module conformance test: one instance per module lumi_add_plugin made.
+function(lumi_add_module_conformance_test)
+  get_property(modules GLOBAL PROPERTY LUMI_MODULES)
+  if(NOT LUMI_TESTS OR NOT modules)
+    return()
+  endif()
+  set(content "// Made by CMake: the modules the conformance test loads.\n#pragma once\nnamespace lumi::test {\ninline const char* const kModules[] = {\n")
+  foreach(module ${modules})
+    string(APPEND content "    \"$<TARGET_FILE:${module}>\",\n")
+  endforeach()
+  string(APPEND content "};\n}  // namespace lumi::test\n")
+  set(dir ${PROJECT_BINARY_DIR}/generated/conformance)
+  file(GENERATE OUTPUT ${dir}/ModuleConformanceList.h CONTENT "${content}")
+  lumi_add_test(module_conformance_tests GUI
+    SOURCES ${PROJECT_SOURCE_DIR}/pluginhost/tests/ModuleConformanceTest.cpp
+    LIBS lumicom)
+  target_include_directories(module_conformance_tests PRIVATE ${dir})
+  add_dependencies(module_conformance_tests ${modules})
+endfunction()
+
+# Benchmark programs (LUMI_BENCHMARKS) reach their helpers and the shared test
+# support by path, as the test programs do.
+function(lumi_benchmarks_see_the_checkout)
+  set(dirs ${PROJECT_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t ${targets})
+      get_target_property(type ${t} TYPE)
+      if(type STREQUAL "EXECUTABLE" AND t MATCHES "bench")
+        target_include_directories(${t} PRIVATE ${PROJECT_SOURCE_DIR})
+      endif()
+    endforeach()
+  endwhile()
 endfunction()

@@ -1,5 +1,6 @@
 #include "dialogs/DialogsLibrary.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -7,6 +8,7 @@ namespace lumi {
 namespace {
 std::once_flag g_started;
 std::unique_ptr<SettingsInfoClass> g_settings;
+std::atomic<SettingsInfoClass*> g_handed{nullptr};
 }  // namespace
 
 void Startup() {
@@ -16,7 +18,10 @@ void Startup() {
     });
 }
 
+void setLibrarySettings(SettingsInfoClass* settings) { g_handed = settings; }
+
 SettingsInfoClass& librarySettings() {
+    if (SettingsInfoClass* handed = g_handed) return *handed;
     Startup();
     return *g_settings;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
-// The one small drawing surface under every routine that lights display dots:
-// the preview's image, the converter's bitmap packer, the player's screen and
-// the test image all implement it.
+// The one small drawing surface the LED font engine and the routines that
+// light display dots draw on. Implemented by ImageCanvas (plain memory), the
+// QImageCanvas (the converter's pictures) and the preview's PreviewSurface;
+// the player draws with its own renderer, not on a canvas. Every canvas keeps
+// the contract core/tests/CanvasContract.h tests.
 
 #include <algorithm>
 #include <cstddef>

@@ -22,14 +22,14 @@ namespace lumi {
 // when at least one entry was appended. Shows the messages of RegisterServer.
 // A library in a shared temporary folder is first copied into the program
 // folder's "plugins" folder, and the copy is registered.
-bool InstallPluginFile(const std::string& path);
+[[nodiscard]] bool InstallPluginFile(const std::string& path);
 
 // Runs the library's registration entry point on a worker thread and waits
 // for it (see setRegistrationWait). Shows "Failure loading control DLL",
 // "Process failed in obtaining entry point or creating thread." or, when the
 // registration reports failure or does not end in time, "Process failed in
 // signaled state or time-out."; false then.
-bool RegisterServer(const std::string& path, bool registerIt = true);
+[[nodiscard]] bool RegisterServer(const std::string& path, bool registerIt = true);
 
 // How long RegisterServer waits (10 seconds unless changed).
 void setRegistrationWait(std::chrono::milliseconds wait);
@@ -41,9 +41,9 @@ std::string ProjectNameOfFile(const std::string& path);
 
 // Creates the catalogue "<project>.PluginData" and appends every plug-in
 // class it names that can be created and is not listed yet.
-bool AddPluginEntries(const std::string& projectName);
+[[nodiscard]] bool AddPluginEntries(const std::string& projectName);
 // Appends the ProgIDs not yet listed, in one locked change; true when any was appended.
-bool AppendPluginEntries(const std::vector<std::string>& progIds);
+[[nodiscard]] bool AppendPluginEntries(const std::vector<std::string>& progIds);
 
 // Number of the first entry with that ProgID; -1 when none (or empty name).
 int16_t FindPlugin(const std::string& progId);
@@ -52,10 +52,10 @@ int16_t FindPlugin(const std::string& progId);
 void RemovePluginEntries(const std::string& progId);
 std::unique_ptr<clsPluginInfo> ReadPluginsInfo();
 std::unique_ptr<clsPluginInfo> ReadLoadedPluginsInfo();
-bool IsPluginLoaded(const std::string& progId);
+[[nodiscard]] bool IsPluginLoaded(const std::string& progId);
 void SetPluginLoaded(const std::string& progId, bool load);
 // Appends the description of one plug-in (the ProgID is the text up to its
 // first blank) when its class can be created.
-bool AddPluginInfo(const std::string& entry, clsPluginInfo& info);
+[[nodiscard]] bool AddPluginInfo(const std::string& entry, clsPluginInfo& info);
 
 }  // namespace lumi

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 
+#include "platform/Error.h"
 #include "platform/FileRoutines.h"
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
@@ -83,7 +84,7 @@ void PluginManagerModel::setSelectedLoaded(bool load) {
 }
 
 void PluginManagerModel::install(const FileChooser& chooser) {
-    try {
+    trappedVoid("dlgLoadPlugins.cmdInstall_Click", [&] {
         std::optional<std::string> file =
             chooser ? chooser(kFilter, "Plug-in Installation", pluginsPath()) : std::nullopt;
         if (file && !file->empty()) {
@@ -104,8 +105,7 @@ void PluginManagerModel::install(const FileChooser& chooser) {
                        vbOKOnly, kCaption);
             }
         }
-    } catch (...) {
-    }
+    });
     refresh(true);
 }
 

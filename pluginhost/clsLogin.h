@@ -27,21 +27,21 @@ class clsLogin : public QObject {
   public:
     explicit clsLogin(QObject* parent = nullptr);
 
-    bool LoginSucceed() const { return succeed_; }
+    [[nodiscard]] bool LoginSucceed() const { return succeed_; }
     void LoginSucceed(bool v) { succeed_ = v; }
     Q_INVOKABLE void LogIn();
-    bool MustLogin() const { return mustLogin_; }
+    [[nodiscard]] bool MustLogin() const { return mustLogin_; }
     void MustLogin(bool v) { mustLogin_ = v; }
-    bool MustBeAdmin() const { return mustBeAdmin_; }
+    [[nodiscard]] bool MustBeAdmin() const { return mustBeAdmin_; }
     void MustBeAdmin(bool v) { mustBeAdmin_ = v; }
-    bool AccessSettings() const { return accessSettings_; }
+    [[nodiscard]] bool AccessSettings() const { return accessSettings_; }
     void AccessSettings(bool v) { accessSettings_ = v; }
     const std::string& FeatureName() const { return featureName_; }
     void FeatureName(const std::string& v) { featureName_ = v; }
     Privileges Privilege() const { return privilege_; }
     void Privilege(Privileges p) { privilege_ = p; }
     const std::string& GroupName() const { return groupName_; }
-    bool ShowMessage() const { return showMessage_; }
+    [[nodiscard]] bool ShowMessage() const { return showMessage_; }
     void ShowMessage(bool v) { showMessage_ = v; }
 
     // Replaces the login dialog for this object (tests); an empty runner

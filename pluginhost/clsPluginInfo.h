@@ -19,13 +19,13 @@ namespace lumi {
 
 class clsPluginInfo {
   public:
-    bool bDoesFrameEdit(int16_t iIndex) const;
+    [[nodiscard]] bool bDoesFrameEdit(int16_t iIndex) const;
     void bDoesFrameEdit(int16_t iIndex, bool v);
-    bool bDoesPreTransmit(int16_t iIndex) const;
+    [[nodiscard]] bool bDoesPreTransmit(int16_t iIndex) const;
     void bDoesPreTransmit(int16_t iIndex, bool v);
     std::string sDescriptiveName(int16_t iIndex) const;
     void sDescriptiveName(int16_t iIndex, const std::string& v);
-    bool bIsLoaded(int16_t iIndex) const;
+    [[nodiscard]] bool bIsLoaded(int16_t iIndex) const;
     void bIsLoaded(int16_t iIndex, bool v);
     // The plug-in's icon; a null image for Nothing.
     QImage sPluginPicture(int16_t iIndex) const;
@@ -46,7 +46,9 @@ class clsPluginInfo {
     };
     Entry& at(int16_t i);
     const Entry& at(int16_t i) const;
-    bool has(int16_t i) const { return i >= 0 && static_cast<size_t>(i) < entries_.size(); }
+    [[nodiscard]] bool has(int16_t i) const {
+        return i >= 0 && static_cast<size_t>(i) < entries_.size();
+    }
 
     std::vector<Entry> entries_;
     int16_t total_ = 0;

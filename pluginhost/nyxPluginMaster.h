@@ -43,14 +43,14 @@ class nyxPluginMaster : public QWidget {
 
     // Installs the library at the full path `sFileName`; true when at least one
     // entry was added to the installed list.
-    bool RegisterPlugin(const std::string& sFileName);
+    [[nodiscard]] bool RegisterPlugin(const std::string& sFileName);
     // Removes every installed entry with the ProgID; the library stays registered.
     void UnRegisterPlugin(const std::string& sFileName);
     std::unique_ptr<clsPluginInfo> GetAllPluginsInfo();
     std::unique_ptr<clsPluginInfo> GetLoadedPluginsInfo();
     // Marks every entry of the ProgID loaded or not; always answers False.
     Variant LoadOrUnloadPlugin(const std::string& sPlugInName, bool bLoad);
-    bool IsPluginLoaded(const std::string& sPlugInName);
+    [[nodiscard]] bool IsPluginLoaded(const std::string& sPlugInName);
 
     // Named request: the plug-in's ExecuteMethod with the four values by reference.
     void ExecutePlugInMethod(const std::string& sPlugInName, std::string& sMethod,
@@ -58,7 +58,7 @@ class nyxPluginMaster : public QWidget {
     // The plug-in's StartPlugin with the active document window (or null).
     void ExecuteMainStart(const std::string& sPlugInName, QObject* bActive = nullptr);
     // The plug-in's DoesFrameEdit; false when anything fails.
-    bool CheckIfFrameMethod(const std::string& sPlugInName);
+    [[nodiscard]] bool CheckIfFrameMethod(const std::string& sPlugInName);
     void ExecuteFrameMethod(const std::string& sPlugInName, QObject*& fObject);
     // DoesPreTransmit, and only when true StartPreTransmit; a replaced object
     // comes back in the caller's variable and is the caller's to own, also

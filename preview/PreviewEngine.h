@@ -75,7 +75,7 @@ class PreviewEngine {
     PreviewEngine& operator=(const PreviewEngine&) = delete;
 
     PreviewBuild build() const { return build_; }
-    bool older() const { return build_ == PreviewBuild::Older; }
+    [[nodiscard]] bool older() const { return build_ == PreviewBuild::Older; }
 
     // Host ports; the host keeps ownership. Without a waiter, waits return at
     // once; without a clock, the suite's clock measures them.
@@ -96,12 +96,12 @@ class PreviewEngine {
     void PreviewSpeed(int32_t value) { speed_ = value; }
     int32_t Magnification() const { return magnification_; }
     void Magnification(int32_t value);
-    bool IsPlaying() const { return playing_; }
+    [[nodiscard]] bool IsPlaying() const { return playing_; }
 
     // False when a failure ended the run (lastError() says why) or when a
     // run is already under way (a second run never nests in the first).
-    bool Play(bool RunInLoop = false);
-    bool PlayFromFrame(int16_t& StartFrameNum, bool RunInLoop = false);
+    [[nodiscard]] bool Play(bool RunInLoop = false);
+    [[nodiscard]] bool PlayFromFrame(int16_t& StartFrameNum, bool RunInLoop = false);
     void Pause();
     void Reset();
     void NextFrame();
@@ -126,7 +126,7 @@ class PreviewEngine {
     PreviewSurface& work() { return work_; }
     PreviewSurface& backup() { return backup_; }
     std::vector<std::unique_ptr<PreviewStrip>>& strips() { return strips_; }
-    bool movieShown() const { return movieShown_; }
+    [[nodiscard]] bool movieShown() const { return movieShown_; }
     const QImage& movieScreen() const { return movieScreen_.image(); }
     int displayWidthPixels() const { return dispW_; }
     int displayHeightPixels() const { return dispH_; }
@@ -153,17 +153,19 @@ class PreviewEngine {
     friend class PreviewEffects;
     friend class PreviewCommandFile;
 
-    bool requested() const { return stopRequested_ || nextRequested_ || previousRequested_; }
+    [[nodiscard]] bool requested() const {
+        return stopRequested_ || nextRequested_ || previousRequested_;
+    }
     int32_t effectiveMagnification();
     void wakeWaits();
     // Waits ms milliseconds on the clock unless cut() becomes true.
     void waitFor(int32_t ms, const std::function<bool()>& cut);
-    bool startRun(int16_t start, bool runInLoop);
+    [[nodiscard]] bool startRun(int16_t start, bool runInLoop);
     void PlayLoop(int16_t iStart, bool RunInLoop);
     void PlayFrame(int16_t iFrame);
     void ShowFrameGraphic(int16_t iFrame);
     void ShowFrameExit(int16_t iFrame);
-    bool markMovie();
+    [[nodiscard]] bool markMovie();
     void ShowStillFrame(int16_t iFrame);
     void ShowExitEffect(int16_t iFrame);
     void WaitFrameDelay(int16_t iFrame);

@@ -25,7 +25,7 @@ class PreviewSurface final : public Canvas {
     int ScaleHeight() const { return scaleHeight_; }
 
     // Bitmap: empty (Bitmap = 0) or a picture; assigning copies.
-    bool hasBitmap() const { return !image_.isNull(); }
+    [[nodiscard]] bool hasBitmap() const { return !image_.isNull(); }
     void clearBitmap() { image_ = QImage(); }
     void setBitmap(const QImage& image);
     void setBitmap(const PreviewSurface& other) { setBitmap(other.image_); }
@@ -62,7 +62,7 @@ class PreviewSurface final : public Canvas {
     int32_t PaintIntensity = 0;
 
     // Setting True repaints through the paint settings; False only stops it.
-    bool AutoRepaint() const { return autoRepaint_; }
+    [[nodiscard]] bool AutoRepaint() const { return autoRepaint_; }
     void AutoRepaint(bool on);
     // Repaints at once, without a transition.
     void ForceRepaint();

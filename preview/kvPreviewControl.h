@@ -56,7 +56,7 @@ class kvPreviewControl : public QWidget, private PreviewPresenter {
     void PreviewSpeed(int32_t prevData) { engine_.PreviewSpeed(prevData); }
     int32_t Magnification() const { return engine_.Magnification(); }
     void Magnification(int32_t magData) { engine_.Magnification(magData); }
-    bool IsPlaying() const { return engine_.IsPlaying(); }
+    [[nodiscard]] bool IsPlaying() const { return engine_.IsPlaying(); }
 
     QString fileNameText() const;
     void setFileNameText(const QString& name);

@@ -14,7 +14,7 @@ target_sources(nyxTransmissionControl4 PRIVATE
   ${_lumi_control_dir}/nyxDispTrans.cpp
   ${_lumi_control_dir}/nyxDispTrans.h)
 set_target_properties(nyxTransmissionControl4 PROPERTIES AUTOMOC ON)
-target_link_libraries(nyxTransmissionControl4 PUBLIC lumi_model Qt6::Core XferWizard)
+target_link_libraries(nyxTransmissionControl4 PUBLIC lumi_qt_text Qt6::Core XferWizard)
 
 # The control by ProgID for hosts and plug-ins that bind late.
 lumi_add_plugin(nyxDTCon4 SOURCES ${_lumi_control_dir}/nyxDTCon4Module.cpp
@@ -35,7 +35,6 @@ lumi_add_test(transmission_control_tests
 # Against the real PC display player, when the tree holds it.
 if(LUMI_TESTS AND EXISTS ${PROJECT_SOURCE_DIR}/player/CMakeLists.txt)
   target_sources(transmission_control_tests PRIVATE
-    ${_lumi_control_dir}/tests/ZqxPeer.cpp
     ${_lumi_control_dir}/tests/PlayerPeerTest.cpp)
   target_compile_definitions(transmission_control_tests PRIVATE ZQX_PROGRAM="$<TARGET_FILE:ZQX>")
   add_dependencies(transmission_control_tests ZQX)
@@ -45,15 +44,17 @@ endif()
 if(LUMI_BENCHMARKS AND EXISTS ${PROJECT_SOURCE_DIR}/player/CMakeLists.txt)
   add_executable(transmission_transfer_benchmark
     ${_lumi_control_dir}/bench/TransferBenchmark.cpp
-    ${_lumi_control_dir}/tests/ZqxPeer.cpp)
+    ${PROJECT_SOURCE_DIR}/tests/support/ZqxLauncher.cpp ${PROJECT_SOURCE_DIR}/tests/support/Eventually.cpp)
   target_compile_definitions(transmission_transfer_benchmark PRIVATE ZQX_PROGRAM="$<TARGET_FILE:ZQX>")
   target_include_directories(transmission_transfer_benchmark PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(transmission_transfer_benchmark PRIVATE nyxTransmissionControl4 lumi_warnings)
+  target_link_libraries(transmission_transfer_benchmark PRIVATE nyxTransmissionControl4 Qt6::Core lumi_warnings)
   add_dependencies(transmission_transfer_benchmark ZQX)
 endif()
 
 # The control as a window shows it.
 lumi_add_library(nyxTransmissionControl4Widgets SHARED
+  HEADERS transmission/control/nyxDispTransView.h
+  FORBID Qt6::Sql ${LUMI_FFMPEG}
   SOURCES ${_lumi_control_dir}/nyxDispTransView.cpp ${_lumi_control_dir}/nyxDispTransView.h
   LIBS nyxTransmissionControl4 Qt6::Widgets)
 set_target_properties(nyxTransmissionControl4Widgets PROPERTIES AUTOMOC ON)

@@ -19,11 +19,13 @@ add_dependencies(lumi_model lumi_led_fonts)
 # when asked for (cmake --build <dir> --target lumi_fontgen).
 add_executable(lumi_fontgen EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/fontgen/FontGen.cpp)
 target_link_libraries(lumi_fontgen PRIVATE lumi_warnings)
+lumi_layer(lumi_fontgen FORBID ${LUMI_QT_ALL})
 
 # A sample sheet of every built-in font, for looking at the glyphs:
 #   cmake --build <dir> --target lumi_font_samples && <dir>/core/lumi_font_samples <folder>
 add_executable(lumi_font_samples EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/samples/FontSamples.cpp)
 target_link_libraries(lumi_font_samples PRIVATE lumi_model lumi_warnings)
+lumi_layer(lumi_font_samples FORBID ${LUMI_QT_ALL})
 add_dependencies(lumi_font_samples lumi_led_fonts)
 
 # libFuzzer target over the font file reader; clang only.

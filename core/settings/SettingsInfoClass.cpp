@@ -224,4 +224,23 @@ bool SettingsInfoClass::SaveSettingsToDisk(const std::string& sFileName) {
     });
 }
 
+bool SettingsInfoClass::validate(std::string* why) const {
+    const std::pair<const char*, double> notNegative[] = {
+        {"AVIDelay", aviDelay_},           {"BroadcastTRDelay", broadcastTRDelay_},
+        {"DefaultDelay", defaultDelay_},   {"DisplayWidth", displayWidth_},
+        {"DisplayHeight", displayHeight_}, {"DelayMinimum", delayMinimum_},
+        {"DelayStep", delayStep_}};
+    for (const auto& [name, value] : notNegative) {
+        if (value < 0) {
+            if (why) *why = std::string(name) + " out of range";
+            return false;
+        }
+    }
+    if (delayMinimum_ > delayMaximum_) {
+        if (why) *why = "DelayMinimum above DelayMaximum";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace lumi

@@ -104,6 +104,11 @@ class SettingsInfoClass {
     void GetSettingsFromDisk(const std::string& sFileName = "LumicueLite.ini");
     [[nodiscard]] bool SaveSettingsToDisk(const std::string& sFileName = "LumicueLite.ini");
 
+    // True when the values with a range lie in it (delays, sizes and the
+    // frame delay steps not negative, the delay minimum not above the
+    // maximum); otherwise false with the first value out of range in `why`.
+    [[nodiscard]] bool validate(std::string* why = nullptr) const;
+
     int32_t ClassDebugID() const { return classDebugID_; }
 
     // The settings ini: the program folder followed by "LumicueLite.ini".

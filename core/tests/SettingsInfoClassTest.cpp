@@ -246,3 +246,24 @@ TEST(SettingsDebugId, NumbersInstances) {
     SettingsInfoClass a, b;
     EXPECT_EQ(b.ClassDebugID(), a.ClassDebugID() + 1);
 }
+
+namespace lumi {
+namespace {
+
+TEST(SettingsInfoClassRanges, DefaultsAndLoadedDefaultsAreValidAValueOutOfRangeIsNamed) {
+    SettingsInfoClass s;
+    EXPECT_TRUE(s.validate());
+    s.GetSettingsFromDisk("LumicueLite.ini");
+    EXPECT_TRUE(s.validate());
+    std::string why;
+    s.AVIDelay(-1);
+    EXPECT_FALSE(s.validate(&why));
+    EXPECT_EQ(why, "AVIDelay out of range");
+    s.AVIDelay(50);
+    s.DelayMinimum(20000);
+    EXPECT_FALSE(s.validate(&why));
+    EXPECT_EQ(why, "DelayMinimum above DelayMaximum");
+}
+
+}  // namespace
+}  // namespace lumi

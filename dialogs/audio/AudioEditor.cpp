@@ -8,7 +8,6 @@
 
 #include "dialogs/audio/AudioNames.h"
 #include "dialogs/audio/WavFile.h"
-#include "dialogs/shared/FileDialogs.h"
 #include "platform/Error.h"
 #include "platform/FileRoutines.h"
 #include "platform/MessageBox.h"
@@ -16,6 +15,7 @@
 #include "platform/Paths.h"
 #include "platform/RegAccess.h"
 #include "platform/Text.h"
+#include "platform/widgets/FileDialogs.h"
 
 namespace lumi {
 namespace {
@@ -38,9 +38,9 @@ std::string lastAudioPath(const std::string& fallback) {
 }  // namespace
 
 AudioEditor::AudioEditor(std::shared_ptr<SoundDevice> device, int pictureWidth, int pictureHeight)
-    : MMControl1(device), device_(std::move(device)), width_(pictureWidth), height_(pictureHeight) {
-    MMControl1.onStopCompleted = [this](int32_t code) { StopCompleted(code); };
-    MMControl1.onPlayCompleted = [this] { PlayCompleted(); };
+    : mm_(device), device_(std::move(device)), width_(pictureWidth), height_(pictureHeight) {
+    mm_.onStopCompleted = [this](int32_t code) { StopCompleted(code); };
+    mm_.onPlayCompleted = [this] { PlayCompleted(); };
 }
 
 std::string AudioEditor::seconds(double ms) {
@@ -77,74 +77,74 @@ std::string AudioEditor::recordingFile() {
 }
 
 void AudioEditor::hideMarks() {
-    line3Visible = false;
-    lineBottomVisible = false;
-    lineTopVisible = false;
+    view_.line3Visible = false;
+    view_.lineBottomVisible = false;
+    view_.lineTopVisible = false;
 }
 
 void AudioEditor::setSaveEnabled(bool save, bool saveAs) {
-    cmdSaveEnabled = save;
-    mnuSaveEnabled = save;
-    mnuSaveAsEnabled = saveAs;
+    view_.cmdSaveEnabled = save;
+    view_.mnuSaveEnabled = save;
+    view_.mnuSaveAsEnabled = saveAs;
 }
 
 // ---- window ----
 
 void AudioEditor::Form_Load() {
     trappedVoid("frmAudio.Sub Form_Load", [&] {
-        oVolume = std::make_unique<clsVolume>(device_);
-        if (oVolume->MaxWaveVolume() != 0) {
-            sngOutStep = oVolume->MaxWaveVolume() / 10.0;
-            const int value = toInt32(-(oVolume->WaveVolume() / sngOutStep));
-            if (value != sliOutVol) sliOutVol_Change(value);
+        state_.oVolume = std::make_unique<clsVolume>(device_);
+        if (state_.oVolume->MaxWaveVolume() != 0) {
+            state_.sngOutStep = state_.oVolume->MaxWaveVolume() / 10.0;
+            const int value = toInt32(-(state_.oVolume->WaveVolume() / state_.sngOutStep));
+            if (value != view_.sliOutVol) sliOutVol_Change(value);
         }
-        if (oVolume->MaxMicVolume() != 0) {
-            sngMicStep = oVolume->MaxMicVolume() / 10.0;
-            const int value = toInt32(-(oVolume->MicroVolume() / sngMicStep));
-            if (value != sliMicVol) sliMicVol_Change(value);
+        if (state_.oVolume->MaxMicVolume() != 0) {
+            state_.sngMicStep = state_.oVolume->MaxMicVolume() / 10.0;
+            const int value = toInt32(-(state_.oVolume->MicroVolume() / state_.sngMicStep));
+            if (value != view_.sliMicVol) sliMicVol_Change(value);
         }
-        const bool silent = !vOutLevel || *vOutLevel == 0;
-        imgNoVolVisible = silent;
-        imgVolVisible = !silent;
+        const bool silent = !state_.vOutLevel || *state_.vOutLevel == 0;
+        view_.imgNoVolVisible = silent;
+        view_.imgVolVisible = !silent;
     });
 }
 
-void AudioEditor::Form_Activate() { lblStatus.clear(); }
+void AudioEditor::Form_Activate() { view_.lblStatus.clear(); }
 
 void AudioEditor::cmdNew_Click() {
-    picture.clear();
+    view_.picture.clear();
     hideMarks();
-    lblStatus = "Preparing...";
-    LblWavePos = "0.00";
-    lblWaveLength = "0.00";
-    MMControl1.Command("close");
+    view_.lblStatus = "Preparing...";
+    view_.LblWavePos = "0.00";
+    view_.lblWaveLength = "0.00";
+    mm_.Command("close");
     std::error_code ec;
     std::filesystem::remove(recordingFile(), ec);
-    MMControl1.FileName(recordingFile());
-    MMControl1.Command("open");
-    bHasSound = false;
-    bUnsavedRecording = false;
+    mm_.FileName(recordingFile());
+    mm_.Command("open");
+    state_.bHasSound = false;
+    state_.bUnsavedRecording = false;
     setSaveEnabled(false, false);
     ApplyRecordingFormat();
-    txtWaveName.clear();
-    lblStatus = "Ready";
+    view_.txtWaveName.clear();
+    view_.lblStatus = "Ready";
 }
 
 void AudioEditor::ApplyRecordingFormat() {
-    const int32_t code = MMControl1.setFormat(recordingFormat());
+    const int32_t code = mm_.setFormat(recordingFormat());
     if (code != 0) MsgBox(WaveAudioControl::errorString(code), vbOKOnly, "");
 }
 
 void AudioEditor::cmdOpen_Click() {
-    try {
-        if (bUnsavedRecording) {
+    trappedVoid("frmAudio.Sub cmdOpen_Click", [&] {
+        if (state_.bUnsavedRecording) {
             const int answer = MsgBox(std::string("Any newly recorded sound will be lost") + kCrLf +
                                           "Do you want to save now?",
                                       vbYesNoCancel, kTitle);
             if (answer == vbCancel) return;
             if (answer == vbYes) {
                 mnuSave_Click();
-                if (bUnsavedRecording) return;  // the save failed: keep the recording
+                if (state_.bUnsavedRecording) return;  // the save failed: keep the recording
             }
         }
         hideMarks();
@@ -156,14 +156,13 @@ void AudioEditor::cmdOpen_Click() {
         auto chosen = ShowFileDialog(dialogOwner, request);
         if (!chosen || chosen->empty()) return;
         SetRegValue("LumicueLite", "Audio", "LastAudioPath", GetPathFromString(*chosen));
-        MMControl1.Command("Close");
-        txtWaveName = *chosen;
-        OpenWavFile(txtWaveName);
-        bHasSound = true;
-        bUnsavedRecording = false;
+        mm_.Command("Close");
+        view_.txtWaveName = *chosen;
+        OpenWavFile(view_.txtWaveName);
+        state_.bHasSound = true;
+        state_.bUnsavedRecording = false;
         setSaveEnabled(false, true);
-    } catch (...) {
-    }
+    });
 }
 
 void AudioEditor::OpenWavFile(const std::string& WaveFileName) {
@@ -177,31 +176,32 @@ void AudioEditor::OpenWavFile(const std::string& WaveFileName) {
 
 void AudioEditor::cmdOK_Click() {
     // Only a sound that is not saved yet needs the automatic save.
-    if (chkAutoName && bUnsavedRecording) mnuSave_Click();
+    if (view_.chkAutoName && state_.bUnsavedRecording) mnuSave_Click();
     if (ConfirmUnsavedRecording()) return;
-    MMControl1.Command("Close");
+    mm_.Command("Close");
     if (hideWindow) hideWindow();
 }
 
 bool AudioEditor::ConfirmUnsavedRecording() {
-    if (!bUnsavedRecording) return false;
+    if (!state_.bUnsavedRecording) return false;
     const int answer = MsgBox(std::string("Recording must be saved prior to be used") + kCrLf +
                                   "Do you want to save now?",
                               vbYesNoCancel, kTitle);
     if (answer == vbCancel) return true;
     if (answer == vbYes) {
         mnuSave_Click();
-        return bUnsavedRecording;
+        return state_.bUnsavedRecording;
     }
     return false;
 }
 
 bool AudioEditor::cmdCancel_Click() {
-    if (bUnsavedRecording && MsgBox("Are you sure you want to lose the newly recorded sound?",
-                                    vbOKCancel, kTitle) == vbCancel)
+    if (state_.bUnsavedRecording &&
+        MsgBox("Are you sure you want to lose the newly recorded sound?", vbOKCancel, kTitle) ==
+            vbCancel)
         return false;
-    MMControl1.Command("Close");
-    cmdCancelTag = "Cancel";
+    mm_.Command("Close");
+    view_.cmdCancelTag = "Cancel";
     if (hideWindow) hideWindow();
     return true;
 }
@@ -209,18 +209,17 @@ bool AudioEditor::cmdCancel_Click() {
 // ---- loading and drawing ----
 
 void AudioEditor::LoadWaveFile(std::string& name) {
-    if (name.empty()) name = txtWaveName;
-    MMControl1.Command("Close");
+    if (name.empty()) name = view_.txtWaveName;
+    mm_.Command("Close");
     if (name.empty()) return;
-    MMControl1.FileName(name);
-    MMControl1.Command("Open");
-    MMControl1.TimeFormat(0);
-    LblWavePos = "0.00";
-    lblWaveLength = seconds(MMControl1.Length());
-    dPxPerMs =
-        MMControl1.Length() <= 0 ? width_ : static_cast<double>(width_) / MMControl1.Length();
-    MMControl1.From(0);
-    line1X = 0;
+    mm_.FileName(name);
+    mm_.Command("Open");
+    mm_.TimeFormat(0);
+    view_.LblWavePos = "0.00";
+    view_.lblWaveLength = seconds(mm_.Length());
+    state_.dPxPerMs = mm_.Length() <= 0 ? width_ : static_cast<double>(width_) / mm_.Length();
+    mm_.From(0);
+    view_.line1X = 0;
     hideMarks();
     DrawAudio();
 }
@@ -228,19 +227,19 @@ void AudioEditor::LoadWaveFile(std::string& name) {
 void AudioEditor::DrawAudio() {
     trappedVoid("frmAudio.Sub DrawAudio", [&] {
         CleanUp();
-        WavReadResult r = readWavFile(MMControl1.FileName());
+        WavReadResult r = readWavFile(mm_.FileName());
         if (!r.exists) return;
         if (!r.ok()) {
             MsgBox(r.message, vbOKOnly, "");
             return;
         }
         const WavSound& s = r.sound;
-        if (MMControl1.device().hasOutput()) {
-            const int caps = MMControl1.device().outputCapabilities(s.format);
+        if (mm_.device().hasOutput()) {
+            const int caps = mm_.device().outputCapabilities(s.format);
             if (caps != 0)
                 MsgBox("10. waveOutGetDevCaps failed - " + std::to_string(caps), vbOKOnly, "");
         }
-        picture.clear();
+        view_.picture.clear();
         const size_t frames = s.frames();
         const size_t step = std::max<size_t>(1, frames / static_cast<size_t>(std::max(1, width_)));
         for (size_t i = 0; i < frames; i += step) {
@@ -248,7 +247,7 @@ void AudioEditor::DrawAudio() {
                 roundHalfEven(static_cast<double>(width_) * static_cast<double>(i) /
                               static_cast<double>(frames)));
             const int y = static_cast<int>(roundHalfEven(height_ / 255.0 * s.level(i)));
-            picture.push_back({std::min(x, width_ - 1), std::min(y, height_ - 1)});
+            view_.picture.push_back({std::min(x, width_ - 1), std::min(y, height_ - 1)});
         }
     });
 }
@@ -257,110 +256,110 @@ void AudioEditor::DrawAudio() {
 
 void AudioEditor::RecordClick() {
     trappedVoid("frmAudio.Sub MMControl1_RecordClick", [&] {
-        if (!MMControl1.device().hasInput()) {
+        if (!mm_.device().hasInput()) {
             MsgBox(
                 "No sound input device (microphone) was found on this computer, so nothing can be "
                 "recorded.",
                 vbExclamation, kTitle);
             return;
         }
-        if (bHasSound) {
-            MMControl1.RecordMode(0);
-            MMControl1.From(MMControl1.Position());
+        if (state_.bHasSound) {
+            mm_.RecordMode(0);
+            mm_.From(mm_.Position());
         } else {
-            MMControl1.RecordMode(1);
-            MMControl1.From(MMControl1.Length());
-            MMControl1.To(MMControl1.Length() + 60);
+            mm_.RecordMode(1);
+            mm_.From(mm_.Length());
+            mm_.To(mm_.Length() + 60);
         }
-        lblStatus = "Preparing to Record...";
-        MMControl1.Command("Record");
-        if (MMControl1.Error() != 0) {
-            MsgBox(MMControl1.ErrorMessage(), vbExclamation, kTitle);
-            lblStatus = "Ready";
+        view_.lblStatus = "Preparing to Record...";
+        mm_.Command("Record");
+        if (mm_.Error() != 0) {
+            MsgBox(mm_.ErrorMessage(), vbExclamation, kTitle);
+            view_.lblStatus = "Ready";
             return;
         }
-        dRecordElapsed = 0;
-        bRecording = true;
+        state_.dRecordElapsed = 0;
+        state_.bRecording = true;
         Notify();
     });
 }
 
 void AudioEditor::Notify() {
-    if (!bRecording) {
-        lblStatus = "Done";
+    if (!state_.bRecording) {
+        view_.lblStatus = "Done";
         return;
     }
-    lblStatus = "Recording...";
-    tmrRecordingEnabled = true;
-    dRecordStart = MMControl1.Position();
+    view_.lblStatus = "Recording...";
+    view_.tmrRecordingEnabled = true;
+    state_.dRecordStart = mm_.Position();
 }
 
 void AudioEditor::tmrRecording_Timer() {
-    MMControl1.poll();
-    if (MMControl1.Position() > dRecordStart) {
-        dRecordStart = MMControl1.Position();
-        dRecordElapsed = 0;
+    mm_.poll();
+    if (mm_.Position() > state_.dRecordStart) {
+        state_.dRecordStart = mm_.Position();
+        state_.dRecordElapsed = 0;
     }
-    dRecordElapsed += kRecordingTick;
-    lblWaveLength = seconds(MMControl1.Length());
-    LblWavePos = seconds(dRecordStart + dRecordElapsed);
+    state_.dRecordElapsed += kRecordingTick;
+    view_.lblWaveLength = seconds(mm_.Length());
+    view_.LblWavePos = seconds(state_.dRecordStart + state_.dRecordElapsed);
 }
 
 void AudioEditor::StopCompleted(int32_t errorCode) {
     trappedVoid(
         "frmAudio.Sub MMControl1_StopCompleted(Errorcode=" + std::to_string(errorCode) + ")", [&] {
-            if (!bRecording) {
-                lblStatus = "Stopped";
+            if (!state_.bRecording) {
+                view_.lblStatus = "Stopped";
                 return;
             }
-            bRecording = false;
-            tmrRecordingEnabled = false;
-            lblStatus = "Recorded";
-            lblWaveLength = seconds(MMControl1.Length());
-            bUnsavedRecording = true;
-            bHasSound = true;
+            state_.bRecording = false;
+            view_.tmrRecordingEnabled = false;
+            view_.lblStatus = "Recorded";
+            view_.lblWaveLength = seconds(mm_.Length());
+            state_.bUnsavedRecording = true;
+            state_.bHasSound = true;
             setSaveEnabled(true, true);
             if (!saveDevice(recordingFile())) return;
-            LoadWaveFile(MMControl1.FileName());
+            LoadWaveFile(mm_.FileName());
         });
 }
 
 void AudioEditor::StatusUpdate() {
-    if (MMControl1.Mode() != WaveAudioControl::ModePlaying) return;
-    MMControl1.TimeFormat(0);
-    LblWavePos = seconds(MMControl1.Position());
-    line1X = MMControl1.Position() * dPxPerMs;
-    lblStatus = "Playing";
+    if (mm_.Mode() != WaveAudioControl::ModePlaying) return;
+    mm_.TimeFormat(0);
+    view_.LblWavePos = seconds(mm_.Position());
+    view_.line1X = mm_.Position() * state_.dPxPerMs;
+    view_.lblStatus = "Playing";
 }
 
 void AudioEditor::PlayClick() {
-    if (!MMControl1.device().hasOutput()) {
+    if (!mm_.device().hasOutput()) {
         MsgBox("No sound output device was found on this computer, so nothing can be played.",
                vbExclamation, kTitle);
         return;
     }
-    if (MMControl1.Length() == MMControl1.Position()) {
-        MMControl1.To(0);
-        MMControl1.Command("Seek");
+    if (mm_.Length() == mm_.Position()) {
+        mm_.To(0);
+        mm_.Command("Seek");
     }
-    MMControl1.Command("Play");
-    if (MMControl1.Error() != 0 && MMControl1.Error() != WaveAudioControl::ErrNotOpen)
-        MsgBox(MMControl1.ErrorMessage(), vbExclamation, kTitle);
+    mm_.Command("Play");
+    if (mm_.Error() != 0 && mm_.Error() != WaveAudioControl::ErrNotOpen)
+        MsgBox(mm_.ErrorMessage(), vbExclamation, kTitle);
 }
 
 void AudioEditor::PrevClick() {
-    line1X = 0;
-    MMControl1.Command("Prev");
-    LblWavePos = "0.00";
+    view_.line1X = 0;
+    mm_.Command("Prev");
+    view_.LblWavePos = "0.00";
 }
 
 void AudioEditor::NextClick() {
-    line1X = width_;
-    MMControl1.Command("Next");
-    LblWavePos = seconds(MMControl1.Length());
+    view_.line1X = width_;
+    mm_.Command("Next");
+    view_.LblWavePos = seconds(mm_.Length());
 }
 
-void AudioEditor::PlayCompleted() { lblStatus = "Play Completed"; }
+void AudioEditor::PlayCompleted() { view_.lblStatus = "Play Completed"; }
 
 // ---- saving ----
 
@@ -372,10 +371,10 @@ bool AudioEditor::saveDevice(const std::string& name) {
             vbExclamation, kTitle);
         return false;
     }
-    MMControl1.FileName(name);
-    MMControl1.Command("Save");
-    if (MMControl1.Error() == 0) return true;
-    MsgBox("The sound could not be saved as " + name + "." + kCrLf + MMControl1.ErrorMessage(),
+    mm_.FileName(name);
+    mm_.Command("Save");
+    if (mm_.Error() == 0) return true;
+    MsgBox("The sound could not be saved as " + name + "." + kCrLf + mm_.ErrorMessage(),
            vbExclamation, kTitle);
     return false;
 }
@@ -384,11 +383,11 @@ void AudioEditor::mnuSave_Click() {
     std::string folder = lastAudioPath(libraryFolder());
     if (trim(folder).empty()) folder = libraryFolder();
     hideMarks();
-    if (!chkAutoName && trim(txtWaveName).empty()) {
+    if (!view_.chkAutoName && trim(view_.txtWaveName).empty()) {
         mnuSaveAs_Click();
         return;
     }
-    if (chkAutoName && trim(txtWaveName).empty()) {
+    if (view_.chkAutoName && trim(view_.txtWaveName).empty()) {
         std::string name = automaticWavName(toLocalPath(folder),
                                             [](const std::string& p) { return fileExists(p); });
         if (name.empty()) {
@@ -396,17 +395,17 @@ void AudioEditor::mnuSave_Click() {
                    kTitle);
             return;
         }
-        txtWaveName = name;
+        view_.txtWaveName = name;
     }
-    if (!saveDevice(txtWaveName)) return;
-    bUnsavedRecording = false;
-    cmdSaveEnabled = false;
-    mnuSaveEnabled = false;
+    if (!saveDevice(view_.txtWaveName)) return;
+    state_.bUnsavedRecording = false;
+    view_.cmdSaveEnabled = false;
+    view_.mnuSaveEnabled = false;
     LoadWaveFile(std::string());
 }
 
 void AudioEditor::mnuSaveAs_Click() {
-    try {
+    trappedVoid("frmAudio.Sub mnuSaveAs_Click", [&] {
         const std::string last = lastAudioPath("");
         FileDialogRequest request;
         request.save = true;
@@ -418,18 +417,17 @@ void AudioEditor::mnuSaveAs_Click() {
         if (!chosen || chosen->empty()) return;
         SetRegValue("LumicueLite", "Audio", "LastAudioPath", GetPathFromString(*chosen));
         if (!saveDevice(*chosen)) return;
-        bUnsavedRecording = false;
-        cmdSaveEnabled = false;
-        mnuSaveEnabled = false;
-        txtWaveName = *chosen;
-    } catch (...) {
-    }
+        state_.bUnsavedRecording = false;
+        view_.cmdSaveEnabled = false;
+        view_.mnuSaveEnabled = false;
+        view_.txtWaveName = *chosen;
+    });
 }
 
 // ---- selection and deletion ----
 
 int32_t AudioEditor::timeAt(double x) const {
-    const int32_t length = MMControl1.Length();
+    const int32_t length = mm_.Length();
     if (width_ <= 0) return 0;
     const double t = roundHalfEven(static_cast<double>(length) * x / width_);
     return static_cast<int32_t>(std::clamp<double>(t, 0, length));
@@ -437,48 +435,48 @@ int32_t AudioEditor::timeAt(double x) const {
 
 void AudioEditor::Picture1_MouseDown(double x) {
     hideMarks();
-    line1X = x;
-    MMControl1.From(timeAt(x));
-    LblWavePos = seconds(MMControl1.From());
+    view_.line1X = x;
+    mm_.From(timeAt(x));
+    view_.LblWavePos = seconds(mm_.From());
 }
 
 void AudioEditor::Picture1_MouseUp(double x) {
-    line3X = x;
-    line3Visible = true;
-    lineTopVisible = true;
-    lineBottomVisible = true;
-    MMControl1.To(timeAt(x));
-    MMControl1.Command("Seek");
-    LblWavePos = seconds(MMControl1.From());
+    view_.line3X = x;
+    view_.line3Visible = true;
+    view_.lineTopVisible = true;
+    view_.lineBottomVisible = true;
+    mm_.To(timeAt(x));
+    mm_.Command("Seek");
+    view_.LblWavePos = seconds(mm_.From());
 }
 
 void AudioEditor::mnuSelectBegin_Click() {
-    line3X = 0;
-    line3Visible = lineTopVisible = lineBottomVisible = true;
-    MMControl1.To(timeAt(line1X));
-    MMControl1.From(0);
+    view_.line3X = 0;
+    view_.line3Visible = view_.lineTopVisible = view_.lineBottomVisible = true;
+    mm_.To(timeAt(view_.line1X));
+    mm_.From(0);
 }
 
 void AudioEditor::mnuSelectEnd_Click() {
-    line3X = width_;
-    line3Visible = lineTopVisible = lineBottomVisible = true;
-    MMControl1.From(timeAt(line1X));
-    MMControl1.To(MMControl1.Length());
+    view_.line3X = width_;
+    view_.line3Visible = view_.lineTopVisible = view_.lineBottomVisible = true;
+    mm_.From(timeAt(view_.line1X));
+    mm_.To(mm_.Length());
 }
 
 void AudioEditor::Picture1_KeyDown(int keyCode, int /*shift*/) {
     if (keyCode != kDeleteKey) return;
-    const int32_t length = MMControl1.Length();
-    const int32_t start = std::clamp(std::min(MMControl1.From(), MMControl1.To()), 0, length);
-    const int32_t end = std::clamp(std::max(MMControl1.From(), MMControl1.To()), 0, length);
+    const int32_t length = mm_.Length();
+    const int32_t start = std::clamp(std::min(mm_.From(), mm_.To()), 0, length);
+    const int32_t end = std::clamp(std::max(mm_.From(), mm_.To()), 0, length);
     if (start >= end) return;  // nothing marked
-    MMControl1.deleteRange(start, end);
-    lblStatus = "Deleted";
-    lblWaveLength = seconds(MMControl1.Length());
-    bUnsavedRecording = true;
+    mm_.deleteRange(start, end);
+    view_.lblStatus = "Deleted";
+    view_.lblWaveLength = seconds(mm_.Length());
+    state_.bUnsavedRecording = true;
     setSaveEnabled(true, true);
     if (!saveDevice(recordingFile())) return;
-    LoadWaveFile(MMControl1.FileName());
+    LoadWaveFile(mm_.FileName());
 }
 
 void AudioEditor::mnuDeleteBefore_Click() {
@@ -495,19 +493,21 @@ void AudioEditor::mnuDeleteAfter_Click() {
 
 void AudioEditor::sliOutVol_Change(int value) {
     trappedVoid("frmAudio.Sub sliOutVol_Change()", [&] {
-        sliOutVol = value;
-        if (oVolume) oVolume->WaveVolume(toInt32(sngOutStep * std::abs(value)));
-        vOutLevel = value;
-        imgNoVolVisible = value == 0;
-        imgVolVisible = value != 0;
+        view_.sliOutVol = value;
+        if (state_.oVolume)
+            state_.oVolume->WaveVolume(toInt32(state_.sngOutStep * std::abs(value)));
+        state_.vOutLevel = value;
+        view_.imgNoVolVisible = value == 0;
+        view_.imgVolVisible = value != 0;
     });
 }
 
 void AudioEditor::sliMicVol_Change(int value) {
     trappedVoid("frmAudio.Sub sliMicVol_Change()", [&] {
-        sliMicVol = value;
-        if (oVolume) oVolume->MicroVolume(toInt32(sngMicStep * std::abs(value)));
-        vMicLevel = value;
+        view_.sliMicVol = value;
+        if (state_.oVolume)
+            state_.oVolume->MicroVolume(toInt32(state_.sngMicStep * std::abs(value)));
+        state_.vMicLevel = value;
     });
 }
 

@@ -4,7 +4,8 @@
 // it): a new recording file, opening, drawing, recording and playback,
 // selection and cutting, saving with automatic names, the volume sliders and
 // the questions before the window is left. Handlers keep the names of the
-// window's events; fields named after controls hold what those controls show.
+// window's events; the view struct, named after the controls, holds what
+// those controls show, and the window reads it.
 //
 // The picture is `pictureWidth` by `pictureHeight` pixels; x positions in it
 // map linearly onto the sound's milliseconds. Questions and messages go
@@ -37,42 +38,56 @@ class AudioEditor {
 
     AudioEditor(std::shared_ptr<SoundDevice> device, int pictureWidth, int pictureHeight);
 
-    // What the controls show.
-    std::string txtWaveName;
-    std::string lblStatus = "<NONE>";
-    std::string LblWavePos = "0.00";
-    std::string lblWaveLength = "0.00";
-    bool chkAutoName = false;
-    bool cmdSaveEnabled = true;
-    bool mnuSaveEnabled = true;
-    bool mnuSaveAsEnabled = true;
-    double line1X = 0;  // the position cursor
-    double line3X = 1;  // the other end of the marked stretch
-    bool line3Visible = true;
-    bool lineTopVisible = false;
-    bool lineBottomVisible = false;
-    int sliOutVol = -5;
-    int sliMicVol = -5;
-    bool imgVolVisible = true;
-    bool imgNoVolVisible = false;
-    bool tmrRecordingEnabled = false;
-    std::string cmdCancelTag;
-    std::vector<Dot> picture;  // green dots of the waveform
+    // What the controls show; the window copies it into them after each handler.
+    struct View {
+        std::string txtWaveName;
+        std::string lblStatus = "<NONE>";
+        std::string LblWavePos = "0.00";
+        std::string lblWaveLength = "0.00";
+        bool chkAutoName = false;
+        bool cmdSaveEnabled = true;
+        bool mnuSaveEnabled = true;
+        bool mnuSaveAsEnabled = true;
+        double line1X = 0;  // the position cursor
+        double line3X = 1;  // the other end of the marked stretch
+        bool line3Visible = true;
+        bool lineTopVisible = false;
+        bool lineBottomVisible = false;
+        int sliOutVol = -5;
+        int sliMicVol = -5;
+        bool imgVolVisible = true;
+        bool imgNoVolVisible = false;
+        bool tmrRecordingEnabled = false;
+        std::string cmdCancelTag;
+        std::vector<Dot> picture;  // green dots of the waveform
+    };
+    // The editor's own state.
+    struct State {
+        bool bHasSound = false;
+        bool bRecording = false;
+        bool bUnsavedRecording = false;
+        double dRecordStart = 0;
+        double dRecordElapsed = 0;
+        double sngOutStep = 0;
+        double sngMicStep = 0;
+        std::optional<int> vOutLevel;
+        std::optional<int> vMicLevel;
+        double dPxPerMs = 0;
+        std::unique_ptr<clsVolume> oVolume;
+    };
+    const View& view() const { return view_; }
+    const State& state() const { return state_; }
 
-    // State.
-    bool bHasSound = false;
-    bool bRecording = false;
-    bool bUnsavedRecording = false;
-    double dRecordStart = 0;
-    double dRecordElapsed = 0;
-    double sngOutStep = 0;
-    double sngMicStep = 0;
-    std::optional<int> vOutLevel;
-    std::optional<int> vMicLevel;
-    double dPxPerMs = 0;
+    // What the user changes in the window: the automatic-name box.
+    void chkAutoName_Click(bool checked) { view_.chkAutoName = checked; }
+    // The sound file name the next load or save uses (the window's name field).
+    void setWaveName(const std::string& name) { view_.txtWaveName = name; }
+    // Before the window shows: neither OK nor Cancel has been chosen.
+    void ResetCancelTag() { view_.cmdCancelTag.clear(); }
 
-    WaveAudioControl MMControl1;
-    std::unique_ptr<clsVolume> oVolume;
+    // The multimedia control of the transport bar.
+    WaveAudioControl& MMControl1() { return mm_; }
+    const WaveAudioControl& MMControl1() const { return mm_; }
 
     // Set by the view: hides the window (OK, Cancel); owner of dialogs.
     std::function<void()> hideWindow;
@@ -115,11 +130,11 @@ class AudioEditor {
     void RecordClick();
     void Notify();
     void tmrRecording_Timer();
-    void StopClick() { MMControl1.Command("Stop"); }
+    void StopClick() { mm_.Command("Stop"); }
     void StopCompleted(int32_t errorCode);
     void StatusUpdate();
     void PlayClick();
-    void PauseClick() { MMControl1.Command("Pause"); }
+    void PauseClick() { mm_.Command("Pause"); }
     void PrevClick();
     void NextClick();
     void PlayCompleted();
@@ -144,6 +159,10 @@ class AudioEditor {
     void sliMicVol_Change(int value);
 
   private:
+    View view_;
+    State state_;
+    WaveAudioControl mm_;
+
     void hideMarks();
     void setSaveEnabled(bool save, bool saveAs);
     bool saveDevice(const std::string& name);

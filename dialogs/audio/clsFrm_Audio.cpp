@@ -12,18 +12,19 @@ clsFrm_Audio::clsFrm_Audio() {
     Startup();
     form_ = std::make_unique<frmAudio>(makeSoundDevice());
     // A stored text that is no Boolean keeps the default.
-    form_->editor().chkAutoName =
-        parseBool(GetRegValue("LumicueLite", "Audio", "AutoName", "True")).value_or(true);
+    form_->editor().chkAutoName_Click(
+        parseBool(GetRegValue("LumicueLite", "Audio", "AutoName", "True")).value_or(true));
     form_->refresh();
 }
 
 clsFrm_Audio::~clsFrm_Audio() {
-    SetRegValue("LumicueLite", "Audio", "AutoName", form_->editor().chkAutoName ? "True" : "False");
+    SetRegValue("LumicueLite", "Audio", "AutoName",
+                form_->editor().view().chkAutoName ? "True" : "False");
 }
 
 void clsFrm_Audio::Show(int iMode) {
     AudioEditor& e = form_->editor();
-    e.cmdCancelTag.clear();
+    e.ResetCancelTag();
     if (trim(sAudioFileName_).empty())
         e.cmdNew_Click();
     else
@@ -36,12 +37,12 @@ void clsFrm_Audio::Show(int iMode) {
     }
 }
 
-bool clsFrm_Audio::bCancel() const { return form_->editor().cmdCancelTag == "Cancel"; }
+bool clsFrm_Audio::bCancel() const { return form_->editor().view().cmdCancelTag == "Cancel"; }
 
-std::string clsFrm_Audio::AudioFileName() const { return form_->editor().txtWaveName; }
+std::string clsFrm_Audio::AudioFileName() const { return form_->editor().view().txtWaveName; }
 
 void clsFrm_Audio::AudioFileName(const std::string& sName) {
-    form_->editor().txtWaveName = sName;
+    form_->editor().setWaveName(sName);
     sAudioFileName_ = sName;
     form_->refresh();
 }

@@ -38,33 +38,39 @@ class WavePicture : public QWidget {
         QPainter p(this);
         p.fillRect(rect(), Qt::black);
         p.setPen(QColor(0, 255, 0));
-        for (const auto& d : editor_.picture) p.drawPoint(d.x, d.y);
+        for (const auto& d : editor_.view().picture) p.drawPoint(d.x, d.y);
         const QColor magenta(255, 0, 255);
         p.setPen(magenta);
-        const int x1 = static_cast<int>(editor_.line1X);
-        const int x3 = static_cast<int>(editor_.line3X);
+        const int x1 = static_cast<int>(editor_.view().line1X);
+        const int x3 = static_cast<int>(editor_.view().line3X);
         p.drawLine(x1, 0, x1, height() - 1);
-        if (editor_.line3Visible) p.drawLine(x3, 0, x3, height() - 1);
-        if (editor_.lineTopVisible) p.drawLine(x1, 0, x3, 0);
-        if (editor_.lineBottomVisible) p.drawLine(x1, height() - 1, x3, height() - 1);
+        if (editor_.view().line3Visible) p.drawLine(x3, 0, x3, height() - 1);
+        if (editor_.view().lineTopVisible) p.drawLine(x1, 0, x3, 0);
+        if (editor_.view().lineBottomVisible) p.drawLine(x1, height() - 1, x3, height() - 1);
     }
     void mousePressEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton) return;
-        editor_.Picture1_MouseDown(e->position().x());
-        if (changed) changed();
+        const double x = e->position().x();
+        run([&] { editor_.Picture1_MouseDown(x); });
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton) return;
-        editor_.Picture1_MouseUp(e->position().x());
-        if (changed) changed();
+        const double x = e->position().x();
+        run([&] { editor_.Picture1_MouseUp(x); });
     }
     void keyPressEvent(QKeyEvent* e) override {
         if (e->key() != Qt::Key_Delete) return QWidget::keyPressEvent(e);
-        editor_.Picture1_KeyDown(AudioEditor::kDeleteKey, 0);
-        if (changed) changed();
+        run([&] { editor_.Picture1_KeyDown(AudioEditor::kDeleteKey, 0); });
     }
 
   private:
+    template <class F>
+    void run(F&& handler) {
+        runHandler("frmAudio.Picture1", handler, [this] {
+            if (changed) changed();
+        });
+    }
+
     AudioEditor& editor_;
 };
 
@@ -102,7 +108,9 @@ frmAudio::frmAudio(std::shared_ptr<SoundDevice> device, QWidget* parent)
     setObjectName("frmAudio");
     setWindowTitle("Audio");
     editor_.dialogOwner = this;
-    editor_.hideWindow = [this] { done(editor_.cmdCancelTag == "Cancel" ? Rejected : Accepted); };
+    editor_.hideWindow = [this] {
+        done(editor_.view().cmdCancelTag == "Cancel" ? Rejected : Accepted);
+    };
     build();
     editor_.Form_Load();
     refresh();
@@ -131,7 +139,8 @@ void frmAudio::build() {
     chkAutoName_ = new QCheckBox("Create Wav File Name Automaticaly", this);
     chkAutoName_->setObjectName("chkAutoName");
     chkAutoName_->setToolTip("Select to have program automatically save wav with playfile name.");
-    connect(chkAutoName_, &QCheckBox::toggled, this, [this](bool on) { editor_.chkAutoName = on; });
+    connect(chkAutoName_, &QCheckBox::toggled, this,
+            [this](bool on) { editor_.chkAutoName_Click(on); });
     top->addWidget(chkAutoName_);
 
     auto* pictureRow = new QHBoxLayout;
@@ -325,32 +334,32 @@ QWidget* frmAudio::buildTransport() {
 
 void frmAudio::refresh() {
     const AudioEditor& e = editor_;
-    if (txtWaveName_->text() != toQString(e.txtWaveName))
-        txtWaveName_->setText(toQString(e.txtWaveName));
+    if (txtWaveName_->text() != toQString(e.view().txtWaveName))
+        txtWaveName_->setText(toQString(e.view().txtWaveName));
     {
         QSignalBlocker block(chkAutoName_);
-        chkAutoName_->setChecked(e.chkAutoName);
+        chkAutoName_->setChecked(e.view().chkAutoName);
     }
-    lblStatus_->setText(toQString(e.lblStatus));
-    lblWavePos_->setText(toQString(e.LblWavePos));
-    lblWaveLength_->setText(toQString(e.lblWaveLength));
-    cmdSave_->setEnabled(e.cmdSaveEnabled);
-    mnuSave_->setEnabled(e.mnuSaveEnabled);
-    mnuSaveAs_->setEnabled(e.mnuSaveAsEnabled);
+    lblStatus_->setText(toQString(e.view().lblStatus));
+    lblWavePos_->setText(toQString(e.view().LblWavePos));
+    lblWaveLength_->setText(toQString(e.view().lblWaveLength));
+    cmdSave_->setEnabled(e.view().cmdSaveEnabled);
+    mnuSave_->setEnabled(e.view().mnuSaveEnabled);
+    mnuSaveAs_->setEnabled(e.view().mnuSaveAsEnabled);
     {
         QSignalBlocker b1(sliOutVol_);
         QSignalBlocker b2(sliMicVol_);
-        sliOutVol_->setValue(e.sliOutVol);
-        sliMicVol_->setValue(e.sliMicVol);
+        sliOutVol_->setValue(e.view().sliOutVol);
+        sliMicVol_->setValue(e.view().sliMicVol);
     }
-    imgVol_->setVisible(e.imgVolVisible);
-    imgNoVol_->setVisible(e.imgNoVolVisible);
+    imgVol_->setVisible(e.view().imgVolVisible);
+    imgNoVol_->setVisible(e.view().imgNoVolVisible);
 
-    const int mode = editor_.MMControl1.Mode();
-    const bool open = editor_.MMControl1.isOpen();
+    const int mode = editor_.MMControl1().Mode();
+    const bool open = editor_.MMControl1().isOpen();
     const bool busy =
         mode == WaveAudioControl::ModePlaying || mode == WaveAudioControl::ModeRecording;
-    const bool hasLength = editor_.MMControl1.Length() > 0;
+    const bool hasLength = editor_.MMControl1().Length() > 0;
     btnPrev_->setEnabled(open && hasLength && !busy);
     btnNext_->setEnabled(open && hasLength && !busy);
     btnPlay_->setEnabled(open && hasLength && !busy);
@@ -358,8 +367,8 @@ void frmAudio::refresh() {
     btnStop_->setEnabled(busy || mode == WaveAudioControl::ModePaused);
     btnRecord_->setEnabled(open && !busy);
 
-    if (e.tmrRecordingEnabled && !tmrRecording_->isActive()) tmrRecording_->start();
-    if (!e.tmrRecordingEnabled && tmrRecording_->isActive()) tmrRecording_->stop();
+    if (e.view().tmrRecordingEnabled && !tmrRecording_->isActive()) tmrRecording_->start();
+    if (!e.view().tmrRecordingEnabled && tmrRecording_->isActive()) tmrRecording_->stop();
     picture_->update();
 }
 
@@ -369,8 +378,8 @@ void frmAudio::reject() {
 
 void frmAudio::closeEvent(QCloseEvent* event) {
     if (!isVisible()) return QDialog::closeEvent(event);
-    bool left = editor_.QueryClose();
-    refresh();
+    bool left = true;
+    run([&] { left = editor_.QueryClose(); });
     if (left)
         event->accept();
     else

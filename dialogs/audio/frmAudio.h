@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "dialogs/audio/AudioEditor.h"
+#include "platform/widgets/WindowKit.h"
 
 class QAction;
 class QCheckBox;
@@ -45,11 +46,10 @@ class frmAudio : public QDialog {
     void build();
     void buildMenus();
     QWidget* buildTransport();
-    // Runs a handler, then shows the new state.
+    // Runs a handler trapped, then shows the new state.
     template <class F>
     void run(F&& handler) {
-        handler();
-        refresh();
+        runHandler("frmAudio", handler, [this] { refresh(); });
     }
 
     AudioEditor editor_;

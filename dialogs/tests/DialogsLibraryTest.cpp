@@ -15,3 +15,20 @@ TEST(DialogsLibrary, OneSettingsObjectLoadedOnce) {
 
 }  // namespace
 }  // namespace lumi
+
+namespace lumi {
+namespace {
+
+TEST(DialogsLibrary, TheDialogsReadTheSettingsTheEditorHandsIn) {
+    SettingsInfoClass& own = librarySettings();
+    SettingsInfoClass editors;
+    editors.AVIDelay(75);
+    setLibrarySettings(&editors);
+    EXPECT_EQ(&librarySettings(), &editors);
+    EXPECT_EQ(librarySettings().AVIDelay(), 75);
+    setLibrarySettings(nullptr);
+    EXPECT_EQ(&librarySettings(), &own);
+}
+
+}  // namespace
+}  // namespace lumi

@@ -27,15 +27,15 @@ struct ClassEntry {
 
 // kComOk when written; kComFail when the store could not be written or the
 // class identifier is no GUID.
-long registerClass(const QString& progId, const QString& modulePath, const QString& className,
-                   const QString& classId = {});
+[[nodiscard]] long registerClass(const QString& progId, const QString& modulePath,
+                                 const QString& className, const QString& classId = {});
 // Removes the ProgID's key and its class identifier's key; kComOk also when
 // they were not there.
-long unregisterClass(const QString& progId);
+[[nodiscard]] long unregisterClass(const QString& progId);
 // The class identifier in its registered form "{xxxxxxxx-...}" (lower case),
 // or empty when `text` is no GUID (braces optional).
 QString normalClassId(const QString& text);
-std::optional<ClassEntry> findClass(const QString& progId);
+[[nodiscard]] std::optional<ClassEntry> findClass(const QString& progId);
 
 // Why the module file at `path` must not be loaded, empty when it may: the
 // path is not a full one, the file is missing or no file, or the file, its
@@ -48,18 +48,20 @@ QString moduleRefusal(const QString& path);
 // True when the file lies in a shared temporary folder: below a sticky folder
 // that every user can write, with no folder private to this user (owned by
 // it, open to nobody else) between them.
-bool inSharedTemporaryFolder(const QString& path);
+[[nodiscard]] bool inSharedTemporaryFolder(const QString& path);
 
 // The module's root object, loading the library on first use; nullptr with
 // `error` set when the file must not be loaded (moduleRefusal, also reported
 // to the error report), is no loadable library or exports no ComModule.
 // `loaded` tells these apart: true when the library loaded.
-ComModule* loadModule(const QString& path, QString* error = nullptr, bool* loaded = nullptr);
+[[nodiscard]] ComModule* loadModule(const QString& path, QString* error = nullptr,
+                                    bool* loaded = nullptr);
 
 // A fresh object of the class registered under the ProgID, owned by the
 // caller; nullptr with `error` set when the ProgID is unknown, its module does
 // not load or the module does not create the class. The module stays loaded
 // for the life of the process, so objects may outlive any caller.
-std::unique_ptr<QObject> CreateObject(const QString& progId, QString* error = nullptr);
+[[nodiscard]] std::unique_ptr<QObject> CreateObject(const QString& progId,
+                                                    QString* error = nullptr);
 
 }  // namespace lumi::com

@@ -42,8 +42,8 @@ class ComModule {
     virtual QObject* createInstance(const QString& className) = 0;
     // Self-registration: every class under its ProgID, pointing at
     // `modulePath`. kComOk on success, another code on failure.
-    virtual long DllRegisterServer(const QString& modulePath) = 0;
-    virtual long DllUnregisterServer(const QString& modulePath) = 0;
+    [[nodiscard]] virtual long DllRegisterServer(const QString& modulePath) = 0;
+    [[nodiscard]] virtual long DllUnregisterServer(const QString& modulePath) = 0;
 };
 
 // A module's class table with the standard registration.
@@ -63,8 +63,8 @@ class ModuleClasses : public ComModule {
     QString projectName() const override { return project_; }
     QStringList classNames() const override;
     QObject* createInstance(const QString& className) override;
-    long DllRegisterServer(const QString& modulePath) override;
-    long DllUnregisterServer(const QString& modulePath) override;
+    [[nodiscard]] long DllRegisterServer(const QString& modulePath) override;
+    [[nodiscard]] long DllUnregisterServer(const QString& modulePath) override;
 
   private:
     QString project_;

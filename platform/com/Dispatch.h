@@ -33,22 +33,22 @@ struct DispResult {
     DispStatus status = DispStatus::Ok;
     QVariant value;  // the member's result (invalid for a void member)
     QString error;
-    bool ok() const { return status == DispStatus::Ok; }
+    [[nodiscard]] bool ok() const { return status == DispStatus::Ok; }
 };
 
 // Calls the method `name` with `args`, or reads the property `name` when
 // there is no such method and no argument is given. Trailing parameters for
 // which no argument is given receive default values (optional arguments).
-DispResult CallByName(QObject* object, QStringView name, QVariantList& args);
-DispResult CallByName(QObject* object, QStringView name);
+[[nodiscard]] DispResult CallByName(QObject* object, QStringView name, QVariantList& args);
+[[nodiscard]] DispResult CallByName(QObject* object, QStringView name);
 
 // Reads or writes a property (a method of that name taking the value is used
 // for a write when there is no writable property).
-DispResult GetProperty(QObject* object, QStringView name);
-DispResult LetProperty(QObject* object, QStringView name, const QVariant& value);
+[[nodiscard]] DispResult GetProperty(QObject* object, QStringView name);
+[[nodiscard]] DispResult LetProperty(QObject* object, QStringView name, const QVariant& value);
 
 // True when the object has a method or property of that name.
-bool HasMember(const QObject* object, QStringView name);
+[[nodiscard]] bool HasMember(const QObject* object, QStringView name);
 
 // A value as callers receive it: the system's std::string texts become
 // QString (through the one Qt text conversion), a QVariant inside a QVariant

@@ -48,6 +48,6 @@ bool isComponentModule(const QString& path);
 int pendingRegistrations();
 // Blocks until every such registration has ended (process shut-down, tests);
 // false when `limit` passed first.
-bool waitForPendingRegistrations(std::chrono::milliseconds limit);
+[[nodiscard]] bool waitForPendingRegistrations(std::chrono::milliseconds limit);
 
 }  // namespace lumi::com

@@ -126,65 +126,8 @@ void RunningPlayer::onPlayerThread(const std::function<void(Player&)>& fn) {
 
 // ---------------------------------------------------------------- process
 
-ZqxProcess::ZqxProcess(const std::filesystem::path& folder, const std::vector<std::string>& extra) {
-    const std::string readyFile =
-        (folder.parent_path() / (folder.filename().string() + ".ready")).string();
-    std::filesystem::remove(readyFile);
-    std::vector<std::string> args = {ZQX_PROGRAM,    "--headless", "--folder", folder.string(),
-                                     "--port",       "0",          "--bind",   "127.0.0.1",
-                                     "--ready-file", readyFile};
-    bool serialGiven = false;
-    for (const auto& e : extra) serialGiven = serialGiven || e == "--serial";
-    if (!serialGiven) {
-        args.push_back("--serial");
-        args.push_back("none");
-    }
-    args.insert(args.end(), extra.begin(), extra.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    if (posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    // Readiness: the program writes its ready line to the file once it listens.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (pid_ > 0 && std::chrono::steady_clock::now() < until) {
-        std::ifstream in(readyFile);
-        std::string line;
-        if (std::getline(in, line) && line.rfind("ZQX ready", 0) == 0) {
-            line_ = line;
-            const auto p = line.find("tcp=");
-            port_ = std::atoi(line.c_str() + p + 4);
-            break;
-        }
-        if (!running()) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
-ZqxProcess::~ZqxProcess() {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
-}
-
-bool ZqxProcess::running() const {
-    if (pid_ <= 0) return false;
-    int status = 0;
-    return ::waitpid(pid_, &status, WNOHANG) == 0;
-}
-
-long ZqxProcess::rssKb() const {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-    return -1;
-}
+ZqxProcess::ZqxProcess(const std::filesystem::path& folder, const std::vector<std::string>& extra)
+    : ZqxLauncher(ZQX_PROGRAM, folder, Options{false, {}, extra}) {}
 
 // ---------------------------------------------------------------- raw links
 

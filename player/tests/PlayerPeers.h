@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "player/Player.h"
+#include "tests/support/ZqxLauncher.h"
 
 namespace lumi::player::test {
 
@@ -54,22 +55,11 @@ class RunningPlayer {
     std::thread thread_;
 };
 
-// The ZQX program in a child process, started headless on a free port.
-class ZqxProcess {
+// The ZQX program in a child process, started headless on a free port (the
+// shared launcher with the program this test build made).
+class ZqxProcess : public ::lumi::test::ZqxLauncher {
   public:
     ZqxProcess(const std::filesystem::path& folder, const std::vector<std::string>& extra = {});
-    ~ZqxProcess();
-    bool ready() const { return port_ != 0; }
-    int port() const { return port_; }
-    std::string readyLine() const { return line_; }
-    // Resident set size in kB (from /proc).
-    long rssKb() const;
-    bool running() const;
-
-  private:
-    int pid_ = -1;
-    int port_ = 0;
-    std::string line_;
 };
 
 // A byte link to the player: TCP client or the host end of a pty.

@@ -34,7 +34,7 @@ std::string UserGroup(const std::string& userName);
 
 // True when password protection of the main program is on: the setting
 // "MainApp" (application "LumicueLite", section "Password") reads as the number 1.
-bool PasswordProtectionOn();
+[[nodiscard]] bool PasswordProtectionOn();
 
 // The current privilege group ("CurrentPriv", application "Lumicue", section
 // "Password"), "Guest" when none is recorded.

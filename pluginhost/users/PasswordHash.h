@@ -14,13 +14,13 @@ namespace lumi {
 // The hash string of `password`; empty only when hashing failed (out of memory).
 std::string hashPassword(std::string_view password);
 // True when `hash` is a hash string that `password` matches.
-bool verifyPassword(std::string_view password, std::string_view hash);
+[[nodiscard]] bool verifyPassword(std::string_view password, std::string_view hash);
 // True when the text has the form of a hash string written here (either form).
-bool isPasswordHash(std::string_view text);
+[[nodiscard]] bool isPasswordHash(std::string_view text);
 
 // The same on the password in upper case (Windows-1252 bytes).
 std::string hashPasswordIgnoringCase(std::string_view password);
-bool verifyPasswordIgnoringCase(std::string_view password, std::string_view hash);
+[[nodiscard]] bool verifyPasswordIgnoringCase(std::string_view password, std::string_view hash);
 
 // Typed passwords, as UTF-8 text: what a window's text box holds.
 //

@@ -20,10 +20,10 @@ inline constexpr const char* kPluginPasswordSection = "PluginCTL";
 std::string GetPassword(const std::string& section = kPluginPasswordSection);
 void SavePassword(const std::string& newPassword,
                   const std::string& section = kPluginPasswordSection);
-bool IsPasswordCorrect(const std::string& password,
-                       const std::string& section = kPluginPasswordSection);
+[[nodiscard]] bool IsPasswordCorrect(const std::string& password,
+                                     const std::string& section = kPluginPasswordSection);
 // Stores `newPassword` when `oldPassword` is correct; false and nothing stored otherwise.
-bool ChangePassword(const std::string& oldPassword, const std::string& newPassword,
-                    const std::string& section = kPluginPasswordSection);
+[[nodiscard]] bool ChangePassword(const std::string& oldPassword, const std::string& newPassword,
+                                  const std::string& section = kPluginPasswordSection);
 
 }  // namespace lumi

@@ -77,7 +77,7 @@ void DeleteUserKey(const std::string& user);
 void DeleteGroupKey(const std::string& group);
 
 // The group's privilege string; nullopt when the group has no key.
-std::optional<std::string> GroupPrivileges(const std::string& group);
+[[nodiscard]] std::optional<std::string> GroupPrivileges(const std::string& group);
 
 // "Full Access" (first ten characters "1"), "Limited Access" (a "1"
 // anywhere) or "No Access".
@@ -109,7 +109,7 @@ StoreResult LoadUserModel(clsUsers& users);
 StoreResult LoadGroupModel(clsGroups& groups);
 
 // False when another user than `name` is an administrator (type 1).
-bool IsLastAdministrator(clsUsers& users, const std::string& name);
+[[nodiscard]] bool IsLastAdministrator(clsUsers& users, const std::string& name);
 
 // The built-in administrator's password: the setting "DefaultAdminPassword"
 // (application "LumicueLite", section "Password"), default "KLIMFOTY". The

@@ -11,6 +11,7 @@
 #include "preview/kvPreviewControl4.h"
 #include "preview/kvPreviewControl4_2.h"
 #include "preview/tests/PreviewTestSupport.h"
+#include "tests/support/Screenshot.h"
 
 namespace lumi::test {
 namespace {
@@ -48,20 +49,20 @@ TEST(PreviewControl, PlaysAPlayfileAndReportsEachFrame) {
     std::vector<int16_t> frames;
     QObject::connect(&control, &kvPreviewControl::PlayingFrame,
                      [&](int16_t& f) { frames.push_back(f); });
-    // With LUMI_PREVIEW_SHOT set, pictures of the control while it plays.
-    const char* path = std::getenv("LUMI_PREVIEW_SHOT");
+    // With a screenshot folder, pictures of the control while it plays.
     QTimer shots;
     int shotNumber = 0;
     QObject::connect(&shots, &QTimer::timeout, [&] {
-        control.grab().save(QString::fromLocal8Bit(path) + QString::number(++shotNumber) + ".png");
+        test::saveScreenshot(control.grab().toImage(),
+                             QStringLiteral("preview-") + QString::number(++shotNumber));
     });
-    if (path) shots.start(40);
+    if (!test::screenshotFolder().isEmpty()) shots.start(40);
     ASSERT_TRUE(control.Play());
     EXPECT_FALSE(control.IsPlaying());
     EXPECT_EQ(frames, (std::vector<int16_t>{1, 2, 3}));
     EXPECT_DOUBLE_EQ(control.MyInterval(30).toDouble(), 30);
     const QImage shot = control.grab().toImage();
-    if (path) shot.save(QString::fromLocal8Bit(path) + "-end.png");
+    test::saveScreenshot(shot, QStringLiteral("preview-end"));
     EXPECT_FALSE(control.findChild<QScrollBar*>("scrHor")->isVisible());
     // The display shows the last frame, three screen pixels a dot.
     EXPECT_NE(shot.pixel(4, 4) & 0xFFFFFF, 0x404040u);

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "platform/qt/QtText.h"
+#include "platform/widgets/WindowKit.h"
 
 namespace lumi::linktester {
 
@@ -35,30 +36,41 @@ void PanelWindow::setLogic(std::unique_ptr<PanelLogic> logic) {
 }
 
 void PanelWindow::run(const std::string& button) {
-    toModel();
-    logic_->press(button);
-    fromModel();
+    runHandler(
+        "PanelWindow." + button + "_Click",
+        [&] {
+            toModel();
+            logic_->press(button);
+        },
+        [this] { fromModel(); });
+}
+
+// True when the window may go; a command still running is stopped first (the
+// window then goes on the next try).
+bool PanelWindow::mayClose() {
+    bool close = true;
+    runHandler("PanelWindow.Form_Unload", [&] {
+        if (logic_->busy()) {
+            control_->UserAbort();
+            close = false;
+            return;
+        }
+        logic_->closeConnection();
+    });
+    return close;
 }
 
 void PanelWindow::closeEvent(QCloseEvent* e) {
-    if (logic_->busy()) {
-        // A command is still running: stop it; the window closes on the next try.
-        control_->UserAbort();
+    if (!mayClose()) {
         e->ignore();
         return;
     }
-    logic_->closeConnection();
     e->accept();
     QDialog::closeEvent(e);
 }
 
 void PanelWindow::reject() {
-    if (logic_->busy()) {
-        control_->UserAbort();
-        return;
-    }
-    logic_->closeConnection();
-    QDialog::reject();
+    if (mayClose()) QDialog::reject();
 }
 
 QPushButton* PanelWindow::button(const std::string& name, const std::string& caption) {

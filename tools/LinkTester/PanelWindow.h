@@ -37,6 +37,7 @@ class PanelWindow : public QDialog {
     void setLogic(std::unique_ptr<PanelLogic> logic);
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
+    bool mayClose();
 
     // Widgets named `name`, filled from the model; buttons run their handler.
     QPushButton* button(const std::string& name, const std::string& caption);

@@ -14,16 +14,11 @@
 #include "controls/nyxInternetSuite/nyxIPBox.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/QtText.h"
+#include "platform/widgets/WindowKit.h"
 
 namespace lumi::linktester {
 
 namespace {
-
-template <class W>
-W* named(W* w, const char* name) {
-    w->setObjectName(name);
-    return w;
-}
 
 std::string selected(const QComboBox* c) {
     return c->currentIndex() < 0 ? std::string() : fromQString(c->currentText());

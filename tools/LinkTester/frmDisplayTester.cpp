@@ -12,8 +12,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "dialogs/shared/FileDialogs.h"
 #include "platform/Paths.h"
+#include "platform/widgets/FileDialogs.h"
 #include "tools/LinkTester/dlgConnectMethod.h"
 
 namespace lumi::linktester {

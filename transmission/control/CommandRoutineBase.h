@@ -19,7 +19,7 @@ struct Exchange {
 
     // After a broadcast the engine's result, otherwise whether the display
     // answered F0h.
-    bool judged() const { return broadcast ? ok : IsReplyOK(reply); }
+    [[nodiscard]] bool judged() const { return broadcast ? ok : IsReplyOK(reply); }
     // The reply frame from its tenth byte (the data and the closing three).
     std::string data() const { return reply.size() > 9 ? reply.substr(9) : std::string(); }
 };
@@ -30,9 +30,10 @@ class CommandRoutineBase {
     classrTransRoutines* m_TransmitionRoutines = nullptr;
 
     // Passes everything to the engine; True as the engine says.
-    bool TransmitPacket(std::uint8_t tCmd, std::uint8_t tFNC, std::int16_t goodPackLength,
-                        const std::string& DtaStr, std::string& ReceiveString, bool& isBroadCast,
-                        const std::string& myBuffer = {});
+    [[nodiscard]] bool TransmitPacket(std::uint8_t tCmd, std::uint8_t tFNC,
+                                      std::int16_t goodPackLength, const std::string& DtaStr,
+                                      std::string& ReceiveString, bool& isBroadCast,
+                                      const std::string& myBuffer = {});
 
   protected:
     // One request; `broadcast` asks to send without awaiting any answer.

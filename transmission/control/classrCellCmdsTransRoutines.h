@@ -13,11 +13,11 @@ namespace lumi {
 
 class classrCellCmdsTransRoutines : public CommandRoutineBase {
   public:
-    classCELL_READ_Res GetSignCell(const classCELL_READ_Req& sVar);    // FNC 0
-    bool SetSignCell(const classCELL_WRITE& sVar);                     // FNC 1
-    bool ClearSignCells();                                             // FNC 2
-    bool SetSignCellAttributes(const classVARIABLE_ATTRIBUTES& sVar);  // FNC 4
-    bool SetSignLocalCellWrite(const classCELL_LOCAL_WRITE& sVar);     // FNC 5
+    classCELL_READ_Res GetSignCell(const classCELL_READ_Req& sVar);                  // FNC 0
+    [[nodiscard]] bool SetSignCell(const classCELL_WRITE& sVar);                     // FNC 1
+    [[nodiscard]] bool ClearSignCells();                                             // FNC 2
+    [[nodiscard]] bool SetSignCellAttributes(const classVARIABLE_ATTRIBUTES& sVar);  // FNC 4
+    [[nodiscard]] bool SetSignLocalCellWrite(const classCELL_LOCAL_WRITE& sVar);     // FNC 5
 };
 
 }  // namespace lumi

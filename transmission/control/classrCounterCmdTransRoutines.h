@@ -13,9 +13,9 @@ namespace lumi {
 class classrCounterCmdTransRoutines : public CommandRoutineBase {
   public:
     classCOUNTER_READ_Res GetSignCounter(const classCOUNTER_READ_Req& sVar);  // FNC 0
-    bool DefineSignCounter(const classCOUNTER_DEFINE& sVar);                  // FNC 1
-    bool ControlSignCounter(const classCOUNTER_CONTROL& sVar);                // FNC 2
-    bool ClearSignCounters();                                                 // FNC 3
+    [[nodiscard]] bool DefineSignCounter(const classCOUNTER_DEFINE& sVar);    // FNC 1
+    [[nodiscard]] bool ControlSignCounter(const classCOUNTER_CONTROL& sVar);  // FNC 2
+    [[nodiscard]] bool ClearSignCounters();                                   // FNC 3
 };
 
 }  // namespace lumi

@@ -10,8 +10,8 @@ namespace lumi {
 
 class classrDefaultMsgTransRoutines : public CommandRoutineBase {
   public:
-    bool SetDefaultMessageOnSign(const classDEFMSG_MSG& dMsg);          // FNC 0
-    bool SetDefaultMsgHorzVertOnSign(const classDEFMSG_HORZVERT& dHV);  // FNC 1
+    [[nodiscard]] bool SetDefaultMessageOnSign(const classDEFMSG_MSG& dMsg);          // FNC 0
+    [[nodiscard]] bool SetDefaultMsgHorzVertOnSign(const classDEFMSG_HORZVERT& dHV);  // FNC 1
 };
 
 }  // namespace lumi

@@ -18,9 +18,9 @@ class classrDirCmdTransRoutines : public CommandRoutineBase {
     // "Receiving Entry n of the Directory" while the whole directory is read.
     std::function<void(const std::string& sMessage)> Message;
 
-    classDIR_FIRST GetFirstSignDirInfo();  // FNC 0
-    classDIR_NEXT GetNextSignDirInfo();    // FNC 1
-    bool ClearSignDirInfo();               // FNC 2; deletes the display's files
+    classDIR_FIRST GetFirstSignDirInfo();   // FNC 0
+    classDIR_NEXT GetNextSignDirInfo();     // FNC 1
+    [[nodiscard]] bool ClearSignDirInfo();  // FNC 2; deletes the display's files
     // FNC 3 with the name as given (neither padded nor upper-cased).
     classDIR_FILE GetSignDirInfo(const std::string& sFileName);
     // FNC 0, then FNC 1 until the entry without name and size that closes it.

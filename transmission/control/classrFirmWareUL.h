@@ -26,12 +26,13 @@ class classrFirmWareUL {
     std::function<void(const std::string& sData)> Status;
 
     // True when the board's menu was seen.
-    bool ResetAndClearSign();
+    [[nodiscard]] bool ResetAndClearSign();
     // True when the board confirmed the flash write.
-    bool LoadFirmwareToDisplay(const std::string& sFileName);
+    [[nodiscard]] bool LoadFirmwareToDisplay(const std::string& sFileName);
     // True when the whole firmware was sent and every reply accepted it. The
     // caller has sent PrepareForDownload before.
-    bool LoadRZ4FirmwareToDisplay(const std::string& sFileName, const std::string& sLoaderFile);
+    [[nodiscard]] bool LoadRZ4FirmwareToDisplay(const std::string& sFileName,
+                                                const std::string& sLoaderFile);
     void CancelCommand();
 
     // The XMODEM sender of the last classic download.
@@ -41,7 +42,7 @@ class classrFirmWareUL {
     // else Length bytes, at most kMaxLoaderData) and the check word, which
     // must match. False, with the reason in `why`, when no whole good frame
     // came.
-    bool ReadLoaderFrame(FirmwareDLRZ4& reply, std::string& why);
+    [[nodiscard]] bool ReadLoaderFrame(FirmwareDLRZ4& reply, std::string& why);
 
     static constexpr std::size_t kMaxLoaderData = 4096;
     static constexpr std::int32_t kLoaderBlock = 1024;
@@ -52,17 +53,18 @@ class classrFirmWareUL {
     void SendText(const std::string& s);
     void SendCancelSequence();
     void PauseSeconds(int n);
-    bool WaitForMenu(bool clear);
-    bool WaitForStartChar();
+    [[nodiscard]] bool WaitForMenu(bool clear);
+    [[nodiscard]] bool WaitForStartChar();
     void WaitForPrompt();
-    bool WaitForFlashWrite();
+    [[nodiscard]] bool WaitForFlashWrite();
     classrOutPutRoutines& link() const;
-    bool sendLoaderFile(const std::string& file, std::uint8_t command, const std::string& label);
+    [[nodiscard]] bool sendLoaderFile(const std::string& file, std::uint8_t command,
+                                      const std::string& label);
     // Sends a loader frame and reads its reply; False with a status text for
     // silence, a bad frame or a refusal.
-    bool loaderExchange(FirmwareDLRZ4& request, FirmwareDLRZ4& reply,
-                        const std::string& silenceText);
-    bool refused(const FirmwareDLRZ4& reply);
+    [[nodiscard]] bool loaderExchange(FirmwareDLRZ4& request, FirmwareDLRZ4& reply,
+                                      const std::string& silenceText);
+    [[nodiscard]] bool refused(const FirmwareDLRZ4& reply);
 
     bool cancel_ = false;
     char startChar_ = 'C';

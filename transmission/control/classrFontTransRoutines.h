@@ -8,7 +8,7 @@ namespace lumi {
 
 class classrFontTransRoutines : public CommandRoutineBase {
   public:
-    bool ClearSignFonts();  // FNC 0; True when the display answered F0h
+    [[nodiscard]] bool ClearSignFonts();  // FNC 0; True when the display answered F0h
 };
 
 }  // namespace lumi

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/settings/SettingsInfoClass.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Error.h"
@@ -49,12 +48,6 @@ std::string pairHex(const std::string& pair) {
 }
 
 }  // namespace
-
-classrGraphicTransRoutines::classrGraphicTransRoutines() {
-    SettingsInfoClass settings;
-    settings.GetSettingsFromDisk("LumicueLite.ini");
-    BroadcastTRDelay = settings.BroadcastTRDelay();
-}
 
 void classrGraphicTransRoutines::m_TransmitionRoutines_Disconnect(const std::string& text) {
     if (Status) Status(text);

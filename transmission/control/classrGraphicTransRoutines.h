@@ -28,8 +28,8 @@ using FileTime = std::optional<std::chrono::system_clock::time_point>;
 
 class classrGraphicTransRoutines : public CommandRoutineBase {
   public:
-    // Reads the settings ini's BroadcastTRDelay.
-    classrGraphicTransRoutines();
+    // BroadcastTRDelay is the settings ini's, handed in by the control.
+    classrGraphicTransRoutines() = default;
 
     // Events, in the order of their declaration.
     std::function<void(std::int32_t iPacketNumber, std::int32_t iTotalPackets,
@@ -42,23 +42,24 @@ class classrGraphicTransRoutines : public CommandRoutineBase {
     void m_TransmitionRoutines_Disconnect(const std::string& text);
     void m_TransmitionRoutines_Status(const std::string& text);
 
-    bool TransferGraphicFileToSign(classGRAPHIC_REC_1stBLK& gFirstRec,
-                                   classGRAPHIC_REC_FLWBLK& gFollRecs);
+    [[nodiscard]] bool TransferGraphicFileToSign(classGRAPHIC_REC_1stBLK& gFirstRec,
+                                                 classGRAPHIC_REC_FLWBLK& gFollRecs);
     // False, sending nothing, when the file does not exist. An empty
     // CustomFileTime is filled with the file's last-modified time.
-    bool TransferGraphicFileToSignByFileName(const std::string& sFileName,
-                                             const std::string& sDispFileName,
-                                             FileTime& CustomFileTime);
-    bool TransferFileAssync(const std::string& sFileName, const std::string& sDispFileName,
-                            FileTime& CustomFileTime);
+    [[nodiscard]] bool TransferGraphicFileToSignByFileName(const std::string& sFileName,
+                                                           const std::string& sDispFileName,
+                                                           FileTime& CustomFileTime);
+    [[nodiscard]] bool TransferFileAssync(const std::string& sFileName,
+                                          const std::string& sDispFileName,
+                                          FileTime& CustomFileTime);
 
     // The buffer entry of a file of at most one block; its BufferString, or
     // empty (nothing added) when the file does not exist or is longer than
     // one block.
     std::string CreateBufferedFile(const std::string& sFileName, const std::string& sDispFileName,
                                    FileTime& CustomFileTime);
-    bool TransferBufferedFile();
-    bool ClearBuffer();
+    [[nodiscard]] bool TransferBufferedFile();
+    [[nodiscard]] bool ClearBuffer();
     std::int32_t iBufferSize = 0;
     bool bIsTheLastXmit = true;
     const std::vector<clsBufferEntry>& buffer() const { return buffer_; }
@@ -67,11 +68,12 @@ class classrGraphicTransRoutines : public CommandRoutineBase {
     // under a temporary name and replaces sDestFileName only when every
     // block came, in order, and the length matches the directory entry;
     // otherwise sDestFileName is left as it was.
-    bool GetFileFromSign(const std::string& sFileName, const std::string& sDestFileName);
-    bool DeleteFileFromSign(classGRAPHIC_DEL& gFile);     // FNC 1
-    bool ShowGraphicFileOnSign(classGRAPHIC_DSP& gFile);  // FNC 2
+    [[nodiscard]] bool GetFileFromSign(const std::string& sFileName,
+                                       const std::string& sDestFileName);
+    [[nodiscard]] bool DeleteFileFromSign(classGRAPHIC_DEL& gFile);     // FNC 1
+    [[nodiscard]] bool ShowGraphicFileOnSign(classGRAPHIC_DSP& gFile);  // FNC 2
 
-    static bool IsCommandForFileAcceptable(const std::string& sRcvStr);
+    [[nodiscard]] static bool IsCommandForFileAcceptable(const std::string& sRcvStr);
 
     std::string CreatePacket(std::uint8_t tCmd, std::uint8_t tFNC, std::int16_t goodPackLength,
                              const std::string& DtaStr, std::string& ReceiveString,
@@ -89,17 +91,19 @@ class classrGraphicTransRoutines : public CommandRoutineBase {
         std::int64_t length = 0;
         std::int32_t blocks = 0;
     };
-    std::optional<Start> commonStart(const std::string& sFileName, const std::string& sDispFileName,
-                                     FileTime& CustomFileTime);
+    [[nodiscard]] std::optional<Start> commonStart(const std::string& sFileName,
+                                                   const std::string& sDispFileName,
+                                                   FileTime& CustomFileTime);
     static std::string readBlock(std::ifstream& in, std::int32_t bytes);
     // Every file transfer fixes the control's debug state (1 when the log is
     // on, else 2) and caches the reply wait, as the engine then expects.
     static void startTransferLogState();
     // Judges one block: a broadcast waits BroadcastTRDelay more and counts as
     // the engine said.
-    bool blockResult(const Exchange& e, bool responseOkRule);
+    [[nodiscard]] bool blockResult(const Exchange& e, bool responseOkRule);
     void progress(std::int32_t packet, std::int32_t total, std::int64_t sent, std::int64_t length);
-    bool awaitPipelined(const std::string& packet, std::int32_t index, std::uint16_t transNum);
+    [[nodiscard]] bool awaitPipelined(const std::string& packet, std::int32_t index,
+                                      std::uint16_t transNum);
 
     void lengthenReplyWait();
     void sendInquiry();

@@ -15,10 +15,11 @@ namespace lumi {
 
 class classrPagedTextTransRoutines : public CommandRoutineBase {
   public:
-    bool SetSignPagedTextMessage(const classPAGE_MSG& tMessage);  // always False, sends nothing
-    bool StartStopPagedTextMessageOnSign(bool Start);             // FNC 1 / 2
-    bool ShowPagedTextOnSign(const classPAGE_DSP& tMessage);      // FNC 3
-    std::optional<classPAGE_GET_Resp> GetSignPagedMessage(
+    [[nodiscard]] bool SetSignPagedTextMessage(
+        const classPAGE_MSG& tMessage);                              // always False, sends nothing
+    [[nodiscard]] bool StartStopPagedTextMessageOnSign(bool Start);  // FNC 1 / 2
+    [[nodiscard]] bool ShowPagedTextOnSign(const classPAGE_DSP& tMessage);  // FNC 3
+    [[nodiscard]] std::optional<classPAGE_GET_Resp> GetSignPagedMessage(
         const classPAGE_GET_Req& tMessage);  // always none
 };
 

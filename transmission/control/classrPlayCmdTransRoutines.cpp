@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "core/settings/SettingsInfoClass.h"
 #include "platform/Clock.h"
 #include "transmission/control/classPLAY_COUNT_READ.h"
 
@@ -28,12 +27,6 @@ Record slice(const classPLAY_ORDER& all, int from, int count) {
     return out;
 }
 }  // namespace
-
-classrPlayCmdTransRoutines::classrPlayCmdTransRoutines() {
-    SettingsInfoClass settings;
-    settings.GetSettingsFromDisk("LumicueLite.ini");
-    BroadcastTRDelay = settings.BroadcastTRDelay();
-}
 
 bool classrPlayCmdTransRoutines::simple(std::uint8_t fnc, const std::string& data) {
     return exchange(kPlay, fnc, 12, data).judged();

@@ -14,13 +14,13 @@ namespace lumi {
 
 class classrSchedMsgTransRoutines : public CommandRoutineBase {
   public:
-    bool SetSignScheduledMessageOnSign(const classSCHMSG_MSG& sMsg);  // FNC 0
-    bool SetScheduledMessageAutoManualOnSign(bool Auto);              // FNC 1 / 2
-    bool SetScheduledMsgPrefixOnSign(const classSCHMSG_PREFIX& p);    // FNC 3
-    bool SetScheduledMsgSuffixOnSign(const classSCHMSG_SUFFIX& s);    // FNC 4
-    bool SetScheduleMsgFormatOnSign(const classSCHMSG_FORMAT& f);     // FNC 5
-    bool ClearSignScheduledMessages();                                // FNC 6
-    bool SetScheduledMsgDelayOnSign(const classSCHMSG_DELAY& d);      // FNC 7
+    [[nodiscard]] bool SetSignScheduledMessageOnSign(const classSCHMSG_MSG& sMsg);  // FNC 0
+    [[nodiscard]] bool SetScheduledMessageAutoManualOnSign(bool Auto);              // FNC 1 / 2
+    [[nodiscard]] bool SetScheduledMsgPrefixOnSign(const classSCHMSG_PREFIX& p);    // FNC 3
+    [[nodiscard]] bool SetScheduledMsgSuffixOnSign(const classSCHMSG_SUFFIX& s);    // FNC 4
+    [[nodiscard]] bool SetScheduleMsgFormatOnSign(const classSCHMSG_FORMAT& f);     // FNC 5
+    [[nodiscard]] bool ClearSignScheduledMessages();                                // FNC 6
+    [[nodiscard]] bool SetScheduledMsgDelayOnSign(const classSCHMSG_DELAY& d);      // FNC 7
 };
 
 }  // namespace lumi

@@ -15,13 +15,13 @@ namespace lumi {
 
 class classrTextTransRoutines : public CommandRoutineBase {
   public:
-    bool SetSignTextMessage(const classTEXT_MSG& tMessage);       // FNC 0
-    bool SetSignScrollMessage(const classTEXT_SCRMSG& tMessage);  // FNC 1
-    bool ClearSign();                                             // FNC 4
-    bool SetSignScrollSpeed(const classTEXT_SCRSPEED& sSpeed);    // FNC 5
-    bool SetSignTextTabs(const classTEXT_SETTABS& tTabs);         // FNC 6
-    bool SetSignPauseRate(const classTEXT_PAUSE_RATE& pRate);     // FNC 7
-    bool SetSignBlinkRate(const classTEXT_BLINK_RATE& bRate);     // FNC 14
+    [[nodiscard]] bool SetSignTextMessage(const classTEXT_MSG& tMessage);       // FNC 0
+    [[nodiscard]] bool SetSignScrollMessage(const classTEXT_SCRMSG& tMessage);  // FNC 1
+    [[nodiscard]] bool ClearSign();                                             // FNC 4
+    [[nodiscard]] bool SetSignScrollSpeed(const classTEXT_SCRSPEED& sSpeed);    // FNC 5
+    [[nodiscard]] bool SetSignTextTabs(const classTEXT_SETTABS& tTabs);         // FNC 6
+    [[nodiscard]] bool SetSignPauseRate(const classTEXT_PAUSE_RATE& pRate);     // FNC 7
+    [[nodiscard]] bool SetSignBlinkRate(const classTEXT_BLINK_RATE& bRate);     // FNC 14
 };
 
 }  // namespace lumi

@@ -78,11 +78,23 @@ R nyxDispTrans::guarded(const char* where, R neutral, F&& body) {
     } catch (const std::exception& e) {
         ErrorReport::report(where, e);
         link_.m_LastErrorMessage = e.what();
+    } catch (...) {
+        ErrorReport::report(where, 0, "unknown failure");
+        link_.m_LastErrorMessage = "unknown failure";
     }
     return neutral;
 }
 
 nyxDispTrans::nyxDispTrans(QObject* parent) : QObject(parent), link_(vars_), engine_(vars_, link_) {
+    setUp(LinkSettings::read());
+}
+
+nyxDispTrans::nyxDispTrans(const LinkSettings& settings, QObject* parent)
+    : QObject(parent), link_(vars_), engine_(vars_, link_, settings) {
+    setUp(settings);
+}
+
+void nyxDispTrans::setUp(const LinkSettings& settings) {
     FlushDebugLog();
     // The serial library needs no modem set-up; the value is read as the
     // start-up always did.
@@ -120,10 +132,9 @@ nyxDispTrans::nyxDispTrans(QObject* parent) : QObject(parent), link_(vars_), eng
     };
     firmware_.Status = [this](const std::string& s) { emit FirmwareStatus(s); };
 
-    for (auto [name, def] :
-         {std::pair{"MessageResponseTime", "5000"}, std::pair{"NetworkRetryInterval", "4000"},
-          std::pair{"ConnectTimeOut", "5000"}, std::pair{"TransmitRetry", "3"}})
-        SetRegValue("Lumicue3", "Settings", name, linkSetting(name, def));
+    graphic_.BroadcastTRDelay = static_cast<std::int16_t>(settings.broadcastTRDelay);
+    play_.BroadcastTRDelay = static_cast<std::int16_t>(settings.broadcastTRDelay);
+    settings.writeControlStartValues();
 }
 
 nyxDispTrans::~nyxDispTrans() {

@@ -29,6 +29,7 @@
 #include "transmission/control/classrSchedMsgTransRoutines.h"
 #include "transmission/control/classrTextTransRoutines.h"
 #include "transmission/control/classrVariableCmdsRoutines.h"
+#include "transmission/link/LinkSettings.h"
 #include "transmission/link/Transport.h"
 #include "transmission/link/classCONNECTION_METHOD.h"
 #include "transmission/link/classrOutPutRoutines.h"
@@ -47,7 +48,10 @@ class nyxDispTrans : public QObject {
     Q_PROPERTY(std::string LastErrorMessage READ LastErrorMessage)
 
   public:
+    // The link settings as stored now (read again at each transaction).
     explicit nyxDispTrans(QObject* parent = nullptr);
+    // The link settings handed in, kept for the control's life.
+    explicit nyxDispTrans(const LinkSettings& settings, QObject* parent = nullptr);
 
     // By name (plug-ins, late-bound hosts): the properties, and the methods
     // marked Q_INVOKABLE, those whose arguments are numbers, flags and texts.
@@ -55,7 +59,7 @@ class nyxDispTrans : public QObject {
     ~nyxDispTrans() override;
 
     // ---- properties -------------------------------------------------------
-    bool ShowTransmission() const { return showTransmission_; }
+    [[nodiscard]] bool ShowTransmission() const { return showTransmission_; }
     void ShowTransmission(bool v) { showTransmission_ = v; }
     std::string LastErrorMessage() const { return link_.m_LastErrorMessage; }
     // Sending passes of one packet (TransmitRetry + 1 after start-up).
@@ -68,7 +72,7 @@ class nyxDispTrans : public QObject {
     // Stores the node (0 to 255), then, with UseNewBccMethod on, negotiates
     // the check mode with that node.
     void DestinationNode(std::int16_t value);
-    bool UseNewBccMethod() const { return useNewBcc_; }
+    [[nodiscard]] bool UseNewBccMethod() const { return useNewBcc_; }
     // Taken only while a link is open.
     void UseNewBccMethod(bool value);
 
@@ -77,7 +81,7 @@ class nyxDispTrans : public QObject {
     Q_INVOKABLE std::string LookupDispCommandCode(std::int16_t bCMD);
     Q_INVOKABLE std::string LookupDispFunctionCode(std::int16_t bFNC);
     Q_INVOKABLE void GetDispLastResponseCodes(std::int16_t& bCMD, std::int16_t& bFNC);
-    bool OpenConnectionToDisplay(const classCONNECTION_METHOD& connMethod);
+    [[nodiscard]] bool OpenConnectionToDisplay(const classCONNECTION_METHOD& connMethod);
     Q_INVOKABLE void CloseConnectionToDisplay();
     // Replaces the serial link by `sCon`, an open byte link used as a direct
     // connection (a substitute for tests).
@@ -87,108 +91,110 @@ class nyxDispTrans : public QObject {
     // ---- display commands ----------------------------------------------------
     Q_INVOKABLE bool SetDisplayToCurrentTime(std::int16_t iTimeAdjust);
     classCOUNTER_READ_Res GetDisplayCounter(const classCOUNTER_READ_Req& sVar);
-    bool DefineDisplayCounter(const classCOUNTER_DEFINE& sVar);
-    bool ControlDisplayCounter(const classCOUNTER_CONTROL& sVar);
+    [[nodiscard]] bool DefineDisplayCounter(const classCOUNTER_DEFINE& sVar);
+    [[nodiscard]] bool ControlDisplayCounter(const classCOUNTER_CONTROL& sVar);
     Q_INVOKABLE bool ClearDisplayCounters();
     classCELL_READ_Res GetDisplayCell(const classCELL_READ_Req& sVar);
-    bool SetDisplayLocalCellWrite(const classCELL_LOCAL_WRITE& sVar);
-    bool SetDisplayCell(const classCELL_WRITE& sVar);
-    bool SetDisplayCellAttributes(const classVARIABLE_ATTRIBUTES& sVar);
+    [[nodiscard]] bool SetDisplayLocalCellWrite(const classCELL_LOCAL_WRITE& sVar);
+    [[nodiscard]] bool SetDisplayCell(const classCELL_WRITE& sVar);
+    [[nodiscard]] bool SetDisplayCellAttributes(const classVARIABLE_ATTRIBUTES& sVar);
     Q_INVOKABLE bool ClearDisplayCells();
-    bool SetDisplayVariable(const classVARIABLE_WRITE& sVar);
-    bool SetDisplayMultipleVariable(const classVARIABLE_MULTIWRITE& sVar);
-    bool SetDisplayMultipleVariablesAutoProcess(const classVARIABLE_MULTIWRITE& sVar);
-    bool SetDisplayVariableAttributes(const classVARIABLE_ATTRIBUTES& sVar);
+    [[nodiscard]] bool SetDisplayVariable(const classVARIABLE_WRITE& sVar);
+    [[nodiscard]] bool SetDisplayMultipleVariable(const classVARIABLE_MULTIWRITE& sVar);
+    [[nodiscard]] bool SetDisplayMultipleVariablesAutoProcess(const classVARIABLE_MULTIWRITE& sVar);
+    [[nodiscard]] bool SetDisplayVariableAttributes(const classVARIABLE_ATTRIBUTES& sVar);
     classVARIABLE_READ_Res GetDisplayVariable(const classVARIABLE_READ_Req& sVar);
     Q_INVOKABLE bool ClearDisplayVariable();
     Q_INVOKABLE bool ClearDisplayDirInfo();
     classDIR_ALL GetAllDisplayDirInfo();
     classDIR_NEXT GetNextDisplayDirInfo();
     classDIR_FIRST GetFirstDisplayDirInfo();
-    bool TransmitDisplayPlayOrder(const classPLAY_ORDER& pOrder);
-    bool SetDisplayPlayOrder(const classPLAY_ORDER& pOrder);
-    bool AppendDisplayPlayOrder(const classPLAY_ORDER_APP& pOrder);
+    [[nodiscard]] bool TransmitDisplayPlayOrder(const classPLAY_ORDER& pOrder);
+    [[nodiscard]] bool SetDisplayPlayOrder(const classPLAY_ORDER& pOrder);
+    [[nodiscard]] bool AppendDisplayPlayOrder(const classPLAY_ORDER_APP& pOrder);
     Q_INVOKABLE bool ClearDisplayPlayOrder();
     // CMD 1 FNC 4 and CMD 7 FNC 1 in one write; True when both were answered
     // F0h (to node 255: when written).
     Q_INVOKABLE bool ClearDisplayAndPlayOrder();
     classPLAY_GET_NEXT GetDisplayPlayOrder();
-    bool RestartPlayOnDisplay(const classPLAY_RESTART& rPlay);
+    [[nodiscard]] bool RestartPlayOnDisplay(const classPLAY_RESTART& rPlay);
     Q_INVOKABLE bool ResumePlayOnDisplay();
     Q_INVOKABLE bool StopPlayOnDisplay();
     Q_INVOKABLE bool PausePlayOnDisplay();
     Q_INVOKABLE bool StopPlayOnDisplayImmediately();
     Q_INVOKABLE bool PausePlayOnDisplayImmediately();
     classPLAY_POLL PollPlayOnDisplay();
-    bool WritePlayOrderDescriptionOnDisplay(const classPLAY_DESC_WRITE& dWrite);
+    [[nodiscard]] bool WritePlayOrderDescriptionOnDisplay(const classPLAY_DESC_WRITE& dWrite);
     classPLAY_DESC_READ GetPlayOrderDescriptionOnDisplay();
     Q_INVOKABLE bool SetAutoPlayOnDisplay(bool Enabled);
-    bool SetDisplayPagedTextMessage(const classPAGE_MSG& tMessage);
+    [[nodiscard]] bool SetDisplayPagedTextMessage(const classPAGE_MSG& tMessage);
     Q_INVOKABLE bool StartStopPagedTextMessageOnDisplay(bool Start);
-    bool ShowPagedTextOnDisplay(const classPAGE_DSP& tMessage);
-    std::optional<classPAGE_GET_Resp> GetDisplayPagedMessage(const classPAGE_GET_Req& tMessage);
-    bool SetDisplayScheduledMessageOnDisplay(const classSCHMSG_MSG& sMsg);
+    [[nodiscard]] bool ShowPagedTextOnDisplay(const classPAGE_DSP& tMessage);
+    [[nodiscard]] std::optional<classPAGE_GET_Resp> GetDisplayPagedMessage(
+        const classPAGE_GET_Req& tMessage);
+    [[nodiscard]] bool SetDisplayScheduledMessageOnDisplay(const classSCHMSG_MSG& sMsg);
     Q_INVOKABLE bool SetScheduledMessageAutoManualOnDisplay(bool Auto);
-    bool SetScheduledMsgPrefixOnDisplay(const classSCHMSG_PREFIX& sPref);
-    bool SetScheduledMsgSuffixOnDisplay(const classSCHMSG_SUFFIX& sSuff);
-    bool SetScheduleMsgFormatOnDisplay(const classSCHMSG_FORMAT& sFormat);
+    [[nodiscard]] bool SetScheduledMsgPrefixOnDisplay(const classSCHMSG_PREFIX& sPref);
+    [[nodiscard]] bool SetScheduledMsgSuffixOnDisplay(const classSCHMSG_SUFFIX& sSuff);
+    [[nodiscard]] bool SetScheduleMsgFormatOnDisplay(const classSCHMSG_FORMAT& sFormat);
     Q_INVOKABLE bool ClearDisplayScheduledMessages();
-    bool SetScheduledMsgDelayOnDisplay(const classSCHMSG_DELAY& sDelay);
-    bool SetDefaultMessageOnDisplay(const classDEFMSG_MSG& dMsg);
-    bool SetDefaultMsgHorzVertOnDisplay(const classDEFMSG_HORZVERT& dHV);
+    [[nodiscard]] bool SetScheduledMsgDelayOnDisplay(const classSCHMSG_DELAY& sDelay);
+    [[nodiscard]] bool SetDefaultMessageOnDisplay(const classDEFMSG_MSG& dMsg);
+    [[nodiscard]] bool SetDefaultMsgHorzVertOnDisplay(const classDEFMSG_HORZVERT& dHV);
     Q_INVOKABLE bool ClearDisplayFonts();
-    bool TransferGraphicFileToDisplay(classGRAPHIC_REC_1stBLK& gFirstRec,
-                                      classGRAPHIC_REC_FLWBLK& gFollRecs);
-    bool TransferGraphicFileToDisplayByFileName(const std::string& sFileName,
-                                                FileTime CustomFileTime = {});
+    [[nodiscard]] bool TransferGraphicFileToDisplay(classGRAPHIC_REC_1stBLK& gFirstRec,
+                                                    classGRAPHIC_REC_FLWBLK& gFollRecs);
+    [[nodiscard]] bool TransferGraphicFileToDisplayByFileName(const std::string& sFileName,
+                                                              FileTime CustomFileTime = {});
     std::string CreateBufferedFile(const std::string& sFileName, FileTime CustomFileTime = {});
     std::string AddFileToBuffer(const std::string& sFileName, FileTime CustomFileTime = {});
     Q_INVOKABLE bool TransferBufferedFile(const std::string& sBuffer, std::int16_t iNumOfAckToWait);
     Q_INVOKABLE bool ClearBuffer();
     Q_INVOKABLE std::int16_t BufferSize();
-    bool DeleteFileFromDisplay(classGRAPHIC_DEL& gFile);
-    bool ShowGraphicFileOnDisplay(classGRAPHIC_DSP& gFile);
-    bool SetDisplayTextMessage(const classTEXT_MSG& tMessage);
-    bool SetDisplayScrollMessage(classTEXT_SCRMSG tMessage);
+    [[nodiscard]] bool DeleteFileFromDisplay(classGRAPHIC_DEL& gFile);
+    [[nodiscard]] bool ShowGraphicFileOnDisplay(classGRAPHIC_DSP& gFile);
+    [[nodiscard]] bool SetDisplayTextMessage(const classTEXT_MSG& tMessage);
+    [[nodiscard]] bool SetDisplayScrollMessage(classTEXT_SCRMSG tMessage);
     Q_INVOKABLE bool ClearDisplay();
     // Clock, brightness range, level and schedule, temperature correction,
     // daylight saving and scroll speed in one write; True when all seven were
     // answered F0h (to node 255: when written). A level other than 21 sends
     // the schedule with no periods and leaves Num_Periods 0 in the caller's
     // record.
-    bool SetDisplayInfo(std::int16_t iTimeAdjust, const classDIAG_BRIGHTNESS& bBrightLevel,
-                        const classDIAG_BRIGHTNESS_RANGE& bBrightRange,
-                        classDIAG_BRIGHTNESS_SCHEDULE& bBrightSchedule,
-                        const classDIAG_TEMP_CALIBRATION& sTempProbeAdjust, bool bDSTEnabled,
-                        const classTEXT_SCRSPEED& sSpeed);
-    bool SetDisplayScrollSpeed(const classTEXT_SCRSPEED& sSpeed);
-    bool SetDisplayTextTabs(const classTEXT_SETTABS& tTabs);
-    bool SetDisplayPauseRate(const classTEXT_PAUSE_RATE& pRate);
-    bool SetDisplayBlinkRate(const classTEXT_BLINK_RATE& bRate);
+    [[nodiscard]] bool SetDisplayInfo(std::int16_t iTimeAdjust,
+                                      const classDIAG_BRIGHTNESS& bBrightLevel,
+                                      const classDIAG_BRIGHTNESS_RANGE& bBrightRange,
+                                      classDIAG_BRIGHTNESS_SCHEDULE& bBrightSchedule,
+                                      const classDIAG_TEMP_CALIBRATION& sTempProbeAdjust,
+                                      bool bDSTEnabled, const classTEXT_SCRSPEED& sSpeed);
+    [[nodiscard]] bool SetDisplayScrollSpeed(const classTEXT_SCRSPEED& sSpeed);
+    [[nodiscard]] bool SetDisplayTextTabs(const classTEXT_SETTABS& tTabs);
+    [[nodiscard]] bool SetDisplayPauseRate(const classTEXT_PAUSE_RATE& pRate);
+    [[nodiscard]] bool SetDisplayBlinkRate(const classTEXT_BLINK_RATE& bRate);
     Q_INVOKABLE bool ResetDisplay();
     Q_INVOKABLE bool PrepareForDownload();
     Q_INVOKABLE bool SetDisplayDefault(bool EnableDefault);
-    bool SetDisplayPixel_Control(const classDIAG_PIXEL_CONTROL& pControl);
-    bool SetDisplayScrollOptions(const classDIAG_SCROLL_OPTIONS& sOptions);
+    [[nodiscard]] bool SetDisplayPixel_Control(const classDIAG_PIXEL_CONTROL& pControl);
+    [[nodiscard]] bool SetDisplayScrollOptions(const classDIAG_SCROLL_OPTIONS& sOptions);
     Q_INVOKABLE bool ClearDisplay_RXTX_Counts();
     classDIAG_STATS GetDisplayStats();
     Q_INVOKABLE bool PlayCountClear();
     Q_INVOKABLE std::int32_t PlayCountRead();
-    bool SetDisplayGroupMaster(classDIAG_GROUP_MASTERS& gMaster);
-    bool SetDisplayHWTemp(const classDIAG_HWTEMP& hTemp);
+    [[nodiscard]] bool SetDisplayGroupMaster(classDIAG_GROUP_MASTERS& gMaster);
+    [[nodiscard]] bool SetDisplayHWTemp(const classDIAG_HWTEMP& hTemp);
     Q_INVOKABLE bool SetDisplayDST(bool DSTEnabled);
-    bool SetDisplaySoftSwitches(const classDIAG_SOFT_SWITCHES& sSwitches);
-    bool SetDisplayTempAdjust(const classDIAG_TEMP_CALIBRATION& tTempCal);
+    [[nodiscard]] bool SetDisplaySoftSwitches(const classDIAG_SOFT_SWITCHES& sSwitches);
+    [[nodiscard]] bool SetDisplayTempAdjust(const classDIAG_TEMP_CALIBRATION& tTempCal);
     Q_INVOKABLE bool SetDisplayScan(bool ScanOn);
-    bool SetDisplayTest(const classDIAG_TEST& tTest);
+    [[nodiscard]] bool SetDisplayTest(const classDIAG_TEST& tTest);
     classDIAG_VERSION GetDisplayVersion();
-    bool SetDisplayGroups(const classDIAG_GROUPS& gGroups);
-    bool SetDisplayBrightnessSchedule(const classDIAG_BRIGHTNESS_SCHEDULE& bSchedule);
-    bool SetDisplayBrightnessRange(const classDIAG_BRIGHTNESS_RANGE& bRange);
-    bool SetDisplayBrightness(const classDIAG_BRIGHTNESS& bLevel);
+    [[nodiscard]] bool SetDisplayGroups(const classDIAG_GROUPS& gGroups);
+    [[nodiscard]] bool SetDisplayBrightnessSchedule(const classDIAG_BRIGHTNESS_SCHEDULE& bSchedule);
+    [[nodiscard]] bool SetDisplayBrightnessRange(const classDIAG_BRIGHTNESS_RANGE& bRange);
+    [[nodiscard]] bool SetDisplayBrightness(const classDIAG_BRIGHTNESS& bLevel);
     classDIAG_SIGNTYPE GetDisplayType();
     classDIAG_GTIME GetDisplayTime();
-    bool SetDisplayTime(const classDIAG_STIME& tInfo);
+    [[nodiscard]] bool SetDisplayTime(const classDIAG_STIME& tInfo);
     Q_INVOKABLE bool TransmitFirmware(const std::string& sFileName);
     Q_INVOKABLE bool ResetAndClearSign();
     Q_INVOKABLE void CancelFirmwareTransmit();
@@ -198,8 +204,8 @@ class nyxDispTrans : public QObject {
     // when the whole file arrived. Refused towards the PC display player.
     Q_INVOKABLE bool GetFileFromSignByFileName(const std::string& sFileName,
                                                const std::string& sDestFileName);
-    bool TransferFileToDisplay(const std::string& sFileName, FileTime CustomFileTime = {},
-                               bool bAssync = false);
+    [[nodiscard]] bool TransferFileToDisplay(const std::string& sFileName,
+                                             FileTime CustomFileTime = {}, bool bAssync = false);
     Q_INVOKABLE bool SetSerialNumber(std::string& strSerialNum);
     Q_INVOKABLE std::string GetSerialNumber();
     Q_INVOKABLE bool SetDisplayName(std::string& strDisplayName);
@@ -228,9 +234,14 @@ class nyxDispTrans : public QObject {
     template <class R, class F>
     R guarded(const char* where, R neutral, F&& body);
     void negotiate();
-    bool checkedTransmit(std::string& reply, bool& broadcast, const std::string& joined);
+    [[nodiscard]] bool checkedTransmit(std::string& reply, bool& broadcast,
+                                       const std::string& joined);
 
     classrTransVars vars_;
+    // Start-up: routines wired, the broadcast pause given, the start values
+    // written back.
+    void setUp(const LinkSettings& settings);
+
     classrOutPutRoutines link_;
     classrTransRoutines engine_;
     classrGraphicTransRoutines graphic_;

@@ -1,6 +1,8 @@
 #include "transmission/link/LinkSettings.h"
 
 #include <cmath>
+#include <string_view>
+#include <utility>
 
 #include "platform/IniFile.h"
 #include "platform/Numbers.h"
@@ -44,6 +46,7 @@ LinkSettings LinkSettings::read() {
     s.responseLongestWait = linkSettingNumber("ResponseLongestWait", s.responseLongestWait);
     s.sendBufferedAck = iequals(trim(linkSetting("SendBufferedAck", "False")), "True");
     s.connectTimeOut = linkSettingNumber("ConnectTimeOut", s.connectTimeOut);
+    s.connectTimeOutStored = !linkSetting("ConnectTimeOut", "").empty();
     s.networkRetryInterval = linkSettingNumber("NetworkRetryInterval", s.networkRetryInterval);
     s.debugLog = linkSetting("DebugLog", s.debugLog);
     s.debugMode = linkSetting("DebugMode", s.debugMode);
@@ -52,6 +55,34 @@ LinkSettings LinkSettings::read() {
     if (ini.load(&error))
         s.broadcastTRDelay = iniWholeNumber(ini, "BroadcastTRDelay", s.broadcastTRDelay);
     return s;
+}
+
+void LinkSettings::writeControlStartValues() const {
+    const long connect = connectTimeOutStored ? connectTimeOut : 5000;
+    for (auto [name, value] :
+         {std::pair{"MessageResponseTime", messageResponseTime},
+          std::pair{"NetworkRetryInterval", networkRetryInterval},
+          std::pair{"ConnectTimeOut", connect}, std::pair{"TransmitRetry", transmitRetry}})
+        SetRegValue("Lumicue3", "Settings", name, std::to_string(value));
+}
+
+bool LinkSettings::validate(std::string* why) const {
+    const std::pair<const char*, long> counts[] = {{"TransmitRetry", transmitRetry},
+                                                   {"MessageResponseTime", messageResponseTime},
+                                                   {"ResponseLongestWait", responseLongestWait},
+                                                   {"ConnectTimeOut", connectTimeOut},
+                                                   {"NetworkRetryInterval", networkRetryInterval},
+                                                   {"BroadcastTRDelay", broadcastTRDelay}};
+    for (const auto& [name, value] : counts) {
+        const bool inRange = std::string_view(name) == "BroadcastTRDelay"
+                                 ? value >= 0 && value <= 32767
+                                 : value >= 0;
+        if (!inRange) {
+            if (why) *why = std::string(name) + " out of range: " + std::to_string(value);
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string serialDeviceForPort(const std::string& commPort) {

@@ -25,9 +25,23 @@ struct LinkSettings {
     std::string debugLog;  // DebugLog: the debug log file (empty: iocomm.log in the log folder)
     std::string debugMode = "Off";  // DebugMode: "ON", "ON1", "ON2" turn the debug log on
 
+    // Whether ConnectTimeOut was stored: the transmission control writes a
+    // missing one back as 5000, apart from the links' own default above.
+    bool connectTimeOutStored = false;
+
     // The settings as stored now: the registry values and the settings ini in
     // the program folder.
     static LinkSettings read();
+
+    // The transmission control's start-up write-back: MessageResponseTime,
+    // NetworkRetryInterval, ConnectTimeOut and TransmitRetry stored with these
+    // values (a ConnectTimeOut that was not stored as 5000).
+    void writeControlStartValues() const;
+
+    // True when every value lies in its range (waits and counts not negative,
+    // the broadcast pause within 16 bits); otherwise false with the first
+    // value out of range named in `why`.
+    [[nodiscard]] bool validate(std::string* why = nullptr) const;
 };
 
 std::string linkSetting(const std::string& name, const std::string& defaultText);

@@ -8,6 +8,7 @@
 #include "controls/VornexEventLogger/EventLogger.h"
 #include "platform/Clock.h"
 #include "platform/RegAccess.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace lumi {
@@ -323,12 +324,10 @@ TEST_F(EventLogFileTest, ControlRaisesNewLogAndKeepsProperties) {
     EXPECT_EQ(oddOne.MaxLength(), 256);
     EXPECT_TRUE(oddOne.Enabled());
 
-    const QByteArray shots = qgetenv("LUMI_SCREENSHOT_DIR");
-    if (!shots.isEmpty()) {
+    if (!test::screenshotFolder().isEmpty()) {
         loaded.Enabled(true);
         loaded.show();
-        EXPECT_TRUE(loaded.grab().toImage().scaled(132, 120).save(QString::fromLocal8Bit(shots) +
-                                                                  "/eventlogger.png"));
+        EXPECT_TRUE(test::saveScreenshot(loaded.grab().toImage().scaled(132, 120), "eventlogger"));
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "controls/kvPicture/kvDispMovie.h"
 #include "platform/Clock.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace lumi {
@@ -307,8 +308,7 @@ TEST(MovieLook, MagnifiedDots) {
     movie.show();
     const QImage shot = movie.grab().toImage();
     EXPECT_EQ(shot.size(), QSize(72, 24));
-    if (const char* dir = std::getenv("LUMI_SCREENSHOT_DIR"))
-        shot.save(QString(dir) + "/movie.png");
+    test::saveScreenshot(shot, "movie");
 }
 
 }  // namespace

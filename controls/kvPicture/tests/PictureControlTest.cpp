@@ -5,6 +5,7 @@
 #include "controls/kvPicture/classPicTranslator.h"
 #include "controls/kvPicture/kvDispPic.h"
 #include "platform/qt/QImageCanvas.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace lumi {
@@ -216,8 +217,7 @@ TEST(PictureLook, MagnifiedPicture) {
     pic.show();
     const QImage shot = pic.grab().toImage();
     EXPECT_EQ(shot.size(), QSize(144, 48));
-    if (const char* dir = std::getenv("LUMI_SCREENSHOT_DIR"))
-        shot.save(QString(dir) + "/picture.png");
+    test::saveScreenshot(shot, "picture");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "controls/nyxInternetSuite/nyxTAPIPNumber.h"
 #include "controls/nyxInternetSuite/nyxTimeAdjust.h"
 #include "platform/qt/QtText.h"
+#include "tests/support/Screenshot.h"
 
 namespace lumi {
 namespace {
@@ -657,9 +658,8 @@ TEST(EntryScreenshotTest, GrabsEveryControl) {
     window.show();
     const QImage shot = window.grab().toImage();
     EXPECT_FALSE(shot.isNull());
-    const QByteArray dir = qgetenv("LUMI_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) {
-        EXPECT_TRUE(shot.save(QString::fromLocal8Bit(dir) + "/entry-fields.png"));
+    if (!test::screenshotFolder().isEmpty()) {
+        EXPECT_TRUE(test::saveScreenshot(shot, "entry-fields"));
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "controls/nyxLantronixControls2/nyxLANBoxFinder2.h"
 #include "platform/PropertyBag.h"
+#include "tests/support/Screenshot.h"
 
 namespace lumi {
 namespace {
@@ -291,12 +292,10 @@ TEST(FinderControlTest, InterfaceAndProperties) {
     loaded.ReadProperties(bag);
     EXPECT_TRUE(loaded.UseMyInterface());
 
-    const QByteArray shots = qgetenv("LUMI_SCREENSHOT_DIR");
-    if (!shots.isEmpty()) {
+    if (!test::screenshotFolder().isEmpty()) {
         nyxLANBoxFinder2 shown;
         shown.show();
-        EXPECT_TRUE(shown.grab().toImage().scaled(236, 192).save(QString::fromLocal8Bit(shots) +
-                                                                 "/finder.png"));
+        EXPECT_TRUE(test::saveScreenshot(shown.grab().toImage().scaled(236, 192), "finder"));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/ImageCanvas.h"
 #include "platform/Rtf.h"
 #include "platform/qt/QImageCanvas.h"
+#include "tests/support/Screenshot.h"
 
 namespace lumi {
 namespace {
@@ -268,8 +269,7 @@ TEST(MarqueeLook, MagnifiedStripMidway) {
     for (int i = 0; i < 60; ++i) m.tick();
     const QImage shot = m.grab().toImage();
     EXPECT_EQ(shot.size(), QSize(240, 24));
-    if (const char* dir = std::getenv("LUMI_SCREENSHOT_DIR"))
-        shot.save(QString(dir) + "/marquee.png");
+    test::saveScreenshot(shot, "marquee");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/Numbers.h"
 #include "platform/Rtf.h"
 #include "platform/qt/QImageCanvas.h"
+#include "tests/support/Screenshot.h"
 
 namespace lumi {
 namespace {
@@ -403,8 +404,7 @@ TEST(TextEntryLook, MagnifiedLine) {
     QTest::keyClick(&field, Qt::Key_Left, Qt::ShiftModifier);
     const QImage shot = field.grab().toImage();
     EXPECT_EQ(shot.size(), QSize(240, 24));
-    if (const char* dir = std::getenv("LUMI_SCREENSHOT_DIR"))
-        shot.save(QString(dir) + "/text-entry.png");
+    test::saveScreenshot(shot, "text-entry");
 }
 
 }  // namespace

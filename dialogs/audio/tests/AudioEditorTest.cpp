@@ -10,11 +10,11 @@
 #include "dialogs/audio/clsVolume.h"
 #include "dialogs/audio/tests/FakeSoundDevice.h"
 #include "dialogs/audio/tests/WavFixtures.h"
-#include "dialogs/shared/FileDialogs.h"
 #include "dialogs/shared/modRegAccess.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
+#include "platform/widgets/FileDialogs.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace lumi {
@@ -97,15 +97,15 @@ TEST_F(AudioEditorTest, NewMakesAnEmptyRecordingFile) {
     writeBytes(AudioEditor::recordingFile(), "old");
     editor->cmdNew_Click();
     EXPECT_FALSE(fs::exists(AudioEditor::recordingFile()));
-    EXPECT_EQ(editor->lblStatus, "Ready");
-    EXPECT_TRUE(editor->txtWaveName.empty());
-    EXPECT_FALSE(editor->cmdSaveEnabled);
-    EXPECT_FALSE(editor->mnuSaveAsEnabled);
-    EXPECT_FALSE(editor->bHasSound);
-    EXPECT_TRUE(editor->MMControl1.isOpen());
-    EXPECT_EQ(editor->MMControl1.sound().format, recordingFormat());
+    EXPECT_EQ(editor->view().lblStatus, "Ready");
+    EXPECT_TRUE(editor->view().txtWaveName.empty());
+    EXPECT_FALSE(editor->view().cmdSaveEnabled);
+    EXPECT_FALSE(editor->view().mnuSaveAsEnabled);
+    EXPECT_FALSE(editor->state().bHasSound);
+    EXPECT_TRUE(editor->MMControl1().isOpen());
+    EXPECT_EQ(editor->MMControl1().sound().format, recordingFormat());
     editor->Form_Activate();
-    EXPECT_EQ(editor->lblStatus, "");
+    EXPECT_EQ(editor->view().lblStatus, "");
 }
 
 // Without a home folder the recording file goes to a folder of the user's
@@ -129,11 +129,11 @@ TEST(AudioEditorFolder, WithoutAHomeTheRecordingFolderIsPrivate) {
 TEST_F(AudioEditorTest, RecordingOnANewFile) {
     editor->cmdNew_Click();
     editor->RecordClick();
-    EXPECT_EQ(editor->MMControl1.RecordMode(), 1);
-    EXPECT_EQ(editor->MMControl1.From(), 0);
-    EXPECT_EQ(editor->MMControl1.To(), 60);
-    EXPECT_EQ(editor->lblStatus, "Recording...");
-    EXPECT_TRUE(editor->tmrRecordingEnabled);
+    EXPECT_EQ(editor->MMControl1().RecordMode(), 1);
+    EXPECT_EQ(editor->MMControl1().From(), 0);
+    EXPECT_EQ(editor->MMControl1().To(), 60);
+    EXPECT_EQ(editor->view().lblStatus, "Recording...");
+    EXPECT_TRUE(editor->view().tmrRecordingEnabled);
     EXPECT_TRUE(device->capturing);
 }
 
@@ -144,40 +144,41 @@ TEST_F(AudioEditorTest, RecordingClockCountsOnBetweenDeviceSteps) {
     std::vector<std::string> shown;
     for (int i = 0; i < 3; ++i) {
         editor->tmrRecording_Timer();
-        shown.push_back(editor->LblWavePos);
+        shown.push_back(editor->view().LblWavePos);
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"1.19", "1.38", "1.57"}));
     device->feed(std::string(8820, 'x'));  // now 1400 ms
     editor->tmrRecording_Timer();
-    EXPECT_EQ(editor->LblWavePos, "1.59");
-    EXPECT_EQ(editor->lblWaveLength, "1.40");
+    EXPECT_EQ(editor->view().LblWavePos, "1.59");
+    EXPECT_EQ(editor->view().lblWaveLength, "1.40");
 }
 
 TEST_F(AudioEditorTest, StopKeepsTheRecordingInTheRecordingFile) {
     record(2000);
-    EXPECT_EQ(editor->lblStatus, "Recorded");
-    EXPECT_TRUE(editor->bUnsavedRecording);
-    EXPECT_TRUE(editor->bHasSound);
-    EXPECT_TRUE(editor->cmdSaveEnabled && editor->mnuSaveEnabled && editor->mnuSaveAsEnabled);
-    EXPECT_FALSE(editor->tmrRecordingEnabled);
+    EXPECT_EQ(editor->view().lblStatus, "Recorded");
+    EXPECT_TRUE(editor->state().bUnsavedRecording);
+    EXPECT_TRUE(editor->state().bHasSound);
+    EXPECT_TRUE(editor->view().cmdSaveEnabled && editor->view().mnuSaveEnabled &&
+                editor->view().mnuSaveAsEnabled);
+    EXPECT_FALSE(editor->view().tmrRecordingEnabled);
     WavReadResult r = readWavFile(AudioEditor::recordingFile());
     ASSERT_TRUE(r.ok());
     EXPECT_TRUE(r.sound.data == std::string(44100, static_cast<char>(200)));
-    EXPECT_EQ(editor->lblWaveLength, "2.00");
-    EXPECT_FALSE(editor->picture.empty());
+    EXPECT_EQ(editor->view().lblWaveLength, "2.00");
+    EXPECT_FALSE(editor->view().picture.empty());
 }
 
 TEST_F(AudioEditorTest, RecordingAgainInsertsAtThePosition) {
     open(writeWav("five.wav", flat8(5 * 22050, 10)));
     editor->Picture1_MouseDown(kW / 2.0);  // 2.50 s
     editor->Picture1_MouseUp(kW / 2.0);
-    EXPECT_EQ(editor->MMControl1.Position(), 2500);
+    EXPECT_EQ(editor->MMControl1().Position(), 2500);
     editor->RecordClick();
-    EXPECT_EQ(editor->MMControl1.RecordMode(), 0);
-    EXPECT_EQ(editor->MMControl1.From(), 2500);
+    EXPECT_EQ(editor->MMControl1().RecordMode(), 0);
+    EXPECT_EQ(editor->MMControl1().From(), 2500);
     device->feed(std::string(22050, static_cast<char>(99)));
     editor->StopClick();
-    const std::string& data = editor->MMControl1.sound().data;
+    const std::string& data = editor->MMControl1().sound().data;
     ASSERT_EQ(data.size(), 6u * 22050);
     EXPECT_EQ(data[55125 - 1], 10);
     EXPECT_EQ(data[55125], 99);
@@ -186,8 +187,8 @@ TEST_F(AudioEditorTest, RecordingAgainInsertsAtThePosition) {
 
 TEST_F(AudioEditorTest, NotificationWhileNotRecordingSaysDone) {
     editor->Notify();
-    EXPECT_EQ(editor->lblStatus, "Done");
-    EXPECT_FALSE(editor->tmrRecordingEnabled);
+    EXPECT_EQ(editor->view().lblStatus, "Done");
+    EXPECT_FALSE(editor->view().tmrRecordingEnabled);
 }
 
 TEST_F(AudioEditorTest, NoSoundDeviceGivesAClearMessage) {
@@ -197,7 +198,7 @@ TEST_F(AudioEditorTest, NoSoundDeviceGivesAClearMessage) {
     editor->RecordClick();
     ASSERT_EQ(boxes->shown().size(), 1u);
     EXPECT_NE(boxes->shown()[0].prompt.find("No sound input device"), std::string::npos);
-    EXPECT_FALSE(editor->bRecording);
+    EXPECT_FALSE(editor->state().bRecording);
     editor->PlayClick();
     EXPECT_NE(boxes->shown().back().prompt.find("No sound output device"), std::string::npos);
 }
@@ -205,23 +206,22 @@ TEST_F(AudioEditorTest, NoSoundDeviceGivesAClearMessage) {
 TEST_F(AudioEditorTest, PlaybackMovesTheCursorAndCompletes) {
     open(writeWav("ramp.wav", ramp8(4000)));
     editor->NextClick();
-    EXPECT_EQ(editor->line1X, kW);
-    EXPECT_EQ(editor->LblWavePos, editor->lblWaveLength);
+    EXPECT_EQ(editor->view().line1X, kW);
+    EXPECT_EQ(editor->view().LblWavePos, editor->view().lblWaveLength);
     editor->PlayClick();  // at the end: seek to 0 first
     EXPECT_EQ(device->played.size(), 4u * 22050);
     device->playedSoFar = 22050;
     editor->StatusUpdate();
-    EXPECT_EQ(editor->lblStatus, "Playing");
-    EXPECT_EQ(editor->LblWavePos, "1.00");
-    EXPECT_DOUBLE_EQ(editor->line1X, kW / 4.0);
+    EXPECT_EQ(editor->view().lblStatus, "Playing");
+    EXPECT_EQ(editor->view().LblWavePos, "1.00");
+    EXPECT_DOUBLE_EQ(editor->view().line1X, kW / 4.0);
     device->finishPlayback();
-    EXPECT_EQ(editor->lblStatus, "Play Completed");
-    editor->lblStatus = "x";
+    EXPECT_EQ(editor->view().lblStatus, "Play Completed");
     editor->StatusUpdate();  // not playing: nothing changes
-    EXPECT_EQ(editor->lblStatus, "x");
+    EXPECT_EQ(editor->view().lblStatus, "Play Completed");
     editor->PrevClick();
-    EXPECT_EQ(editor->LblWavePos, "0.00");
-    EXPECT_EQ(editor->MMControl1.Position(), 0);
+    EXPECT_EQ(editor->view().LblWavePos, "0.00");
+    EXPECT_EQ(editor->MMControl1().Position(), 0);
 }
 
 TEST_F(AudioEditorTest, StopDuringPlaybackChangesNothing) {
@@ -229,32 +229,32 @@ TEST_F(AudioEditorTest, StopDuringPlaybackChangesNothing) {
     open(file);
     editor->PlayClick();
     editor->StopClick();
-    EXPECT_EQ(editor->lblStatus, "Stopped");
-    EXPECT_FALSE(editor->bUnsavedRecording);
+    EXPECT_EQ(editor->view().lblStatus, "Stopped");
+    EXPECT_FALSE(editor->state().bUnsavedRecording);
     EXPECT_EQ(readBytes(file), wavFileBytes(ramp8(1000)));
 }
 
 TEST_F(AudioEditorTest, SilenceIsDrawnJustBelowTheMiddle) {
     open(writeWav("silence.wav", flat8(22050)));
-    ASSERT_FALSE(editor->picture.empty());
-    for (const auto& d : editor->picture) EXPECT_EQ(d.y, 61);  // 121 / 255 x 128
-    EXPECT_EQ(editor->picture.front().x, 0);
-    EXPECT_GE(editor->picture.back().x, kW - 2);
+    ASSERT_FALSE(editor->view().picture.empty());
+    for (const auto& d : editor->view().picture) EXPECT_EQ(d.y, 61);  // 121 / 255 x 128
+    EXPECT_EQ(editor->view().picture.front().x, 0);
+    EXPECT_GE(editor->view().picture.back().x, kW - 2);
 }
 
 TEST_F(AudioEditorTest, ShortSoundsDrawEverySample) {
     open(writeWav("short.wav", flat8(100, 0)));
-    EXPECT_EQ(editor->picture.size(), 100u);
-    EXPECT_EQ(editor->picture.front().y, 0);
-    EXPECT_EQ(editor->picture[50].x, 172);
+    EXPECT_EQ(editor->view().picture.size(), 100u);
+    EXPECT_EQ(editor->view().picture.front().y, 0);
+    EXPECT_EQ(editor->view().picture[50].x, 172);
 }
 
 TEST_F(AudioEditorTest, SixteenBitStereoIsDrawnFromTheFirstChannel) {
     WavSound s{pcmFormat(16, 2), {}};
     for (int i = 0; i < 1000; ++i) s.data += le16(0x7FFF) + le16(0x8000);
     open(writeWav("stereo.wav", s));
-    ASSERT_FALSE(editor->picture.empty());
-    for (const auto& d : editor->picture) EXPECT_EQ(d.y, 120);
+    ASSERT_FALSE(editor->view().picture.empty());
+    for (const auto& d : editor->view().picture) EXPECT_EQ(d.y, 120);
 }
 
 struct Failing {
@@ -269,12 +269,17 @@ class DrawingMessages : public AudioEditorTest, public ::testing::WithParamInter
 TEST_P(DrawingMessages, ShowTheNumberedText) {
     auto file = folder / "bad.wav";
     writeBytes(file, GetParam().bytes);
-    editor->picture = {{1, 1}};
-    editor->txtWaveName = file.string();
+    WavSound good{pcmFormat(16, 2), {}};
+    for (int i = 0; i < 1000; ++i) good.data += le16(0x7FFF) + le16(0x8000);
+    editor->setWaveName(writeWav("good.wav", good).string());
+    editor->LoadWaveFile(std::string());
+    const auto shown = editor->view().picture;
+    ASSERT_FALSE(shown.empty());
+    editor->setWaveName(file.string());
     editor->LoadWaveFile(std::string());
     ASSERT_EQ(boxes->shown().size(), 1u);
     EXPECT_EQ(boxes->shown()[0].prompt, GetParam().message);
-    EXPECT_EQ(editor->picture.size(), 1u);  // the picture keeps what it showed
+    EXPECT_EQ(editor->view().picture.size(), shown.size());  // the picture keeps what it showed
 }
 
 const std::string kFmt = fmtBody(1, 1, 22050, 1, 8);
@@ -300,7 +305,7 @@ TEST_F(AudioEditorTest, AFileThatCannotBeOpenedIsReported) {
     auto file = folder / "huge.wav";
     writeBytes(file, "RIFF");
     fs::resize_file(file, 0x100000010ull);  // sparse, too large for RIFF
-    editor->txtWaveName = file.string();
+    editor->setWaveName(file.string());
     editor->LoadWaveFile(std::string());
     ASSERT_EQ(boxes->shown().size(), 1u);
     EXPECT_EQ(boxes->shown()[0].prompt, "1. mmioOpen failed");
@@ -312,17 +317,17 @@ TEST_F(AudioEditorTest, OutputThatRefusesTheFormatIsReportedAndDrawingGoesOn) {
     open(writeWav("ramp.wav", ramp8(500)));
     ASSERT_EQ(boxes->shown().size(), 1u);
     EXPECT_EQ(boxes->shown()[0].prompt, "10. waveOutGetDevCaps failed - 32");
-    EXPECT_FALSE(editor->picture.empty());
+    EXPECT_FALSE(editor->view().picture.empty());
 }
 
 TEST_F(AudioEditorTest, ANameThatDoesNotExistOpensNothing) {
-    editor->txtWaveName = (folder / "none.wav").string();
-    editor->OpenWavFile(editor->txtWaveName);
-    EXPECT_FALSE(editor->MMControl1.isOpen());
-    editor->txtWaveName = (folder / "*.wav").string();
+    editor->setWaveName((folder / "none.wav").string());
+    editor->OpenWavFile(editor->view().txtWaveName);
+    EXPECT_FALSE(editor->MMControl1().isOpen());
+    editor->setWaveName((folder / "*.wav").string());
     writeWav("a.wav", ramp8(100));
-    editor->OpenWavFile(editor->txtWaveName);
-    EXPECT_FALSE(editor->MMControl1.isOpen());
+    editor->OpenWavFile(editor->view().txtWaveName);
+    EXPECT_FALSE(editor->MMControl1().isOpen());
 }
 
 TEST_F(AudioEditorTest, OpenRemembersTheFolder) {
@@ -337,11 +342,11 @@ TEST_F(AudioEditorTest, OpenRemembersTheFolder) {
     EXPECT_EQ(asked->title, "Choose Audio file:");
     EXPECT_FALSE(asked->save);
     EXPECT_EQ(GetRegValue("LumicueLite", "Audio", "LastAudioPath", "?"), folder.string());
-    EXPECT_EQ(editor->txtWaveName, file.string());
-    EXPECT_EQ(editor->lblWaveLength, "3.00");
-    EXPECT_TRUE(editor->bHasSound);
-    EXPECT_FALSE(editor->cmdSaveEnabled);
-    EXPECT_TRUE(editor->mnuSaveAsEnabled);
+    EXPECT_EQ(editor->view().txtWaveName, file.string());
+    EXPECT_EQ(editor->view().lblWaveLength, "3.00");
+    EXPECT_TRUE(editor->state().bHasSound);
+    EXPECT_FALSE(editor->view().cmdSaveEnabled);
+    EXPECT_TRUE(editor->view().mnuSaveAsEnabled);
     editor->cmdOpen_Click();
     EXPECT_EQ(asked->initialDir, folder.string());
 }
@@ -363,7 +368,7 @@ TEST_F(AudioEditorTest, OpenWithAnUnsavedRecordingAsks) {
     boxes->answer(vbNo);
     editor->cmdOpen_Click();
     EXPECT_TRUE(dialogShown);
-    EXPECT_TRUE(editor->bUnsavedRecording);  // the dialog was cancelled: nothing changed
+    EXPECT_TRUE(editor->state().bUnsavedRecording);  // the dialog was cancelled: nothing changed
     EXPECT_EQ(GetRegValue("LumicueLite", "Audio", "LastAudioPath", "absent"), "absent");
 }
 
@@ -371,51 +376,52 @@ TEST_F(AudioEditorTest, OpenWithAnUnsavedRecordingAsks) {
 
 TEST_F(AudioEditorTest, PressSetsTheCursorAndTheStart) {
     open(writeWav("s.wav", flat8(66173)));  // 3001 ms
-    ASSERT_EQ(editor->MMControl1.Length(), 3001);
+    ASSERT_EQ(editor->MMControl1().Length(), 3001);
     editor->Picture1_MouseDown(kW / 2.0);
-    EXPECT_EQ(editor->MMControl1.From(), 1500);  // 1500.5 to even
-    EXPECT_EQ(editor->LblWavePos, "1.50");
-    EXPECT_FALSE(editor->line3Visible);
+    EXPECT_EQ(editor->MMControl1().From(), 1500);  // 1500.5 to even
+    EXPECT_EQ(editor->view().LblWavePos, "1.50");
+    EXPECT_FALSE(editor->view().line3Visible);
     editor->Picture1_MouseDown(0);
-    EXPECT_EQ(editor->MMControl1.From(), 0);
-    EXPECT_EQ(editor->LblWavePos, "0.00");
+    EXPECT_EQ(editor->MMControl1().From(), 0);
+    EXPECT_EQ(editor->view().LblWavePos, "0.00");
 }
 
 TEST_F(AudioEditorTest, ATimeOutsideThePictureIsClamped) {
     open(writeWav("s.wav", ramp8(2000)));
     editor->Picture1_MouseDown(kW * 0.75);
     editor->Picture1_MouseUp(kW + 50);
-    EXPECT_EQ(editor->MMControl1.To(), 2000);
+    EXPECT_EQ(editor->MMControl1().To(), 2000);
     editor->Picture1_MouseDown(-30);
-    EXPECT_EQ(editor->MMControl1.From(), 0);
+    EXPECT_EQ(editor->MMControl1().From(), 0);
 }
 
 TEST_F(AudioEditorTest, DeleteBeforeTheCursor) {
     open(writeWav("five.wav", ramp8(5000)));
     editor->Picture1_MouseDown(kW * 2.0 / 5.0);
     editor->mnuDeleteBefore_Click();
-    EXPECT_EQ(editor->lblStatus, "Deleted");
-    EXPECT_EQ(editor->lblWaveLength, "3.00");
-    EXPECT_TRUE(editor->bUnsavedRecording);
-    EXPECT_TRUE(editor->cmdSaveEnabled && editor->mnuSaveAsEnabled);
+    EXPECT_EQ(editor->view().lblStatus, "Deleted");
+    EXPECT_EQ(editor->view().lblWaveLength, "3.00");
+    EXPECT_TRUE(editor->state().bUnsavedRecording);
+    EXPECT_TRUE(editor->view().cmdSaveEnabled && editor->view().mnuSaveAsEnabled);
     WavReadResult r = readWavFile(AudioEditor::recordingFile());
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.sound.lengthMs(), 3000);
     EXPECT_TRUE(r.sound.data == ramp8(5000).data.substr(44100));
-    EXPECT_FALSE(editor->line3Visible);  // the new drawing hides the marks
+    EXPECT_FALSE(editor->view().line3Visible);  // the new drawing hides the marks
 }
 
 TEST_F(AudioEditorTest, DragFromRightToLeftStillCuts) {
     open(writeWav("four.wav", ramp8(4000)));
     editor->Picture1_MouseDown(kW * 3 / 4.0);
     editor->Picture1_MouseUp(kW / 4.0);
-    EXPECT_EQ(editor->MMControl1.From(), 3000);
-    EXPECT_EQ(editor->MMControl1.To(), 1000);
-    EXPECT_TRUE(editor->line3Visible && editor->lineTopVisible && editor->lineBottomVisible);
+    EXPECT_EQ(editor->MMControl1().From(), 3000);
+    EXPECT_EQ(editor->MMControl1().To(), 1000);
+    EXPECT_TRUE(editor->view().line3Visible && editor->view().lineTopVisible &&
+                editor->view().lineBottomVisible);
     editor->Picture1_KeyDown(65);  // not Delete
-    EXPECT_EQ(editor->MMControl1.Length(), 4000);
+    EXPECT_EQ(editor->MMControl1().Length(), 4000);
     editor->Picture1_KeyDown(AudioEditor::kDeleteKey);
-    EXPECT_EQ(editor->MMControl1.Length(), 2000);
+    EXPECT_EQ(editor->MMControl1().Length(), 2000);
 }
 
 TEST_F(AudioEditorTest, AnEmptySelectionDeletesNothing) {
@@ -424,16 +430,16 @@ TEST_F(AudioEditorTest, AnEmptySelectionDeletesNothing) {
     editor->NextClick();
     editor->Picture1_MouseDown(kW);
     editor->mnuDeleteAfter_Click();
-    EXPECT_EQ(editor->MMControl1.From(), 2000);
-    EXPECT_EQ(editor->MMControl1.To(), 2000);
-    EXPECT_NE(editor->lblStatus, "Deleted");
-    EXPECT_FALSE(editor->bUnsavedRecording);
-    EXPECT_EQ(editor->MMControl1.Length(), 2000);
+    EXPECT_EQ(editor->MMControl1().From(), 2000);
+    EXPECT_EQ(editor->MMControl1().To(), 2000);
+    EXPECT_NE(editor->view().lblStatus, "Deleted");
+    EXPECT_FALSE(editor->state().bUnsavedRecording);
+    EXPECT_EQ(editor->MMControl1().Length(), 2000);
     editor->Picture1_MouseDown(0);
     editor->mnuSelectBegin_Click();
-    EXPECT_EQ(editor->line3X, 0);
-    EXPECT_EQ(editor->MMControl1.From(), 0);
-    EXPECT_EQ(editor->MMControl1.To(), 0);
+    EXPECT_EQ(editor->view().line3X, 0);
+    EXPECT_EQ(editor->MMControl1().From(), 0);
+    EXPECT_EQ(editor->MMControl1().To(), 0);
 }
 
 // ---- saving ----
@@ -447,21 +453,21 @@ TEST_F(AudioEditorTest, SaveMakesAnAutomaticName) {
     SetRegValue("LumicueLite", "Audio", "LastAudioPath", folder.string());
     writeBytes(folder / "WVJAN001.WAV", "taken");
     record(1000);
-    editor->chkAutoName = true;
+    editor->chkAutoName_Click(true);
     editor->mnuSave_Click();
     // The first try (J, A, N, 001) was taken: two new letters and 002.
-    EXPECT_EQ(editor->txtWaveName, (folder / "WVJ[C002.WAV").string());
+    EXPECT_EQ(editor->view().txtWaveName, (folder / "WVJ[C002.WAV").string());
     EXPECT_TRUE(fs::exists(folder / "WVJ[C002.WAV"));
-    EXPECT_FALSE(editor->bUnsavedRecording);
-    EXPECT_FALSE(editor->cmdSaveEnabled);
-    EXPECT_TRUE(editor->MMControl1.isOpen());
-    EXPECT_EQ(editor->MMControl1.FileName(), editor->txtWaveName);
-    EXPECT_EQ(readWavFile(editor->txtWaveName).sound.lengthMs(), 1000);
+    EXPECT_FALSE(editor->state().bUnsavedRecording);
+    EXPECT_FALSE(editor->view().cmdSaveEnabled);
+    EXPECT_TRUE(editor->MMControl1().isOpen());
+    EXPECT_EQ(editor->MMControl1().FileName(), editor->view().txtWaveName);
+    EXPECT_EQ(readWavFile(editor->view().txtWaveName).sound.lengthMs(), 1000);
 }
 
 TEST_F(AudioEditorTest, SaveWithoutAutomaticNameAsksForOne) {
     record(500);
-    editor->chkAutoName = false;
+    editor->chkAutoName_Click(false);
     std::optional<FileDialogRequest> asked;
     auto target = folder / "x.wav";
     setFileChooser([&](QWidget*, const FileDialogRequest& r) {
@@ -475,9 +481,9 @@ TEST_F(AudioEditorTest, SaveWithoutAutomaticNameAsksForOne) {
     EXPECT_EQ(asked->filter, "WAV Files (*.wav)|*.wav|");
     EXPECT_EQ(asked->filterIndex, 2);
     EXPECT_EQ(GetRegValue("LumicueLite", "Audio", "LastAudioPath", ""), folder.string());
-    EXPECT_EQ(editor->txtWaveName, target.string());
-    EXPECT_FALSE(editor->cmdSaveEnabled);
-    EXPECT_TRUE(editor->mnuSaveAsEnabled);
+    EXPECT_EQ(editor->view().txtWaveName, target.string());
+    EXPECT_FALSE(editor->view().cmdSaveEnabled);
+    EXPECT_TRUE(editor->view().mnuSaveAsEnabled);
     EXPECT_TRUE(readWavFile(target.string()).ok());
 }
 
@@ -485,29 +491,29 @@ TEST_F(AudioEditorTest, CancelledSaveAsSavesNothing) {
     record(500);
     setFileChooser([](QWidget*, const FileDialogRequest&) { return std::optional<std::string>(); });
     editor->mnuSaveAs_Click();
-    EXPECT_TRUE(editor->bUnsavedRecording);
-    EXPECT_TRUE(editor->txtWaveName.empty());
+    EXPECT_TRUE(editor->state().bUnsavedRecording);
+    EXPECT_TRUE(editor->view().txtWaveName.empty());
     EXPECT_EQ(GetRegValue("LumicueLite", "Audio", "LastAudioPath", "absent"), "absent");
 }
 
 TEST_F(AudioEditorTest, AFailedSaveSaysSoAndKeepsTheRecordingUnsaved) {
     record(500);
-    editor->txtWaveName = (folder / "no such folder" / "x.wav").string();
+    editor->setWaveName((folder / "no such folder" / "x.wav").string());
     editor->mnuSave_Click();
     ASSERT_EQ(boxes->shown().size(), 1u);
     EXPECT_NE(boxes->shown()[0].prompt.find("could not be saved"), std::string::npos);
-    EXPECT_TRUE(editor->bUnsavedRecording);
-    EXPECT_TRUE(editor->cmdSaveEnabled);
+    EXPECT_TRUE(editor->state().bUnsavedRecording);
+    EXPECT_TRUE(editor->view().cmdSaveEnabled);
 }
 
 TEST_F(AudioEditorTest, SaveReplacesAnOpenedFile) {
     auto file = writeWav("ramp.wav", ramp8(3000));
     open(file);
-    editor->chkAutoName = true;
+    editor->chkAutoName_Click(true);
     editor->Picture1_MouseDown(kW / 3.0);
     editor->mnuDeleteAfter_Click();
     editor->mnuSave_Click();
-    EXPECT_EQ(editor->txtWaveName, file.string());
+    EXPECT_EQ(editor->view().txtWaveName, file.string());
     EXPECT_EQ(readWavFile(file.string()).sound.lengthMs(), 1000);
 }
 
@@ -517,7 +523,7 @@ TEST_F(AudioEditorTest, CancelWithoutRecordingAsksNothing) {
     editor->cmdNew_Click();
     EXPECT_TRUE(editor->cmdCancel_Click());
     EXPECT_TRUE(boxes->shown().empty());
-    EXPECT_EQ(editor->cmdCancelTag, "Cancel");
+    EXPECT_EQ(editor->view().cmdCancelTag, "Cancel");
     EXPECT_EQ(hidden, 1);
 }
 
@@ -527,17 +533,17 @@ TEST_F(AudioEditorTest, CancelAfterRecordingAsks) {
     EXPECT_FALSE(editor->cmdCancel_Click());
     EXPECT_EQ(boxes->shown()[0].prompt, "Are you sure you want to lose the newly recorded sound?");
     EXPECT_EQ(boxes->shown()[0].style & 7, vbOKCancel);
-    EXPECT_TRUE(editor->cmdCancelTag.empty());
+    EXPECT_TRUE(editor->view().cmdCancelTag.empty());
     EXPECT_EQ(hidden, 0);
     boxes->answer(vbOK);
     EXPECT_TRUE(editor->cmdCancel_Click());
-    EXPECT_EQ(editor->cmdCancelTag, "Cancel");
+    EXPECT_EQ(editor->view().cmdCancelTag, "Cancel");
     EXPECT_EQ(hidden, 1);
 }
 
 TEST_F(AudioEditorTest, OkWithAnUnsavedRecordingAsks) {
     record(500);
-    editor->chkAutoName = false;
+    editor->chkAutoName_Click(false);
     boxes->answer(vbCancel);
     editor->cmdOK_Click();
     EXPECT_EQ(boxes->shown()[0].prompt,
@@ -546,33 +552,33 @@ TEST_F(AudioEditorTest, OkWithAnUnsavedRecordingAsks) {
     boxes->answer(vbNo);
     editor->cmdOK_Click();
     EXPECT_EQ(hidden, 1);
-    EXPECT_TRUE(editor->cmdCancelTag.empty());
+    EXPECT_TRUE(editor->view().cmdCancelTag.empty());
 }
 
 TEST_F(AudioEditorTest, OkWithAutomaticNameSavesFirst) {
     SetRegValue("LumicueLite", "Audio", "LastAudioPath", folder.string());
     record(500);
-    editor->chkAutoName = true;
+    editor->chkAutoName_Click(true);
     editor->cmdOK_Click();
     EXPECT_TRUE(boxes->shown().empty());
     EXPECT_EQ(hidden, 1);
-    EXPECT_TRUE(fs::exists(editor->txtWaveName));
-    EXPECT_EQ(fs::path(editor->txtWaveName).parent_path(), folder);
+    EXPECT_TRUE(fs::exists(editor->view().txtWaveName));
+    EXPECT_EQ(fs::path(editor->view().txtWaveName).parent_path(), folder);
 }
 
 // ---- volume ----
 
 TEST_F(AudioEditorTest, SlidersFollowTheMixer) {
-    EXPECT_EQ(editor->sliOutVol, -10);
-    EXPECT_EQ(editor->sliMicVol, -5);
-    EXPECT_DOUBLE_EQ(editor->sngOutStep, 6553.5);
-    EXPECT_TRUE(editor->imgVolVisible);
+    EXPECT_EQ(editor->view().sliOutVol, -10);
+    EXPECT_EQ(editor->view().sliMicVol, -5);
+    EXPECT_DOUBLE_EQ(editor->state().sngOutStep, 6553.5);
+    EXPECT_TRUE(editor->view().imgVolVisible);
     editor->sliOutVol_Change(-5);
     EXPECT_EQ(speakers(), 32768);
     editor->sliOutVol_Change(0);
     EXPECT_EQ(speakers(), 0);
-    EXPECT_TRUE(editor->imgNoVolVisible);
-    EXPECT_FALSE(editor->imgVolVisible);
+    EXPECT_TRUE(editor->view().imgNoVolVisible);
+    EXPECT_FALSE(editor->view().imgVolVisible);
     editor->sliMicVol_Change(-10);
     EXPECT_EQ(microphone(), 65535);
 }

@@ -17,6 +17,7 @@
 #include "dialogs/shared/modRegAccess.h"
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace lumi {
@@ -94,7 +95,7 @@ TEST_F(frmAudioTest, CancelAndTheCloseBoxKeepTheNameAndTheSetting) {
     writeBytes(file, wavFileBytes(ramp8(1500)));
     {
         clsFrm_Audio audio;
-        audio.window().editor().chkAutoName = false;
+        audio.window().editor().chkAutoName_Click(false);
         audio.window().refresh();
         audio.AudioFileName(file.string());
         audio.Show(0);
@@ -137,8 +138,8 @@ TEST_F(frmAudioTest, ModalShowReturnsWhenCancelled) {
 }
 
 TEST_F(frmAudioTest, Screenshot) {
-    const char* dir = std::getenv("LUMI_SCREENSHOT_DIR");
-    if (!dir) GTEST_SKIP() << "set LUMI_SCREENSHOT_DIR to keep a picture of the window";
+    if (test::screenshotFolder().isEmpty())
+        GTEST_SKIP() << "set LUMI_SCREENSHOT_DIR to keep a picture of the window";
     WavSound s{pcmFormat(16, 1), {}};
     for (int i = 0; i < 22050 * 3; ++i) {
         const double t = i / 22050.0;
@@ -155,8 +156,7 @@ TEST_F(frmAudioTest, Screenshot) {
     QWidget* picture = w.findChild<QWidget*>("Picture1");
     QTest::mousePress(picture, Qt::LeftButton, {}, QPoint(90, 40));
     QTest::mouseRelease(picture, Qt::LeftButton, {}, QPoint(200, 40));
-    QApplication::processEvents();
-    w.grab().save(QString::fromLocal8Bit(dir) + "/frmAudio.png");
+    EXPECT_TRUE(test::saveScreenshot(w, "frmAudio"));
 }
 
 }  // namespace

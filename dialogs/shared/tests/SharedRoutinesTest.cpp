@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "dialogs/shared/BitRoutines.h"
-#include "dialogs/shared/FileDialogs.h"
 #include "dialogs/shared/modDelay.h"
 #include "dialogs/shared/modRegAccess.h"
 #include "dialogs/shared/modRememberPos.h"
@@ -13,6 +12,7 @@
 #include "platform/Error.h"
 #include "platform/RegAccess.h"
 #include "platform/Wait.h"
+#include "platform/widgets/FileDialogs.h"
 
 namespace lumi {
 namespace {

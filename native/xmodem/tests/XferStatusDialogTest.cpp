@@ -10,6 +10,7 @@
 
 #include "native/xmodem/CXferWizardCtrl.h"
 #include "native/xmodem/XferStatusDialog.h"
+#include "tests/support/Screenshot.h"
 
 namespace lumi {
 namespace {
@@ -41,10 +42,9 @@ TEST(XferStatusDialog, ShowsTheTransferFigures) {
     EXPECT_EQ(text(d, "lblRetries"), "1");
     EXPECT_EQ(text(d, "lblAvgBps"), "3072");
     EXPECT_EQ(text(d, "lblRemaining"), "9");
-    if (const char* out = std::getenv("LUMI_SCREENSHOT_DIR")) {
+    if (!test::screenshotFolder().isEmpty()) {
         d.QDialog::show();
-        QApplication::processEvents();
-        d.grab().save(QString::fromLocal8Bit(out) + "/xfer-status.png");
+        test::saveScreenshot(d, "xfer-status");
     }
 }
 

@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
         }
         report(path, lumi::com::runSelfRegistration(path, unregister, std::chrono::seconds(10)));
     }
-    lumi::com::waitForPendingRegistrations(std::chrono::seconds(1));
+    // The process ends either way; a registration still running ends with it.
+    (void)lumi::com::waitForPendingRegistrations(std::chrono::seconds(1));
     return failed ? 1 : 0;
 }

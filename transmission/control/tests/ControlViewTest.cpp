@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <cstdlib>
 
+#include "tests/support/Screenshot.h"
 #include "transmission/control/nyxDispTransView.h"
 
 namespace lumi {
@@ -17,12 +18,11 @@ TEST(ControlView, KeepsThePictureSizeWhateverTheHostAsks) {
     view.resize(300, 40);
     EXPECT_EQ(view.size(), QSize(nyxDispTransView::kPictureSize, nyxDispTransView::kPictureSize));
     EXPECT_EQ(host.findChild<nyxDispTransView*>(QStringLiteral("nyxDispTrans")), &view);
-    if (const char* out = std::getenv("LUMI_SCREENSHOT_DIR")) {
+    if (!test::screenshotFolder().isEmpty()) {
         view.show();
         QApplication::processEvents();
-        view.grab()
-            .scaled(4 * view.width(), 4 * view.height())
-            .save(QString::fromLocal8Bit(out) + "/control-face.png");
+        test::saveScreenshot(view.grab().toImage().scaled(4 * view.width(), 4 * view.height()),
+                             "control-face");
     }
 }
 

@@ -27,15 +27,6 @@ void SkippingClock::sleepFor(std::chrono::milliseconds d) {
     }
 }
 
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 namespace {
 void writeAll(int fd, const std::string& bytes) {
     std::size_t off = 0;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/Clock.h"
+#include "tests/support/Eventually.h"
 
 namespace lumi::test {
 
@@ -86,9 +87,5 @@ class TcpPeer {
     std::atomic<int> accepted_{0};
     std::thread thread_;
 };
-
-// Waits (really, at most `limit`) until `done` holds.
-bool eventually(const std::function<bool()>& done,
-                std::chrono::milliseconds limit = std::chrono::milliseconds(3000));
 
 }  // namespace lumi::test

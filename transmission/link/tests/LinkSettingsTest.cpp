@@ -70,3 +70,39 @@ TEST_F(LinkSettingsTest, GivenSettingsWinOverTheStoredOnes) {
 
 }  // namespace
 }  // namespace lumi
+
+namespace lumi {
+namespace {
+
+TEST(LinkSettingsRanges, TheDefaultsAreValidANegativeWaitIsNamed) {
+    LinkSettings s;
+    EXPECT_TRUE(s.validate());
+    std::string why;
+    s.connectTimeOut = -1;
+    EXPECT_FALSE(s.validate(&why));
+    EXPECT_EQ(why, "ConnectTimeOut out of range: -1");
+    s.connectTimeOut = 15000;
+    s.broadcastTRDelay = 40000;
+    EXPECT_FALSE(s.validate(&why));
+}
+
+TEST_F(LinkSettingsTest, StartValuesWrittenAsHandedInAMissingConnectTimeOutAs5000) {
+    LinkSettings s;
+    s.messageResponseTime = 1234;
+    s.transmitRetry = 2;
+    s.writeControlStartValues();
+    EXPECT_EQ(GetRegValue("Lumicue3", "Settings", "MessageResponseTime", ""), "1234");
+    EXPECT_EQ(GetRegValue("Lumicue3", "Settings", "TransmitRetry", ""), "2");
+    EXPECT_EQ(GetRegValue("Lumicue3", "Settings", "NetworkRetryInterval", ""), "4000");
+    EXPECT_EQ(GetRegValue("Lumicue3", "Settings", "ConnectTimeOut", ""), "5000");
+    s.connectTimeOutStored = true;
+    s.connectTimeOut = 2500;
+    s.writeControlStartValues();
+    EXPECT_EQ(GetRegValue("Lumicue3", "Settings", "ConnectTimeOut", ""), "2500");
+    EXPECT_EQ(LinkSettings::read().connectTimeOut, 2500);
+    EXPECT_TRUE(LinkSettings::read().connectTimeOutStored);
+    SetRegValue("Lumicue3", "Settings", "MessageResponseTime", "5000");
+}
+
+}  // namespace
+}  // namespace lumi

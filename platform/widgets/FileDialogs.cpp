@@ -1,4 +1,4 @@
-#include "dialogs/shared/FileDialogs.h"
+#include "platform/widgets/FileDialogs.h"
 
 #include <QFileDialog>
 #include <mutex>

@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QWidget>
+#include <stdexcept>
+
+#include "platform/Error.h"
+#include "platform/widgets/WindowKit.h"
+
+namespace lumi {
+namespace {
+
+TEST(WindowKit, AHandlerThatThrowsIsReportedAndTheWindowStillRefreshes) {
+    int refreshed = 0;
+    runHandler(
+        "frmTest.cmdGo_Click", [] { throw std::runtime_error("disk gone"); }, [&] { ++refreshed; });
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_NE(ErrorReport::lastReport().find("frmTest.cmdGo_Click"), std::string::npos);
+    EXPECT_NE(ErrorReport::lastReport().find("disk gone"), std::string::npos);
+
+    runHandler(
+        "frmTest.cmdGo_Click", [] {}, [&] { ++refreshed; });
+    EXPECT_EQ(refreshed, 2);
+}
+
+TEST(WindowKit, ARefreshThatThrowsDoesNotLeaveTheHandlerEither) {
+    bool ran = false;
+    runHandler(
+        "frmTest.Form_Load", [&] { ran = true; }, [] { throw VbError(53); });
+    EXPECT_TRUE(ran);
+    EXPECT_NE(ErrorReport::lastReport().find("frmTest.Form_Load: 53"), std::string::npos);
+}
+
+TEST(WindowKit, WidgetsAreFoundByTheNameTheyWereGiven) {
+    QWidget window;
+    QLabel* label = named(new QLabel(&window), "lblStatus");
+    EXPECT_EQ(label->objectName(), QStringLiteral("lblStatus"));
+    EXPECT_EQ(findNamed<QLabel>(&window, "lblStatus"), label);
+    EXPECT_EQ(findNamed<QWidget>(&window, "lblStatus"), label);
+    EXPECT_EQ(findNamed<QLabel>(&window, "lblOther"), nullptr);
+    EXPECT_EQ(findNamed<QLabel>(nullptr, "lblStatus"), nullptr);
+}
+
+}  // namespace
+}  // namespace lumi

@@ -1,0 +1,110 @@
+#include "tests/support/ZqxLauncher.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "tests/support/Eventually.h"
+
+extern char** environ;
+
+namespace lumi::test {
+
+namespace {
+
+// Starts a program found on the path (or by its path) with its output
+// dropped; its errors stay visible unless `quiet`.
+pid_t spawn(std::vector<std::string> args, bool quiet) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    if (quiet) posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    return pid;
+}
+
+void end(pid_t& pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+std::filesystem::path beside(const std::filesystem::path& folder, const char* suffix) {
+    return folder.parent_path() / (folder.filename().string() + suffix);
+}
+
+}  // namespace
+
+ZqxLauncher::ZqxLauncher(const std::string& program, const std::filesystem::path& folder,
+                         Options options)
+    : folder_(folder), serial_(options.serial && options.playerDevice.empty()) {
+    namespace fs = std::filesystem;
+    using std::chrono::seconds;
+    fs::create_directories(folder);
+    std::string playerDevice = options.playerDevice.empty() ? "none" : options.playerDevice;
+    if (serial_) {
+        const std::string a = beside(folder, ".zqx-tty").string();
+        const std::string b = beside(folder, ".host-tty").string();
+        socat_ = spawn({"socat", "pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b}, true);
+        if (!eventually([&] { return fs::exists(a) && fs::exists(b); }, seconds(10))) return;
+        playerDevice = a;
+        hostDevice_ = b;
+    }
+    const std::string readyFile = beside(folder, ".ready").string();
+    fs::remove(readyFile);
+    std::vector<std::string> args = {program,        "--headless", "--folder", folder.string(),
+                                     "--port",       "0",          "--bind",   "127.0.0.1",
+                                     "--ready-file", readyFile};
+    bool serialGiven = false;
+    for (const auto& e : options.extra) serialGiven = serialGiven || e == "--serial";
+    if (!serialGiven) {
+        args.push_back("--serial");
+        args.push_back(playerDevice);
+    }
+    args.insert(args.end(), options.extra.begin(), options.extra.end());
+    zqx_ = spawn(args, false);
+    // Readiness: the program writes its ready line to the file once it listens.
+    eventually(
+        [&] {
+            std::ifstream in(readyFile);
+            std::string line;
+            if (std::getline(in, line) && line.rfind("ZQX ready", 0) == 0) {
+                line_ = line;
+                port_ = std::atoi(line.c_str() + line.find("tcp=") + 4);
+                return true;
+            }
+            return !running();
+        },
+        seconds(20));
+}
+
+ZqxLauncher::~ZqxLauncher() {
+    end(zqx_);
+    end(socat_);
+}
+
+bool ZqxLauncher::running() const {
+    if (zqx_ <= 0) return false;
+    int status = 0;
+    return ::waitpid(zqx_, &status, WNOHANG) == 0;
+}
+
+long ZqxLauncher::rssKb() const {
+    std::ifstream in("/proc/" + std::to_string(zqx_) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+}  // namespace lumi::test
