@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -26,17 +27,6 @@ void SkippingClock::sleepFor(std::chrono::milliseconds d) {
         std::this_thread::sleep_for(d);
     }
 }
-
-namespace {
-void writeAll(int fd, const std::string& bytes) {
-    std::size_t off = 0;
-    while (off < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
-        if (n <= 0) return;
-        off += static_cast<std::size_t>(n);
-    }
-}
-}  // namespace
 
 PtyPeer::PtyPeer(ByteHandler handler) : handler_(std::move(handler)) {
     const int fd = ::posix_openpt(O_RDWR | O_NOCTTY);
@@ -101,8 +91,27 @@ void PtyPeer::run() {
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n <= 0) continue;
         const std::string reply = handler_(std::string_view(buf, static_cast<std::size_t>(n)));
-        if (!reply.empty() && master_.load() == fd) writeAll(fd, reply);
+        if (!reply.empty() && master_.load() == fd) writeUntilStopped(fd, reply);
     }
+}
+
+// A reply larger than the terminal holds waits for the host to read it, but
+// never past the peer's end: a host that has given up reads nothing more.
+void PtyPeer::writeUntilStopped(int fd, const std::string& bytes) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    std::size_t off = 0;
+    while (off < bytes.size() && !stop_) {
+        const ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
+        if (n > 0) {
+            off += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) break;
+        pollfd p{fd, POLLOUT, 0};
+        (void)::poll(&p, 1, 10);
+    }
+    ::fcntl(fd, F_SETFL, flags);
 }
 
 TcpPeer::TcpPeer(ByteHandler handler) : handler_(std::move(handler)) {

@@ -53,6 +53,7 @@ class PtyPeer {
   private:
     void run();
     void talk(int fd);
+    void writeUntilStopped(int fd, const std::string& bytes);
     ByteHandler handler_;
     std::mutex talkerMutex_;
     Talker talker_;
