@@ -156,28 +156,41 @@ TEST_F(PluginList, FilesThatAreNoPluginLibraries) {
     EXPECT_EQ(boxes->shown()[0].style, vbOKOnly);
 }
 
+// The slow module as the host installs it: a copy in the test's private
+// folder, so that installation takes the file where it lies (a module below a
+// shared temporary folder, as a build there is, is installed from a copy) and
+// the test speaks to the instance the host loaded.
+const std::string& slowModulePath() {
+    static const std::string path = [] {
+        const auto file = lumi::test::makeTempDir("slowreg") / "nyxSlowRegPlugin.so";
+        std::filesystem::copy_file(fixture("nyxSlowRegPlugin"), file);
+        return file.string();
+    }();
+    return path;
+}
+
 QObject* slowModule() {
-    static QPluginLoader loader(QString::fromStdString(fixture("nyxSlowRegPlugin")));
+    static QPluginLoader loader(QString::fromStdString(slowModulePath()));
     return loader.instance();
 }
 
 TEST_F(PluginList, ARegistrationThatOutlastsTheWaitInstallsNothing) {
     ASSERT_NE(slowModule(), nullptr);
     setRegistrationWait(std::chrono::milliseconds(100));
-    EXPECT_FALSE(InstallPluginFile(fixture("nyxSlowRegPlugin")));
+    EXPECT_FALSE(InstallPluginFile(slowModulePath()));
     EXPECT_EQ(prompts(), std::vector<std::string>{"Process failed in signaled state or time-out."});
     EXPECT_EQ(listValue("TotalPlugins"), "<missing>");
     EXPECT_EQ(com::pendingRegistrations(), 1);
     ASSERT_TRUE(com::CallByName(slowModule(), u"release").ok());
     EXPECT_TRUE(com::waitForPendingRegistrations(std::chrono::seconds(30)));
     setRegistrationWait(std::chrono::seconds(20));
-    EXPECT_TRUE(InstallPluginFile(fixture("nyxSlowRegPlugin")));
+    EXPECT_TRUE(InstallPluginFile(slowModulePath()));
 }
 
 TEST_F(PluginList, ARegistrationThatReportsFailureIsAFailure) {
     QVariantList on{true};
     ASSERT_TRUE(com::CallByName(slowModule(), u"failRegistration", on).ok());
-    EXPECT_FALSE(InstallPluginFile(fixture("nyxSlowRegPlugin")));
+    EXPECT_FALSE(InstallPluginFile(slowModulePath()));
     EXPECT_EQ(prompts(), std::vector<std::string>{"Process failed in signaled state or time-out."});
     EXPECT_EQ(listValue("TotalPlugins"), "<missing>");
     QVariantList off{false};
