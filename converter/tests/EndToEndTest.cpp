@@ -6,7 +6,6 @@
 #include <QImage>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "converter/classPFConstructor.h"
 #include "core/playfile/FrameInfoClass.h"
@@ -14,6 +13,7 @@
 #include "platform/RegAccess.h"
 #include "platform/Rtf.h"
 #include "player/tests/PlayerPeers.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TestEnvironment.h"
 #include "transmission/control/nyxDispTrans.h"
 
@@ -125,12 +125,12 @@ TEST(EndToEnd, ConvertedPlayfileReachesThePlayerWhole) {
     // The play order names every played file, in order.
     const fs::path ini = folder / "PLAY" / "PLAYLIST.INI";
     std::string text;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < until &&
-           text.find(played.back()) == std::string::npos) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        text = fs::exists(ini) ? test::readBytes(ini) : std::string();
-    }
+    lumi::test::eventually(
+        [&] {
+            text = fs::exists(ini) ? test::readBytes(ini) : std::string();
+            return text.find(played.back()) != std::string::npos;
+        },
+        std::chrono::seconds(10), std::chrono::milliseconds(50));
     size_t at = 0;
     for (const auto& name : played) {
         std::string where(1, '/');

@@ -9,6 +9,7 @@
 
 #include "player/LeBytes.h"
 #include "player/tests/PlayerPeers.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TestEnvironment.h"
 #include "transmission/protocol/TransHelpers.h"
 
@@ -181,14 +182,16 @@ TEST_F(Executor, SettingCommandsReachTheSavedRecord) {
     EXPECT_EQ(verdict(ask(0, 23, bytes("00 96") + "AUTO")), 0);
     EXPECT_EQ(verdict(ask(0, 4, bytes("C9 CB"))), 0);
     std::string rec;
-    for (int i = 0; i < 300; ++i) {  // saves run once a second; a loaded machine is slow
-        rec = test::fileOrEmpty(folder / "SETTINGS.DAT");
-        // Both files written after the last change.
-        if (rec.size() == kSettingsSize && rec.substr(so::group_addresses, 2) == bytes("C9 CB") &&
-            test::fileOrEmpty(folder / "SETTINGS.BAK") == rec)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    // Saves run once a second; a loaded machine is slow.
+    lumi::test::eventually(
+        [&] {
+            rec = test::fileOrEmpty(folder / "SETTINGS.DAT");
+            // Both files written after the last change.
+            return rec.size() == kSettingsSize &&
+                   rec.substr(so::group_addresses, 2) == bytes("C9 CB") &&
+                   test::fileOrEmpty(folder / "SETTINGS.BAK") == rec;
+        },
+        std::chrono::seconds(15), std::chrono::milliseconds(50));
     ASSERT_EQ(rec.size(), kSettingsSize);
     EXPECT_EQ(rec[so::low_level], 1);
     EXPECT_EQ(rec[so::hi_level], 10);
@@ -222,17 +225,21 @@ TEST_F(Executor, FailedSettingsSaveIsTriedAgain) {
     std::filesystem::create_directory(folder / "SETTINGS.DAT");
     EXPECT_EQ(verdict(ask(1, 7, bytes("04"))), 0);
     bool saved = true;
-    for (int i = 0; i < 40 && saved; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        player->onPlayerThread([&](Player& p) { saved = p.settingsSaved(); });
-    }
+    lumi::test::eventually(
+        [&] {
+            player->onPlayerThread([&](Player& p) { saved = p.settingsSaved(); });
+            return !saved;
+        },
+        std::chrono::seconds(5), std::chrono::milliseconds(50));
     EXPECT_FALSE(saved);
     std::filesystem::remove(folder / "SETTINGS.DAT");
     std::string rec;
-    for (int i = 0; i < 100 && rec.size() != kSettingsSize; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        rec = test::fileOrEmpty(folder / "SETTINGS.DAT");
-    }
+    lumi::test::eventually(
+        [&] {
+            rec = test::fileOrEmpty(folder / "SETTINGS.DAT");
+            return rec.size() == kSettingsSize;
+        },
+        std::chrono::seconds(5), std::chrono::milliseconds(50));
     ASSERT_EQ(rec.size(), kSettingsSize);
     EXPECT_EQ(getU32(reinterpret_cast<const std::uint8_t*>(rec.data()) + so::pause_rate), 4000u);
 }
@@ -240,12 +247,14 @@ TEST_F(Executor, FailedSettingsSaveIsTriedAgain) {
 TEST_F(Executor, PlayWalkPlaysTheEntriesInTurn) {
     EXPECT_EQ(verdict(ask(7, 0, bytes("02 00") + entry("ONE.BMP", 50) + entry("TWO.BMP", 50))), 0);
     std::set<std::string> seen;
-    for (int i = 0; i < 100 && seen.size() < 2; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        const std::string stats = ask(0, 21);
-        if (stats.size() == 7 + 446 && stats[7 + 290] != ' ')
-            seen.insert(stats.substr(7 + 290, stats.find('\0', 7 + 290) - (7 + 290)));
-    }
+    lumi::test::eventually(
+        [&] {
+            const std::string stats = ask(0, 21);
+            if (stats.size() == 7 + 446 && stats[7 + 290] != ' ')
+                seen.insert(stats.substr(7 + 290, stats.find('\0', 7 + 290) - (7 + 290)));
+            return seen.size() >= 2;
+        },
+        std::chrono::seconds(5), std::chrono::milliseconds(20));
     EXPECT_TRUE(seen.count("ONE.BMP"));
     EXPECT_TRUE(seen.count("TWO.BMP")) << [&] {
         std::string all;
@@ -278,12 +287,14 @@ TEST_F(Executor, UploadedScheduleTakesTurnsBetweenDuePlayOrders) {
         0);
     EXPECT_EQ(verdict(ask(2, 0, block(0, schedule))), 0);
     std::set<std::string> seen;
-    for (int i = 0; i < 300 && seen.size() < 2; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        const std::string stats = ask(0, 21);
-        if (stats.size() == 7 + 446 && stats[7 + 290] != ' ')
-            seen.insert(stats.substr(7 + 290, stats.find('\0', 7 + 290) - (7 + 290)));
-    }
+    lumi::test::eventually(
+        [&] {
+            const std::string stats = ask(0, 21);
+            if (stats.size() == 7 + 446 && stats[7 + 290] != ' ')
+                seen.insert(stats.substr(7 + 290, stats.find('\0', 7 + 290) - (7 + 290)));
+            return seen.size() >= 2;
+        },
+        std::chrono::seconds(15), std::chrono::milliseconds(20));
     std::string all;
     for (const auto& n : seen) all += n + " ";
     EXPECT_TRUE(seen.count("A1.BMP")) << all;

@@ -13,6 +13,7 @@
 #include "player/LeBytes.h"
 #include "player/tests/HostSend.h"
 #include "player/tests/PlayerPeers.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TestEnvironment.h"
 #include "transmission/link/classrOutPutRoutines.h"
 #include "transmission/link/classrTransRoutines.h"
@@ -150,10 +151,12 @@ TEST_F(HostAgainstZqx, FileUploadDirectoryAndPlayOrder) {
     // The play order reaches PLAY/PLAYLIST.INI a few seconds later.
     const auto ini = folder / "PLAY" / "PLAYLIST.INI";
     std::string text;
-    for (int i = 0; i < 100 && text.find("NEWS.TXT") == std::string::npos; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        text = test::fileOrEmpty(ini);
-    }
+    lumi::test::eventually(
+        [&] {
+            text = test::fileOrEmpty(ini);
+            return text.find("NEWS.TXT") != std::string::npos;
+        },
+        std::chrono::seconds(10), std::chrono::milliseconds(100));
     EXPECT_EQ(text, "[PLAYSEQ1]\r\ndim_on, " + folder.string() +
                         "/BMP/LOGO.BMP, 200, dim_off\r\ncurtain_on, " + folder.string() +
                         "/TEXT/NEWS.TXT, 3000, curtain_off\r\n[END PLAYSEQ1]");
@@ -200,19 +203,20 @@ TEST_F(HostPlaysOnZqx, PictureAndPlayOrderArePlayed) {
     send(7, 0, test::bytes("01 00") + std::string(reinterpret_cast<const char*>(b.data()), 21));
     // A dumped frame shows the picture.
     const auto frames = folder.parent_path() / (folder.filename().string() + ".frames");
-    bool seen = false;
-    for (int i = 0; i < 150 && !seen; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        std::error_code ec;
-        for (std::filesystem::directory_iterator it(frames, ec), end; !ec && it != end;
-             it.increment(ec)) {
-            QImage img(QString::fromStdString(it->path().string()));
-            if (img.width() == 128 && img.height() == 32 && img.pixel(0, 0) == qRgb(255, 0, 0) &&
-                img.pixel(7, 7) == qRgb(255, 0, 0) && img.pixel(8, 0) == qRgb(0, 255, 0) &&
-                img.pixel(127, 31) == qRgb(0, 255, 0))
-                seen = true;
-        }
-    }
+    const bool seen = lumi::test::eventually(
+        [&] {
+            std::error_code ec;
+            for (std::filesystem::directory_iterator it(frames, ec), end; !ec && it != end;
+                 it.increment(ec)) {
+                QImage img(QString::fromStdString(it->path().string()));
+                if (img.width() == 128 && img.height() == 32 &&
+                    img.pixel(0, 0) == qRgb(255, 0, 0) && img.pixel(7, 7) == qRgb(255, 0, 0) &&
+                    img.pixel(8, 0) == qRgb(0, 255, 0) && img.pixel(127, 31) == qRgb(0, 255, 0))
+                    return true;
+            }
+            return false;
+        },
+        std::chrono::seconds(15), std::chrono::milliseconds(100));
     EXPECT_TRUE(seen);
     EXPECT_TRUE(zqx->running());
 }

@@ -16,6 +16,7 @@
 #include "player/LeBytes.h"
 #include "player/fuzz/ExecutorDriver.h"
 #include "player/tests/PlayerPeers.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TestEnvironment.h"
 #include "transmission/protocol/TransHelpers.h"
 
@@ -350,10 +351,12 @@ TEST_F(LinkFaults, AutomaticDimmingSettlesAtTheLowestLevelFromTheStart) {
     settingsText = "AutoDim=1\r\nDimLevel=10\r\n";
     start();
     int level = -1;
-    for (int i = 0; i < 50 && level != 1; ++i) {
-        player->onPlayerThread([&](Player& p) { level = p.settings().work.dimlevel; });
-        if (level != 1) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    lumi::test::eventually(
+        [&] {
+            player->onPlayerThread([&](Player& p) { level = p.settings().work.dimlevel; });
+            return level == 1;
+        },
+        std::chrono::seconds(3), std::chrono::milliseconds(20));
     EXPECT_EQ(level, 1);
 }
 

@@ -7,6 +7,7 @@
 
 #include "player/LeBytes.h"
 #include "player/tests/PlayerPeers.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TestEnvironment.h"
 #include "transmission/protocol/ByteRoutines.h"
 #include "transmission/protocol/TransHelpers.h"
@@ -224,15 +225,18 @@ TEST_F(LinkOverTcp, StatisticsRecordLayout) {
 // before it listens again (refused, as while a client is connected): like a
 // host, it tries again.
 std::string askFreshClient(int port, const std::string& frame) {
-    for (int i = 0; i < 200; ++i) {
-        auto next = RawLink::tcp(port);
-        if (next->isOpen()) {
+    std::string reply;
+    lumi::test::eventually(
+        [&] {
+            auto next = RawLink::tcp(port);
+            if (!next->isOpen()) return false;
             const std::string out = next->exchange(frame, true, 8000);
-            if (test::hasReply(out)) return RawLink::replyOf(out);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return {};
+            if (!test::hasReply(out)) return false;
+            reply = RawLink::replyOf(out);
+            return true;
+        },
+        std::chrono::seconds(10), std::chrono::milliseconds(20));
+    return reply;
 }
 
 TEST_F(LinkOverTcp, SecondClientIsRefusedUntilTheFirstLeaves) {

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/Eventually.h"
 #include "transmission/protocol/ByteRoutines.h"
 #include "transmission/protocol/ProtocolFrame.h"
 #include "transmission/protocol/TransHelpers.h"
@@ -119,9 +120,7 @@ void RunningPlayer::onPlayerThread(const std::function<void(Player&)>& fn) {
         job_ = fn;
     }
     player_->linkBuffer().wake();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!jobDone_ && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    lumi::test::eventually([this] { return jobDone_.load(); }, std::chrono::seconds(10));
 }
 
 // ---------------------------------------------------------------- process

@@ -17,6 +17,7 @@
 #include "player/Settings.h"
 #include "player/SetupConsole.h"
 #include "player/tests/PlayerPeers.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TestEnvironment.h"
 #include "transmission/protocol/FirmwareDLRZ4.h"
 #include "transmission/protocol/TransHelpers.h"
@@ -165,12 +166,12 @@ TEST(ConsoleOverPty, BannerCommandsAndRestart) {
             [](const std::string& s) { return s.find("Changed\r\n>") != std::string::npos; });
         EXPECT_NE(out.find("n 7\r\nChanged\r\n>"), std::string::npos);
         pty->send("g\r");
-        for (int i = 0; i < 100 && zqx.running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        lumi::test::eventually([&] { return !zqx.running(); }, std::chrono::seconds(5),
+                               std::chrono::milliseconds(50));
         EXPECT_FALSE(zqx.running());
     }
-    for (int i = 0; i < 100 && !fs::exists(folder / "launched"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    lumi::test::eventually([&] { return fs::exists(folder / "launched"); }, std::chrono::seconds(5),
+                           std::chrono::milliseconds(50));
     const std::string args = test::fileOrEmpty(folder / "launched");
     EXPECT_NE(args.find("--pid "), std::string::npos);
     EXPECT_EQ(args.find("UPGRADE"), std::string::npos);
@@ -287,8 +288,8 @@ TEST_F(Loader, UnsignedProgramIsDroppedAndPlayGoesOn) {
     EXPECT_EQ(status(ask(loaderFrame(4, "#!/bin/sh\n"))), 6);
     EXPECT_EQ(test::fileOrEmpty(folder / "ZQX.new"), "#!/bin/sh\n");
     EXPECT_EQ(status(ask(loaderFrame(6))), 5);
-    for (int i = 0; i < 100 && fs::exists(folder / "ZQX.new"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    lumi::test::eventually([&] { return !fs::exists(folder / "ZQX.new"); }, std::chrono::seconds(2),
+                           std::chrono::milliseconds(20));
     EXPECT_FALSE(fs::exists(folder / "ZQX.new"));
     // The player answers the protocol again.
     EXPECT_FALSE(RawLink::replyOf(link->exchange(test::request(1, 0, 5, 9))).empty());

@@ -4,6 +4,7 @@
 
 #include "player/Renderer.h"
 #include "player/window/PlayerWindow.h"
+#include "tests/support/Screenshot.h"
 
 namespace lumi::player {
 namespace {
@@ -34,6 +35,7 @@ TEST(PlayerWindowFace, FramesAppearTheRightWayUpAndTurned) {
     w.presentFrame(r.screen, false);
     EXPECT_TRUE(w.windowTitle().startsWith("ZQX (2.18)   ID=1   FPS="));
     const QImage shot = w.grab().toImage();
+    lumi::test::saveScreenshot(shot, "player-window");
     const QRect f = w.face()->geometry();
     EXPECT_EQ(shot.pixel(f.x(), f.y()), qRgb(255, 0, 0));
 }

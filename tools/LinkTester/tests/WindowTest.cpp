@@ -1,6 +1,6 @@
 // The windows, offscreen: the connection dialog, the start window, both
 // panels against the player through their buttons, and pictures of every
-// page when LINKTESTER_SHOTS names a folder.
+// page when LUMI_SCREENSHOT_DIR names a folder.
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
-#include <cstdlib>
 
 #include "platform/widgets/QtPlatform.h"
+#include "tests/support/Screenshot.h"
 #include "tools/LinkTester/dlgConnectMethod.h"
 #include "tools/LinkTester/dlgTestChoice.h"
 #include "tools/LinkTester/frmDisplayTester.h"
@@ -36,9 +36,7 @@ void clickLater(const char* name, const std::function<void(QWidget*)>& before = 
 }
 
 void shoot(QWidget& w, const std::string& file) {
-    const char* dir = std::getenv("LINKTESTER_SHOTS");
-    if (!dir) return;
-    w.grab().save(QString::fromStdString(std::string(dir) + "/" + file + ".png"));
+    lumi::test::saveScreenshot(w.grab().toImage(), QString::fromStdString("linktester-" + file));
 }
 
 TEST(ConnectionDialog, OkWithoutTouchingGivesTheModemDescription) {
