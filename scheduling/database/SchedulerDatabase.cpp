@@ -5,10 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "platform/Text.h"
 #include "scheduling/database/SqlSession.h"
@@ -211,13 +209,11 @@ struct SchedulerDatabase::Impl {
     DbStatus refreshSignRow(const std::string& rowId, const SchedulerDisplayRecord& r,
                             const char* enabled) {
         const Connection c = byMethod(r);
-        std::string sql =
-            "UPDATE SignList SET Display_Type = ?, Display_Height = ?, Display_Width = ?, "
-            "Display_Address = ?, "
-            "Display_Location = ?, ROM_Version = ?, Max_Frame_Entries = ?, Display_Manager = ?, "
-            "ShowbyDefault = ?, Default_Message = ?, Default_PlayFile = ?, CommPort = ?, IPAddress "
-            "= ?, "
-            "Baud_Rate = ?, Telephone = ?";
+#define REFRESH_SIGN_ROW                                                                  \
+    "UPDATE SignList SET Display_Type = ?, Display_Height = ?, Display_Width = ?, "       \
+    "Display_Address = ?, Display_Location = ?, ROM_Version = ?, Max_Frame_Entries = ?, " \
+    "Display_Manager = ?, ShowbyDefault = ?, Default_Message = ?, Default_PlayFile = ?, " \
+    "CommPort = ?, IPAddress = ?, Baud_Rate = ?, Telephone = ?"
         Binds binds{T(r.displayType),
                     r.height,
                     r.width,
@@ -233,13 +229,12 @@ struct SchedulerDatabase::Impl {
                     T(c.ipAddress),
                     T(c.baudRate),
                     T(c.telephone)};
-        if (enabled) {
-            sql += ", Enabled = ?";
-            binds.push_back(T(enabled));
-        }
-        sql += " WHERE DisplayID = ?";
+        if (enabled) binds.push_back(T(enabled));
         binds.push_back(T(rowId));
-        return session.exec(sql.c_str(), binds);
+        return session.exec(enabled ? REFRESH_SIGN_ROW ", Enabled = ? WHERE DisplayID = ?"
+                                    : REFRESH_SIGN_ROW " WHERE DisplayID = ?",
+                            binds);
+#undef REFRESH_SIGN_ROW
     }
 
     // Walks SignList against the display list: `matched` for a row whose name
@@ -249,26 +244,44 @@ struct SchedulerDatabase::Impl {
         const std::vector<SchedulerDisplayRecord>& records,
         const std::function<DbStatus(const std::string&, const SchedulerDisplayRecord&)>& matched,
         const std::function<DbStatus(const std::string&)>& unmatched) {
-        auto ids = session.select(
-            "SELECT DisplayID FROM SignList ORDER BY lower(DisplayID), DisplayID", {});
-        if (!ids.ok()) return ids.status();
-        // The records not yet matched, by name without regard to case, in list order.
-        std::unordered_map<std::string, std::deque<std::size_t>> waiting;
-        for (std::size_t i = 0; i < records.size(); ++i)
-            waiting[toUpper(records[i].name)].push_back(i);
+        std::vector<std::string> ids;
+        DbStatus read = session.query(
+            "SELECT DisplayID FROM SignList ORDER BY lower(DisplayID), DisplayID", {},
+            [&](std::size_t) { ids.clear(); },
+            [&](const SqlRow& r) { ids.push_back(r.cp1252(0)); });
+        if (!read.ok()) return read;
+        // The records not yet matched, by name without regard to case, in list
+        // order: the first of each name, and after each record the next one.
+        constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+        std::unordered_map<std::string, std::size_t> waiting;
+        waiting.reserve(records.size());
+        std::vector<std::size_t> next(records.size(), kNone);
+        for (std::size_t i = records.size(); i-- > 0;) {
+            auto [it, added] = waiting.try_emplace(toUpper(records[i].name), i);
+            if (!added) {
+                next[i] = it->second;
+                it->second = i;
+            }
+        }
         std::vector<bool> taken(records.size(), false);
-        std::unordered_set<std::string> done;
-        for (const Row& r : *ids) {
-            const std::string id = SqlSession::textOf(r[0]);
+        // Rows of one name come together (they are read in name order), so a
+        // name already matched is the run of rows just met.
+        const std::string* run = nullptr;
+        bool runMatched = false;
+        for (const std::string& id : ids) {
+            if (!run || *run != id) {
+                run = &id;
+                runMatched = false;
+            }
             auto it = waiting.find(toUpper(id));
             DbStatus s;
-            if (it != waiting.end() && !it->second.empty()) {
-                const std::size_t i = it->second.front();
-                it->second.pop_front();
+            if (it != waiting.end() && it->second != kNone) {
+                const std::size_t i = it->second;
+                it->second = next[i];
                 s = matched(id, records[i]);
                 taken[i] = true;
-                done.insert(id);
-            } else if (!done.count(id)) {
+                runMatched = true;
+            } else if (!runMatched) {
                 s = unmatched(id);
             }
             if (!s.ok()) return s;

@@ -64,6 +64,9 @@ const char* const kIndexes[] = {
     // Rows are also updated and deleted by their exact name.
     "CREATE INDEX IF NOT EXISTS SignList_DisplayID_Exact ON SignList (DisplayID)",
     "CREATE INDEX IF NOT EXISTS PlayFileRegistry_Display ON PlayFileRegistry (lower(Display_Name))",
+    // Queueing looks entries up by display and playfile together.
+    "CREATE INDEX IF NOT EXISTS PlayFileRegistry_DisplayFile ON PlayFileRegistry "
+    "(lower(Display_Name), lower(File_Name))",
     "CREATE INDEX IF NOT EXISTS UserAccess_DisplayID ON UserAccess (lower(DisplayID))",
     "CREATE UNIQUE INDEX IF NOT EXISTS DMList_DMName ON DMList (lower(DMName))",
     "CREATE INDEX IF NOT EXISTS CounterVarRegistry_PlayFileID ON CounterVarRegistry (PlayFileID)",
@@ -434,6 +437,12 @@ DbStatus SqlSession::execOnce(const char* sql, const Binds& binds, int* rowsAffe
                                : runSqlite(sql, binds, rowsAffected, row);
 }
 
+std::unique_ptr<SqlSession::Statement>& SqlSession::kept(const char* sql) {
+    auto it = prepared_.find(std::string_view(sql));
+    if (it == prepared_.end()) it = prepared_.emplace(sql, nullptr).first;
+    return it->second;
+}
+
 DbStatus SqlSession::runSqlite(const char* sql, const Binds& binds, int* rowsAffected,
                                const Reader* row) {
     auto sqliteFailure = [&](const char* what) {
@@ -441,7 +450,7 @@ DbStatus SqlSession::runSqlite(const char* sql, const Binds& binds, int* rowsAff
                        what);
     };
     // Prepared once and kept; one that fails is prepared afresh next time.
-    auto& kept = prepared_[sql];
+    auto& kept = this->kept(sql);
     if (!kept) {
         auto fresh = std::make_unique<Statement>();
         if (sqlite3_prepare_v2(sqlite_, sql, -1, &fresh->sqlite, nullptr) != SQLITE_OK ||
@@ -490,7 +499,7 @@ DbStatus SqlSession::runPostgres(const char* sql, const Binds& binds, int* rowsA
         // BEGIN, COMMIT and table definitions run as they are.
         r = PQexec(pg_, sql);
     } else {
-        auto& kept = prepared_[sql];
+        auto& kept = this->kept(sql);
         if (!kept) {
             auto fresh = std::make_unique<Statement>();
             fresh->pgName = "lumi_statement_" + std::to_string(++statementCounter_);

@@ -153,8 +153,16 @@ class SqlSession {
     RetryPolicy retry_;
     long long lockTimeoutMs_ = 3000;
     std::vector<std::string> missingColumns_;  // upgrades that failed at open
-    // Statements, prepared once per connection.
-    std::unordered_map<std::string, std::unique_ptr<Statement>> prepared_;
+    // Statements, prepared once per connection, found by their text without a copy.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    std::unordered_map<std::string, std::unique_ptr<Statement>, TextHash, std::equal_to<>>
+        prepared_;
+    std::unique_ptr<Statement>& kept(const char* sql);
     int statementCounter_ = 0;
 };
 
