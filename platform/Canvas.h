@@ -161,24 +161,45 @@ void blitDotMask(int x, int y, const DotMask& mask, int scale, uint32_t on, cons
         };
         int count = 0;
         bool fits = true;
+        // The run being read: dots [runFrom, end) of one kind.
+        int runFrom = 0;
+        bool runLit = false;
+        const auto closeRun = [&](int end) {
+            if (end <= runFrom || !(runLit || off) || !fits) return;
+            const long long from =
+                std::max<long long>(left + static_cast<long long>(runFrom) * scale, 0);
+            const long long to =
+                std::min<long long>(left + static_cast<long long>(end) * scale, width);
+            if (from >= to) return;
+            if (count == kMaxSpans)
+                fits = false;
+            else
+                spans[count++] = {from, to, runLit ? on : *off};
+        };
         for (int dx = 0; dx < mask.width && fits;) {
-            const bool lit = bit(dx);
-            int end = dx + 1;
-            while (end < mask.width && bit(end) == lit) ++end;
-            if (lit || off) {
-                const long long from =
-                    std::max<long long>(left + static_cast<long long>(dx) * scale, 0);
-                const long long to =
-                    std::min<long long>(left + static_cast<long long>(end) * scale, width);
-                if (from < to) {
-                    if (count == kMaxSpans)
-                        fits = false;
-                    else
-                        spans[count++] = {from, to, lit ? on : *off};
+            const unsigned byte = strip[(dx >> 3) * mask.stripStride];
+            const int n = std::min(8, mask.width - dx);
+            if (n == 8 && (byte == 0xFF || byte == 0)) {
+                // Eight dots of one kind at once.
+                if ((byte != 0) != runLit) {
+                    closeRun(dx);
+                    runFrom = dx;
+                    runLit = byte != 0;
+                }
+                dx += 8;
+                continue;
+            }
+            for (int b = 0; b < n; ++b) {
+                const bool lit = ((byte >> (7 - b)) & 1) != 0;
+                if (lit != runLit) {
+                    closeRun(dx + b);
+                    runFrom = dx + b;
+                    runLit = lit;
                 }
             }
-            dx = end;
+            dx += n;
         }
+        closeRun(mask.width);
         for (long long py = y0; py < y1; ++py) {
             uint32_t* pixels = line(static_cast<int>(py));
             if (fits) {

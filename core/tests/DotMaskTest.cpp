@@ -3,6 +3,7 @@
 #include <QImage>
 #include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "platform/ImageCanvas.h"
@@ -107,6 +108,47 @@ TEST(DotMask, EveryCanvasPaintsTheMaskClippedAndScaled) {
                         << maker.name << " at " << x << "," << y << " placed " << p.x << "," << p.y
                         << " x" << p.scale << (p.clear ? " clearing" : "");
         }
+}
+
+TEST(DotMask, RandomMasksPaintAsDotByDot) {
+    // Masks of whole bytes of one kind, mixed bytes and more runs than one
+    // row's table holds, over both 32-bit canvases.
+    std::mt19937 rng(7);
+    const Color back = rgbColor(10, 20, 30), on = rgbColor(255, 0, 0);
+    for (int round = 0; round < 200; ++round) {
+        const int strips = 1 + static_cast<int>(rng() % 10);
+        const int height = 1 + static_cast<int>(rng() % 6);
+        std::vector<uint8_t> bits(static_cast<std::size_t>(strips * height));
+        for (auto& b : bits) {
+            const unsigned kind = rng() % 4;
+            b = kind == 0   ? 0x00
+                : kind == 1 ? 0xFF
+                : kind == 2 ? 0x55
+                            : static_cast<uint8_t>(rng());
+        }
+        DotMask mask;
+        mask.bits = bits.data();
+        mask.width = (strips - 1) * 8 + 1 + static_cast<int>(rng() % 8);
+        mask.height = height;
+        mask.rowStride = 1;
+        mask.stripStride = height;
+        const Placement p{static_cast<int>(rng() % 40) - 20, static_cast<int>(rng() % 12) - 6,
+                          1 + static_cast<int>(rng() % 3), rng() % 2 == 0};
+        const Color clear = back;
+        ImageCanvas memory(64, 16, back);
+        auto qt = onQImage(64, 16, back, QImage::Format_RGB32);
+        ImageCanvas e(64, 16, back);
+        memory.drawMask(p.x, p.y, mask, p.scale, on, p.clear ? &clear : nullptr);
+        qt->drawMask(p.x, p.y, mask, p.scale, on, p.clear ? &clear : nullptr);
+        paintExpected(e, mask, p, on, back);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 64; ++x) {
+                ASSERT_EQ(memory.dot(x, y), e.dot(x, y))
+                    << "round " << round << " at " << x << "," << y;
+                ASSERT_EQ(qt->dot(x, y), e.dot(x, y))
+                    << "round " << round << " at " << x << "," << y;
+            }
+    }
 }
 
 TEST(DotMask, PackedRowsReadAcrossBytes) {
