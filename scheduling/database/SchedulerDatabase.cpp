@@ -43,8 +43,9 @@ constexpr int kEntryColumnCount = 15;
 SqlValue T(const std::string& s) { return SqlSession::text(s); }
 SqlValue I(std::int64_t n) { return SqlValue(static_cast<long long>(n)); }
 
-SignListRow signRow(const SqlRow& r, int at = 0) {
-    SignListRow s;
+// Fills `s` from the row's columns from `at` on (in place: a row read
+// straight into the result, no copy).
+void readSignRow(SignListRow& s, const SqlRow& r, int at = 0) {
     auto txt = [&](int i) { return r.cp1252(at + i); };
     auto time = [&](int i) { return r.time(at + i); };
     s.displayId = txt(0);
@@ -71,11 +72,9 @@ SignListRow signRow(const SqlRow& r, int at = 0) {
     s.lastUpdate = time(20);
     s.instantMessage = txt(21);
     s.imOnDisplay = r.boolean(at + 22);
-    return s;
 }
 
-PlayFileEntry entryRow(const SqlRow& r, int at = 0) {
-    PlayFileEntry e;
+void readEntryRow(PlayFileEntry& e, const SqlRow& r, int at = 0) {
     auto txt = [&](int i) { return r.cp1252(at + i); };
     auto time = [&](int i) { return r.time(at + i); };
     e.id = r.integer(at + 0);
@@ -93,7 +92,6 @@ PlayFileEntry entryRow(const SqlRow& r, int at = 0) {
     e.readyToGo = r.boolean(at + 12);
     e.playCounter = r.integer(at + 13);
     e.playEntryNumber = static_cast<std::int32_t>(r.integer(at + 14));
-    return e;
 }
 
 // "?, ?, ?" for n values.
@@ -152,9 +150,9 @@ struct SchedulerDatabase::Impl {
     // for as many at once (SQLite cannot tell the count before the last row).
     std::unordered_map<std::string, std::size_t> lastCounts;
 
-    // The rows of `sql`, each made by `make` while it is read.
-    template <class T, class Make>
-    DbResult<std::vector<T>> rowsOf(const char* sql, const Binds& binds, Make make) {
+    // The rows of `sql`, each filled in place by `read` while it is read.
+    template <class T, class Read>
+    DbResult<std::vector<T>> rowsOf(const char* sql, const Binds& binds, Read read) {
         std::vector<T> out;
         std::size_t& last = lastCounts[sql];
         DbStatus s = session.query(
@@ -164,24 +162,27 @@ struct SchedulerDatabase::Impl {
                 out.reserve(count ? count : last);
                 adviseLarge(out.data(), out.capacity() * sizeof(T));
             },
-            [&](const SqlRow& r) { out.push_back(make(r)); });
+            [&](const SqlRow& r) { read(out.emplace_back(), r); });
         if (!s.ok()) return s;
         last = out.size();
         return out;
     }
 
     DbResult<std::vector<SignListRow>> signRows(const char* sql, const Binds& binds) {
-        return rowsOf<SignListRow>(sql, binds, [](const SqlRow& r) { return signRow(r); });
+        return rowsOf<SignListRow>(sql, binds,
+                                   [](SignListRow& s, const SqlRow& r) { readSignRow(s, r); });
     }
 
     DbResult<std::vector<PlayFileEntry>> entryRows(const char* sql, const Binds& binds) {
-        return rowsOf<PlayFileEntry>(sql, binds, [](const SqlRow& r) { return entryRow(r); });
+        return rowsOf<PlayFileEntry>(sql, binds,
+                                     [](PlayFileEntry& e, const SqlRow& r) { readEntryRow(e, r); });
     }
 
     // Entries with their display rows.
     DbResult<std::vector<ScheduledEntry>> scheduledRows(const char* sql, const Binds& binds) {
-        return rowsOf<ScheduledEntry>(sql, binds, [](const SqlRow& r) {
-            return ScheduledEntry{entryRow(r, 0), signRow(r, kEntryColumnCount)};
+        return rowsOf<ScheduledEntry>(sql, binds, [](ScheduledEntry& e, const SqlRow& r) {
+            readEntryRow(e.entry, r, 0);
+            readSignRow(e.display, r, kEntryColumnCount);
         });
     }
 
