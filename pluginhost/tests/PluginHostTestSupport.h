@@ -14,6 +14,7 @@
 #include "platform/com/ModuleRegistration.h"
 #include "pluginhost/PluginList.h"
 #include "pluginhost/users/PasswordHash.h"
+#include "tests/support/Screenshot.h"
 
 namespace lumi::test {
 
@@ -60,9 +61,7 @@ class PluginHostTest : public ::testing::Test {
 
 // Saves a picture of the widget when LUMI_SCREENSHOT_DIR is set.
 inline void screenshot(QWidget& w, const char* name) {
-    const char* dir = std::getenv("LUMI_SCREENSHOT_DIR");
-    if (!dir || !*dir) return;
-    w.grab().save(QString::fromLocal8Bit(dir) + "/" + QString::fromLatin1(name) + ".png");
+    (void)saveScreenshot(w.grab().toImage(), QString::fromLatin1(name));
 }
 
 }  // namespace lumi::test

@@ -202,11 +202,8 @@ TEST(MarqueeWidget, BorderAndAppearanceShowAtOnce) {
     m.Appearance(MarqueeEnums::ThreeD);
     EXPECT_EQ(at(0, 0), 0x808080u);
     EXPECT_EQ(at(r, b), 0xFFFFFFu);  // sunken: light below and right
-    if (const char* dir = std::getenv("LUMI_SCREENSHOT_DIR"))
-        m.engine()
-            .strip()
-            .scaled(m.engine().strip().size() * 8)
-            .save(QString(dir) + "/marquee-sunken.png");
+    lumi::test::saveScreenshot(m.engine().strip().scaled(m.engine().strip().size() * 8),
+                               "marquee-sunken");
     m.BorderStyle(0);
     EXPECT_EQ(m.engine().strip().width(), r - 1);  // two dots of border fewer
     EXPECT_EQ(at(0, 0), 0u);

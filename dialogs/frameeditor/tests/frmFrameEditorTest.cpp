@@ -12,6 +12,7 @@
 #include "platform/MessageBox.h"
 #include "platform/RegistryStore.h"
 #include "pluginhost/nyxPluginMaster.h"
+#include "tests/support/Screenshot.h"
 
 namespace {
 
@@ -209,18 +210,17 @@ TEST_F(FrameEditorWindow, FramePluginDrivesTheEditorByName) {
 }
 
 TEST_F(FrameEditorWindow, Screenshots) {
-    const char* dir = std::getenv("LUMI_SCREENSHOT_DIR");
     auto& w = open(playfile);
     focus(w.line(3));
     QTest::keyClicks(w.line(3), "Third");
-    if (dir) w.grab().save(QString::fromLocal8Bit(dir) + "/frameeditor-3lines.png");
+    lumi::test::saveScreenshot(w.grab().toImage(), "frameeditor-3lines");
     w.findChild<QListWidget*>("lstFrameBox")->setCurrentRow(0);
     EXPECT_EQ(w.state().TheFrameInfo().CurrentFrame(), 1);
     focus(w.line(2));
     boxes->answer(vbYes);
     QTest::keyClicks(w.line(2), "A scrolling line longer than the display");
     EXPECT_GT(w.line(2)->Text().size(), 30u);
-    if (dir) w.grab().save(QString::fromLocal8Bit(dir) + "/frameeditor-scrolling.png");
+    lumi::test::saveScreenshot(w.grab().toImage(), "frameeditor-scrolling");
     w.accept();
 }
 

@@ -19,6 +19,7 @@
 #include "pluginhost/PluginList.h"
 #include "pluginhost/nyxPluginMaster.h"
 #include "pluginhost/users/LoginRules.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 #include "transmission/control/nyxDispTrans.h"
 
@@ -282,9 +283,9 @@ TEST(ConfirmWindow, ButtonsAnswerAndScreenshot) {
     auto* no = w.findChild<QPushButton*>(QStringLiteral("cmdNo"));
     ASSERT_TRUE(no);
     EXPECT_EQ(no->text(), QStringLiteral("No, Save && Add to Schedule"));
-    if (const char* shots = std::getenv("LUMI_SCREENSHOTS")) {
+    if (!screenshotFolder().isEmpty()) {
         w.show();
-        w.grab().save(QString::fromLatin1(shots) + QStringLiteral("/confirm.png"));
+        saveScreenshot(w.grab().toImage(), QStringLiteral("confirm"));
     }
     QTimer::singleShot(0, &w,
                        [&] { w.findChild<QPushButton*>(QStringLiteral("cmdYes"))->click(); });

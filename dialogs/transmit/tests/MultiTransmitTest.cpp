@@ -13,6 +13,7 @@
 #include "dialogs/transmit/tests/TransmitTestSupport.h"
 #include "platform/RegAccess.h"
 #include "player/tests/PlayerPeers.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace lumi::test {
@@ -153,11 +154,11 @@ TEST_F(ThreeDisplays, StatusWindowSavesAndPrintsItsLog) {
     w.PrintLog(printer);
     ASSERT_TRUE(fs::exists(pdf));
     EXPECT_EQ(readBytes(pdf).rfind("%PDF", 0), 0u);
-    if (const char* shots = std::getenv("LUMI_SCREENSHOTS")) {
+    if (!screenshotFolder().isEmpty()) {
         w.show();
-        w.grab().save(QString::fromLatin1(shots) + QStringLiteral("/status-window.png"));
+        saveScreenshot(w.grab().toImage(), QStringLiteral("status-window"));
         w.ShowLog(true);
-        w.grab().save(QString::fromLatin1(shots) + QStringLiteral("/status-window-log.png"));
+        saveScreenshot(w.grab().toImage(), QStringLiteral("status-window-log"));
     }
 }
 

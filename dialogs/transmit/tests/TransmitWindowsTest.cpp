@@ -23,6 +23,7 @@
 #include "platform/RegistryStore.h"
 #include "player/tests/PlayerPeers.h"
 #include "preview/kvPreviewControl4_2.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace lumi::test {
@@ -31,8 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 void shot(QWidget& w, const char* name) {
-    if (const char* dir = std::getenv("LUMI_SCREENSHOTS"))
-        w.grab().save(QString::fromLatin1(dir) + QLatin1Char('/') + QString::fromLatin1(name));
+    saveScreenshot(w.grab().toImage(), QString::fromLatin1(name));
 }
 
 class TransmitWindow : public ::testing::Test {
@@ -74,7 +74,7 @@ TEST_F(TransmitWindow, ShownRunEndsByItselfAndNoKeepsItRunning) {
         if (++packets != 3) return;
         // Mid-run: the button asks; No leaves the run going.
         EXPECT_EQ(ok->text(), QStringLiteral("Cancel"));
-        shot(w, "transmit-window-running.png");
+        shot(w, "transmit-window-running");
         boxes->answer(vbNo);
         ok->click();
         EXPECT_TRUE(ok->isEnabled());
@@ -111,7 +111,7 @@ TEST_F(TransmitWindow, YesCancelsTheRun) {
     EXPECT_TRUE(w.state().Cancel);
     EXPECT_EQ(w.log().lastText(), "Transmission Process Cancelled!");
     EXPECT_TRUE(ok->isEnabled());
-    shot(w, "transmit-window-cancelled.png");
+    shot(w, "transmit-window-cancelled");
 }
 
 TEST_F(TransmitWindow, ShowWithoutStatusSendsNothing) {
@@ -242,7 +242,7 @@ TEST_F(Emulator, PlaysOnceAndTheGridFollows) {
     QTimer::singleShot(300, &w, [&] {
         EXPECT_TRUE(w.playing());
         EXPECT_FALSE(w.findChild<QMenu*>(QStringLiteral("mnuOptionsMagnification"))->isEnabled());
-        shot(w, "emulator-playing.png");
+        shot(w, "emulator-playing");
     });
     w.DoPlay();
     EXPECT_FALSE(w.playing());

@@ -30,6 +30,7 @@
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
 #include "scheduling/database/SchedulerDatabase.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace lumi {
@@ -461,8 +462,10 @@ TEST_F(WizardWindow, SchedulerThatDoesNotOpenShowsItsText) {
 // ---- a picture of every page ------------------------------------------------------------
 
 TEST_F(WizardWindow, EveryPageDraws) {
-    const char* dir = std::getenv("LUMI_WIZARD_SHOTS");
-    const fs::path out = dir && *dir ? fs::path(dir) : lumi::test::makeTempDir("wizardshots");
+    // Saved where LUMI_SCREENSHOT_DIR names, else in a temporary folder.
+    const QString folder = lumi::test::screenshotFolder();
+    const fs::path out =
+        folder.isEmpty() ? lumi::test::makeTempDir("wizardshots") : fs::path(folder.toStdString());
     fs::create_directories(out);
     auto w = std::make_unique<dlgDisplayWizard>(
         std::vector<std::string>{"/dev/ttyS0", "/dev/ttyUSB0"}, nullptr);
@@ -475,14 +478,15 @@ TEST_F(WizardWindow, EveryPageDraws) {
         QApplication::processEvents();
         const QImage shot = w->grab().toImage();
         EXPECT_FALSE(shot.isNull());
-        EXPECT_TRUE(shot.save(
-            QString::fromStdString((out / ("page" + std::to_string(page) + ".png")).string())));
+        EXPECT_TRUE(shot.save(QString::fromStdString(
+            (out / ("wizard-page" + std::to_string(page) + ".png")).string())));
     }
     dlgAddMultipleIDs ids;
     ids.load("3,12,150");
     ids.show();
     QApplication::processEvents();
-    EXPECT_TRUE(ids.grab().save(QString::fromStdString((out / "addMultipleIDs.png").string())));
+    EXPECT_TRUE(
+        ids.grab().save(QString::fromStdString((out / "wizard-addMultipleIDs.png").string())));
     w->reject();
 }
 

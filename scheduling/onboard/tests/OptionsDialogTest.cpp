@@ -10,6 +10,7 @@
 #include "platform/RegAccess.h"
 #include "scheduling/onboard/dlgOptions.h"
 #include "scheduling/onboard/nyxOnBoardSched.h"
+#include "tests/support/Screenshot.h"
 
 using namespace lumi;
 using namespace lumi::onboard;
@@ -88,7 +89,6 @@ TEST_F(OptionsDialog, ClosingOtherwiseStoresNothing) {
 }
 
 TEST_F(OptionsDialog, Screenshot) {
-    const QByteArray folder = qgetenv("LUMI_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "LUMI_SCREENSHOT_DIR not set";
-    EXPECT_TRUE(dlg.grab().save(QString::fromLocal8Bit(folder) + "/dlgOptions.png"));
+    if (lumi::test::screenshotFolder().isEmpty()) GTEST_SKIP() << "LUMI_SCREENSHOT_DIR not set";
+    EXPECT_TRUE(lumi::test::saveScreenshot(dlg.grab().toImage(), "dlgOptions"));
 }
