@@ -219,6 +219,22 @@ TEST_F(Executor, ShortRequestsUseOnlyTheBytesThatArrived) {
 namespace lumi::player {
 namespace {
 
+// The names of the entries on show, sampled from the statistics answer until
+// two differ or `limit` passes.
+std::set<std::string> twoEntriesShown(const std::function<std::string()>& stats,
+                                      std::chrono::seconds limit) {
+    std::set<std::string> seen;
+    lumi::test::eventually(
+        [&] {
+            const std::string s = stats();
+            if (s.size() == 7 + 446 && s[7 + 290] != ' ')
+                seen.insert(s.substr(7 + 290, s.find('\0', 7 + 290) - (7 + 290)));
+            return seen.size() >= 2;
+        },
+        limit, std::chrono::milliseconds(20));
+    return seen;
+}
+
 TEST_F(Executor, FailedSettingsSaveIsTriedAgain) {
     // SETTINGS.DAT cannot be replaced while a folder stands in its place.
     std::filesystem::remove(folder / "SETTINGS.DAT");
@@ -246,15 +262,8 @@ TEST_F(Executor, FailedSettingsSaveIsTriedAgain) {
 
 TEST_F(Executor, PlayWalkPlaysTheEntriesInTurn) {
     EXPECT_EQ(verdict(ask(7, 0, bytes("02 00") + entry("ONE.BMP", 50) + entry("TWO.BMP", 50))), 0);
-    std::set<std::string> seen;
-    lumi::test::eventually(
-        [&] {
-            const std::string stats = ask(0, 21);
-            if (stats.size() == 7 + 446 && stats[7 + 290] != ' ')
-                seen.insert(stats.substr(7 + 290, stats.find('\0', 7 + 290) - (7 + 290)));
-            return seen.size() >= 2;
-        },
-        std::chrono::seconds(5), std::chrono::milliseconds(20));
+    const std::set<std::string> seen =
+        twoEntriesShown([&] { return ask(0, 21); }, std::chrono::seconds(5));
     EXPECT_TRUE(seen.count("ONE.BMP"));
     EXPECT_TRUE(seen.count("TWO.BMP")) << [&] {
         std::string all;
@@ -286,15 +295,8 @@ TEST_F(Executor, UploadedScheduleTakesTurnsBetweenDuePlayOrders) {
         verdict(ask(2, 0, firstBlock("SCHEDULE.DAT", static_cast<std::uint32_t>(schedule.size())))),
         0);
     EXPECT_EQ(verdict(ask(2, 0, block(0, schedule))), 0);
-    std::set<std::string> seen;
-    lumi::test::eventually(
-        [&] {
-            const std::string stats = ask(0, 21);
-            if (stats.size() == 7 + 446 && stats[7 + 290] != ' ')
-                seen.insert(stats.substr(7 + 290, stats.find('\0', 7 + 290) - (7 + 290)));
-            return seen.size() >= 2;
-        },
-        std::chrono::seconds(15), std::chrono::milliseconds(20));
+    const std::set<std::string> seen =
+        twoEntriesShown([&] { return ask(0, 21); }, std::chrono::seconds(15));
     std::string all;
     for (const auto& n : seen) all += n + " ";
     EXPECT_TRUE(seen.count("A1.BMP")) << all;
