@@ -131,6 +131,10 @@ void blitDotMask(int x, int y, const DotMask& mask, int scale, uint32_t on, cons
     };
     constexpr int kMaxSpans = 32;
     Span spans[kMaxSpans];
+    int count = 0;
+    bool fits = true;
+    const uint8_t* last = nullptr;  // the dots the spans were read from
+    const int strips = (mask.width + 7) / 8;
     for (int dy = 0; dy < mask.height; ++dy) {
         const long long top = static_cast<long long>(y) + static_cast<long long>(dy) * scale;
         const long long y0 = std::max<long long>(top, 0);
@@ -159,47 +163,54 @@ void blitDotMask(int x, int y, const DotMask& mask, int scale, uint32_t on, cons
         const auto bit = [&](int dx) {
             return ((strip[(dx >> 3) * mask.stripStride] >> (7 - (dx & 7))) & 1) != 0;
         };
-        int count = 0;
-        bool fits = true;
-        // The run being read: dots [runFrom, end) of one kind.
-        int runFrom = 0;
-        bool runLit = false;
-        const auto closeRun = [&](int end) {
-            if (end <= runFrom || !(runLit || off) || !fits) return;
-            const long long from =
-                std::max<long long>(left + static_cast<long long>(runFrom) * scale, 0);
-            const long long to =
-                std::min<long long>(left + static_cast<long long>(end) * scale, width);
-            if (from >= to) return;
-            if (count == kMaxSpans)
-                fits = false;
-            else
-                spans[count++] = {from, to, runLit ? on : *off};
-        };
-        for (int dx = 0; dx < mask.width && fits;) {
-            const unsigned byte = strip[(dx >> 3) * mask.stripStride];
-            const int n = std::min(8, mask.width - dx);
-            if (n == 8 && (byte == 0xFF || byte == 0)) {
-                // Eight dots of one kind at once.
-                if ((byte != 0) != runLit) {
-                    closeRun(dx);
-                    runFrom = dx;
-                    runLit = byte != 0;
+        // A row of the same dots as the last one read keeps its spans.
+        bool same = last != nullptr;
+        for (int s = 0; same && s < strips; ++s)
+            same = strip[s * mask.stripStride] == last[s * mask.stripStride];
+        if (!same) {
+            last = strip;
+            count = 0;
+            fits = true;
+            // The run being read: dots [runFrom, end) of one kind.
+            int runFrom = 0;
+            bool runLit = false;
+            const auto closeRun = [&](int end) {
+                if (end <= runFrom || !(runLit || off) || !fits) return;
+                const long long from =
+                    std::max<long long>(left + static_cast<long long>(runFrom) * scale, 0);
+                const long long to =
+                    std::min<long long>(left + static_cast<long long>(end) * scale, width);
+                if (from >= to) return;
+                if (count == kMaxSpans)
+                    fits = false;
+                else
+                    spans[count++] = {from, to, runLit ? on : *off};
+            };
+            for (int dx = 0; dx < mask.width && fits;) {
+                const unsigned byte = strip[(dx >> 3) * mask.stripStride];
+                const int n = std::min(8, mask.width - dx);
+                if (n == 8 && (byte == 0xFF || byte == 0)) {
+                    // Eight dots of one kind at once.
+                    if ((byte != 0) != runLit) {
+                        closeRun(dx);
+                        runFrom = dx;
+                        runLit = byte != 0;
+                    }
+                    dx += 8;
+                    continue;
                 }
-                dx += 8;
-                continue;
-            }
-            for (int b = 0; b < n; ++b) {
-                const bool lit = ((byte >> (7 - b)) & 1) != 0;
-                if (lit != runLit) {
-                    closeRun(dx + b);
-                    runFrom = dx + b;
-                    runLit = lit;
+                for (int b = 0; b < n; ++b) {
+                    const bool lit = ((byte >> (7 - b)) & 1) != 0;
+                    if (lit != runLit) {
+                        closeRun(dx + b);
+                        runFrom = dx + b;
+                        runLit = lit;
+                    }
                 }
+                dx += n;
             }
-            dx += n;
+            closeRun(mask.width);
         }
-        closeRun(mask.width);
         for (long long py = y0; py < y1; ++py) {
             uint32_t* pixels = line(static_cast<int>(py));
             if (fits) {
