@@ -207,51 +207,20 @@ void DisplayInfoReader::GetDisplayInfo() {
     status("WORKING...");
 
     sInfoHeader_ = disp_.DisplayName() + kCrLf;
-    const std::vector<std::string> ids = split(disp_.DisplayIDs(), ',');
-    std::optional<std::int16_t> node;
-    try {
-        if (!view_.txtID.empty()) {
-            const std::optional<double> typed = parseNumber(view_.txtID);
-            if (!typed) throw VbError(13, "The node address \"" + view_.txtID + "\" is no number");
-            node = toInt16(*typed);
-        } else {
-            if (ids.empty() || trim(ids.front()).empty())
-                throw VbError(9, "The display has no node address");
-            node = toInt16(Val(ids.front()));
-        }
-    } catch (const std::exception& e) {
-        ErrorReport::report("dlgGetDisplayInfo.GetDisplayInfo", e);
-        status("Connect Error - " + std::string(e.what()));
+    std::string why;
+    const std::optional<classCONNECTION_METHOD> c = connectionForRead(&why);
+    if (!c) {
+        ErrorReport::report("dlgGetDisplayInfo.GetDisplayInfo", 13, why);
+        status("Connect Error - " + why);
         closingSteps();
         return;
     }
-    classCONNECTION_METHOD conn;
-    conn.dispID(*node);
-    switch (disp_.ConnectionMethod()) {
-        case 1:
-            conn.HowToConnect(DirectConnect);
-            conn.CommPort(disp_.CommPort());
-            conn.BaudRate(disp_.BaudRate());
-            break;
-        case 2:
-            conn.HowToConnect(NetworkConnect);
-            conn.CommPort(disp_.CommPort());
-            conn.IPAddress(disp_.IPAddress());
-            break;
-        case 3:
-            conn.HowToConnect(ModemConnect);
-            conn.CommPort(disp_.CommPort());
-            conn.BaudRate(disp_.BaudRate());
-            conn.PhoneNumber(disp_.PhoneNumber());
-            break;
-        default:
-            break;
-    }
+    const classCONNECTION_METHOD conn = *c;
+    const std::int16_t node = conn.dispID();
     sInfoHeader_ += ConnectionHeader();
-    if (view_.txtID.empty()) view_.txtID = num(*node);
-    sInfoHeader_ += "Display ID=" + num(*node) + kCrLf + kCrLf +
+    sInfoHeader_ += "Display ID=" + num(node) + kCrLf + kCrLf +
                     formatDate(localNow(), "mm/dd/yyyy hh:nn:ss AM/PM");
-    view_.lblID = "ID: " + num(*node);
+    view_.lblID = "ID: " + num(node);
     SetRegValue("Lumicue3", "Settings", "SignTypeModem",
                 disp_.ConnectionMethod() == 3 ? "True" : "False");
     notify();
@@ -295,6 +264,88 @@ void DisplayInfoReader::GetDisplayInfo() {
     if (UpdateDisplayData) UpdateDisplayInformation();
     status("Info Retrieved");
     closingSteps();
+}
+
+std::optional<classCONNECTION_METHOD> DisplayInfoReader::connectionForRead(std::string* why) {
+    std::int16_t node = 0;
+    if (!view_.txtID.empty()) {
+        const std::optional<double> typed = parseNumber(view_.txtID);
+        if (!typed || *typed < -32768.5 || *typed > 32767.5) {
+            *why = "The node address \"" + view_.txtID + "\" is not a number.";
+            return std::nullopt;
+        }
+        node = toInt16(*typed);
+    } else {
+        const std::vector<std::string> ids = split(disp_.DisplayIDs(), ',');
+        if (ids.empty() || trim(ids.front()).empty()) {
+            *why = "The display has no node address.";
+            return std::nullopt;
+        }
+        const double v = Val(ids.front());
+        if (v < -32768.5 || v > 32767.5) {
+            *why = "The node address \"" + ids.front() + "\" is not a number.";
+            return std::nullopt;
+        }
+        node = toInt16(v);
+        view_.txtID = num(node);
+    }
+    classCONNECTION_METHOD conn;
+    conn.dispID(node);
+    switch (disp_.ConnectionMethod()) {
+        case 1:
+            conn.HowToConnect(DirectConnect);
+            conn.CommPort(disp_.CommPort());
+            conn.BaudRate(disp_.BaudRate());
+            break;
+        case 2:
+            conn.HowToConnect(NetworkConnect);
+            conn.CommPort(disp_.CommPort());
+            conn.IPAddress(disp_.IPAddress());
+            break;
+        case 3:
+            conn.HowToConnect(ModemConnect);
+            conn.CommPort(disp_.CommPort());
+            conn.BaudRate(disp_.BaudRate());
+            conn.PhoneNumber(disp_.PhoneNumber());
+            break;
+        default:
+            break;
+    }
+    return conn;
+}
+
+std::optional<std::string> DisplayInfoReader::GetNameFromDisplay() {
+    std::string why;
+    const auto conn = connectionForRead(&why);
+    if (!conn) {
+        MsgBox(why, vbInformation, "Display Information");
+        return std::nullopt;
+    }
+    SetRegValue("Lumicue3", "Settings", "SignTypeModem",
+                disp_.ConnectionMethod() == 3 ? "True" : "False");
+    (void)ctl_.OpenConnectionToDisplay(*conn);
+    std::string name = ctl_.GetDisplayName();
+    ctl_.CloseConnectionToDisplay();
+    notify();
+    return name;
+}
+
+bool DisplayInfoReader::SetNameOnDisplay(const std::string& name) {
+    std::string why;
+    const auto conn = connectionForRead(&why);
+    if (!conn) {
+        MsgBox(why, vbInformation, "Display Information");
+        return false;
+    }
+    SetRegValue("Lumicue3", "Settings", "SignTypeModem",
+                disp_.ConnectionMethod() == 3 ? "True" : "False");
+    (void)ctl_.OpenConnectionToDisplay(*conn);
+    std::string text = name;
+    const bool ok = ctl_.SetDisplayName(text);
+    status(ok ? "SET OK" : "SET FAILED");
+    ctl_.CloseConnectionToDisplay();
+    notify();
+    return ok;
 }
 
 bool DisplayInfoReader::GetBasicInfo() {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dialogs/info/AdvancedInfoRows.h"
+#include "transmission/link/classCONNECTION_METHOD.h"
 #include "transmission/protocol/classDIAG_SIGNTYPE.h"
 #include "transmission/protocol/classDIAG_SOFT_SWITCHES.h"
 #include "transmission/protocol/classDIAG_STATS.h"
@@ -126,7 +127,16 @@ class DisplayInfoReader {
     // The header lines of the record's connection (no display name or ID).
     std::string ConnectionHeader() const;
 
+    // "Get Ser. #" and "Set Ser. #": the name stored in the display, read or
+    // written over a link of its own. A node text that is no number is said
+    // in a message and opens no link (Get gives nullopt, Set false).
+    std::optional<std::string> GetNameFromDisplay();
+    bool SetNameOnDisplay(const std::string& name);
+
   private:
+    // The connection of the record to `node`; the node from txtID or the
+    // record (txtID takes it when empty); nullopt when it is no number.
+    std::optional<classCONNECTION_METHOD> connectionForRead(std::string* why);
     void status(const std::string& text);
     void notify();
     void closingSteps();
