@@ -19,6 +19,8 @@
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
 #include "platform/Rtf.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
 #include "platform/widgets/WindowKit.h"
 #include "pluginhost/nyxPluginMaster.h"
 #include "pluginhost/users/PluginPassword.h"
@@ -62,6 +64,27 @@ class FixtureDocument : public QObject {
 
   private:
     FrameInfoObject face_;
+};
+
+// Stands in for the frame editor: lends its playfile and records the calls.
+class FixtureEditor : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* CurrentFrameInformation READ CurrentFrameInformation)
+    Q_PROPERTY(bool SuppressSave READ SuppressSave WRITE SuppressSave)
+  public:
+    explicit FixtureEditor(FrameInfoClass& playfile) : face_(playfile) {}
+    QObject* CurrentFrameInformation() { return &face_; }
+    bool SuppressSave() const { return suppress_; }
+    void SuppressSave(bool on) { suppress_ = on; }
+    Q_INVOKABLE void SaveCurrentFrameInfo() { calls.push_back("save"); }
+    Q_INVOKABLE void ShowFrame(int16_t frame) {
+        calls.push_back("show " + std::to_string(frame) + (suppress_ ? " suppressed" : ""));
+    }
+    std::vector<std::string> calls;
+
+  private:
+    FrameInfoObject face_;
+    bool suppress_ = false;
 };
 
 std::string rtf(const std::string& text, RtfColor color) {
@@ -341,6 +364,19 @@ TEST_F(BadWordPluginTest, QuickAddCancelButtonTeasesWhilePressed) {
     EXPECT_EQ(cancel->text(), QStringLiteral("Fogetta About It"));
     cancel->click();
     EXPECT_TRUE(quick.bCancelled);
+}
+
+TEST_F(BadWordPluginTest, FrameEditorScanReloadsTheFrameWithoutSavingOverIt) {
+    auto pf = fixturePlayfile();
+    pf->CurrentFrame(4);
+    FixtureEditor editor(*pf);
+    auto plugin = com::CreateObject(QString::fromLatin1(kProgId));
+    ASSERT_TRUE(plugin);
+    QVariantList args{QVariant::fromValue<QObject*>(&editor)};
+    ASSERT_TRUE(com::CallByName(plugin.get(), u"StartFrameFeature", args).ok());
+    EXPECT_EQ(editor.calls, (std::vector<std::string>{"save", "show 4 suppressed"}));
+    EXPECT_FALSE(editor.SuppressSave());
+    EXPECT_EQ(parseRtf(line(*pf, 4, 1)).text, "a ***");
 }
 
 }  // namespace
