@@ -11,6 +11,7 @@
 #include "core/displays/DisplayDatabaseClass.h"
 #include "dialogs/info/DisplayInfoReader.h"
 #include "dialogs/info/InfoReport.h"
+#include "dialogs/info/tests/InfoTestSupport.h"
 #include "dialogs/transmit/SingleTransmission.h"
 #include "dialogs/transmit/TransmitView.h"
 #include "dialogs/transmit/clsFrm_TransmitForm.h"
@@ -41,35 +42,21 @@ std::string displaysFile() { return GetAppPath() + "Displays.dat"; }
 class ReadPlayer : public ::testing::TestWithParam<InfoLink> {
   protected:
     void SetUp() override {
-        quickLinkSettings();
-        base = makeTempDir("info");
-        zqx = std::make_unique<ZqxPeer>(base / "player", GetParam() == InfoLink::Pty);
-        ASSERT_TRUE(zqx->ready());
-        if (GetParam() == InfoLink::Tcp)
-            addNetworkDisplay(displays, "Player", zqx->port());
-        else
-            addDirectDisplay(displays, "Player", zqx->hostDevice());
+        player = std::make_unique<PlayerWithFiles>("info", GetParam() == InfoLink::Pty, displays);
+        ASSERT_TRUE(player->ready());
+        base = player->base;
         displays.BrightnessLevel(5);
-        // The player gets a playfile first, so that it has files and a play order.
-        auto pf = threeFramePlayfile(base / "src");
-        HiddenTransmitView view;
-        SingleTransmission run(view, nullptr);
-        run.state().dDispInfo = &displays;
-        run.state().FrameFile = pf.get();
-        run.state().ConnMeth = ConnectionFromDisplay(displays);
-        ASSERT_TRUE(run.TransferHidden(1)) << view.log.plainText();
+        std::string log;
+        ASSERT_TRUE(player->send(&log)) << log;
         fs::remove(displaysFile());
         displays.AppDesc("before");
         displays.ScrollPauseDelay(7);
     }
-    void TearDown() override {
-        zqx.reset();
-        fs::remove_all(base);
-    }
+    void TearDown() override { player.reset(); }
 
-    fs::path base;
-    std::unique_ptr<ZqxPeer> zqx;
     DisplayDatabaseClass displays;
+    std::unique_ptr<PlayerWithFiles> player;
+    fs::path base;
 };
 
 TEST_P(ReadPlayer, EverythingIsReadTheRecordUpdatedAndTheReportSaved) {

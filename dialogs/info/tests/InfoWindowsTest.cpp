@@ -27,6 +27,7 @@
 #include "dialogs/info/clsFrm_Get_Disp_Info.h"
 #include "dialogs/info/dlgGetDisplayInfo.h"
 #include "dialogs/info/frmOptions.h"
+#include "dialogs/info/tests/InfoTestSupport.h"
 #include "dialogs/transmit/SingleTransmission.h"
 #include "dialogs/transmit/TransmitView.h"
 #include "dialogs/transmit/clsFrm_TransmitForm.h"
@@ -188,26 +189,14 @@ TEST_F(OptionsWindow, PicturesOfEveryPage) {
 class InfoWindow : public ::testing::Test {
   protected:
     void SetUp() override {
-        quickLinkSettings();
-        base = makeTempDir("infowin");
-        zqx = std::make_unique<ZqxPeer>(base / "player", false);
-        ASSERT_TRUE(zqx->ready());
-        addNetworkDisplay(displays, "Player", zqx->port());
-        auto pf = threeFramePlayfile(base / "src");
-        HiddenTransmitView view;
-        SingleTransmission run(view, nullptr);
-        run.state().dDispInfo = &displays;
-        run.state().FrameFile = pf.get();
-        run.state().ConnMeth = ConnectionFromDisplay(displays);
-        ASSERT_TRUE(run.TransferHidden(1)) << view.log.plainText();
+        player = std::make_unique<PlayerWithFiles>("infowin", false, displays);
+        ASSERT_TRUE(player->ready());
+        std::string log;
+        ASSERT_TRUE(player->send(&log)) << log;
     }
-    void TearDown() override {
-        zqx.reset();
-        fs::remove_all(base);
-    }
-    fs::path base;
-    std::unique_ptr<ZqxPeer> zqx;
+    void TearDown() override { player.reset(); }
     DisplayDatabaseClass displays;
+    std::unique_ptr<PlayerWithFiles> player;
 };
 
 TEST_F(InfoWindow, ReadsOnOpeningShowsTheTabsAndCloses) {
