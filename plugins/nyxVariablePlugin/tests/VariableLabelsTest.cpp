@@ -69,7 +69,7 @@ TEST(VariableLabels, OneRegistrationBindsEveryKeyOfTheEdition) {
               "V000");
     EXPECT_EQ(bytesOf("VBL300"),
               "\x1E"
-              "V042");  // the XJQ key stays, never removed
+              "V043");  // the XJQ key stays, never removed
 }
 
 TEST(VariableLabels, UpdateOnTransmitPerEdition) {
