@@ -84,6 +84,10 @@ class clsScheduleAccess : public QObject {
     // (every row when it is empty).
     [[nodiscard]] Q_INVOKABLE bool Clear();
     Q_INVOKABLE bool CreateFromDataFile(const std::string& sFileName);
+    // Writes "SCHEDULE.DAT" for the loaded entries (the file is opened only
+    // once its text is built); false with errorText() when a strobe setting
+    // is not a number or the file cannot be written.
+    [[nodiscard]] Q_INVOKABLE bool ExportScheduleDataFile(const std::string& sFileName);
     // Writes entry iRow back to the row with its key; false on a database error.
     [[nodiscard]] Q_INVOKABLE bool SaveRow(int16_t iRow);
     Q_INVOKABLE int16_t Priority(int16_t iIndex) const;
