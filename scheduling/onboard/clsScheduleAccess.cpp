@@ -347,6 +347,11 @@ bool clsScheduleAccess::Clear() {
 bool clsScheduleAccess::CreateFromDataFile(const std::string&) { return false; }
 
 bool clsScheduleAccess::ExportScheduleDataFile(const std::string& sFileName) {
+    return exportScheduleFile(sFileName, [](int16_t) { return true; });
+}
+
+bool clsScheduleAccess::exportScheduleFile(const std::string& sFileName,
+                                           const std::function<bool(int16_t)>& include) {
     const auto number = [this](const char* value, const char* fallback, int& out) {
         const std::string text = GetRegValue("Lumicue3", "OnBoardScheduler", value, fallback);
         const std::optional<double> n = parseNumber(text);
@@ -361,7 +366,10 @@ bool clsScheduleAccess::ExportScheduleDataFile(const std::string& sFileName) {
     if (!number("StrobeStayFor", "1", stayFor) || !number("StrobeTimeSlice", "15", slice))
         return false;
     SetRegValue("Lumicue3", "OnBoardScheduler", "StrobeTimeSlice", std::to_string(slice));
-    const std::string text = scheduleFileText(entries_, stayFor, slice);
+    std::vector<ScheduleEntry> chosen;
+    for (int16_t i = 1; i <= TotalScheduleEntries(); ++i)
+        if (include(i)) chosen.push_back(entries_[static_cast<size_t>(i - 1)]);
+    const std::string text = scheduleFileText(chosen, stayFor, slice);
     std::string why;
     if (!saveFileAtomically(toLocalPath(sFileName), text, &why)) {
         error_ = why;

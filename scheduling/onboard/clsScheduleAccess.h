@@ -88,6 +88,9 @@ class clsScheduleAccess : public QObject {
     // once its text is built); false with errorText() when a strobe setting
     // is not a number or the file cannot be written.
     [[nodiscard]] Q_INVOKABLE bool ExportScheduleDataFile(const std::string& sFileName);
+    // The same for the entries `include` accepts.
+    [[nodiscard]] bool exportScheduleFile(const std::string& sFileName,
+                                          const std::function<bool(int16_t)>& include);
     // Writes entry iRow back to the row with its key; false on a database error.
     [[nodiscard]] Q_INVOKABLE bool SaveRow(int16_t iRow);
     Q_INVOKABLE int16_t Priority(int16_t iIndex) const;

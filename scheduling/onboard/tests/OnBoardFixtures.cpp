@@ -4,6 +4,8 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <fstream>
+#include <sstream>
 #include <utility>
 
 #include "core/displays/DisplayDatabaseClass.h"
@@ -102,6 +104,13 @@ int countRows(const std::string& database) {
     }
     QSqlDatabase::removeDatabase("counting");
     return n;
+}
+
+std::string fileOrEmpty(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 }  // namespace lumi::onboard::test

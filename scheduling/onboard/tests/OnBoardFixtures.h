@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,6 +47,8 @@ struct EntrySpec {
 };
 void addEntry(clsScheduleAccess& store, const EntrySpec& e);
 int countRows(const std::string& database);
+// The file's bytes, empty when it cannot be read.
+std::string fileOrEmpty(const std::filesystem::path& p);
 
 // Runs `act` on the modal window of type W as soon as it is the active modal
 // window (from inside the caller's exec()).
