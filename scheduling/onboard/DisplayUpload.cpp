@@ -11,6 +11,7 @@
 #include "core/displays/DisplayDatabaseClass.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "dialogs/transmit/TransmitRules.h"
+#include "dialogs/transmit/modRunPlugin.h"
 #include "dialogs/transmit/modSetDisplay.h"
 #include "platform/FileRoutines.h"
 #include "platform/Numbers.h"
@@ -18,6 +19,7 @@
 #include "platform/RegAccess.h"
 #include "platform/Text.h"
 #include "platform/qt/QtText.h"
+#include "scheduling/onboard/CardLayout.h"
 #include "scheduling/onboard/clsScheduleAccess.h"
 #include "transmission/control/nyxDispTrans.h"
 #include "transmission/protocol/TransHelpers.h"
@@ -311,7 +313,7 @@ bool DisplayUpload::createPlayfiles(const std::string& d, const std::string& id,
         }
         const Date stop =
             dayOf(store_.stopDate(i)) + (store_.stopTime(i) - dayOf(store_.stopTime(i)));
-        if (!(stop > displayTime)) {
+        if (!cardMode_ && !(stop > displayTime)) {
             log("Left out, its stop has passed on the display: " + playfile);
             continue;
         }
@@ -333,7 +335,11 @@ bool DisplayUpload::createPlayfiles(const std::string& d, const std::string& id,
         {
             FrameInfoClass pf;
             (void)pf.GetPlayfileFromDisk(playfile);
-            list = converter_.LoadFrameInfoAndMakeFileWithObject(pf, 0, 0, -1, -1, false);
+            FrameInfoClass* converted = &pf;
+            std::vector<std::unique_ptr<QObject>> replacements;
+            if (cardMode_ && pluginHost)
+                RunPreTransmitPlugins(control_, *pluginHost, converted, replacements);
+            list = converter_.LoadFrameInfoAndMakeFileWithObject(*converted, 0, 0, -1, -1, false);
         }
         char po[32];
         std::snprintf(po, sizeof po, "PO%05d.INI", run.counter++);
@@ -345,7 +351,9 @@ bool DisplayUpload::createPlayfiles(const std::string& d, const std::string& id,
             for (int16_t j = 1; j <= list->num_entries(); ++j) {
                 const std::string name = list->FileName(j);
                 bool listed = false;
-                for (const clsFileDataCorr& f : run.files) listed = listed || f.filename == name;
+                if (!cardMode_)
+                    for (const clsFileDataCorr& f : run.files)
+                        listed = listed || f.filename == name;
                 if (!listed) run.files.push_back({name, list->OriginalTimeStamp(j)});
             }
         }
@@ -557,6 +565,113 @@ bool DisplayUpload::restartPlay(const std::string& d, const std::string& id) {
     log("Set All Schedule Entries to Sent ");
     mark(n + "ID", NodePicture::Success);
     return true;
+}
+
+bool DisplayUpload::UploadToFlashCard(const std::string& d, const std::string& root) {
+    tree_.panel(1, "Sending to Flash Card / Media File ....");
+    tree_.panel(3, "");
+    cardMode_ = true;
+    abortRequested_ = false;
+    const int16_t number = displays_.FindDisplayByName(d);
+    if (number >= 1) displays_.CurrentDisplayNumber(number);
+    const std::vector<std::string> ids =
+        number >= 1 ? splitIds(displays_.DisplayIDs()) : std::vector<std::string>{};
+    const std::string id = ids.empty() ? std::string() : ids.front();
+    const std::string n = d + id;
+    const bool planned = tree_.BuildFlashCardTree(d, ids);
+    converter_.ResetCounters();
+    mark(d, NodePicture::Sign);
+    const std::string output = schedulerOutputFolder();
+    std::error_code ec;
+    fs::create_directories(toLocalPath(output), ec);
+    converter_.DestinationPath(output);
+    for (const auto& f : fs::directory_iterator(toLocalPath(output), ec))
+        if (f.is_regular_file()) fs::remove(f.path(), ec);
+    store_.CurrentDisplay(d);
+    CreateDirectories(root);
+    mark(d + "PREPFLASHCARD", NodePicture::Success);
+    converter_.ResetCounters();
+    if (number >= 1) {
+        converter_.signtype(toInt16(Val(displays_.DisplayType())));
+        converter_.PixelsHigh(displays_.DisplayHeight());
+        converter_.PixelsWide(displays_.DisplayWidth());
+    }
+    stepResult_ = planned;
+    bool overall = planned;
+    IdRun run;
+    if (planned && createPlayfiles(d, id, run) && createPlayorders(d, id, run) &&
+        createSchedule(d, id, run)) {
+        const auto cardPath = [&](const std::string& filename) {
+            std::string folder = GetTargetDirectory(filename);
+            if (folder == "\\") folder.clear();
+            return toLocalPath(root + folder + GetFileNameFromString(filename));
+        };
+        mark(n + "PREPAREFILES_COMPARE", NodePicture::Sign);
+        for (size_t k = run.files.size(); k-- > 0;) {
+            const clsFileDataCorr& item = run.files[k];
+            const std::string card = cardPath(item.filename);
+            const std::optional<int64_t> have = lengthOf(card), want = lengthOf(item.filename);
+            const bool same =
+                have && want && *have == *want &&
+                toUpper(fs::path(card).filename().string()) == DisplayFileName(item.filename) &&
+                std::chrono::floor<std::chrono::seconds>(modified(card)) ==
+                    std::chrono::floor<std::chrono::seconds>(item.mydate);
+            if (same) run.files.erase(run.files.begin() + static_cast<std::ptrdiff_t>(k));
+        }
+        for (const clsFileDataCorr& item : run.files)
+            tree_.addNode(n + "TRANSFERFILES" + item.filename, n + "TRANSFERFILES",
+                          GetFileNameFromString(item.filename));
+        mark(n + "PREPAREFILES_COMPARE", NodePicture::Success);
+        mark(n + "PREPAREFILES", NodePicture::Success);
+        mark(n + "TRANSFERFILES", NodePicture::Sign);
+        for (const clsFileDataCorr& item : run.files) {
+            const std::string node = n + "TRANSFERFILES" + item.filename;
+            mark(node, NodePicture::Sign);
+            const std::string source = sourceOf(item.filename);
+            std::error_code copyError;
+            bool copied =
+                !source.empty() && fs::copy_file(toLocalPath(source), cardPath(item.filename),
+                                                 fs::copy_options::overwrite_existing, copyError);
+            if (copied) {
+                // The copy keeps its source's time, so the next export finds it unchanged.
+                fs::last_write_time(cardPath(item.filename),
+                                    fs::last_write_time(toLocalPath(source), copyError), copyError);
+                copied = !copyError;
+            }
+            QCoreApplication::processEvents();
+            mark(node, copied ? NodePicture::Success : NodePicture::Fail);
+            stepResult_ = copied;
+            if (!copied) {
+                overall = false;
+                break;
+            }
+        }
+        if (overall) {
+            mark(n + "TRANSFERFILES", NodePicture::Success);
+            std::string keys;
+            for (int16_t i = 1; i <= store_.TotalScheduleEntries(); ++i) {
+                const std::string playfile = store_.PlayfileName(i);
+                const int32_t status = store_.StatusCode(i);
+                if (playfile.empty() || !fileExists(playfile) || status == Status_Canceled ||
+                    status == Status_Cancel_Loaded)
+                    continue;
+                keys += (keys.empty() ? "" : ",") + std::to_string(store_.ScheduleID(i));
+            }
+            if (!keys.empty() &&
+                !store_.Execute("UPDATE Schedules SET Status_code = 1 WHERE ScheduleID IN (" +
+                                keys + ")"))
+                tree_.AddToUploadLog("The entries' status was not saved: " + store_.errorText());
+        } else {
+            mark(n + "TRANSFERFILES", NodePicture::Fail);
+        }
+    } else {
+        overall = false;
+    }
+    mark(n + "ID", overall ? NodePicture::Success : NodePicture::Fail);
+    mark(d + "DONE", NodePicture::Success);
+    tree_.panel(1, "Done");
+    cardMode_ = false;
+    return stepResult_;
 }
 
 }  // namespace lumi::onboard

@@ -22,6 +22,7 @@ class classPFConstructor;
 class classPlayOrderList;
 class classDIR_ALL;
 class nyxDispTrans;
+class nyxPluginMaster;
 }  // namespace lumi
 
 namespace lumi::onboard {
@@ -63,6 +64,12 @@ class DisplayUpload : public QObject {
 
     // The run for one display; the last step's result (false after an abort).
     bool UploadToDisplay(const std::string& display);
+    // The same files copied into the card layout under `root` (ending in a
+    // separator) instead of sent; the entries copied get status 1.
+    bool UploadToFlashCard(const std::string& display, const std::string& root);
+    // The plug-in host whose pre-transmit plug-ins see each playfile of a
+    // card export (none: they are not run).
+    nyxPluginMaster* pluginHost = nullptr;
     // Asks the run to stop at its next test point and closes the link at once.
     void Abort();
 
@@ -85,7 +92,9 @@ class DisplayUpload : public QObject {
     bool aborted(const std::string& idNode);
     void converterFile(const QString& text);
     void mark(const std::string& key, NodePicture p) { tree_.mark(key, p); }
-    void log(const std::string& text) { tree_.AddToUploadLog(text); }
+    void log(const std::string& text) {
+        if (!cardMode_) tree_.AddToUploadLog(text);
+    }
 
     clsScheduleAccess& store_;
     DisplayDatabaseClass& displays_;
@@ -98,6 +107,7 @@ class DisplayUpload : public QObject {
     bool dirQueryFailed_ = false;
     bool stepResult_ = false;
     bool runEnded_ = false;
+    bool cardMode_ = false;
     std::string fileNodeParentKey_;
     std::string lastFileNodeKey_;
     int iterationNum_ = 0;

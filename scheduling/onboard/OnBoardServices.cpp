@@ -16,6 +16,7 @@
 #include "platform/SharedRoutines.h"
 #include "platform/qt/QtText.h"
 #include "platform/widgets/CenterForm.h"
+#include "scheduling/onboard/frmTransmissionUpdate.h"
 
 namespace lumi::onboard {
 
@@ -82,7 +83,14 @@ OnBoardServices defaults() {
         QPrintDialog dialog(&printer, owner);
         return dialog.exec() == QDialog::Accepted;
     };
-    s.upload = [](QWidget*, const UploadRequest&) {};
+    s.upload = [](QWidget* owner, const UploadRequest& r) {
+        frmTransmissionUpdate window(owner);
+        window.obSchedule = r.obSchedule;
+        window.obDisplays = r.obDisplays;
+        window.SendToCF(r.SendToCF);
+        window.obChosenDisplays = r.obChosenDisplays;
+        window.exec();
+    };
     return s;
 }
 
