@@ -175,6 +175,8 @@ frmTransmissionUpdate::frmTransmissionUpdate(QWidget* parent)
     driveButtons->addWidget(cmdOK);
     driveButtons->addWidget(cmdCancel);
     drive->addLayout(driveButtons);
+    drive->addStretch(1);
+    picChooseDestination_->setMinimumWidth(260);
     picChooseDestination_->setVisible(false);
 
     mnuPopup_ = named(new QMenu(this), "mnuPopup");

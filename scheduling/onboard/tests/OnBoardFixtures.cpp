@@ -11,6 +11,7 @@
 #include "core/displays/DisplayDatabaseClass.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "platform/Paths.h"
+#include "tests/support/Eventually.h"
 #include "platform/RegAccess.h"
 #include "platform/Rtf.h"
 #include "scheduling/onboard/clsScheduleAccess.h"
@@ -104,6 +105,10 @@ int countRows(const std::string& database) {
     }
     QSqlDatabase::removeDatabase("counting");
     return n;
+}
+
+bool eventuallyTrue(const std::function<bool()>& done, int ms) {
+    return lumi::test::eventually(done, std::chrono::milliseconds(ms));
 }
 
 std::string fileOrEmpty(const std::filesystem::path& p) {

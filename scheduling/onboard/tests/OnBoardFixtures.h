@@ -50,6 +50,9 @@ int countRows(const std::string& database);
 // The file's bytes, empty when it cannot be read.
 std::string fileOrEmpty(const std::filesystem::path& p);
 
+// Polls (letting events run) until `done` holds; false after `ms`.
+bool eventuallyTrue(const std::function<bool()>& done, int ms);
+
 // Runs `act` on the modal window of type W as soon as it is the active modal
 // window (from inside the caller's exec()).
 template <class W>

@@ -96,8 +96,8 @@ TEST(ScheduleFile, StoreExportStoresTheSliceAndKeepsTheFileOnABadSetting) {
     const std::string folder = dir.path().toStdString();
     ScopedScriptedMessageBoxes boxes;
     clsScheduleAccess store;
-    store.DisplayDatabaseLocation(test::freshScheduleDatabase(folder));
-    test::addEntry(store, {"Lobby", "a.LQ3", makeDate(2025, 3, 1, 8, 0),
+    store.DisplayDatabaseLocation(onboard::test::freshScheduleDatabase(folder));
+    onboard::test::addEntry(store, {"Lobby", "a.LQ3", makeDate(2025, 3, 1, 8, 0),
                            makeDate(2025, 3, 31, 17, 0), kPatternWeekly, 62});
     store.CurrentDisplay("Lobby");
     store.PlayOrderFileName(1, "PO00000.INI");
