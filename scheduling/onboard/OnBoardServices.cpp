@@ -16,6 +16,7 @@
 #include "platform/SharedRoutines.h"
 #include "platform/qt/QtText.h"
 #include "platform/widgets/CenterForm.h"
+#include "platform/widgets/frmAbout.h"
 #include "scheduling/onboard/frmTransmissionUpdate.h"
 
 namespace lumi::onboard {
@@ -78,7 +79,12 @@ OnBoardServices defaults() {
         clsFrm_Preview preview;
         preview.ShowPreviewByObject(display, playfile, nullptr);
     };
-    s.showAbout = [](QWidget*) {};
+    s.showAbout = [](QWidget* owner) {
+        frmAbout box(libraryAboutInfo("OnBoard Scheduler",
+                                      "Schedules playfiles on displays that play by themselves."),
+                     owner);
+        box.exec();
+    };
     s.choosePrinter = [](QWidget* owner, QPrinter& printer) {
         QPrintDialog dialog(&printer, owner);
         return dialog.exec() == QDialog::Accepted;

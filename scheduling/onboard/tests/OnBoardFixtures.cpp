@@ -11,10 +11,10 @@
 #include "core/displays/DisplayDatabaseClass.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "platform/Paths.h"
-#include "tests/support/Eventually.h"
 #include "platform/RegAccess.h"
 #include "platform/Rtf.h"
 #include "scheduling/onboard/clsScheduleAccess.h"
+#include "tests/support/Eventually.h"
 
 namespace lumi::onboard::test {
 

@@ -98,7 +98,7 @@ TEST(ScheduleFile, StoreExportStoresTheSliceAndKeepsTheFileOnABadSetting) {
     clsScheduleAccess store;
     store.DisplayDatabaseLocation(onboard::test::freshScheduleDatabase(folder));
     onboard::test::addEntry(store, {"Lobby", "a.LQ3", makeDate(2025, 3, 1, 8, 0),
-                           makeDate(2025, 3, 31, 17, 0), kPatternWeekly, 62});
+                                    makeDate(2025, 3, 31, 17, 0), kPatternWeekly, 62});
     store.CurrentDisplay("Lobby");
     store.PlayOrderFileName(1, "PO00000.INI");
     store.StrobeOn(1, true);

@@ -16,6 +16,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/RegAccess.h"
+#include "platform/widgets/frmAbout.h"
 #include "pluginhost/nyxPluginMaster.h"
 #include "scheduling/onboard/OnBoardServices.h"
 #include "scheduling/onboard/ScheduleWindowModel.h"
@@ -177,6 +178,15 @@ TEST_F(ScheduleWindowTest, RowsSelectionAndPopup) {
             EXPECT_FALSE(popup->findChild<QAction*>(item)->isEnabled()) << item;
         for (const char* item : {"popAdd", "popCancel", "popPreviewAtTime"})
             EXPECT_TRUE(popup->findChild<QAction*>(item)->isEnabled()) << item;
+
+        // The about box of the library.
+        bool about = false;
+        onModal<QDialog>([&](QDialog& box) {
+            about = box.windowTitle() == "About OnBoard Scheduler";
+            box.close();
+        });
+        w.findChild<QAction*>("mnuAbout")->trigger();
+        EXPECT_TRUE(about);
     });
 }
 

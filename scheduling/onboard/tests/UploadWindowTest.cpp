@@ -71,7 +71,10 @@ TEST(UploadWindow, RunsOnFirstShowingRefusesToCloseMidRunAndSavesItsLog) {
     probe->start();
     w.show();
     ASSERT_TRUE(onboard::test::eventuallyTrue(
-        [&] { return w.tree().find("Lobby") && w.tree().find("Lobby")->picture == NodePicture::Success; },
+        [&] {
+            return w.tree().find("Lobby") &&
+                   w.tree().find("Lobby")->picture == NodePicture::Success;
+        },
         20000));
     EXPECT_TRUE(refused);
     ASSERT_FALSE(boxes->shown().empty());
