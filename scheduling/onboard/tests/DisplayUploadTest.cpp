@@ -158,6 +158,71 @@ TEST_F(DisplayUploadTest, UploadsToThePlayerAndSkipsUnchangedFilesNextTime) {
     EXPECT_TRUE(boxes->shown().empty());
 }
 
+TEST_F(DisplayUploadTest, UploadsOverAPseudoTerminal) {
+    lumi::test::ZqxLauncher::Options serial;
+    serial.serial = true;
+    lumi::test::ZqxLauncher zqx(ZQX_PROGRAM, fs::path(base) / "player", serial);
+    ASSERT_TRUE(zqx.ready());
+    displays.CurrentDisplayNumber(displays.AddNewDisplay("Lobby"));
+    displays.DisplayType("164");
+    displays.DisplayIDs("1");
+    displays.ConnectionMethod(1);
+    displays.CommPort(zqx.hostDevice());
+    displays.BaudRate("115200");
+    UploadTree tree;
+    ASSERT_TRUE(upload(tree));
+    for (const StepNode* n : tree.ordered()) EXPECT_EQ(n->picture, NodePicture::Success) << n->key;
+    EXPECT_FALSE(
+        onboard::test::fileOrEmpty(fs::path(base) / "player" / "PLAY" / "SCHEDULE.DAT").empty());
+}
+
+TEST_F(DisplayUploadTest, AbortDuringAConversion) {
+    lumi::test::ZqxLauncher zqx(ZQX_PROGRAM, fs::path(base) / "player",
+                                lumi::test::ZqxLauncher::Options{});
+    ASSERT_TRUE(zqx.ready());
+    addDisplay(zqx.port());
+    UploadTree tree;
+    nyxDispTrans control;
+    classPFConstructor converter;
+    DisplayUpload run(store, displays, control, converter, tree);
+    QObject::connect(&converter, &classPFConstructor::CurrentFile, &run, [&] { run.Abort(); });
+    tree.addNode("Lobby", "", "Lobby");
+    EXPECT_FALSE(run.UploadToDisplay("Lobby"));
+    EXPECT_EQ(tree.panel(1), "Command Aborted");
+    EXPECT_EQ(tree.panel(3), "Aborted by User");
+    EXPECT_EQ(tree.find("Lobby1ID")->picture, NodePicture::Fail);
+    EXPECT_EQ(tree.find("Lobby")->picture, NodePicture::Sign);
+    EXPECT_EQ(tree.find("LobbyCLOSECONNECTION")->picture, NodePicture::Unknown);
+    EXPECT_FALSE(run.transferBusy());
+    store.CurrentDisplay("Lobby");
+    EXPECT_EQ(store.StatusCode(1), Status_Active);  // nothing written back
+}
+
+TEST_F(DisplayUploadTest, SecondAddressNotThePlayersFailsThereAndMissingPlayfilesAreLeftOut) {
+    SetRegValue("Lumicue3", "Settings", "MessageResponseTime", "400");
+    SetRegValue("Lumicue3", "Settings", "TransmitRetry", "0");
+    lumi::test::ZqxLauncher zqx(ZQX_PROGRAM, fs::path(base) / "player",
+                                lumi::test::ZqxLauncher::Options{});
+    ASSERT_TRUE(zqx.ready());
+    onboard::test::addEntry(store, {"Lobby", joinPath(base, "Gone.LQ3"), nowDate() - 1,
+                                    nowDate() + 3, kPatternWeekly, 127});
+    addDisplay(zqx.port(), "1,7");
+    UploadTree tree;
+    EXPECT_FALSE(upload(tree));
+    EXPECT_EQ(tree.find("Lobby1ID")->picture, NodePicture::Success);
+    EXPECT_EQ(tree.find("Lobby7ID")->picture, NodePicture::Fail);
+    EXPECT_EQ(tree.find("Lobby7STOPPLAY")->picture, NodePicture::Fail);
+    EXPECT_EQ(tree.find("Lobby7CREATEPF")->picture, NodePicture::Unknown);
+    EXPECT_EQ(tree.find("LobbyCLOSECONNECTION")->picture, NodePicture::Success);
+    EXPECT_EQ(tree.find("Lobby")->picture, NodePicture::Fail);
+    EXPECT_EQ(logLines(tree, "Left out, its playfile is missing: "), 1);
+    const std::string schedule =
+        onboard::test::fileOrEmpty(fs::path(base) / "player" / "PLAY" / "SCHEDULE.DAT");
+    EXPECT_EQ(std::count(schedule.begin(), schedule.end(), '\n'), 3);  // not the missing one
+    SetRegValue("Lumicue3", "Settings", "MessageResponseTime", "3000");
+    SetRegValue("Lumicue3", "Settings", "TransmitRetry", "2");
+}
+
 TEST_F(DisplayUploadTest, NobodyListening) {
     addDisplay(1);  // a port where nothing listens
     UploadTree tree;
