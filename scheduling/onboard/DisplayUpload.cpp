@@ -648,18 +648,21 @@ bool DisplayUpload::UploadToFlashCard(const std::string& d, const std::string& r
         }
         if (overall) {
             mark(n + "TRANSFERFILES", NodePicture::Success);
-            std::string keys;
+            std::vector<int32_t> keys;
             for (int16_t i = 1; i <= store_.TotalScheduleEntries(); ++i) {
                 const std::string playfile = store_.PlayfileName(i);
                 const int32_t status = store_.StatusCode(i);
                 if (playfile.empty() || !fileExists(playfile) || status == Status_Canceled ||
                     status == Status_Cancel_Loaded)
                     continue;
-                keys += (keys.empty() ? "" : ",") + std::to_string(store_.ScheduleID(i));
+                keys.push_back(store_.ScheduleID(i));
             }
+            std::string marks;
+            for (size_t k = 0; k < keys.size(); ++k) marks += k ? ",?" : "?";
             if (!keys.empty() &&
-                !store_.Execute("UPDATE Schedules SET Status_code = 1 WHERE ScheduleID IN (" +
-                                keys + ")"))
+                !store_.Execute(
+                    "UPDATE Schedules SET Status_code = 1 WHERE ScheduleID IN (" + marks + ")",
+                    keys))
                 tree_.AddToUploadLog("The entries' status was not saved: " + store_.errorText());
         } else {
             mark(n + "TRANSFERFILES", NodePicture::Fail);

@@ -385,6 +385,15 @@ bool clsScheduleAccess::Execute(const std::string& strSQL) {
     return true;
 }
 
+bool clsScheduleAccess::Execute(const std::string& strSQL, const std::vector<int32_t>& values) {
+    if (!db_.isOpen()) return fail(QStringLiteral("No schedule database is open."));
+    QSqlQuery q(db_);
+    if (!q.prepare(toQString(strSQL))) return fail(q.lastError().text());
+    for (int32_t v : values) q.addBindValue(v);
+    if (!q.exec()) return fail(q.lastError().text());
+    return true;
+}
+
 bool clsScheduleAccess::transaction(const std::function<bool()>& body) {
     if (!db_.isOpen()) return fail(QStringLiteral("No schedule database is open."));
     if (!db_.transaction()) return fail(db_.lastError().text());

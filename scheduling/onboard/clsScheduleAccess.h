@@ -101,6 +101,8 @@ class clsScheduleAccess : public QObject {
     [[nodiscard]] Q_INVOKABLE bool Cancel(int16_t iIndex);
     // Runs a statement the caller built; false without a database or on an error.
     [[nodiscard]] Q_INVOKABLE bool Execute(const std::string& strSQL);
+    // The same with `values` bound to its "?" in order.
+    [[nodiscard]] bool Execute(const std::string& strSQL, const std::vector<int32_t>& values);
 
     // Runs `body` as one transaction: its writes all stay, or (body false or a
     // commit failure) none do. Without a database, false.
