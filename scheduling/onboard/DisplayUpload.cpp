@@ -154,6 +154,15 @@ bool DisplayUpload::aborted(const std::string& idNode) {
     return true;
 }
 
+void DisplayUpload::emptyOutputFolder() {
+    const std::string output = schedulerOutputFolder();
+    std::error_code ec;
+    fs::create_directories(toLocalPath(output), ec);
+    converter_.DestinationPath(output);
+    for (const auto& f : fs::directory_iterator(toLocalPath(output), ec))
+        if (f.is_regular_file()) fs::remove(f.path(), ec);
+}
+
 bool DisplayUpload::UploadToDisplay(const std::string& d) {
     tree_.panel(1, "Transmitting to Display ....");
     tree_.panel(3, "");
@@ -178,12 +187,7 @@ bool DisplayUpload::UploadToDisplay(const std::string& d) {
     converter_.ResetCounters();
     mark(d, NodePicture::Sign);
 
-    const std::string output = schedulerOutputFolder();
-    std::error_code ec;
-    fs::create_directories(toLocalPath(output), ec);
-    converter_.DestinationPath(output);
-    for (const auto& f : fs::directory_iterator(toLocalPath(output), ec))
-        if (f.is_regular_file()) fs::remove(f.path(), ec);
+    emptyOutputFolder();
     store_.CurrentDisplay(d);
 
     classCONNECTION_METHOD connection;
@@ -581,12 +585,7 @@ bool DisplayUpload::UploadToFlashCard(const std::string& d, const std::string& r
     const bool planned = tree_.BuildFlashCardTree(d, ids);
     converter_.ResetCounters();
     mark(d, NodePicture::Sign);
-    const std::string output = schedulerOutputFolder();
-    std::error_code ec;
-    fs::create_directories(toLocalPath(output), ec);
-    converter_.DestinationPath(output);
-    for (const auto& f : fs::directory_iterator(toLocalPath(output), ec))
-        if (f.is_regular_file()) fs::remove(f.path(), ec);
+    emptyOutputFolder();
     store_.CurrentDisplay(d);
     CreateDirectories(root);
     mark(d + "PREPFLASHCARD", NodePicture::Success);

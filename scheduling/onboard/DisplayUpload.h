@@ -90,6 +90,8 @@ class DisplayUpload : public QObject {
     bool fileIsOnDisplay(const clsFileDataCorr& item);
     bool fileIsInDirectoryList(const classDIR_ALL& dir, const clsFileDataCorr& item) const;
     bool aborted(const std::string& idNode);
+    // Makes the output folder the converter's destination, without files.
+    void emptyOutputFolder();
     void converterFile(const QString& text);
     void mark(const std::string& key, NodePicture p) { tree_.mark(key, p); }
     void log(const std::string& text) {

@@ -102,6 +102,13 @@ OnBoardServices defaults() {
 
 }  // namespace
 
+std::unique_ptr<DisplayDatabaseClass> readDisplayFile() {
+    auto list = std::make_unique<DisplayDatabaseClass>();
+    std::string file = "Displays.dat";
+    (void)list->RetrieveAllDisplayInfoFromDisk(file);
+    return list;
+}
+
 OnBoardServices& services() {
     static OnBoardServices s = defaults();
     return s;

@@ -6,6 +6,7 @@
 // them and a window that is not there yet has a stand-in.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -48,6 +49,9 @@ struct OnBoardServices {
     // The upload window, modal.
     std::function<void(QWidget* owner, const UploadRequest& request)> upload;
 };
+
+// A display list read from the program's display file "Displays.dat".
+std::unique_ptr<DisplayDatabaseClass> readDisplayFile();
 
 // The functions in use; tests replace members and restore them with
 // resetServices().

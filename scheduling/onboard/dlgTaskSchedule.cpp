@@ -361,9 +361,7 @@ void dlgTaskSchedule::edited(const std::function<void(TaskScheduleRules&)>& chan
 DisplayDatabaseClass& dlgTaskSchedule::displays() {
     if (obDisplays) return *obDisplays;
     if (!ownDisplays_) {
-        ownDisplays_ = std::make_unique<DisplayDatabaseClass>();
-        std::string file = "Displays.dat";
-        (void)ownDisplays_->RetrieveAllDisplayInfoFromDisk(file);
+        ownDisplays_ = readDisplayFile();
     }
     return *ownDisplays_;
 }

@@ -221,9 +221,7 @@ void frmCurrentSchedule::showEvent(QShowEvent* event) {
 
 void frmCurrentSchedule::load() {
     if (!obDisplays) {
-        ownDisplays_ = std::make_unique<DisplayDatabaseClass>();
-        std::string file = "Displays.dat";
-        (void)ownDisplays_->RetrieveAllDisplayInfoFromDisk(file);
+        ownDisplays_ = readDisplayFile();
         obDisplays = ownDisplays_.get();
     }
     model_ =

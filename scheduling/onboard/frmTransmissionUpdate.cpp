@@ -35,6 +35,7 @@
 #include "platform/widgets/WindowKit.h"
 #include "pluginhost/nyxPluginMaster.h"
 #include "scheduling/onboard/DisplayUpload.h"
+#include "scheduling/onboard/OnBoardServices.h"
 #include "scheduling/onboard/UploadTree.h"
 #include "transmission/control/nyxDispTrans.h"
 
@@ -273,9 +274,7 @@ void frmTransmissionUpdate::load() {
     nyxPFConverter1_ = std::make_unique<classPFConstructor>();
     bFirstActivation_ = true;
     if (!obDisplays) {
-        ownDisplays_ = std::make_unique<DisplayDatabaseClass>();
-        std::string file = "Displays.dat";
-        (void)ownDisplays_->RetrieveAllDisplayInfoFromDisk(file);
+        ownDisplays_ = readDisplayFile();
         obDisplays = ownDisplays_.get();
     }
     std::vector<std::string> chosen = splitIds(obChosenDisplays);

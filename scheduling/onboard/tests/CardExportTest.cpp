@@ -21,19 +21,6 @@ using namespace lumi;
 using namespace lumi::onboard;
 namespace fs = std::filesystem;
 
-namespace {
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> out;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec))
-        out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-}  // namespace
-
 TEST(CardExport, WritesTheLayoutSetsStatusesAndSkipsMatchingCopies) {
     QTemporaryDir dir;
     const std::string base = dir.path().toStdString();
@@ -65,15 +52,16 @@ TEST(CardExport, WritesTheLayoutSetsStatusesAndSkipsMatchingCopies) {
     const bool exported = run.UploadToFlashCard("Lobby", root);
     for (const StepNode* n : tree.ordered()) EXPECT_NE(n->picture, NodePicture::Fail) << n->key;
     ASSERT_TRUE(exported);
-    EXPECT_EQ(namesIn(root), (std::vector<std::string>{"AVI", "BMP", "CMD", "FONT", "FTEXT", "PLAY",
-                                                       "SCROLL", "TEXT", "WAV"}));
-    EXPECT_EQ(namesIn(fs::path(root) / "PLAY"),
+    EXPECT_EQ(onboard::test::filesIn(root),
+              (std::vector<std::string>{"AVI", "BMP", "CMD", "FONT", "FTEXT", "PLAY", "SCROLL",
+                                        "TEXT", "WAV"}));
+    EXPECT_EQ(onboard::test::filesIn(fs::path(root) / "PLAY"),
               (std::vector<std::string>{"PO00000.INI", "SCHEDULE.DAT", "STROBE.INI"}));
     EXPECT_EQ(
-        namesIn(fs::path(root) / "CMD"),
+        onboard::test::filesIn(fs::path(root) / "CMD"),
         (std::vector<std::string>{"STBOFFON.CMD", "STBONOFF.CMD", "STRB_OFF.CMD", "STRB_ON.CMD"}));
-    EXPECT_FALSE(namesIn(fs::path(root) / "TEXT").empty() &&
-                 namesIn(fs::path(root) / "FTEXT").empty());
+    EXPECT_FALSE(onboard::test::filesIn(fs::path(root) / "TEXT").empty() &&
+                 onboard::test::filesIn(fs::path(root) / "FTEXT").empty());
     EXPECT_EQ(tree.find("Lobby1ID")->picture, NodePicture::Success);
     EXPECT_EQ(tree.find("LobbyDONE")->picture, NodePicture::Success);
     store.CurrentDisplay("Lobby");

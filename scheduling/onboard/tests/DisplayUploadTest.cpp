@@ -27,38 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> filesIn(const fs::path& folder) {
-    std::vector<std::string> out;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec))
-        out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-// A text frame and a picture frame.
-void writePicturePlayfile(const std::string& path, const std::string& picture, const char* text) {
-    QImage img(24, 16, QImage::Format_RGB32);
-    img.fill(qRgb(0, 200, 0));
-    ASSERT_TRUE(img.save(QString::fromStdString(picture)));
-    FrameInfoClass pf;
-    pf.TotalFrames(2);
-    pf.CurrentFrame(1);
-    RichText r;
-    r.text = text;
-    r.colors.assign(r.text.size(), 0x0000FF);
-    r.alignments.push_back(RtfAlign::Left);
-    pf.FrameType(2);
-    pf.DelayTime(1000);
-    pf.CurrentLineNumber(1);
-    pf.CurrentLineText(writeRtf(r));
-    pf.CurrentFrame(2);
-    pf.FrameType(1);
-    pf.DelayTime(1000);
-    pf.PicturefileName(picture);
-    ASSERT_TRUE(pf.WritePlayfileToDisk(path));
-}
-
 class DisplayUploadTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -71,8 +39,8 @@ class DisplayUploadTest : public ::testing::Test {
         database = onboard::test::freshScheduleDatabase(joinPath(base, "db"));
         store.DisplayDatabaseLocation(database);
         const std::string a = joinPath(base, "Morning.LQ3"), b = joinPath(base, "Evening.LQ3");
-        writePicturePlayfile(a, joinPath(base, "green.png"), "HELLO");
-        writePicturePlayfile(b, joinPath(base, "blue.png"), "BYE");
+        onboard::test::writePicturePlayfile(a, joinPath(base, "green.png"), "HELLO");
+        onboard::test::writePicturePlayfile(b, joinPath(base, "blue.png"), "BYE");
         const Date from = nowDate() - 1, to = nowDate() + 30;
         onboard::test::addEntry(store, {"Lobby", a, from, to, kPatternWeekly, 127, Status_Active});
         onboard::test::addEntry(store,
@@ -126,10 +94,10 @@ TEST_F(DisplayUploadTest, UploadsToThePlayerAndSkipsUnchangedFilesNextTime) {
     ASSERT_TRUE(upload(tree));
     for (const StepNode* n : tree.ordered()) EXPECT_EQ(n->picture, NodePicture::Success) << n->key;
     const fs::path play = fs::path(base) / "player" / "PLAY";
-    const std::vector<std::string> played = filesIn(play);
+    const std::vector<std::string> played = onboard::test::filesIn(play);
     for (const char* file : {"PO00000.INI", "SCHEDULE.DAT"})
         EXPECT_NE(std::find(played.begin(), played.end(), file), played.end()) << file;
-    EXPECT_EQ(filesIn(fs::path(base) / "player" / "BMP").size(), 1u);
+    EXPECT_EQ(onboard::test::filesIn(fs::path(base) / "player" / "BMP").size(), 1u);
     const std::string schedule = onboard::test::fileOrEmpty(play / "SCHEDULE.DAT");
     EXPECT_NE(schedule.find("PO00000.INI,"), std::string::npos);
     EXPECT_EQ(std::count(schedule.begin(), schedule.end(), '\n'), 3);  // two entries, the end
@@ -300,7 +268,8 @@ TEST(CardLayout, TargetDirectories) {
     fs::create_directory(root + "PLAY");
     { std::ofstream(root + "PLAY/keep.txt") << "x"; }
     CreateDirectories(root);
-    EXPECT_EQ(filesIn(root), (std::vector<std::string>{"AVI", "BMP", "CMD", "FONT", "FTEXT", "PLAY",
-                                                       "SCROLL", "TEXT", "WAV"}));
+    EXPECT_EQ(onboard::test::filesIn(root),
+              (std::vector<std::string>{"AVI", "BMP", "CMD", "FONT", "FTEXT", "PLAY", "SCROLL",
+                                        "TEXT", "WAV"}));
     EXPECT_TRUE(fs::exists(root + "PLAY/keep.txt"));
 }

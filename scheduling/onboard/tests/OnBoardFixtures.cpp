@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -36,22 +38,53 @@ void installFixtureDisplays() {
     ASSERT_TRUE(list.WriteAllDisplaysToDisk());
 }
 
+namespace {
+
+void textFrame(FrameInfoClass& pf, const std::string& text) {
+    RichText r;
+    r.text = text;
+    r.colors.assign(r.text.size(), 0x0000FF);
+    r.alignments.push_back(RtfAlign::Left);
+    pf.FrameType(2);
+    pf.DelayTime(1000);
+    pf.CurrentLineNumber(1);
+    pf.CurrentLineText(writeRtf(r));
+}
+
+}  // namespace
+
 void writePlayfile(const std::string& path, const std::vector<std::string>& texts) {
     FrameInfoClass pf;
     pf.TotalFrames(static_cast<int16_t>(texts.size()));
     for (size_t i = 0; i < texts.size(); ++i) {
         pf.CurrentFrame(static_cast<int16_t>(i + 1));
-        if (texts[i].empty()) continue;
-        RichText r;
-        r.text = texts[i];
-        r.colors.assign(r.text.size(), 0x0000FF);
-        r.alignments.push_back(RtfAlign::Left);
-        pf.FrameType(2);
-        pf.DelayTime(1000);
-        pf.CurrentLineNumber(1);
-        pf.CurrentLineText(writeRtf(r));
+        if (!texts[i].empty()) textFrame(pf, texts[i]);
     }
     ASSERT_TRUE(pf.WritePlayfileToDisk(path));
+}
+
+void writePicturePlayfile(const std::string& path, const std::string& picture, const char* text) {
+    QImage img(24, 16, QImage::Format_RGB32);
+    img.fill(qRgb(0, 200, 0));
+    ASSERT_TRUE(img.save(QString::fromStdString(picture)));
+    FrameInfoClass pf;
+    pf.TotalFrames(2);
+    pf.CurrentFrame(1);
+    textFrame(pf, text);
+    pf.CurrentFrame(2);
+    pf.FrameType(1);
+    pf.DelayTime(1000);
+    pf.PicturefileName(picture);
+    ASSERT_TRUE(pf.WritePlayfileToDisk(path));
+}
+
+std::vector<std::string> filesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+        out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 std::vector<std::string> frameTexts(const FrameInfoClass& playfile) {

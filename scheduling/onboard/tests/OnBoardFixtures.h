@@ -50,6 +50,11 @@ int countRows(const std::string& database);
 // The file's bytes, empty when it cannot be read.
 std::string fileOrEmpty(const std::filesystem::path& p);
 
+// The names in a folder, sorted.
+std::vector<std::string> filesIn(const std::filesystem::path& folder);
+// A playfile of one text frame and one picture frame (the picture is written too).
+void writePicturePlayfile(const std::string& path, const std::string& picture, const char* text);
+
 // Polls (letting events run) until `done` holds; false after `ms`.
 bool eventuallyTrue(const std::function<bool()>& done, int ms);
 
