@@ -126,6 +126,43 @@ TEST_F(DisplayUploadTest, UploadsToThePlayerAndSkipsUnchangedFilesNextTime) {
     EXPECT_TRUE(boxes->shown().empty());
 }
 
+TEST_F(DisplayUploadTest, ThePlayerPlaysTheEntryInsideItsWindow) {
+    const fs::path dump = fs::path(base) / "dump";
+    fs::create_directories(dump);
+    lumi::test::ZqxLauncher::Options options;
+    options.extra = {"--frame-dump", dump.string()};
+    lumi::test::ZqxLauncher zqx(ZQX_PROGRAM, fs::path(base) / "player", options);
+    ASSERT_TRUE(zqx.ready());
+    // Only a whole-day entry for this display: red picture and a text.
+    ASSERT_TRUE(store.Execute("DELETE FROM Schedules"));
+    const std::string red = joinPath(base, "Red.LQ3");
+    onboard::test::writePicturePlayfile(red, joinPath(base, "red.png"), "RED");
+    {
+        QImage img(24, 16, QImage::Format_RGB32);
+        img.fill(qRgb(255, 0, 0));
+        ASSERT_TRUE(img.save(QString::fromStdString(joinPath(base, "red.png"))));
+    }
+    const Date today = dayOf(nowDate());
+    onboard::test::addEntry(
+        store, {"Lobby", red, today - 1, today + 5 + 86399.0 / 86400, kPatternWeekly, 127});
+    addDisplay(zqx.port());
+    UploadTree tree;
+    ASSERT_TRUE(upload(tree));
+    const auto redShown = [&] {
+        for (const std::string& name : onboard::test::filesIn(dump)) {
+            const QImage frame(QString::fromStdString((dump / name).string()));
+            for (int y = 0; y < frame.height(); ++y)
+                for (int x = 0; x < frame.width(); ++x) {
+                    const QColor c = frame.pixelColor(x, y);
+                    if (c.red() > 180 && c.green() < 80 && c.blue() < 80) return true;
+                }
+        }
+        return false;
+    };
+    EXPECT_TRUE(onboard::test::eventuallyTrue(redShown, 15000))
+        << onboard::test::filesIn(dump).size() << " frames";
+}
+
 TEST_F(DisplayUploadTest, UploadsOverAPseudoTerminal) {
     lumi::test::ZqxLauncher::Options serial;
     serial.serial = true;
