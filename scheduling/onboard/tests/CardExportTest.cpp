@@ -11,6 +11,8 @@
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/RegAccess.h"
+#include "pluginhost/PluginList.h"
+#include "pluginhost/nyxPluginMaster.h"
 #include "scheduling/onboard/DisplayUpload.h"
 #include "scheduling/onboard/UploadTree.h"
 #include "scheduling/onboard/clsScheduleAccess.h"
@@ -86,6 +88,38 @@ TEST(CardExport, WritesTheLayoutSetsStatusesAndSkipsMatchingCopies) {
         EXPECT_EQ(std::count(copied.begin(), copied.end(), strobe), 0) << strobe;
     for (const char* fresh : {"PO00000.INI", "SCHEDULE.DAT"})
         EXPECT_EQ(std::count(copied.begin(), copied.end(), fresh), 1) << fresh;
+    EXPECT_TRUE(boxes->shown().empty());
+}
+
+TEST(CardExport, PreTransmitPluginsChangeWhatIsConverted) {
+    QTemporaryDir dir;
+    const std::string base = dir.path().toStdString();
+    ScopedScriptedMessageBoxes boxes;
+    clsScheduleAccess store;
+    store.DisplayDatabaseLocation(onboard::test::freshScheduleDatabase(joinPath(base, "db")));
+    const std::string a = joinPath(base, "Two.LQ3");
+    onboard::test::writePlayfile(a, {"ONE", "TWO"});
+    onboard::test::addEntry(store, {"Lobby", a, makeDate(2020, 1, 1, 8, 0),
+                                    makeDate(2020, 1, 31, 17, 0), kPatternWeekly, 127});
+    DisplayDatabaseClass displays;
+    onboard::test::addFixtureDisplays(displays);
+    nyxDispTrans control;
+    classPFConstructor converter;
+    nyxPluginMaster host;
+    const auto texts = [&](const std::string& card) {
+        UploadTree tree;
+        DisplayUpload run(store, displays, control, converter, tree);
+        run.pluginHost = &host;
+        tree.addNode("Lobby", "", "Lobby");
+        fs::create_directories(card);
+        EXPECT_TRUE(run.UploadToFlashCard("Lobby", card + "/"));
+        return onboard::test::filesIn(fs::path(card) / "TEXT").size() +
+               onboard::test::filesIn(fs::path(card) / "FTEXT").size();
+    };
+    EXPECT_EQ(texts(joinPath(base, "plain")), 2u);
+    ASSERT_TRUE(InstallPluginFile(LUMI_ONBOARD_FIXTURE));
+    SetPluginLoaded("nyxFirstFrameOnly.nyxFirstFrame", true);
+    EXPECT_EQ(texts(joinPath(base, "firstonly")), 1u);
     EXPECT_TRUE(boxes->shown().empty());
 }
 
