@@ -28,16 +28,15 @@ std::string UndoValidString(const std::string& text) {
 
 void Delay(int PauseTime) { waitMilliseconds(PauseTime); }
 
-namespace {
-
-OpenOptions editorOptions() {
-    OpenOptions o;
-    o.createIfMissing = false;
-    o.retry.wait = [](std::chrono::milliseconds ms) { Delay(static_cast<int>(ms.count())); };
+OpenOptions& editorOpenOptions() {
+    static OpenOptions o = [] {
+        OpenOptions d;
+        d.createIfMissing = false;
+        d.retry.wait = [](std::chrono::milliseconds ms) { Delay(static_cast<int>(ms.count())); };
+        return d;
+    }();
     return o;
 }
-
-}  // namespace
 
 std::unique_ptr<SchedulerDatabase> openSchedulerDatabaseQuietly(std::string* error) {
     const std::string& path = settings().AdminPath;
@@ -46,7 +45,7 @@ std::unique_ptr<SchedulerDatabase> openSchedulerDatabaseQuietly(std::string* err
         return nullptr;
     }
     auto db = std::make_unique<SchedulerDatabase>();
-    DbStatus s = db->open(path, editorOptions());
+    DbStatus s = db->open(path, editorOpenOptions());
     if (!s.ok()) {
         if (error) *error = s.text();
         return nullptr;

@@ -24,6 +24,11 @@ std::string UndoValidString(const std::string& text);
 // Waits PauseTime milliseconds while windows stay alive.
 void Delay(int PauseTime);
 
+// How the editor opens the database: no file is created; another program's
+// lock is waited out by the layer's retry policy with windows kept alive,
+// then reported. Tests may shorten it.
+OpenOptions& editorOpenOptions();
+
 // Opens the settings' AdminPath (schema brought up to date), waiting out
 // another program's locks with windows kept alive. On failure shows what
 // the database connection shows and returns nullptr.
