@@ -77,8 +77,9 @@ RegOutcome RegPlayfile(const std::string& playfile, const std::string& strDispla
     const auto start = parseHeaderTime(header.Start_Time);
     const auto stop = parseHeaderTime(header.Stop_Time);
     if (!start || !stop) return fail("Its start or stop time cannot be read.");
-    auto db = openSchedulerDatabase();
-    if (!db) return RegOutcome::Failed;
+    std::string error;
+    auto db = openSchedulerDatabaseQuietly(&error);
+    if (!db) return fail(error);
     auto found = db->findEntries(playfile, strDisplayName);
     if (!found.ok()) return fail(found.error());
     if (!found->empty() &&

@@ -102,8 +102,10 @@ void TaskScheduleModel::SetCode(int16_t iCode) {
         return;
     }
     if (iCode >= 4 && iCode <= 511) {
+        // Exactly the code's days: a box checked only to keep one checked
+        // would change the entry's days.
         for (int box = 0; box < 7; ++box)
-            if (iCode & recur::dayBit(box)) days_[static_cast<size_t>(box)] = true;
+            days_[static_cast<size_t>(box)] = (iCode & recur::dayBit(box)) != 0;
         choosePattern(Pattern::Weekly);
         everydayClicked(iCode == recur::kAllWeek);
         return;

@@ -56,6 +56,11 @@ class AddNewSchedule : public EditorDbTest {
         addSign("Hall", true);
     }
 
+    void TearDown() override {
+        host.UnRegisterPlugin(kProgId);
+        EditorDbTest::TearDown();
+    }
+
     bool run(const std::string& display, const std::string& playfile,
              std::function<void(QDialog&)> drive, bool status = false) {
         if (drive) whenModalShows("dlgTaskSchedule", std::move(drive));
@@ -196,7 +201,8 @@ TEST_P(AddNewSchedule, ALockHeldByASecondProcessIsReportedThenWaitedFor) {
     ASSERT_FALSE(boxes->shown().empty());
     EXPECT_NE(boxes->shown().back().prompt.find(
                   "The playfile (/data/Menu.LQ3) could not be scheduled at Display (Lobby)."),
-              std::string::npos);
+              std::string::npos)
+        << boxes->shown().back().prompt << " / " << out.toStdString();
     holder.write("ROLLBACK;\n");
     holder.closeWriteChannel();
     ASSERT_TRUE(holder.waitForFinished(20000));

@@ -15,7 +15,7 @@ TEST(RecurrenceCode, Descriptions) {
         {1, "Every Day"},
         {2, "Every Other Day"},
         {508, "Weekly-Sun-Mon-Tue-Wed-Thu-Fri-Sat"},
-        {248, "Weekly-Tue-Wed-Thu-Fri-Sat"},
+        {248, "Weekly-Mon-Tue-Wed-Thu-Fri"},
         {12, "Weekly-Sun-Mon"},
         {5, "Weekly-Sun"},
         {512, "Monthly"},
