@@ -67,7 +67,8 @@ dlgDisplayEnableDisable::dlgDisplayEnableDisable(const std::string& name, bool e
         bCancelled = true;
         reject();
     });
-    setFixedWidth(380);
+    status->setMinimumWidth(360);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 bool dlgDisplayEnableDisable::enabledChosen() const {
@@ -124,9 +125,10 @@ void UpdatePanel::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::white);
     p.drawEllipse(centre, radius, radius);
     p.drawImage(0, 0, drawing_);
-    p.setPen(QPen(Qt::black, 2));
-    p.drawLine(centre, QPointF(centre.x(), centre.y() - radius * 0.6));
-    p.drawLine(centre, QPointF(centre.x() + radius * 0.9, centre.y()));
+    p.setPen(QPen(Qt::white, 2));
+    p.drawLine(centre, QPointF(centre.x(), centre.y() - radius));
+    p.drawLine(centre, QPointF(centre.x() + radius * qCos(qDegreesToRadians(double(angle_))),
+                               centre.y() - radius * qSin(qDegreesToRadians(double(angle_)))));
 }
 
 dlgDisplayManagementInterface::dlgDisplayManagementInterface(QWidget* parent) : QDialog(parent) {

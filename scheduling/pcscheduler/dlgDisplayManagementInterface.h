@@ -59,13 +59,14 @@ class dlgDisplayManagementInterface : public QDialog {
 
     // What the first activation runs (public for tests driving it directly).
     void firstActivation();
+    // The waiting panel on or off (the grid disabled while it shows).
+    void setWaiting(bool on);
 
   protected:
     bool event(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
   private:
-    void setWaiting(bool on);
     void fill();
     void refresh();
     void layoutWaiting();

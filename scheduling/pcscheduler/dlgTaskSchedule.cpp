@@ -251,18 +251,19 @@ void dlgTaskSchedule::build() {
                    [&] { model_.monthlyDayPicked(index + 1); }, [this] { refresh(); });
     });
     auto* p4 = new QWidget;
-    auto* p4l = new QHBoxLayout(p4);
-    p4l->addWidget(new QLabel(QStringLiteral("Recur on the")));
+    auto* p4l = new QGridLayout(p4);
+    p4l->addWidget(new QLabel(QStringLiteral("Recur on the")), 0, 0);
     cmbYearlyDay_ = named(new QComboBox, "cmbYearlyDay");
-    p4l->addWidget(cmbYearlyDay_);
+    p4l->addWidget(cmbYearlyDay_, 0, 1);
     lblYearlyMonthday_ = named(new QLabel, "lblYearlyMonthday");
-    p4l->addWidget(lblYearlyMonthday_);
+    p4l->addWidget(lblYearlyMonthday_, 0, 2);
     cmbYearlyMonth_ = named(new QComboBox, "cmbYearlyMonth");
     for (int m = 1; m <= 12; ++m) cmbYearlyMonth_->addItem(QString::number(m));
-    p4l->addWidget(cmbYearlyMonth_);
+    p4l->addWidget(cmbYearlyMonth_, 1, 1);
     lblYearlyMonth_ = named(new QLabel, "lblYearlyMonth");
-    p4l->addWidget(lblYearlyMonth_);
-    p4l->addStretch();
+    p4l->addWidget(lblYearlyMonth_, 1, 2);
+    p4l->setColumnStretch(3, 1);
+    p4l->setRowStretch(2, 1);
     connect(cmbYearlyDay_, &QComboBox::activated, this, [this](int index) {
         runHandler("dlgTaskSchedule.cmbYearlyDay_Click",
                    [&] { model_.yearlyDayPicked(index + 1); }, [this] { refresh(); });
@@ -271,6 +272,7 @@ void dlgTaskSchedule::build() {
         runHandler("dlgTaskSchedule.cmbYearlyMonth_Click",
                    [&] { model_.yearlyMonthPicked(index + 1); }, [this] { refresh(); });
     });
+    for (QComboBox* c : {cmbMonthlyDay_, cmbYearlyDay_, cmbYearlyMonth_}) c->setFixedWidth(56);
     for (QWidget* page : {p0, p1, p2, p3, p4}) SSTab1_->addWidget(page);
     grid->addWidget(recur, 3, 0, 1, 3);
     grid->addWidget(

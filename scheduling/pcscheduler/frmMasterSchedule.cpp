@@ -123,6 +123,8 @@ frmMasterSchedule::frmMasterSchedule(QWidget* parent) : QDialog(parent) {
 
     MSFlexGrid1_ = named(new QTableWidget(1, kGridColumns), "MSFlexGrid1");
     MSFlexGrid1_->verticalHeader()->hide();
+    MSFlexGrid1_->verticalHeader()->setDefaultSectionSize(22);
+    MSFlexGrid1_->setWordWrap(false);
     MSFlexGrid1_->horizontalHeader()->hide();
     MSFlexGrid1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     MSFlexGrid1_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -207,8 +209,8 @@ void frmMasterSchedule::refresh() {
     MSFlexGrid1_->setColumnHidden(1, !model_.displayColumnShown());
     MSFlexGrid1_->setColumnWidth(1, twips(1200));
     MSFlexGrid1_->setColumnWidth(2, 50);
-    MSFlexGrid1_->setColumnWidth(3, 260);
-    for (int c : {4, 5, 6}) MSFlexGrid1_->setColumnWidth(c, 160);
+    MSFlexGrid1_->setColumnWidth(3, 220);
+    for (int c : {4, 5, 6}) MSFlexGrid1_->setColumnWidth(c, 165);
     MSFlexGrid1_->setColumnWidth(7, 120);
     MSFlexGrid1_->setColumnWidth(8, twips(3200));
     MSFlexGrid1_->setColumnHidden(9, true);

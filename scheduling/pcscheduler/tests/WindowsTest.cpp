@@ -12,11 +12,15 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextEdit>
 
+#include "core/playfile/FrameInfoClass.h"
 #include "platform/MessageBox.h"
+#include "platform/Rtf.h"
 #include "platform/RegAccess.h"
 #include "platform/widgets/FileDialogs.h"
 #include "platform/widgets/WindowKit.h"
+#include "scheduling/pcscheduler/EditorSeams.h"
 #include "scheduling/pcscheduler/MainSchedulerModel.h"
 #include "scheduling/pcscheduler/clsHeaderType.h"
 #include "scheduling/pcscheduler/clsSettingsInfo.h"
@@ -27,6 +31,7 @@
 #include "scheduling/pcscheduler/frmMasterSchedule.h"
 #include "scheduling/pcscheduler/tests/PcSchedulerTestSupport.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/TestEnvironment.h"
 
 using namespace lumi;
 using namespace lumi::pcsched;
@@ -141,6 +146,34 @@ TEST_P(MainWindowTest, EntryDialogPagesDrivenByName) {
     EXPECT_TRUE(findNamed<QRadioButton>(&old, "optDaily")->isVisible());
     EXPECT_EQ(findNamed<QStackedWidget>(&old, "SSTab1")->currentIndex(), 1);
     saveScreenshot(old, "pcscheduler-task-daily");
+    // A playfile chosen in the dialog fills the details page; a bad one is refused.
+    const auto dir = makeTempDir("playfile");
+    FrameInfoClass pf;
+    pf.TotalFrames(2);
+    for (int f = 1; f <= 2; ++f) {
+        RichText r;
+        r.text = f == 1 ? "HELLO" : "BYE";
+        r.colors.assign(r.text.size(), 0x0000FF);
+        r.alignments.push_back(RtfAlign::Left);
+        pf.CurrentFrame(static_cast<int16_t>(f));
+        pf.FrameType(2);
+        pf.DelayTime(1000);
+        pf.CurrentLineNumber(1);
+        pf.CurrentLineText(writeRtf(r));
+    }
+    const std::string good = (dir / "Lunch.LQ3").string();
+    ASSERT_TRUE(pf.WritePlayfileToDisk(good));
+    writeBytes(dir / "Bad.LQ3", "not a playfile");
+    ScopedScriptedMessageBoxes boxes;
+    for (const std::string& file : {(dir / "Bad.LQ3").string(), good}) {
+        seams().openPlayfile = [file](QWidget*) { return std::optional<std::string>(file); };
+        findNamed<QPushButton>(&dlg, "cmdChoosePlayfile")->click();
+    }
+    seams().openPlayfile = nullptr;
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->shown()[0].prompt, "Invalid or Corrupt playfile!");
+    EXPECT_EQ(findNamed<QLineEdit>(&dlg, "txtPlayfileName")->text().toStdString(), good);
+    EXPECT_FALSE(findNamed<QTextEdit>(&dlg, "rtxtDetails")->toPlainText().isEmpty());
     findNamed<QTabWidget>(&dlg, "sstabTaskHolder")->setCurrentIndex(1);
     saveScreenshot(dlg, "pcscheduler-task-details");
 }
@@ -179,6 +212,14 @@ TEST_P(MainWindowTest, MasterScheduleAndDisplayTableWindows) {
     EXPECT_TRUE(grid->isColumnHidden(8));
     EXPECT_FALSE(table.showingUpdating());
     saveScreenshot(table, "pcscheduler-display-table");
+    table.setWaiting(true);
+    auto* panel = table.findChild<UpdatePanel*>(QStringLiteral("picUpdate"));
+    ASSERT_NE(panel, nullptr);
+    for (int i = 0; i < 120; ++i) panel->step();
+    EXPECT_FALSE(grid->isEnabled());
+    saveScreenshot(table, "pcscheduler-display-table-waiting");
+    table.setWaiting(false);
+    EXPECT_TRUE(grid->isEnabled());
     dlgDisplayEnableDisable sw("Hall", false);
     EXPECT_EQ(findNamed<QComboBox>(&sw, "cmbEnableDisable")->currentText(), "Disabled");
     saveScreenshot(sw, "pcscheduler-display-switch");
