@@ -41,7 +41,8 @@ OpenOptions& editorOpenOptions() {
 std::unique_ptr<SchedulerDatabase> openSchedulerDatabaseQuietly(std::string* error) {
     const std::string& path = settings().AdminPath;
     if (path.empty() || !DatabaseLocation::exists(path)) {
-        if (error) *error = "Invalid Display Database! Please make sure you have chosen a valid one.";
+        if (error)
+            *error = "Invalid Display Database! Please make sure you have chosen a valid one.";
         return nullptr;
     }
     auto db = std::make_unique<SchedulerDatabase>();

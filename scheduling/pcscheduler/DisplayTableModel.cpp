@@ -10,9 +10,9 @@ namespace lumi::pcsched {
 
 namespace {
 DisplayRow displayHeaderRow() {
-    return {"Status",     "Display Name", "Display Type", "Display Height",
-            "Display Width", "Display ID", "CommPort",  "IPAddress",
-            "Baud_Rate",  "Telephone",    "Enabled"};
+    return {"Status",        "Display Name", "Display Type", "Display Height",
+            "Display Width", "Display ID",   "CommPort",     "IPAddress",
+            "Baud_Rate",     "Telephone",    "Enabled"};
 }
 
 // Numbers compare as numbers, other texts as texts.

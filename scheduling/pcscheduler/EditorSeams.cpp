@@ -11,6 +11,7 @@
 #include "platform/qt/QtText.h"
 #include "platform/widgets/FileDialogs.h"
 #include "platform/widgets/WindowKit.h"
+#include "platform/widgets/frmAbout.h"
 
 namespace lumi::pcsched {
 
@@ -57,7 +58,11 @@ std::string chooseDisplays(QWidget* owner, DisplayDatabaseClass& list,
 
 void showAbout(QWidget* owner) {
     if (seams().about) return seams().about(owner);
-    MsgBox("PC Scheduler", vbInformation, "About");
+    frmAbout box(libraryAboutInfo("PC Scheduler",
+                                  "Queues playfiles for the scheduler engine and shows the master "
+                                  "schedule."),
+                 owner);
+    box.exec();
 }
 
 }  // namespace lumi::pcsched

@@ -2,8 +2,9 @@
 
 // The windows of other libraries that the schedule editor opens, each behind
 // one replaceable function: the open-playfile dialog, the multi-display
-// chooser and the about box. Tests and the suite's own dialogs install
-// theirs; the defaults are small stand-ins.
+// chooser and the about box. Tests install theirs. The about box is the
+// suite's; the two choosers are small stand-ins until the dialogs library's
+// own are wired here.
 
 #include <functional>
 #include <optional>

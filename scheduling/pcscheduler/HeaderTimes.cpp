@@ -22,9 +22,10 @@ std::string gridTimeText(const QDateTime& t) {
 
 std::optional<QDateTime> parseHeaderTime(const std::string& text) {
     const QString s = QString::fromLatin1(trim(text).c_str()).toUpper();
-    static const char* const forms[] = {
-        "MM/dd/yyyy hh:mm AP", "MM/dd/yyyy hh:mm:ss AP", "M/d/yyyy h:mm AP", "M/d/yyyy h:mm:ss AP",
-        "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm",      "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-ddTHH:mm"};
+    static const char* const forms[] = {"MM/dd/yyyy hh:mm AP", "MM/dd/yyyy hh:mm:ss AP",
+                                        "M/d/yyyy h:mm AP",    "M/d/yyyy h:mm:ss AP",
+                                        "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm",
+                                        "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-ddTHH:mm"};
     for (const char* form : forms) {
         QDateTime t = QLocale::c().toDateTime(s, QString::fromLatin1(form));
         if (t.isValid()) return t;

@@ -10,8 +10,9 @@ bool MainSchedulerModel::firstActivation() {
     activated_ = true;
     if (!IsSchedulerDatabaseSet()) hooks_.chooseDatabase();
     if (HasEnabledDisplay()) return true;
-    MsgBox("There are no displays set to work on Scheduler Mode,\r\nPlease take a moment to enable "
-           "at least one display to work on Scheduler Mode");
+    MsgBox(
+        "There are no displays set to work on Scheduler Mode,\r\nPlease take a moment to enable "
+        "at least one display to work on Scheduler Mode");
     hooks_.showDisplayTable();
     if (HasEnabledDisplay()) return true;
     MsgBox("No Display was setup to work in Scheduler Mode! Quitting.", vbCritical,
@@ -21,8 +22,9 @@ bool MainSchedulerModel::firstActivation() {
 
 void MainSchedulerModel::scheduleAPlayfile() {
     if (!HasEnabledDisplay()) {
-        MsgBox("There are no displays set to Schedule Mode,\r\nPlease take a moment to enable at "
-               "least one display to work on Schedule Mode");
+        MsgBox(
+            "There are no displays set to Schedule Mode,\r\nPlease take a moment to enable at "
+            "least one display to work on Schedule Mode");
         hooks_.showDisplayTable();
         if (!HasEnabledDisplay()) return;
     }

@@ -18,7 +18,7 @@ const char* const kProcessing = "Processing...";
 const char* const kDisplaying = "Displaying";
 
 GridRow gridHeaderRow() {
-    return {"",           "Display",   "ID",        "File",       "Date Created / Modified",
+    return {"",           "Display",   "ID",     "File",       "Date Created / Modified",
             "Start Date", "Stop Date", "Status", "Recur Code", ""};
 }
 }  // namespace

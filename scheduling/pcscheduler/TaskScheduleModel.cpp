@@ -39,7 +39,9 @@ std::string TaskScheduleModel::ordinalSuffix(int n) {
     return "th";
 }
 
-int TaskScheduleModel::daysInMonth(int year, int month) { return QDate(year, month, 1).daysInMonth(); }
+int TaskScheduleModel::daysInMonth(int year, int month) {
+    return QDate(year, month, 1).daysInMonth();
+}
 
 int TaskScheduleModel::startWeekday() const { return startDate_.dayOfWeek() % 7 + 1; }
 
@@ -143,8 +145,7 @@ void TaskScheduleModel::stopDateRule(std::optional<QDate> d) {
 void TaskScheduleModel::startDateChanged(std::optional<QDate> d) {
     const QDate before = startDate_;
     startDateRule(d);
-    if (startDate_.month() != before.month() || startDate_.year() != before.year())
-        buildDayLists();
+    if (startDate_.month() != before.month() || startDate_.year() != before.year()) buildDayLists();
     monthlyDay_ = yearlyDay_ = startDate_.day();
     yearlyMonth_ = startDate_.month();
     refreshMonthly();
@@ -257,10 +258,12 @@ void TaskScheduleModel::refreshOverview() {
     msg1_ = "Start Playing at " + formatted(start, "MM/dd/yy h:mm AP") + ";";
     const qint64 d = startDate_.daysTo(stopDate_);
     if (d > 2)
-        msg2_ = "Keep Playing all 24 hours between " + formatted(startDate_.addDays(1), "MM/dd/yy") +
-                " - " + formatted(stopDate_.addDays(-1), "MM/dd/yy") + ";";
+        msg2_ = "Keep Playing all 24 hours between " +
+                formatted(startDate_.addDays(1), "MM/dd/yy") + " - " +
+                formatted(stopDate_.addDays(-1), "MM/dd/yy") + ";";
     else if (d == 2)
-        msg2_ = "Keep Playing all 24 hours in " + formatted(startDate_.addDays(1), "MM/dd/yy") + ";";
+        msg2_ =
+            "Keep Playing all 24 hours in " + formatted(startDate_.addDays(1), "MM/dd/yy") + ";";
     else
         msg2_.clear();
     msg3_ = "Stop at " + formatted(end, "MM/dd/yy h:mm AP");
@@ -283,7 +286,8 @@ std::optional<std::string> TaskScheduleModel::validate() const {
     if (pattern_ == Pattern::Weekly) {
         bool any = false;
         for (bool b : days_) any = any || b;
-        if (!any) return std::string("You must choose at least one week day for this playfile to play.");
+        if (!any)
+            return std::string("You must choose at least one week day for this playfile to play.");
     }
     return std::nullopt;
 }
@@ -297,7 +301,8 @@ int16_t TaskScheduleModel::buildCode() const {
         case Pattern::Weekly: {
             int16_t code = 0;
             for (int box = 0; box < 7; ++box)
-                if (days_[static_cast<size_t>(box)]) code = static_cast<int16_t>(code | recur::dayBit(box));
+                if (days_[static_cast<size_t>(box)])
+                    code = static_cast<int16_t>(code | recur::dayBit(box));
             return code;
         }
         case Pattern::Monthly:

@@ -46,7 +46,7 @@ class TaskScheduleModel {
     void startTimeChanged(QTime t);
     void endTimeChanged(QTime t);
     void choosePattern(Pattern p);
-    void chooseDaily(bool everyDay);  // Option2 (true) or Option3
+    void chooseDaily(bool everyDay);            // Option2 (true) or Option3
     void dayBoxClicked(int box, bool checked);  // 0 Sunday .. 6 Saturday
     void everydayClicked(bool checked);
     void monthlyDayPicked(int day);
@@ -70,8 +70,8 @@ class TaskScheduleModel {
     bool stopDateHidden() const { return stopHidden_; }
     Pattern pattern() const { return pattern_; }
     bool dailyVisible() const { return dailyOld_; }
-    bool everyDayOption() const { return dailyEvery_; }    // Option2
-    bool otherDayOption() const { return dailyOther_; }    // Option3
+    bool everyDayOption() const { return dailyEvery_; }  // Option2
+    bool otherDayOption() const { return dailyOther_; }  // Option3
     bool dayBox(int box) const { return days_[static_cast<size_t>(box)]; }
     bool everyday() const { return everyday_; }
     int dayListCount() const { return dayCount_; }

@@ -35,8 +35,8 @@ class clsScheduleInterface : public QObject {
     // The same for in-library callers, in the system's text.
     static bool createNew(const std::string& playfile, const std::string& display,
                           clsHeaderType* header);
-    static bool edit(const std::string& playfile, const std::string& display,
-                     clsHeaderType& header, const std::string& code);
+    static bool edit(const std::string& playfile, const std::string& display, clsHeaderType& header,
+                     const std::string& code);
 };
 
 }  // namespace lumi::pcsched

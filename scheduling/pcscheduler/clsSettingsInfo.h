@@ -10,7 +10,7 @@ namespace lumi::pcsched {
 
 class clsSettingsInfo {
   public:
-    clsSettingsInfo();  // reads AdminPath
+    clsSettingsInfo();   // reads AdminPath
     ~clsSettingsInfo();  // writes AdminPath back
 
     std::string AdminPath;

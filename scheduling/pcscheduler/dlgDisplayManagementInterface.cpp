@@ -16,8 +16,8 @@
 
 #include "platform/qt/QtText.h"
 #include "platform/widgets/WindowKit.h"
-#include "scheduling/pcscheduler/Twips.h"
 #include "scheduling/pcscheduler/DatabaseMod.h"
+#include "scheduling/pcscheduler/Twips.h"
 
 namespace lumi::pcsched {
 
@@ -159,13 +159,15 @@ dlgDisplayManagementInterface::dlgDisplayManagementInterface(QWidget* parent) : 
     layout->addWidget(gridDisplays_);
     connect(gridDisplays_, &QTableWidget::cellClicked, this, [this](int row, int col) {
         if (row != 0) return;
-        runHandler("dlgDisplayManagementInterface.gridDisplays_MouseDown",
-                   [&] { model_.headerClicked(col); }, [this] { refresh(); });
+        runHandler(
+            "dlgDisplayManagementInterface.gridDisplays_MouseDown",
+            [&] { model_.headerClicked(col); }, [this] { refresh(); });
     });
     connect(gridDisplays_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         if (row == 0) return;
-        runHandler("dlgDisplayManagementInterface.gridDisplays_DblClick",
-                   [&] { model_.switchDisplay(row, switchDialog_); }, [this] { refresh(); });
+        runHandler(
+            "dlgDisplayManagementInterface.gridDisplays_DblClick",
+            [&] { model_.switchDisplay(row, switchDialog_); }, [this] { refresh(); });
     });
     picUpdate_ = new UpdatePanel(this);
     picUpdate_->hide();

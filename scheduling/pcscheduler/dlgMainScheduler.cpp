@@ -53,7 +53,8 @@ dlgMainScheduler::dlgMainScheduler(QWidget* parent)
         "been scheduled, its status and even add playfiles to the schedule."));
     greeting->setWordWrap(true);
     layout->addWidget(greeting);
-    auto* view = named(new QPushButton(QStringLiteral("View Master Schedule")), "cmdViewMasterSchedule");
+    auto* view =
+        named(new QPushButton(QStringLiteral("View Master Schedule")), "cmdViewMasterSchedule");
     auto* add = named(new QPushButton(QStringLiteral("Schedule a Playfile ")), "cmdAddNewSchedule");
     for (QPushButton* b : {view, add}) {
         b->setMinimumHeight(56);

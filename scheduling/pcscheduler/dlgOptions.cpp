@@ -37,8 +37,9 @@ dlgOptions::dlgOptions(QWidget* parent) : QDialog(parent) {
     layout->addWidget(done, 0, Qt::AlignRight);
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
     connect(change, &QPushButton::clicked, this, [this] {
-        runHandler("dlgOptions.cmdChange_Click", [&] { ChangeSchedulerDatabase(this); },
-                   [this] { txtSchedulerDatabase_->setText(toQString(settings().AdminPath)); });
+        runHandler(
+            "dlgOptions.cmdChange_Click", [&] { ChangeSchedulerDatabase(this); },
+            [this] { txtSchedulerDatabase_->setText(toQString(settings().AdminPath)); });
     });
     txtSchedulerDatabase_->setText(toQString(settings().AdminPath));
     SetRegValue("LumicueLite", "Database", "AdminLocation", settings().AdminPath);

@@ -26,10 +26,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "core/controldata/RichTextBoxData.h"
 #include "core/displays/DisplayDatabaseClass.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "core/playfile/ViewInterfaces.h"
-#include "core/controldata/RichTextBoxData.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/QtText.h"
 #include "platform/widgets/WindowKit.h"
@@ -100,11 +100,13 @@ void dlgTaskSchedule::build() {
 
     auto* bars = new QHBoxLayout;
     auto* commands = named(new QToolBar, "tbCommandBar");
-    QAction* saveClose = commands->addAction(QStringLiteral("Save and Close"), this, [this] { save(); });
+    QAction* saveClose =
+        commands->addAction(QStringLiteral("Save and Close"), this, [this] { save(); });
     saveClose->setObjectName(QStringLiteral("SaveAndClose"));
     saveClose->setToolTip(QStringLiteral("This will add your task to the schedule."));
     commands->addSeparator();
-    QAction* printAction = commands->addAction(QStringLiteral("Print Overview"), this, [this] { print(); });
+    QAction* printAction =
+        commands->addAction(QStringLiteral("Print Overview"), this, [this] { print(); });
     printAction->setObjectName(QStringLiteral("Print"));
     printAction->setToolTip(QStringLiteral("This will print this schedule to your printer."));
     commands->addSeparator();
@@ -119,8 +121,12 @@ void dlgTaskSchedule::build() {
     low_->setToolTip(QStringLiteral("Set this task to LOW importance."));
     high_->setCheckable(true);
     low_->setCheckable(true);
-    connect(high_, &QAction::toggled, this, [this](bool on) { if (on) low_->setChecked(false); });
-    connect(low_, &QAction::toggled, this, [this](bool on) { if (on) high_->setChecked(false); });
+    connect(high_, &QAction::toggled, this, [this](bool on) {
+        if (on) low_->setChecked(false);
+    });
+    connect(low_, &QAction::toggled, this, [this](bool on) {
+        if (on) high_->setChecked(false);
+    });
     QAction* del = options->addAction(QStringLiteral("Delete"), this, [this] { deleteTask(); });
     del->setObjectName(QStringLiteral("DELETE"));
     del->setToolTip(QStringLiteral("Delete this task"));
@@ -143,7 +149,8 @@ void dlgTaskSchedule::build() {
     txtPlayfileName_ = named(new QLineEdit, "txtPlayfileName");
     txtPlayfileName_->setReadOnly(true);
     grid->addWidget(txtPlayfileName_, 0, 1);
-    auto* choose = named(new QPushButton(QStringLiteral("Select Playfile...")), "cmdChoosePlayfile");
+    auto* choose =
+        named(new QPushButton(QStringLiteral("Select Playfile...")), "cmdChoosePlayfile");
     connect(choose, &QPushButton::clicked, this, [this] { choosePlayfile(); });
     grid->addWidget(choose, 0, 2);
     lstvDestination_ = named(new QTreeWidget, "lstvDestination");
@@ -159,7 +166,8 @@ void dlgTaskSchedule::build() {
     auto* tl = new QGridLayout(times);
     clocStartime_ = named(new QTimeEdit, "clocStartime");
     ClocEndTime_ = named(new QTimeEdit, "ClocEndTime");
-    for (QTimeEdit* t : {clocStartime_, ClocEndTime_}) t->setDisplayFormat(QStringLiteral("h:mm AP"));
+    for (QTimeEdit* t : {clocStartime_, ClocEndTime_})
+        t->setDisplayFormat(QStringLiteral("h:mm AP"));
     tl->addWidget(new QLabel(QStringLiteral("Start:")), 0, 0);
     tl->addWidget(clocStartime_, 0, 1);
     tl->addWidget(new QLabel(QStringLiteral("End:")), 1, 0);
@@ -184,15 +192,17 @@ void dlgTaskSchedule::build() {
     auto* recur = new QGroupBox(QStringLiteral("Recur Pattern"));
     auto* rl = new QHBoxLayout(recur);
     auto* radios = new QVBoxLayout;
-    static const char* const optionNames[] = {"optContinuous", "optDaily", "optWeekly", "optMonthly",
-                                              "optYearly"};
-    static const char* const optionTexts[] = {"&Continuous", "&Daily", "&Weekly", "&Monthly", "&Yearly"};
+    static const char* const optionNames[] = {"optContinuous", "optDaily", "optWeekly",
+                                              "optMonthly", "optYearly"};
+    static const char* const optionTexts[] = {"&Continuous", "&Daily", "&Weekly", "&Monthly",
+                                              "&Yearly"};
     for (int i = 0; i < 5; ++i) {
         options_[i] = named(new QRadioButton(QString::fromLatin1(optionTexts[i])), optionNames[i]);
         radios->addWidget(options_[i]);
         connect(options_[i], &QRadioButton::clicked, this, [this, i] {
-            runHandler("dlgTaskSchedule.opt_Click", [&] { model_.choosePattern(Pattern(i)); },
-                       [this] { refresh(); });
+            runHandler(
+                "dlgTaskSchedule.opt_Click", [&] { model_.choosePattern(Pattern(i)); },
+                [this] { refresh(); });
         });
     }
     radios->addStretch();
@@ -221,22 +231,24 @@ void dlgTaskSchedule::build() {
     auto* p2 = new QWidget;
     auto* p2l = new QGridLayout(p2);
     p2l->addWidget(new QLabel(QStringLiteral("Re&cur every Week on:")), 0, 0, 1, 4);
-    static const char* const dayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday",
+    static const char* const dayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                            "Thursday", "Friday", "Saturday"};
     for (int i = 0; i < 7; ++i) {
         chkWeekly_[i] = named(new QCheckBox(QString::fromLatin1(dayNames[i])),
                               ("chkWeekly" + std::to_string(i)).c_str());
         p2l->addWidget(chkWeekly_[i], 1 + i / 4, i % 4);
         connect(chkWeekly_[i], &QCheckBox::clicked, this, [this, i](bool on) {
-            runHandler("dlgTaskSchedule.chkWeekly_Click", [&] { model_.dayBoxClicked(i, on); },
-                       [this] { refresh(); });
+            runHandler(
+                "dlgTaskSchedule.chkWeekly_Click", [&] { model_.dayBoxClicked(i, on); },
+                [this] { refresh(); });
         });
     }
     chkEveryday_ = named(new QCheckBox(QStringLiteral("Play Every Day")), "chkEveryday");
     p2l->addWidget(chkEveryday_, 3, 0, 1, 2);
     connect(chkEveryday_, &QCheckBox::clicked, this, [this](bool on) {
-        runHandler("dlgTaskSchedule.chkEveryday_Click", [&] { model_.everydayClicked(on); },
-                   [this] { refresh(); });
+        runHandler(
+            "dlgTaskSchedule.chkEveryday_Click", [&] { model_.everydayClicked(on); },
+            [this] { refresh(); });
     });
     auto* p3 = new QWidget;
     auto* p3l = new QHBoxLayout(p3);
@@ -247,8 +259,9 @@ void dlgTaskSchedule::build() {
     p3l->addWidget(lblMonthlydayEnding_);
     p3l->addStretch();
     connect(cmbMonthlyDay_, &QComboBox::activated, this, [this](int index) {
-        runHandler("dlgTaskSchedule.cmbMonthlyDay_Click",
-                   [&] { model_.monthlyDayPicked(index + 1); }, [this] { refresh(); });
+        runHandler(
+            "dlgTaskSchedule.cmbMonthlyDay_Click", [&] { model_.monthlyDayPicked(index + 1); },
+            [this] { refresh(); });
     });
     auto* p4 = new QWidget;
     auto* p4l = new QGridLayout(p4);
@@ -265,19 +278,21 @@ void dlgTaskSchedule::build() {
     p4l->setColumnStretch(3, 1);
     p4l->setRowStretch(2, 1);
     connect(cmbYearlyDay_, &QComboBox::activated, this, [this](int index) {
-        runHandler("dlgTaskSchedule.cmbYearlyDay_Click",
-                   [&] { model_.yearlyDayPicked(index + 1); }, [this] { refresh(); });
+        runHandler(
+            "dlgTaskSchedule.cmbYearlyDay_Click", [&] { model_.yearlyDayPicked(index + 1); },
+            [this] { refresh(); });
     });
     connect(cmbYearlyMonth_, &QComboBox::activated, this, [this](int index) {
-        runHandler("dlgTaskSchedule.cmbYearlyMonth_Click",
-                   [&] { model_.yearlyMonthPicked(index + 1); }, [this] { refresh(); });
+        runHandler(
+            "dlgTaskSchedule.cmbYearlyMonth_Click", [&] { model_.yearlyMonthPicked(index + 1); },
+            [this] { refresh(); });
     });
     for (QComboBox* c : {cmbMonthlyDay_, cmbYearlyDay_, cmbYearlyMonth_}) c->setFixedWidth(56);
     for (QWidget* page : {p0, p1, p2, p3, p4}) SSTab1_->addWidget(page);
     grid->addWidget(recur, 3, 0, 1, 3);
-    grid->addWidget(
-        new QLabel(QStringLiteral("Scheduled Time is based on the Time set on the Display Manager.")),
-        4, 0, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral(
+                        "Scheduled Time is based on the Time set on the Display Manager.")),
+                    4, 0, 1, 3);
     sstabTaskHolder_->addTab(info, QStringLiteral("Task Information"));
 
     auto* details = new QWidget;
@@ -290,28 +305,36 @@ void dlgTaskSchedule::build() {
     sstabTaskHolder_->addTab(details, QStringLiteral("Task Details"));
 
     connect(clocStartime_, &QTimeEdit::timeChanged, this, [this](QTime t) {
-        if (!refreshing_) runHandler(kWhere, [&] { model_.startTimeChanged(t); }, [this] { refresh(); });
+        if (!refreshing_)
+            runHandler(
+                kWhere, [&] { model_.startTimeChanged(t); }, [this] { refresh(); });
     });
     connect(ClocEndTime_, &QTimeEdit::timeChanged, this, [this](QTime t) {
-        if (!refreshing_) runHandler(kWhere, [&] { model_.endTimeChanged(t); }, [this] { refresh(); });
+        if (!refreshing_)
+            runHandler(
+                kWhere, [&] { model_.endTimeChanged(t); }, [this] { refresh(); });
     });
     connect(StartDateBox_, &QDateEdit::dateChanged, this, [this](QDate d) {
         if (!refreshing_)
-            runHandler("dlgTaskSchedule.StartDateBox_Change", [&] { model_.startDateChanged(d); },
-                       [this] { refresh(); });
+            runHandler(
+                "dlgTaskSchedule.StartDateBox_Change", [&] { model_.startDateChanged(d); },
+                [this] { refresh(); });
     });
     connect(StopDateBox_, &QDateEdit::dateChanged, this, [this](QDate d) {
         if (!refreshing_)
-            runHandler("dlgTaskSchedule.StopDateBox_Change", [&] { model_.stopDateChanged(d); },
-                       [this] { refresh(); });
+            runHandler(
+                "dlgTaskSchedule.StopDateBox_Change", [&] { model_.stopDateChanged(d); },
+                [this] { refresh(); });
     });
     connect(StartDateBox_->calendarWidget(), &QCalendarWidget::clicked, this, [this] {
-        runHandler("dlgTaskSchedule.StartDateBox_CloseUp", [&] { model_.startCalendarClosed(); },
-                   [this] { refresh(); });
+        runHandler(
+            "dlgTaskSchedule.StartDateBox_CloseUp", [&] { model_.startCalendarClosed(); },
+            [this] { refresh(); });
     });
     connect(StopDateBox_->calendarWidget(), &QCalendarWidget::clicked, this, [this] {
-        runHandler("dlgTaskSchedule.StopDateBox_CloseUp", [&] { model_.stopCalendarClosed(); },
-                   [this] { refresh(); });
+        runHandler(
+            "dlgTaskSchedule.StopDateBox_CloseUp", [&] { model_.stopCalendarClosed(); },
+            [this] { refresh(); });
     });
     setMinimumSize(601, 486);  // 9015 by 7290 twips
 }
@@ -353,9 +376,9 @@ void dlgTaskSchedule::SetCode(int16_t iCode) {
 void dlgTaskSchedule::refresh() {
     refreshing_ = true;
     std::vector<std::unique_ptr<QSignalBlocker>> blocks;
-    for (QObject* o : std::initializer_list<QObject*>{clocStartime_, ClocEndTime_, StartDateBox_,
-                                                      StopDateBox_, cmbMonthlyDay_, cmbYearlyDay_,
-                                                      cmbYearlyMonth_})
+    for (QObject* o :
+         std::initializer_list<QObject*>{clocStartime_, ClocEndTime_, StartDateBox_, StopDateBox_,
+                                         cmbMonthlyDay_, cmbYearlyDay_, cmbYearlyMonth_})
         blocks.push_back(std::make_unique<QSignalBlocker>(o));
     txtPlayfileName_->setText(toQString(model_.playfile()));
     lstvDestination_->clear();
@@ -467,8 +490,9 @@ void dlgTaskSchedule::chooseDestination() {
             (void)list.RetrieveAllDisplayInfoFromDisk(file);
             std::string error;
             auto db = openSchedulerDatabaseQuietly(&error);
-            auto signs = db ? db->displays() : DbResult<std::vector<SignListRow>>(
-                                                   DbStatus::failure(DbErrorKind::NotOpen, error));
+            auto signs = db ? db->displays()
+                            : DbResult<std::vector<SignListRow>>(
+                                  DbStatus::failure(DbErrorKind::NotOpen, error));
             if (!signs.ok()) {
                 MsgBox("The scheduler's display table could not be read; the destinations " +
                            std::string("were left as they are.\r\n") + signs.error(),
@@ -496,9 +520,11 @@ void dlgTaskSchedule::print() {
             doc.setPlainText(rtxtDetails_->toPlainText());
         } else {
             QString html = QStringLiteral(
-                "<p align=center style='font-size:14pt'><b>Task Schedule - Overview<br>%1</b></p>"
-                "<p style='font-size:12pt'><b>&bull;&nbsp;Playfile Name: </b><br>&nbsp;&nbsp;%2<br>"
-                "<b>&bull;&nbsp;Displays to schedule for:</b><br>")
+                               "<p align=center style='font-size:14pt'><b>Task Schedule - "
+                               "Overview<br>%1</b></p>"
+                               "<p style='font-size:12pt'><b>&bull;&nbsp;Playfile Name: "
+                               "</b><br>&nbsp;&nbsp;%2<br>"
+                               "<b>&bull;&nbsp;Displays to schedule for:</b><br>")
                                .arg(QString(55, QLatin1Char('_')),
                                     toQString(model_.playfile()).toHtmlEscaped());
             for (const std::string& d : model_.destinations())

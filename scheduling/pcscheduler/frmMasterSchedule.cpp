@@ -6,10 +6,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSignalBlocker>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -31,8 +31,9 @@ frmMasterSchedule::frmMasterSchedule(QWidget* parent) : QDialog(parent) {
     layout->setMenuBar(menus);
     QMenu* viewMenu = menus->addMenu(QStringLiteral("&Views"));
     viewMenu->addAction(QStringLiteral("&Refresh"), this, [this] {
-        runHandler("frmMasterSchedule.mnuRefresh_Click", [&] { (void)model_.FillGrid(); },
-                   [this] { refresh(); });
+        runHandler(
+            "frmMasterSchedule.mnuRefresh_Click", [&] { (void)model_.FillGrid(); },
+            [this] { refresh(); });
     });
     viewMenu->addSeparator();
     static const char* const texts[] = {"Show &Any Status", "Currently &Playing", "Pending &Today"};
@@ -44,15 +45,17 @@ frmMasterSchedule::frmMasterSchedule(QWidget* parent) : QDialog(parent) {
         views_[i]->setShortcut(QKeySequence(QString::fromLatin1(keys[i])));
         views_[i]->setCheckable(true);
         connect(views_[i], &QAction::triggered, this, [this, i] {
-            runHandler("frmMasterSchedule.mnuView_Click",
-                       [&] { model_.setView(static_cast<ScheduleView>(i)); }, [this] { refresh(); });
+            runHandler(
+                "frmMasterSchedule.mnuView_Click",
+                [&] { model_.setView(static_cast<ScheduleView>(i)); }, [this] { refresh(); });
         });
     }
     views_[0]->setChecked(true);
     viewMenu->addSeparator();
     QAction* all = viewMenu->addAction(QStringLiteral("Show All &User's Messages"), this, [this] {
-        runHandler("frmMasterSchedule.mnuShowAllUserMessage_Click", [&] { model_.showAllUsers(); },
-                   [this] { refresh(); });
+        runHandler(
+            "frmMasterSchedule.mnuShowAllUserMessage_Click", [&] { model_.showAllUsers(); },
+            [this] { refresh(); });
     });
     all->setShortcut(QKeySequence(QStringLiteral("Ctrl+U")));
     all->setObjectName(QStringLiteral("mnuShowAllUserMessage"));
@@ -61,9 +64,10 @@ frmMasterSchedule::frmMasterSchedule(QWidget* parent) : QDialog(parent) {
     local->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
     local->setObjectName(QStringLiteral("mnuOnlyLocalMsg"));
     menus->addAction(QStringLiteral("&Help"), this, [] {
-        MsgBox("Don't see all of the Displays you should have? You need to close this view, choose "
-               "Tools|Update Display Information",
-               vbInformation, "Master Schedule Help");
+        MsgBox(
+            "Don't see all of the Displays you should have? You need to close this view, choose "
+            "Tools|Update Display Information",
+            vbInformation, "Master Schedule Help");
     });
 
     popup_ = named(new QMenu(this), "mnuPopUp");
@@ -71,8 +75,9 @@ frmMasterSchedule::frmMasterSchedule(QWidget* parent) : QDialog(parent) {
         QAction* a = popup_->addAction(QString::fromLatin1(text));
         a->setObjectName(QString::fromLatin1(name));
         connect(a, &QAction::triggered, this, [this, name, body] {
-            runHandler(std::string("frmMasterSchedule.") + name + "_Click", [&] { body(); },
-                       [this] { refresh(); });
+            runHandler(
+                std::string("frmMasterSchedule.") + name + "_Click", [&] { body(); },
+                [this] { refresh(); });
         });
         return a;
     };
@@ -117,8 +122,9 @@ frmMasterSchedule::frmMasterSchedule(QWidget* parent) : QDialog(parent) {
     layout->addLayout(top);
     connect(ok, &QPushButton::clicked, this, [this] { close(); });
     connect(cmbActiveDisplay_, &QComboBox::activated, this, [this](int index) {
-        runHandler("frmMasterSchedule.cmbActiveDisplay_Click", [&] { model_.chooseDisplay(index); },
-                   [this] { refresh(); });
+        runHandler(
+            "frmMasterSchedule.cmbActiveDisplay_Click", [&] { model_.chooseDisplay(index); },
+            [this] { refresh(); });
     });
 
     MSFlexGrid1_ = named(new QTableWidget(1, kGridColumns), "MSFlexGrid1");
@@ -141,7 +147,8 @@ frmMasterSchedule::frmMasterSchedule(QWidget* parent) : QDialog(parent) {
     setMinimumSize(twips(9015), twips(7290));
     resize(twips(11790), twips(7290));
 
-    runHandler("frmMasterSchedule.Form_Load", [&] { (void)model_.Load(); }, [this] { refresh(); });
+    runHandler(
+        "frmMasterSchedule.Form_Load", [&] { (void)model_.Load(); }, [this] { refresh(); });
     timer_->start(model_.timerInterval());
 }
 
@@ -218,8 +225,9 @@ void frmMasterSchedule::refresh() {
 
 bool frmMasterSchedule::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate && model_.loaded())
-        runHandler("frmMasterSchedule.Form_Activate", [&] { (void)model_.FillGrid(); },
-                   [this] { refresh(); });
+        runHandler(
+            "frmMasterSchedule.Form_Activate", [&] { (void)model_.FillGrid(); },
+            [this] { refresh(); });
     return QDialog::event(e);
 }
 

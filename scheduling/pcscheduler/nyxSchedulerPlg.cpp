@@ -13,7 +13,8 @@ const lumi::plugin::PluginTexts& pluginTexts() {
     return texts;
 }
 
-nyxSchedulerPlg::nyxSchedulerPlg(QObject* parent) : PluginBase(kProject, pluginTexts(), 0, parent) {}
+nyxSchedulerPlg::nyxSchedulerPlg(QObject* parent)
+    : PluginBase(kProject, pluginTexts(), 0, parent) {}
 
 void nyxSchedulerPlg::StartPlugin(QObject*& bActive) {
     (void)bActive;
@@ -30,8 +31,8 @@ void nyxSchedulerPlg::StartFrameFeature(QObject*& fMyFrm) {
 void nyxSchedulerPlg::ExecuteMethod(QString& sMethod, QString& strParam1, QString& strParam2,
                                     bool& bGetStatus) {
     if (sMethod != QStringLiteral("AddNewSchedule")) return;
-    bGetStatus = clsScheduleInterface::createNew(fromQString(strParam2), fromQString(strParam1),
-                                                 nullptr);
+    bGetStatus =
+        clsScheduleInterface::createNew(fromQString(strParam2), fromQString(strParam1), nullptr);
 }
 
 }  // namespace lumi::pcsched

@@ -76,8 +76,8 @@ class AddNewSchedule : public EditorDbTest {
             {QString::fromStdString(file), QString::fromStdString(display)});
     }
     bool changed(const char* display) {
-        return scratch->scalar("SELECT Schedule_Changed FROM SignList WHERE DisplayID = ?",
-                               {display})
+        return scratch
+            ->scalar("SELECT Schedule_Changed FROM SignList WHERE DisplayID = ?", {display})
             .toBool();
     }
 
@@ -93,8 +93,7 @@ TEST(PcSchedulerPlugin, CatalogueAndClassByProgId) {
     EXPECT_EQ(GetProperty(data.get(), u"TotalPlugins").value.toInt(), 1);
     EXPECT_EQ(call(data.get(), u"PluginNames", {0}).toString(), kProgId);
     EXPECT_EQ(call(data.get(), u"PluginDescription", {0}).toString(), "PC Scheduler");
-    EXPECT_EQ(call(data.get(), u"PluginDescriptiveName", {0}).toString(),
-              "PC Scheduler");
+    EXPECT_EQ(call(data.get(), u"PluginDescriptiveName", {0}).toString(), "PC Scheduler");
     EXPECT_EQ(call(data.get(), u"PluginPic", {0}).value<QImage>().size(), QSize(32, 32));
     EXPECT_FALSE(call(data.get(), u"PluginPic", {1}).isValid());
     auto plugin = CreateObject(QString::fromLatin1(kProgId));
@@ -104,7 +103,8 @@ TEST(PcSchedulerPlugin, CatalogueAndClassByProgId) {
     EXPECT_FALSE(call(plugin.get(), u"DoesPreTransmit").toBool());
     EXPECT_FALSE(HasMember(plugin.get(), u"StartPreTransmit"));
     for (const char* cls : {"clsScheduleInterface", "clsHeaderType", "clsPlayfileSavedInfo"})
-        EXPECT_TRUE(CreateObject(QStringLiteral("nyxScheduler.") + QString::fromLatin1(cls))) << cls;
+        EXPECT_TRUE(CreateObject(QStringLiteral("nyxScheduler.") + QString::fromLatin1(cls)))
+            << cls;
     auto header = CreateObject(QStringLiteral("nyxScheduler.clsHeaderType"));
     EXPECT_EQ(GetProperty(header.get(), u"SWVersion").value.toString(), "1.0");
 }
@@ -160,10 +160,12 @@ TEST_P(AddNewSchedule, TwoDestinationsOneAnsweredNo) {
 TEST_P(AddNewSchedule, CancelAndDeleteAnswerFalseAndWriteNothing) {
     const std::string before = scratch->dump();
     boxes->answer(vbYes);  // "Are you sure you want to cancel this task?"
-    EXPECT_FALSE(run("Lobby", "/data/Menu.LQ3", [](QDialog& d) { d.close(); }, true));
+    EXPECT_FALSE(run(
+        "Lobby", "/data/Menu.LQ3", [](QDialog& d) { d.close(); }, true));
     EXPECT_EQ(boxes->shown().back().prompt, "Are you sure you want to cancel this task?");
     boxes->answer(vbYes);  // "Are you sure you want to delete this task?"
-    EXPECT_FALSE(run("Lobby", "/data/Menu.LQ3", [](QDialog& d) { press(d, "DELETE"); }, true));
+    EXPECT_FALSE(run(
+        "Lobby", "/data/Menu.LQ3", [](QDialog& d) { press(d, "DELETE"); }, true));
     EXPECT_EQ(boxes->shown().back().title, "Task Deletion Confirmation");
     EXPECT_EQ(scratch->dump(), before);
 }
@@ -185,17 +187,21 @@ TEST_P(AddNewSchedule, ALockHeldByASecondProcessIsReportedThenWaitedFor) {
         holder.start(QStringLiteral("sqlite3"), {QString::fromStdString(scratch->location())});
         holder.write("BEGIN EXCLUSIVE;\n.print locked\n");
     } else {
-        holder.start(QStringLiteral("psql"), {QStringLiteral("-q"),
-                                              QString::fromStdString(scratch->location())});
-        holder.write("BEGIN;\nLOCK TABLE PlayFileRegistry IN ACCESS EXCLUSIVE MODE;\n\\echo locked\n");
+        holder.start(QStringLiteral("psql"),
+                     {QStringLiteral("-q"), QString::fromStdString(scratch->location())});
+        holder.write(
+            "BEGIN;\nLOCK TABLE PlayFileRegistry IN ACCESS EXCLUSIVE MODE;\n\\echo locked\n");
     }
     ASSERT_TRUE(holder.waitForStarted(10000));
     QByteArray out;
-    ASSERT_TRUE(eventually([&] {
-        holder.waitForReadyRead(100);
-        out += holder.readAll();
-        return out.contains("locked");
-    }, std::chrono::seconds(20))) << out.toStdString();
+    ASSERT_TRUE(eventually(
+        [&] {
+            holder.waitForReadyRead(100);
+            out += holder.readAll();
+            return out.contains("locked");
+        },
+        std::chrono::seconds(20)))
+        << out.toStdString();
 
     EXPECT_FALSE(run("Lobby", "/data/Menu.LQ3", saveWith()));
     ASSERT_FALSE(boxes->shown().empty());

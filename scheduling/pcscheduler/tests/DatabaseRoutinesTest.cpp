@@ -46,7 +46,8 @@ void fromSecondProcess(const ScratchDatabase& scratch, DbEngine engine, const st
 TEST_P(SaveChangesTest, DisplaysAAndBAgainstRowsAAndC) {
     addSign("A", true);
     addSign("C", true);
-    ASSERT_TRUE(scratch->exec("UPDATE SignList SET Schedule_Changed = ? WHERE DisplayID = 'A'", {true}));
+    ASSERT_TRUE(
+        scratch->exec("UPDATE SignList SET Schedule_Changed = ? WHERE DisplayID = 'A'", {true}));
     writeDisplayFile({{"A", 2}, {"B", 3}});
     EXPECT_TRUE(SaveChanges());
     EXPECT_EQ(count("SELECT COUNT(*) FROM SignList"), 2);
@@ -54,7 +55,8 @@ TEST_P(SaveChangesTest, DisplaysAAndBAgainstRowsAAndC) {
     EXPECT_TRUE(cell("Schedule_Changed", "A").toBool());
     EXPECT_EQ(cell("Enabled", "B").toString(), "Disabled");
     EXPECT_EQ(count("SELECT COUNT(*) FROM SignList WHERE DisplayID = 'C'"), 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM UserAccess WHERE User_Name = 'Lumicue3SchedulerUserNYX'"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM UserAccess WHERE User_Name = 'Lumicue3SchedulerUserNYX'"),
+              2);
     // Existing network row: IPAddress only; new modem row: all four as recorded.
     EXPECT_EQ(cell("IPAddress", "A").toString(), "10.0.0.5");
     EXPECT_EQ(cell("CommPort", "A").toString(), "");
@@ -138,10 +140,13 @@ class MasterScheduleTest : public EditorDbTest {
         EXPECT_TRUE(id.ok()) << id.error();
         return *id;
     }
-    void engineTookUp() { ASSERT_TRUE(scratch->exec("UPDATE SignList SET Schedule_Changed = ?", {false})); }
+    void engineTookUp() {
+        ASSERT_TRUE(scratch->exec("UPDATE SignList SET Schedule_Changed = ?", {false}));
+    }
     std::vector<std::string> column(const MasterScheduleModel& m, int c) {
         std::vector<std::string> out;
-        for (size_t r = 1; r < m.rows().size(); ++r) out.push_back(m.rows()[r][static_cast<size_t>(c)]);
+        for (size_t r = 1; r < m.rows().size(); ++r)
+            out.push_back(m.rows()[r][static_cast<size_t>(c)]);
         return out;
     }
     ScopedScriptedMessageBoxes boxes;
@@ -154,7 +159,8 @@ TEST_P(MasterScheduleTest, ViewsAndAuthors) {
     entry("b.LQ3", "Lobby 2", -1);
     entry("c.LQ3", "Lobby", 2, "Remote");
     entry("d.LQ3", "Off");
-    ASSERT_TRUE(scratch->exec("UPDATE PlayFileRegistry SET OnDisplay = ? WHERE File_Name = 'a.LQ3'", {true}));
+    ASSERT_TRUE(scratch->exec("UPDATE PlayFileRegistry SET OnDisplay = ? WHERE File_Name = 'a.LQ3'",
+                              {true}));
     engineTookUp();
     MasterScheduleModel m;
     ASSERT_TRUE(m.Load());
@@ -188,10 +194,11 @@ TEST_P(MasterScheduleTest, TheGridRefillsOnceASecondProcessTookTheChangeUp) {
     ASSERT_TRUE(scratch->exec("UPDATE SignList SET Schedule_Changed = ?", {true}));
     EXPECT_FALSE(m.timerTick());
     EXPECT_EQ(column(m, 3).size(), 1u);
-    fromSecondProcess(*scratch, GetParam(),
-                      GetParam() == DbEngine::SQLite
-                          ? "UPDATE SignList SET Schedule_Changed = 0 WHERE DisplayID = 'Lobby';"
-                          : "UPDATE SignList SET Schedule_Changed = FALSE WHERE DisplayID = 'Lobby';");
+    fromSecondProcess(
+        *scratch, GetParam(),
+        GetParam() == DbEngine::SQLite
+            ? "UPDATE SignList SET Schedule_Changed = 0 WHERE DisplayID = 'Lobby';"
+            : "UPDATE SignList SET Schedule_Changed = FALSE WHERE DisplayID = 'Lobby';");
     EXPECT_EQ(m.timerInterval(), 5000);
     EXPECT_TRUE(m.timerTick());
     EXPECT_EQ(column(m, 7), (std::vector<std::string>{"Queued", "Queued"}));
@@ -200,13 +207,15 @@ TEST_P(MasterScheduleTest, TheGridRefillsOnceASecondProcessTookTheChangeUp) {
 TEST_P(MasterScheduleTest, ActivateCancelDeleteAndEditWithTheGuard) {
     const auto a = entry("a.LQ3", "Lobby");
     const auto b = entry("b.LQ3", "Lobby 2");
-    ASSERT_TRUE(scratch->exec("INSERT INTO CounterVarRegistry (PlayFileID, ClearMode) VALUES (?, 0)", {qlonglong(a)}));
+    ASSERT_TRUE(scratch->exec(
+        "INSERT INTO CounterVarRegistry (PlayFileID, ClearMode) VALUES (?, 0)", {qlonglong(a)}));
     ASSERT_TRUE(scratch->exec("INSERT INTO OLERegistry (PlayFileID) VALUES (?)", {qlonglong(b)}));
     MasterScheduleModel m;
     ASSERT_TRUE(m.Load());
     // Lobby still awaits its engine (Schedule_Changed true, DMStatus empty).
     m.ChangeStatus("Canceled", 2, 1);
-    EXPECT_EQ(boxes->shown().back().prompt, "Please wait until the Scheduler has completed previous operation...");
+    EXPECT_EQ(boxes->shown().back().prompt,
+              "Please wait until the Scheduler has completed previous operation...");
     EXPECT_EQ(count("SELECT COUNT(*) FROM PlayFileRegistry WHERE User_Action = 'Canceled'"), 0);
 
     engineTookUp();
@@ -218,7 +227,9 @@ TEST_P(MasterScheduleTest, ActivateCancelDeleteAndEditWithTheGuard) {
 
     engineTookUp();
     m.ChangeStatus("", 1, 1);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM PlayFileRegistry WHERE User_Action = '' AND Sent_Time IS NULL"), 1);
+    EXPECT_EQ(
+        count("SELECT COUNT(*) FROM PlayFileRegistry WHERE User_Action = '' AND Sent_Time IS NULL"),
+        1);
     EXPECT_EQ(count("SELECT ClearMode FROM CounterVarRegistry"), 1);
 
     // Edit of a row whose selection holds a displayed entry: asked, No changes nothing.

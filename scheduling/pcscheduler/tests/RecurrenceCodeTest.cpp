@@ -125,7 +125,8 @@ TEST(MasterGrid, StatusWords) {
 }
 
 TEST(MasterGrid, StatusBoxForms) {
-    EXPECT_EQ(displayStatusText(true, "Instant Message", "Fire drill"), "Instant Message Fire drill");
+    EXPECT_EQ(displayStatusText(true, "Instant Message", "Fire drill"),
+              "Instant Message Fire drill");
     EXPECT_EQ(displayStatusText(false, "Refreshing", "x"), "Display Manager Refreshing");
     EXPECT_EQ(displayStatusText(false, "", "x"), "Playing ");
 }

@@ -136,7 +136,8 @@ TEST(TaskScheduleRules, OverviewLines) {
     const Row rows[] = {
         {"12/16/2026 11:30 PM", "", "Stop at 12/16/26 11:30 PM"},
         {"12/17/2026 11:00 AM", "", "Stop at 12/17/26 11:00 AM"},
-        {"12/18/2026 08:05 AM", "Keep Playing all 24 hours in 12/17/26;", "Stop at 12/18/26 8:05 AM"},
+        {"12/18/2026 08:05 AM", "Keep Playing all 24 hours in 12/17/26;",
+         "Stop at 12/18/26 8:05 AM"},
         {"12/20/2026 11:00 AM", "Keep Playing all 24 hours between 12/17/26 - 12/19/26;",
          "Stop at 12/20/26 11:00 AM"},
     };

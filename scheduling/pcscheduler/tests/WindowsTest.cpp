@@ -4,9 +4,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QLabel>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -16,8 +16,8 @@
 
 #include "core/playfile/FrameInfoClass.h"
 #include "platform/MessageBox.h"
-#include "platform/Rtf.h"
 #include "platform/RegAccess.h"
+#include "platform/Rtf.h"
 #include "platform/widgets/FileDialogs.h"
 #include "platform/widgets/WindowKit.h"
 #include "scheduling/pcscheduler/EditorSeams.h"
@@ -63,7 +63,8 @@ TEST_P(MainWindowTest, FirstStartWithoutADatabaseAndACancelledChooser) {
     EXPECT_FALSE(m.firstActivation());
     EXPECT_EQ(chooser, 1);
     EXPECT_EQ(table, 1);
-    EXPECT_EQ(prompts(*boxes), (std::vector<std::string>{kInvalid, kNoDisplays, kInvalid, kQuitting}));
+    EXPECT_EQ(prompts(*boxes),
+              (std::vector<std::string>{kInvalid, kNoDisplays, kInvalid, kQuitting}));
     EXPECT_EQ(boxes->shown().back().title, "No Display Set");
     EXPECT_TRUE(m.firstActivation());  // a second activation repeats nothing
     EXPECT_EQ(boxes->shown().size(), 4u);
@@ -80,11 +81,9 @@ TEST_P(MainWindowTest, DisplaysButNoneEnabledThenOneEnabledInTheTable) {
     EXPECT_EQ(scheduled, 0);
     EXPECT_EQ(boxes->shown().size(), 3u);
 
-    MainSchedulerModel enabling({[&] {}, [&] {
-                                     ASSERT_TRUE(scratch->exec(
-                                         "UPDATE SignList SET Enabled = 'Enabled'"));
-                                 },
-                                 [&] { ++scheduled; }});
+    MainSchedulerModel enabling(
+        {[&] {}, [&] { ASSERT_TRUE(scratch->exec("UPDATE SignList SET Enabled = 'Enabled'")); },
+         [&] { ++scheduled; }});
     EXPECT_TRUE(enabling.firstActivation());
     enabling.scheduleAPlayfile();
     EXPECT_EQ(scheduled, 1);
