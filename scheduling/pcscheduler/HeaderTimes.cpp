@@ -1,6 +1,9 @@
 #include "scheduling/pcscheduler/HeaderTimes.h"
 
 #include <QLocale>
+#include <cstdio>
+
+#include "platform/DateTime.h"
 
 #include "platform/Text.h"
 
@@ -18,6 +21,15 @@ std::string headerTimeText(const QDateTime& t) {
 
 std::string gridTimeText(const QDateTime& t) {
     return fmt(t, "MM/dd/yyyy hh:mm:ss AP").toStdString();
+}
+
+std::string gridTimeText(DbTime t) {
+    const std::tm tm = localTime(t);
+    const int hour12 = tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d %s", tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_year + 1900, hour12, tm.tm_min, tm.tm_sec, tm.tm_hour < 12 ? "AM" : "PM");
+    return buf;
 }
 
 std::optional<QDateTime> parseHeaderTime(const std::string& text) {

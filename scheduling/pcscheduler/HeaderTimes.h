@@ -15,6 +15,7 @@ namespace lumi::pcsched {
 
 std::string headerTimeText(const QDateTime& t);  // "04/04/2005 09:22 PM"
 std::string gridTimeText(const QDateTime& t);    // "04/04/2005 09:22:05 PM"
+std::string gridTimeText(DbTime t);
 // nullopt when the text is in none of the forms.
 std::optional<QDateTime> parseHeaderTime(const std::string& text);
 

@@ -150,9 +150,9 @@ bool MasterScheduleModel::FillGrid() {
         r[1] = p.displayName;
         r[2] = std::to_string(p.id);
         r[3] = p.fileName;
-        if (p.dateCreated) r[4] = gridTimeText(fromDbTime(*p.dateCreated));
-        if (p.startTime) r[5] = gridTimeText(fromDbTime(*p.startTime));
-        if (p.stopTime) r[6] = gridTimeText(fromDbTime(*p.stopTime));
+        if (p.dateCreated) r[4] = gridTimeText(*p.dateCreated);
+        if (p.startTime) r[5] = gridTimeText(*p.startTime);
+        if (p.stopTime) r[6] = gridTimeText(*p.stopTime);
         r[7] = statusWord(e, now);
         r[8] = GetCodeDesc(static_cast<int16_t>(p.reoccuranceCode));
         r[9] = std::to_string(p.reoccuranceCode);

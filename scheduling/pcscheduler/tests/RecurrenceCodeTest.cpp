@@ -57,6 +57,9 @@ TEST(HeaderTimes, WrittenOneWayReadInThreeForms) {
     const QDateTime t(QDate(2005, 4, 4), QTime(21, 22, 5));
     EXPECT_EQ(headerTimeText(t), "04/04/2005 09:22 PM");
     EXPECT_EQ(gridTimeText(t), "04/04/2005 09:22:05 PM");
+    EXPECT_EQ(gridTimeText(toDbTime(t)), "04/04/2005 09:22:05 PM");
+    EXPECT_EQ(gridTimeText(toDbTime(QDateTime(QDate(2005, 4, 4), QTime(0, 5)))),
+              "04/04/2005 12:05:00 AM");
     const std::pair<const char*, QDateTime> rows[] = {
         {"04/04/2005 09:22 PM", QDateTime(QDate(2005, 4, 4), QTime(21, 22))},
         {"04/04/2005 09:22:05 pm", t},
