@@ -143,6 +143,8 @@ void adviseLarge(void* p, std::size_t bytes) {
 struct SchedulerDatabase::Impl {
     SqlSession session;
 
+    // True when one of the displays awaits an engine (see anyAwaitingEngine).
+    DbResult<bool> awaitingEngine(const std::vector<std::string>& names);
     // The status change of setEntriesStatus, inside the caller's transaction.
     DbStatus writeStatus(const std::vector<std::int64_t>& ids, const std::string& status);
 
@@ -605,8 +607,12 @@ DbStatus SchedulerDatabase::markScheduleChanged(const std::vector<std::string>& 
 }
 
 DbResult<bool> SchedulerDatabase::anyAwaitingEngine(const std::vector<std::string>& names) {
+    return d_->awaitingEngine(names);
+}
+
+DbResult<bool> SchedulerDatabase::Impl::awaitingEngine(const std::vector<std::string>& names) {
     for (const std::string& n : names) {
-        auto rows = d_->session.select(
+        auto rows = session.select(
             "SELECT DisplayID FROM SignList WHERE Schedule_Changed = TRUE AND DMStatus = '' "
             "AND lower(DisplayID) = lower(?)",
             {T(n)});
@@ -830,16 +836,11 @@ DbResult<bool> SchedulerDatabase::setEntriesStatusUnlessAwaiting(
         refused = false;
         DbStatus st = d_->session.lockName("table", "SignList");
         if (!st.ok()) return st;
-        for (const std::string& n : guardNames) {
-            auto rows = d_->session.select(
-                "SELECT DisplayID FROM SignList WHERE Schedule_Changed = TRUE AND DMStatus = '' "
-                "AND lower(DisplayID) = lower(?)",
-                {T(n)});
-            if (!rows.ok()) return rows.status();
-            if (!rows->empty()) {
-                refused = true;
-                return DbStatus::success();
-            }
+        auto awaiting = d_->awaitingEngine(guardNames);
+        if (!awaiting.ok()) return awaiting.status();
+        if (*awaiting) {
+            refused = true;
+            return DbStatus::success();
         }
         return ids.empty() ? DbStatus::success() : d_->writeStatus(ids, status);
     });

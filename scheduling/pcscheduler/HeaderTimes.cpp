@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "platform/DateTime.h"
-
 #include "platform/Text.h"
 
 namespace lumi::pcsched {

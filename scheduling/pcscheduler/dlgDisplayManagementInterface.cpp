@@ -17,7 +17,7 @@
 #include "platform/qt/QtText.h"
 #include "platform/widgets/WindowKit.h"
 #include "scheduling/pcscheduler/DatabaseMod.h"
-#include "scheduling/pcscheduler/Twips.h"
+#include "scheduling/pcscheduler/WindowLook.h"
 
 namespace lumi::pcsched {
 
@@ -237,12 +237,9 @@ void dlgDisplayManagementInterface::refresh() {
         const bool enabled = DisplayTableModel::rowEnabled(rows[r]);
         for (int c = 0; c < kDisplayColumns; ++c) {
             auto* item = new QTableWidgetItem(toQString(rows[r][static_cast<size_t>(c)]));
-            if (r == 0) {
-                QFont f = item->font();
-                f.setBold(true);
-                item->setFont(f);
-                item->setBackground(palette().button());
-            } else if (c >= 1) {
+            if (r == 0)
+                styleHeaderCell(*item, palette());
+            else if (c >= 1) {
                 item->setBackground(enabled ? QColor(0, 255, 0) : QColor(255, 0, 0));
             }
             gridDisplays_->setItem(static_cast<int>(r), c, item);

@@ -17,7 +17,7 @@
 #include "platform/MessageBox.h"
 #include "platform/qt/QtText.h"
 #include "platform/widgets/WindowKit.h"
-#include "scheduling/pcscheduler/Twips.h"
+#include "scheduling/pcscheduler/WindowLook.h"
 #include "scheduling/pcscheduler/clsHeaderType.h"
 #include "scheduling/pcscheduler/clsScheduleInterface.h"
 
@@ -147,6 +147,10 @@ frmMasterSchedule::frmMasterSchedule(QWidget* parent) : QDialog(parent) {
     setMinimumSize(twips(9015), twips(7290));
     resize(twips(11790), twips(7290));
 
+    model_.setEditor([](const std::string& file, const std::string& display, clsHeaderType& header,
+                        const std::string& code) {
+        (void)clsScheduleInterface::edit(file, display, header, code);
+    });
     runHandler(
         "frmMasterSchedule.Form_Load", [&] { (void)model_.Load(); }, [this] { refresh(); });
     timer_->start(model_.timerInterval());
@@ -204,12 +208,7 @@ void frmMasterSchedule::refresh() {
     for (size_t r = 0; r < rows.size(); ++r)
         for (int c = 0; c < kGridColumns; ++c) {
             auto* item = new QTableWidgetItem(toQString(rows[r][static_cast<size_t>(c)]));
-            if (r == 0) {
-                QFont f = item->font();
-                f.setBold(true);
-                item->setFont(f);
-                item->setBackground(palette().button());
-            }
+            if (r == 0) styleHeaderCell(*item, palette());
             MSFlexGrid1_->setItem(static_cast<int>(r), c, item);
         }
     MSFlexGrid1_->setColumnHidden(0, true);

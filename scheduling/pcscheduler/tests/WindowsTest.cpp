@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -13,6 +14,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 #include "core/playfile/FrameInfoClass.h"
 #include "platform/MessageBox.h"
@@ -201,6 +203,22 @@ TEST_P(MainWindowTest, MasterScheduleAndDisplayTableWindows) {
         grid->setCurrentCell(2, 2);
         EXPECT_TRUE(master.popupState().deleteEnabled);
         saveScreenshot(master, "pcscheduler-master-schedule");
+        // Edit opens the entry dialog on the current row; saving asks to overwrite.
+        boxes->answer(vbYes);
+        std::string shownFile;
+        int16_t code = 0;
+        whenModalShows("dlgTaskSchedule", [&](QDialog& d) {
+            auto& task = static_cast<dlgTaskSchedule&>(d);
+            shownFile = task.model().playfile();
+            code = task.model().buildCode();
+            task.findChild<QAction*>(QStringLiteral("SaveAndClose"))->trigger();
+        });
+        master.popupMenu()->findChild<QAction*>(QStringLiteral("mnuEdit"))->trigger();
+        EXPECT_EQ(shownFile, "/data/Lunch.LQ3");
+        EXPECT_EQ(code, 512);
+        EXPECT_EQ(master.timer()->interval(), 500);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM PlayFileRegistry WHERE Reoccurance_Code = 512"), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM PlayFileRegistry"), 2);
     }
     writeDisplayFile({{"Lobby", 1, "101"}, {"Hall", 2, "165"}});
     dlgDisplayManagementInterface table;
