@@ -170,6 +170,16 @@ TEST_P(AddNewSchedule, CancelAndDeleteAnswerFalseAndWriteNothing) {
     EXPECT_EQ(scratch->dump(), before);
 }
 
+TEST_P(AddNewSchedule, ADisplayTextWithCommasIsOneDestination) {
+    std::vector<std::string> shown;
+    boxes->answer(vbYes);
+    EXPECT_FALSE(run("Lobby,Hall", "/data/Menu.LQ3", [&](QDialog& d) {
+        shown = static_cast<dlgTaskSchedule&>(d).destinations();
+        d.close();
+    }));
+    EXPECT_EQ(shown, (std::vector<std::string>{"Lobby,Hall"}));
+}
+
 TEST_P(AddNewSchedule, NamesWithAnApostropheAndABarAreStoredAsGiven) {
     addSign("O'Brien|Bar", true);
     const std::string file = "/data/Chef's Menu|Lunch.LQ3";
