@@ -180,7 +180,6 @@ void FrameEditorState::ShowFrame(int16_t frameNum) {
     LoadEffectsAndDelay();
     AllowTransfer = true;
     AllowRefresh = true;
-    if (hooks.UpdateContentMode) hooks.UpdateContentMode();
     view_.overlayTicked = fi.OverlayFrame();
     if (GraphicFileName.empty()) {
         view_.paintModeEnabled = false;
@@ -190,7 +189,9 @@ void FrameEditorState::ShowFrame(int16_t frameNum) {
         view_.mergeButtonEnabled = true;
         fi.CurrentLineNumber(1);
     }
+    // The controls first: the content mode reads the lines.
     present();
+    if (hooks.UpdateContentMode) hooks.UpdateContentMode();
 }
 
 void FrameEditorState::ResizeLineFontArrays(int16_t count) {

@@ -229,6 +229,7 @@ class FrameEditorState {
     bool LineModeBigFonts() const { return bLineModeBigFonts_; }
     int16_t DisplayType() const;
     double DefTextColor() const { return defTextColor_; }
+    void DefTextColor(double colour) { defTextColor_ = colour; }
     bool AudioTabVisible() const { return audioEnabled_; }
     std::string ProgramFolder() const { return programFolder_; }
     clsCustomFontMgr& clsCustomFonts() { return customFonts_; }
