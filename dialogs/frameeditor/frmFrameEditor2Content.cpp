@@ -416,6 +416,7 @@ void frmFrameEditor2::buildGraphicControls(QWidget* tab, QBoxLayout* layout) {
     connect(cmdClearGraphicFile_, &QPushButton::clicked, this, [this] { ClearPicture(); });
     row->addWidget(cmdChoosePicFile_);
     row->addWidget(cmdClearGraphicFile_);
+    QWidget* designBox = optStretchGraphic_->parentWidget();  // emptied below
     auto* fra = new QGroupBox("Graphic File Options", tab);
     fra->setObjectName("fraGraphicOptions");
     auto* fraLayout = new QHBoxLayout(fra);
@@ -464,8 +465,7 @@ void frmFrameEditor2::buildGraphicControls(QWidget* tab, QBoxLayout* layout) {
     row->addWidget(fraFastScroll_);
     row->addStretch();
     layout->insertLayout(1, row);
-    // The Text / Graphic File options stay where they were built.
-    optStretchGraphic_->parentWidget()->hide();
+    designBox->hide();
 }
 
 void frmFrameEditor2::buildAudioTab(QWidget* tab) {
@@ -700,7 +700,6 @@ void frmFrameEditor2::UpdateContentMode() {
             lockEffectBoxes(true);
         }
         fraGraphicOptions_->show();
-        optStretchGraphic_->parentWidget()->hide();
         FrameCommColor_->hide();
         DisableToolbar();
         ShowGraphicFile(state_.GraphicFileName, optCropGraphic_->isChecked());
