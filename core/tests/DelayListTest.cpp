@@ -30,7 +30,7 @@ TEST_P(DelayListTable, EntriesAndEnds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DelayListTable,
-    ::testing::Values(DelayCase{0, 10000, 500, 21, "0", "0.5", "10"},   // the defaults
+    ::testing::Values(DelayCase{0, 10000, 500, 21, "0", "0.5", "10"},     // the defaults
                       DelayCase{0, 600000, 500, 139, "0", "0.5", "600"},  // steps grow
                       DelayCase{0, 10000, 3000, 5, "0", "3", "10"},       // ends at the maximum
                       DelayCase{5000, 1000, 500, 1, "5", "", "5"},        // minimum above maximum

@@ -4,10 +4,10 @@
 #include <QImage>
 #include <QStandardPaths>
 
+#include "dialogs/frameeditor/DisplayColour.h"
 #include "dialogs/frameeditor/dlgColorPick.h"
 #include "platform/Paths.h"
 #include "platform/qt/QtText.h"
-#include "dialogs/frameeditor/DisplayColour.h"
 
 namespace lumi::bitmaptools {
 

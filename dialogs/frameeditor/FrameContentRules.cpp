@@ -187,8 +187,8 @@ int32_t TextWidthDots(const std::string& text, const std::function<int32_t(char)
 // ---- Fonts ---------------------------------------------------------------------
 
 std::vector<FontEntry> BuildFontList(const clsCustomFontMgr& fonts) {
-    std::vector<FontEntry> list = {{"5x8 N", 3},    {"6x8 N", 0},    {"6x8 FB", 5},  {"16x16 N", 6},
-                                   {"24x24 N", 8},  {"24x32 N", 10}, {"--------", -1}};
+    std::vector<FontEntry> list = {{"5x8 N", 3},   {"6x8 N", 0},    {"6x8 FB", 5},   {"16x16 N", 6},
+                                   {"24x24 N", 8}, {"24x32 N", 10}, {"--------", -1}};
     std::vector<std::string> labels;
     for (int16_t i = 1; i <= fonts.TotalEntries(); ++i) {
         if (static_cast<int>(fonts.Height(i)) * fonts.Width(i) == 0) continue;
@@ -239,9 +239,9 @@ std::vector<FontEntry> FilterFontList(const std::vector<FontEntry>& list, int av
             fonts.StdFontSize(e.number);
         int h = fonts.FontHeight();
         if (lineModeDisplay && e.number <= 5) h = 7;
-        const bool removed = (lineModeBigFonts && e.number > 5) || h > available ||
-                             (lineModeDisplay && !lineModeBigFonts && e.number != 0 &&
-                              e.number != 5);
+        const bool removed =
+            (lineModeBigFonts && e.number > 5) || h > available ||
+            (lineModeDisplay && !lineModeBigFonts && e.number != 0 && e.number != 5);
         if (!removed) out.push_back(e);
     }
     return out;

@@ -42,10 +42,10 @@ struct ContentDecision {
     bool warningVisible = false;  // the template warning flashes
     bool textTabVisible = true;
     ToolbarChange toolbar = ToolbarChange::Unchanged;
-    bool changed = false;         // beyond the template state (not on tab 1)
-    bool viewsBuilt = false;      // a view was asked for: the content controls follow
+    bool changed = false;     // beyond the template state (not on tab 1)
+    bool viewsBuilt = false;  // a view was asked for: the content controls follow
     bool aviQuestionAsked = false;
-    std::string graphicFile;      // after the AVI answer
+    std::string graphicFile;  // after the AVI answer
     bool viewGraphic = false;
     bool viewText = false;
     // Controls, when `changed`.

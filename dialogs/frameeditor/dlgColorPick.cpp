@@ -3,8 +3,8 @@
 #include <QGridLayout>
 #include <QPushButton>
 
-#include "platform/widgets/CenterForm.h"
 #include "dialogs/frameeditor/DisplayColour.h"
+#include "platform/widgets/CenterForm.h"
 
 namespace lumi {
 
@@ -16,7 +16,7 @@ struct BoxPlace {
     int row, column;
 };
 constexpr BoxPlace kPlaces[dlgColorPick::kBoxes] = {
-    {255, 1, 0},      {16711935, 0, 0}, {65535, 2, 0},   {65280, 0, 1},
+    {255, 1, 0},      {16711935, 0, 0}, {65535, 2, 0},    {65280, 0, 1},
     {16711680, 1, 1}, {16776960, 2, 1}, {16777215, 3, -1}};
 
 QString boxStyle(uint32_t colour, bool raised) {
@@ -62,7 +62,8 @@ dlgColorPick::dlgColorPick(QWidget* parent) : QDialog(parent) {
 }
 
 void dlgColorPick::SelectColorBox(int index) {
-    for (int i = 0; i < kBoxes; ++i) boxes_[i]->setStyleSheet(boxStyle(kPlaces[i].colour, i == index));
+    for (int i = 0; i < kBoxes; ++i)
+        boxes_[i]->setStyleSheet(boxStyle(kPlaces[i].colour, i == index));
     chosen_ = index;
 }
 

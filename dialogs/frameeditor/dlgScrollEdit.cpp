@@ -10,12 +10,12 @@
 #include <QVBoxLayout>
 
 #include "core/controldata/RichTextBoxData.h"
+#include "dialogs/frameeditor/DisplayColour.h"
 #include "dialogs/frameeditor/dlgColorPick.h"
 #include "dialogs/shared/ControlFunction.h"
 #include "platform/Error.h"
 #include "platform/qt/QtText.h"
 #include "platform/widgets/CenterForm.h"
-#include "dialogs/frameeditor/DisplayColour.h"
 
 namespace lumi {
 

@@ -6,8 +6,8 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -28,11 +28,11 @@
 #include "dialogs/DialogsLibrary.h"
 #include "dialogs/shared/modRememberPos.h"
 #include "dialogs/shared/modSignType.h"
+#include "platform/Error.h"
 #include "platform/Numbers.h"
+#include "platform/Paths.h"
 #include "platform/RegAccess.h"
 #include "platform/SharedRoutines.h"
-#include "platform/Error.h"
-#include "platform/Paths.h"
 #include "platform/qt/QtText.h"
 #include "pluginhost/nyxPluginMaster.h"
 
@@ -262,7 +262,7 @@ void frmFrameEditor2::buildCoolBar(QWidget* host) {
 
 void frmFrameEditor2::buildTextTab(QWidget* tab) {
     auto* layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setContentsMargins(2, 2, 2, 2);
     picGraphicTextLayout_ = new QWidget(tab);
     picGraphicTextLayout_->setObjectName("picGraphicTextLayout");
     picGraphicTextLayout_->setFixedSize(kLayoutWidth, kLayoutHeight);
@@ -336,8 +336,10 @@ void frmFrameEditor2::buildTextTab(QWidget* tab) {
         box->setMinimumWidth(120);
         effects->addWidget(box);
     };
+    effects->addWidget(new QLabel("Appear Mode", tab));
     addBox(cmbPrefixBox_, "cmbPrefixBox");
     addBox(cmbPrefixBoxNoLoop_, "cmbPrefixBoxNoLoop");
+    effects->addWidget(new QLabel("Disappear Mode", tab));
     addBox(cmbSuffixBox_, "cmbSuffixBox");
     addBox(cmbSuffixBoxNoLoop_, "cmbSuffixBoxNoLoop");
     cmbPrefixBoxNoLoop_->hide();
@@ -354,7 +356,7 @@ void frmFrameEditor2::buildTextTab(QWidget* tab) {
     loopRow->addWidget(txtLoopTimes_);
     loopRow->addWidget(lblTimes_);
     delay->addLayout(loopRow);
-    auto* delayLabel = new QLabel("Delay (seconds)", tab);
+    auto* delayLabel = new QLabel("Delay:", tab);
     delayLabel->setObjectName("lblDelay");
     delay->addWidget(delayLabel);
     cmbDelayBox_ = new QComboBox(tab);

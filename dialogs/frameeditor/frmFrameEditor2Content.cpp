@@ -10,8 +10,8 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QEvent>
-#include <QGroupBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,12 +21,12 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QScrollBar>
 #include <QVBoxLayout>
 #include <filesystem>
 
@@ -39,8 +39,8 @@
 #include "dialogs/DialogsLibrary.h"
 #include "dialogs/audio/clsFrm_Audio.h"
 #include "dialogs/audio/modWavInfo.h"
-#include "dialogs/frameeditor/DisplayColour.h"
 #include "dialogs/frameeditor/BitmapTools.h"
+#include "dialogs/frameeditor/DisplayColour.h"
 #include "dialogs/frameeditor/EditorFaces.h"
 #include "dialogs/frameeditor/dlgScrollEdit.h"
 #include "dialogs/frameeditor/frmFrameEditor2.h"
@@ -49,13 +49,13 @@
 #include "dialogs/transmit/dlgPreview.h"
 #include "platform/Error.h"
 #include "platform/FileRoutines.h"
-#include "platform/Paths.h"
-#include "platform/Text.h"
 #include "platform/MessageBox.h"
 #include "platform/Numbers.h"
+#include "platform/Paths.h"
 #include "platform/RegAccess.h"
 #include "platform/Rtf.h"
 #include "platform/SharedRoutines.h"
+#include "platform/Text.h"
 #include "platform/qt/QtText.h"
 #include "platform/widgets/FileDialogs.h"
 #include "pluginhost/clsPluginInfo.h"
@@ -70,7 +70,6 @@ namespace {
 constexpr const char* kWarning =
     "Template File Chosen! The template file will be used instead of all other frame options "
     "unless cleared!";
-
 
 std::string startFolder(SettingsInfoClass& settings, const std::string& programFolder) {
     const std::string last = settings.LastGraphicFilePath();
@@ -347,7 +346,8 @@ void frmFrameEditor2::buildColourMenu(QMenu* menu, bool popup) {
     const auto& names = DisplayColourNames();
     for (size_t i = 0; i < colours.size(); ++i) {
         QAction* a = menu->addAction(toQString(names[i]));
-        a->setObjectName(QString(popup ? "mnuPopupColor%1" : "mnuColor%1").arg(toQString(names[i])));
+        a->setObjectName(
+            QString(popup ? "mnuPopupColor%1" : "mnuColor%1").arg(toQString(names[i])));
         a->setCheckable(true);
         QPixmap swatch(12, 12);
         swatch.fill(displayQColor(colours[i]));
@@ -407,7 +407,15 @@ void frmFrameEditor2::buildLineMenu() {
 }
 
 void frmFrameEditor2::buildGraphicControls(QWidget* tab, QBoxLayout* layout) {
-    auto* row = new QHBoxLayout;
+    // A column right of the display area.
+    layout->removeWidget(picGraphicTextLayout_);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(2);
+    top->addWidget(picGraphicTextLayout_);
+    auto* row = new QVBoxLayout;
+    row->setSpacing(2);
+    top->addLayout(row);
+    layout->insertLayout(0, top);
     cmdChoosePicFile_ = new QPushButton("Choose Picture", tab);
     cmdChoosePicFile_->setObjectName("cmdChoosePicFile");
     cmdClearGraphicFile_ = new QPushButton("Clear", tab);
@@ -419,7 +427,8 @@ void frmFrameEditor2::buildGraphicControls(QWidget* tab, QBoxLayout* layout) {
     QWidget* designBox = optStretchGraphic_->parentWidget();  // emptied below
     auto* fra = new QGroupBox("Graphic File Options", tab);
     fra->setObjectName("fraGraphicOptions");
-    auto* fraLayout = new QHBoxLayout(fra);
+    auto* fraLayout = new QVBoxLayout(fra);
+    fraLayout->setContentsMargins(2, 2, 2, 2);
     fraLayout->addWidget(optStretchGraphic_);
     fraLayout->addWidget(optCropGraphic_);
     fraGraphicOptions_ = fra;
@@ -429,12 +438,13 @@ void frmFrameEditor2::buildGraphicControls(QWidget* tab, QBoxLayout* layout) {
     FrameCommColor_->setObjectName("FrameCommColor");
     FrameCommColor_->setToolTip("Change the color of an entire line of text");
     auto* grid = new QGridLayout(FrameCommColor_);
-    grid->setSpacing(2);
+    grid->setSpacing(1);
+    grid->setContentsMargins(2, 2, 2, 2);
     const char* names[8] = {"Red", "Green", "Blue", "Yellow", "Magenta", "Cyan", "White", "Custom"};
     for (int i = 0; i < 8; ++i) {
         auto* b = new QPushButton(names[i], FrameCommColor_);
         b->setObjectName(QString("Comm%1").arg(names[i]));
-        b->setFixedHeight(20);
+        b->setFixedHeight(18);
         if (i < 7) {
             const uint32_t c = DisplayColours()[static_cast<size_t>(i)];
             b->setStyleSheet(swatchStyle(c));
@@ -443,12 +453,12 @@ void frmFrameEditor2::buildGraphicControls(QWidget* tab, QBoxLayout* layout) {
             commCustom_ = b;
             connect(b, &QPushButton::clicked, this, [this] { SetLineColor(customColor_); });
         }
-        grid->addWidget(b, i / 4, i % 4);
+        grid->addWidget(b, i, 0);
     }
     background_ = new QPushButton("Background Color", FrameCommColor_);
     background_->setObjectName("background");
     connect(background_, &QPushButton::clicked, this, [this] { BackgroundColour(); });
-    grid->addWidget(background_, 2, 0, 1, 4);
+    grid->addWidget(background_, 8, 0);
     row->addWidget(FrameCommColor_);
 
     fraFastScroll_ = new QGroupBox("Scroll Option", tab);
@@ -464,7 +474,16 @@ void frmFrameEditor2::buildGraphicControls(QWidget* tab, QBoxLayout* layout) {
     });
     row->addWidget(fraFastScroll_);
     row->addStretch();
-    layout->insertLayout(1, row);
+    // The column is narrow: a small font.
+    for (QWidget* w :
+         {static_cast<QWidget*>(FrameCommColor_), static_cast<QWidget*>(fra),
+          static_cast<QWidget*>(fraFastScroll_), static_cast<QWidget*>(cmdChoosePicFile_),
+          static_cast<QWidget*>(cmdClearGraphicFile_)}) {
+        QFont f = w->font();
+        f.setPointSize(7);
+        w->setFont(f);
+        w->setFixedWidth(96);
+    }
     designBox->hide();
 }
 
@@ -521,8 +540,8 @@ void frmFrameEditor2::buildAudioTab(QWidget* tab) {
 void frmFrameEditor2::FillEffectAndDelayLists() {
     const QSignalBlocker b1(cmbPrefixBox_), b2(cmbSuffixBox_), b3(cmbPrefixBoxNoLoop_),
         b4(cmbSuffixBoxNoLoop_);
-    ComboBoxList prefix(*cmbPrefixBox_), suffix(*cmbSuffixBox_),
-        prefixNoLoop(*cmbPrefixBoxNoLoop_), suffixNoLoop(*cmbSuffixBoxNoLoop_);
+    ComboBoxList prefix(*cmbPrefixBox_), suffix(*cmbSuffixBox_), prefixNoLoop(*cmbPrefixBoxNoLoop_),
+        suffixNoLoop(*cmbSuffixBoxNoLoop_);
     if (!LoadNewEffects(&prefix, &suffix, &prefixNoLoop, &suffixNoLoop)) {
         FillEffectListsFromIni(&prefix, &suffix);
         FillEffectListsFromIni(&prefixNoLoop, &suffixNoLoop);
@@ -638,8 +657,9 @@ void frmFrameEditor2::UpdateContentMode() {
     in.anyLineHasText = AnyLineHasText();
     in.graphicOptionChosen = optGraphicFile_->isChecked();
     if (asksToClearAvi(in))
-        in.clearAviAnswer = MsgBox("Text will not display with AVI\r\nDo you want to clear the AVI?",
-                                   vbYesNo) == vbYes;
+        in.clearAviAnswer =
+            MsgBox("Text will not display with AVI\r\nDo you want to clear the AVI?", vbYesNo) ==
+            vbYes;
     const ContentDecision d = DecideContentMode(in);
 
     lblWarning_->setVisible(d.warningVisible);
@@ -817,9 +837,9 @@ void frmFrameEditor2::BackgroundColour() {
     const auto colour = bitmaptools::ChooseBackgroundColor(this);
     if (!colour || !state_.hasFrameInfo()) return;
     auto& fi = state_.TheFrameInfo();
-    std::string path = joinPath(bitmaptools::GetSpecialFolderPath(5),
-                                std::string(bitmaptools::kBackgroundFolder) + "/" +
-                                    std::to_string(*colour) + ".bmp");
+    std::string path =
+        joinPath(bitmaptools::GetSpecialFolderPath(5), std::string(bitmaptools::kBackgroundFolder) +
+                                                           "/" + std::to_string(*colour) + ".bmp");
     path = bitmaptools::WriteBackgroundBitmap(*colour, fi.DisplayHeight(), fi.DisplayWidth(), path);
     if (!path.empty()) {
         nyxDispPic_->hide();
@@ -927,7 +947,8 @@ void frmFrameEditor2::SetSelectionColor(double colour) {
 }
 
 void frmFrameEditor2::DefineCustomColor() {
-    const QColor chosen = QColorDialog::getColor(displayQColor(static_cast<uint32_t>(customColor_)), this);
+    const QColor chosen =
+        QColorDialog::getColor(displayQColor(static_cast<uint32_t>(customColor_)), this);
     if (!chosen.isValid()) return;
     customColor_ = static_cast<double>(static_cast<uint32_t>(chosen.red()) |
                                        (static_cast<uint32_t>(chosen.green()) << 8) |
@@ -1070,7 +1091,8 @@ void frmFrameEditor2::UpdateLineState() {
             const auto& fonts = state_.LineFontNum();
             if (k < fonts.size()) {
                 entry->FontNum(fonts[k]);
-                if (fonts[k] == kCustomFontNumber) entry->CustomFont(state_.LineCustomFontFile()[k]);
+                if (fonts[k] == kCustomFontNumber)
+                    entry->CustomFont(state_.LineCustomFontFile()[k]);
             }
             relayout(0);
         }
@@ -1200,10 +1222,7 @@ void frmFrameEditor2::showLineMenu(int index, const QPoint& at) {
     auto& fi = state_.TheFrameInfo();
     fi.CurrentLineNumber(state_.CurrentRow);
     mnuPopupEditScrolling_->setEnabled(fi.Scrolling());
-    if (QApplication::platformName() == "offscreen")
-        mnuPopupMenu_->popup(at);  // no one to close it: do not wait
-    else
-        mnuPopupMenu_->exec(at);
+    mnuPopupMenu_->popup(at);
 }
 
 void frmFrameEditor2::EditScrollingMessage() {
@@ -1236,9 +1255,8 @@ void frmFrameEditor2::BuildPluginToolbar() {
         connect(a, &QAction::triggered, this, [this, progId] {
             state_.bBackFromChildWindow = true;
             QObject* self = this;
-            trappedVoid("frmFrameEditor2.tbPlugins_ButtonClick", [&] {
-                nyxPluginMaster_->ExecuteFrameMethod(fromQString(progId), self);
-            });
+            trappedVoid("frmFrameEditor2.tbPlugins_ButtonClick",
+                        [&] { nyxPluginMaster_->ExecuteFrameMethod(fromQString(progId), self); });
         });
     }
 }
@@ -1270,18 +1288,20 @@ void frmFrameEditor2::RefreshFontChoices(int lineNumber) {
     trappedVoid("frmFrameEditor2.RefreshFontChoices", [&] {
         auto& fonts = state_.clsCustomFonts();
         const auto full = BuildFontList(fonts);
-        const int available = AvailableLineHeight(
-            lineNumber, state_.DisplayDataBaseInfo().TotalDisplays() > 0
-                            ? state_.DisplayDataBaseInfo().DisplayHeight()
-                            : 0,
-            state_.LineModeDisplay(), state_.LineFontNum(), state_.LineCustomFontFile(), fonts);
-        fontEntries_ = FilterFontList(full, available, state_.LineModeDisplay(),
-                                      state_.LineModeBigFonts(),
-                                      state_.ProgramFolder() + "CustomFonts\\", fonts);
+        const int available = AvailableLineHeight(lineNumber,
+                                                  state_.DisplayDataBaseInfo().TotalDisplays() > 0
+                                                      ? state_.DisplayDataBaseInfo().DisplayHeight()
+                                                      : 0,
+                                                  state_.LineModeDisplay(), state_.LineFontNum(),
+                                                  state_.LineCustomFontFile(), fonts);
+        fontEntries_ =
+            FilterFontList(full, available, state_.LineModeDisplay(), state_.LineModeBigFonts(),
+                           state_.ProgramFolder() + "CustomFonts\\", fonts);
         {
             const QSignalBlocker block(cmbFontChoice_);
             cmbFontChoice_->clear();
-            for (const auto& e : fontEntries_) cmbFontChoice_->addItem(toQString(e.label), e.number);
+            for (const auto& e : fontEntries_)
+                cmbFontChoice_->addItem(toQString(e.label), e.number);
         }
         const int row = state_.CurrentRow;
         nyxTextEntry* entry = line(row);
@@ -1306,11 +1326,11 @@ void frmFrameEditor2::RefreshFontChoices(int lineNumber) {
                 const size_t k = fontEntries_.size() >= 3 ? 1 : 0;
                 const auto& e = fontEntries_[k];
                 if (e.number >= 0)
-                    state_.SetLineFont(row, e.number,
-                                       e.number < kCustomFontNumber
-                                           ? std::string()
-                                           : state_.ProgramFolder() + "CustomFonts\\" + e.label +
-                                                 ".CFF");
+                    state_.SetLineFont(
+                        row, e.number,
+                        e.number < kCustomFontNumber
+                            ? std::string()
+                            : state_.ProgramFolder() + "CustomFonts\\" + e.label + ".CFF");
             }
         }
         const size_t k = static_cast<size_t>(std::max(row, 1) - 1);
@@ -1374,12 +1394,13 @@ void frmFrameEditor2::ApplyFontChoice(int index) {
                     vbInformation, "Custom Font Watch");
                 break;
             case CustomFontVerdict::NoSpace:
-                (void)MsgBox("This font file will not fit on the display since you can only have "
-                             "16024 bytes and you have have used " +
-                                 std::to_string(fi.TotalCustomFontsSizeUsed()) +
-                                 " bytes of space in fonts already. Please choose another font "
-                                 "or remove the use of other fonts.",
-                             vbInformation, "Custom Font Information Center");
+                (void)MsgBox(
+                    "This font file will not fit on the display since you can only have "
+                    "16024 bytes and you have have used " +
+                        std::to_string(fi.TotalCustomFontsSizeUsed()) +
+                        " bytes of space in fonts already. Please choose another font "
+                        "or remove the use of other fonts.",
+                    vbInformation, "Custom Font Information Center");
                 break;
         }
     } else {
@@ -1395,9 +1416,8 @@ void frmFrameEditor2::lineCountChosen() {
     for (int i = 1; i <= n; ++i) {
         state_.CurrentRow = static_cast<int16_t>(i);
         RefreshFontChoices(i);
-        const int index = cmbFontChoice_->findData(BuildFontList(state_.clsCustomFonts())
-                                                       .at(static_cast<size_t>(k))
-                                                       .number);
+        const int index = cmbFontChoice_->findData(
+            BuildFontList(state_.clsCustomFonts()).at(static_cast<size_t>(k)).number);
         ApplyFontChoice(index);
     }
     state_.CurrentRow = 1;

@@ -50,26 +50,25 @@ TEST_P(ContentModeTable, Decides) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ContentModeTable,
-    ::testing::Values(
-        ModeCase{"tab 1", inputs(1, false, true, ""), false, false, false, false, false, false,
-                 ToolbarChange::Disable, ""},
-        ModeCase{"no view", inputs(2, false, false, "a.bmp"), false, false, false, false, false,
-                 false, ToolbarChange::Unchanged, "a.bmp"},
-        ModeCase{"graphic, no file", inputs(0, true, false, ""), false, true, false, true, false,
-                 false, ToolbarChange::Disable, ""},
-        ModeCase{"graphic, picture", inputs(0, true, false, "a.bmp"), false, true, false, true,
-                 false, false, ToolbarChange::Disable, "a.bmp"},
-        ModeCase{"graphic, movie", inputs(0, true, false, "m.AVI"), false, true, true, false, true,
-                 false, ToolbarChange::Disable, "m.AVI"},
-        ModeCase{"text over picture", inputs(0, false, true, "a.jpg"), true, false, false, false,
-                 false, false, ToolbarChange::Enable, "a.jpg"},
-        ModeCase{"text, movie, Yes", inputs(0, false, true, "m.avi", true), true, false, false,
-                 false, false, true, ToolbarChange::Enable, ""},
-        ModeCase{"text, movie, No", inputs(0, false, true, "m.avi", false), false, true, true,
-                 false, true, true, ToolbarChange::Disable, "m.avi"},
-        ModeCase{"text, movie, No, graphic chosen before",
-                 inputs(0, false, true, "m.avi", false, true), true, false, true, false, true, true,
-                 ToolbarChange::Enable, "m.avi"}));
+    ::testing::Values(ModeCase{"tab 1", inputs(1, false, true, ""), false, false, false, false,
+                               false, false, ToolbarChange::Disable, ""},
+                      ModeCase{"no view", inputs(2, false, false, "a.bmp"), false, false, false,
+                               false, false, false, ToolbarChange::Unchanged, "a.bmp"},
+                      ModeCase{"graphic, no file", inputs(0, true, false, ""), false, true, false,
+                               true, false, false, ToolbarChange::Disable, ""},
+                      ModeCase{"graphic, picture", inputs(0, true, false, "a.bmp"), false, true,
+                               false, true, false, false, ToolbarChange::Disable, "a.bmp"},
+                      ModeCase{"graphic, movie", inputs(0, true, false, "m.AVI"), false, true, true,
+                               false, true, false, ToolbarChange::Disable, "m.AVI"},
+                      ModeCase{"text over picture", inputs(0, false, true, "a.jpg"), true, false,
+                               false, false, false, false, ToolbarChange::Enable, "a.jpg"},
+                      ModeCase{"text, movie, Yes", inputs(0, false, true, "m.avi", true), true,
+                               false, false, false, false, true, ToolbarChange::Enable, ""},
+                      ModeCase{"text, movie, No", inputs(0, false, true, "m.avi", false), false,
+                               true, true, false, true, true, ToolbarChange::Disable, "m.avi"},
+                      ModeCase{"text, movie, No, graphic chosen before",
+                               inputs(0, false, true, "m.avi", false, true), true, false, true,
+                               false, true, true, ToolbarChange::Enable, "m.avi"}));
 
 TEST(ContentMode, TemplateFlashesAndHidesTheTextTab) {
     auto d = DecideContentMode(inputs(1, false, false, "", false, false, true));
@@ -110,7 +109,7 @@ TEST(EffectBoxes, LoopCodes) {
     const struct {
         const char* text;
         int16_t code;
-    } cases[] = {{"5", 20005}, {"12", 20012}, {"", 20000}, {".", 20000},
+    } cases[] = {{"5", 20005},  {"12", 20012}, {"", 20000},  {".", 20000},
                  {".5", 20000}, {"1.", 20001}, {"1", 20001}, {"99", 20099}};
     for (const auto& c : cases) EXPECT_EQ(LoopCode(c.text), c.code) << c.text;
     EXPECT_TRUE(LoopKeyAllowed('7'));
@@ -239,7 +238,7 @@ TEST(CustomFontLimits, Table) {
     } cases[] = {
         {{true, 16, 20000, 5000, false}, CustomFontVerdict::Accepted},  // used elsewhere
         {{false, 16, 0, 10, false}, CustomFontVerdict::TooManyFiles},
-        {{false, 15, 0, 10, false}, CustomFontVerdict::Accepted},  // own file not counted
+        {{false, 15, 0, 10, false}, CustomFontVerdict::Accepted},       // own file not counted
         {{false, 3, 15000, 1024, false}, CustomFontVerdict::Accepted},  // 16024
         {{false, 3, 15000, 1025, false}, CustomFontVerdict::NoSpace},
         {{false, 3, 15000, 1025, true}, CustomFontVerdict::Accepted},  // none on RZ4
