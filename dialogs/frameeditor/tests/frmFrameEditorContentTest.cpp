@@ -30,6 +30,7 @@
 #include "dialogs/frameeditor/dlgColorPick.h"
 #include "dialogs/frameeditor/dlgScrollEdit.h"
 #include "dialogs/frameeditor/frmFrameEditor2.h"
+#include "dialogs/frameeditor/tests/EditorWindowSupport.h"
 #include "dialogs/frameeditor/tests/FrameEditorTestSupport.h"
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
@@ -62,23 +63,9 @@ class FrameEditorContent : public ::testing::Test {
     }
     frmFrameEditor2& open(int16_t type = 0, int16_t first = 5) {
         display = test::makeDisplay(24, 80, type);
-        editor = std::make_unique<clsFrm_Frame_Editor>();
-        editor->DispData(display.get());
-        editor->FrameToBeginWith(first);
-        editor->CurrentFrameInformation(playfile.get());
-        editor->Show(0);
-        frmFrameEditor2& w = editor->window();
-        w.state().CacheFolder(test::makeTempDir("cache").string() + "/");
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
-        w.activateWindow();
-        QApplication::setActiveWindow(&w);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
-        return w;
+        return test::openEditor(editor, display.get(), playfile.get(), first);
     }
-    static void focus(nyxTextEntry* entry) {
-        entry->setFocus(Qt::OtherFocusReason);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return entry->hasFocus(); }, 2000));
-    }
+    static void focus(nyxTextEntry* entry) { test::focusLine(entry); }
     // Calls a member through the fixture plug-in and the real plug-in host.
     static QVariant byPlugin(frmFrameEditor2& w, const char* member, QVariantList args) {
         auto* host = w.findChild<nyxPluginMaster*>("nyxPluginMaster");
