@@ -32,6 +32,7 @@
 #include "dialogs/frameeditor/frmFrameEditor2.h"
 #include "dialogs/frameeditor/tests/EditorWindowSupport.h"
 #include "dialogs/frameeditor/tests/FrameEditorTestSupport.h"
+#include "dialogs/transmit/dlgPreview.h"
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
 #include "platform/RegistryStore.h"
@@ -385,6 +386,20 @@ TEST_F(FrameEditorContent, QuickPreviewHandsAOneFramePlayfile) {
     };
     w.QuickPreviewFrame();
     EXPECT_TRUE(called);
+    // The emulator takes the temporary playfile (shown without playing here).
+    std::string file = "Displays.dat";
+    ASSERT_TRUE(display->WriteAllDisplaysToDisk(file));
+    bool prepared = false;
+    w.previewHook = [&](FrameInfoClass& temporary) {
+        dlgPreview emulator;
+        emulator.playOnActivation = false;
+        emulator.OriginalStartFrame = 1;
+        prepared = emulator.Prepare("Lobby", &temporary, {}, nullptr);
+        emulator.show();
+        shot(emulator, "frameeditor-quick-preview");
+    };
+    w.QuickPreviewFrame();
+    EXPECT_TRUE(prepared);
     EXPECT_EQ(playfile->TotalFrames(), 6);
     EXPECT_EQ(w.findChild<QListWidget*>("lstFrameBox")->currentRow(), 4);
     // A blank frame opens nothing.
