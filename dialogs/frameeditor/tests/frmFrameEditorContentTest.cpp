@@ -39,6 +39,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/qt/QtText.h"
 #include "pluginhost/nyxPluginMaster.h"
+#include "tests/support/Screenshot.h"
 
 namespace {
 
@@ -85,8 +86,7 @@ class FrameEditorContent : public ::testing::Test {
             w.findChild<nyxPluginMaster*>("nyxPluginMaster")->RegisterPlugin(LUMI_FRAME_PLUGIN));
     }
     static void shot(QWidget& w, const char* name) {
-        if (const char* dir = std::getenv("LUMI_SCREENSHOT_DIR"))
-            w.grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
+        lumi::test::saveScreenshot(w.grab().toImage(), QString::fromLatin1(name));
     }
     std::string picture(const char* name, int w = 40, int h = 12) {
         const auto dir = test::makeTempDir("pic");
@@ -422,8 +422,7 @@ TEST(ColourPicker, MarksAndAnswers) {
     EXPECT_EQ(fresh.chosenIndex(), 0);
     fresh.show();
     fresh.box(6)->click();
-    if (const char* dir = std::getenv("LUMI_SCREENSHOT_DIR"))
-        fresh.grab().save(QString::fromLocal8Bit(dir) + "/colour-picker.png");
+    lumi::test::saveScreenshot(fresh.grab().toImage(), "colour-picker");
     fresh.findChild<QPushButton*>("cmdCancel")->click();
     EXPECT_EQ(fresh.result(), 0u);
     dlgColorPick third;
@@ -448,8 +447,7 @@ TEST(ScrollEditor, BlackShowsRedAndOkStripsTabs) {
     EXPECT_EQ(shown.colors[1], 65280u);
     EXPECT_EQ(shown.colors[2], 255u);
     d.show();
-    if (const char* dir = std::getenv("LUMI_SCREENSHOT_DIR"))
-        d.grab().save(QString::fromLocal8Bit(dir) + "/scroll-editor.png");
+    lumi::test::saveScreenshot(d.grab().toImage(), "scroll-editor");
     QTest::keyClick(d.box(), Qt::Key_Return);
     EXPECT_EQ(d.box()->toPlainText(), "abc");
     d.findChild<QPushButton*>("cmdCancel")->click();
