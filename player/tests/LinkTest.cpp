@@ -99,6 +99,8 @@ struct Before {
     void (*prepare)(Player&) = nullptr;
 };
 
+constexpr Before prep(void (*prepare)(Player&)) { return {0, 0, 0, "", prepare}; }
+
 struct Supported {
     const char* name;
     std::uint8_t cmd, fnc;
@@ -277,21 +279,15 @@ INSTANTIATE_TEST_SUITE_P(
         Supported{"ScrollOptions", 0, 23, "00 02", 0xF0, 0, scrollOptionsSet},
         Supported{"Pixels", 0, 24, "01 01 00 01 00 07 00 01 00", 0xF0, 0, dotSet, {1, 7, 8}},
         Supported{"DefaultOn", 0, 30, "", 0xF0, 0, defaultNotEnabledWithoutPicture},
-        Supported{"DefaultOff",
-                  0,
-                  31,
-                  "",
-                  0xF0,
-                  0,
-                  defaultNotEnabledWithoutPicture,
-                  {0, 0, 0, "", enableDefault}},
+        Supported{"DefaultOff", 0, 31, "", 0xF0, 0, defaultNotEnabledWithoutPicture,
+                  prep(enableDefault)},
         Supported{"CheckMode", 0, 44, "", 0xF0, 0, nothingStored},
         Supported{"Clear", 1, 4, "", 0xF0, 0, textCleared},
         Supported{"ScrollSpeed", 1, 5, "02", 0xF0, 0, scrollSpeedSet},
         Supported{"Tabs", 1, 6, "31 38 2C 31 36 00", 0xF0, 0, tabsSet},
         Supported{"PauseRate", 1, 7, "03", 0xF0, 0, pauseRateSet},
         Supported{"BlinkRate", 1, 14, "02", 0xF0, 0, blinkRateSet},
-        Supported{"ClearFonts", 3, 0, "", 0xF0, 0, fontsCleared, {0, 0, 0, "", registerFont}},
+        Supported{"ClearFonts", 3, 0, "", 0xF0, 0, fontsCleared, prep(registerFont)},
         Supported{"EmptyPlayOrder", 7, 1, "", 0xF0, 0, playOrderEmptied, {1, 7, 0, kOneEntry}},
         Supported{"FirstEntry", 7, 3, "", 7, 23, firstEntryRead, {1, 7, 0, kOneEntry}},
         Supported{"Restart", 7, 5, "00", 0xF0, 0, playing, {1, 7, 8}},
@@ -299,19 +295,12 @@ INSTANTIATE_TEST_SUITE_P(
         Supported{"Stop", 7, 7, "", 0xF0, 0, stoppedBlack},
         Supported{"Pause", 7, 8, "", 0xF0, 0, stopped},
         Supported{"Poll", 7, 10, "", 7, 4, pollRead},
-        Supported{"PlayCount", 7, 17, "", 7, 2, playCountRead, {0, 0, 0, "", setPlayCounter}},
-        Supported{
-            "PlayCountClear", 7, 18, "", 0xF0, 0, playCountCleared, {0, 0, 0, "", setPlayCounter}},
+        Supported{"PlayCount", 7, 17, "", 7, 2, playCountRead, prep(setPlayCounter)},
+        Supported{"PlayCountClear", 7, 18, "", 0xF0, 0, playCountCleared, prep(setPlayCounter)},
         Supported{"AutoPlayOn", 7, 64, "", 0xF0, 0, autoPlayOn, {1, 7, 65}},
-        Supported{"DirFirst", 8, 0, "", 8, 30, dirNamesTheFile, {0, 0, 0, "", putFileA}},
-        Supported{"DirFile",
-                  8,
-                  3,
-                  "41 2E 42 4D 50 00 00 00 00 00 00 00 00",
-                  8,
-                  30,
-                  dirNamesTheFile,
-                  {0, 0, 0, "", putFileA}},
+        Supported{"DirFirst", 8, 0, "", 8, 30, dirNamesTheFile, prep(putFileA)},
+        Supported{"DirFile", 8, 3, "41 2E 42 4D 50 00 00 00 00 00 00 00 00", 8, 30, dirNamesTheFile,
+                  prep(putFileA)},
         Supported{"ReadVariable", 9, 0, "01", 9, 6, variableRead, {1, 9, 1, "01 48 49"}},
         Supported{"ReadCell", 10, 0, "9F", 10, 8, cellRead, {1, 10, 1, "9F 43 45 4C 4C"}},
         Supported{"ReadCounter", 11, 0, "10", 11, 24, counterRead}),
