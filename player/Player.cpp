@@ -164,6 +164,9 @@ void Player::RunStart(bool first) {
     lastTemperature_ = buffer_.now();
     if (settings_.work.dimlevel == 0) display_on_ = false;
     lightMeterEnabled_ = true;  // the light meter starts with play
+    // Cleared before the idle step: a command served there keeps its blink.
+    wait_active_ = false;
+    blink_active_ = false;
     IdleStep();
     StartSchedule();
     if (!schedule_.table.empty()) schedule_.SelectDueEntries(clock_.now());
@@ -171,8 +174,6 @@ void Player::RunStart(bool first) {
         currentSchedule_ = schedule_.table[schedule_.due[schedule_.turn % schedule_.due.size()]];
         playOrderPath_ = folderText_ + "PLAY/" + currentSchedule_->name;
     }
-    wait_active_ = false;
-    blink_active_ = false;
 }
 
 void Player::UpdateGeometry() {
