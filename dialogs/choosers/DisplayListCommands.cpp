@@ -26,13 +26,13 @@ DisplayInfoDialogs& displayInfoDialogs() {
 
 bool DisplayListCommands::writeList() {
     std::string file = "Displays.dat";
-    return list_.WriteAllDisplaysToDisk(file);
+    return list_->WriteAllDisplaysToDisk(file);
 }
 
 bool DisplayListCommands::mnuEdit_Rename_Click() { return privilegeGranted(PrivRenDisplay); }
 
 void DisplayListCommands::BeforeLabelEdit(const std::optional<std::string>& selected) {
-    if (selected) editedNumber_ = list_.FindDisplayByName(*selected);
+    if (selected) editedNumber_ = list_->FindDisplayByName(*selected);
 }
 
 RenameOutcome DisplayListCommands::AfterLabelEdit(const std::string& newString) {
@@ -43,26 +43,26 @@ RenameOutcome DisplayListCommands::AfterLabelEdit(const std::string& newString) 
         out.restartEdit = true;
         return out;
     }
-    if (editedNumber_ < 1 || editedNumber_ > list_.TotalDisplays()) return out;
-    list_.CurrentDisplayNumber(editedNumber_);
-    const std::string oldName = list_.DisplayName();
+    if (editedNumber_ < 1 || editedNumber_ > list_->TotalDisplays()) return out;
+    list_->CurrentDisplayNumber(editedNumber_);
+    const std::string oldName = list_->DisplayName();
     std::string newName;
     for (char c : newString)
         if (c != ',' && c != ';' && c != '"' && c != '|') newName += c;
     if (newName.empty() || lowerText(newName) == lowerText(oldName)) return out;
-    if (list_.FindDisplayByName(newName) > 0) {
+    if (list_->FindDisplayByName(newName) > 0) {
         MsgBox("Display name is already in use!", vbOKOnly, "Display Rename Error");
         return out;
     }
-    list_.DisplayName(newName);
+    list_->DisplayName(newName);
     if (!writeList()) {  // the display file said why; nothing else changes
-        list_.CurrentDisplayNumber(editedNumber_);
-        list_.DisplayName(oldName);
+        list_->CurrentDisplayNumber(editedNumber_);
+        list_->DisplayName(oldName);
         return out;
     }
-    list_.CurrentDisplayNumber(editedNumber_);
+    list_->CurrentDisplayNumber(editedNumber_);
     out.renamed = true;
-    out.storedName = list_.DisplayName();
+    out.storedName = list_->DisplayName();
     DisplayGroupStore::renameMember(oldName, out.storedName);
     (void)renameInScheduler(oldName, out.storedName);  // a failure was shown
     return out;
@@ -70,7 +70,7 @@ RenameOutcome DisplayListCommands::AfterLabelEdit(const std::string& newString) 
 
 std::string DisplayListCommands::copyName(const std::string& source) const {
     std::string name = "Copy of " + source;
-    for (int n = 2; list_.FindDisplayByName(name) > 0; ++n)
+    for (int n = 2; list_->FindDisplayByName(name) > 0; ++n)
         name = "Copy (" + std::to_string(n) + ") of " + source;
     return name;
 }
@@ -79,7 +79,7 @@ std::optional<std::string> DisplayListCommands::mnuDuplicate_Click(
     const std::optional<std::string>& selected) {
     if (!privilegeGranted(PrivAddDisplay) || !selected) return std::nullopt;
     const std::string name = copyName(*selected);
-    (void)list_.Duplicate(*selected, name);
+    (void)list_->Duplicate(*selected, name);
     if (!writeList()) return std::nullopt;
     return name;
 }
@@ -89,13 +89,13 @@ bool DisplayListCommands::mnuEditDelete_Click(const std::optional<std::string>& 
     if (MsgBox("Are you sure you want to delete existing Display Configuration?",
                vbYesNo + vbCritical, "Display Notification") != vbYes)
         return false;
-    const int16_t n = list_.FindDisplayByName(*selected);
+    const int16_t n = list_->FindDisplayByName(*selected);
     if (n < 1) return false;
-    list_.CurrentDisplayNumber(n);
-    const std::string name = list_.DisplayName();
-    if (!list_.RemoveDisplay(n)) return false;
+    list_->CurrentDisplayNumber(n);
+    const std::string name = list_->DisplayName();
+    if (!list_->RemoveDisplay(n)) return false;
     if (!writeList()) {  // keep what the file holds; the groups stay as they are
-        (void)list_.RetrieveAllDisplayInfoFromDisk();
+        (void)list_->RetrieveAllDisplayInfoFromDisk();
         return false;
     }
     DisplayGroupStore::removeMember(name);
@@ -104,20 +104,20 @@ bool DisplayListCommands::mnuEditDelete_Click(const std::optional<std::string>& 
 
 int DisplayListCommands::mnuEdit_Edit_Click(const std::optional<std::string>& selected) {
     if (!selected) return -1;
-    const int16_t n = list_.FindDisplayByName(*selected);
+    const int16_t n = list_->FindDisplayByName(*selected);
     if (n < 1) return -1;
-    list_.CurrentDisplayNumber(n);
+    list_->CurrentDisplayNumber(n);
     if (!privilegeGranted(PrivOptions)) return -1;
-    if (displayInfoDialogs().editOptions) displayInfoDialogs().editOptions(list_);
-    return list_.FindDisplayByName(*selected);
+    if (displayInfoDialogs().editOptions) displayInfoDialogs().editOptions(*list_);
+    return list_->FindDisplayByName(*selected);
 }
 
 void DisplayListCommands::mnuEdit_QueryDisplay_Click(const std::optional<std::string>& selected) {
     if (!privilegeGranted(PrivGetInfo) || !selected) return;
-    const int16_t n = list_.FindDisplayByName(*selected);
+    const int16_t n = list_->FindDisplayByName(*selected);
     if (n < 1) return;
-    list_.CurrentDisplayNumber(n);
-    if (displayInfoDialogs().queryDisplay) displayInfoDialogs().queryDisplay(list_);
+    list_->CurrentDisplayNumber(n);
+    if (displayInfoDialogs().queryDisplay) displayInfoDialogs().queryDisplay(*list_);
 }
 
 std::vector<PrintRun> DisplayListCommands::PrintAllText(

@@ -41,7 +41,7 @@ struct PrintRun {
 
 class DisplayListCommands {
   public:
-    explicit DisplayListCommands(DisplayDatabaseClass& list) : list_(list) {}
+    explicit DisplayListCommands(DisplayDatabaseClass& list) : list_(&list) {}
 
     // ---- Rename
     // "Rename": true when the label edit may start (privilege granted).
@@ -74,7 +74,7 @@ class DisplayListCommands {
   private:
     bool writeList();
 
-    DisplayDatabaseClass& list_;
+    DisplayDatabaseClass* list_;
     int16_t editedNumber_ = -1;
 };
 
