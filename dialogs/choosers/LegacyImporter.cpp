@@ -277,7 +277,9 @@ LegacyImportEnd LegacyImporter::run() {
     return LegacyImportEnd::Imported;
 }
 
-void LegacyImporter::offerFirmware(const std::string& appDesc, int16_t type) {
+void LegacyImporter::offerFirmware(const std::string& reported, int16_t type) {
+    // The record's text field is padded with NULs.
+    const std::string appDesc = TrimAtNull(reported);
     const std::string folder = GetAppPath() + "bin/FIRMWARE/";
     const BestFirmware best = FindBestFirmware(folder, FirmwarePrefix(type));
     log("Firmware File for Upgrade=" + best.fileName);
