@@ -1,8 +1,8 @@
 #include "dialogs/choosers/DisplayChooser.h"
 
+#include "dialogs/choosers/PrivilegeCheck.h"
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
-#include "dialogs/choosers/PrivilegeCheck.h"
 
 namespace lumi {
 const std::array<int, kDisplayColumns>& chooserColumnTwips() {
@@ -104,8 +104,8 @@ bool DisplayChooser::Form_Activate(bool listHasRows) const {
     return listHasRows && checkForShowNextTime_ && !ShowNextTime();
 }
 
-DisplayChooserResult RunDisplayChooser(DisplayChooser& chooser, DisplayChooserHost& host,
-                                       int modal, bool displayAddRemoveBefore) {
+DisplayChooserResult RunDisplayChooser(DisplayChooser& chooser, DisplayChooserHost& host, int modal,
+                                       bool displayAddRemoveBefore) {
     DisplayChooserResult result;
     result.displayAddRemove = displayAddRemoveBefore;
     {

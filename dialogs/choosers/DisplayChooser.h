@@ -97,7 +97,7 @@ struct DisplayChooserResult {
     std::string chosenDisplayName;
     bool displayAddRemove = false;  // a wizard run saved a display
 };
-DisplayChooserResult RunDisplayChooser(DisplayChooser& chooser, DisplayChooserHost& host,
-                                       int modal, bool displayAddRemoveBefore);
+DisplayChooserResult RunDisplayChooser(DisplayChooser& chooser, DisplayChooserHost& host, int modal,
+                                       bool displayAddRemoveBefore);
 
 }  // namespace lumi

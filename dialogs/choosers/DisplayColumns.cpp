@@ -68,8 +68,10 @@ ColumnLayout loadColumnLayout(const std::array<int, kDisplayColumns>& designedTw
 void saveColumnLayout(const ColumnLayout& layout) {
     for (int n = 1; n <= kDisplayColumns; ++n) {
         const std::string key = std::to_string(n);
-        SetRegValue(kLayoutApp, kLayoutSection, "Header" + key, std::to_string(layout.position[n - 1]));
-        SetRegValue(kLayoutApp, kLayoutSection, "HeaderWidth" + key, std::to_string(layout.widthTwips[n - 1]));
+        SetRegValue(kLayoutApp, kLayoutSection, "Header" + key,
+                    std::to_string(layout.position[n - 1]));
+        SetRegValue(kLayoutApp, kLayoutSection, "HeaderWidth" + key,
+                    std::to_string(layout.widthTwips[n - 1]));
     }
 }
 

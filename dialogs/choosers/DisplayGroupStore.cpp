@@ -32,16 +32,19 @@ int DisplayGroupStore::count(const std::string& group) {
 std::vector<std::string> DisplayGroupStore::members(const std::string& group) {
     std::vector<std::string> out;
     const int n = count(group);
-    for (int i = 1; i <= n; ++i) out.push_back(GetRegValue(kGroupApp, kGroupData, entryName(group, i), ""));
+    for (int i = 1; i <= n; ++i)
+        out.push_back(GetRegValue(kGroupApp, kGroupData, entryName(group, i), ""));
     return out;
 }
 
 void DisplayGroupStore::save(const std::string& group, const std::vector<std::string>& members,
                              int oldCount) {
     const int n = static_cast<int>(members.size());
-    for (int i = 1; i <= n; ++i) SetRegValue(kGroupApp, kGroupData, entryName(group, i), members[i - 1]);
+    for (int i = 1; i <= n; ++i)
+        SetRegValue(kGroupApp, kGroupData, entryName(group, i), members[i - 1]);
     SetRegValue(kGroupApp, kGroupNames, group, std::to_string(n));
-    for (int k = n + 1; k <= oldCount; ++k) DeleteSetting(kGroupApp, kGroupData, entryName(group, k));
+    for (int k = n + 1; k <= oldCount; ++k)
+        DeleteSetting(kGroupApp, kGroupData, entryName(group, k));
 }
 
 void DisplayGroupStore::remove(const std::string& group) {
@@ -70,8 +73,7 @@ GroupRenameResult DisplayGroupStore::rename(const std::string& oldName,
     return GroupRenameResult::Renamed;
 }
 
-void DisplayGroupStore::renameMember(const std::string& oldDisplay,
-                                     const std::string& newDisplay) {
+void DisplayGroupStore::renameMember(const std::string& oldDisplay, const std::string& newDisplay) {
     for (const auto& [name, data] : EnumSettings(kGroupApp, kGroupData))
         if (data.toString() == oldDisplay) SetRegValue(kGroupApp, kGroupData, name, newDisplay);
 }

@@ -2,9 +2,9 @@
 
 #include "core/displays/DisplayDatabaseClass.h"
 #include "dialogs/choosers/DisplayGroupStore.h"
+#include "dialogs/choosers/PrivilegeCheck.h"
 #include "dialogs/choosers/SchedulerExport.h"
 #include "platform/MessageBox.h"
-#include "dialogs/choosers/PrivilegeCheck.h"
 
 namespace lumi {
 namespace {

@@ -66,8 +66,9 @@ class DisplayListCommands {
 
     // ---- Print All: the listing of `rows` (in list order, texts by column
     // index), `textTwips` measures a text in the window's font, in twips.
-    static std::vector<PrintRun> PrintAllText(const std::vector<DisplayRowTexts>& rows,
-                                              const std::function<int(const std::string&)>& textTwips);
+    static std::vector<PrintRun> PrintAllText(
+        const std::vector<DisplayRowTexts>& rows,
+        const std::function<int(const std::string&)>& textTwips);
     // The runs joined, for tests and plain-text output.
     static std::string plainText(const std::vector<PrintRun>& runs);
 

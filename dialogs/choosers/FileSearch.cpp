@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 #include "platform/RegAccess.h"
 #include "platform/ShortName.h"
+#include "transmission/protocol/TransHelpers.h"
 
 namespace lumi {
 
@@ -90,6 +91,6 @@ std::string GetSystemDirectoryPath() {
     return folder;
 }
 
-std::string TrimAtNull(const std::string& text) { return text.substr(0, text.find('\0')); }
+std::string TrimAtNull(const std::string& text) { return TrimAtNul(text); }
 
 }  // namespace lumi

@@ -253,9 +253,10 @@ LegacyImportEnd LegacyImporter::run() {
         log("Open Connection to ID=" + address);
         SetRegValue("Lumicue3", "Settings", "SignTypeModem", connection == 1 ? "True" : "False");
         if (!trans_.OpenConnectionToDisplay(link)) {
-            MsgBox("Attempt to Connect Failed, Please make sure your Display is On and Connected "
-                   "\r\n",
-                   vbCritical, "Automatic Display Update");
+            MsgBox(
+                "Attempt to Connect Failed, Please make sure your Display is On and Connected "
+                "\r\n",
+                vbCritical, "Automatic Display Update");
             return LegacyImportEnd::ConnectFailed;
         }
         const int32_t timeout = trans_.TransmitTimeOut();
@@ -327,7 +328,8 @@ void RunOneTimeSetup(DisplayDatabaseClass& list, nyxDispTrans& trans, EventLogFi
     const bool schedulerFlag = fileExists(app + "bin/EnablePCScheduler.flg");
     if (list.TotalDisplays() == 0) {
         log.FileName(app + "bin/Lumicue.log");
-        (void)log.EventLog(std::string(" LoadLumi2000.flg ") + (importFlag ? "Found" : " Not Found"));
+        (void)log.EventLog(std::string(" LoadLumi2000.flg ") +
+                           (importFlag ? "Found" : " Not Found"));
         if (importFlag) {
             LegacyImporter importer(list, trans, log);
             const LegacyImportEnd end = importer.run();

@@ -46,8 +46,8 @@ bool onDriveA(const std::string& path) {
 }  // namespace
 
 std::string joinStoredPath(const std::string& folder, const std::string& name) {
-    const bool windows = folder.find('\\') != std::string::npos ||
-                         (folder.size() == 2 && folder[1] == ':');
+    const bool windows =
+        folder.find('\\') != std::string::npos || (folder.size() == 2 && folder[1] == ':');
     const char sep = windows ? '\\' : '/';
     if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) return folder + name;
     return folder + sep + name;

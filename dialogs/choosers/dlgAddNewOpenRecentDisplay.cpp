@@ -88,8 +88,7 @@ void dlgAddNewOpenRecentDisplay::build() {
     picSelectExisting_ = named(new QLabel, "picSelectExisting");
     picSelectExisting_->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(24, 24));
     picNewDisplay_ = named(new QLabel, "picNewDisplay");
-    picNewDisplay_->setPixmap(
-        style()->standardIcon(QStyle::SP_FileDialogNewFolder).pixmap(24, 24));
+    picNewDisplay_->setPixmap(style()->standardIcon(QStyle::SP_FileDialogNewFolder).pixmap(24, 24));
     lblAddDisplay_ = named(new QLabel("Add New Display"), "lblAddDisplay");
     for (QLabel* l : {picNewDisplay_, lblAddDisplay_}) {
         l->installEventFilter(this);
@@ -104,9 +103,9 @@ void dlgAddNewOpenRecentDisplay::build() {
     pageLayout->addLayout(top);
     const auto& h = displayColumnHeaders();
     const auto& tw = chooserColumnTwips();
-    lstvOpenExistingDisplay_ = makeReportList("lstvOpenExistingDisplay",
-                                              std::vector<const char*>(h.begin(), h.end()),
-                                              std::vector<int>(tw.begin(), tw.end()));
+    lstvOpenExistingDisplay_ =
+        makeReportList("lstvOpenExistingDisplay", std::vector<const char*>(h.begin(), h.end()),
+                       std::vector<int>(tw.begin(), tw.end()));
     lstvOpenExistingDisplay_->headerItem()->setTextAlignment(2, Qt::AlignRight);
     lstvOpenExistingDisplay_->headerItem()->setTextAlignment(3, Qt::AlignRight);
     lstvOpenExistingDisplay_->setMinimumSize(760, 300);

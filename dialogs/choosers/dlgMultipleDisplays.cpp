@@ -133,55 +133,72 @@ void dlgMultipleDisplays::build() {
 
     auto refreshed = [this] { refresh(); };
     connect(cmdSelectAll_, &QPushButton::clicked, this, [this, refreshed] {
-        runHandler("dlgMultipleDisplays.cmdSelectAll_Click", [this] { chooser_.SelectAll(true); },
-                   refreshed);
+        runHandler(
+            "dlgMultipleDisplays.cmdSelectAll_Click", [this] { chooser_.SelectAll(true); },
+            refreshed);
     });
     connect(cmdUnselectAll_, &QPushButton::clicked, this, [this, refreshed] {
-        runHandler("dlgMultipleDisplays.cmdUnselectAll_Click",
-                   [this] { chooser_.SelectAll(false); }, refreshed);
+        runHandler(
+            "dlgMultipleDisplays.cmdUnselectAll_Click", [this] { chooser_.SelectAll(false); },
+            refreshed);
     });
     connect(cmdSaveAsPreDefined_, &QPushButton::clicked, this, [this, refreshed] {
-        runHandler("dlgMultipleDisplays.cmdSaveAsPreDefined_Click", [this] {
-            chooser_.SaveGroup([this] {
-                dlgPreDefinedLocation naming(this);
-                naming.exec();
-                return std::make_pair(naming.GetName(), static_cast<int>(naming.DisplayCount()));
-            });
-        }, refreshed);
+        runHandler(
+            "dlgMultipleDisplays.cmdSaveAsPreDefined_Click",
+            [this] {
+                chooser_.SaveGroup([this] {
+                    dlgPreDefinedLocation naming(this);
+                    naming.exec();
+                    return std::make_pair(naming.GetName(),
+                                          static_cast<int>(naming.DisplayCount()));
+                });
+            },
+            refreshed);
     });
     connect(lstvDisplays_, &QTreeWidget::itemChanged, this,
             [this, refreshed](QTreeWidgetItem* item, int column) {
                 if (column != 0) return;
-                runHandler("dlgMultipleDisplays.lstvDisplays_ItemCheck", [&] {
-                    chooser_.tickDisplay(
-                        static_cast<std::size_t>(lstvDisplays_->indexOfTopLevelItem(item)),
-                        item->checkState(0) == Qt::Checked);
-                }, refreshed);
+                runHandler(
+                    "dlgMultipleDisplays.lstvDisplays_ItemCheck",
+                    [&] {
+                        chooser_.tickDisplay(
+                            static_cast<std::size_t>(lstvDisplays_->indexOfTopLevelItem(item)),
+                            item->checkState(0) == Qt::Checked);
+                    },
+                    refreshed);
             });
     connect(lstvPreDefined_, &QTreeWidget::itemChanged, this,
             [this, refreshed](QTreeWidgetItem* item, int column) {
                 if (column != 0) return;
                 if (item == renaming_) {
-                    runHandler("dlgMultipleDisplays.lstvPreDefined_AfterLabelEdit",
-                               [&] { groupLabelEdited(item, column); }, refreshed);
+                    runHandler(
+                        "dlgMultipleDisplays.lstvPreDefined_AfterLabelEdit",
+                        [&] { groupLabelEdited(item, column); }, refreshed);
                     return;
                 }
-                runHandler("dlgMultipleDisplays.lstvPreDefined_ItemCheck", [&] {
-                    chooser_.tickGroup(
-                        static_cast<std::size_t>(lstvPreDefined_->indexOfTopLevelItem(item)),
-                        item->checkState(0) == Qt::Checked);
-                }, refreshed);
+                runHandler(
+                    "dlgMultipleDisplays.lstvPreDefined_ItemCheck",
+                    [&] {
+                        chooser_.tickGroup(
+                            static_cast<std::size_t>(lstvPreDefined_->indexOfTopLevelItem(item)),
+                            item->checkState(0) == Qt::Checked);
+                    },
+                    refreshed);
             });
     connect(lstvPreDefined_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         runHandler("dlgMultipleDisplays.lstvPreDefined_MouseDown", [&] { groupsPopup(p); });
     });
     connect(del, &QAction::triggered, this, [this, refreshed] {
-        runHandler("dlgMultipleDisplays.mnuDelete_Click", [this] {
-            std::vector<std::size_t> rows;
-            for (QTreeWidgetItem* item : lstvPreDefined_->selectedItems())
-                rows.push_back(static_cast<std::size_t>(lstvPreDefined_->indexOfTopLevelItem(item)));
-            chooser_.DeleteGroups(rows);
-        }, refreshed);
+        runHandler(
+            "dlgMultipleDisplays.mnuDelete_Click",
+            [this] {
+                std::vector<std::size_t> rows;
+                for (QTreeWidgetItem* item : lstvPreDefined_->selectedItems())
+                    rows.push_back(
+                        static_cast<std::size_t>(lstvPreDefined_->indexOfTopLevelItem(item)));
+                chooser_.DeleteGroups(rows);
+            },
+            refreshed);
     });
     connect(ren, &QAction::triggered, this, [this] {
         runHandler("dlgMultipleDisplays.mnuRename_Click", [this] {
@@ -193,9 +210,8 @@ void dlgMultipleDisplays::build() {
             lstvPreDefined_->editItem(renaming_, 0);
         });
     });
-    connect(tabMultipleDisplays_, &QTabWidget::currentChanged, this, [this](int index) {
-        cmdSaveAsPreDefined_->setVisible(index == 0);
-    });
+    connect(tabMultipleDisplays_, &QTabWidget::currentChanged, this,
+            [this](int index) { cmdSaveAsPreDefined_->setVisible(index == 0); });
     connect(OKButton_, &QPushButton::clicked, this, [this] {
         runHandler("dlgMultipleDisplays.OKButton_Click", [this] { OKButton_Click(); });
     });
@@ -282,7 +298,8 @@ void dlgMultipleDisplays::OKButton_Click() {
 }
 
 void dlgMultipleDisplays::reject() {
-    if (!byCloseBox_) runHandler("dlgMultipleDisplays.CancelButton_Click", [this] { saveLayout(); });
+    if (!byCloseBox_)
+        runHandler("dlgMultipleDisplays.CancelButton_Click", [this] { saveLayout(); });
     result_.clear();
     QDialog::reject();
 }

@@ -31,10 +31,13 @@ dlgNewOpenExisting::dlgNewOpenExisting(NewOpenPlayfile& state, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     build();
-    runHandler("dlgNewOpenExisting.Form_Load", [this] {
-        chkDontShowAgain_->setChecked(!NewOpenPlayfile::ShowNextTime());
-        state_.Form_Load();
-    }, [this] { refresh(); });
+    runHandler(
+        "dlgNewOpenExisting.Form_Load",
+        [this] {
+            chkDontShowAgain_->setChecked(!NewOpenPlayfile::ShowNextTime());
+            state_.Form_Load();
+        },
+        [this] { refresh(); });
     adjustSize();
     CenterForm(*this);
 }
@@ -100,8 +103,8 @@ void dlgNewOpenExisting::build() {
     outer->addWidget(tabNewExistingRecent_);
 
     auto* bottom = new QHBoxLayout;
-    chkDontShowAgain_ = named(
-        new QCheckBox("Don't show at startup or when adding new playfile"), "chkDontShowAgain");
+    chkDontShowAgain_ = named(new QCheckBox("Don't show at startup or when adding new playfile"),
+                              "chkDontShowAgain");
     OKButton_ = named(new QPushButton("OK"), "OKButton");
     CancelButton_ = named(new QPushButton("Cancel"), "CancelButton");
     OKButton_->setDefault(true);
@@ -129,26 +132,34 @@ void dlgNewOpenExisting::build() {
         });
     });
     connect(cmdChooseFile_, &QPushButton::clicked, this, [this, refreshed] {
-        runHandler("dlgNewOpenExisting.cmdChooseFile_Click",
-                   [this] { state_.cmdChooseFile_Click(this); }, refreshed);
+        runHandler(
+            "dlgNewOpenExisting.cmdChooseFile_Click", [this] { state_.cmdChooseFile_Click(this); },
+            refreshed);
     });
     for (QRadioButton* option : {optAutoViewLastDirectory_, optAutoViewLastSearch_}) {
         connect(option, &QRadioButton::clicked, this, [this, refreshed] {
-            runHandler("dlgNewOpenExisting.optAutoView_Click", [this] {
-                state_.AutoViewLastDirectory(optAutoViewLastDirectory_->isChecked());
-                state_.ShowAutoView();
-            }, refreshed);
+            runHandler(
+                "dlgNewOpenExisting.optAutoView_Click",
+                [this] {
+                    state_.AutoViewLastDirectory(optAutoViewLastDirectory_->isChecked());
+                    state_.ShowAutoView();
+                },
+                refreshed);
         });
     }
     connect(cmdSearchForPlayfiles_, &QPushButton::clicked, this, [this, refreshed] {
-        runHandler("dlgNewOpenExisting.cmdSearchForPlayfiles_Click",
-                   [this] { cmdSearchForPlayfiles_Click(); }, refreshed);
+        runHandler(
+            "dlgNewOpenExisting.cmdSearchForPlayfiles_Click",
+            [this] { cmdSearchForPlayfiles_Click(); }, refreshed);
     });
     connect(lstvFileSearch_, &QTreeWidget::itemClicked, this,
             [this, refreshed](QTreeWidgetItem* item) {
-                runHandler("dlgNewOpenExisting.lstvFileSearch_ItemClick", [&] {
-                    state_.lstvFileSearch_ItemClick(lstvFileSearch_->indexOfTopLevelItem(item));
-                }, refreshed);
+                runHandler(
+                    "dlgNewOpenExisting.lstvFileSearch_ItemClick",
+                    [&] {
+                        state_.lstvFileSearch_ItemClick(lstvFileSearch_->indexOfTopLevelItem(item));
+                    },
+                    refreshed);
             });
     connect(tabNewExistingRecent_, &QTabWidget::currentChanged, this, [this](int index) {
         runHandler("dlgNewOpenExisting.tabNewExistingRecent_Click", [&] { pageChanged(index); });
@@ -171,9 +182,9 @@ void dlgNewOpenExisting::refresh() {
         for (const PlayfileListItem& i : items)
             addReportRow(list, {i.text, i.folder})->setIcon(0, icon);
     };
-    const int recentRow =
-        lstvRecent_->currentItem() ? lstvRecent_->indexOfTopLevelItem(lstvRecent_->currentItem())
-                                   : -1;
+    const int recentRow = lstvRecent_->currentItem()
+                              ? lstvRecent_->indexOfTopLevelItem(lstvRecent_->currentItem())
+                              : -1;
     if (lstvRecent_->topLevelItemCount() != static_cast<int>(state_.recent().size()))
         fill(lstvRecent_, state_.recent());
     else if (recentRow >= 0)

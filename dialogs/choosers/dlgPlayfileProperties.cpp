@@ -24,10 +24,14 @@ dlgPlayfileProperties::dlgPlayfileProperties(QWidget* parent) : QDialog(parent) 
     QFont font("Times New Roman");
     font.setPointSize(12);
     font.setBold(true);
-    const char* names[] = {"lblTotalNUmofDisplayFrames", "lblTotalNumberOfValidPlaylines",
-                           "lblTotalPictureFrames",      "lblTotalScrollingTextFrames",
-                           "lblTotalNumberOfStaticTextFrames", "lblTotalCommandFiles",
-                           "lblTotalDelay",              "lblPlayTime"};
+    const char* names[] = {"lblTotalNUmofDisplayFrames",
+                           "lblTotalNumberOfValidPlaylines",
+                           "lblTotalPictureFrames",
+                           "lblTotalScrollingTextFrames",
+                           "lblTotalNumberOfStaticTextFrames",
+                           "lblTotalCommandFiles",
+                           "lblTotalDelay",
+                           "lblPlayTime"};
     for (std::size_t i = 0; i < labels_.size(); ++i) {
         labels_[i] = named(new QLabel, names[i]);
         labels_[i]->setFont(font);
@@ -44,10 +48,11 @@ dlgPlayfileProperties::dlgPlayfileProperties(QWidget* parent) : QDialog(parent) 
         }
     }
     layout->addSpacing(16);
-    auto* note = named(new QLabel("* Different Sign Sizes, Sign Type and Configuration might change "
-                                  "actual play times Based on Single Color Herald 24x96 (with "
-                                  "Standard Fonts only)"),
-                       "lblNote");
+    auto* note =
+        named(new QLabel("* Different Sign Sizes, Sign Type and Configuration might change "
+                         "actual play times Based on Single Color Herald 24x96 (with "
+                         "Standard Fonts only)"),
+              "lblNote");
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignCenter);
     layout->addWidget(note);
@@ -85,19 +90,19 @@ void dlgPlayfileProperties::changeEvent(QEvent* e) {
 clsFrm_PFile_Props::clsFrm_PFile_Props() = default;
 clsFrm_PFile_Props::~clsFrm_PFile_Props() = default;
 
-dlgPlayfileProperties& clsFrm_PFile_Props::window() {
+dlgPlayfileProperties& clsFrm_PFile_Props::ensureWindow() {
     if (!window_) window_ = std::make_unique<dlgPlayfileProperties>();
     return *window_;
 }
 
 void clsFrm_PFile_Props::PropFrameInfo(FrameInfoClass* playfile) {
-    window().PropFrameInfo = playfile;
+    ensureWindow().PropFrameInfo = playfile;
 }
 
-FrameInfoClass* clsFrm_PFile_Props::PropFrameInfo() { return window().PropFrameInfo; }
+FrameInfoClass* clsFrm_PFile_Props::PropFrameInfo() { return ensureWindow().PropFrameInfo; }
 
 void clsFrm_PFile_Props::Show(int16_t mode) {
-    dlgPlayfileProperties& w = window();
+    dlgPlayfileProperties& w = ensureWindow();
     w.dDispInfo = dDispInfo;
     if (mode == 1) {
         w.exec();

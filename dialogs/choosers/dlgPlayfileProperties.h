@@ -44,7 +44,7 @@ class clsFrm_PFile_Props {
     dlgPlayfileProperties* window() const { return window_.get(); }
 
   private:
-    dlgPlayfileProperties& window();
+    dlgPlayfileProperties& ensureWindow();
     std::unique_ptr<dlgPlayfileProperties> window_;
 };
 

@@ -58,9 +58,8 @@ frmFileSearch::frmFileSearch(QWidget* parent)
     row->addWidget(cmdCancel_);
     layout->addLayout(row);
     setFixedSize(8955 / 15, 4875 / 15 / 2);
-    connect(cmdCancel_, &QPushButton::clicked, this, [this] {
-        runHandler("frmFileSearch.cmdCancel_Click", [this] { walker_.Cancel(); });
-    });
+    connect(cmdCancel_, &QPushButton::clicked, this,
+            [this] { runHandler("frmFileSearch.cmdCancel_Click", [this] { walker_.Cancel(); }); });
     connect(tmrGetMeSomeFiles_, &QTimer::timeout, this, [this] {
         runHandler("frmFileSearch.tmrGetMeSomeFiles_Timer", [this] { tmrGetMeSomeFiles_Timer(); });
     });
@@ -69,8 +68,8 @@ frmFileSearch::frmFileSearch(QWidget* parent)
     prgSearchProgress_->setValue(0);
 }
 
-void frmFileSearch::FindSomeFiles(const std::string& theFileMask,
-                                  const std::string& DriveToSearch, QTreeWidget* theListView) {
+void frmFileSearch::FindSomeFiles(const std::string& theFileMask, const std::string& DriveToSearch,
+                                  QTreeWidget* theListView) {
     mask_ = theFileMask;
     folder_ = DriveToSearch;
     list_ = theListView;

@@ -35,9 +35,10 @@ class LegacyImport : public ::testing::Test {
   protected:
     void SetUp() override {
         choosers::test::resetChooserSettings();
-        for (auto [k, v] : {std::pair{"MessageResponseTime", "3000"}, std::pair{"TransmitRetry", "2"},
-                            std::pair{"ConnectTimeOut", "1500"},
-                            std::pair{"NetworkRetryInterval", "300"}, std::pair{"DebugMode", "Off"}})
+        for (auto [k, v] :
+             {std::pair{"MessageResponseTime", "3000"}, std::pair{"TransmitRetry", "2"},
+              std::pair{"ConnectTimeOut", "1500"}, std::pair{"NetworkRetryInterval", "300"},
+              std::pair{"DebugMode", "Off"}})
             SetRegValue("Lumicue3", "Settings", k, v);
         legacy = lumi::test::makeTempDir("winnt");
         fs::create_directories(legacy / "system32");
@@ -72,9 +73,8 @@ class LegacyImport : public ::testing::Test {
             std::string text = lumi::test::readBytes(lumi::test::sourceDir() /
                                                      "dialogs/choosers/tests/fixtures" / name);
             for (const auto& [k, v] : values) text = replaceAll(text, k, v);
-            lumi::test::writeBytes((std::string(name) == "Display.ini" ? legacy / "dict" : legacy) /
-                                       name,
-                                   text);
+            lumi::test::writeBytes(
+                (std::string(name) == "Display.ini" ? legacy / "dict" : legacy) / name, text);
         }
     }
 
@@ -305,7 +305,8 @@ TEST_F(FirmwareOffer, RefusedIsLogged) {
     ASSERT_EQ(boxes->shown().size(), 1u);
     EXPECT_EQ(boxes->shown()[0].title, "Automatic Display Update");
     EXPECT_EQ(boxes->shown()[0].style, vbYesNo);
-    EXPECT_EQ(boxes->shown()[0].prompt.rfind("There is a new Firmware Version available\r\n", 0), 0u);
+    EXPECT_EQ(boxes->shown()[0].prompt.rfind("There is a new Firmware Version available\r\n", 0),
+              0u);
     EXPECT_TRUE(has(lines, "Firmware File for Upgrade=HSC0301.SHX"));
     EXPECT_TRUE(has(lines, "User did not confirm Firmware Upgraded "));
     EXPECT_TRUE(has(lines, "Connection Method = Direct Connect"));

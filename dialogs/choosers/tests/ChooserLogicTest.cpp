@@ -40,9 +40,15 @@ TEST(FirmwareVersion, NumbersOfTexts) {
     struct Case {
         const char* text;
         int32_t version;
-    } cases[] = {{"HSC0217.SHX", 217},  {"HSC 2.17 Herald\r\n", 217}, {"A5", 0},
-                 {"", 0},               {"ZPL0.0.9x", 9},             {"ab12", 12},
-                 {"v 1 2 3 end", 123},  {"no digits", 0},             {"7", 0},
+    } cases[] = {{"HSC0217.SHX", 217},
+                 {"HSC 2.17 Herald\r\n", 217},
+                 {"A5", 0},
+                 {"", 0},
+                 {"ZPL0.0.9x", 9},
+                 {"ab12", 12},
+                 {"v 1 2 3 end", 123},
+                 {"no digits", 0},
+                 {"7", 0},
                  {"ORB0300beta.SHX", 300}};
     for (const Case& c : cases) EXPECT_EQ(FirmwareVersionNumber(c.text), c.version) << c.text;
 }
@@ -70,9 +76,15 @@ TEST(PlayfileProperties, PlayTimeTexts) {
     struct Case {
         int32_t ms;
         const char* text;
-    } cases[] = {{0, "00sec"},          {5000, "05sec"},         {65000, "1min 05sec"},
-                 {3600000, "1h 00sec"}, {3725000, "1h 02min 05sec"}, {36003000, "10h 03sec"},
-                 {1500, "02sec"},       {2500, "02sec"},         {3499, "03sec"},
+    } cases[] = {{0, "00sec"},
+                 {5000, "05sec"},
+                 {65000, "1min 05sec"},
+                 {3600000, "1h 00sec"},
+                 {3725000, "1h 02min 05sec"},
+                 {36003000, "10h 03sec"},
+                 {1500, "02sec"},
+                 {2500, "02sec"},
+                 {3499, "03sec"},
                  {3500, "04sec"}};
     for (const Case& c : cases) EXPECT_EQ(PlayTimeText(c.ms), c.text) << c.ms;
     EXPECT_EQ(DelaySecondsText(2500), "2.5");
@@ -288,8 +300,9 @@ TEST(PrintAll, HeaderBeforeThe22ndRowAndTabs) {
     EXPECT_EQ(text.rfind(header, 0), 0u);
     // "Herald Single Color": 1900 twips, 3 - 3 = 0 more tabs; "Gridon": 600, 2 more;
     // "Direct Connect": 1400 twips, 2 - 2 = 0 more.
-    EXPECT_NE(text.find("D1\t\nHerald Single Color\t16\t96\tDirect Connect\t1,2\t/dev/ttyS0:19200\t\n\n"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find("D1\t\nHerald Single Color\t16\t96\tDirect Connect\t1,2\t/dev/ttyS0:19200\t\n\n"),
+        std::string::npos);
     EXPECT_NE(text.find("D2\t\nGridon\t\t\t16\t96\tDirect Connect\t1,2\t/dev/ttyS0:19200\t\n\n"),
               std::string::npos);
     const auto second = text.find(header, 1);
@@ -298,7 +311,10 @@ TEST(PrintAll, HeaderBeforeThe22ndRowAndTabs) {
     EXPECT_EQ(text.find("\n" + header + "D22\t"), second - 1);
     EXPECT_EQ(text.find(header, second + 1), std::string::npos);
     // Names are bold, nothing else.
-    for (const PrintRun& r : runs) EXPECT_EQ(r.bold, r.text.size() > 1 && r.text[0] == 'D' && r.text.back() == '\t' && r.text.find('\n') == std::string::npos) << r.text;
+    for (const PrintRun& r : runs)
+        EXPECT_EQ(r.bold, r.text.size() > 1 && r.text[0] == 'D' && r.text.back() == '\t' &&
+                              r.text.find('\n') == std::string::npos)
+            << r.text;
     EXPECT_EQ(DisplayListCommands::plainText(
                   DisplayListCommands::PrintAllText({}, [](const std::string&) { return 0; })),
               header);
@@ -318,7 +334,9 @@ TEST(SortState, NewColumnAscendsSameColumnFlips) {
 // ---- multiple-display chooser --------------------------------------------------------
 
 TEST_F(ChooserLogic, SelectionLineAndModeFilters) {
-    writeDisplays({{"Lobby", "48", "205"}, {"Hall", "164", "1,205"}, {"Side", "48", ""},
+    writeDisplays({{"Lobby", "48", "205"},
+                   {"Hall", "164", "1,205"},
+                   {"Side", "48", ""},
                    {"Roof", "161", "1"}});
     struct Case {
         MultiMode mode;

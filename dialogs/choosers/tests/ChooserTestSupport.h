@@ -56,9 +56,9 @@ inline void resetChooserSettings() {
     RegistryStore& store = RegistryStore::instance();
     for (const char* key :
          {"Software\\Vornex\\Lumicue3\\MultipleLocationName",
-          "Software\\Vornex\\Lumicue3\\MultipleLocationData", "Software\\Vornex\\Lumicue3\\OpenSave",
-          "Software\\Vornex\\Lumicue3\\Display Select", "Software\\Vornex\\LumicueLite\\Display",
-          "Software\\Vornex\\LumicueLite\\RecentDisplay"})
+          "Software\\Vornex\\Lumicue3\\MultipleLocationData",
+          "Software\\Vornex\\Lumicue3\\OpenSave", "Software\\Vornex\\Lumicue3\\Display Select",
+          "Software\\Vornex\\LumicueLite\\Display", "Software\\Vornex\\LumicueLite\\RecentDisplay"})
         (void)store.deleteKey(HKEY_LOCAL_MACHINE, key);
     for (const char* value : {"DispChooseShowNextTime", "PFileShowNextTime"})
         (void)store.deleteValue(HKEY_LOCAL_MACHINE, "Software\\Vornex\\LumicueLite\\Settings",
