@@ -108,7 +108,7 @@ void dlgAddNewOpenRecentDisplay::build() {
                        std::vector<int>(tw.begin(), tw.end()));
     lstvOpenExistingDisplay_->headerItem()->setTextAlignment(2, Qt::AlignRight);
     lstvOpenExistingDisplay_->headerItem()->setTextAlignment(3, Qt::AlignRight);
-    lstvOpenExistingDisplay_->setMinimumSize(760, 300);
+    lstvOpenExistingDisplay_->setMinimumSize(940, 300);
     lstvOpenExistingDisplay_->setContextMenuPolicy(Qt::CustomContextMenu);
     pageLayout->addWidget(lstvOpenExistingDisplay_);
     tabChooseDisplay_->addTab(page, "Select Existing");
