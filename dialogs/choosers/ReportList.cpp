@@ -49,6 +49,17 @@ std::optional<std::string> selectedText(const QTreeWidget* list) {
     return fromQString(items.first()->text(0));
 }
 
+OkCancelRow makeOkCancelRow(QWidget* left) {
+    OkCancelRow row{new QHBoxLayout, named(new QPushButton("OK"), "OKButton"),
+                    named(new QPushButton("Cancel"), "CancelButton")};
+    row.ok->setDefault(true);
+    if (left) row.layout->addWidget(left);
+    row.layout->addStretch();
+    row.layout->addWidget(row.ok);
+    row.layout->addWidget(row.cancel);
+    return row;
+}
+
 void applyColumnLayout(QTreeWidget* list, const ColumnLayout& layout) {
     QHeaderView* header = list->header();
     for (int n = 0; n < kDisplayColumns; ++n)

@@ -3,6 +3,8 @@
 // Report-style lists of the choosers: a QTreeWidget without a tree, columns
 // sized in twips (15 a pixel), sorting by text, and the shared column layout.
 
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <array>
 #include <optional>
@@ -21,6 +23,15 @@ QTreeWidgetItem* addReportRow(QTreeWidget* list, const std::vector<std::string>&
 std::vector<std::string> rowTexts(const QTreeWidgetItem* item);
 // The selected row's text (column 0), or nullopt.
 std::optional<std::string> selectedText(const QTreeWidget* list);
+
+// The row under a chooser's page: `left` (may be null) at the left, then
+// "OK" (the default button) and "Cancel" named OKButton and CancelButton.
+struct OkCancelRow {
+    QHBoxLayout* layout;
+    QPushButton* ok;
+    QPushButton* cancel;
+};
+OkCancelRow makeOkCancelRow(QWidget* left);
 
 void applyColumnLayout(QTreeWidget* list, const ColumnLayout& layout);
 ColumnLayout columnLayoutOf(const QTreeWidget* list);

@@ -114,16 +114,11 @@ void dlgAddNewOpenRecentDisplay::build() {
     tabChooseDisplay_->addTab(page, "Select Existing");
     outer->addWidget(tabChooseDisplay_);
 
-    auto* bottom = new QHBoxLayout;
     chkDontShowAgain_ = named(new QCheckBox("Don't show at startup"), "chkDontShowAgain");
-    OKButton_ = named(new QPushButton("OK"), "OKButton");
-    CancelButton_ = named(new QPushButton("Cancel"), "CancelButton");
-    OKButton_->setDefault(true);
-    bottom->addWidget(chkDontShowAgain_);
-    bottom->addStretch();
-    bottom->addWidget(OKButton_);
-    bottom->addWidget(CancelButton_);
-    outer->addLayout(bottom);
+    const OkCancelRow bottom = makeOkCancelRow(chkDontShowAgain_);
+    OKButton_ = bottom.ok;
+    CancelButton_ = bottom.cancel;
+    outer->addLayout(bottom.layout);
 
     mnuEdit_ = named(new QMenu("EditPopup", this), "mnuEdit");
     struct Item {

@@ -33,14 +33,10 @@ dlgPreDefinedLocation::dlgPreDefinedLocation(QWidget* parent) : QDialog(parent) 
     font.setPointSize(12);
     txtName_->setFont(font);
     layout->addWidget(txtName_);
-    auto* row = new QHBoxLayout;
-    auto* ok = named(new QPushButton("OK"), "OKButton");
-    auto* cancel = named(new QPushButton("Cancel"), "CancelButton");
-    ok->setDefault(true);
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    layout->addLayout(row);
+    const OkCancelRow row = makeOkCancelRow(nullptr);
+    QPushButton* ok = row.ok;
+    QPushButton* cancel = row.cancel;
+    layout->addLayout(row.layout);
     setMinimumWidth(380);
     connect(ok, &QPushButton::clicked, this, [this] {
         runHandler("dlgPreDefinedLocation.OKButton_Click", [this] { OKButton_Click(); });
@@ -114,16 +110,11 @@ void dlgMultipleDisplays::build() {
     row->addWidget(cmdSaveAsPreDefined_);
     row->addStretch();
     outer->addLayout(row);
-    auto* bottom = new QHBoxLayout;
     lblSelected_ = named(new QLabel("No displays selected!"), "lblSelected");
-    OKButton_ = named(new QPushButton("OK"), "OKButton");
-    CancelButton_ = named(new QPushButton("Cancel"), "CancelButton");
-    OKButton_->setDefault(true);
-    bottom->addWidget(lblSelected_);
-    bottom->addStretch();
-    bottom->addWidget(OKButton_);
-    bottom->addWidget(CancelButton_);
-    outer->addLayout(bottom);
+    const OkCancelRow bottom = makeOkCancelRow(lblSelected_);
+    OKButton_ = bottom.ok;
+    CancelButton_ = bottom.cancel;
+    outer->addLayout(bottom.layout);
 
     mnuGroups_ = named(new QMenu(this), "mnuGroups");
     QAction* del = mnuGroups_->addAction("Delete");

@@ -102,17 +102,12 @@ void dlgNewOpenExisting::build() {
     tabNewExistingRecent_->setMinimumSize(580, 320);
     outer->addWidget(tabNewExistingRecent_);
 
-    auto* bottom = new QHBoxLayout;
     chkDontShowAgain_ = named(new QCheckBox("Don't show at startup or when adding new playfile"),
                               "chkDontShowAgain");
-    OKButton_ = named(new QPushButton("OK"), "OKButton");
-    CancelButton_ = named(new QPushButton("Cancel"), "CancelButton");
-    OKButton_->setDefault(true);
-    bottom->addWidget(chkDontShowAgain_);
-    bottom->addStretch();
-    bottom->addWidget(OKButton_);
-    bottom->addWidget(CancelButton_);
-    outer->addLayout(bottom);
+    const OkCancelRow bottom = makeOkCancelRow(chkDontShowAgain_);
+    OKButton_ = bottom.ok;
+    CancelButton_ = bottom.cancel;
+    outer->addLayout(bottom.layout);
 
     auto refreshed = [this] { refresh(); };
     connect(OKButton_, &QPushButton::clicked, this, [this] {
