@@ -3,6 +3,7 @@
 #include "dialogs/choosers/PrivilegeCheck.h"
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
+#include "platform/Text.h"
 
 namespace lumi {
 const std::array<int, kDisplayColumns>& chooserColumnTwips() {
@@ -19,9 +20,8 @@ void DisplayChooser::SetLastDisplay(const std::string& name) {
 }
 
 bool DisplayChooser::ShowNextTime() {
-    std::string v = GetRegValue("LumicueLite", "Settings", "DispChooseShowNextTime", "True");
-    for (char& c : v)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string v =
+        toLower(GetRegValue("LumicueLite", "Settings", "DispChooseShowNextTime", "True"));
     return v != "false" && v != "0";
 }
 

@@ -3,6 +3,7 @@
 #include "dialogs/choosers/DisplayColumns.h"
 #include "dialogs/shared/modRegAccess.h"
 #include "platform/RegAccess.h"
+#include "platform/Text.h"
 
 namespace lumi {
 namespace {
@@ -56,12 +57,7 @@ void DisplayGroupStore::remove(const std::string& group) {
 GroupRenameResult DisplayGroupStore::rename(const std::string& oldName,
                                             const std::string& newName) {
     if (newName == oldName || newName.empty()) return GroupRenameResult::Unchanged;
-    auto lower = [](std::string s) {
-        for (char& c : s)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        return s;
-    };
-    if (lower(newName) != lower(oldName) && count(newName) > 0) return GroupRenameResult::InUse;
+    if (!iequals(newName, oldName) && count(newName) > 0) return GroupRenameResult::InUse;
     const int n = count(oldName);
     for (int i = 1; i <= n; ++i) {
         const std::string member = GetRegValue(kGroupApp, kGroupData, entryName(oldName, i), "");

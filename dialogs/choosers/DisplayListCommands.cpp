@@ -5,15 +5,10 @@
 #include "dialogs/choosers/PrivilegeCheck.h"
 #include "dialogs/choosers/SchedulerExport.h"
 #include "platform/MessageBox.h"
+#include "platform/Text.h"
 
 namespace lumi {
 namespace {
-
-std::string lowerText(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 constexpr std::size_t kMaxNameLength = 50;
 constexpr int kTwipsPerTab = 575;
@@ -49,7 +44,7 @@ RenameOutcome DisplayListCommands::AfterLabelEdit(const std::string& newString) 
     std::string newName;
     for (char c : newString)
         if (c != ',' && c != ';' && c != '"' && c != '|') newName += c;
-    if (newName.empty() || lowerText(newName) == lowerText(oldName)) return out;
+    if (newName.empty() || iequals(newName, oldName)) return out;
     if (list_->FindDisplayByName(newName) > 0) {
         MsgBox("Display name is already in use!", vbOKOnly, "Display Rename Error");
         return out;

@@ -16,16 +16,12 @@
 #include "platform/PrivateIni.h"
 #include "platform/RegAccess.h"
 #include "platform/SharedRoutines.h"
+#include "platform/Text.h"
 #include "transmission/control/nyxDispTrans.h"
 #include "transmission/link/classCONNECTION_METHOD.h"
 
 namespace lumi {
 namespace {
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // The runtime's Val for the texts of the legacy files: a leading decimal
 // number, blanks skipped; 0 without one.
@@ -112,11 +108,11 @@ BestFirmware FindBestFirmware(const std::string& folder, const std::string& pref
     auto dir = findFile(folder);
     if (!dir) return best;
     std::error_code ec;
-    const std::string pre = upper(prefix);
+    const std::string pre = toUpper(prefix);
     for (std::filesystem::directory_iterator it(*dir, ec), end; !ec && it != end;
          it.increment(ec)) {
         const std::string name = storedNameOf(it->path().filename());
-        const std::string up = upper(name);
+        const std::string up = toUpper(name);
         if (up.size() < pre.size() + 4 || up.rfind(pre, 0) != 0 ||
             up.compare(up.size() - 4, 4, ".SHX") != 0)
             continue;

@@ -7,21 +7,12 @@
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
 #include "platform/SharedRoutines.h"
+#include "platform/Text.h"
 
 namespace lumi {
 namespace {
 constexpr char kSeparator = static_cast<char>(255);
 
-bool iequal(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 }  // namespace
 
 const std::array<int, kDisplayColumns>& multiColumnTwips() {
@@ -68,7 +59,7 @@ void MultiDisplayChooser::LoadDisplayList(bool bRZ4Only, bool bNORZ4) {
         MultiDisplayRow row;
         row.texts = displayRowTexts(*list_, false);
         for (const std::string& name : start)
-            if (!name.empty() && iequal(name, row.texts[0])) row.ticked = true;
+            if (!name.empty() && iequals(name, row.texts[0])) row.ticked = true;
         rows_.push_back(std::move(row));
     }
 }

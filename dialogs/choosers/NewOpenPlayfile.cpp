@@ -10,15 +10,15 @@
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/RegAccess.h"
+#include "platform/Text.h"
 #include "platform/widgets/FileDialogs.h"
 
 namespace lumi {
 namespace {
 constexpr const char* kMask = "*.LQ3";
 
-bool asBool(std::string v, bool fallback) {
-    for (char& c : v)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+bool asBool(const std::string& text, bool fallback) {
+    const std::string v = toLower(text);
     if (v == "true" || v == "-1" || v == "1") return true;
     if (v == "false" || v == "0") return false;
     return fallback;
