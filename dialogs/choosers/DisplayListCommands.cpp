@@ -4,6 +4,8 @@
 #include "dialogs/choosers/DisplayGroupStore.h"
 #include "dialogs/choosers/PrivilegeCheck.h"
 #include "dialogs/choosers/SchedulerExport.h"
+#include "dialogs/info/clsFrm_Disp_Options.h"
+#include "dialogs/info/clsFrm_Get_Disp_Info.h"
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
 
@@ -15,7 +17,17 @@ constexpr int kTwipsPerTab = 575;
 }  // namespace
 
 DisplayInfoDialogs& displayInfoDialogs() {
-    static DisplayInfoDialogs dialogs;
+    static DisplayInfoDialogs dialogs{[](DisplayDatabaseClass& list) {
+                                          clsFrm_Disp_Options options;
+                                          options.DispData(&list);
+                                          options.Show(1);
+                                      },
+                                      [](DisplayDatabaseClass& list) {
+                                          clsFrm_Get_Disp_Info info;
+                                          info.DispData(&list);
+                                          info.UpdateDisplayData(true);
+                                          info.Show(1);
+                                      }};
     return dialogs;
 }
 

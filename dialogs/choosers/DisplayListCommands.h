@@ -24,7 +24,8 @@ struct DisplayInfoDialogs {
     std::function<void(DisplayDatabaseClass&)> editOptions;
     std::function<void(DisplayDatabaseClass&)> queryDisplay;
 };
-// The dialogs Edit and Query use unless a test sets others.
+// The dialogs Edit and Query use: clsFrm_Disp_Options and clsFrm_Get_Disp_Info
+// unless a test sets others.
 DisplayInfoDialogs& displayInfoDialogs();
 
 struct RenameOutcome {

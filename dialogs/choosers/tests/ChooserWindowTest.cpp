@@ -279,6 +279,49 @@ TEST_F(ChooserWindows, EditQueryAndPrintAll) {
     d.hide();
 }
 
+TEST_F(ChooserWindows, EditAndQueryOpenTheDisplayInformationDialogs) {
+    // A display on a loopback port where nobody listens: the query fails fast.
+    for (auto [k, v] :
+         {std::pair{"ConnectTimeOut", "800"}, std::pair{"NetworkRetryInterval", "200"},
+          std::pair{"MessageResponseTime", "500"}, std::pair{"TransmitRetry", "1"}})
+        SetRegValue("Lumicue3", "Settings", k, v);
+    DisplayDatabaseClass db;
+    db.CurrentDisplayNumber(db.AddNewDisplay("Lobby"));
+    db.ConnectionMethod(2);
+    db.IPAddress("127.0.0.1");
+    db.CommPort("1");
+    db.DisplayIDs("1");
+    std::string file = "Displays.dat";
+    ASSERT_TRUE(db.WriteAllDisplaysToDisk(file));
+    ScopedScriptedMessageBoxes boxes;
+    DisplayChooser state;
+    dlgAddNewOpenRecentDisplay d(state);
+    d.show();
+    selectRow(child<QTreeWidget>(d, "lstvOpenExistingDisplay"), "Lobby");
+    QStringList opened;
+    whenModal<QDialog>([&](QDialog& w) {
+        opened << w.objectName();
+        EXPECT_FALSE(d.isEnabled());  // Edit disables the chooser meanwhile
+        w.reject();
+    });
+    child<QAction>(d, "mnuEdit_Edit")->trigger();
+    EXPECT_TRUE(d.isEnabled());
+    // The information window reads at once; its button closes it once the read is over.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!w || w->objectName() != "dlgGetDisplayInfo") return;
+        if (!opened.contains(w->objectName())) opened << w->objectName();
+        auto* ok = w->findChild<QPushButton*>("cmdOK");
+        if (ok && ok->isEnabled()) ok->click();
+    });
+    poll.start(50);
+    child<QAction>(d, "mnuEdit_QueryDisplay")->trigger();
+    poll.stop();
+    EXPECT_EQ(opened, (QStringList{"frmOptions", "dlgGetDisplayInfo"}));
+    d.hide();
+}
+
 // ---- the disk search ------------------------------------------------------------------
 
 // root: a.LQ3, b.lq3, notes.txt, sub/c.LQ3, sub/deeper/d.LQ3, .hidden/e.LQ3,
