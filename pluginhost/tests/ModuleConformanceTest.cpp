@@ -90,7 +90,9 @@ TEST_P(ModuleConformance, PluginLibrariesKeepTheContract) {
         QVariantList args{i};
         const QString progId = CallByName(catalogue.get(), u"PluginNames", args).value.toString();
         SCOPED_TRACE(progId.toStdString());
-        ASSERT_TRUE(progId.startsWith(module_->projectName() + QLatin1Char('.')));
+        // ProgIDs compare without regard to letter case.
+        ASSERT_TRUE(
+            progId.startsWith(module_->projectName() + QLatin1Char('.'), Qt::CaseInsensitive));
         auto plugin = create(progId.section(QLatin1Char('.'), 1));
         ASSERT_NE(plugin, nullptr) << "the catalogue names a class the module does not make";
 
