@@ -2,7 +2,9 @@
 // folders, against std::filesystem::recursive_directory_iterator collecting
 // the same matches in the same run.
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,7 +14,8 @@
 
 namespace fs = std::filesystem;
 
-int main() {
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 7;
     lumi::bench::ScopedHome home;
     const fs::path root = home.root() / "tree";
     // 2,000 folders: 40 top folders of 49 sub-folders each, plus the top ones
@@ -37,7 +40,7 @@ int main() {
 
     std::size_t walked = 0, iterated = 0;
     const auto times = lumi::bench::compare(
-        7,
+        rounds,
         [&] {
             std::vector<lumi::FoundFile> found;
             lumi::FileWalker walker([&](const lumi::FoundFile& f) { found.push_back(f); });
