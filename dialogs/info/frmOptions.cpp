@@ -144,12 +144,32 @@ bool frmOptions::eventFilter(QObject* watched, QEvent* event) {
                 refresh();
             }
             if (page == 2) {  // a press on a connection frame chooses its link
-                model_.connection = static_cast<Connection>(n);
-                refresh();
+                auto* frame = static_cast<QWidget*>(watched);
+                if (frame->isEnabled()) {
+                    model_.connection = static_cast<Connection>(n);
+                    refresh();
+                } else {
+                    // The page gets the presses on a disabled frame.
+                    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+                    SelectConnectionAt(frame->mapTo(fraCommSettings_, at).y());
+                }
             }
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void frmOptions::SelectConnectionAt(int y) {
+    if (y > fraDirectConnectInfo_->y()) {
+        model_.connection = Connection::Direct;
+    } else if (y > fraIPInformation_->y()) {
+        model_.connection = Connection::Network;
+    } else if (y > fraModemInfo_->y()) {
+        model_.connection = Connection::Modem;
+    } else {
+        return;
+    }
+    refresh();
 }
 
 void frmOptions::build() {

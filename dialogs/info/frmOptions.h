@@ -45,6 +45,10 @@ class frmOptions : public QDialog {
     const DisplayOptionsModel& model() const { return model_; }
     const GlobalSettingsModel& globalModel() const { return global_; }
 
+    // A press at height y (in the connection page's coordinates) below a
+    // connection frame's top chooses that frame's link, the lowest first.
+    void SelectConnectionAt(int y);
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

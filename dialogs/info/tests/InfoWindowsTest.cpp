@@ -113,6 +113,32 @@ TEST_F(OptionsWindow, OkWritesTheRecordTheDisplayFileAndTheSettings) {
     EXPECT_TRUE(fs::exists(SettingsInfoClass::SettingsFilePath()));
 }
 
+TEST_F(OptionsWindow, PressesOnTheConnectionFramesChooseTheirLink) {
+    const bool saved = show([](frmOptions& w) {
+        need<QTabWidget>(w, "tabOptions")->setCurrentIndex(2);
+        auto* modem = need<QGroupBox>(w, "fraModemInfo");
+        auto* network = need<QGroupBox>(w, "fraIPInformation");
+        // Direct is chosen: the other frames are disabled; a press on one
+        // reaches the page and chooses by its height.
+        EXPECT_FALSE(network->isEnabled());
+        QTest::mouseClick(network, Qt::LeftButton, {}, QPoint(20, network->height() / 2));
+        EXPECT_TRUE(need<QRadioButton>(w, "optNetworkConnect")->isChecked());
+        EXPECT_TRUE(network->isEnabled());
+        EXPECT_FALSE(modem->isEnabled());
+        QTest::mouseClick(modem, Qt::LeftButton, {}, QPoint(20, modem->height() / 2));
+        EXPECT_TRUE(need<QRadioButton>(w, "optModemConnect")->isChecked());
+        // The page's own rule, by height alone.
+        auto* direct = need<QGroupBox>(w, "fraDirectConnectInfo");
+        w.SelectConnectionAt(direct->y() + 5);
+        EXPECT_TRUE(need<QRadioButton>(w, "optDirectConnect")->isChecked());
+        w.SelectConnectionAt(network->y() + 5);
+        EXPECT_TRUE(need<QRadioButton>(w, "optNetworkConnect")->isChecked());
+        need<QPushButton>(w, "cmdOK")->click();
+    });
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(displays.ConnectionMethod(), 2);
+}
+
 TEST_F(OptionsWindow, CancelWritesNothingButTheSensorMaximumFix) {
     const bool saved = show([](frmOptions& w) {
         pick(w, "cmbDisplayBrightness", "Level 2");
