@@ -16,6 +16,7 @@
 #include "player/LeBytes.h"
 #include "player/SerialSpeed.h"
 #include "player/tests/PlayerPeers.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TestEnvironment.h"
 #include "transmission/protocol/TransHelpers.h"
 
@@ -29,7 +30,6 @@ using test::replyFrame;
 using test::request;
 
 const std::string kAck("\x10\x06", 2);
-using Clock = std::chrono::steady_clock;
 
 int litDots(const Frame& f) {
     int n = 0;
@@ -110,12 +110,8 @@ class PlayState : public ::testing::Test {
     }
     // Waits up to `ms` for `done`, looking every 20 ms.
     bool within(int ms, const std::function<bool()>& done) {
-        const auto until = Clock::now() + std::chrono::milliseconds(ms);
-        while (!done()) {
-            if (Clock::now() > until) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
+        return lumi::test::eventually(done, std::chrono::milliseconds(ms),
+                                      std::chrono::milliseconds(20));
     }
 
     std::map<std::string, std::string> files;  // relative name -> bytes, written before start
