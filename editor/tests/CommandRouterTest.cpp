@@ -59,8 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentRoute{"mnuPopupInsertPlayfile", "InsertPlayfileAtCurrentPosition "},
         DocumentRoute{"key:Save", "SavePlayfile"}, DocumentRoute{"key:Print", "DoPrintFile"},
         DocumentRoute{"key:Cut", "CutSelection"}, DocumentRoute{"key:Copy", "CopySelection"},
-        DocumentRoute{"key:Paste", "PasteSelection"}, DocumentRoute{"key:Preview", "ShowPreview 1"},
-        DocumentRoute{"key:TransmitMultiple", "MultipleTransmitFile"}));
+        DocumentRoute{"key:Paste", "PasteSelection"}, DocumentRoute{"key:Preview", "ShowPreview 1"}));
 
 struct WindowRoute {
     const char* command;
@@ -135,6 +134,9 @@ TEST_F(CommandRouterTest, TransmitWithTheChooserCancelledSendsNothing) {
 
 TEST_F(CommandRouterTest, PrivilegesGuardMultipleTransmitAndGetInfo) {
     auto& doc = rig.window.add("A.LQ3");
+    rig.router.RouteToolbarKey("TransmitMultiple");
+    EXPECT_EQ(doc.calls, (std::vector<std::string>{"MultipleTransmitFile"}));
+    doc.calls.clear();
     rig.denied = {PrivTransmit, PrivGetInfo};
     rig.router.RouteToolbarKey("TransmitMultiple");
     rig.router.RouteToolbarKey("GetInfo");
