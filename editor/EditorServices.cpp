@@ -1,0 +1,84 @@
+#include "editor/EditorServices.h"
+
+#include "platform/MessageBox.h"
+#include "pluginhost/clsLogin.h"
+#include "pluginhost/nyxPluginMaster.h"
+
+namespace lumi::editor {
+namespace {
+
+std::vector<PluginFacts> factsOf(const clsPluginInfo* info) {
+    std::vector<PluginFacts> out;
+    if (!info) return out;
+    for (int16_t i = 0; i < info->iTotalPlugins(); ++i) {
+        PluginFacts p;
+        p.progId = info->sPluginNames(i);
+        p.descriptiveName = info->sDescriptiveName(i);
+        p.description = info->sPluginDescriptions(i);
+        p.picture = info->sPluginPicture(i);
+        p.loaded = info->bIsLoaded(i);
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+void notYet(const char* what) {
+    MsgBox(std::string("The ") + what + " is not part of this build yet.", vbInformation);
+}
+
+}  // namespace
+
+std::vector<PluginFacts> PluginMasterHost::GetAllPluginsInfo() {
+    return factsOf(master_.GetAllPluginsInfo().get());
+}
+
+std::vector<PluginFacts> PluginMasterHost::GetLoadedPluginsInfo() {
+    auto facts = factsOf(master_.GetLoadedPluginsInfo().get());
+    for (auto& f : facts) f.loaded = true;
+    return facts;
+}
+
+void PluginMasterHost::ExecutePlugInMethod(const std::string& progId, const std::string& method) {
+    std::string m = method, p1, p2;
+    bool status = false;
+    master_.ExecutePlugInMethod(progId, m, p1, p2, status);
+}
+
+void PluginMasterHost::ExecuteMainStart(const std::string& progId, IPlayfileDocument* active) {
+    master_.ExecuteMainStart(progId, active ? active->automationObject() : nullptr);
+}
+
+void PluginMasterHost::ShowPluginForm() { (void)master_.ShowPluginForm(); }
+
+bool CheckPrivilege(int privilege, bool showMessage) {
+    clsLogin login;
+    login.ShowMessage(showMessage);
+    if (privilege == PrivNone) login.AccessSettings(true);
+    login.Privilege(static_cast<Privileges>(privilege));
+    login.LogIn();
+    return login.LoginSucceed();
+}
+
+std::optional<std::string> StartupLogin() {
+    clsLogin login;
+    login.MustLogin(true);
+    login.LogIn();
+    if (!login.LoginSucceed()) return std::nullopt;
+    return login.GroupName();
+}
+
+DisplayChooserResult PendingDialogs::NewOpenDisp(bool, bool, const std::string&) {
+    notYet("display chooser");
+    return {};
+}
+
+PlayfileChooserResult PendingDialogs::NewOpenPFile(bool, bool, bool) {
+    notYet("new and open playfile dialog");
+    return {};
+}
+
+void PendingDialogs::DispOptions(DisplayDatabaseClass&) { notYet("display options dialog"); }
+
+void PendingDialogs::GetDispInfo(DisplayDatabaseClass&) { notYet("display information dialog"); }
+
+}  // namespace lumi::editor
