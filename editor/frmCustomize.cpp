@@ -71,23 +71,24 @@ frmCustomize::frmCustomize(CustomizeLists& lists, std::function<QImage(const std
     connect(ListView2_, &QTreeWidget::currentItemChanged, this, [this] {
         lists_.selectToolbar(ListView2_->indexOfTopLevelItem(ListView2_->currentItem()));
     });
-    connect(add, &QPushButton::clicked, this, [this] { act("cmdAdd_Click", &CustomizeLists::cmdAdd_Click); });
+    connect(add, &QPushButton::clicked, this, [this] { act("cmdAdd_Click", [this] { lists_.cmdAdd_Click(); }); });
     connect(remove, &QPushButton::clicked, this,
-            [this] { act("cmdRemove_Click", &CustomizeLists::cmdRemove_Click); });
-    connect(up, &QPushButton::clicked, this, [this] { act("cmdUp_Click", &CustomizeLists::cmdUp_Click); });
+            [this] { act("cmdRemove_Click", [this] { lists_.cmdRemove_Click(); }); });
+    connect(up, &QPushButton::clicked, this, [this] { act("cmdUp_Click", [this] { lists_.cmdUp_Click(); }); });
     connect(down, &QPushButton::clicked, this,
-            [this] { act("cmdDown_Click", &CustomizeLists::cmdDown_Click); });
+            [this] { act("cmdDown_Click", [this] { lists_.cmdDown_Click(); }); });
     connect(close, &QPushButton::clicked, this,
-            [this] { act("cmdClose_Click", &CustomizeLists::cmdClose_Click); });
+            [this] { act("cmdClose_Click", [this] { lists_.cmdClose_Click(); }); });
     connect(reset, &QPushButton::clicked, this,
-            [this] { act("cmdReset_Click", &CustomizeLists::cmdReset_Click); });
+            [this] { act("cmdReset_Click", [this] { lists_.cmdReset_Click(); }); });
     connect(cancel, &QPushButton::clicked, this,
-            [this] { act("cmdCancel_Click", &CustomizeLists::cmdCancel_Click); });
+            [this] { act("cmdCancel_Click", [this] { lists_.cmdCancel_Click(); }); });
     refresh();
 }
 
-void frmCustomize::act(const char* where, void (CustomizeLists::*handler)()) {
-    runHandler(std::string("frmCustomize.") + where, [&] { (lists_.*handler)(); },
+void frmCustomize::act(const char* where, const std::function<void()>& handler) {
+    const std::string name = std::string("frmCustomize.") + where;
+    runHandler(name, handler,
                [this] {
                    refresh();
                    if (lists_.outcome() != CustomizeLists::Outcome::Open) done(0);

@@ -31,7 +31,7 @@ class frmCustomize : public QDialog {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    void act(const char* where, void (CustomizeLists::*handler)());
+    void act(const char* where, const std::function<void()>& handler);
 
     CustomizeLists& lists_;
     std::function<QImage(const std::string&)> picture_;

@@ -28,15 +28,21 @@
 #include "platform/Numbers.h"
 #include "platform/RegAccess.h"
 #include "platform/RegistryRoutines.h"
+#include "platform/clsDynamicLabeling.h"
 #include "platform/Text.h"
 #include "platform/qt/QtText.h"
 #include "platform/widgets/WindowKit.h"
+#include "platform/widgets/frmAbout.h"
 #include "pluginhost/nyxPluginMaster.h"
 
 namespace lumi::editor {
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
+// The maker's training page, opened by Help > "Tutorial".
+constexpr const char* kTutorialPage = "https://www.vornex-displays.example/lumicue/tutorial";
+
+std::string companyWebsite() { return clsDynamicLabeling().CompanyWebsite(); }
 
 struct MenuEntry {
     const char* name;  // empty: a separator
@@ -90,6 +96,7 @@ frmMain::frmMain(IEditorDialogs& dialogs, QWidget* parent) : QMainWindow(parent)
     };
     a.openUrl = [](const std::string& url) { QDesktopServices::openUrl(QUrl(toQString(url))); };
     logic_ = std::make_unique<MainWindowLogic>(*this, dialogs_, *host_, CheckPrivilege, std::move(a));
+    logic_->companyName = [] { return clsDynamicLabeling().CompanyName(); };
     router_ = std::make_unique<CommandRouter>(*logic_);
 
     buildMenus();
@@ -336,6 +343,11 @@ void frmMain::customize() {
         dialog.exec();
     });
     rebuildToolbars();
+}
+
+void frmMain::showAbout() {
+    frmAbout box(editorAboutInfo(), this);
+    box.exec();
 }
 
 void frmMain::showTip(bool atStartup) {
