@@ -18,7 +18,7 @@ QTreeWidget* makeList(const char* name, const char* heading, QWidget* parent) {
     list->setHeaderLabels({QString::fromLatin1(heading)});
     list->setRootIsDecorated(false);
     list->setIconSize(QSize(16, 16));
-    list->setMinimumWidth(230);
+    list->setMinimumWidth(270);
     return list;
 }
 
@@ -63,7 +63,7 @@ frmCustomize::frmCustomize(CustomizeLists& lists, std::function<QImage(const std
     layout->addLayout(middle);
     layout->addWidget(ListView2_, 1);
     layout->addLayout(right);
-    resize(640, 380);
+    resize(780, 400);
 
     connect(ListView1_, &QTreeWidget::currentItemChanged, this, [this] {
         lists_.selectAvailable(ListView1_->indexOfTopLevelItem(ListView1_->currentItem()));
@@ -101,7 +101,12 @@ void frmCustomize::refresh() {
         view->clear();
         for (const auto& e : entries) {
             auto* item = new QTreeWidgetItem(view, {toQString(e.text)});
-            if (!e.icon.empty() && picture_) item->setIcon(0, QIcon(QPixmap::fromImage(picture_(e.icon))));
+            QImage icon = !e.icon.empty() && picture_ ? picture_(e.icon) : QImage();
+            if (icon.isNull()) {  // a blank picture keeps the texts in line
+                icon = QImage(16, 16, QImage::Format_ARGB32_Premultiplied);
+                icon.fill(Qt::transparent);
+            }
+            item->setIcon(0, QIcon(QPixmap::fromImage(icon)));
             item->setToolTip(0, toQString(e.toolTip));
         }
         if (selected >= 0 && selected < view->topLevelItemCount())

@@ -79,11 +79,7 @@ frmMain::frmMain(IEditorDialogs& dialogs, QWidget* parent) : QMainWindow(parent)
     a.showTipOfDay = [this](bool atStartup) { showTip(atStartup); };
     a.setToolbarVisible = [this](bool v) { newtool_->setVisible(v); };
     a.setStatusBarVisible = [this](bool v) { statusBar()->setVisible(v); };
-    a.arrange = [this](int mode) {
-        if (mode == 0) mdi_->cascadeSubWindows();
-        else if (mode == 3) mdi_->tileSubWindows();
-        else mdi_->tileSubWindows();
-    };
+    a.arrange = [this](int mode) { arrange(mode); };
     a.showAbout = [this] { showAbout(); };
     a.customizeToolbars = [this] { customize(); };
     a.toolbarsChanged = [this] { rebuildToolbars(); };
@@ -360,6 +356,29 @@ void frmMain::updateClock() {
     dateLabel_->setText(QLocale().toString(now.date(), QLocale::ShortFormat));
     timeLabel_->setText(QLocale().toString(now.time(), QLocale::ShortFormat));
 }
+
+void frmMain::arrange(int mode) {
+    if (mode == 0) {
+        mdi_->cascadeSubWindows();
+        return;
+    }
+    if (mode == 3) return;  // minimized windows keep their row along the bottom by themselves
+    QList<QMdiSubWindow*> open;
+    for (QMdiSubWindow* sub : mdi_->subWindowList())
+        if (sub->isVisible() && !sub->isMinimized()) open.push_back(sub);
+    if (open.isEmpty()) return;
+    const QRect area = mdi_->viewport()->rect();
+    const int n = static_cast<int>(open.size());
+    for (int i = 0; i < n; ++i) {
+        open[i]->showNormal();
+        if (mode == 1)  // one above the other
+            open[i]->setGeometry(0, area.height() * i / n, area.width(), area.height() / n);
+        else  // side by side
+            open[i]->setGeometry(area.width() * i / n, 0, area.width() / n, area.height());
+    }
+}
+
+void frmMain::RefreshToolbar() { logic_->RefreshToolbar(); }
 
 void frmMain::RefreshPluginHost() {
     tbToolBar_->show();

@@ -52,7 +52,10 @@ class frmMain : public QMainWindow, public IMainWindow {
     QToolBar* tbToolBar() const { return tbToolBar_; }
     QMenu* pluginsMenu() const { return mnuPlugins_; }
     // Makes the hidden toolbar visible and hides it again (documents' load).
-    void RefreshPluginHost();
+    Q_INVOKABLE void RefreshPluginHost();
+    // Removes the transmit and information buttons the current user may not
+    // use from the hidden toolbar (reachable by name).
+    Q_INVOKABLE void RefreshToolbar();
 
     // IMainWindow
     IPlayfileDocument* activeDocument() override;
@@ -81,6 +84,7 @@ class frmMain : public QMainWindow, public IMainWindow {
     void showTip(bool atStartup);
     void showAbout();
     void showToolbarMenu(QToolBar* bar, const QPoint& at);
+    void arrange(int mode);  // 0 cascade, 1 tile horizontally, 2 vertically, 3 icons
     void updateClock();
     QMdiSubWindow* subWindowOf(IPlayfileDocument& doc) const;
     void route(const std::string& name);

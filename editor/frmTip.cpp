@@ -52,7 +52,7 @@ frmTip::frmTip(QWidget* parent) : QDialog(parent) {
     next->setGeometry(twips(4080, 600, 1215, 375));
     chkLoadTipsAtStartup_ =
         named(new QCheckBox(QStringLiteral("&Show Tips at Startup"), this), "chkLoadTipsAtStartup");
-    chkLoadTipsAtStartup_->setGeometry(twips(120, 2940, 2055, 315));
+    chkLoadTipsAtStartup_->setGeometry(twips(120, 2940, 3735, 315));  // room for the text in this font
 
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(next, &QPushButton::clicked, this, [this] {

@@ -21,6 +21,7 @@
 #include "editor/frmTip.h"
 #include "editor/tests/EditorFixtures.h"
 #include "platform/RegAccess.h"
+#include "platform/RegistryRoutines.h"
 #include "platform/qt/QtText.h"
 #include "platform/widgets/WindowKit.h"
 #include "platform/widgets/frmAbout.h"
@@ -38,7 +39,7 @@ namespace {
 // and asks its own save reminder when changed.
 class DocumentWidget : public QWidget, public fx::FixtureDocument {
   public:
-    DocumentWidget() { resize(420, 260); }
+    DocumentWidget() { setMinimumSize(420, 240); }
     QObject* automationObject() override { return this; }
     void OpenExistingFile(const std::string& n) override {
         FixtureDocument::OpenExistingFile(n);
@@ -166,6 +167,38 @@ TEST_F(EditorWindowTest, StartsWithTheDesignedToolbarAndThePluginsOfTheRealHost)
     EXPECT_EQ(on(w->tbToolBar(), "nyxSpellCheckerPlg.nyxSpellChecker"), nullptr);
     EXPECT_NE(on(w->newtool(), "nyxSpellCheckerPlg.nyxSpellChecker"), nullptr);
     lumi::test::saveScreenshot(*w, "editor-main");
+}
+
+TEST_F(EditorWindowTest, MenuEntriesCarryTheirKeys) {
+    auto w = makeMain();
+    const std::pair<const char*, const char*> keys[] = {
+        {"mnuToolsOptions", "F4"},     {"mnuDisplayTransmit", "F5"}, {"mnuDisplayGetInfo", "F7"},
+        {"mnuDisplayChange", "F9"},    {"mnuDisplayMultiple", "F12"}, {"mnuFileNew", "Ctrl+N"},
+        {"mnuFileOpen", "Ctrl+O"},     {"mnuFileSave", "Ctrl+S"},    {"mnuFileSaveAs", "Ctrl+A"},
+        {"mnuFilePrint", "Ctrl+P"},    {"mnuEditCut", "Ctrl+X"},     {"mnuEditCopy", "Ctrl+C"},
+        {"mnuEditPaste", "Ctrl+V"}};
+    for (const auto& [name, key] : keys) {
+        QAction* a = w->action(name);
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(key))) << name;
+    }
+    // F9 reaches "Change Display" through the window.
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QTest::keyClick(w.get(), Qt::Key_F9);
+    EXPECT_EQ(dialogs.opened, (std::vector<std::string>{"NewOpenDisp 10 "}));
+    // "Tutorial" shows only where the installation asks for it.
+    w->Form_Load();
+    EXPECT_FALSE(w->action("mnuAboutLumicueHomePage")->isVisible());
+    RegistryRoutines r;
+    r.hKey(HKEY_LOCAL_MACHINE);
+    r.KeyRoot("Software");
+    r.Subkey("LumicueLite");
+    ASSERT_EQ(r.CreateKey(), "0");
+    ASSERT_TRUE(r.SetRegistryValue("EnableTutorial", std::string("true"), 1));
+    w->Form_Load();
+    EXPECT_TRUE(w->action("mnuAboutLumicueHomePage")->isVisible());
 }
 
 TEST_F(EditorWindowTest, TheStoredLayoutRebuildsTheToolbar) {
