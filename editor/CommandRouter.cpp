@@ -71,13 +71,31 @@ bool CommandRouter::Route(const std::string& menuName) {
         {"mnuDisplayChange", [this] { (void)main_.displayChoice().ChangeDisplay(); }},
         {"mnuDisplayTransmit", [this] { Transmit(); }},
         {"mnuDisplayMultiple", [this] { MultipleTransmit(); }},
-        {"mnuWindowCascade", [&a] { if (a.arrange) a.arrange(0); }},
-        {"mnuWindowTileHorizontal", [&a] { if (a.arrange) a.arrange(1); }},
-        {"mnuWindowTileVertical", [&a] { if (a.arrange) a.arrange(2); }},
-        {"mnuWindowArrangeIcons", [&a] { if (a.arrange) a.arrange(3); }},
+        {"mnuWindowCascade",
+         [&a] {
+             if (a.arrange) a.arrange(0);
+         }},
+        {"mnuWindowTileHorizontal",
+         [&a] {
+             if (a.arrange) a.arrange(1);
+         }},
+        {"mnuWindowTileVertical",
+         [&a] {
+             if (a.arrange) a.arrange(2);
+         }},
+        {"mnuWindowArrangeIcons",
+         [&a] {
+             if (a.arrange) a.arrange(3);
+         }},
         {"mnuHelpContents", [this] { HelpContents(); }},
-        {"mnuHelpTipOfDay", [&a] { if (a.showTipOfDay) a.showTipOfDay(false); }},
-        {"mnuHelpAbout", [&a] { if (a.showAbout) a.showAbout(); }},
+        {"mnuHelpTipOfDay",
+         [&a] {
+             if (a.showTipOfDay) a.showTipOfDay(false);
+         }},
+        {"mnuHelpAbout",
+         [&a] {
+             if (a.showAbout) a.showAbout();
+         }},
         {"mnuPopupCut", withDocument([](auto& d) { d.CutSelection(); })},
         {"mnuPopupCopy", withDocument([](auto& d) { d.CopySelection(); })},
         {"mnuPopupPaste", withDocument([](auto& d) { d.PasteSelection(); })},
@@ -89,7 +107,10 @@ bool CommandRouter::Route(const std::string& menuName) {
         {"mnuPopupQuickDelays", withDocument([](auto& d) { d.QuickSetDelays(); })},
         {"mnuPopupInsertPlayfile",
          withDocument([](auto& d) { d.InsertPlayfileAtCurrentPosition(""); })},
-        {"mnuCustomButton", [&a] { if (a.customizeToolbars) a.customizeToolbars(); }},
+        {"mnuCustomButton",
+         [&a] {
+             if (a.customizeToolbars) a.customizeToolbars();
+         }},
     };
     (void)w;
     const auto it = routes.find(menuName);
@@ -100,10 +121,14 @@ bool CommandRouter::Route(const std::string& menuName) {
 
 void CommandRouter::RouteToolbarKey(const std::string& key) {
     static const std::map<std::string, std::string> asMenu{
-        {"Open", "mnuFileOpen"},        {"Save", "mnuFileSave"},
-        {"Print", "mnuFilePrint"},      {"Cut", "mnuEditCut"},
-        {"Copy", "mnuEditCopy"},        {"Paste", "mnuEditPaste"},
-        {"GetInfo", "mnuDisplayGetInfo"}, {"Transmit", "mnuDisplayTransmit"},
+        {"Open", "mnuFileOpen"},
+        {"Save", "mnuFileSave"},
+        {"Print", "mnuFilePrint"},
+        {"Cut", "mnuEditCut"},
+        {"Copy", "mnuEditCopy"},
+        {"Paste", "mnuEditPaste"},
+        {"GetInfo", "mnuDisplayGetInfo"},
+        {"Transmit", "mnuDisplayTransmit"},
         {"TransmitMultiple", "mnuDisplayMultiple"}};
     if (key == "New") {
         main_.NewOrOpenPlayfile(false, true);
@@ -161,8 +186,10 @@ void CommandRouter::MultipleTransmit() {
 }
 
 void CommandRouter::MultipleTransmitActive() {
-    if (IPlayfileDocument* doc = main_.window().activeDocument()) doc->MultipleTransmitFile();
-    else MsgBox(kNoPlayfileText, vbInformation, kNoPlayfileTitle);
+    if (IPlayfileDocument* doc = main_.window().activeDocument())
+        doc->MultipleTransmitFile();
+    else
+        MsgBox(kNoPlayfileText, vbInformation, kNoPlayfileTitle);
 }
 
 void CommandRouter::GetInfo() {

@@ -32,9 +32,10 @@ bool DisplayChoice::RequireCurrentDisplay(bool bCheckForShowNextTime) {
     if (!name.empty()) state_.sCurrentDisplay = name;
     state_.bDisplayChosen = !state_.sCurrentDisplay.empty();
     if (state_.bDisplayChosen) return true;
-    MsgBox("You must have a current display to work with playfiles!\r\n If you do not own a display "
-           "but will be buying one, then create a display with the info of that display!",
-           vbInformation, "No Current Display");
+    MsgBox(
+        "You must have a current display to work with playfiles!\r\n If you do not own a display "
+        "but will be buying one, then create a display with the info of that display!",
+        vbInformation, "No Current Display");
     return false;
 }
 
@@ -44,13 +45,15 @@ bool DisplayChoice::ChangeDisplay() {
     if (state_.lGridDisplayCount != 0 && state_.lGridDisplayCount != state_.lDisplayCount) {
         while (window_.hasActiveChild()) {
             if (IPlayfileDocument* doc = window_.activeDocument(); doc && doc->bChanged()) {
-                const int answer = MsgBox("Would You Like To Save Your Playfile " + doc->CurrentFileName(),
-                                          vbYesNoCancel,
-                                          "Lumicue needs to close all playfiles when adding a display");
+                const int answer = MsgBox(
+                    "Would You Like To Save Your Playfile " + doc->CurrentFileName(), vbYesNoCancel,
+                    "Lumicue needs to close all playfiles when adding a display");
                 // A Save As cancelled after Yes leaves the document changed:
                 // its own reminder then asks before the edits are dropped.
-                if (answer == vbYes) doc->SavePlayfile();
-                else if (answer == vbNo) doc->bChanged(false);
+                if (answer == vbYes)
+                    doc->SavePlayfile();
+                else if (answer == vbNo)
+                    doc->bChanged(false);
             }
             (void)window_.closeActiveChild();
             window_.letEventsRun();

@@ -19,15 +19,23 @@ struct Look {
 
 Look lookOf(const std::string& key) {
     static const std::map<std::string, Look> looks{
-        {"New", {QColor(0x2e, 0x7d, 0x32), "+"}},      {"Open", {QColor(0xef, 0x8f, 0x00), "O"}},
-        {"Save", {QColor(0x15, 0x65, 0xc0), "S"}},     {"Print", {QColor(0x54, 0x6e, 0x7a), "P"}},
-        {"Cut", {QColor(0xc6, 0x28, 0x28), "X"}},      {"Copy", {QColor(0x6a, 0x1b, 0x9a), "C"}},
-        {"Paste", {QColor(0x00, 0x83, 0x8f), "V"}},    {"Preview", {QColor(0x00, 0x69, 0x5c), ">"}},
-        {"Play", {QColor(0x00, 0x69, 0x5c), ">"}},     {"Display", {QColor(0x37, 0x47, 0x4f), "D"}},
-        {"GetInfo", {QColor(0x02, 0x77, 0xbd), "i"}},  {"Multiple", {QColor(0xad, 0x14, 0x57), "M"}},
-        {"Transmit", {QColor(0xd8, 0x43, 0x15), "T"}}, {"Wizard", {QColor(0x5d, 0x40, 0x37), "W"}},
+        {"New", {QColor(0x2e, 0x7d, 0x32), "+"}},
+        {"Open", {QColor(0xef, 0x8f, 0x00), "O"}},
+        {"Save", {QColor(0x15, 0x65, 0xc0), "S"}},
+        {"Print", {QColor(0x54, 0x6e, 0x7a), "P"}},
+        {"Cut", {QColor(0xc6, 0x28, 0x28), "X"}},
+        {"Copy", {QColor(0x6a, 0x1b, 0x9a), "C"}},
+        {"Paste", {QColor(0x00, 0x83, 0x8f), "V"}},
+        {"Preview", {QColor(0x00, 0x69, 0x5c), ">"}},
+        {"Play", {QColor(0x00, 0x69, 0x5c), ">"}},
+        {"Display", {QColor(0x37, 0x47, 0x4f), "D"}},
+        {"GetInfo", {QColor(0x02, 0x77, 0xbd), "i"}},
+        {"Multiple", {QColor(0xad, 0x14, 0x57), "M"}},
+        {"Transmit", {QColor(0xd8, 0x43, 0x15), "T"}},
+        {"Wizard", {QColor(0x5d, 0x40, 0x37), "W"}},
         {"WizardPressed", {QColor(0x3e, 0x27, 0x23), "W"}},
-        {"List", {QColor(0x45, 0x5a, 0x64), "L"}},     {"Tiles", {QColor(0x45, 0x5a, 0x64), "#"}},
+        {"List", {QColor(0x45, 0x5a, 0x64), "L"}},
+        {"Tiles", {QColor(0x45, 0x5a, 0x64), "#"}},
     };
     if (auto it = looks.find(key); it != looks.end()) return it->second;
     return {QColor(0x60, 0x7d, 0x8b), nullptr};
@@ -37,7 +45,8 @@ Look lookOf(const std::string& key) {
 
 QImage toolbarPicture(const std::string& key, int size) {
     if (int n = pluginIconNumber(key); n > 0)
-        return builtInPluginIcon(n).scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return builtInPluginIcon(n).scaled(size, size, Qt::KeepAspectRatio,
+                                           Qt::SmoothTransformation);
     QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);

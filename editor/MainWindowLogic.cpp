@@ -76,9 +76,10 @@ IPlayfileDocument* MainWindowLogic::newDocumentWindow() {
 
 void MainWindowLogic::NewOrOpenPlayfile(bool bOfferOpen, bool bCheckForShowNextTime) {
     if (window_.loadedWindowCount() >= kWindowLimit) {
-        MsgBox("You have reached the limit [50] of playfiles opened\r\nPlease close some in order to "
-               "open or create new one",
-               vbExclamation, "Memory Warning");
+        MsgBox(
+            "You have reached the limit [50] of playfiles opened\r\nPlease close some in order to "
+            "open or create new one",
+            vbExclamation, "Memory Warning");
         return;
     }
     if (!display_.bDisplayChosen) {

@@ -26,9 +26,9 @@ struct WindowActions {
     std::function<void(int mode)> arrange;  // 0 cascade, 1 tile h., 2 tile v., 3 icons
     std::function<void()> showAbout;
     std::function<void()> customizeToolbars;
-    std::function<void()> toolbarsChanged;    // rebuild the toolbar widgets from the model
-    std::function<void()> pluginMenuChanged;  // rebuild the "&Plug-ins" entries
-    std::function<void(int size)> panelTicks; // 0: none ticked
+    std::function<void()> toolbarsChanged;     // rebuild the toolbar widgets from the model
+    std::function<void()> pluginMenuChanged;   // rebuild the "&Plug-ins" entries
+    std::function<void(int size)> panelTicks;  // 0: none ticked
     std::function<bool(const std::string& path)> openDocumentFile;  // the manual
     std::function<void(const std::string& url)> openUrl;
 };
@@ -53,7 +53,9 @@ class MainWindowLogic {
     IEditorDialogs& dialogs() { return dialogs_; }
     IPluginHost& host() { return host_; }
     const WindowActions& actions() const { return actions_; }
-    bool check(int privilege, bool showMessage) const { return !login_ || login_(privilege, showMessage); }
+    bool check(int privilege, bool showMessage) const {
+        return !login_ || login_(privilege, showMessage);
+    }
     PrivilegeCheck silentCheck() const {
         return [this](int p) { return check(p, false); };
     }

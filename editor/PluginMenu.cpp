@@ -42,9 +42,12 @@ void PluginMenu::RefreshToolbar(Toolbar& hidden, const PrivilegeCheck& allowed) 
     for (int pos = hidden.count(); pos >= 1; --pos) {
         const std::string& key = hidden.button(pos).Key;
         int privilege = PrivNone;
-        if (key == "Transmit" || key == "TransmitMultiple") privilege = PrivTransmit;
-        else if (key == "GetInfo") privilege = PrivGetInfo;
-        else continue;
+        if (key == "Transmit" || key == "TransmitMultiple")
+            privilege = PrivTransmit;
+        else if (key == "GetInfo")
+            privilege = PrivGetInfo;
+        else
+            continue;
         if (allowed && !allowed(privilege)) hidden.remove(pos);
     }
 }

@@ -56,8 +56,9 @@ int Toolbar::find(const std::string& key) const {
 
 const std::vector<std::string>& hiddenImageKeys() {
     static const std::vector<std::string> keys{
-        "New",  "Preview", "Open",     "Save",     "Print", "Cut",           "Copy", "Paste", "Play",
-        "Display", "GetInfo", "Multiple", "Transmit", "Wizard", "WizardPressed", "List", "Tiles"};
+        "New",      "Preview", "Open",          "Save",    "Print",   "Cut",
+        "Copy",     "Paste",   "Play",          "Display", "GetInfo", "Multiple",
+        "Transmit", "Wizard",  "WizardPressed", "List",    "Tiles"};
     return keys;
 }
 

@@ -78,9 +78,9 @@ class Toolbar {
 };
 
 // The designed image keys and buttons.
-const std::vector<std::string>& hiddenImageKeys();   // imgToolBar, 16 x 16
-const std::vector<std::string>& visibleImageKeys();  // newimage, 48 x 48
-std::vector<ToolbarButton> designedHiddenButtons();  // the 19 of tbToolBar
-std::vector<ToolbarButton> designedVisibleButtons(); // the 18 of newtool
+const std::vector<std::string>& hiddenImageKeys();    // imgToolBar, 16 x 16
+const std::vector<std::string>& visibleImageKeys();   // newimage, 48 x 48
+std::vector<ToolbarButton> designedHiddenButtons();   // the 19 of tbToolBar
+std::vector<ToolbarButton> designedVisibleButtons();  // the 18 of newtool
 
 }  // namespace lumi::editor

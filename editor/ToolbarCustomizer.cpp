@@ -23,8 +23,10 @@ void CustomizeLists::Fill(const Toolbar& hidden) {
     available_.push_back({"", kSeparator, "", "", ""});
     for (const auto& b : hidden.buttons()) {
         if (b.Description == kListMode) continue;
-        if (b.Visible) toolbar_.push_back(entryOf(b));
-        else if (b.Description != kSeparator) available_.push_back(entryOf(b));
+        if (b.Visible)
+            toolbar_.push_back(entryOf(b));
+        else if (b.Description != kSeparator)
+            available_.push_back(entryOf(b));
     }
     selAvailable_ = available_.empty() ? -1 : 0;
     selToolbar_ = toolbar_.empty() ? -1 : 0;

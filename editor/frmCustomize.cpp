@@ -71,10 +71,12 @@ frmCustomize::frmCustomize(CustomizeLists& lists, std::function<QImage(const std
     connect(ListView2_, &QTreeWidget::currentItemChanged, this, [this] {
         lists_.selectToolbar(ListView2_->indexOfTopLevelItem(ListView2_->currentItem()));
     });
-    connect(add, &QPushButton::clicked, this, [this] { act("cmdAdd_Click", [this] { lists_.cmdAdd_Click(); }); });
+    connect(add, &QPushButton::clicked, this,
+            [this] { act("cmdAdd_Click", [this] { lists_.cmdAdd_Click(); }); });
     connect(remove, &QPushButton::clicked, this,
             [this] { act("cmdRemove_Click", [this] { lists_.cmdRemove_Click(); }); });
-    connect(up, &QPushButton::clicked, this, [this] { act("cmdUp_Click", [this] { lists_.cmdUp_Click(); }); });
+    connect(up, &QPushButton::clicked, this,
+            [this] { act("cmdUp_Click", [this] { lists_.cmdUp_Click(); }); });
     connect(down, &QPushButton::clicked, this,
             [this] { act("cmdDown_Click", [this] { lists_.cmdDown_Click(); }); });
     connect(close, &QPushButton::clicked, this,
@@ -88,15 +90,15 @@ frmCustomize::frmCustomize(CustomizeLists& lists, std::function<QImage(const std
 
 void frmCustomize::act(const char* where, const std::function<void()>& handler) {
     const std::string name = std::string("frmCustomize.") + where;
-    runHandler(name, handler,
-               [this] {
-                   refresh();
-                   if (lists_.outcome() != CustomizeLists::Outcome::Open) done(0);
-               });
+    runHandler(name, handler, [this] {
+        refresh();
+        if (lists_.outcome() != CustomizeLists::Outcome::Open) done(0);
+    });
 }
 
 void frmCustomize::refresh() {
-    auto fill = [this](QTreeWidget* view, const std::vector<CustomizeEntry>& entries, int selected) {
+    auto fill = [this](QTreeWidget* view, const std::vector<CustomizeEntry>& entries,
+                       int selected) {
         const QSignalBlocker quiet(view);  // our own selection is not the user's
         view->clear();
         for (const auto& e : entries) {
@@ -117,8 +119,10 @@ void frmCustomize::refresh() {
 }
 
 void frmCustomize::closeEvent(QCloseEvent* event) {
-    if (lists_.outcome() == CustomizeLists::Outcome::Open) event->ignore();  // the close box does nothing
-    else QDialog::closeEvent(event);
+    if (lists_.outcome() == CustomizeLists::Outcome::Open)
+        event->ignore();  // the close box does nothing
+    else
+        QDialog::closeEvent(event);
 }
 
 }  // namespace lumi::editor

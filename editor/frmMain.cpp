@@ -28,8 +28,8 @@
 #include "platform/Numbers.h"
 #include "platform/RegAccess.h"
 #include "platform/RegistryRoutines.h"
-#include "platform/clsDynamicLabeling.h"
 #include "platform/Text.h"
+#include "platform/clsDynamicLabeling.h"
 #include "platform/qt/QtText.h"
 #include "platform/widgets/WindowKit.h"
 #include "platform/widgets/frmAbout.h"
@@ -53,7 +53,8 @@ struct MenuEntry {
 
 }  // namespace
 
-frmMain::frmMain(IEditorDialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
+frmMain::frmMain(IEditorDialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent), dialogs_(dialogs) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("LumiCue 4.0"));
     setAcceptDrops(true);
@@ -85,13 +86,15 @@ frmMain::frmMain(IEditorDialogs& dialogs, QWidget* parent) : QMainWindow(parent)
     a.toolbarsChanged = [this] { rebuildToolbars(); };
     a.pluginMenuChanged = [this] { rebuildPluginMenu(); };
     a.panelTicks = [this](int size) {
-        for (int i = 1; i <= 4; ++i) action("panelheight" + std::to_string(i))->setChecked(i == size);
+        for (int i = 1; i <= 4; ++i)
+            action("panelheight" + std::to_string(i))->setChecked(i == size);
     };
     a.openDocumentFile = [](const std::string& path) {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
     };
     a.openUrl = [](const std::string& url) { QDesktopServices::openUrl(QUrl(toQString(url))); };
-    logic_ = std::make_unique<MainWindowLogic>(*this, dialogs_, *host_, CheckPrivilege, std::move(a));
+    logic_ =
+        std::make_unique<MainWindowLogic>(*this, dialogs_, *host_, CheckPrivilege, std::move(a));
     logic_->companyName = [] { return clsDynamicLabeling().CompanyName(); };
     router_ = std::make_unique<CommandRouter>(*logic_);
 
@@ -206,12 +209,14 @@ void frmMain::buildMenus() {
     // The Window menu ends with the open documents.
     connect(mnuWindow_, &QMenu::aboutToShow, this, [this] {
         for (QAction* a : mnuWindow_->actions())
-            if (a->property("documentEntry").toBool()) mnuWindow_->removeAction(a), a->deleteLater();
+            if (a->property("documentEntry").toBool())
+                mnuWindow_->removeAction(a), a->deleteLater();
         const auto subs = mdi_->subWindowList();
         if (!subs.isEmpty()) mnuWindow_->addSeparator()->setProperty("documentEntry", true);
         int n = 0;
         for (QMdiSubWindow* sub : subs) {
-            QAction* a = mnuWindow_->addAction(QStringLiteral("&%1 %2").arg(++n).arg(sub->windowTitle()));
+            QAction* a =
+                mnuWindow_->addAction(QStringLiteral("&%1 %2").arg(++n).arg(sub->windowTitle()));
             a->setProperty("documentEntry", true);
             a->setCheckable(true);
             a->setChecked(sub == mdi_->currentSubWindow());
@@ -219,26 +224,30 @@ void frmMain::buildMenus() {
         }
     });
     mnuCustom_ = named(new QMenu(QStringLiteral("Custom"), this), "mnuCustom");
-    QAction* custom = named(mnuCustom_->addAction(QStringLiteral("Customize Button Menu")), "mnuCustomButton");
+    QAction* custom =
+        named(mnuCustom_->addAction(QStringLiteral("Customize Button Menu")), "mnuCustomButton");
     actions_["mnuCustomButton"] = custom;
     connect(custom, &QAction::triggered, this, [this] { route("mnuCustomButton"); });
 }
 
 void frmMain::route(const std::string& name) {
-    runHandler("frmMain." + name + "_Click", [&] {
-        if (name == "mnuFileExit") {
-            close();
-        } else if (name == "mnuAboutHomePage" || name == "mnuAboutLumicueHomePage") {
-            if (logic_->actions().openUrl)
-                logic_->actions().openUrl(name == "mnuAboutHomePage" ? companyWebsite()
-                                                                      : std::string(kTutorialPage));
-        } else {
-            (void)router_->Route(name);
-        }
-    }, [this] {
-        action("mnuViewToolbar")->setChecked(router_->toolbarTicked());
-        action("mnuViewStatusBar")->setChecked(router_->statusBarTicked());
-    });
+    runHandler(
+        "frmMain." + name + "_Click",
+        [&] {
+            if (name == "mnuFileExit") {
+                close();
+            } else if (name == "mnuAboutHomePage" || name == "mnuAboutLumicueHomePage") {
+                if (logic_->actions().openUrl)
+                    logic_->actions().openUrl(
+                        name == "mnuAboutHomePage" ? companyWebsite() : std::string(kTutorialPage));
+            } else {
+                (void)router_->Route(name);
+            }
+        },
+        [this] {
+            action("mnuViewToolbar")->setChecked(router_->toolbarTicked());
+            action("mnuViewStatusBar")->setChecked(router_->statusBarTicked());
+        });
 }
 
 QAction* frmMain::action(const std::string& name) const {
@@ -259,9 +268,10 @@ void frmMain::Form_Load() {
     const std::string tutorial = r.GetRegistryValue("EnableTutorial", Variant("False")).toString();
     action("mnuAboutLumicueHomePage")->setVisible(toUpper(tutorial) == "TRUE");
     auto twips = [](const char* key, int fallback) {
-        const auto n = parseNumber(GetRegValue("Lumicue3", "Settings", key, std::to_string(fallback)));
+        const auto n =
+            parseNumber(GetRegValue("Lumicue3", "Settings", key, std::to_string(fallback)));
         return n && *n > -1e7 && *n < 1e7 ? static_cast<int>(*n) / kTwipsPerPixel
-                                           : fallback / kTwipsPerPixel;
+                                          : fallback / kTwipsPerPixel;
     };
     const int w = twips("MainWidth", width() * kTwipsPerPixel);
     const int h = twips("MainHeight", height() * kTwipsPerPixel);
@@ -332,10 +342,13 @@ void frmMain::customize() {
                                  [this] { logic_->BuildPluginMenu(); });
     const Toolbar& hidden = logic_->toolbars().hidden();
     customizer.Run([this, &hidden](CustomizeLists& lists) {
-        frmCustomize dialog(lists, [&hidden](const std::string& key) {
-            QImage p = hidden.images().picture(key);
-            return p.isNull() ? toolbarPicture(key, 16) : p;
-        }, this);
+        frmCustomize dialog(
+            lists,
+            [&hidden](const std::string& key) {
+                QImage p = hidden.images().picture(key);
+                return p.isNull() ? toolbarPicture(key, 16) : p;
+            },
+            this);
         dialog.exec();
     });
     rebuildToolbars();

@@ -52,15 +52,18 @@ frmTip::frmTip(QWidget* parent) : QDialog(parent) {
     next->setGeometry(twips(4080, 600, 1215, 375));
     chkLoadTipsAtStartup_ =
         named(new QCheckBox(QStringLiteral("&Show Tips at Startup"), this), "chkLoadTipsAtStartup");
-    chkLoadTipsAtStartup_->setGeometry(twips(120, 2940, 3735, 315));  // room for the text in this font
+    chkLoadTipsAtStartup_->setGeometry(
+        twips(120, 2940, 3735, 315));  // room for the text in this font
 
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(next, &QPushButton::clicked, this, [this] {
-        runHandler("frmTip.cmdNextTip_Click", [this] { tip_.ShowRandomTip(); },
-                   [this] { DisplayCurrentTip(); });
+        runHandler(
+            "frmTip.cmdNextTip_Click", [this] { tip_.ShowRandomTip(); },
+            [this] { DisplayCurrentTip(); });
     });
     connect(chkLoadTipsAtStartup_, &QCheckBox::clicked, this, [this](bool on) {
-        runHandler("frmTip.chkLoadTipsAtStartup_Click", [&] { tip_.chkLoadTipsAtStartup_Click(on); });
+        runHandler("frmTip.chkLoadTipsAtStartup_Click",
+                   [&] { tip_.chkLoadTipsAtStartup_Click(on); });
     });
 }
 

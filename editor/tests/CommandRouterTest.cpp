@@ -24,8 +24,10 @@ class DocumentRoutes : public CommandRouterTest,
                        public ::testing::WithParamInterface<DocumentRoute> {};
 
 void route(EditorRig& rig, const std::string& command) {
-    if (command.rfind("key:", 0) == 0) rig.router.RouteToolbarKey(command.substr(4));
-    else ASSERT_TRUE(rig.router.Route(command)) << command;
+    if (command.rfind("key:", 0) == 0)
+        rig.router.RouteToolbarKey(command.substr(4));
+    else
+        ASSERT_TRUE(rig.router.Route(command)) << command;
 }
 
 TEST_P(DocumentRoutes, ReachTheActiveDocumentAndNothingWithoutOne) {
@@ -41,25 +43,30 @@ TEST_P(DocumentRoutes, ReachTheActiveDocumentAndNothingWithoutOne) {
 INSTANTIATE_TEST_SUITE_P(
     Menus, DocumentRoutes,
     ::testing::Values(
-        DocumentRoute{"mnuFileSave", "SavePlayfile"}, DocumentRoute{"mnuFileSaveAs", "SaveAsPlayfile"},
+        DocumentRoute{"mnuFileSave", "SavePlayfile"},
+        DocumentRoute{"mnuFileSaveAs", "SaveAsPlayfile"},
         DocumentRoute{"mnuFileProperties", "ShowProperties"},
         DocumentRoute{"mnuFilePrintPreview", "PrintPreview"},
         DocumentRoute{"mnuFilePrint", "DoPrintFile"}, DocumentRoute{"mnuEditCut", "CutSelection"},
-        DocumentRoute{"mnuEditCopy", "CopySelection"}, DocumentRoute{"mnuEditPaste", "PasteSelection"},
+        DocumentRoute{"mnuEditCopy", "CopySelection"},
+        DocumentRoute{"mnuEditPaste", "PasteSelection"},
         DocumentRoute{"mnuToolsRandomize", "RandomizeAndValidate"},
         DocumentRoute{"panelheight1", "ChangePanelSize 1"},
         DocumentRoute{"panelheight4", "ChangePanelSize 4"},
-        DocumentRoute{"mnuPopupCut", "CutSelection"}, DocumentRoute{"mnuPopupCopy", "CopySelection"},
+        DocumentRoute{"mnuPopupCut", "CutSelection"},
+        DocumentRoute{"mnuPopupCopy", "CopySelection"},
         DocumentRoute{"mnuPopupPaste", "PasteSelection"},
         DocumentRoute{"mnuPopupInsertBefore", "InsertRow"},
         DocumentRoute{"mnuPopupInsertAfter", "InsertRowAfter"},
-        DocumentRoute{"mnuPopupRemoveRow", "RemoveRow"}, DocumentRoute{"mnuPopupClearCells", "ClearCells"},
+        DocumentRoute{"mnuPopupRemoveRow", "RemoveRow"},
+        DocumentRoute{"mnuPopupClearCells", "ClearCells"},
         DocumentRoute{"mnuPopupPreviewFromHere", "ShowPreview -1"},
         DocumentRoute{"mnuPopupQuickDelays", "QuickSetDelays"},
         DocumentRoute{"mnuPopupInsertPlayfile", "InsertPlayfileAtCurrentPosition "},
         DocumentRoute{"key:Save", "SavePlayfile"}, DocumentRoute{"key:Print", "DoPrintFile"},
         DocumentRoute{"key:Cut", "CutSelection"}, DocumentRoute{"key:Copy", "CopySelection"},
-        DocumentRoute{"key:Paste", "PasteSelection"}, DocumentRoute{"key:Preview", "ShowPreview 1"}));
+        DocumentRoute{"key:Paste", "PasteSelection"},
+        DocumentRoute{"key:Preview", "ShowPreview 1"}));
 
 struct WindowRoute {
     const char* command;
@@ -78,14 +85,14 @@ TEST_P(WindowRoutes, ActOnTheMainWindowWithOrWithoutADocument) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Menus, WindowRoutes,
-    ::testing::Values(WindowRoute{"mnuWindowCascade", "arrange 0"},
-                      WindowRoute{"mnuWindowTileHorizontal", "arrange 1"},
-                      WindowRoute{"mnuWindowTileVertical", "arrange 2"},
-                      WindowRoute{"mnuWindowArrangeIcons", "arrange 3"},
-                      WindowRoute{"mnuHelpTipOfDay", "tip"}, WindowRoute{"mnuHelpAbout", "about"},
-                      WindowRoute{"mnuCustomButton", "customize"}));
+INSTANTIATE_TEST_SUITE_P(Menus, WindowRoutes,
+                         ::testing::Values(WindowRoute{"mnuWindowCascade", "arrange 0"},
+                                           WindowRoute{"mnuWindowTileHorizontal", "arrange 1"},
+                                           WindowRoute{"mnuWindowTileVertical", "arrange 2"},
+                                           WindowRoute{"mnuWindowArrangeIcons", "arrange 3"},
+                                           WindowRoute{"mnuHelpTipOfDay", "tip"},
+                                           WindowRoute{"mnuHelpAbout", "about"},
+                                           WindowRoute{"mnuCustomButton", "customize"}));
 
 TEST_F(CommandRouterTest, ViewTicksToggleToolbarAndStatusBar) {
     EXPECT_TRUE(rig.router.toolbarTicked());
@@ -104,7 +111,8 @@ TEST_F(CommandRouterTest, TransmitWithoutADocumentSaysSoAndEnablesTheWindowAgain
         boxes->clear();
         rig.router.Route(c);
         ASSERT_EQ(boxes->shown().size(), 1u);
-        EXPECT_EQ(boxes->shown()[0].prompt, "Please make the playfile you wish to transmit active!");
+        EXPECT_EQ(boxes->shown()[0].prompt,
+                  "Please make the playfile you wish to transmit active!");
         EXPECT_EQ(boxes->shown()[0].title, "No Playfile to Transmit!");
     }
     EXPECT_EQ(rig.window.enabledChanges, (std::vector<bool>{false, true}));
@@ -150,11 +158,13 @@ TEST_F(CommandRouterTest, PluginsRunOnTheActiveDocument) {
     auto& doc = rig.window.add("A.LQ3");
     doc.playfile.PlayFileHasChanged(true);
     rig.router.RunPlugin("nyxA.Plg");
-    EXPECT_EQ(rig.host.calls,
-              (std::vector<std::string>{"StartPlugin nyxA.Plg", "StartPlugin nyxA.Plg with A.LQ3"}));
+    EXPECT_EQ(rig.host.calls, (std::vector<std::string>{"StartPlugin nyxA.Plg",
+                                                        "StartPlugin nyxA.Plg with A.LQ3"}));
     EXPECT_EQ(doc.calls, (std::vector<std::string>{"CheckForChange"}));
     EXPECT_FALSE(doc.changed);
-    rig.host.onStart = [](IPlayfileDocument* d) { d->PlayfileFrameInformation().PlayFileHasChanged(true); };
+    rig.host.onStart = [](IPlayfileDocument* d) {
+        d->PlayfileFrameInformation().PlayFileHasChanged(true);
+    };
     rig.router.RunPlugin("nyxA.Plg");
     EXPECT_EQ(doc.calls.back(), "SetPFtoChanged");
     EXPECT_TRUE(doc.changed);
@@ -204,7 +214,8 @@ TEST_F(CommandRouterTest, OptionsNeedsADisplayThatIsStillInTheFile) {
     auto& doc = rig.window.add("A.LQ3");
     rig.router.Route("mnuToolsOptions");
     rig.router.Route("mnuToolsOptions");
-    EXPECT_EQ(rig.dialogs.opened, (std::vector<std::string>{"DispOptions Lobby", "DispOptions Lobby"}));
+    EXPECT_EQ(rig.dialogs.opened,
+              (std::vector<std::string>{"DispOptions Lobby", "DispOptions Lobby"}));
     EXPECT_EQ(doc.calls, (std::vector<std::string>{"CheckForChange", "RefreshMe", "CheckForChange",
                                                    "RefreshMe"}));
 }

@@ -82,7 +82,8 @@ TEST_F(CurrentDisplayTest, AddingADisplayClosesEveryDocumentAfterAskingForTheCha
     EXPECT_TRUE(rig.window.docs.empty());
     ASSERT_EQ(boxes->shown().size(), 1u);  // only the changed one is asked
     EXPECT_EQ(boxes->shown()[0].prompt, "Would You Like To Save Your Playfile A.LQ3");
-    EXPECT_EQ(boxes->shown()[0].title, "Lumicue needs to close all playfiles when adding a display");
+    EXPECT_EQ(boxes->shown()[0].title,
+              "Lumicue needs to close all playfiles when adding a display");
     EXPECT_EQ(state().sCurrentDisplay, "Stage");
     EXPECT_EQ(state().lDisplayCount, 3);
 }

@@ -50,7 +50,9 @@ class FixtureDocument : public IPlayfileDocument {
     int ColWidth(int column) const override { return 1000 + column * 10; }
     int WindowState() const override { return state; }
     void WindowState(int s) override { state = s; }
-    void ChangePanelSize(int n) override { calls.push_back("ChangePanelSize " + std::to_string(n)); }
+    void ChangePanelSize(int n) override {
+        calls.push_back("ChangePanelSize " + std::to_string(n));
+    }
     void SaveCurrentPosition() override { calls.push_back("SaveCurrentPosition"); }
     void CheckForChange() override { calls.push_back("CheckForChange"); }
     void RefreshMe() override { calls.push_back("RefreshMe"); }
@@ -157,7 +159,8 @@ class FixtureDialogs : public IEditorDialogs {
     PlayfileChooserResult playfile{false, true, ""};
     std::function<void(DisplayDatabaseClass&)> getInfo;
 
-    DisplayChooserResult NewOpenDisp(bool newDisplay, bool check, const std::string& current) override {
+    DisplayChooserResult NewOpenDisp(bool newDisplay, bool check,
+                                     const std::string& current) override {
         opened.push_back("NewOpenDisp " + std::to_string(newDisplay) + std::to_string(check) + " " +
                          current);
         if (duringChooser) duringChooser();
@@ -224,7 +227,8 @@ class EditorTest : public ::testing::Test {
         (void)s.deleteKey(HKEY_LOCAL_MACHINE, "Software\\LumicueLite");
         std::error_code ec;
         const std::filesystem::path app(GetAppPath());
-        for (const char* f : {"Displays.dat", "LumicueLite.ini", "NewEffects.ini", "TIPOFDAY.TXT", "doc"})
+        for (const char* f :
+             {"Displays.dat", "LumicueLite.ini", "NewEffects.ini", "TIPOFDAY.TXT", "doc"})
             std::filesystem::remove_all(app / f, ec);
     }
 
@@ -256,13 +260,14 @@ struct EditorRig {
     CommandRouter router;
 
     EditorRig()
-        : main(window, dialogs, host,
-               [this](int p, bool) {
-                   for (int d : denied)
-                       if (d == p) return false;
-                   return true;
-               },
-               windowActions()),
+        : main(
+              window, dialogs, host,
+              [this](int p, bool) {
+                  for (int d : denied)
+                      if (d == p) return false;
+                  return true;
+              },
+              windowActions()),
           router(main) {
         main.companyName = [] { return std::string("Maker"); };
     }
@@ -271,7 +276,9 @@ struct EditorRig {
         WindowActions a;
         a.showMainWindow = [this] { actions.push_back("show"); };
         a.showTipOfDay = [this](bool s) { actions.push_back(s ? "tip at start" : "tip"); };
-        a.setToolbarVisible = [this](bool v) { actions.push_back(v ? "toolbar on" : "toolbar off"); };
+        a.setToolbarVisible = [this](bool v) {
+            actions.push_back(v ? "toolbar on" : "toolbar off");
+        };
         a.setStatusBarVisible = [this](bool v) {
             actions.push_back(v ? "status on" : "status off");
         };

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -12,8 +14,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
-#include <QCheckBox>
-#include <QLabel>
 
 #include "editor/EditorIcons.h"
 #include "editor/frmCustomize.h"
@@ -54,7 +54,8 @@ class DocumentWidget : public QWidget, public fx::FixtureDocument {
     bool QueryClose() override {
         calls.push_back("QueryClose");
         if (!changed) return true;
-        const int answer = MsgBox("Save Changes To " + fileName, vbYesNoCancel, "Save Changes Reminder!");
+        const int answer =
+            MsgBox("Save Changes To " + fileName, vbYesNoCancel, "Save Changes Reminder!");
         if (answer == vbCancel) return false;
         if (answer == vbYes) SavePlayfile();
         return true;
@@ -108,7 +109,8 @@ class EditorWindowTest : public fx::EditorTest {
     static std::vector<std::string> shownKeys(QToolBar* bar) {
         std::vector<std::string> out;
         for (QAction* a : bar->actions())
-            if (a->isVisible()) out.push_back(a->isSeparator() ? "|" : a->objectName().toStdString());
+            if (a->isVisible())
+                out.push_back(a->isSeparator() ? "|" : a->objectName().toStdString());
         return out;
     }
 
@@ -172,10 +174,10 @@ TEST_F(EditorWindowTest, StartsWithTheDesignedToolbarAndThePluginsOfTheRealHost)
 TEST_F(EditorWindowTest, MenuEntriesCarryTheirKeys) {
     auto w = makeMain();
     const std::pair<const char*, const char*> keys[] = {
-        {"mnuToolsOptions", "F4"},     {"mnuDisplayTransmit", "F5"}, {"mnuDisplayGetInfo", "F7"},
-        {"mnuDisplayChange", "F9"},    {"mnuDisplayMultiple", "F12"}, {"mnuFileNew", "Ctrl+N"},
-        {"mnuFileOpen", "Ctrl+O"},     {"mnuFileSave", "Ctrl+S"},    {"mnuFileSaveAs", "Ctrl+A"},
-        {"mnuFilePrint", "Ctrl+P"},    {"mnuEditCut", "Ctrl+X"},     {"mnuEditCopy", "Ctrl+C"},
+        {"mnuToolsOptions", "F4"},  {"mnuDisplayTransmit", "F5"},  {"mnuDisplayGetInfo", "F7"},
+        {"mnuDisplayChange", "F9"}, {"mnuDisplayMultiple", "F12"}, {"mnuFileNew", "Ctrl+N"},
+        {"mnuFileOpen", "Ctrl+O"},  {"mnuFileSave", "Ctrl+S"},     {"mnuFileSaveAs", "Ctrl+A"},
+        {"mnuFilePrint", "Ctrl+P"}, {"mnuEditCut", "Ctrl+X"},      {"mnuEditCopy", "Ctrl+C"},
         {"mnuEditPaste", "Ctrl+V"}};
     for (const auto& [name, key] : keys) {
         QAction* a = w->action(name);
@@ -205,7 +207,8 @@ TEST_F(EditorWindowTest, TheStoredLayoutRebuildsTheToolbar) {
     {
         auto w = makeMain();
         w->Form_Load();
-        ToolbarCustomizer c(w->logic().toolbars(), [](int) { return true; }, [] {});
+        ToolbarCustomizer c(
+            w->logic().toolbars(), [](int) { return true; }, [] {});
         c.Run([](CustomizeLists& l) {
             for (int i = 0; i < 4; ++i) {  // "New", "Open", "Save" and the separator off
                 l.selectToolbar(0);
@@ -253,7 +256,7 @@ TEST_F(EditorWindowTest, TheToolbarMenuRunsTheCustomisation) {
         list2->setCurrentItem(list2->topLevelItem(0));
         findNamed<QPushButton>(&d, "cmdDown")->click();
         findNamed<QPushButton>(&d, "cmdRemove")->click();  // "New" off
-        d.close();                                          // the close box does nothing
+        d.close();                                         // the close box does nothing
         EXPECT_TRUE(d.isVisible());
         lumi::test::saveScreenshot(d, "editor-customize");
         findNamed<QPushButton>(&d, "cmdClose")->click();
@@ -293,9 +296,9 @@ TEST_F(EditorWindowTest, ASecondCopyOfTheProgramEndsAtOnce) {
     first.setProcessEnvironment(env);
     first.start(QString::fromLatin1(LUMI_EDITOR_PROGRAM), {});
     ASSERT_TRUE(first.waitForStarted());
-    ASSERT_TRUE(lumi::test::eventually([&] {
-        return std::filesystem::exists(runtime / "Lumicue_4.lock");
-    }, std::chrono::seconds(60)));
+    ASSERT_TRUE(
+        lumi::test::eventually([&] { return std::filesystem::exists(runtime / "Lumicue_4.lock"); },
+                               std::chrono::seconds(60)));
     QProcess second;
     second.setProcessEnvironment(env);
     second.start(QString::fromLatin1(LUMI_EDITOR_PROGRAM), {});

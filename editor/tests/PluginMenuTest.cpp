@@ -22,10 +22,11 @@ class PluginMenuTest : public fx::EditorTest {
 };
 
 TEST_F(PluginMenuTest, LoadedPluginsGiveMenuEntriesAndHiddenButtons) {
-    host.plugins = {FixtureHost::plugin("nyxSpellCheckerPlg.nyxSpellChecker", "Spelling"),
-                    FixtureHost::plugin("nyxWinFontGraphPlugin.nyxWinFont", "Windows Font Graphic Editor"),
-                    FixtureHost::plugin("nyxCounterPlugin.nyxCounterPlg", "Counter Access!", false),
-                    FixtureHost::plugin("kvMMLoader.kvMMInterface", "Message Maker Editor")};
+    host.plugins = {
+        FixtureHost::plugin("nyxSpellCheckerPlg.nyxSpellChecker", "Spelling"),
+        FixtureHost::plugin("nyxWinFontGraphPlugin.nyxWinFont", "Windows Font Graphic Editor"),
+        FixtureHost::plugin("nyxCounterPlugin.nyxCounterPlg", "Counter Access!", false),
+        FixtureHost::plugin("kvMMLoader.kvMMInterface", "Message Maker Editor")};
     ToolbarLayout layout;
     PluginMenu menu;
     menu.BuildPluginMenu(host, layout.hidden());
@@ -118,11 +119,12 @@ TEST_F(PluginMenuTest, InitPluginsGivesPicturesAndInitVariables) {
     host.plugins = {counter, variables, xjq, sameName, lowerCase};
     ToolbarLayout layout;
     InitPlugins(host, layout.hidden());
-    EXPECT_EQ(host.calls, (std::vector<std::string>{
-                              "InitVariables nyxCounterPlugin.nyxCounterPlg",
-                              "InitVariables nyxXJQVariablePlugin.nyxXJQVariables"}));
+    EXPECT_EQ(host.calls,
+              (std::vector<std::string>{"InitVariables nyxCounterPlugin.nyxCounterPlg",
+                                        "InitVariables nyxXJQVariablePlugin.nyxXJQVariables"}));
     EXPECT_TRUE(layout.hidden().images().has("Variable"));  // installed, not loaded
-    EXPECT_EQ(layout.hidden().images().picture("Counter Access!").pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(layout.hidden().images().picture("Counter Access!").pixelColor(0, 0),
+              QColor(Qt::red));
 }
 
 }  // namespace

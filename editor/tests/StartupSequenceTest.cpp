@@ -106,7 +106,8 @@ TEST_F(LoadKrepTest, WithoutArgumentsADisplayIsChosenFirstThenTheNewOpenDialog) 
     writeDisplays({"Lobby"});
     rig.dialogs.chooser = [] { return FixtureDialogs::chose("Lobby"); };
     rig.main.LoadKrep({});
-    EXPECT_EQ(rig.dialogs.opened, (std::vector<std::string>{"NewOpenDisp 11 ", "NewOpenPFile 001"}));
+    EXPECT_EQ(rig.dialogs.opened,
+              (std::vector<std::string>{"NewOpenDisp 11 ", "NewOpenPFile 001"}));
     EXPECT_EQ(rig.window.caption, "LumiCue 4.0 - Lobby - Maker");
     ASSERT_EQ(rig.window.shown.size(), 1u);
     EXPECT_EQ(rig.window.shown[0]->fileName, "Document 1");
@@ -154,9 +155,10 @@ TEST_F(LoadKrepTest, FiftyWindowsAreTheLimit) {
     EXPECT_EQ(rig.window.docs.size(), 1u);
     ASSERT_EQ(boxes->shown().size(), 1u);
     EXPECT_EQ(boxes->shown()[0].title, "Memory Warning");
-    EXPECT_EQ(boxes->shown()[0].prompt,
-              "You have reached the limit [50] of playfiles opened\r\nPlease close some in order to "
-              "open or create new one");
+    EXPECT_EQ(
+        boxes->shown()[0].prompt,
+        "You have reached the limit [50] of playfiles opened\r\nPlease close some in order to "
+        "open or create new one");
 }
 
 TEST_F(LoadKrepTest, DroppedPlayfilesOpenAndOtherFilesAreSkipped) {

@@ -60,7 +60,7 @@ TEST_F(TipOfDayTest, TheOptionDecidesAtStartUpOnly) {
     TipOfDay fromHelp;
     ASSERT_TRUE(fromHelp.Load(true));
     EXPECT_FALSE(fromHelp.showAtStartupTicked());  // the box shows the option
-    EXPECT_EQ(option(), "0");                       // and nothing is written
+    EXPECT_EQ(option(), "0");                      // and nothing is written
     fromHelp.chkLoadTipsAtStartup_Click(true);
     EXPECT_EQ(option(), "1");
     fromHelp.chkLoadTipsAtStartup_Click(false);

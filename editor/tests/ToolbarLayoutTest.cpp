@@ -33,8 +33,8 @@ class ToolbarLayoutTest : public fx::EditorTest {
         r.Subkey(subkey);
         ASSERT_EQ(r.CreateKey(), "0");
         const std::pair<const char*, std::string> values[] = {
-            {"Visible", rec.visible}, {"Key", rec.key},   {"Image", rec.image},
-            {"Caption", rec.caption}, {"ToolTip", rec.tip}, {"Style", rec.style},
+            {"Visible", rec.visible}, {"Key", rec.key},        {"Image", rec.image},
+            {"Caption", rec.caption}, {"ToolTip", rec.tip},    {"Style", rec.style},
             {"Desc", rec.desc},       {"Deleted", rec.deleted}};
         for (const auto& [n, v] : values) ASSERT_TRUE(r.SetRegistryValue(n, v, 1));
     }
@@ -138,7 +138,8 @@ TEST_F(ToolbarLayoutTest, DeletedRecordsAreSkippedAndGapsReadAsEmptyRecords) {
 TEST_F(ToolbarLayoutTest, PrivilegesHideTransmitAndInformationButtons) {
     int i = 0;
     for (const char* k : {"Transmit", "TransmitMultiple", "GetInfo", "Display"})
-        write(kUserLayoutKey, buttonSubkey(++i), button(k, k == std::string("TransmitMultiple") ? "Multiple" : k));
+        write(kUserLayoutKey, buttonSubkey(++i),
+              button(k, k == std::string("TransmitMultiple") ? "Multiple" : k));
     struct Case {
         std::vector<int> denied;
         std::vector<bool> visible;
