@@ -3,10 +3,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDropEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QSplashScreen>
@@ -14,6 +16,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include "editor/EditorIcons.h"
 #include "editor/frmCustomize.h"
@@ -203,6 +206,40 @@ TEST_F(EditorWindowTest, MenuEntriesCarryTheirKeys) {
     EXPECT_TRUE(w->action("mnuAboutLumicueHomePage")->isVisible());
 }
 
+TEST_F(EditorWindowTest, DroppedPlayfilesOpenAsDocuments) {
+    auto w = makeMain();
+    w->Form_Load();
+    const auto dir = lumi::test::makeTempDir("drop");
+    lumi::test::writeBytes(dir / "Spring.LQ3", "x");
+    lumi::test::writeBytes(dir / "notes.txt", "x");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString((dir / "notes.txt").string())),
+                  QUrl::fromLocalFile(QString::fromStdString((dir / "Spring.LQ3").string()))});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    // Straight to the window's handler: without a drag in progress the
+    // application does not deliver a drop.
+    static_cast<QObject*>(w.get())->event(&drop);
+    ASSERT_EQ(w->documents().size(), 1u);
+    EXPECT_EQ(w->documents()[0]->CurrentFileName(), (dir / "Spring.LQ3").string());
+    EXPECT_TRUE(dialogs.opened.empty());  // no display check for dropped files
+}
+
+TEST_F(EditorWindowTest, ThePluginMenuRunsItsPlugin) {
+    auto w = makeMain();
+    install(*w, LUMI_SPELLING_FIXTURE, "nyxSpellCheckerPlg.nyxSpellChecker");
+    w->Form_Load();
+    w->logic().LoadKrep({});
+    QAction* entry = nullptr;
+    for (QAction* a : w->pluginsMenu()->actions())
+        if (a->text() == "Spelling") entry = a;
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->data().toString(), "nyxSpellCheckerPlg.nyxSpellChecker");
+    entry->trigger();
+    auto* doc = dynamic_cast<DocumentWidget*>(w->activeDocument());
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->property("startedBy").toString(), "nyxSpellCheckerPlg.nyxSpellChecker");
+}
+
 TEST_F(EditorWindowTest, TheStoredLayoutRebuildsTheToolbar) {
     {
         auto w = makeMain();
@@ -277,9 +314,17 @@ TEST_F(EditorWindowTest, TheTipOfTheDayAndTheAboutBox) {
     EXPECT_EQ(text->text().left(8), "Press F9");
     EXPECT_TRUE(findNamed<QCheckBox>(&tip, "chkLoadTipsAtStartup") != nullptr);
     lumi::test::saveScreenshot(tip, "editor-tip");
+    findNamed<QPushButton>(&tip, "cmdNextTip")->click();
+    EXPECT_EQ(text->text().left(8), "Press F9");  // one line: always the same tip
+    auto* box = findNamed<QCheckBox>(&tip, "chkLoadTipsAtStartup");
+    EXPECT_FALSE(box->isChecked());  // the option is "0" in these tests; nothing written
+    EXPECT_EQ(GetRegValue("Lumicue3", "Options", "Show Tips at Startup", ""), "0");
+    box->click();
+    EXPECT_EQ(GetRegValue("Lumicue3", "Options", "Show Tips at Startup", ""), "1");
 
     frmAbout about(editorAboutInfo());
     EXPECT_EQ(findNamed<QLabel>(&about, "lblVersion")->text(), "Version 4.0.1");
+    EXPECT_EQ(findNamed<QLabel>(&about, "lblBuild")->text(), "Build 4.0.1 (001)");
     lumi::test::saveScreenshot(about, "editor-about");
 
     QSplashScreen splash(splashPicture("Vornex Display Systems"));
