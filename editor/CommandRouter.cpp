@@ -20,7 +20,6 @@ const char* const kNoPlayfileTitle = "No Playfile to Transmit!";
 }  // namespace
 
 bool CommandRouter::Route(const std::string& menuName) {
-    IMainWindow& w = main_.window();
     auto withDocument = [&](const std::function<void(IPlayfileDocument&)>& f) {
         return [this, f] {
             if (IPlayfileDocument* d = main_.window().activeDocument()) f(*d);
@@ -112,7 +111,6 @@ bool CommandRouter::Route(const std::string& menuName) {
              if (a.customizeToolbars) a.customizeToolbars();
          }},
     };
-    (void)w;
     const auto it = routes.find(menuName);
     if (it == routes.end()) return false;
     it->second();

@@ -453,7 +453,10 @@ void frmMain::bringToFront(IPlayfileDocument& doc) {
 
 bool frmMain::closeActiveChild() {
     QMdiSubWindow* sub = mdi_->currentSubWindow();
-    return sub && sub->close();
+    if (!sub || !sub->close()) return false;
+    mdi_->removeSubWindow(sub);  // gone from the frame now, deleted later
+    sub->deleteLater();
+    return true;
 }
 
 void frmMain::setCaption(const std::string& caption) { setWindowTitle(toQString(caption)); }

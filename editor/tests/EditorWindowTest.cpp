@@ -224,6 +224,21 @@ TEST_F(EditorWindowTest, DroppedPlayfilesOpenAsDocuments) {
     EXPECT_TRUE(dialogs.opened.empty());  // no display check for dropped files
 }
 
+TEST_F(EditorWindowTest, AddingADisplayClosesTheDocumentWindows) {
+    auto w = makeMain();
+    w->Form_Load();
+    w->logic().LoadKrep({});
+    w->logic().NewOrOpenPlayfile(false, true);
+    ASSERT_EQ(w->documents().size(), 2u);
+    auto& state = w->logic().display();
+    state.lGridDisplayCount = state.lDisplayCount;  // the documents have drawn
+    dialogs.duringChooser = [] { writeDisplays({"Stage"}); };
+    dialogs.chooser = [] { return FixtureDialogs::chose("Stage"); };
+    w->action("mnuDisplayChange")->trigger();
+    EXPECT_TRUE(w->documents().empty());
+    EXPECT_EQ(w->windowTitle().toStdString(), "LumiCue 4.0 - Stage");
+}
+
 TEST_F(EditorWindowTest, ThePluginMenuRunsItsPlugin) {
     auto w = makeMain();
     install(*w, LUMI_SPELLING_FIXTURE, "nyxSpellCheckerPlg.nyxSpellChecker");
