@@ -280,12 +280,17 @@ std::optional<std::string> WizardFields::sizeOnFocusLost(const std::string& text
 }
 
 void WizardFields::socketPortFocusLost() {
-    const double v = Val(socketPort);
-    if (v < 10 || v > 32000) socketPort = "3001";
-    if (socketPort != "3001" &&
+    socketPort = socketPortRule(socketPort, "Display Wizard Notification");
+}
+
+std::string WizardFields::socketPortRule(std::string port, const std::string& title) {
+    const double v = Val(port);
+    if (v < 10 || v > 32000) port = "3001";
+    if (port != "3001" &&
         MsgBox("The Default Socket Port is 3001. Are you sure you want to change it?",
-               vbYesNo + vbCritical, "Display Wizard Notification") != vbYes)
-        socketPort = "3001";
+               vbYesNo + vbCritical, title) != vbYes)
+        port = "3001";
+    return port;
 }
 
 }  // namespace lumi::wizard

@@ -182,6 +182,9 @@ class WizardFields {
     // The socket port on losing the focus: out of 10..32000 becomes "3001"
     // silently; another valid port asks whether to keep it.
     void socketPortFocusLost();
+    // The same rule for any socket port box: the port to keep, asking with
+    // the box's own title.
+    static std::string socketPortRule(std::string port, const std::string& title);
 
   private:
     PickList& at(ListId id) { return lists_[static_cast<std::size_t>(id)]; }

@@ -1,0 +1,25 @@
+#pragma once
+
+// The saved display report of the information window: a text file of CR LF
+// lines in the system's single-byte code page.
+
+#include <string>
+
+#include "dialogs/info/DisplayInfoReader.h"
+
+namespace lumi {
+
+// The dialogs library's version as the information window shows it.
+inline constexpr int kInfoMajorVersion = 4;
+inline constexpr int kInfoMinorVersion = 0;
+// "4.0".
+std::string InfoVersionText();
+
+// The report's text for a view and the header of the read that filled it.
+std::string InfoReportText(const DisplayInfoView& view, const std::string& header);
+// Writes the report, replacing a file of that name; false when it could not
+// be written (what was written stays).
+[[nodiscard]] bool WriteInfoReport(const std::string& path, const DisplayInfoView& view,
+                                   const std::string& header);
+
+}  // namespace lumi
