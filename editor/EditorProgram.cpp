@@ -24,7 +24,7 @@ int runEditor(int argc, char** argv) {
     (void)installResources(GetAppPath());
 
     SingleInstance instance;
-    PendingDialogs dialogs;
+    EditorDialogs dialogs;
     std::unique_ptr<QSplashScreen> splash;
     std::unique_ptr<frmMain> main;
     bool ended = false;

@@ -1,5 +1,7 @@
 #include "editor/EditorServices.h"
 
+#include "dialogs/info/clsFrm_Disp_Options.h"
+#include "dialogs/info/clsFrm_Get_Disp_Info.h"
 #include "platform/MessageBox.h"
 #include "pluginhost/clsLogin.h"
 #include "pluginhost/nyxPluginMaster.h"
@@ -67,18 +69,27 @@ std::optional<std::string> StartupLogin() {
     return login.GroupName();
 }
 
-DisplayChooserResult PendingDialogs::NewOpenDisp(bool, bool, const std::string&) {
+DisplayChooserResult EditorDialogs::NewOpenDisp(bool, bool, const std::string&) {
     notYet("display chooser");
     return {};
 }
 
-PlayfileChooserResult PendingDialogs::NewOpenPFile(bool, bool, bool) {
+PlayfileChooserResult EditorDialogs::NewOpenPFile(bool, bool, bool) {
     notYet("new and open playfile dialog");
     return {};
 }
 
-void PendingDialogs::DispOptions(DisplayDatabaseClass&) { notYet("display options dialog"); }
+void EditorDialogs::DispOptions(DisplayDatabaseClass& dispData) {
+    clsFrm_Disp_Options options;
+    options.DispData(&dispData);
+    options.Show(1);
+}
 
-void PendingDialogs::GetDispInfo(DisplayDatabaseClass&) { notYet("display information dialog"); }
+void EditorDialogs::GetDispInfo(DisplayDatabaseClass& dispData) {
+    clsFrm_Get_Disp_Info info;
+    info.DispData(&dispData);
+    info.UpdateDisplayData(true);
+    info.Show(1);
+}
 
 }  // namespace lumi::editor

@@ -35,9 +35,10 @@ bool CheckPrivilege(int privilege, bool showMessage);
 // nullopt when cancelled or refused.
 std::optional<std::string> StartupLogin();
 
-// The dialogs the main window opens that this build does not carry yet:
-// each says which dialog it stands for and reports a cancel.
-class PendingDialogs : public IEditorDialogs {
+// The dialogs the main window opens, from the dialogs library. The display
+// chooser and the new/open playfile dialog are not in this build yet: each
+// says so and reports a cancel.
+class EditorDialogs : public IEditorDialogs {
   public:
     DisplayChooserResult NewOpenDisp(bool newDisplay, bool checkForShowNextTime,
                                      const std::string& currentDisplayName) override;

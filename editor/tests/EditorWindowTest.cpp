@@ -19,6 +19,7 @@
 #include <QUrl>
 
 #include "editor/EditorIcons.h"
+#include "editor/EditorServices.h"
 #include "editor/frmCustomize.h"
 #include "editor/frmMain.h"
 #include "editor/frmTip.h"
@@ -237,6 +238,24 @@ TEST_F(EditorWindowTest, AddingADisplayClosesTheDocumentWindows) {
     w->action("mnuDisplayChange")->trigger();
     EXPECT_TRUE(w->documents().empty());
     EXPECT_EQ(w->windowTitle().toStdString(), "LumiCue 4.0 - Stage");
+}
+
+TEST_F(EditorWindowTest, OptionsOpensTheDisplayOptionsOfTheDialogsLibrary) {
+    EditorDialogs real;
+    frmMain w(real);
+    w.setDocumentFactory([] { return new DocumentWidget; });
+    w.logic().InitSettings();
+    w.Form_Load();
+    w.logic().display().sCurrentDisplay = "Lobby";
+    w.logic().display().bDisplayChosen = true;
+    std::string shown;
+    whenShown<QDialog>([&](QDialog& d) {
+        shown = d.objectName().toStdString();
+        d.reject();  // Cancel: nothing written
+    });
+    w.action("mnuToolsOptions")->trigger();
+    EXPECT_EQ(shown, "frmOptions");
+    EXPECT_TRUE(w.isEnabled());
 }
 
 TEST_F(EditorWindowTest, ThePluginMenuRunsItsPlugin) {
