@@ -23,7 +23,8 @@ ONLY="${LUMI_BENCH_ONLY:-.}"
 
 BENCHES=(scheduler_db_benchmark font_benchmark playfile_benchmark link_benchmark
          transmission_transfer_benchmark player_upload_benchmark player_render_benchmark
-         converter_benchmark preview_benchmark eventlogger_benchmark text_entry_bench)
+         converter_benchmark preview_benchmark eventlogger_benchmark text_entry_bench
+         badword_benchmark)
 SELECTED=()
 for b in "${BENCHES[@]}"; do [[ "$b" =~ $ONLY ]] && SELECTED+=("$b"); done
 [ "${#SELECTED[@]}" -gt 0 ] || { echo "bench.sh: no benchmark matches $ONLY" >&2; exit 2; }
@@ -73,7 +74,7 @@ echo "Release benchmarks, $ROUNDS rounds each, $(nproc) cores, load $(cut -d' ' 
 printf "%-58s %12s %12s\n" "path" "figure" "baseline"
 for b in "${SELECTED[@]}"; do
   case "$b" in
-    scheduler_db_benchmark | font_benchmark | playfile_benchmark | link_benchmark)
+    scheduler_db_benchmark | font_benchmark | playfile_benchmark | link_benchmark | badword_benchmark)
       run "$b" "$ROUNDS" | grep -E '\(target (<=|>=)|skipped'
       ;;
     transmission_transfer_benchmark)

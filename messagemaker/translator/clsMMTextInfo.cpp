@@ -37,8 +37,8 @@ std::optional<long> dots(const std::string& field) {
 
 long ScrollRestriction::waitMs() const {
     if (!delayFixed) return 3000;
-    double v = roundHalfEven(fixedDelay);
-    if (!(v >= 0.0)) return 0;  // negative (or not a number)
+    double v = roundHalfEven(fixedDelay * 1000.0);  // stored in seconds
+    if (!(v >= 0.0)) return 0;                      // negative (or not a number)
     return v >= 10000.0 ? 9999 : static_cast<long>(v);
 }
 

@@ -18,7 +18,7 @@ class clsMMFrames;
 struct ScrollRestriction {
     bool scrolling = false;   // Scrolling: any text but "0" restricts scrolling text
     bool delayFixed = false;  // Is Delay Fixed: "1" uses fixedDelay, else a 3000 ms wait
-    double fixedDelay = 0.0;  // Fixed Delay: ms
+    double fixedDelay = 0.0;  // Fixed Delay: seconds
 
     // The wait of the restricted form in milliseconds, 0 to 9999.
     long waitMs() const;

@@ -57,10 +57,15 @@ TEST_F(TextItem, RestrictedScrollingBecomesPlacedStaticText) {
     EXPECT_EQ(scrolling(MM_SCROLL_PLACE::AllScroll).GetCommandBytes(), placed + "3000");
     set("yes", "1", "12000");
     EXPECT_EQ(scrolling(MM_SCROLL_PLACE::AllScroll).GetCommandBytes(), placed + "9999");
-    set("1", "1", "250");
+    // The fixed delay is in seconds.
+    set("1", "1", "0.25");
     EXPECT_EQ(scrolling(MM_SCROLL_PLACE::AllScroll).GetCommandBytes(), placed + "0250");
+    set("1", "1", "2.5");
+    EXPECT_EQ(scrolling(MM_SCROLL_PLACE::AllScroll).GetCommandBytes(), placed + "2500");
+    set("1", "1", "250");
+    EXPECT_EQ(scrolling(MM_SCROLL_PLACE::AllScroll).GetCommandBytes(), placed + "9999");
     // "Is Delay Fixed" is compared exactly.
-    set("1", "true", "250");
+    set("1", "true", "0.25");
     EXPECT_EQ(scrolling(MM_SCROLL_PLACE::AllScroll).GetCommandBytes(), placed + "3000");
 }
 
@@ -72,8 +77,8 @@ TEST_F(TextItem, RestrictionPassedIn) {
     r.scrolling = true;
     EXPECT_EQ(scrolling(MM_SCROLL_PLACE::AllScroll).GetCommandBytes(r), placed + "3000");
     r.delayFixed = true;
-    r.fixedDelay = 42.5;
-    EXPECT_EQ(scrolling(MM_SCROLL_PLACE::AllScroll).GetCommandBytes(r), placed + "0042");
+    r.fixedDelay = 4.2;
+    EXPECT_EQ(scrolling(MM_SCROLL_PLACE::AllScroll).GetCommandBytes(r), placed + "4200");
 }
 
 TEST_F(TextItem, RestrictedWritingNeverFails) {

@@ -1,0 +1,22 @@
+#pragma once
+
+// Services every plug-in library uses: its about box and the folder it was
+// loaded from.
+
+#include <string>
+
+class QWidget;
+
+namespace lumi::plugins {
+
+// Shows the library's about box modally: caption "About " + title, "Version "
+// with the suite's major and minor version, the description followed by the
+// private-label company name.
+void ShowLibraryAbout(const std::string& title, const std::string& description,
+                      QWidget* parent = nullptr);
+
+// The folder (with no trailing separator) of the loaded library or program
+// that holds `address`; empty when it cannot be told.
+std::string moduleFolderOf(const void* address);
+
+}  // namespace lumi::plugins
