@@ -258,6 +258,23 @@ TEST_F(EditorWindowTest, OptionsOpensTheDisplayOptionsOfTheDialogsLibrary) {
     EXPECT_TRUE(w.isEnabled());
 }
 
+TEST_F(EditorWindowTest, TheWindowMenuListsTheDocuments) {
+    auto w = makeMain();
+    w->Form_Load();
+    w->logic().LoadKrep({});
+    w->logic().NewOrOpenPlayfile(false, true);
+    auto* menu = w->findChild<QMenu*>("mnuWindow");
+    ASSERT_NE(menu, nullptr);
+    for (int shown = 0; shown < 2; ++shown) {  // the list is made anew each time
+        emit menu->aboutToShow();
+        std::vector<std::string> entries;
+        for (QAction* a : menu->actions())
+            if (a->property("documentEntry").toBool() && !a->isSeparator())
+                entries.push_back(a->text().toStdString());
+        EXPECT_EQ(entries, (std::vector<std::string>{"&1 Document 1", "&2 Document 2"}));
+    }
+}
+
 TEST_F(EditorWindowTest, ThePluginMenuRunsItsPlugin) {
     auto w = makeMain();
     install(*w, LUMI_SPELLING_FIXTURE, "nyxSpellCheckerPlg.nyxSpellChecker");
