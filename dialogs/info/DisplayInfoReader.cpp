@@ -92,7 +92,8 @@ void ResetTypeLabels(DisplayInfoView& v) {
 void FillTypeLabels(DisplayInfoView& v, const classDIAG_SIGNTYPE& t) {
     v.label("lblSignTypePix_Width") = "Pixel Width: " + num(t.pix_width());
     v.label("lblSignTypePixHeight") = "Pixel Height: " + num(t.pix_height());
-    v.label("lblSignTypeAppDesc") = "App Desc: " + t.app_desc();
+    // The description field is padded with NULs, which a label does not show.
+    v.label("lblSignTypeAppDesc") = "App Desc: " + t.app_desc().substr(0, t.app_desc().find('\0'));
     v.label("lblSignTypeMemBanks") = "Mem Banks: " + num(t.mem_banks());
     v.label("lblSignTypeGroups") = "Groups: " + GroupList(t.groups());
     v.label("lblSignTypeTotalframes") = "Max Frames: " + num(t.tot_frames());

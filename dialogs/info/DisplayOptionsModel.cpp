@@ -343,18 +343,26 @@ void DisplayOptionsModel::load(DisplayDatabaseClass& disp) {
     phone = disp.PhoneNumber();
 }
 
+std::optional<std::string> DisplayOptionsModel::invalidField() const {
+    if (!wholeNumber(height)) return std::string("Height");
+    if (!wholeNumber(width)) return std::string("Width");
+    if (connection == Connection::Network && !parseNumber(socketPort))
+        return std::string("Socket Port");
+    return std::nullopt;
+}
+
 bool DisplayOptionsModel::save(DisplayDatabaseClass& disp, std::string* why) const {
-    const auto h = wholeNumber(height);
-    const auto w = wholeNumber(width);
-    if (!h || !w) {
-        if (why) *why = !h ? "Height" : "Width";
+    if (const auto bad = invalidField()) {
+        if (why) *why = *bad;
         return false;
     }
+    const auto h = wholeNumber(height);
+    const auto w = wholeNumber(width);
     auto level = [this](OptList id, int fallback) {
         return static_cast<std::int16_t>(valueOf(id).value_or(fallback));
     };
-    disp.DisplayHeight(*h);
-    disp.DisplayWidth(*w);
+    disp.DisplayHeight(h.value_or(8));
+    disp.DisplayWidth(w.value_or(8));
     disp.SwitchOperated(switchOperated);
     disp.TempProbeInstalled(tempProbe);
     disp.TempProbeAdjust(level(OptList::Temperature, 0));

@@ -72,6 +72,8 @@ class DisplayOptionsModel {
     // Writes the controls back into the current record. False (nothing
     // written) when a number field does not read as a number; *why names it.
     [[nodiscard]] bool save(DisplayDatabaseClass& disp, std::string* why = nullptr) const;
+    // The caption of the first number field that does not read as a number.
+    std::optional<std::string> invalidField() const;
     // The size check of OK: false (with its message shown) above 1,000,000 dots.
     [[nodiscard]] bool IsDisplaySizeSupported() const;
     std::string caption = "Options - Settings";

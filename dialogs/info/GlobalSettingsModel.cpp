@@ -85,20 +85,27 @@ void GlobalSettingsModel::load(const SettingsInfoClass& s) {
     bmpCrop = s.BMPCrop();
 }
 
-bool GlobalSettingsModel::save(SettingsInfoClass& s, std::string* why) const {
+std::optional<std::string> GlobalSettingsModel::invalidField() const {
     struct Field {
         const std::string* text;
         const char* name;
+        double limit;
     };
     for (const Field& f :
-         {Field{&delayMinimum, "Delay Minimum"}, Field{&delayMaximum, "Delay Maximum"},
-          Field{&delayStep, "Delay Step"}, Field{&defaultDelay, "Default Delay"},
-          Field{&broadcastDelay, "Broadcast Delay"}}) {
+         {Field{&delayMinimum, "Delay Minimum", 32767},
+          Field{&delayMaximum, "Delay Maximum", 32767}, Field{&delayStep, "Delay Step", 32767},
+          Field{&defaultDelay, "Default Delay", 32767},
+          Field{&broadcastDelay, "Broadcast Delay", 32767}}) {
         const std::optional<double> v = parseNumber(*f.text);
-        if (!v || *v > 32767 * 1000.0 || *v < -32768) {
-            if (why) *why = f.name;
-            return false;
-        }
+        if (!v || *v > f.limit || *v < -f.limit) return std::string(f.name);
+    }
+    return std::nullopt;
+}
+
+bool GlobalSettingsModel::save(SettingsInfoClass& s, std::string* why) const {
+    if (const auto bad = invalidField()) {
+        if (why) *why = *bad;
+        return false;
     }
     s.DelayMinimum(whole(delayMinimum) * 1000);
     s.DelayMaximum(whole(delayMaximum) * 1000);

@@ -29,6 +29,8 @@ class GlobalSettingsModel {
     // registry. False (nothing written) when a number field does not read as
     // a number; *why names it.
     [[nodiscard]] bool save(SettingsInfoClass& s, std::string* why = nullptr) const;
+    // The caption of the first number field that does not read as a number.
+    std::optional<std::string> invalidField() const;
 
     // ---- fields ------------------------------------------------------------
     std::string delayMinimum, delayMaximum, delayStep, defaultDelay, broadcastDelay = "500";

@@ -5,6 +5,7 @@
 #include "dialogs/info/InfoText.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
+#include "platform/ProgramVersion.h"
 
 namespace lumi {
 
@@ -36,7 +37,7 @@ std::string sizeColumn(const std::string& text) {
 }  // namespace
 
 std::string InfoVersionText() {
-    return std::to_string(kInfoMajorVersion) + "." + std::to_string(kInfoMinorVersion);
+    return std::to_string(kSuiteVersion.Major) + "." + std::to_string(kSuiteVersion.Minor);
 }
 
 std::string InfoReportText(const DisplayInfoView& v, const std::string& header) {

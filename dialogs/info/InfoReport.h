@@ -9,10 +9,8 @@
 
 namespace lumi {
 
-// The dialogs library's version as the information window shows it.
-inline constexpr int kInfoMajorVersion = 4;
-inline constexpr int kInfoMinorVersion = 0;
-// "4.0".
+// The library's major and minor version as the information window shows
+// them ("4.0").
 std::string InfoVersionText();
 
 // The report's text for a view and the header of the read that filled it.

@@ -114,21 +114,27 @@ void dlgGetDisplayInfo::build() {
         l->setGeometry(x, y, px(2000), 16);
         return l;
     };
-    heading("lblDIRContents", "Directory Contents:", px(135), px(1740) - 28, "darkred");
-    lblDirNum_ = heading("lblDirNum", "", px(1860), px(1740) - 28, "blue");
+    QLabel* dirHead =
+        heading("lblDIRContents", "Directory Contents:", px(135), px(1740) - 28, "darkred");
+    dirHead->adjustSize();
+    lblDirNum_ =
+        heading("lblDirNum", "", dirHead->x() + dirHead->width() + 6, px(1740) - 28, "blue");
     lstvFiles_ = listView(basic, "lstvFiles",
                           {"FileName", "Creation Time", "Creation Date", "Size Bytes", "Status",
                            "Physical Page#", "Logical Page#", "Page Offset"});
     lstvFiles_->setGeometry(px(135), px(1965) - 28, px(8610), px(1740) - 8);
-    heading("lblPlayOrder", "Play Order Information:", px(165), px(3690) - 28, "darkred");
-    lblPlayEntries_ = heading("lblPlayEntries", "", px(2190), px(3690) - 28, "blue");
+    QLabel* playHead =
+        heading("lblPlayOrder", "Play Order Information:", px(165), px(3690) - 28, "darkred");
+    playHead->adjustSize();
+    lblPlayEntries_ =
+        heading("lblPlayEntries", "", playHead->x() + playHead->width() + 6, px(3690) - 28, "blue");
     lstvPlayorder_ = listView(basic, "lstvPlayorder",
                               {"File Name", "Delay", "Appear Mode             ", "Disappear Mode"});
     lstvPlayorder_->setGeometry(px(135), px(3900) - 28, px(8610), px(1740) - 20);
     lstvAdvancedDiagnostics_ = listView(advanced, "lstvAdvancedDiagnostics", {"Property", "Value"});
     lstvAdvancedDiagnostics_->setGeometry(px(120), px(600) - 30, px(8550), px(4695));
     lstvAdvancedDiagnostics_->setColumnWidth(0, 200);
-    lstvFiles_->setColumnWidth(0, 110);
+    lstvFiles_->setColumnWidth(0, 130);
     lstvPlayorder_->setColumnWidth(0, 150);
     lstvPlayorder_->setColumnWidth(2, 190);
     connect(tab_, &QTabWidget::currentChanged, this, [this](int i) {

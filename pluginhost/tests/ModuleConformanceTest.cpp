@@ -90,7 +90,9 @@ TEST_P(ModuleConformance, PluginLibrariesKeepTheContract) {
         QVariantList args{i};
         const QString progId = CallByName(catalogue.get(), u"PluginNames", args).value.toString();
         SCOPED_TRACE(progId.toStdString());
-        ASSERT_TRUE(progId.startsWith(module_->projectName() + QLatin1Char('.')));
+        // ProgIDs compare without regard to letter case.
+        ASSERT_TRUE(
+            progId.startsWith(module_->projectName() + QLatin1Char('.'), Qt::CaseInsensitive));
         auto plugin = create(progId.section(QLatin1Char('.'), 1));
         ASSERT_NE(plugin, nullptr) << "the catalogue names a class the module does not make";
 
@@ -140,7 +142,15 @@ TEST_P(ModuleConformance, PluginLibrariesKeepTheContract) {
 INSTANTIATE_TEST_SUITE_P(
     Modules, ModuleConformance, testing::ValuesIn(lumi::test::kModules),
     [](const testing::TestParamInfo<const char*>& info) {
-        return QFileInfo(QString::fromUtf8(info.param)).completeBaseName().toStdString();
+        // A test fixture may share its project's file name with the real module.
+        const auto base = [](const char* path) {
+            return QFileInfo(QString::fromUtf8(path)).completeBaseName().toStdString();
+        };
+        const std::string name = base(info.param);
+        for (size_t i = 0; i < info.index; ++i)
+            if (base(lumi::test::kModules[i]) == name)
+                return name + "_" + std::to_string(info.index);
+        return name;
     });
 
 // A member that throws: the call by name, the host's only way in, turns it

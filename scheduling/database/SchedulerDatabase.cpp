@@ -143,6 +143,11 @@ void adviseLarge(void* p, std::size_t bytes) {
 struct SchedulerDatabase::Impl {
     SqlSession session;
 
+    // True when one of the displays awaits an engine (see anyAwaitingEngine).
+    DbResult<bool> awaitingEngine(const std::vector<std::string>& names);
+    // The status change of setEntriesStatus, inside the caller's transaction.
+    DbStatus writeStatus(const std::vector<std::int64_t>& ids, const std::string& status);
+
     // Runs body with "now" read once from the database clock.
     DbStatus withNow(const std::function<DbStatus(const SqlValue&)>& body) {
         auto t = session.now();
@@ -602,8 +607,12 @@ DbStatus SchedulerDatabase::markScheduleChanged(const std::vector<std::string>& 
 }
 
 DbResult<bool> SchedulerDatabase::anyAwaitingEngine(const std::vector<std::string>& names) {
+    return d_->awaitingEngine(names);
+}
+
+DbResult<bool> SchedulerDatabase::Impl::awaitingEngine(const std::vector<std::string>& names) {
     for (const std::string& n : names) {
-        auto rows = d_->session.select(
+        auto rows = session.select(
             "SELECT DisplayID FROM SignList WHERE Schedule_Changed = TRUE AND DMStatus = '' "
             "AND lower(DisplayID) = lower(?)",
             {T(n)});
@@ -816,26 +825,51 @@ DbResult<std::vector<ScheduledEntry>> SchedulerDatabase::scheduleView(const Sche
 DbStatus SchedulerDatabase::setEntriesStatus(const std::vector<std::int64_t>& ids,
                                              const std::string& status) {
     if (ids.empty()) return DbStatus::success();
+    return d_->session.transaction([&]() -> DbStatus { return d_->writeStatus(ids, status); });
+}
+
+DbResult<bool> SchedulerDatabase::setEntriesStatusUnlessAwaiting(
+    const std::vector<std::int64_t>& ids, const std::string& status,
+    const std::vector<std::string>& guardNames) {
+    bool refused = false;
+    DbStatus s = d_->session.transaction([&]() -> DbStatus {
+        refused = false;
+        DbStatus st = d_->session.lockName("table", "SignList");
+        if (!st.ok()) return st;
+        auto awaiting = d_->awaitingEngine(guardNames);
+        if (!awaiting.ok()) return awaiting.status();
+        if (*awaiting) {
+            refused = true;
+            return DbStatus::success();
+        }
+        return ids.empty() ? DbStatus::success() : d_->writeStatus(ids, status);
+    });
+    if (!s.ok()) return s;
+    return !refused;
+}
+
+DbStatus SchedulerDatabase::Impl::writeStatus(const std::vector<std::int64_t>& ids,
+                                              const std::string& status) {
     Binds idBinds;
     for (auto id : ids) idBinds.push_back(I(id));
     const std::string in = "(" + placeholders(ids.size()) + ")";
-    return d_->session.transaction([&]() -> DbStatus {
-        return d_->withNow([&](const SqlValue& now) -> DbStatus {
+    {
+        return withNow([&](const SqlValue& now) -> DbStatus {
             Binds binds{T(status)};
             binds.insert(binds.end(), idBinds.begin(), idBinds.end());
-            DbStatus s = d_->session.exec(
+            DbStatus s = session.exec(
                 ("UPDATE PlayFileRegistry SET User_Action = ?, Sent_Time = NULL WHERE ID IN " + in)
                     .c_str(),
                 binds);
             if (s.ok() && status.empty())
-                s = d_->session.exec(
+                s = session.exec(
                     ("UPDATE CounterVarRegistry SET ClearMode = 1 WHERE PlayFileID IN " + in)
                         .c_str(),
                     idBinds);
             if (!s.ok()) return s;
             Binds mark{now};
             mark.insert(mark.end(), idBinds.begin(), idBinds.end());
-            return d_->session.exec(
+            return session.exec(
                 ("UPDATE SignList SET Schedule_Changed = TRUE, LastUpdate = ? WHERE "
                  "lower(DisplayID) IN "
                  "(SELECT lower(Display_Name) FROM PlayFileRegistry WHERE ID IN " +
@@ -843,7 +877,7 @@ DbStatus SchedulerDatabase::setEntriesStatus(const std::vector<std::int64_t>& id
                     .c_str(),
                 mark);
         });
-    });
+    }
 }
 
 DbStatus SchedulerDatabase::deleteEntries(const std::vector<std::int64_t>& ids) {

@@ -206,6 +206,12 @@ class SchedulerDatabase {
     // empty, ClearMode 1 on their counter rows when re-activated, and their
     // displays marked changed. One transaction.
     DbStatus setEntriesStatus(const std::vector<std::int64_t>& ids, const std::string& status);
+    // The same change, refused (false, nothing written) when one of
+    // `guardNames` awaits an engine (see anyAwaitingEngine); the check and the
+    // change are one transaction.
+    DbResult<bool> setEntriesStatusUnlessAwaiting(const std::vector<std::int64_t>& ids,
+                                                  const std::string& status,
+                                                  const std::vector<std::string>& guardNames);
     // Deletes entries with their OLERegistry and CounterVarRegistry rows.
     DbStatus deleteEntries(const std::vector<std::int64_t>& ids);
     // Deletes entries whose Stop_Time is before `before`, for every display.

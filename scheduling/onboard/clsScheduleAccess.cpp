@@ -7,8 +7,12 @@
 #include <filesystem>
 #include <limits>
 
+#include "platform/AtomicFile.h"
 #include "platform/MessageBox.h"
+#include "platform/Numbers.h"
 #include "platform/Paths.h"
+#include "platform/RegAccess.h"
+#include "scheduling/onboard/ScheduleFile.h"
 
 namespace lumi::onboard {
 
@@ -342,10 +346,51 @@ bool clsScheduleAccess::Clear() {
 
 bool clsScheduleAccess::CreateFromDataFile(const std::string&) { return false; }
 
+bool clsScheduleAccess::ExportScheduleDataFile(const std::string& sFileName) {
+    return exportScheduleFile(sFileName, [](int16_t) { return true; });
+}
+
+bool clsScheduleAccess::exportScheduleFile(const std::string& sFileName,
+                                           const std::function<bool(int16_t)>& include) {
+    const auto number = [this](const char* value, const char* fallback, int& out) {
+        const std::string text = GetRegValue("Lumicue3", "OnBoardScheduler", value, fallback);
+        const std::optional<double> n = parseNumber(text);
+        if (!n || *n < -32768.5 || *n >= 32767.5) {
+            error_ = std::string("The setting ") + value + " is not a number: \"" + text + "\"";
+            return false;
+        }
+        out = toInt16(*n);
+        return true;
+    };
+    int stayFor = 1, slice = 15;
+    if (!number("StrobeStayFor", "1", stayFor) || !number("StrobeTimeSlice", "15", slice))
+        return false;
+    SetRegValue("Lumicue3", "OnBoardScheduler", "StrobeTimeSlice", std::to_string(slice));
+    std::vector<ScheduleEntry> chosen;
+    for (int16_t i = 1; i <= TotalScheduleEntries(); ++i)
+        if (include(i)) chosen.push_back(entries_[static_cast<size_t>(i - 1)]);
+    const std::string text = scheduleFileText(chosen, stayFor, slice);
+    std::string why;
+    if (!saveFileAtomically(toLocalPath(sFileName), text, &why)) {
+        error_ = why;
+        return false;
+    }
+    return true;
+}
+
 bool clsScheduleAccess::Execute(const std::string& strSQL) {
     if (!db_.isOpen()) return fail(QStringLiteral("No schedule database is open."));
     QSqlQuery q(db_);
     if (!q.exec(toQString(strSQL))) return fail(q.lastError().text());
+    return true;
+}
+
+bool clsScheduleAccess::Execute(const std::string& strSQL, const std::vector<int32_t>& values) {
+    if (!db_.isOpen()) return fail(QStringLiteral("No schedule database is open."));
+    QSqlQuery q(db_);
+    if (!q.prepare(toQString(strSQL))) return fail(q.lastError().text());
+    for (int32_t v : values) q.addBindValue(v);
+    if (!q.exec()) return fail(q.lastError().text());
     return true;
 }
 

@@ -84,6 +84,13 @@ class clsScheduleAccess : public QObject {
     // (every row when it is empty).
     [[nodiscard]] Q_INVOKABLE bool Clear();
     Q_INVOKABLE bool CreateFromDataFile(const std::string& sFileName);
+    // Writes "SCHEDULE.DAT" for the loaded entries (the file is opened only
+    // once its text is built); false with errorText() when a strobe setting
+    // is not a number or the file cannot be written.
+    [[nodiscard]] Q_INVOKABLE bool ExportScheduleDataFile(const std::string& sFileName);
+    // The same for the entries `include` accepts.
+    [[nodiscard]] bool exportScheduleFile(const std::string& sFileName,
+                                          const std::function<bool(int16_t)>& include);
     // Writes entry iRow back to the row with its key; false on a database error.
     [[nodiscard]] Q_INVOKABLE bool SaveRow(int16_t iRow);
     Q_INVOKABLE int16_t Priority(int16_t iIndex) const;
@@ -94,6 +101,8 @@ class clsScheduleAccess : public QObject {
     [[nodiscard]] Q_INVOKABLE bool Cancel(int16_t iIndex);
     // Runs a statement the caller built; false without a database or on an error.
     [[nodiscard]] Q_INVOKABLE bool Execute(const std::string& strSQL);
+    // The same with `values` bound to its "?" in order.
+    [[nodiscard]] bool Execute(const std::string& strSQL, const std::vector<int32_t>& values);
 
     // Runs `body` as one transaction: its writes all stay, or (body false or a
     // commit failure) none do. Without a database, false.

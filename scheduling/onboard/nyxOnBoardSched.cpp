@@ -2,6 +2,7 @@
 
 #include "platform/RegAccess.h"
 #include "platform/com/Dispatch.h"
+#include "scheduling/onboard/frmCurrentSchedule.h"
 
 namespace lumi::onboard {
 
@@ -52,6 +53,10 @@ bool nyxOnBoardSched::prepare(QObject* bActive, SchedulerStart& start) {
 void nyxOnBoardSched::StartPlugin(QObject*& bActive) {
     SchedulerStart start;
     if (!prepare(bActive, start)) return;
+    frmCurrentSchedule window;
+    window.obMasterSchedule = start.store.get();
+    window.sDisplay = start.sDisplay;
+    window.exec();
 }
 
 void nyxOnBoardSched::StartFrameFeature(QObject*& fMyFrm) {

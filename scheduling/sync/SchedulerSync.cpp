@@ -31,6 +31,26 @@ std::string QuoteForSQL(const std::string& text) {
     return ReplaceAllText(ReplaceAllText(text, "'", "''"), "|", "l");
 }
 
+std::vector<SchedulerDisplayRecord> SchedulerDisplayRecords(DisplayDatabaseClass& list) {
+    std::vector<SchedulerDisplayRecord> records;
+    for (int16_t n = 1; n <= list.TotalDisplays(); ++n) {
+        list.CurrentDisplayNumber(n);
+        SchedulerDisplayRecord r;
+        r.name = list.Records()[static_cast<size_t>(n - 1)].DisplayName;
+        r.displayType = list.DisplayType();
+        r.height = list.DisplayHeight();
+        r.width = list.DisplayWidth();
+        r.displayIds = list.DisplayIDs();
+        r.commPort = list.CommPort();
+        r.ipAddress = list.IPAddress();
+        r.baudRate = list.BaudRate();
+        r.phoneNumber = list.PhoneNumber();
+        r.connectionMethod = list.ConnectionMethod();
+        records.push_back(std::move(r));
+    }
+    return records;
+}
+
 void SyncSchedulerDisplays() {
     std::string location = DatabaseLocation::configuredLocation();
     if (location.empty() || location == programFolderPath()) return;
@@ -54,22 +74,7 @@ void SyncSchedulerDisplays() {
         return;
     }
 
-    std::vector<SchedulerDisplayRecord> records;
-    for (int16_t n = 1; n <= list.TotalDisplays(); ++n) {
-        list.CurrentDisplayNumber(n);
-        SchedulerDisplayRecord r;
-        r.name = list.Records()[static_cast<size_t>(n - 1)].DisplayName;
-        r.displayType = list.DisplayType();
-        r.height = list.DisplayHeight();
-        r.width = list.DisplayWidth();
-        r.displayIds = list.DisplayIDs();
-        r.commPort = list.CommPort();
-        r.ipAddress = list.IPAddress();
-        r.baudRate = list.BaudRate();
-        r.phoneNumber = list.PhoneNumber();
-        r.connectionMethod = list.ConnectionMethod();
-        records.push_back(std::move(r));
-    }
+    const std::vector<SchedulerDisplayRecord> records = SchedulerDisplayRecords(list);
     auto result = db.refreshDisplayRows(records);
     if (!result.ok()) throw VbError(kProviderError, result.error());
 }

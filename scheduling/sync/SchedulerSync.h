@@ -3,8 +3,17 @@
 // Copies display settings into the scheduler database's SignList rows.
 
 #include <string>
+#include <vector>
+
+#include "scheduling/database/SchedulerRecords.h"
 
 namespace lumi {
+
+class DisplayDatabaseClass;
+
+// Every display of the list as the scheduler tables copy it (moves the
+// list's current display).
+std::vector<SchedulerDisplayRecord> SchedulerDisplayRecords(DisplayDatabaseClass& list);
 
 // Brings every SignList row whose DisplayID names a display of the display
 // file up to date and deletes the other rows, in one transaction. Does

@@ -138,13 +138,8 @@ TEST(ToPlayerFrames, PlayfilePlaysOnThePlayer) {
     ASSERT_TRUE(zqx.ready());
     DisplayDatabaseClass displays;
     addNetworkDisplay(displays, "Player", zqx.port());
-    auto pf = threeFramePlayfile(base / "src");
-    HiddenTransmitView view;
-    SingleTransmission run(view, nullptr);
-    run.state().dDispInfo = &displays;
-    run.state().FrameFile = pf.get();
-    run.state().ConnMeth = ConnectionFromDisplay(displays);
-    ASSERT_TRUE(run.TransferHidden(1)) << view.log.plainText();
+    std::string log;
+    ASSERT_TRUE(sendThreeFramePlayfile(displays, base / "src", &log)) << log;
     // The player presents the frames: several differing pictures are dumped.
     EXPECT_TRUE(eventually([&] { return playerFiles(dump).size() >= 3; }, std::chrono::seconds(15)))
         << playerFiles(dump).size();

@@ -7,6 +7,9 @@
 #include <QImage>
 #include <algorithm>
 
+#include "dialogs/transmit/SingleTransmission.h"
+#include "dialogs/transmit/TransmitView.h"
+#include "dialogs/transmit/clsFrm_TransmitForm.h"
 #include "platform/RegAccess.h"
 #include "platform/Rtf.h"
 #include "tests/support/TestEnvironment.h"
@@ -117,6 +120,18 @@ std::vector<std::string> playerFiles(const fs::path& folder) {
         out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
+}
+
+bool sendThreeFramePlayfile(DisplayDatabaseClass& list, const fs::path& src, std::string* log) {
+    auto pf = threeFramePlayfile(src);
+    HiddenTransmitView view;
+    SingleTransmission run(view, nullptr);
+    run.state().dDispInfo = &list;
+    run.state().FrameFile = pf.get();
+    run.state().ConnMeth = ConnectionFromDisplay(list);
+    const bool ok = run.TransferHidden(1);
+    if (!ok && log) *log = view.log.plainText();
+    return ok;
 }
 
 }  // namespace lumi::test

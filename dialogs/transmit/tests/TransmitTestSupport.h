@@ -27,6 +27,11 @@ void addDirectDisplay(DisplayDatabaseClass& list, const std::string& name,
                       const std::string& device, const std::string& ids = "1",
                       const std::string& type = "164");
 
+// Sends the three-frame playfile (files in `src`) to the current display of
+// `list` with a hidden transmission; false with its log in *log on failure.
+bool sendThreeFramePlayfile(DisplayDatabaseClass& list, const std::filesystem::path& src,
+                            std::string* log = nullptr);
+
 // A loopback TCP port on which nothing listens.
 int deadLoopbackPort();
 

@@ -5,10 +5,12 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "OnBoardFixtures.h"
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
+#include "scheduling/onboard/frmCurrentSchedule.h"
 #include "scheduling/onboard/nyxOnBoardSched.h"
 
 using namespace lumi;
@@ -113,18 +115,27 @@ TEST(OnBoardPluginEntry, FirstStartWithoutDatabaseShowsTheMessage) {
     ScopedScriptedMessageBoxes boxes;
     auto plugin = CreateObject(QStringLiteral("nyxOnBoardScheduler.nyxOnBoardSched"));
     ASSERT_TRUE(plugin);
+    const auto closeWindow = [] {
+        onboard::test::onModal<onboard::frmCurrentSchedule>(
+            [](onboard::frmCurrentSchedule& w) { w.close(); });
+    };
     QObject* none = nullptr;
     QVariantList args{QVariant::fromValue(none)};
+    closeWindow();
     ASSERT_TRUE(CallByName(plugin.get(), u"StartPlugin", args).ok());
-    ASSERT_EQ(boxes->shown().size(), 1u);
+    ASSERT_EQ(boxes->shown().size(), 2u);
     EXPECT_EQ(boxes->shown()[0].prompt,
               "Invalid Display Database! Please make sure you have chosen a valid one.");
+    EXPECT_EQ(boxes->shown()[1].prompt,
+              "You do not currently have a database selected! Please choose a database to work "
+              "with.");
 
     boxes->clear();
     QObject* frame = plugin.get();
     QVariantList frameArgs{QVariant::fromValue(frame)};
+    closeWindow();
     ASSERT_TRUE(CallByName(plugin.get(), u"StartFrameFeature", frameArgs).ok());
-    EXPECT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->shown().size(), 2u);
 }
 
 TEST(OnBoardPluginEntry, StartReadsTheStoredDatabaseAndTheDocumentsDisplay) {

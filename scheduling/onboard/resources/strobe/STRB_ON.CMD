@@ -1,0 +1,1 @@
+STROBE ON

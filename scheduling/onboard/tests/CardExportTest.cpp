@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <filesystem>
+
+#include "OnBoardFixtures.h"
+#include "converter/classPFConstructor.h"
+#include "core/displays/DisplayDatabaseClass.h"
+#include "platform/MessageBox.h"
+#include "platform/Paths.h"
+#include "platform/RegAccess.h"
+#include "pluginhost/PluginList.h"
+#include "pluginhost/nyxPluginMaster.h"
+#include "scheduling/onboard/DisplayUpload.h"
+#include "scheduling/onboard/UploadTree.h"
+#include "scheduling/onboard/clsScheduleAccess.h"
+#include "scheduling/onboard/frmTransmissionUpdate.h"
+#include "transmission/control/nyxDispTrans.h"
+
+using namespace lumi;
+using namespace lumi::onboard;
+namespace fs = std::filesystem;
+
+TEST(CardExport, WritesTheLayoutSetsStatusesAndSkipsMatchingCopies) {
+    QTemporaryDir dir;
+    const std::string base = dir.path().toStdString();
+    ASSERT_TRUE(installResources(GetAppPath()));  // the strobe files
+    ScopedScriptedMessageBoxes boxes;
+    clsScheduleAccess store;
+    store.DisplayDatabaseLocation(onboard::test::freshScheduleDatabase(joinPath(base, "db")));
+    const std::string a = joinPath(base, "Card.LQ3");
+    onboard::test::writePlayfile(a, {"CARD", "", "SHOW"});
+    // An expired entry is exported to a card too; a cancelled one is not.
+    onboard::test::addEntry(store, {"Lobby", a, makeDate(2020, 1, 1, 8, 0),
+                                    makeDate(2020, 1, 31, 17, 0), kPatternWeekly, 127});
+    onboard::test::addEntry(
+        store, {"Lobby", a, makeDate(2020, 1, 1, 8, 0), makeDate(2020, 1, 31, 17, 0), kPatternDaily,
+                0, Status_Canceled});
+    store.CurrentDisplay("Lobby");
+    store.StrobeOn(1, true);
+    ASSERT_TRUE(store.SaveRow(1));
+
+    DisplayDatabaseClass displays;
+    onboard::test::addFixtureDisplays(displays);
+    nyxDispTrans control;
+    classPFConstructor converter;
+    UploadTree tree;
+    DisplayUpload run(store, displays, control, converter, tree);
+    tree.addNode("Lobby", "", "Lobby");
+    const std::string root = joinPath(base, "card") + "/";
+    fs::create_directory(root);
+    const bool exported = run.UploadToFlashCard("Lobby", root);
+    for (const StepNode* n : tree.ordered()) EXPECT_NE(n->picture, NodePicture::Fail) << n->key;
+    ASSERT_TRUE(exported);
+    EXPECT_EQ(onboard::test::filesIn(root),
+              (std::vector<std::string>{"AVI", "BMP", "CMD", "FONT", "FTEXT", "PLAY", "SCROLL",
+                                        "TEXT", "WAV"}));
+    EXPECT_EQ(onboard::test::filesIn(fs::path(root) / "PLAY"),
+              (std::vector<std::string>{"PO00000.INI", "SCHEDULE.DAT", "STROBE.INI"}));
+    EXPECT_EQ(
+        onboard::test::filesIn(fs::path(root) / "CMD"),
+        (std::vector<std::string>{"STBOFFON.CMD", "STBONOFF.CMD", "STRB_OFF.CMD", "STRB_ON.CMD"}));
+    EXPECT_FALSE(onboard::test::filesIn(fs::path(root) / "TEXT").empty() &&
+                 onboard::test::filesIn(fs::path(root) / "FTEXT").empty());
+    EXPECT_EQ(tree.find("Lobby1ID")->picture, NodePicture::Success);
+    EXPECT_EQ(tree.find("LobbyDONE")->picture, NodePicture::Success);
+    store.CurrentDisplay("Lobby");
+    EXPECT_EQ(store.StatusCode(1), Status_Loaded);
+    EXPECT_EQ(store.StatusCode(2), Status_Canceled);
+
+    // Again, an hour later for the files each run writes anew: the strobe
+    // files match their copies and are dropped; the play order and the
+    // schedule file are copied again.
+    for (const char* made : {"PO00000.INI", "SCHEDULE.DAT"}) {
+        const fs::path p = fs::path(root) / "PLAY" / made;
+        fs::last_write_time(p, fs::last_write_time(p) - std::chrono::hours(1));
+    }
+    UploadTree again;
+    DisplayUpload second(store, displays, control, converter, again);
+    again.addNode("Lobby", "", "Lobby");
+    ASSERT_TRUE(second.UploadToFlashCard("Lobby", root));
+    std::vector<std::string> copied;
+    for (const StepNode* n : again.ordered())
+        if (n->parent == "Lobby1TRANSFERFILES") copied.push_back(n->text);
+    for (const char* strobe : {"STRB_ON.CMD", "STROBE.INI"})
+        EXPECT_EQ(std::count(copied.begin(), copied.end(), strobe), 0) << strobe;
+    for (const char* fresh : {"PO00000.INI", "SCHEDULE.DAT"})
+        EXPECT_EQ(std::count(copied.begin(), copied.end(), fresh), 1) << fresh;
+    EXPECT_TRUE(boxes->shown().empty());
+}
+
+TEST(CardExport, PreTransmitPluginsChangeWhatIsConverted) {
+    QTemporaryDir dir;
+    const std::string base = dir.path().toStdString();
+    ScopedScriptedMessageBoxes boxes;
+    clsScheduleAccess store;
+    store.DisplayDatabaseLocation(onboard::test::freshScheduleDatabase(joinPath(base, "db")));
+    const std::string a = joinPath(base, "Two.LQ3");
+    onboard::test::writePlayfile(a, {"ONE", "TWO"});
+    onboard::test::addEntry(store, {"Lobby", a, makeDate(2020, 1, 1, 8, 0),
+                                    makeDate(2020, 1, 31, 17, 0), kPatternWeekly, 127});
+    DisplayDatabaseClass displays;
+    onboard::test::addFixtureDisplays(displays);
+    nyxDispTrans control;
+    classPFConstructor converter;
+    nyxPluginMaster host;
+    const auto texts = [&](const std::string& card) {
+        UploadTree tree;
+        DisplayUpload run(store, displays, control, converter, tree);
+        run.pluginHost = &host;
+        tree.addNode("Lobby", "", "Lobby");
+        fs::create_directories(card);
+        EXPECT_TRUE(run.UploadToFlashCard("Lobby", card + "/"));
+        return onboard::test::filesIn(fs::path(card) / "TEXT").size() +
+               onboard::test::filesIn(fs::path(card) / "FTEXT").size();
+    };
+    EXPECT_EQ(texts(joinPath(base, "plain")), 2u);
+    ASSERT_TRUE(InstallPluginFile(LUMI_ONBOARD_FIXTURE));
+    SetPluginLoaded("nyxFirstFrameOnly.nyxFirstFrame", true);
+    EXPECT_EQ(texts(joinPath(base, "firstonly")), 1u);
+    EXPECT_TRUE(boxes->shown().empty());
+}
+
+TEST(CardExport, DriveRules) {
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/Data";
+    fs::create_directories(folder);
+    EXPECT_TRUE(IsDriveUsable(folder));
+    EXPECT_FALSE(IsDriveUsable("/proc"));
+    EXPECT_EQ(cardRoot(folder, false), folder + "/");
+    const std::string root = cardRoot(folder, true);
+    EXPECT_EQ(root.back(), '/');
+    EXPECT_EQ(folder.rfind(root.substr(0, root.size() - 1), 0), 0u);  // the folder's volume
+    EXPECT_FALSE(usableDrives().empty());
+}

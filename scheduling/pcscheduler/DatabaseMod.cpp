@@ -1,0 +1,152 @@
+#include "scheduling/pcscheduler/DatabaseMod.h"
+
+#include "core/displays/DisplayDatabaseClass.h"
+#include "platform/MessageBox.h"
+#include "platform/RegAccess.h"
+#include "platform/Wait.h"
+#include "platform/widgets/FileDialogs.h"
+#include "scheduling/database/StrTran.h"
+#include "scheduling/pcscheduler/HeaderTimes.h"
+#include "scheduling/pcscheduler/clsHeaderType.h"
+#include "scheduling/pcscheduler/clsSettingsInfo.h"
+#include "scheduling/sync/SchedulerSync.h"
+
+namespace lumi::pcsched {
+
+std::string ValidString(const std::string& strString) { return QuoteForSQL(strString); }
+
+std::string UndoValidString(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (text[i] == '\'')
+            while (i + 1 < text.size() && text[i + 1] == '\'') ++i;
+    }
+    return out;
+}
+
+void Delay(int PauseTime) { waitMilliseconds(PauseTime); }
+
+OpenOptions& editorOpenOptions() {
+    static OpenOptions o = [] {
+        OpenOptions d;
+        d.createIfMissing = false;
+        d.retry.wait = [](std::chrono::milliseconds ms) { Delay(static_cast<int>(ms.count())); };
+        return d;
+    }();
+    return o;
+}
+
+std::unique_ptr<SchedulerDatabase> openSchedulerDatabaseQuietly(std::string* error) {
+    const std::string& path = settings().AdminPath;
+    if (path.empty() || !DatabaseLocation::exists(path)) {
+        if (error)
+            *error = "Invalid Display Database! Please make sure you have chosen a valid one.";
+        return nullptr;
+    }
+    auto db = std::make_unique<SchedulerDatabase>();
+    DbStatus s = db->open(path, editorOpenOptions());
+    if (!s.ok()) {
+        if (error) *error = s.text();
+        return nullptr;
+    }
+    return db;
+}
+
+std::unique_ptr<SchedulerDatabase> openSchedulerDatabase() {
+    const std::string& path = settings().AdminPath;
+    if (path.empty() || !DatabaseLocation::exists(path)) {
+        MsgBox("Invalid Display Database! Please make sure you have chosen a valid one.",
+               vbInformation, "Bad Data base - Current dataset now closed");
+        return nullptr;
+    }
+    std::string error;
+    auto db = openSchedulerDatabaseQuietly(&error);
+    if (!db) MsgBox(error, vbOKOnly, "");
+    return db;
+}
+
+RegOutcome RegPlayfile(const std::string& playfile, const std::string& strDisplayName,
+                       const clsHeaderType& header) {
+    auto fail = [&](const std::string& why) {
+        MsgBox("The playfile (" + playfile + ") could not be scheduled at Display (" +
+                   strDisplayName + ")." + "\r\n" + why,
+               vbCritical, "Schedule Error");
+        return RegOutcome::Failed;
+    };
+    const auto start = parseHeaderTime(header.Start_Time);
+    const auto stop = parseHeaderTime(header.Stop_Time);
+    if (!start || !stop) return fail("Its start or stop time cannot be read.");
+    std::string error;
+    auto db = openSchedulerDatabaseQuietly(&error);
+    if (!db) return fail(error);
+    auto found = db->findEntries(playfile, strDisplayName);
+    if (!found.ok()) return fail(found.error());
+    if (!found->empty() &&
+        MsgBox("This will overwrite previously scheduled times for playfile (" + playfile +
+                   ") at Display (" + strDisplayName + ")." + "\r\n" + "Do you confirm?",
+               vbYesNo, "") == vbNo)
+        return RegOutcome::Declined;
+    NewScheduleEntry entry;
+    entry.fileName = playfile;
+    entry.displayName = strDisplayName;
+    entry.author = settings().UserName;
+    entry.startTime = toDbTime(*start);
+    entry.stopTime = toDbTime(*stop);
+    entry.reoccuranceCode = header.Reoccurrence_Code;
+    auto written = db->queueEntry(entry, QueueMode::OverwriteAll);
+    if (!written.ok()) return fail(written.error());
+    return RegOutcome::Written;
+}
+
+bool SaveChanges() {
+    auto db = openSchedulerDatabase();
+    if (!db) return false;
+    DisplayDatabaseClass list;
+    std::string file = "Displays.dat";
+    if (!list.RetrieveAllDisplayInfoFromDisk(file)) {
+        MsgBox("The display list (" + file + ") could not be read; the scheduler's display " +
+                   "table was left as it is." + "\r\n" + list.LastFileError(),
+               vbExclamation, "Update Display Table");
+        return false;
+    }
+    auto done = db->exportDisplayList(SchedulerDisplayRecords(list),
+                                      ExportEnabled::KeepExistingNewDisabled);
+    if (!done.ok()) {
+        MsgBox("The display table could not be updated." + std::string("\r\n") + done.error(),
+               vbCritical, "Update Display Table");
+        return false;
+    }
+    return true;
+}
+
+bool IsSchedulerDatabaseSet() { return !settings().AdminPath.empty(); }
+
+std::string GetDatabasePath(QWidget* owner) {
+    FileDialogRequest r;
+    r.filter = "Admin Database (*.MDB)|Admin.mdb|All Database (*.MDB)|*.mdb";
+    r.filterIndex = 1;
+    r.initialDir = GetAppPath() + "Database";
+    auto chosen = ShowFileDialog(owner, r);
+    if (!chosen || chosen->empty()) return "";
+    settings().AdminPath = *chosen;
+    return *chosen;
+}
+
+void ChangeSchedulerDatabase(QWidget* owner) {
+    const std::string path = GetDatabasePath(owner);
+    if (path.empty()) return;
+    settings().AdminPath = path;
+    SetRegValue("LumicueLite", "Database", "AdminLocation", path);
+    settings().WriteINISettings();
+}
+
+bool HasEnabledDisplay() {
+    auto db = openSchedulerDatabase();
+    if (!db) return false;
+    auto rows = db->enabledDisplays();
+    return rows.ok() && !rows->empty();
+}
+
+}  // namespace lumi::pcsched

@@ -1,0 +1,56 @@
+#include "scheduling/pcscheduler/HeaderTimes.h"
+
+#include <QLocale>
+#include <cstdio>
+
+#include "platform/DateTime.h"
+#include "platform/Text.h"
+
+namespace lumi::pcsched {
+
+namespace {
+QString fmt(const QDateTime& t, const char* form) {
+    return QLocale::c().toString(t, QString::fromLatin1(form));
+}
+}  // namespace
+
+std::string headerTimeText(const QDateTime& t) {
+    return fmt(t, "MM/dd/yyyy hh:mm AP").toStdString();
+}
+
+std::string gridTimeText(const QDateTime& t) {
+    return fmt(t, "MM/dd/yyyy hh:mm:ss AP").toStdString();
+}
+
+std::string gridTimeText(DbTime t) {
+    const std::tm tm = localTime(t);
+    const int hour12 = tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d %s", tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_year + 1900, hour12, tm.tm_min, tm.tm_sec, tm.tm_hour < 12 ? "AM" : "PM");
+    return buf;
+}
+
+std::optional<QDateTime> parseHeaderTime(const std::string& text) {
+    const QString s = QString::fromLatin1(trim(text).c_str()).toUpper();
+    static const char* const forms[] = {"MM/dd/yyyy hh:mm AP", "MM/dd/yyyy hh:mm:ss AP",
+                                        "M/d/yyyy h:mm AP",    "M/d/yyyy h:mm:ss AP",
+                                        "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm",
+                                        "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-ddTHH:mm"};
+    for (const char* form : forms) {
+        QDateTime t = QLocale::c().toDateTime(s, QString::fromLatin1(form));
+        if (t.isValid()) return t;
+    }
+    return std::nullopt;
+}
+
+DbTime toDbTime(const QDateTime& t) {
+    return DbTime(std::chrono::milliseconds(t.toMSecsSinceEpoch()));
+}
+
+QDateTime fromDbTime(DbTime t) {
+    return QDateTime::fromMSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count());
+}
+
+}  // namespace lumi::pcsched

@@ -1,0 +1,25 @@
+#pragma once
+
+// Texts of the schedule header's times. Written "mm/dd/yyyy hh:mm AM/PM";
+// read back in that form, the master schedule grid's form
+// ("mm/dd/yyyy hh:mm:ss AM/PM") or ISO ("yyyy-mm-dd hh:mm[:ss]"), whatever
+// the locale. Times are local wall clock.
+
+#include <QDateTime>
+#include <optional>
+#include <string>
+
+#include "scheduling/database/SchedulerRecords.h"
+
+namespace lumi::pcsched {
+
+std::string headerTimeText(const QDateTime& t);  // "04/04/2005 09:22 PM"
+std::string gridTimeText(const QDateTime& t);    // "04/04/2005 09:22:05 PM"
+std::string gridTimeText(DbTime t);
+// nullopt when the text is in none of the forms.
+std::optional<QDateTime> parseHeaderTime(const std::string& text);
+
+DbTime toDbTime(const QDateTime& t);
+QDateTime fromDbTime(DbTime t);
+
+}  // namespace lumi::pcsched

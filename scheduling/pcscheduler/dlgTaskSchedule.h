@@ -1,0 +1,100 @@
+#pragma once
+
+// "Task Schedule": the schedule entry dialog, thin over TaskScheduleModel.
+
+#include <QDialog>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "scheduling/pcscheduler/TaskScheduleModel.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QStackedWidget;
+class QTabWidget;
+class QTextEdit;
+class QTimeEdit;
+class QTreeWidget;
+class QWidget;
+
+namespace lumi::pcsched {
+
+class clsHeaderType;
+class clsPlayfileSavedInfo;
+
+class dlgTaskSchedule : public QDialog {
+    Q_OBJECT
+
+  public:
+    explicit dlgTaskSchedule(bool dailyOptionOld, QWidget* parent = nullptr);
+    ~dlgTaskSchedule() override;
+
+    // Set before load().
+    clsPlayfileSavedInfo* obTaskItem = nullptr;
+    clsHeaderType* obTaskSchedule = nullptr;
+    bool m_bCancelled = true;
+
+    // The opening sequence: item, header times and code.
+    void load();
+    void presetPlayfile(const std::string& path);
+    void presetDestination(const std::string& display);  // one item, no splitting
+    void SetCurrentDisplays(const std::string& sDisplays);
+    void SetCode(int16_t iCode);
+    const std::vector<std::string>& destinations() const { return model_.destinations(); }
+    const TaskScheduleModel& model() const { return model_; }
+    bool deleted() const { return deleted_; }
+
+  protected:
+    void closeEvent(QCloseEvent* e) override;
+
+  private:
+    void build();
+    void refresh();
+    void save();
+    void deleteTask();
+    void choosePlayfile();
+    void chooseDestination();
+    void print();
+    void showPage(int page);
+    bool fillDetails();
+
+    TaskScheduleModel model_;
+    bool deleted_ = false;
+    bool refreshing_ = false;
+    bool closingQuietly_ = false;
+    std::unique_ptr<clsPlayfileSavedInfo> ownItem_;
+
+    QTabWidget* sstabTaskHolder_ = nullptr;
+    QLineEdit* txtPlayfileName_ = nullptr;
+    QTreeWidget* lstvDestination_ = nullptr;
+    QTimeEdit* clocStartime_ = nullptr;
+    QTimeEdit* ClocEndTime_ = nullptr;
+    QDateEdit* StartDateBox_ = nullptr;
+    QDateEdit* StopDateBox_ = nullptr;
+    QRadioButton* options_[5] = {};
+    QStackedWidget* SSTab1_ = nullptr;
+    QLabel* lblContinuousMsg_[3] = {};
+    QRadioButton* Option2_ = nullptr;
+    QRadioButton* Option3_ = nullptr;
+    QCheckBox* chkWeekly_[7] = {};
+    QCheckBox* chkEveryday_ = nullptr;
+    QComboBox* cmbMonthlyDay_ = nullptr;
+    QLabel* lblMonthlydayEnding_ = nullptr;
+    QComboBox* cmbYearlyDay_ = nullptr;
+    QLabel* lblYearlyMonthday_ = nullptr;
+    QComboBox* cmbYearlyMonth_ = nullptr;
+    QLabel* lblYearlyMonth_ = nullptr;
+    QTextEdit* rtxtDetails_ = nullptr;
+    QAction* high_ = nullptr;
+    QAction* low_ = nullptr;
+    QAction* viewInfo_ = nullptr;
+    QAction* viewDetails_ = nullptr;
+};
+
+}  // namespace lumi::pcsched

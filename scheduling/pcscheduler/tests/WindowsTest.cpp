@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "core/playfile/FrameInfoClass.h"
+#include "platform/MessageBox.h"
+#include "platform/RegAccess.h"
+#include "platform/Rtf.h"
+#include "platform/widgets/FileDialogs.h"
+#include "platform/widgets/WindowKit.h"
+#include "scheduling/pcscheduler/EditorSeams.h"
+#include "scheduling/pcscheduler/MainSchedulerModel.h"
+#include "scheduling/pcscheduler/clsHeaderType.h"
+#include "scheduling/pcscheduler/clsSettingsInfo.h"
+#include "scheduling/pcscheduler/dlgDisplayManagementInterface.h"
+#include "scheduling/pcscheduler/dlgMainScheduler.h"
+#include "scheduling/pcscheduler/dlgOptions.h"
+#include "scheduling/pcscheduler/dlgTaskSchedule.h"
+#include "scheduling/pcscheduler/frmMasterSchedule.h"
+#include "scheduling/pcscheduler/tests/PcSchedulerTestSupport.h"
+#include "tests/support/Screenshot.h"
+#include "tests/support/TestEnvironment.h"
+
+using namespace lumi;
+using namespace lumi::pcsched;
+using namespace lumi::test;
+
+namespace {
+
+std::vector<std::string> prompts(const ScriptedMessageBoxes& boxes) {
+    std::vector<std::string> out;
+    for (const auto& s : boxes.shown()) out.push_back(s.prompt.substr(0, 40));
+    return out;
+}
+
+const char* const kInvalid = "Invalid Display Database! Please make su";
+const char* const kNoDisplays = "There are no displays set to work on Sch";
+const char* const kQuitting = "No Display was setup to work in Schedule";
+
+class MainWindowTest : public EditorDbTest {
+  protected:
+    ScopedScriptedMessageBoxes boxes;
+};
+
+}  // namespace
+
+TEST_P(MainWindowTest, FirstStartWithoutADatabaseAndACancelledChooser) {
+    settings().AdminPath.clear();
+    int chooser = 0, table = 0;
+    MainSchedulerModel m({[&] { ++chooser; }, [&] { ++table; }, [] {}});
+    EXPECT_FALSE(m.firstActivation());
+    EXPECT_EQ(chooser, 1);
+    EXPECT_EQ(table, 1);
+    EXPECT_EQ(prompts(*boxes),
+              (std::vector<std::string>{kInvalid, kNoDisplays, kInvalid, kQuitting}));
+    EXPECT_EQ(boxes->shown().back().title, "No Display Set");
+    EXPECT_TRUE(m.firstActivation());  // a second activation repeats nothing
+    EXPECT_EQ(boxes->shown().size(), 4u);
+}
+
+TEST_P(MainWindowTest, DisplaysButNoneEnabledThenOneEnabledInTheTable) {
+    addSign("Lobby", false);
+    int chooser = 0, table = 0, scheduled = 0;
+    MainSchedulerModel none({[&] { ++chooser; }, [&] { ++table; }, [&] { ++scheduled; }});
+    EXPECT_FALSE(none.firstActivation());
+    EXPECT_EQ(chooser, 0);
+    EXPECT_EQ(prompts(*boxes), (std::vector<std::string>{kNoDisplays, kQuitting}));
+    none.scheduleAPlayfile();  // none enabled in the table either: nothing opens
+    EXPECT_EQ(scheduled, 0);
+    EXPECT_EQ(boxes->shown().size(), 3u);
+
+    MainSchedulerModel enabling(
+        {[&] {}, [&] { ASSERT_TRUE(scratch->exec("UPDATE SignList SET Enabled = 'Enabled'")); },
+         [&] { ++scheduled; }});
+    EXPECT_TRUE(enabling.firstActivation());
+    enabling.scheduleAPlayfile();
+    EXPECT_EQ(scheduled, 1);
+}
+
+TEST_P(MainWindowTest, OptionsStoreThePathEvenWhenOnlyOpened) {
+    SetRegValue("LumicueLite", "Database", "AdminLocation", "");
+    {
+        dlgOptions options;
+        EXPECT_EQ(findNamed<QLineEdit>(&options, "txtSchedulerDatabase")->text().toStdString(),
+                  scratch->location());
+        saveScreenshot(options, "pcscheduler-options");
+    }
+    EXPECT_EQ(GetRegValue("LumicueLite", "Database", "AdminLocation", ""), scratch->location());
+    setFileChooser([](QWidget*, const FileDialogRequest& r) -> std::optional<std::string> {
+        EXPECT_EQ(r.filter, "Admin Database (*.MDB)|Admin.mdb|All Database (*.MDB)|*.mdb");
+        return std::nullopt;
+    });
+    dlgOptions options;
+    QTest::mouseClick(findNamed<QPushButton>(&options, "cmdChange"), Qt::LeftButton);
+    EXPECT_EQ(settings().AdminPath, scratch->location());
+    setFileChooser({});
+}
+
+TEST_P(MainWindowTest, EntryDialogPagesDrivenByName) {
+    clsHeaderType header;
+    header.Start_Time = "12/16/2026 10:00 AM";
+    header.Stop_Time = "12/17/2026 11:00 AM";
+    header.Reoccurrence_Code = 0;
+    clsPlayfileSavedInfo item;
+    item.FrameFile = "/data/Menu.LQ3";
+    item.FrameText = "Lobby;Hall";
+    dlgTaskSchedule dlg(false);
+    dlg.obTaskItem = &item;
+    dlg.obTaskSchedule = &header;
+    dlg.load();
+    dlg.show();
+    auto* pages = findNamed<QStackedWidget>(&dlg, "SSTab1");
+    EXPECT_EQ(dlg.destinations(), (std::vector<std::string>{"Lobby", "Hall"}));
+    EXPECT_FALSE(findNamed<QRadioButton>(&dlg, "optDaily")->isVisible());
+    saveScreenshot(dlg, "pcscheduler-task-continuous");
+    findNamed<QRadioButton>(&dlg, "optWeekly")->click();
+    EXPECT_EQ(pages->currentIndex(), 2);
+    EXPECT_TRUE(findNamed<QCheckBox>(&dlg, "chkWeekly3")->isChecked());  // Wednesday
+    findNamed<QCheckBox>(&dlg, "chkWeekly6")->click();
+    EXPECT_EQ(dlg.model().stopDate(), QDate(2026, 12, 19));
+    saveScreenshot(dlg, "pcscheduler-task-weekly");
+    findNamed<QRadioButton>(&dlg, "optMonthly")->click();
+    EXPECT_EQ(findNamed<QLabel>(&dlg, "lblMonthlydayEnding")->text(), "th of every month.");
+    saveScreenshot(dlg, "pcscheduler-task-monthly");
+    findNamed<QRadioButton>(&dlg, "optYearly")->click();
+    saveScreenshot(dlg, "pcscheduler-task-yearly");
+    dlgTaskSchedule old(true);
+    clsHeaderType daily;
+    daily.Reoccurrence_Code = 1;
+    old.obTaskSchedule = &daily;
+    old.load();
+    old.show();
+    EXPECT_TRUE(findNamed<QRadioButton>(&old, "optDaily")->isVisible());
+    EXPECT_EQ(findNamed<QStackedWidget>(&old, "SSTab1")->currentIndex(), 1);
+    saveScreenshot(old, "pcscheduler-task-daily");
+    // A playfile chosen in the dialog fills the details page; a bad one is refused.
+    const auto dir = makeTempDir("playfile");
+    FrameInfoClass pf;
+    pf.TotalFrames(2);
+    for (int f = 1; f <= 2; ++f) {
+        RichText r;
+        r.text = f == 1 ? "HELLO" : "BYE";
+        r.colors.assign(r.text.size(), 0x0000FF);
+        r.alignments.push_back(RtfAlign::Left);
+        pf.CurrentFrame(static_cast<int16_t>(f));
+        pf.FrameType(2);
+        pf.DelayTime(1000);
+        pf.CurrentLineNumber(1);
+        pf.CurrentLineText(writeRtf(r));
+    }
+    const std::string good = (dir / "Lunch.LQ3").string();
+    ASSERT_TRUE(pf.WritePlayfileToDisk(good));
+    writeBytes(dir / "Bad.LQ3", "not a playfile");
+    ScopedScriptedMessageBoxes boxes;
+    for (const std::string& file : {(dir / "Bad.LQ3").string(), good}) {
+        seams().openPlayfile = [file](QWidget*) { return std::optional<std::string>(file); };
+        findNamed<QPushButton>(&dlg, "cmdChoosePlayfile")->click();
+    }
+    seams().openPlayfile = nullptr;
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->shown()[0].prompt, "Invalid or Corrupt playfile!");
+    EXPECT_EQ(findNamed<QLineEdit>(&dlg, "txtPlayfileName")->text().toStdString(), good);
+    EXPECT_FALSE(findNamed<QTextEdit>(&dlg, "rtxtDetails")->toPlainText().isEmpty());
+    findNamed<QTabWidget>(&dlg, "sstabTaskHolder")->setCurrentIndex(1);
+    saveScreenshot(dlg, "pcscheduler-task-details");
+}
+
+TEST_P(MainWindowTest, MasterScheduleAndDisplayTableWindows) {
+    addSign("Lobby", true);
+    addSign("Hall", false);
+    NewScheduleEntry e;
+    e.fileName = "/data/Chef's Menu.LQ3";
+    e.displayName = "Lobby";
+    e.startTime = std::chrono::system_clock::now();
+    e.stopTime = e.startTime + std::chrono::hours(30);
+    e.reoccuranceCode = 508;
+    ASSERT_TRUE(db.queueEntry(e, QueueMode::OverwriteAll).ok());
+    e.fileName = "/data/Lunch.LQ3";
+    e.reoccuranceCode = 512;
+    ASSERT_TRUE(db.queueEntry(e, QueueMode::OverwriteAll).ok());
+    {
+        frmMasterSchedule master;
+        master.show();
+        auto* grid = findNamed<QTableWidget>(&master, "MSFlexGrid1");
+        ASSERT_EQ(grid->rowCount(), 3);
+        EXPECT_EQ(grid->item(1, 7)->text(), "Processing...");
+        grid->setCurrentCell(0, 2);
+        EXPECT_FALSE(master.popupState().activateEnabled);
+        grid->setCurrentCell(2, 2);
+        EXPECT_TRUE(master.popupState().deleteEnabled);
+        saveScreenshot(master, "pcscheduler-master-schedule");
+        // Edit opens the entry dialog on the current row; saving asks to overwrite.
+        boxes->answer(vbYes);
+        std::string shownFile;
+        int16_t code = 0;
+        whenModalShows("dlgTaskSchedule", [&](QDialog& d) {
+            auto& task = static_cast<dlgTaskSchedule&>(d);
+            shownFile = task.model().playfile();
+            code = task.model().buildCode();
+            task.findChild<QAction*>(QStringLiteral("SaveAndClose"))->trigger();
+        });
+        master.popupMenu()->findChild<QAction*>(QStringLiteral("mnuEdit"))->trigger();
+        EXPECT_EQ(shownFile, "/data/Lunch.LQ3");
+        EXPECT_EQ(code, 512);
+        EXPECT_EQ(master.timer()->interval(), 500);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM PlayFileRegistry WHERE Reoccurance_Code = 512"), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM PlayFileRegistry"), 2);
+    }
+    writeDisplayFile({{"Lobby", 1, "101"}, {"Hall", 2, "165"}});
+    dlgDisplayManagementInterface table;
+    table.show();
+    table.firstActivation();
+    auto* grid = findNamed<QTableWidget>(&table, "gridDisplays");
+    ASSERT_EQ(grid->rowCount(), 3);
+    EXPECT_TRUE(grid->isColumnHidden(8));
+    EXPECT_FALSE(table.showingUpdating());
+    saveScreenshot(table, "pcscheduler-display-table");
+    table.setWaiting(true);
+    auto* panel = table.findChild<UpdatePanel*>(QStringLiteral("picUpdate"));
+    ASSERT_NE(panel, nullptr);
+    for (int i = 0; i < 120; ++i) panel->step();
+    EXPECT_FALSE(grid->isEnabled());
+    saveScreenshot(table, "pcscheduler-display-table-waiting");
+    table.setWaiting(false);
+    EXPECT_TRUE(grid->isEnabled());
+    dlgDisplayEnableDisable sw("Hall", false);
+    EXPECT_EQ(findNamed<QComboBox>(&sw, "cmbEnableDisable")->currentText(), "Disabled");
+    saveScreenshot(sw, "pcscheduler-display-switch");
+    dlgMainScheduler main;
+    saveScreenshot(main, "pcscheduler-main");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, MainWindowTest,
+                         ::testing::Values(DbEngine::SQLite, DbEngine::PostgreSQL), engineName);
