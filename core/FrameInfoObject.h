@@ -210,6 +210,9 @@ class FrameInfoObject : public QObject {
     Q_INVOKABLE bool UsesBigFonts() const { return p_->UsesBigFonts(); }
     Q_INVOKABLE int32_t TotalCustomFontsUsed() const { return p_->TotalCustomFontsUsed(); }
     Q_INVOKABLE int32_t TotalCustomFontsSizeUsed() const { return p_->TotalCustomFontsSizeUsed(); }
+    Q_INVOKABLE int32_t TotalCustomFontsUsedLessThis(int16_t thisFrame, int16_t thisLine) const {
+        return p_->TotalCustomFontsUsedLessThis(thisFrame, thisLine);
+    }
     Q_INVOKABLE int32_t TotalCustomFntSzUsdLessThis(int16_t thisFrame, int16_t thisLine) const {
         return p_->TotalCustomFntSzUsdLessThis(thisFrame, thisLine);
     }

@@ -399,8 +399,12 @@ int Renderer::RenderCodedText(int line, int column, std::string& text, Frame& f,
                 if (centred_) {
                     const int w = measureLine(t + i);
                     const int ww = winR_ - winL_ + 1, wh = winB_ - winT_ + 1;
-                    if (w > 0 && w <= ww) x_ = winL_ + (ww - w) / 2;
-                    if (wh >= fontH_ + 2) y_ = winT_ + (wh - fontH_) / 2;
+                    // A line that fits is centred across; one that does not
+                    // stays left and is centred down instead.
+                    if (w > 0 && w <= ww)
+                        x_ = winL_ + (ww - w) / 2;
+                    else if (wh >= fontH_ + 2)
+                        y_ = winT_ + (wh - fontH_) / 2;
                     absolute_ = true;
                     absY_ = y_;
                 }
@@ -487,7 +491,9 @@ int Renderer::RenderCodedText(int line, int column, std::string& text, Frame& f,
                         scrollRunning = true;
                         while (ScrollStep() == 1 && !ending) {
                             WaitMs(static_cast<std::uint32_t>(scrollDelay()));
-                            if (!host_.playEnabled()) break;
+                            // A link text scrolls with play stopped; a stop
+                            // command ends the scroll.
+                            if (!scrollRunning || (!host_.playEnabled() && !directRender)) break;
                         }
                         scrollRunning = false;
                     }
@@ -652,11 +658,13 @@ int Renderer::RenderCodedText(int line, int column, std::string& text, Frame& f,
                     case 0x30:
                         autoTextMode = t[i] == '1';
                         if (t[i]) ++i;
+                        if (host_.scrollOptionsChanged) host_.scrollOptionsChanged();
                         break;
                     case 0x31: {
                         int n = digits(t + i, 2);
                         i += std::min<std::size_t>(2, len - i);
                         autoTextRepeat = std::clamp(n, 1, 99);
+                        if (host_.scrollOptionsChanged) host_.scrollOptionsChanged();
                         break;
                     }
                     case 0x32: {
@@ -668,6 +676,7 @@ int Renderer::RenderCodedText(int line, int column, std::string& text, Frame& f,
                         }
                         autoText[n] = 0;
                         if (i < len) i += 2;
+                        if (host_.scrollOptionsChanged) host_.scrollOptionsChanged();
                         break;
                     }
                     case 0x33:
@@ -778,6 +787,10 @@ std::size_t Renderer::SetUpScroll(const std::uint8_t* text, std::size_t length) 
     running.swap(scrollText_);
     std::size_t i = 7;
     const std::size_t end = length;  // up to and including the closing 27
+    if (end >= 9 && text[7] == 30 && text[8] == 1) {
+        scrollText_ += "\x1E\x01";
+        i = 9;
+    }
     while (i < end && text[i] != 27 && text[i] != 0 && text[i] != 26 && scrollText_.size() < 1086) {
         const std::uint8_t c = text[i++];
         if ((c >= 32 && c < 128) || c == 17 || c == 29 || c == 31 || c == 2 || c == 7 || c == 18 ||
@@ -793,6 +806,8 @@ std::size_t Renderer::SetUpScroll(const std::uint8_t* text, std::size_t length) 
         } else if (c == 3 || c == 6 || c == 20) {
             if (host_.liveField)
                 scrollText_ += host_.liveField(c == 3 ? 'C' : c == 6 ? 'F' : 'T', 0);
+        } else if (c == 19) {
+            i = std::min<std::size_t>(i + 4, end);  // a position has no place in a scroll
         } else if (c == 4 && i < end) {
             if (host_.liveField) scrollText_ += host_.liveField('D', static_cast<char>(text[i]));
             ++i;

@@ -79,6 +79,7 @@ int Renderer::PlayEntry(std::string& name, std::uint32_t delay, int entryCode, i
             if (text.empty()) return -2;
             const std::size_t z = text.find('\0');
             if (z != std::string::npos) text.resize(z);
+            if (host_.refreshFields) host_.refreshFields();
             liveField = false;
             refreshPass = false;
             shownFrame = &work;

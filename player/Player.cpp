@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/Clock.h"
+#include "platform/Paths.h"
 #include "player/LeBytes.h"
 
 namespace lumi::player {
@@ -135,30 +136,44 @@ bool Player::start() {
         serial_.setBaudRate(baudOfCode(settings_.work.DIP_SW5 & 7));
         // A packet may take twice its time on the line, beyond the fixed allowance.
         receiver_.packetByteUs = 20000000 / baudOfCode(settings_.work.DIP_SW5 & 7);
-        const bool rts = (settings_.work.DIP_SW5 & 0x10) || settings_.rec[so::serial_port] == 3;
-        log_.write(rts ? "RTS Control = ON" : "RTS Control = OFF");
+        serial_.setRtsHandshake((settings_.work.DIP_SW5 & 0x10) ||
+                                settings_.rec[so::serial_port] == 3);
     }
     receiver_.modemAnswers = 0;
     ResetPlayState();
     if (settings_.work.DIP_SW5 & 0x08) DeleteAllFiles();
 
-    std::error_code ec;
-    def_loaded_ = std::filesystem::exists(options_.folder / "DFT" / "DEFAULT.DFT", ec) ||
-                  std::filesystem::exists(options_.folder / "default.dft", ec);
+    def_loaded_ = !defaultPicturePath().empty();
     play_enabled_ = true;
     display_on_ = settings_.work.dimlevel != 0;
     playOrderPath_ = folderText_ + "PLAY/PLAYLIST.INI";
     log_.write("Starting playloop");
-    // Run start of the play loop.
-    ResetPlayState();
+    RunStart(true);
+    startedMark_ = true;
+    return true;
+}
+
+// The start of a run of the play loop: at play start and whenever a run ends.
+// The link's state (counters, the last packet and handshake) is reset only at
+// play start: reset at every later run, a host's repeated packet would run
+// twice and its inquiry would be answered NAK.
+void Player::RunStart(bool first) {
+    BlankScreen(0);
+    ResetPlayState(first);
+    temperatureMs_ = 0;
+    lastTemperature_ = buffer_.now();
+    if (settings_.work.dimlevel == 0) display_on_ = false;
     lightMeterEnabled_ = true;  // the light meter starts with play
+    // Cleared before the idle step: a command served there keeps its blink.
+    wait_active_ = false;
+    blink_active_ = false;
+    IdleStep();
     StartSchedule();
+    if (!schedule_.table.empty()) schedule_.SelectDueEntries(clock_.now());
     if (!schedule_.due.empty()) {
         currentSchedule_ = schedule_.table[schedule_.due[schedule_.turn % schedule_.due.size()]];
         playOrderPath_ = folderText_ + "PLAY/" + currentSchedule_->name;
     }
-    startedMark_ = true;
-    return true;
 }
 
 void Player::UpdateGeometry() {
@@ -166,9 +181,9 @@ void Player::UpdateGeometry() {
     height_ = std::max(settings_.height(), 8);
 }
 
-void Player::ResetPlayState() {
+void Player::ResetPlayState(bool linkState) {
     UpdateGeometry();
-    receiver_.InitLinkState();
+    if (linkState) receiver_.InitLinkState();
     playOrder_.reset();
     playOrder_.saved = true;
     current_.blank();
@@ -215,17 +230,24 @@ void Player::BlankScreen(int flag) {
     SetDimLevel(w.dimlevel);
 }
 
+// The received picture (kept in DFT) or one placed in the folder itself,
+// in any case of its name; empty when there is none.
+std::string Player::defaultPicturePath() const {
+    for (const auto* name : {"DFT/DEFAULT.DFT", "DEFAULT.DFT"})
+        if (const auto found = findFile(folderText_ + name)) return found->string();
+    return {};
+}
+
 int Player::ShowDefaultPicture() {
-    std::error_code ec;
-    if (!std::filesystem::exists(options_.folder / "DFT" / "DEFAULT.DFT", ec) &&
-        !std::filesystem::exists(options_.folder / "default.dft", ec))
-        return -1;
-    const std::string dft = std::filesystem::exists(options_.folder / "DFT" / "DEFAULT.DFT", ec)
-                                ? folderText_ + "DFT/DEFAULT.DFT"
-                                : folderText_ + "default.dft";
-    std::fill(work_.begin(), work_.end(), 0);
-    if (renderer_.LoadFrameFile(dft) != 0) return -1;
+    const std::string dft = defaultPicturePath();
+    if (dft.empty()) return -1;
+    // The default picture is a bitmap; a picture that cannot be read leaves
+    // the display as it was.
+    Frame picture = work_;
+    if (const int rc = renderer_.LoadBitmapFile(dft, picture); rc != 0) return rc;
+    work_ = picture;
     screen_ = work_;
+    blink_ = work_;
     showFrame(screen_);
     return 0;
 }
@@ -340,6 +362,15 @@ void Player::step(std::chrono::milliseconds maxWait) {
     IdleStep();
     playStep();
     saveSettingsIfNeeded();
+    if (!play_enabled_ && blink_active_) {
+        // Play is stopped with a blinking message up: the idle wait, 1 ms
+        // waits one after another, serves the blink.
+        const auto until = buffer_.now() + maxWait;
+        while (!play_enabled_ && blink_active_ && buffer_.now() < until &&
+               !receiver_.hasPending() && !renderer_.ending && !(shouldEnd && shouldEnd()))
+            renderer_.WaitMs(1);
+        return;
+    }
     auto until = buffer_.now() + maxWait;
     if (play_enabled_ && entryActive_) until = std::min(until, entryEnds_);
     if (play_enabled_ && !inPass_) until = std::min(until, nextPassAt_);
@@ -801,6 +832,7 @@ int Player::cmdPlay(std::uint8_t fnc) {
         }
         case 18:
             settings_.work.play_counter = 0;
+            markUnsaved();
             return 3;
         case 64:
             play_order_loaded_ = auto_play_ = true;

@@ -93,6 +93,8 @@ class Player {
     const std::string& folder() const { return folderText_; }
     const CurrentEntry& currentEntry() const { return current_; }
     bool playEnabled() const { return play_enabled_; }
+    bool displayOn() const { return display_on_; }
+    bool playOrderLoaded() const { return play_order_loaded_; }
     bool settingsSaved() const { return settings_saved_; }
     bool defaultLoaded() const { return def_loaded_; }
     const Frame& screenFrame() const { return screen_; }
@@ -113,6 +115,9 @@ class Player {
     Renderer::StatusInfo statusInfo() const;
     // The modem probe and its message (modem bit set, link kind not 3).
     void CheckModem();
+    // The link as the modem commands use it: writes follow the port mode.
+    LinkIo modemIo();
+    SerialLink& serialLink() { return serial_; }
     // A blank arrived in the start-up window.
     bool consoleRequested() const { return consoleRequested_; }
     // The setup console; returns when the program is to end (restart asked).
@@ -174,7 +179,9 @@ class Player {
     int ShowDefaultPicture();
     std::array<std::uint8_t, 16> nowRecord() const;
     std::int64_t nowUnix() const;
-    void ResetPlayState();
+    void ResetPlayState(bool linkState = true);
+    void RunStart(bool first);
+    std::string defaultPicturePath() const;
     void UpdateGeometry();
     void CreateFolders();
     void StartSchedule();

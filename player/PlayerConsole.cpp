@@ -117,6 +117,13 @@ LinkIo Player::linkIo() {
     return io;
 }
 
+LinkIo Player::modemIo() {
+    LinkIo io = linkIo();
+    // Modem commands follow the port mode, as handshakes do.
+    io.write = [this](std::string_view t) { writeHandshake(t); };
+    return io;
+}
+
 void Player::runDownload() {
     ClearScreenBuffers();
     char name[32];

@@ -202,8 +202,10 @@ void Player::endPass() {
     if (!schedule_.due.empty()) {
         schedule_.turn = (schedule_.turn + 1) % schedule_.due.size();
         if (schedule_.due.size() == 1 && settings_.work.dimlevel != 0 &&
-            settings_.work.play_counter < 65000)
+            settings_.work.play_counter < 65000) {
             ++settings_.work.play_counter;
+            markUnsaved();
+        }
         const std::size_t idx = schedule_.due[schedule_.turn];
         if (idx < schedule_.table.size()) {
             currentSchedule_ = schedule_.table[idx];
@@ -223,10 +225,16 @@ void Player::playStep() {
         if (now < nextPassAt_) return;
         playedInPass_ = 0;
         if (!loadPlayOrder()) {
+            // The run ends; the next one starts afresh.
+            RunStart(false);
             nextPassAt_ = now + std::chrono::milliseconds(1000);
             return;
         }
-        if (schedule_.due.size() > 1) settings_.work.play_counter = 0;
+        BlankScreen(0);  // each pass on the sign types that blank
+        if (schedule_.due.size() > 1 && settings_.work.play_counter != 0) {
+            settings_.work.play_counter = 0;
+            markUnsaved();
+        }
         inPass_ = true;
         restartPending_ = false;
     }

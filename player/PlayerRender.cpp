@@ -1,6 +1,7 @@
 // The player's side of the renderer: waits that serve the link, live fields
 // and the start-up screens.
 
+#include <algorithm>
 #include <chrono>
 
 #include "player/Player.h"
@@ -61,6 +62,22 @@ RenderHost Player::makeRenderHost() {
     h.countdownSecond = [this] { return static_cast<int>(ComputeCountdown(clock_.now()).f[0]); };
     h.tabTable = [this](const std::uint8_t* text, std::size_t len) {
         return settings_.ParseTabTable(text, len);
+    };
+    h.refreshFields = [this] {
+        UpdateTemperature();
+        variables_.UpdateCounters(clock_.now());
+    };
+    // The scroll option codes belong to the settings record.
+    h.scrollOptionsChanged = [this] {
+        auto& w = settings_.work;
+        auto& r = settings_.rec;
+        w.auto_text_mode = renderer_.autoTextMode ? 1 : 0;
+        w.auto_text_repeat = static_cast<std::uint8_t>(std::clamp(renderer_.autoTextRepeat, 1, 99));
+        std::copy(renderer_.autoText.begin(), renderer_.autoText.end(), w.auto_text.begin());
+        r[so::auto_text_mode] = w.auto_text_mode;
+        r[so::auto_text_repeat] = w.auto_text_repeat;
+        std::copy(w.auto_text.begin(), w.auto_text.end(), r.begin() + so::auto_text);
+        markUnsaved();
     };
     return h;
 }
@@ -234,7 +251,7 @@ void Player::CheckModem() {
     if (serial_.isOpen() && settings_.node() == 1) {
         serial_.setRts(true);
         renderer_.WaitMs(200);
-        Modem modem(linkIo());
+        Modem modem(modemIo());
         for (int i = 0; i < 3 && !answered && !renderer_.ending; ++i)
             answered = modem.InitModem() != 255;
     }

@@ -56,6 +56,10 @@ struct RenderHost {
     std::function<int()> countdownSecond;
     // Reads a tab table definition; the bytes it consumed.
     std::function<std::size_t(const std::uint8_t* text, std::size_t len)> tabTable;
+    // The scroll option codes changed autoTextMode, autoTextRepeat or autoText.
+    std::function<void()> scrollOptionsChanged;
+    // Before a text entry is drawn: the counters and live values are brought up to date.
+    std::function<void()> refreshFields;
 };
 
 class Renderer {

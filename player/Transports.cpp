@@ -16,6 +16,7 @@
 
 #include "player/LinkBuffer.h"
 #include "player/PlayerLog.h"
+#include "player/SerialSpeed.h"
 
 namespace lumi::player {
 
@@ -293,7 +294,7 @@ speed_t speedOf(int baud) {
         case 230400:
             return B230400;
         default:
-            return B19200;
+            return B0;  // no constant: set through SetLineSpeed
     }
 }
 }  // namespace
@@ -320,13 +321,15 @@ bool SerialLink::open(const std::string& device, int baud) {
     ::cfmakeraw(&tio);
     tio.c_cflag |= CLOCAL | CREAD;
     tio.c_cflag &= ~static_cast<tcflag_t>(CSTOPB | PARENB | CRTSCTS);
-    ::cfsetispeed(&tio, speedOf(baud));
-    ::cfsetospeed(&tio, speedOf(baud));
-    if (::tcsetattr(fd_, TCSANOW, &tio) != 0) {
+    const speed_t speed = speedOf(baud);
+    ::cfsetispeed(&tio, speed == B0 ? B19200 : speed);
+    ::cfsetospeed(&tio, speed == B0 ? B19200 : speed);
+    if (::tcsetattr(fd_, TCSANOW, &tio) != 0 || (speed == B0 && !SetLineSpeed(fd_, baud))) {
         log_.write("   SetCommState failed");
         closeFd(fd_);
         return false;
     }
+    rtsHandshake_ = false;
     if (!makePipe(wakeRead_, wakeWrite_)) {
         log_.write("   CreateThread failed");
         closeFd(fd_);
@@ -371,17 +374,39 @@ void SerialLink::run() {
 
 bool SerialLink::setBaudRate(int baud) {
     if (fd_ < 0) return false;
-    termios tio{};
-    if (::tcgetattr(fd_, &tio) != 0) return false;
-    ::cfsetispeed(&tio, speedOf(baud));
-    ::cfsetospeed(&tio, speedOf(baud));
-    if (::tcsetattr(fd_, TCSANOW, &tio) != 0) return false;
+    const speed_t speed = speedOf(baud);
+    if (speed == B0) {
+        if (!SetLineSpeed(fd_, baud)) return false;
+    } else {
+        termios tio{};
+        if (::tcgetattr(fd_, &tio) != 0) return false;
+        ::cfsetispeed(&tio, speed);
+        ::cfsetospeed(&tio, speed);
+        if (::tcsetattr(fd_, TCSANOW, &tio) != 0) return false;
+    }
     log_.logf("Baud rate=%d", baud);
+    return true;
+}
+
+int SerialLink::baudRate() const { return LineSpeed(fd_); }
+
+bool SerialLink::setRtsHandshake(bool on) {
+    if (fd_ < 0) return false;
+    // The line's RTS follows the room in the receive buffer, which never
+    // runs out here: it stays raised, and the writers' own RTS changes are
+    // left out. Output does not wait for CTS.
+    rtsHandshake_ = on;
+    if (on) {
+        int bits = TIOCM_RTS;
+        (void)::ioctl(fd_, TIOCMBIS, &bits);  // a pseudo-terminal has no modem lines
+    }
+    log_.write(on ? "RTS Control = ON" : "RTS Control = OFF");
     return true;
 }
 
 bool SerialLink::setRts(bool on) {
     if (fd_ < 0) return false;
+    if (rtsHandshake_) return true;
     int bits = TIOCM_RTS;
     return ::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bits) == 0;
 }

@@ -85,6 +85,11 @@ class SerialLink {
     void close();
     bool isOpen() const { return fd_ >= 0; }
     bool setBaudRate(int baud);
+    int baudRate() const;  // the line's output speed, -1 when closed
+    // RTS flow control of the receive side: RTS held raised while on, and
+    // setRts() then changes nothing.
+    bool setRtsHandshake(bool on);
+    bool rtsHandshake() const { return rtsHandshake_; }
     bool setRts(bool on);
     // 0 when the port is closed, else 1 once every byte was handed over.
     int write(std::string_view bytes);
@@ -95,6 +100,7 @@ class SerialLink {
     LinkBuffer& buffer_;
     PlayerLog& log_;
     int fd_ = -1;
+    bool rtsHandshake_ = false;
     int wakeRead_ = -1, wakeWrite_ = -1;
     std::atomic<bool> stop_{false};
     std::thread thread_;

@@ -214,6 +214,8 @@ class FrameInfoClass {
 
     // ---- Custom fonts (counting only; the playfile is not changed) -------
     int32_t TotalCustomFontsUsed() const;
+    // Distinct custom font files without line thisLine of frame thisFrame.
+    int32_t TotalCustomFontsUsedLessThis(int16_t thisFrame, int16_t thisLine) const;
     int32_t TotalCustomFontsSizeUsed() const;  // bytes
     int32_t TotalCustomFntSzUsdLessThis(int16_t thisFrame, int16_t thisLine) const;
     bool IsCustomFontAlreadyUsed(const std::string& file) const;

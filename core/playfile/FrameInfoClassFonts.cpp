@@ -52,10 +52,12 @@ void FrameInfoClass::walkCustomFontLines(int16_t skipFrame, int16_t skipLine, Vi
     }
 }
 
-int32_t FrameInfoClass::TotalCustomFontsUsed() const {
+int32_t FrameInfoClass::TotalCustomFontsUsed() const { return TotalCustomFontsUsedLessThis(0, 0); }
+
+int32_t FrameInfoClass::TotalCustomFontsUsedLessThis(int16_t thisFrame, int16_t thisLine) const {
     std::unordered_set<std::string> seen;
     int32_t count = 0;
-    walkCustomFontLines(0, 0, [&](const std::string& path) {
+    walkCustomFontLines(thisFrame, thisLine, [&](const std::string& path) {
         if (seen.insert(toUpper(path)).second) ++count;
         return false;
     });

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "dialogs/frameeditor/FrameContentRules.h"
 #include "dialogs/shared/modSignType.h"
 #include "platform/MessageBox.h"
 #include "platform/Numbers.h"
@@ -95,6 +96,8 @@ void FrameEditorState::Prepare() {
     CurrentDisplayFontHeight = 8;
     const std::string colors = disp.TotalDisplays() > 0 ? disp.ColorsSupported() : std::string();
     DoesDisplaySupportColor = colors == "YES" || colors == "True" || colors == "1";
+    fontAnalyzer_ = classFontMaster();
+    fontAnalyzer_.UseNewFont(disp.TotalDisplays() > 0 && disp.UseNew16x16());
     LastDateCommand = 3;
     CurrentRow = 1;
     LastTimeCommand = 1;
@@ -177,7 +180,6 @@ void FrameEditorState::ShowFrame(int16_t frameNum) {
     LoadEffectsAndDelay();
     AllowTransfer = true;
     AllowRefresh = true;
-    if (hooks.UpdateContentMode) hooks.UpdateContentMode();
     view_.overlayTicked = fi.OverlayFrame();
     if (GraphicFileName.empty()) {
         view_.paintModeEnabled = false;
@@ -187,7 +189,9 @@ void FrameEditorState::ShowFrame(int16_t frameNum) {
         view_.mergeButtonEnabled = true;
         fi.CurrentLineNumber(1);
     }
+    // The controls first: the content mode reads the lines.
     present();
+    if (hooks.UpdateContentMode) hooks.UpdateContentMode();
 }
 
 void FrameEditorState::ResizeLineFontArrays(int16_t count) {
@@ -372,12 +376,11 @@ void FrameEditorState::SaveCurrentFrameInfoToObject(FrameInfoClass& obj) {
     double seconds;
     if (fi.FrameType() != 0 && giveDefaultDelay) {
         seconds = settings_.DefaultDelay();
-    } else if (delayNumber) {
-        seconds = *delayNumber;
     } else {
-        // A box without a number saves the smallest delay, as leaving it does.
-        seconds = settings_.DelayMinimum() / 1000.0;
-        view_.delayText = formatNumber(seconds);
+        // A box without a number saves the smallest delay, as leaving it does;
+        // a negative delay is stored as its absolute value.
+        seconds = DelaySeconds(view_.delayText, settings_.DelayMinimum());
+        if (!delayNumber) view_.delayText = formatNumber(seconds);
     }
     obj.DelayTime(seconds * 1000.0);
     obj.FixedNumberOfLines(std::max<int16_t>(view_.selectorIndex, 0));
@@ -751,6 +754,34 @@ bool FrameEditorState::ToggleLineScrolling() {
     if (now) (void)CheckScrollingLineFonts();
     fi.CurrentLineNumber(CurrentRow);
     return true;
+}
+
+bool FrameEditorState::CheckLineFits(const std::string& lineText, bool& fellBack) {
+    fellBack = false;
+    const size_t k = static_cast<size_t>(std::max<int16_t>(CurrentRow, 1) - 1);
+    if (k >= lineFontNum_.size()) ResizeLineFontArrays(static_cast<int16_t>(k + 1));
+    classFontMaster& engine = fontAnalyzer_;
+    if (lineFontNum_[k] == kCustomFontNumber) {
+        std::string file = lineCustomFontFile_[k];
+        int32_t w = -1, h = -1;
+        (void)engine.LoadFont(file, w, h);  // a file that does not load measures 0
+    } else {
+        engine.LoadFontByNum(lineFontNum_[k], DisplayType());
+    }
+    if (static_cast<int64_t>(engine.FontWidth()) * engine.FontHeight() == 0) {
+        lineCustomFontFile_[k].clear();
+        lineFontNum_[k] = 0;
+        engine.LoadFontByNum(0, DisplayType());
+        RelayoutLines(0);
+        fellBack = true;
+    }
+    const int32_t width = TextWidthDots(
+        SampleText(lineText), [&](char c) { return engine.LetterWidth(std::string(1, c)); });
+    if (width <= DisplayWidth) return true;
+    (void)MsgBox(
+        "Your display cannot handle this many characters on this line using the current font! ",
+        vbInformation, "Display Line Overflow Error");
+    return false;
 }
 
 std::vector<int> FrameEditorState::CheckScrollingLineFonts() {

@@ -18,6 +18,7 @@
 
 #include "core/controldata/ControlInterfaces.h"
 #include "core/displays/DisplayDatabaseClass.h"
+#include "core/fonts/classFontMaster.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "core/playfile/ViewInterfaces.h"
 #include "core/settings/SettingsInfoClass.h"
@@ -174,6 +175,14 @@ class FrameEditorState {
     // the line numbers.
     std::vector<int> CheckScrollingLineFonts();
 
+    // ---- Width of the caret line ------------------------------------------------
+    // True when the text fits the display in the caret line's font; else the
+    // overflow message was shown. A font that does not load makes the line
+    // font 0 for good (fellBack; the lines are to be laid out again).
+    bool CheckLineFits(const std::string& lineText, bool& fellBack);
+    // The font engine of the window (created when the editor is prepared).
+    classFontMaster& FontAnalyzer() { return fontAnalyzer_; }
+
     // ---- State -----------------------------------------------------------
     FrameView& view() { return view_; }
     const FrameView& view() const { return view_; }
@@ -214,10 +223,13 @@ class FrameEditorState {
     int16_t CurrentSuffixCode() const { return currentSuffixCode_; }
     void CurrentSuffixCode(int16_t code) { currentSuffixCode_ = code; }
     void LastDelayText(const std::string& text) { lastDelayText_ = text; }
+    const std::string& LastDelayText() const { return lastDelayText_; }
+    SettingsInfoClass& settings() { return settings_; }
     bool LineModeDisplay() const { return bLineModeDisplay_; }
     bool LineModeBigFonts() const { return bLineModeBigFonts_; }
     int16_t DisplayType() const;
     double DefTextColor() const { return defTextColor_; }
+    void DefTextColor(double colour) { defTextColor_ = colour; }
     bool AudioTabVisible() const { return audioEnabled_; }
     std::string ProgramFolder() const { return programFolder_; }
     clsCustomFontMgr& clsCustomFonts() { return customFonts_; }
@@ -254,6 +266,7 @@ class FrameEditorState {
     std::string cacheFolder_;
     frameeditor::LinePositions positions_;
     clsCustomFontMgr customFonts_;
+    classFontMaster fontAnalyzer_;
 
     std::string lastDelayText_;
     int16_t fixedLinesIndex_ = 0;

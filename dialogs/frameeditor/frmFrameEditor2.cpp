@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -25,8 +27,12 @@
 #include "controls/nyxTextEntryControls4/nyxTextEntry.h"
 #include "dialogs/DialogsLibrary.h"
 #include "dialogs/shared/modRememberPos.h"
+#include "dialogs/shared/modSignType.h"
 #include "platform/Error.h"
+#include "platform/Numbers.h"
 #include "platform/Paths.h"
+#include "platform/RegAccess.h"
+#include "platform/SharedRoutines.h"
 #include "platform/qt/QtText.h"
 #include "pluginhost/nyxPluginMaster.h"
 
@@ -69,6 +75,15 @@ frmFrameEditor2::frmFrameEditor2(QWidget* parent) : QDialog(parent), state_(libr
     };
 
     buildWindow();
+    buildContent();
+    state_.hooks.UpdateContentMode = [this] { UpdateContentMode(); };
+    state_.hooks.UpdateLineState = [this] { UpdateLineState(); };
+    state_.hooks.RefreshFontChoices = [this](int16_t line) {
+        cmbFontChoice_->setProperty("Tag", "Auto");
+        RefreshFontChoices(line);
+        cmbFontChoice_->setProperty("Tag", "Manual");
+    };
+    state_.hooks.EnableToolbar = [this] { EnableToolbar(); };
     state_.Create();
     tabOptions_->setTabVisible(2, state_.AudioTabVisible());
     eLog_->FileName(joinPath(state_.ProgramFolder(), "bin/Lumicue.log"));
@@ -247,7 +262,7 @@ void frmFrameEditor2::buildCoolBar(QWidget* host) {
 
 void frmFrameEditor2::buildTextTab(QWidget* tab) {
     auto* layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setContentsMargins(2, 2, 2, 2);
     picGraphicTextLayout_ = new QWidget(tab);
     picGraphicTextLayout_->setObjectName("picGraphicTextLayout");
     picGraphicTextLayout_->setFixedSize(kLayoutWidth, kLayoutHeight);
@@ -321,8 +336,10 @@ void frmFrameEditor2::buildTextTab(QWidget* tab) {
         box->setMinimumWidth(120);
         effects->addWidget(box);
     };
+    effects->addWidget(new QLabel("Appear Mode", tab));
     addBox(cmbPrefixBox_, "cmbPrefixBox");
     addBox(cmbPrefixBoxNoLoop_, "cmbPrefixBoxNoLoop");
+    effects->addWidget(new QLabel("Disappear Mode", tab));
     addBox(cmbSuffixBox_, "cmbSuffixBox");
     addBox(cmbSuffixBoxNoLoop_, "cmbSuffixBoxNoLoop");
     cmbPrefixBoxNoLoop_->hide();
@@ -339,7 +356,7 @@ void frmFrameEditor2::buildTextTab(QWidget* tab) {
     loopRow->addWidget(txtLoopTimes_);
     loopRow->addWidget(lblTimes_);
     delay->addLayout(loopRow);
-    auto* delayLabel = new QLabel("Delay (seconds)", tab);
+    auto* delayLabel = new QLabel("Delay:", tab);
     delayLabel->setObjectName("lblDelay");
     delay->addWidget(delayLabel);
     cmbDelayBox_ = new QComboBox(tab);
@@ -400,6 +417,17 @@ void frmFrameEditor2::createLines() {
         connect(entry, &nyxTextEntry::KeyPress, this, [this, entry](int16_t& ascii) {
             trappedVoid("frmFrameEditor2.nyxTextEntry_KeyPress",
                         [&] { state_.LineKeyPress(indexOf(entry), ascii); });
+        });
+        connect(entry, &nyxTextEntry::MouseDown, this,
+                [this, entry](int16_t& button, int16_t&, float& x, float& y) {
+                    if (button != 2) return;
+                    const QPoint at =
+                        entry->mapToGlobal(QPoint(static_cast<int>(x), static_cast<int>(y)));
+                    trappedVoid("frmFrameEditor2.nyxTextEntry_MouseDown",
+                                [&] { showLineMenu(indexOf(entry), at); });
+                });
+        connect(entry, &nyxTextEntry::MouseUp, this, [this](int16_t&, int16_t&, float&, float&) {
+            trappedVoid("frmFrameEditor2.nyxTextEntry_MouseUp", [&] { UpdateLineState(); });
         });
         connect(entry, &nyxTextEntry::SelChange, this, [this, entry] {
             state_.LineSelChange(entry->SelStart());
@@ -567,17 +595,17 @@ void frmFrameEditor2::presentView() {
     }
     txtCommandFile_->setText(toQString(v.commandFile));
     chkDontProcess_->setChecked(v.dontProcess);
-    (v.cropGraphic ? optCropGraphic_ : optStretchGraphic_)->setChecked(true);
-    (v.quickView ? optQuickView_ : optTrueView_)->setChecked(true);
+    {
+        const QSignalBlocker b1(optCropGraphic_), b2(optStretchGraphic_);
+        (v.cropGraphic ? optCropGraphic_ : optStretchGraphic_)->setChecked(true);
+    }
+    {
+        const QSignalBlocker b1(optQuickView_), b2(optTrueView_);
+        (v.quickView ? optQuickView_ : optTrueView_)->setChecked(true);
+    }
     txtAudioFile_->setText(toQString(v.audioFile));
     cmbDelayBox_->setEditText(toQString(v.delayText));
-    txtLoopTimes_->setText(toQString(v.loopTimes));
-    txtLoopTimes_->setVisible(v.loopTimesVisible);
-    lblTimes_->setVisible(v.loopTimesVisible);
-    cmbPrefixBox_->setVisible(v.prefixLoopBoxVisible);
-    cmbPrefixBoxNoLoop_->setVisible(!v.prefixLoopBoxVisible);
-    cmbSuffixBox_->setVisible(v.suffixLoopBoxVisible);
-    cmbSuffixBoxNoLoop_->setVisible(!v.suffixLoopBoxVisible);
+    presentEffects();
     mnuOverlay_->setChecked(v.overlayTicked);
     mnuPaintMode_->setEnabled(v.paintModeEnabled);
     // The line-count selector; its own handling ignores this selection.
@@ -591,7 +619,10 @@ void frmFrameEditor2::presentView() {
     lblLines_->setPalette(pal);
     cmbLine_->setProperty("Tag", "Manual");
     tabOptions_->setTabVisible(0, v.textTabVisible);
-    tabOptions_->setCurrentIndex(v.currentTab);
+    {
+        const QSignalBlocker block(tabOptions_);
+        tabOptions_->setCurrentIndex(v.currentTab);
+    }
     placeLines();
 }
 
@@ -615,6 +646,8 @@ void frmFrameEditor2::MyForm_Load() {
         RestoreFormPosition(*this);
         auto& disp = state_.DisplayDataBaseInfo();
         const int16_t type = state_.DisplayType();
+        FillEffectAndDelayLists();
+        BuildPluginToolbar();
         state_.Prepare();
         // Picture and movie views at the display's size.
         const bool lineMode = state_.LineModeDisplay();
@@ -632,18 +665,18 @@ void frmFrameEditor2::MyForm_Load() {
                                 .arg(disp.TotalDisplays() > 0 ? disp.DisplayWidth() : 0));
         panels_[1]->setText(QString("Display Supports Color: ") +
                             (state_.DoesDisplaySupportColor ? "Yes " : "No "));
+        customColor_ = Val(GetRegValue("LumicueLite", "Custom", "Color", "0"));
+        commCustom_->setStyleSheet(swatchStyle(static_cast<uint32_t>(customColor_)));
+        EnableTextMenus();
         if (auto* first = line(1))
             first->setToolTip("Enter Information To Appear On Display Here!");
+        mnuAddBitmap_->setEnabled(!IsSignRZ4(type));
+        picAudio_->setVisible(IsSignRZ4(type) && !IsSignGlidecast(type));
         showMagnificationChecks();
+        UpdateLineState();
         QApplication::restoreOverrideCursor();
     });
 }
-
-void frmFrameEditor2::EnableToolbar() {
-    if (state_.hooks.EnableToolbar) state_.hooks.EnableToolbar();
-}
-
-void frmFrameEditor2::DisableToolbar() { tbMain_->setEnabled(false); }
 
 void frmFrameEditor2::ShowFrame(int FrameNum) {
     trappedVoid("frmFrameEditor2.ShowFrame",
@@ -677,6 +710,19 @@ void frmFrameEditor2::setMagnification(int mag) {
 // ---- Line events -----------------------------------------------------------------------------
 
 bool frmFrameEditor2::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtLoopTimes_) {
+        if (event->type() == QEvent::KeyPress) {
+            const QString text = static_cast<QKeyEvent*>(event)->text();
+            if (!text.isEmpty() && text.at(0).unicode() >= 32 &&
+                !LoopKeyAllowed(static_cast<int16_t>(text.at(0).unicode())))
+                return true;  // dropped
+        } else if (event->type() == QEvent::FocusOut) {
+            state_.CurrentPrefixCode(LoopCode(fromQString(txtLoopTimes_->text())));
+        }
+    } else if ((watched == cmbDelayBox_ || watched == cmbDelayBox_->lineEdit()) &&
+               event->type() == QEvent::FocusOut) {
+        trappedVoid("frmFrameEditor2.cmbDelayBox_LostFocus", [&] { delayBoxLeft(); });
+    }
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
         if (const int i = indexOf(watched); i > 0) {
             trappedVoid("frmFrameEditor2.nyxTextEntry_Focus", [&] {

@@ -7,8 +7,11 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <functional>
+#include <map>
 #include <vector>
 
+#include "dialogs/frameeditor/FrameContentRules.h"
 #include "dialogs/frameeditor/FrameEditorState.h"
 
 class QAction;
@@ -22,11 +25,17 @@ class QPushButton;
 class QRadioButton;
 class QScrollBar;
 class QTabWidget;
+class QTimer;
 class QToolBar;
+class QToolButton;
+class QGroupBox;
 
 namespace lumi {
 
 class EventLogger;
+class FrameInfoObject;
+class DisplayRecordFace;
+class TextBoxFace;
 class kvDispMovie;
 class kvDispPic;
 class nyxPluginMaster;
@@ -52,11 +61,12 @@ class frmFrameEditor2 : public QDialog {
     Q_PROPERTY(bool ViewGraphic READ viewGraphic)
     Q_PROPERTY(bool ViewText READ viewText)
     Q_PROPERTY(bool m_QuickView READ quickView)
-    // Objects handed out by name; null until they have by-name faces.
-    Q_PROPERTY(QObject* CurrentFrameInformation READ nullObject)
-    Q_PROPERTY(QObject* DisplayDataBaseInfo READ nullObject)
-    Q_PROPERTY(QObject* TheFrameInfo READ nullObject)
-    Q_PROPERTY(QObject* txtCommandFile READ nullObject)
+    // Objects handed out by name: faces of the playfile, the display record
+    // and the template box.
+    Q_PROPERTY(QObject* CurrentFrameInformation READ frameInfoFace)
+    Q_PROPERTY(QObject* DisplayDataBaseInfo READ displayFace)
+    Q_PROPERTY(QObject* TheFrameInfo READ frameInfoFace)
+    Q_PROPERTY(QObject* txtCommandFile READ commandFileFace)
 
   public:
     explicit frmFrameEditor2(QWidget* parent = nullptr);
@@ -79,6 +89,33 @@ class frmFrameEditor2 : public QDialog {
     Q_INVOKABLE void CheckIfNeedScrollBars();
     Q_INVOKABLE void ShowFrame(int FrameNum);
     Q_INVOKABLE void SaveCurrentFrameInfo();
+    Q_INVOKABLE void SaveCurrentFrameInfoToObject(QObject* objFrameInfo);
+    // ---- Members for plug-ins ----
+    Q_INVOKABLE void SetBackGroundColorWindowsFont(int iColor);
+    Q_INVOKABLE int GetBackGroundColorWindowsFont();
+    Q_INVOKABLE void SetCurrentFrameGraphic(const QString& sFileName);
+    Q_INVOKABLE void SetCurrentFrameCommandFile(const QString& sFile);
+    Q_INVOKABLE void SetCurrentFrameDelayTime(double dDelay);
+    Q_INVOKABLE bool AddTextToCurrentLine(const QString& sTextToAdd);
+    Q_INVOKABLE QString SetCurrentLineEqualToText(const QString& sTextToAdd, bool bRTF);
+    Q_INVOKABLE bool IsShowingText();
+    Q_INVOKABLE void SetFontBoxToFont(int theFontVal, const QString& sText);
+    Q_INVOKABLE QString GetLastDirectory();
+
+    // ---- Content (window commands, reachable for tests) ----
+    void UpdateContentMode();
+    // One tick of the template warning's flashing.
+    void flashTick();
+    QTimer* flashTimer() const { return tmrCommandAlertFlash_; }
+    // The line pop-up menu over line `index` (right button).
+    void showLineMenu(int index, const QPoint& at);
+    QMenu* lineMenu() const { return mnuPopupMenu_; }
+    void EditScrollingMessage();
+    void QuickPreviewFrame();
+    // The temporary playfile the quick preview hands on (tests look at it).
+    std::function<void(FrameInfoClass&)> previewHook;
+    // Runs the scroll editor instead of showing it modally (tests).
+    std::function<void(class dlgScrollEdit&)> scrollEditorHook;
 
     // The "Scrolling" tool-bar command on the caret line.
     void ToggleLineScrolling();
@@ -91,6 +128,54 @@ class frmFrameEditor2 : public QDialog {
     bool event(QEvent* event) override;
 
   private:
+    // ---- content features (frmFrameEditor2Content.cpp) ----
+    static QString swatchStyle(uint32_t colour);
+    void buildContent();
+    void buildMainToolbar();
+    void buildCodeToolbar();
+    void buildLineMenu();
+    void buildColourMenu(QMenu* menu, bool popup);
+    void buildAudioTab(QWidget* tab);
+    void buildGraphicControls(QWidget* tab, class QBoxLayout* layout);
+    void FillEffectAndDelayLists();
+    void presentEffects();
+    void prefixChosen(QComboBox* box);
+    void suffixChosen(QComboBox* box);
+    void lockEffectBoxes(bool locked);
+    void delayBoxLeft();
+    void ShowGraphicFile(const std::string& file, bool crop);
+    void ChoosePicture();
+    void ClearPicture();
+    void BackgroundColour();
+    void LoadTemplate();
+    void ClearTemplate();
+    void OverlayClick();
+    void PaintMode(bool merge);
+    void SetPaintModeChecks(bool merge);
+    void AddBitmap();
+    bool AnyLineHasText() const;
+    void SetLineColor(double colour);
+    void SetSelectionColor(double colour);
+    void DefineCustomColor();
+    void SetLineAlignment(int alignment);
+    void SyncToggleButtons();
+    void ToggleFlag(bool blink);
+    void CutSelection();
+    void CopySelection();
+    void PasteClipboard();
+    void EnableTextMenus();
+    void DisableTextMenus();
+    void setAlignmentTools(bool on);
+    void UpdateLineState();
+    void tabChanged(int tab);
+    void mainToolbarClick(const QString& key);
+    void InsertEmbedCode(int index);
+    void BuildPluginToolbar();
+    void RefreshFontChoices(int lineNumber);
+    void ApplyFontChoice(int index);
+    void lineCountChosen();
+    void focusCurrentLine();
+    bool insertChecked(const std::string& text);
     void buildWindow();
     void buildCoolBar(QWidget* host);
     void buildTextTab(QWidget* tab);
@@ -132,7 +217,9 @@ class frmFrameEditor2 : public QDialog {
     bool viewGraphic() const { return state_.ViewGraphic; }
     bool viewText() const { return state_.ViewText; }
     bool quickView() const { return state_.m_QuickView; }
-    QObject* nullObject() const { return nullptr; }
+    QObject* frameInfoFace();
+    QObject* displayFace();
+    QObject* commandFileFace();
 
     FrameEditorState state_;
     std::vector<nyxTextEntry*> lines_;
@@ -185,6 +272,41 @@ class frmFrameEditor2 : public QDialog {
     QPushButton* cmdCancel_ = nullptr;
     nyxPluginMaster* nyxPluginMaster_ = nullptr;
     EventLogger* eLog_ = nullptr;
+
+    FrameInfoObject* frameFace_ = nullptr;
+    FrameInfoClass* frameFaceOf_ = nullptr;
+    DisplayRecordFace* displayFace_ = nullptr;
+    TextBoxFace* commandFileFace_ = nullptr;
+    bool contentGuard_ = false;
+    int lastTab_ = 0;
+    int lineStateBusy_ = 0;
+    bool fontBusy_ = false;
+    double customColor_ = 0;
+    std::vector<frameeditor::FontEntry> fontEntries_;
+    QLabel* lblWarning_ = nullptr;
+    QTimer* tmrCommandAlertFlash_ = nullptr;
+    QPushButton* cmdChoosePicFile_ = nullptr;
+    QPushButton* cmdClearGraphicFile_ = nullptr;
+    QPushButton* cmdLoadCmdFile_ = nullptr;
+    QPushButton* cmdClearCmd_ = nullptr;
+    QWidget* fraGraphicOptions_ = nullptr;
+    QGroupBox* FrameCommColor_ = nullptr;
+    QPushButton* background_ = nullptr;
+    QPushButton* commCustom_ = nullptr;
+    QGroupBox* fraFastScroll_ = nullptr;
+    QCheckBox* chkFastScroll_ = nullptr;
+    QWidget* picAudio_ = nullptr;
+    std::map<QString, QAction*> mainButtons_;
+    QMenu* mnuTextProperties_ = nullptr;
+    QMenu* mnuColor_[2] = {nullptr, nullptr};
+    QAction* mnuDefineCustom_[2] = {nullptr, nullptr};
+    QAction* mnuCustomColor_[2] = {nullptr, nullptr};
+    QMenu* mnuJustify_[2] = {nullptr, nullptr};
+    QAction* mnuMerge_ = nullptr;
+    QAction* mnuStamp_ = nullptr;
+    QAction* mnuAddBitmap_ = nullptr;
+    QMenu* mnuPopupMenu_ = nullptr;
+    QAction* mnuPopupEditScrolling_ = nullptr;
 };
 
 }  // namespace lumi

@@ -249,6 +249,8 @@ TEST_F(LinkFaults, DisplayTestRunsTheTestPattern) {
 TEST_F(LinkFaults, DotColourNumbersBeyondTheSixAreWhite) {
     start();
     auto link = RawLink::tcp(port);
+    // Play paused: a run that starts again would clear the dots.
+    ASSERT_EQ(hex(link->exchange(request(1, 7, 8, 9))), hex(kAck + replyFrame(1, 0xF0, 9, 0)));
     // x, y, colour, on (16-bit each): (0,0) colour 9, (1,0) colour 2, (2,0) colour 127.
     const std::string dots = bytes("03") + bytes("00 00 00 00 09 00 01 00") +
                              bytes("01 00 00 00 02 00 01 00") + bytes("02 00 00 00 7F 00 01 00");

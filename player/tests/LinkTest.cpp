@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <random>
 
 #include "player/LeBytes.h"
@@ -87,17 +89,35 @@ INSTANTIATE_TEST_SUITE_P(
                       Unsupported{"CounterFnc4", 11, 4, 0x01}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What a command did, checked on the player's thread with the reply's data.
+using Effect = void (*)(Player& p, const std::string& data);
+// Before the command: a request sent first (answered or not), or state set up
+// on the player's thread.
+struct Before {
+    std::uint8_t dst = 0, cmd = 0, fnc = 0;
+    const char* data = "";
+    void (*prepare)(Player&) = nullptr;
+};
+
+constexpr Before prep(void (*prepare)(Player&)) { return {0, 0, 0, "", prepare}; }
+
 struct Supported {
     const char* name;
     std::uint8_t cmd, fnc;
     const char* data;
     std::uint8_t code;   // F0h OK, else a data reply echoing CMD
     std::size_t length;  // reply data bytes
+    Effect effect;
+    Before before = {};
 };
 class SupportedCommands : public LinkOverTcp, public ::testing::WithParamInterface<Supported> {};
 
-TEST_P(SupportedCommands, AnswerAsSpecified) {
+TEST_P(SupportedCommands, AnswerAsSpecifiedAndDoWhatTheySay) {
     const auto& c = GetParam();
+    if (c.before.prepare) player->onPlayerThread(c.before.prepare);
+    if (c.before.dst != 0)
+        link->exchange(request(c.before.dst, c.before.cmd, c.before.fnc, 8, bytes(c.before.data)),
+                       c.before.dst == 1);
     // The display test runs its pattern (about 5 s) before it answers.
     const std::string out = link->exchange(request(1, c.cmd, c.fnc, 9, bytes(c.data)), true, 15000);
     ASSERT_EQ(out.substr(0, 2), ACK) << hex(out);
@@ -108,36 +128,182 @@ TEST_P(SupportedCommands, AnswerAsSpecified) {
     EXPECT_EQ(static_cast<std::uint8_t>(body[6]), c.code == 0xF0 ? 0 : c.fnc);
     EXPECT_EQ(body.size() - 7, c.length);
     EXPECT_EQ(static_cast<std::uint8_t>(r.back()), CalcBCC(body, false));
+    ASSERT_NE(c.effect, nullptr);
+    const std::string data = body.substr(7);
+    player->onPlayerThread([&](Player& p) { c.effect(p, data); });
 }
+
+// ---- the effects
+
+std::uint16_t u16(const std::string& d, std::size_t at) {
+    return d.size() >= at + 2 ? getU16(reinterpret_cast<const std::uint8_t*>(d.data()) + at) : 0;
+}
+bool allBlack(const Frame& f) {
+    return std::all_of(f.begin(), f.end(), [](std::uint8_t b) { return b == 0; });
+}
+// Dot (x, y) of the screen frame, y from the top: blue, green, red.
+std::string screenDot(Player& p, int x, int y) {
+    const auto at = static_cast<std::size_t>(((p.height() - 1 - y) * p.width() + x) * 3);
+    return hex(std::string(reinterpret_cast<const char*>(p.screenFrame().data() + at), 3));
+}
+const std::string kAppName = "ZQX (2.18)";
+
+void clockRead(Player& p, const std::string& d) {
+    const LocalTime t = p.playerClock().now();
+    ASSERT_EQ(d.size(), 7u);
+    EXPECT_EQ(d[3], t.day);
+    EXPECT_EQ(d[4], t.month);
+    EXPECT_EQ(d[5], t.year % 100);
+    EXPECT_EQ(d[6], t.wday);
+}
+void signTypeRead(Player& p, const std::string& d) {
+    EXPECT_EQ(static_cast<std::uint8_t>(d[0]), p.settings().work.signtype);
+    EXPECT_EQ(u16(d, 1), p.width());
+    EXPECT_EQ(u16(d, 3), p.height());
+    EXPECT_EQ(d.substr(10, kAppName.size()), kAppName);
+    EXPECT_EQ(d[27], 1);  // node
+}
+void brightnessSet(Player& p, const std::string&) { EXPECT_EQ(p.settings().work.dimlevel, 5); }
+void groupsSet(Player& p, const std::string&) {
+    EXPECT_EQ(p.settings().work.group_addresses[0], 0xC9);
+    EXPECT_EQ(p.settings().work.group_addresses[1], 0);
+}
+void versionRead(Player&, const std::string& d) { EXPECT_EQ(u16(d, 0), 217); }
+void testPatternEndsBlack(Player& p, const std::string&) { EXPECT_TRUE(allBlack(p.screenFrame())); }
+void scanOff(Player& p, const std::string&) {
+    EXPECT_FALSE(p.playEnabled());
+    EXPECT_FALSE(p.displayOn());
+    EXPECT_TRUE(allBlack(p.screenFrame()));
+}
+void scanOn(Player& p, const std::string&) { EXPECT_TRUE(p.displayOn()); }
+void rangeSet(Player& p, const std::string&) {
+    EXPECT_EQ(p.settings().work.low_level, 2);
+    EXPECT_EQ(p.settings().work.hi_level, 9);
+}
+void dimScheduleSet(Player& p, const std::string&) {
+    EXPECT_EQ(p.settings().work.dim_default, 5);
+    EXPECT_EQ(p.settings().work.dim_period_count, 0u);
+    EXPECT_EQ(p.settings().work.autodim, 0);
+}
+void tempAdjustSet(Player& p, const std::string&) { EXPECT_EQ(p.settings().work.temp_adjust, 5); }
+void nothingStored(Player& p, const std::string&) {
+    EXPECT_EQ(p.settings().work.group_addresses[0], 0);  // a command that stores nothing
+}
+void mastersCleared(Player& p, const std::string&) {
+    for (auto m : p.settings().work.group_masters) EXPECT_EQ(m, 0);
+}
+void statsRead(Player&, const std::string& d) { EXPECT_EQ(d.substr(0, kAppName.size()), kAppName); }
+void countersCleared(Player& p, const std::string&) {
+    EXPECT_EQ(p.receiver().counters[msgrec_notme], 0);
+}
+void scrollOptionsSet(Player& p, const std::string&) {
+    EXPECT_EQ(p.settings().work.auto_text_mode, 1);
+    EXPECT_EQ(p.settings().work.auto_text_repeat, 2);
+}
+void dotSet(Player& p, const std::string&) {
+    EXPECT_EQ(screenDot(p, 1, 1), "FF FF FF");
+    EXPECT_EQ(screenDot(p, 0, 0), "00 00 00");
+}
+void defaultNotEnabledWithoutPicture(Player& p, const std::string&) {
+    EXPECT_EQ(p.settings().work.def_enabled, 0);
+}
+void enableDefault(Player& p) { p.settings().work.def_enabled = 1; }
+void textCleared(Player& p, const std::string&) {
+    EXPECT_FALSE(p.playEnabled());
+    EXPECT_TRUE(allBlack(p.screenFrame()));
+}
+void scrollSpeedSet(Player& p, const std::string&) { EXPECT_EQ(p.settings().work.scrspeed, 2); }
+void tabsSet(Player& p, const std::string&) {
+    EXPECT_NE(p.settings().work.tab_tables[0], (std::array<std::uint8_t, 36>{}));
+}
+void pauseRateSet(Player& p, const std::string&) { EXPECT_EQ(p.settings().work.pause_rate, 3000u); }
+void blinkRateSet(Player& p, const std::string&) { EXPECT_EQ(p.settings().work.blinkrate, 500u); }
+void registerFont(Player& p) { ASSERT_TRUE(p.renderer().registerCustomFont("MINE.FNT")); }
+void fontsCleared(Player& p, const std::string&) { EXPECT_EQ(p.renderer().customFontCount(), 0u); }
+void playOrderEmptied(Player& p, const std::string&) {
+    EXPECT_EQ(p.playOrder().text().find("A.BMP"), std::string::npos);
+}
+void firstEntryRead(Player&, const std::string& d) {
+    EXPECT_EQ(d.substr(2, 6), std::string("A.BMP\0", 6));
+}
+void playing(Player& p, const std::string&) { EXPECT_TRUE(p.playEnabled()); }
+void stopped(Player& p, const std::string&) { EXPECT_FALSE(p.playEnabled()); }
+void stoppedBlack(Player& p, const std::string& d) {
+    stopped(p, d);
+    EXPECT_TRUE(allBlack(p.screenFrame()));
+}
+void pollRead(Player& p, const std::string& d) {
+    EXPECT_EQ(d[1], p.playEnabled() ? 1 : 0);
+    EXPECT_EQ(d[3], p.settings().work.def_enabled);
+}
+void setPlayCounter(Player& p) { p.settings().work.play_counter = 7; }
+void playCountRead(Player&, const std::string& d) { EXPECT_EQ(u16(d, 0), 7); }
+void playCountCleared(Player& p, const std::string&) {
+    EXPECT_EQ(p.settings().work.play_counter, 0);
+}
+void autoPlayOn(Player& p, const std::string&) { EXPECT_TRUE(p.playOrderLoaded()); }
+void putFileA(Player& p) {
+    std::ofstream(std::filesystem::path(p.folder()) / "BMP" / "A.BMP", std::ios::binary) << "abc";
+}
+void dirNamesTheFile(Player&, const std::string& d) {
+    EXPECT_NE(d.find("A.BMP"), std::string::npos) << hex(d);
+}
+void variableRead(Player&, const std::string& d) { EXPECT_EQ(d.substr(3), std::string("HI\0", 3)); }
+void cellRead(Player&, const std::string& d) { EXPECT_EQ(d.substr(3), std::string("CELL\0", 5)); }
+void counterRead(Player& p, const std::string& d) {
+    EXPECT_EQ(d, std::string(reinterpret_cast<const char*>(p.variables().counter(16)), 24));
+}
+
+const char* const kOneEntry =
+    "01 00 41 2E 42 4D 50 00 00 00 00 00 00 00 00 E8 03 00 00 00 00 00 00";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SupportedCommands,
     ::testing::Values(
-        Supported{"GetTime", 0, 1, "", 0, 7}, Supported{"SignType", 0, 2, "", 0, 71},
-        Supported{"Brightness", 0, 3, "05", 0xF0, 0}, Supported{"Groups", 0, 4, "C9", 0xF0, 0},
-        Supported{"Version", 0, 5, "", 0, 2}, Supported{"Test", 0, 6, "", 0xF0, 0},
-        Supported{"ScanOff", 0, 7, "", 0xF0, 0}, Supported{"ScanOn", 0, 8, "", 0xF0, 0},
-        Supported{"Range", 0, 13, "02 09", 0xF0, 0},
-        Supported{"Schedule", 0, 14, "00 00 05", 0xF0, 0},
-        Supported{"TempAdjust", 0, 15, "05 00", 0xF0, 0}, Supported{"DstOn", 0, 17, "", 0xF0, 0},
-        Supported{"Masters", 0, 20, "00", 0xF0, 0}, Supported{"Stats", 0, 21, "", 0, 446},
-        Supported{"ClearCounts", 0, 22, "", 0xF0, 0},
-        Supported{"ScrollOptions", 0, 23, "00 02", 0xF0, 0},
-        Supported{"Pixels", 0, 24, "01 01 00 01 00 07 00 01 00", 0xF0, 0},
-        Supported{"DefaultOn", 0, 30, "", 0xF0, 0}, Supported{"DefaultOff", 0, 31, "", 0xF0, 0},
-        Supported{"CheckMode", 0, 44, "", 0xF0, 0}, Supported{"Clear", 1, 4, "", 0xF0, 0},
-        Supported{"ScrollSpeed", 1, 5, "02", 0xF0, 0},
-        Supported{"Tabs", 1, 6, "31 38 2C 31 36 00", 0xF0, 0},
-        Supported{"PauseRate", 1, 7, "03", 0xF0, 0}, Supported{"BlinkRate", 1, 14, "02", 0xF0, 0},
-        Supported{"ClearFonts", 3, 0, "", 0xF0, 0}, Supported{"EmptyPlayOrder", 7, 1, "", 0xF0, 0},
-        Supported{"FirstEntry", 7, 3, "", 7, 23}, Supported{"Restart", 7, 5, "00", 0xF0, 0},
-        Supported{"Resume", 7, 6, "", 0xF0, 0}, Supported{"Stop", 7, 7, "", 0xF0, 0},
-        Supported{"Pause", 7, 8, "", 0xF0, 0}, Supported{"Poll", 7, 10, "", 7, 4},
-        Supported{"PlayCount", 7, 17, "", 7, 2}, Supported{"PlayCountClear", 7, 18, "", 0xF0, 0},
-        Supported{"AutoPlayOn", 7, 64, "", 0xF0, 0}, Supported{"DirFirst", 8, 0, "", 8, 30},
-        Supported{"DirFile", 8, 3, "41 2E 42 4D 50 00 00 00 00 00 00 00 00", 8, 30},
-        Supported{"ReadVariable", 9, 0, "01", 9, 4}, Supported{"ReadCell", 10, 0, "9F", 10, 4},
-        Supported{"ReadCounter", 11, 0, "10", 11, 24}),
+        Supported{"GetTime", 0, 1, "", 0, 7, clockRead},
+        Supported{"SignType", 0, 2, "", 0, 71, signTypeRead},
+        Supported{"Brightness", 0, 3, "05", 0xF0, 0, brightnessSet},
+        Supported{"Groups", 0, 4, "C9", 0xF0, 0, groupsSet},
+        Supported{"Version", 0, 5, "", 0, 2, versionRead},
+        Supported{"Test", 0, 6, "", 0xF0, 0, testPatternEndsBlack},
+        Supported{"ScanOff", 0, 7, "", 0xF0, 0, scanOff},
+        Supported{"ScanOn", 0, 8, "", 0xF0, 0, scanOn, {1, 0, 7}},
+        Supported{"Range", 0, 13, "02 09", 0xF0, 0, rangeSet},
+        Supported{"Schedule", 0, 14, "00 00 05", 0xF0, 0, dimScheduleSet},
+        Supported{"TempAdjust", 0, 15, "05 00", 0xF0, 0, tempAdjustSet},
+        Supported{"DstOn", 0, 17, "", 0xF0, 0, nothingStored},
+        Supported{"Masters", 0, 20, "00", 0xF0, 0, mastersCleared, {1, 0, 20, "FF CB 00"}},
+        Supported{"Stats", 0, 21, "", 0, 446, statsRead},
+        // A packet for another node is counted, then the counters are cleared.
+        Supported{"ClearCounts", 0, 22, "", 0xF0, 0, countersCleared, {2, 0, 5}},
+        Supported{"ScrollOptions", 0, 23, "00 02", 0xF0, 0, scrollOptionsSet},
+        Supported{"Pixels", 0, 24, "01 01 00 01 00 07 00 01 00", 0xF0, 0, dotSet, {1, 7, 8}},
+        Supported{"DefaultOn", 0, 30, "", 0xF0, 0, defaultNotEnabledWithoutPicture},
+        Supported{"DefaultOff", 0, 31, "", 0xF0, 0, defaultNotEnabledWithoutPicture,
+                  prep(enableDefault)},
+        Supported{"CheckMode", 0, 44, "", 0xF0, 0, nothingStored},
+        Supported{"Clear", 1, 4, "", 0xF0, 0, textCleared},
+        Supported{"ScrollSpeed", 1, 5, "02", 0xF0, 0, scrollSpeedSet},
+        Supported{"Tabs", 1, 6, "31 38 2C 31 36 00", 0xF0, 0, tabsSet},
+        Supported{"PauseRate", 1, 7, "03", 0xF0, 0, pauseRateSet},
+        Supported{"BlinkRate", 1, 14, "02", 0xF0, 0, blinkRateSet},
+        Supported{"ClearFonts", 3, 0, "", 0xF0, 0, fontsCleared, prep(registerFont)},
+        Supported{"EmptyPlayOrder", 7, 1, "", 0xF0, 0, playOrderEmptied, {1, 7, 0, kOneEntry}},
+        Supported{"FirstEntry", 7, 3, "", 7, 23, firstEntryRead, {1, 7, 0, kOneEntry}},
+        Supported{"Restart", 7, 5, "00", 0xF0, 0, playing, {1, 7, 8}},
+        Supported{"Resume", 7, 6, "", 0xF0, 0, playing, {1, 7, 8}},
+        Supported{"Stop", 7, 7, "", 0xF0, 0, stoppedBlack},
+        Supported{"Pause", 7, 8, "", 0xF0, 0, stopped},
+        Supported{"Poll", 7, 10, "", 7, 4, pollRead},
+        Supported{"PlayCount", 7, 17, "", 7, 2, playCountRead, prep(setPlayCounter)},
+        Supported{"PlayCountClear", 7, 18, "", 0xF0, 0, playCountCleared, prep(setPlayCounter)},
+        Supported{"AutoPlayOn", 7, 64, "", 0xF0, 0, autoPlayOn, {1, 7, 65}},
+        Supported{"DirFirst", 8, 0, "", 8, 30, dirNamesTheFile, prep(putFileA)},
+        Supported{"DirFile", 8, 3, "41 2E 42 4D 50 00 00 00 00 00 00 00 00", 8, 30, dirNamesTheFile,
+                  prep(putFileA)},
+        Supported{"ReadVariable", 9, 0, "01", 9, 6, variableRead, {1, 9, 1, "01 48 49"}},
+        Supported{"ReadCell", 10, 0, "9F", 10, 8, cellRead, {1, 10, 1, "9F 43 45 4C 4C"}},
+        Supported{"ReadCounter", 11, 0, "10", 11, 24, counterRead}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkOverTcp, BadCheckByteIsRefusedAndCounted) {

@@ -72,6 +72,8 @@ TEST_F(CustomFontsTest, SameFileInOtherCaseCountsOnce) {
     EXPECT_EQ(p.TotalCustomFntSzUsdLessThis(2, 2), a);
     EXPECT_EQ(p.TotalCustomFntSzUsdLessThis(1, 1), a + b);  // A.CFF still used by frame 2
     EXPECT_EQ(p.TotalCustomFntSzUsdLessThis(9, 9), a + b);
+    EXPECT_EQ(p.TotalCustomFontsUsedLessThis(2, 2), 1);  // B.CFF used nowhere else
+    EXPECT_EQ(p.TotalCustomFontsUsedLessThis(1, 1), 2);  // A.CFF still used by frame 2
     EXPECT_TRUE(p.IsCustomFontAlreadyUsed((dir_ / "b.CFF").string()));
     EXPECT_FALSE(p.IsCustomFontAlreadyUsed(path("ZERO.CFF")));
 }

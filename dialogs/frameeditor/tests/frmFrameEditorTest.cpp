@@ -8,6 +8,7 @@
 #include "controls/nyxTextEntryControls4/nyxTextEntry.h"
 #include "dialogs/frameeditor/clsFrm_Frame_Editor.h"
 #include "dialogs/frameeditor/frmFrameEditor2.h"
+#include "dialogs/frameeditor/tests/EditorWindowSupport.h"
 #include "dialogs/frameeditor/tests/FrameEditorTestSupport.h"
 #include "platform/MessageBox.h"
 #include "platform/RegistryStore.h"
@@ -37,24 +38,9 @@ class FrameEditorWindow : public ::testing::Test {
         p.CurrentLineText(test::redLine("World"));
     }
     frmFrameEditor2& open(FrameInfoClass& p, int16_t first = 5) {
-        editor = std::make_unique<clsFrm_Frame_Editor>();
-        editor->DispData(display.get());
-        editor->FrameToBeginWith(first);
-        editor->CurrentFrameInformation(&p);
-        editor->IsFrameEffects(false);
-        editor->Show(0);
-        frmFrameEditor2& w = editor->window();
-        w.state().CacheFolder(test::makeTempDir("cache").string() + "/");
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
-        w.activateWindow();
-        QApplication::setActiveWindow(&w);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
-        return w;
+        return test::openEditor(editor, display.get(), &p, first);
     }
-    static void focus(nyxTextEntry* entry) {
-        entry->setFocus(Qt::OtherFocusReason);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return entry->hasFocus(); }, 2000));
-    }
+    static void focus(nyxTextEntry* entry) { test::focusLine(entry); }
     static nyxTextEntry* focused(frmFrameEditor2& w) {
         return qobject_cast<nyxTextEntry*>(w.focusWidget());
     }

@@ -1,0 +1,1550 @@
+// The frame editor's content features: content modes, picture and movie,
+// background colour, template, overlay and paint mode, sound, effects and
+// delay, text attributes and tool bars, embedded codes, fonts, plug-ins,
+// quick preview, scroll-message editing and the members for plug-ins.
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "controls/kvPicture/kvDispMovie.h"
+#include "controls/kvPicture/kvDispPic.h"
+#include "controls/nyxTextEntryControls4/nyxTextEntry.h"
+#include "core/FrameInfoObject.h"
+#include "core/controldata/DelayList.h"
+#include "core/controldata/EffectLists.h"
+#include "dialogs/DialogsLibrary.h"
+#include "dialogs/audio/clsFrm_Audio.h"
+#include "dialogs/audio/modWavInfo.h"
+#include "dialogs/frameeditor/BitmapTools.h"
+#include "dialogs/frameeditor/DisplayColour.h"
+#include "dialogs/frameeditor/EditorFaces.h"
+#include "dialogs/frameeditor/dlgScrollEdit.h"
+#include "dialogs/frameeditor/frmFrameEditor2.h"
+#include "dialogs/shared/QtListControls.h"
+#include "dialogs/shared/modSignType.h"
+#include "dialogs/transmit/dlgPreview.h"
+#include "platform/Error.h"
+#include "platform/FileRoutines.h"
+#include "platform/MessageBox.h"
+#include "platform/Numbers.h"
+#include "platform/Paths.h"
+#include "platform/RegAccess.h"
+#include "platform/Rtf.h"
+#include "platform/SharedRoutines.h"
+#include "platform/Text.h"
+#include "platform/qt/QtText.h"
+#include "platform/widgets/FileDialogs.h"
+#include "pluginhost/clsPluginInfo.h"
+#include "pluginhost/nyxPluginMaster.h"
+
+namespace lumi {
+
+using namespace frameeditor;
+
+namespace {
+
+constexpr const char* kWarning =
+    "Template File Chosen! The template file will be used instead of all other frame options "
+    "unless cleared!";
+
+std::string startFolder(SettingsInfoClass& settings, const std::string& programFolder) {
+    const std::string last = settings.LastGraphicFilePath();
+    return last.empty() ? programFolder + "..\\Vornex Graphics" : last;
+}
+
+void setTextColour(QWidget* w, uint32_t colour) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, displayQColor(colour));
+    pal.setColor(QPalette::ButtonText, displayQColor(colour));
+    w->setPalette(pal);
+}
+
+// The item of a QComboBox with that data; -1 when none.
+int indexOfCode(QComboBox* box, int code) { return box->findData(code); }
+
+}  // namespace
+
+QString frmFrameEditor2::swatchStyle(uint32_t colour) {
+    const QColor c = displayQColor(colour);
+    return QString("QPushButton { background: %1; color: %2; }")
+        .arg(c.name(), c.lightness() > 100 ? "black" : "white");
+}
+
+// ---- Building ------------------------------------------------------------------
+
+void frmFrameEditor2::buildContent() {
+    buildMainToolbar();
+    buildCodeToolbar();
+    buildLineMenu();
+
+    // "Text Properties": colours, custom colour, justification, then paint mode and overlay.
+    mnuTextProperties_ = findChild<QMenu*>("mnuTextProperties");
+    QAction* first = mnuTextProperties_->actions().value(0);
+    mnuColor_[0] = new QMenu("Color", mnuTextProperties_);
+    mnuColor_[0]->setObjectName("mnuTextPropertiesColor");
+    buildColourMenu(mnuColor_[0], false);
+    mnuTextProperties_->insertMenu(first, mnuColor_[0]);
+    mnuDefineCustom_[0] = new QAction("Define Custom Color", mnuTextProperties_);
+    mnuDefineCustom_[0]->setObjectName("mnuDefineCustomColor");
+    connect(mnuDefineCustom_[0], &QAction::triggered, this, [this] { DefineCustomColor(); });
+    mnuTextProperties_->insertAction(first, mnuDefineCustom_[0]);
+    mnuJustify_[0] = new QMenu("Justification", mnuTextProperties_);
+    mnuJustify_[0]->setObjectName("mnuJustification");
+    mnuTextProperties_->insertMenu(first, mnuJustify_[0]);
+    const struct {
+        const char* text;
+        int value;
+    } justify[3] = {{"Left", 0}, {"Center", 2}, {"Right", 1}};
+    for (int m = 0; m < 2; ++m) {
+        if (m == 1) {
+            mnuJustify_[1] = new QMenu("Justification", mnuPopupMenu_);
+            mnuJustify_[1]->setObjectName("mnuPopupJustification");
+            mnuPopupMenu_->insertMenu(mnuPopupEditScrolling_, mnuJustify_[1]);
+        }
+        for (const auto& j : justify) {
+            QAction* a = mnuJustify_[m]->addAction(j.text);
+            a->setCheckable(true);
+            a->setObjectName(QString(m ? "mnuPopupJustify%1" : "mnuJustify%1").arg(j.text));
+            const int value = j.value;
+            connect(a, &QAction::triggered, this, [this, value] { SetLineAlignment(value); });
+        }
+    }
+    mnuMerge_ = findChild<QAction*>("mnuMerge");
+    mnuStamp_ = findChild<QAction*>("mnuStamp");
+    mnuMerge_->setObjectName("mnuPaintModeMerge");
+    mnuStamp_->setObjectName("mnuPaintModeStamp");
+    mnuMerge_->setCheckable(true);
+    mnuStamp_->setCheckable(true);
+    mnuStamp_->setChecked(true);
+    connect(mnuMerge_, &QAction::triggered, this, [this] { PaintMode(true); });
+    connect(mnuStamp_, &QAction::triggered, this, [this] { PaintMode(false); });
+    mnuOverlay_->setObjectName("mnuOverlayPrevFrame");
+    connect(mnuOverlay_, &QAction::triggered, this, [this] {
+        mnuOverlay_->setChecked(!mnuOverlay_->isChecked());  // the command flips it
+        OverlayClick();
+    });
+    mnuAddBitmap_ = mnuTextProperties_->addAction("Add Bitmap");
+    mnuAddBitmap_->setObjectName("mnuAddBitmap");
+    mnuAddBitmap_->setVisible(false);
+    connect(mnuAddBitmap_, &QAction::triggered, this, [this] { AddBitmap(); });
+    if (auto* preview = findChild<QAction*>("mnuQuickPreview")) {
+        preview->setObjectName("mnuQuickPreviewFrame");
+        connect(preview, &QAction::triggered, this, [this] { QuickPreviewFrame(); });
+    }
+
+    // Tab 0: picture buttons, picture options, line colours, scroll option.
+    auto* layout = static_cast<QBoxLayout*>(tabText_->layout());
+    buildGraphicControls(tabText_, layout);
+
+    // Tab 1: the template.
+    QWidget* tabCmd = txtCommandFile_->parentWidget();
+    auto* cmdLayout = static_cast<QVBoxLayout*>(tabCmd->layout());
+    txtCommandFile_->setReadOnly(true);
+    auto* cmdRow = new QHBoxLayout;
+    cmdLoadCmdFile_ = new QPushButton("Load Template", tabCmd);
+    cmdLoadCmdFile_->setObjectName("cmdLoadCmdFile");
+    cmdClearCmd_ = new QPushButton("Clear", tabCmd);
+    cmdClearCmd_->setObjectName("cmdClear");
+    cmdRow->addWidget(cmdLoadCmdFile_);
+    cmdRow->addWidget(cmdClearCmd_);
+    cmdRow->addStretch();
+    cmdLayout->insertLayout(1, cmdRow);
+    lblWarning_ = new QLabel(kWarning, tabCmd);
+    lblWarning_->setObjectName("lblWarning");
+    lblWarning_->setWordWrap(true);
+    setTextColour(lblWarning_, kRedText);
+    lblWarning_->hide();
+    cmdLayout->insertWidget(3, lblWarning_);
+    connect(cmdLoadCmdFile_, &QPushButton::clicked, this, [this] { LoadTemplate(); });
+    connect(cmdClearCmd_, &QPushButton::clicked, this, [this] { ClearTemplate(); });
+    tmrCommandAlertFlash_ = new QTimer(this);
+    tmrCommandAlertFlash_->setObjectName("tmrCommandAlertFlash");
+    tmrCommandAlertFlash_->setInterval(3000);
+    connect(tmrCommandAlertFlash_, &QTimer::timeout, this, [this] { flashTick(); });
+
+    // Tab 2: the sound.
+    buildAudioTab(txtAudioFile_->parentWidget());
+
+    connect(tabOptions_, &QTabWidget::currentChanged, this, [this](int tab) {
+        trappedVoid("frmFrameEditor2.tabOptions_Click", [&] { tabChanged(tab); });
+    });
+
+    // Effects, loop count and delay.
+    for (QComboBox* box : {cmbPrefixBox_, cmbPrefixBoxNoLoop_})
+        connect(box, &QComboBox::currentIndexChanged, this, [this, box](int) {
+            trappedVoid("frmFrameEditor2.cmbPrefixBox_Click", [&] { prefixChosen(box); });
+        });
+    for (QComboBox* box : {cmbSuffixBox_, cmbSuffixBoxNoLoop_})
+        connect(box, &QComboBox::currentIndexChanged, this, [this, box](int) {
+            trappedVoid("frmFrameEditor2.cmbSuffixBox_Click", [&] { suffixChosen(box); });
+        });
+    txtLoopTimes_->installEventFilter(this);
+    cmbDelayBox_->installEventFilter(this);
+    cmbDelayBox_->lineEdit()->installEventFilter(this);
+    connect(cmbDelayBox_, &QComboBox::activated, this, [this](int) { delayBoxLeft(); });
+
+    // Content options.
+    connect(optGraphicFile_, &QRadioButton::toggled, this, [this](bool on) {
+        if (!on) return;
+        state_.ViewGraphic = true;
+        state_.ViewText = false;
+        setAlignmentTools(false);
+        UpdateContentMode();
+    });
+    connect(optStaticText_, &QRadioButton::toggled, this, [this](bool on) {
+        if (!on) return;
+        state_.ViewText = true;
+        state_.ViewGraphic = false;
+        UpdateContentMode();
+    });
+    connect(optQuickView_, &QRadioButton::toggled, this, [this](bool on) {
+        state_.m_QuickView = on;
+        UpdateContentMode();
+    });
+    for (QRadioButton* fit : {optStretchGraphic_, optCropGraphic_})
+        connect(fit, &QRadioButton::toggled, this, [this](bool on) {
+            if (on) ShowGraphicFile(state_.GraphicFileName, optCropGraphic_->isChecked());
+        });
+    optGraphicFile_->setToolTip("Graphics Mode");
+    optStaticText_->setToolTip("Text Mode");
+    optQuickView_->parentWidget()->hide();  // "Rendering Options" stays hidden
+
+    // Fonts.
+    connect(cmbFontChoice_, &QComboBox::activated, this, [this](int index) {
+        if (cmbFontChoice_->property("Tag").toString() == "Auto") return;
+        trappedVoid("frmFrameEditor2.cmbFontChoice_Click", [&] {
+            {
+                const QSignalBlocker block(cmbLine_);
+                cmbLine_->setCurrentIndex(0);
+            }
+            ApplyFontChoice(index);
+            focusCurrentLine();
+        });
+    });
+    cmbFontChoice_->setProperty("Tag", "Manual");
+    connect(cmbLine_, &QComboBox::activated, this, [this](int) {
+        if (cmbLine_->property("Tag").toString() == "Auto") return;
+        trappedVoid("frmFrameEditor2.cmbLine_Click", [&] { lineCountChosen(); });
+    });
+}
+
+void frmFrameEditor2::buildMainToolbar() {
+    const struct {
+        const char* key;
+        const char* caption;
+        const char* tip;
+    } buttons[] = {{"Align Left", "Left", "Align Left"},
+                   {"Center", "Center", "Center"},
+                   {"Align Right", "Right", "Align Right"},
+                   {"Merge", "Merge", "Merge with Graphic"},
+                   {"Overlay", "Overlay", "Overlay Previous Frame with Text"},
+                   {"Scrolling", "Scroll", "Scrolling Text"},
+                   {"Blink", "Blink", "Blink"},
+                   {"Inverse", "Inverse", "Inverse"}};
+    tbMain_->addSeparator();
+    for (const auto& b : buttons) {
+        if (QString(b.key) == "Merge") tbMain_->addSeparator();
+        QAction* a = tbMain_->addAction(b.caption);
+        a->setObjectName(QString("tbMain_") + QString(b.key).remove(' '));
+        a->setToolTip(b.tip);
+        a->setCheckable(true);
+        const QString key = b.key;
+        connect(a, &QAction::triggered, this, [this, key] {
+            trappedVoid("frmFrameEditor2.tbMain_ButtonClick", [&] { mainToolbarClick(key); });
+        });
+        mainButtons_[key] = a;
+    }
+    mainButtons_["Align Left"]->setChecked(true);
+}
+
+void frmFrameEditor2::buildCodeToolbar() {
+    const struct {
+        const char* key;
+        const char* tip;
+        std::vector<std::pair<const char*, const char*>> entries;
+    } buttons[] = {
+        {"Time", "Time Command", {{"time1", "hh:mm 10:20"}, {"time2", "hhmm  1020"}}},
+        {"Date",
+         "Date Commands",
+         {{"date1", "mm/dd/yy                     03/18/80"},
+          {"date2", "mmmm dd,yyyy            March 03, 1980"},
+          {"date3", "ddd mmmm dd,yyyy     Tuesday March 18, 1980"},
+          {"date4", "mmm dd                        Mar 18"},
+          {"date5", "dddd                             Tuesday"},
+          {"date6", "CMMM DD,YYYY            MARCH 03, 1980"},
+          {"date7", "CDD MMMM DD,YYYY    TUESDAY  MARCH 18, 1980"},
+          {"date8", "CMM DD                        MAR 18"},
+          {"date9", "CDDD                            TUESDAY"}}},
+        {"Temp", "Temp Commands", {{"Temp1", "98oF (Fahrenheit)"}, {"Temp2", "37oC (Celsius)"}}}};
+    for (const auto& b : buttons) {
+        auto* button = new QToolButton(tbCommandToolbar_);
+        button->setObjectName(QString("tbCommand_") + b.key);
+        button->setText(b.key);
+        button->setToolTip(b.tip);
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+        auto* menu = new QMenu(button);
+        for (const auto& [key, text] : b.entries) {
+            QAction* a = menu->addAction(text);
+            a->setObjectName(key);
+            const std::string k = key;
+            connect(a, &QAction::triggered, this, [this, k] {
+                trappedVoid("frmFrameEditor2.tbCommandToolbar_ButtonMenuClick", [&] {
+                    const int n = EmbedEntryNumber(k);
+                    if (n == 0) return;
+                    const std::string head = toUpper(k.substr(0, 4));
+                    if (head == "TIME")
+                        state_.LastTimeCommand = static_cast<int16_t>(n);
+                    else if (head == "DATE")
+                        state_.LastDateCommand = static_cast<int16_t>(n);
+                    else
+                        state_.LastTempCommand = static_cast<int16_t>(n);
+                    InsertEmbedCode(n - 1);
+                });
+            });
+        }
+        button->setMenu(menu);
+        const std::string key = toUpper(b.key);
+        connect(button, &QToolButton::clicked, this, [this, key] {
+            trappedVoid("frmFrameEditor2.tbCommandToolbar_ButtonClick", [&] {
+                if (tabOptions_->currentIndex() == 1) return;
+                const int n = key == "TIME"   ? state_.LastTimeCommand
+                              : key == "DATE" ? state_.LastDateCommand
+                                              : state_.LastTempCommand;
+                InsertEmbedCode(n - 1);
+            });
+        });
+        tbCommandToolbar_->addWidget(button);
+    }
+}
+
+void frmFrameEditor2::buildColourMenu(QMenu* menu, bool popup) {
+    const auto& colours = DisplayColours();
+    const auto& names = DisplayColourNames();
+    for (size_t i = 0; i < colours.size(); ++i) {
+        QAction* a = menu->addAction(toQString(names[i]));
+        a->setObjectName(
+            QString(popup ? "mnuPopupColor%1" : "mnuColor%1").arg(toQString(names[i])));
+        a->setCheckable(true);
+        QPixmap swatch(12, 12);
+        swatch.fill(displayQColor(colours[i]));
+        a->setIcon(QIcon(swatch));
+        const double c = colours[i];
+        connect(a, &QAction::triggered, this, [this, c] { SetSelectionColor(c); });
+    }
+    mnuCustomColor_[popup ? 1 : 0] = menu->addAction("Custom Color");
+    mnuCustomColor_[popup ? 1 : 0]->setObjectName(popup ? "mnuPopupCustomColor" : "mnuCustomColor");
+    connect(mnuCustomColor_[popup ? 1 : 0], &QAction::triggered, this,
+            [this] { SetSelectionColor(customColor_); });
+}
+
+void frmFrameEditor2::buildLineMenu() {
+    mnuPopupMenu_ = new QMenu(this);
+    mnuPopupMenu_->setObjectName("mnuPopupMenu");
+    const struct {
+        const char* text;
+        const char* name;
+        const char* keys;
+        int command;  // 0 cut, 1 copy, 2 paste
+        bool hidden;
+    } items[] = {{"Cut", "mnuPopupCut", "Ctrl+X", 0, false},
+                 {"Cut", "mnuPopupCut2", "Shift+Del", 0, true},
+                 {"Copy", "mnuPopupCopy", "Ctrl+C", 1, false},
+                 {"Paste", "mnuPopupPaste", "Ctrl+V", 2, false},
+                 {"Paste", "mnuPopupPaste2", "Shift+Ins", 2, true}};
+    for (const auto& item : items) {
+        QAction* a = mnuPopupMenu_->addAction(item.text);
+        a->setObjectName(item.name);
+        a->setShortcut(QKeySequence(item.keys));
+        a->setShortcutContext(Qt::WindowShortcut);
+        a->setVisible(!item.hidden);
+        if (item.hidden) addAction(a);  // the shortcut still works
+        const int command = item.command;
+        connect(a, &QAction::triggered, this, [this, command] {
+            trappedVoid("frmFrameEditor2.mnuPopup_Click", [&] {
+                if (command == 0)
+                    CutSelection();
+                else if (command == 1)
+                    CopySelection();
+                else
+                    PasteClipboard();
+            });
+        });
+    }
+    mnuPopupMenu_->addSeparator();
+    mnuColor_[1] = mnuPopupMenu_->addMenu("Color");
+    mnuColor_[1]->setObjectName("mnuPopupMenuColor");
+    buildColourMenu(mnuColor_[1], true);
+    mnuDefineCustom_[1] = mnuPopupMenu_->addAction("Define Custom Color");
+    mnuDefineCustom_[1]->setObjectName("mnuPopUpDefineCustomColor");
+    connect(mnuDefineCustom_[1], &QAction::triggered, this, [this] { DefineCustomColor(); });
+    mnuPopupEditScrolling_ = mnuPopupMenu_->addAction("Edit Scrolling Message");
+    mnuPopupEditScrolling_->setObjectName("mnuPopupEditScrolling");
+    connect(mnuPopupEditScrolling_, &QAction::triggered, this, [this] { EditScrollingMessage(); });
+}
+
+void frmFrameEditor2::buildGraphicControls(QWidget* tab, QBoxLayout* layout) {
+    // A column right of the display area.
+    layout->removeWidget(picGraphicTextLayout_);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(2);
+    top->addWidget(picGraphicTextLayout_);
+    auto* row = new QVBoxLayout;
+    row->setSpacing(2);
+    top->addLayout(row);
+    layout->insertLayout(0, top);
+    cmdChoosePicFile_ = new QPushButton("Choose Picture", tab);
+    cmdChoosePicFile_->setObjectName("cmdChoosePicFile");
+    cmdClearGraphicFile_ = new QPushButton("Clear", tab);
+    cmdClearGraphicFile_->setObjectName("cmdClearGraphicFile");
+    connect(cmdChoosePicFile_, &QPushButton::clicked, this, [this] { ChoosePicture(); });
+    connect(cmdClearGraphicFile_, &QPushButton::clicked, this, [this] { ClearPicture(); });
+    row->addWidget(cmdChoosePicFile_);
+    row->addWidget(cmdClearGraphicFile_);
+    QWidget* designBox = optStretchGraphic_->parentWidget();  // emptied below
+    auto* fra = new QGroupBox("Graphic File Options", tab);
+    fra->setObjectName("fraGraphicOptions");
+    auto* fraLayout = new QVBoxLayout(fra);
+    fraLayout->setContentsMargins(2, 2, 2, 2);
+    fraLayout->addWidget(optStretchGraphic_);
+    fraLayout->addWidget(optCropGraphic_);
+    fraGraphicOptions_ = fra;
+    row->addWidget(fra);
+
+    FrameCommColor_ = new QGroupBox("Choose Line Color", tab);
+    FrameCommColor_->setObjectName("FrameCommColor");
+    FrameCommColor_->setToolTip("Change the color of an entire line of text");
+    auto* grid = new QGridLayout(FrameCommColor_);
+    grid->setSpacing(1);
+    grid->setContentsMargins(2, 2, 2, 2);
+    const char* names[8] = {"Red", "Green", "Blue", "Yellow", "Magenta", "Cyan", "White", "Custom"};
+    for (int i = 0; i < 8; ++i) {
+        auto* b = new QPushButton(names[i], FrameCommColor_);
+        b->setObjectName(QString("Comm%1").arg(names[i]));
+        b->setFixedHeight(18);
+        if (i < 7) {
+            const uint32_t c = DisplayColours()[static_cast<size_t>(i)];
+            b->setStyleSheet(swatchStyle(c));
+            connect(b, &QPushButton::clicked, this, [this, c] { SetLineColor(c); });
+        } else {
+            commCustom_ = b;
+            connect(b, &QPushButton::clicked, this, [this] { SetLineColor(customColor_); });
+        }
+        grid->addWidget(b, i, 0);
+    }
+    background_ = new QPushButton("Background Color", FrameCommColor_);
+    background_->setObjectName("background");
+    connect(background_, &QPushButton::clicked, this, [this] { BackgroundColour(); });
+    grid->addWidget(background_, 8, 0);
+    row->addWidget(FrameCommColor_);
+
+    fraFastScroll_ = new QGroupBox("Scroll Option", tab);
+    fraFastScroll_->setObjectName("fraFastScroll");
+    auto* fastLayout = new QVBoxLayout(fraFastScroll_);
+    chkFastScroll_ = new QCheckBox("Fast Scroll (RZ-4)", fraFastScroll_);
+    chkFastScroll_->setObjectName("chkFastScroll");
+    fastLayout->addWidget(chkFastScroll_);
+    fraFastScroll_->hide();
+    fraFastScroll_->setEnabled(false);
+    connect(chkFastScroll_, &QCheckBox::clicked, this, [this](bool on) {
+        if (state_.hasFrameInfo()) state_.TheFrameInfo().FastScroll(on);
+    });
+    row->addWidget(fraFastScroll_);
+    row->addStretch();
+    // The column is narrow: a small font.
+    for (QWidget* w :
+         {static_cast<QWidget*>(FrameCommColor_), static_cast<QWidget*>(fra),
+          static_cast<QWidget*>(fraFastScroll_), static_cast<QWidget*>(cmdChoosePicFile_),
+          static_cast<QWidget*>(cmdClearGraphicFile_)}) {
+        QFont f = w->font();
+        f.setPointSize(7);
+        w->setFont(f);
+        w->setFixedWidth(96);
+    }
+    designBox->hide();
+}
+
+void frmFrameEditor2::buildAudioTab(QWidget* tab) {
+    auto* layout = static_cast<QVBoxLayout*>(tab->layout());
+    picAudio_ = new QWidget(tab);
+    picAudio_->setObjectName("picAudio");
+    auto* l = new QHBoxLayout(picAudio_);
+    l->setContentsMargins(0, 0, 0, 0);
+    layout->removeWidget(txtAudioFile_);
+    txtAudioFile_->setParent(picAudio_);
+    l->addWidget(txtAudioFile_, 1);
+    const struct {
+        const char* name;
+        const char* caption;
+    } buttons[4] = {{"cmdPlayAudio", "Play"},
+                    {"cmdAudioFile", "Insert Audio"},
+                    {"cmdClearAudio", "Clear"},
+                    {"cmdEditAudio", "..."}};
+    for (const auto& b : buttons) {
+        auto* button = new QPushButton(b.caption, picAudio_);
+        button->setObjectName(b.name);
+        l->addWidget(button);
+        const QString name = b.name;
+        connect(button, &QPushButton::clicked, this, [this, name] {
+            trappedVoid("frmFrameEditor2.audio_Click", [&] {
+                if (name == "cmdPlayAudio") {
+                    PlayWaveFile(fromQString(txtAudioFile_->text()));
+                } else if (name == "cmdClearAudio") {
+                    txtAudioFile_->clear();
+                } else if (name == "cmdAudioFile") {
+                    FileDialogRequest r;
+                    r.title = "Choose Audio file:";
+                    r.initialDir = startFolder(state_.settings(), state_.ProgramFolder());
+                    r.filter = "All Supported Files|*.WAV| Audio Files (*.WAV)|*.WAV";
+                    if (auto file = ShowFileDialog(this, r); file && !file->empty()) {
+                        state_.settings().LastGraphicFilePath(GetPathFromString(*file));
+                        txtAudioFile_->setText(toQString(*file));
+                    }
+                } else {
+                    clsFrm_Audio audio;
+                    audio.AudioFileName(fromQString(txtAudioFile_->text()));
+                    audio.Show(1);
+                    if (!audio.bCancel()) txtAudioFile_->setText(toQString(audio.AudioFileName()));
+                }
+            });
+        });
+    }
+    layout->insertWidget(0, picAudio_);
+}
+
+// ---- Effects and delay -------------------------------------------------------------
+
+void frmFrameEditor2::FillEffectAndDelayLists() {
+    const QSignalBlocker b1(cmbPrefixBox_), b2(cmbSuffixBox_), b3(cmbPrefixBoxNoLoop_),
+        b4(cmbSuffixBoxNoLoop_);
+    ComboBoxList prefix(*cmbPrefixBox_), suffix(*cmbSuffixBox_), prefixNoLoop(*cmbPrefixBoxNoLoop_),
+        suffixNoLoop(*cmbSuffixBoxNoLoop_);
+    if (!LoadNewEffects(&prefix, &suffix, &prefixNoLoop, &suffixNoLoop)) {
+        FillEffectListsFromIni(&prefix, &suffix);
+        FillEffectListsFromIni(&prefixNoLoop, &suffixNoLoop);
+        prefixNoLoop.RemoveItem(prefixNoLoop.ListCount() - 1);
+        suffixNoLoop.RemoveItem(suffixNoLoop.ListCount() - 1);
+    }
+    ComboBoxList delays(*cmbDelayBox_);
+    FillDelayList(delays, state_.settings());
+    cmbPrefixBox_->setCurrentIndex(0);
+    cmbDelayBox_->setCurrentIndex(0);
+    cmbSuffixBox_->setCurrentIndex(0);
+    cmbPrefixBoxNoLoop_->setCurrentIndex(0);
+    cmbSuffixBoxNoLoop_->setCurrentIndex(0);
+}
+
+void frmFrameEditor2::presentEffects() {
+    const auto& v = state_.view();
+    const QSignalBlocker b1(cmbPrefixBox_), b2(cmbSuffixBox_), b3(cmbPrefixBoxNoLoop_),
+        b4(cmbSuffixBoxNoLoop_);
+    txtLoopTimes_->setText(toQString(v.loopTimes));
+    // A code no entry carries leaves that box's selection as it was.
+    if (const int i = indexOfCode(cmbPrefixBox_, v.prefixMatchCode); i >= 0) {
+        cmbPrefixBox_->setCurrentIndex(i);
+        if (i < cmbPrefixBoxNoLoop_->count()) cmbPrefixBoxNoLoop_->setCurrentIndex(i);
+    }
+    if (const int i = indexOfCode(cmbSuffixBox_, state_.CurrentSuffixCode()); i >= 0) {
+        cmbSuffixBox_->setCurrentIndex(i);
+        if (i < cmbSuffixBoxNoLoop_->count()) cmbSuffixBoxNoLoop_->setCurrentIndex(i);
+    }
+    txtLoopTimes_->setVisible(v.loopTimesVisible);
+    lblTimes_->setVisible(v.loopTimesVisible);
+    cmbPrefixBox_->setVisible(v.prefixLoopBoxVisible);
+    cmbPrefixBoxNoLoop_->setVisible(!v.prefixLoopBoxVisible);
+    cmbSuffixBox_->setVisible(v.suffixLoopBoxVisible);
+    cmbSuffixBoxNoLoop_->setVisible(!v.suffixLoopBoxVisible);
+}
+
+void frmFrameEditor2::prefixChosen(QComboBox* box) {
+    const int index = box->currentIndex();
+    if (index < 0) return;
+    const auto code = static_cast<int16_t>(box->itemData(index).toInt());
+    EffectBoxes b;
+    b.prefixLoopBoxShown = cmbPrefixBox_->isVisibleTo(this);
+    b.suffixLoopBoxShown = cmbSuffixBox_->isVisibleTo(this);
+    ChoosePrefix(b, code, fromQString(txtLoopTimes_->text()));
+    state_.CurrentPrefixCode(b.prefixCode);
+    if (code != kStartLoop) {
+        QComboBox* twin = box == cmbPrefixBox_ ? cmbPrefixBoxNoLoop_ : cmbPrefixBox_;
+        const QSignalBlocker block(twin);
+        twin->setCurrentIndex(index);
+    }
+    txtLoopTimes_->setVisible(b.loopTimesVisible);
+    lblTimes_->setVisible(b.loopTimesVisible);
+    cmbSuffixBox_->setVisible(b.suffixLoopBoxShown);
+    cmbSuffixBoxNoLoop_->setVisible(!b.suffixLoopBoxShown);
+    if (code != kStartLoop) UpdateContentMode();
+}
+
+void frmFrameEditor2::suffixChosen(QComboBox* box) {
+    const int index = box->currentIndex();
+    if (index < 0) return;
+    const auto code = static_cast<int16_t>(box->itemData(index).toInt());
+    EffectBoxes b;
+    ChooseSuffix(b, code);
+    state_.CurrentSuffixCode(b.suffixCode);
+    if (code != kEndLoop) {
+        QComboBox* twin = box == cmbSuffixBox_ ? cmbSuffixBoxNoLoop_ : cmbSuffixBox_;
+        const QSignalBlocker block(twin);
+        twin->setCurrentIndex(index);
+    }
+    cmbPrefixBox_->setVisible(b.prefixLoopBoxShown);
+    cmbPrefixBoxNoLoop_->setVisible(!b.prefixLoopBoxShown);
+    UpdateContentMode();
+}
+
+void frmFrameEditor2::lockEffectBoxes(bool locked) {
+    for (QComboBox* box : {cmbPrefixBox_, cmbPrefixBoxNoLoop_, cmbSuffixBox_, cmbSuffixBoxNoLoop_})
+        box->setEnabled(!locked);
+}
+
+void frmFrameEditor2::delayBoxLeft() {
+    const std::string text = fromQString(cmbDelayBox_->currentText());
+    if (parseNumber(text)) {
+        state_.LastDelayText(text);
+    } else {
+        cmbDelayBox_->setEditText(
+            toQString(ValidDelayText(text, state_.settings().DelayMinimum())));
+    }
+}
+
+// ---- Content mode ----------------------------------------------------------------------
+
+bool frmFrameEditor2::AnyLineHasText() const {
+    for (auto* entry : lines_)
+        if (!entry->Text().empty()) return true;
+    return false;
+}
+
+void frmFrameEditor2::UpdateContentMode() {
+    if (!state_.AllowRefresh || contentGuard_) return;
+    ContentInputs in;
+    in.templateChosen = !txtCommandFile_->text().isEmpty();
+    in.currentTab = tabOptions_->currentIndex();
+    in.viewGraphic = state_.ViewGraphic;
+    in.viewText = state_.ViewText;
+    in.graphicFile = state_.GraphicFileName;
+    in.colourDisplay = state_.DoesDisplaySupportColor;
+    in.backgroundAllowed =
+        !state_.hasFrameInfo() ||
+        bitmaptools::CheckPictureFile(state_.TheFrameInfo().PicturefileName()) == 0;
+    in.overlayTicked = mnuOverlay_->isChecked();
+    in.paintModeEnabled = mnuPaintMode_->isEnabled();
+    in.anyLineHasText = AnyLineHasText();
+    in.graphicOptionChosen = optGraphicFile_->isChecked();
+    if (asksToClearAvi(in))
+        in.clearAviAnswer =
+            MsgBox("Text will not display with AVI\r\nDo you want to clear the AVI?", vbYesNo) ==
+            vbYes;
+    const ContentDecision d = DecideContentMode(in);
+
+    lblWarning_->setVisible(d.warningVisible);
+    if (d.warningVisible) {
+        if (!tmrCommandAlertFlash_->isActive()) tmrCommandAlertFlash_->start(3000);
+    } else {
+        tmrCommandAlertFlash_->stop();
+    }
+    tabOptions_->setTabVisible(0, d.textTabVisible);
+    if (!d.changed) {
+        if (d.toolbar == ToolbarChange::Disable) DisableToolbar();
+        return;
+    }
+    contentGuard_ = true;
+    lockEffectBoxes(false);
+    state_.GraphicFileName = d.graphicFile;
+    state_.ViewGraphic = d.viewGraphic;
+    state_.ViewText = d.viewText;
+    if (d.viewsBuilt) {
+        cmdChoosePicFile_->hide();
+        nyxDispPic_->hide();
+        fraGraphicOptions_->hide();
+        FrameCommColor_->setVisible(d.lineColourGroupVisible);
+        background_->setEnabled(d.backgroundEnabled);
+        nyxDispMov_->hide();
+        cmdClearGraphicFile_->hide();
+        picTextHolder_->hide();
+        setTextColour(optStaticText_, d.textOptionRed ? kRedText : 0);
+        setTextColour(optGraphicFile_, d.graphicOptionRed ? kRedText : 0);
+    }
+    mainButtons_["Overlay"]->setEnabled(d.overlayEnabled);
+    mnuOverlay_->setEnabled(d.overlayEnabled);
+    mnuPaintMode_->setEnabled(d.paintModeEnabled);
+    mainButtons_["Merge"]->setEnabled(d.mergeEnabled);
+    if (d.applyPaintModeFromLine1 && state_.hasFrameInfo()) {
+        state_.TheFrameInfo().CurrentLineNumber(1);
+        SetPaintModeChecks(state_.TheFrameInfo().Merge());
+    }
+    if (d.showGraphic) {
+        fraFastScroll_->hide();
+        picGraphicHolder_->show();
+        {
+            const QSignalBlocker block(optGraphicFile_);
+            optGraphicFile_->setChecked(true);
+        }
+        setAlignmentTools(false);
+        cmdChoosePicFile_->show();
+        cmdClearGraphicFile_->show();
+        nyxDispMov_->setVisible(d.movieViewVisible);
+        nyxDispPic_->setVisible(d.pictureViewVisible);
+        if (d.pictureViewVisible) nyxDispPic_->raise();
+        if (d.effectsLocked) {
+            for (QComboBox* box :
+                 {cmbPrefixBox_, cmbPrefixBoxNoLoop_, cmbSuffixBox_, cmbSuffixBoxNoLoop_})
+                box->setCurrentIndex(0);
+            state_.CurrentPrefixCode(0);
+            state_.CurrentSuffixCode(0);
+            lockEffectBoxes(true);
+        }
+        fraGraphicOptions_->show();
+        FrameCommColor_->hide();
+        DisableToolbar();
+        ShowGraphicFile(state_.GraphicFileName, optCropGraphic_->isChecked());
+    }
+    if (d.textLinesVisible) {
+        picGraphicHolder_->hide();
+        {
+            const QSignalBlocker block(optStaticText_);
+            optStaticText_->setChecked(true);
+        }
+        picTextHolder_->show();
+        placeLines();
+        EnableToolbar();
+        focusCurrentLine();
+    }
+    update();
+    contentGuard_ = false;
+}
+
+void frmFrameEditor2::flashTick() {
+    if (txtCommandFile_->text().isEmpty()) return;
+    const bool visible = !lblWarning_->isVisibleTo(this);
+    lblWarning_->setVisible(visible);
+    tmrCommandAlertFlash_->setInterval(visible ? 3000 : 500);
+}
+
+void frmFrameEditor2::ShowGraphicFile(const std::string& file, bool crop) {
+    state_.GraphicFileName = file;
+    nyxDispPic_->ClearScreen();
+    nyxDispPic_->ClearLoaded();
+    nyxDispMov_->MagFactor(state_.MagType());
+    nyxDispPic_->Magnification(state_.MagType());
+    optStretchGraphic_->setEnabled(true);
+    if (file.empty()) return;
+    if (IsMovieFile(file) == 1) {
+        nyxDispMov_->QuickView(state_.m_QuickView);
+        nyxDispMov_->Stretch(!crop);
+        nyxDispMov_->LoadMovie(file, true);
+        if (IsSignRZ4(state_.DisplayType())) {
+            const QSignalBlocker b1(optStretchGraphic_), b2(optCropGraphic_);
+            optCropGraphic_->setChecked(true);
+            optStretchGraphic_->setEnabled(false);
+        }
+    } else {
+        nyxDispPic_->QuickView(state_.m_QuickView);
+        nyxDispPic_->Stretch(!crop);
+        if (!nyxDispPic_->IsPictureLoaded(file)) (void)nyxDispPic_->LoadPicture(file);
+        (void)nyxDispPic_->ShowPicture(file);
+    }
+}
+
+void frmFrameEditor2::ChoosePicture() {
+    FileDialogRequest r;
+    r.title = "Choose Graphic file:";
+    r.initialDir = startFolder(state_.settings(), state_.ProgramFolder());
+    r.filter =
+        "All Supported Files|*.BMP;*.JPG;*.AVI| Picture Files (*.BMP,*.JPG)|*.BMP;*.JPG|Movie "
+        "Files (*.AVI)|*.AVI";
+    const auto file = ShowFileDialog(this, r);
+    if (file && !file->empty() && state_.hasFrameInfo()) {
+        auto& fi = state_.TheFrameInfo();
+        nyxDispPic_->hide();
+        nyxDispMov_->hide();
+        optStretchGraphic_->setEnabled(true);
+        fi.PicturefileName(*file);
+        fi.PictureFileType(IsMovieFile(*file));
+        fi.AVIFrames(0);
+        const QSignalBlocker b1(optStretchGraphic_), b2(optCropGraphic_);
+        if (IsMovieFile(*file) == 0) {
+            nyxDispPic_->show();
+            (state_.settings().BMPCrop() ? optCropGraphic_ : optStretchGraphic_)->setChecked(true);
+        } else {
+            bool go = true;
+            if (AnyLineHasText()) {
+                if (MsgBox("Text will not display with AVI\r\nDo you want to clear the Text?",
+                           vbYesNo) == vbYes) {
+                    for (auto* entry : lines_) entry->TextRTF("");
+                } else {
+                    go = false;
+                }
+            }
+            if (go) {
+                nyxDispMov_->show();
+                (state_.settings().AVICrop() ? optCropGraphic_ : optStretchGraphic_)
+                    ->setChecked(true);
+                if (IsSignRZ4(state_.DisplayType())) {
+                    optCropGraphic_->setChecked(true);
+                    optStretchGraphic_->setEnabled(false);
+                }
+            }
+        }
+        state_.GraphicFileName = *file;
+        state_.settings().LastGraphicFilePath(GetPathFromString(*file));
+        if (!state_.settings().SaveSettingsToDisk("LumicueLite.ini")) {
+            // The folder is remembered for this session all the same.
+        }
+        nyxDispPic_->setToolTip(
+            QString("%1x%2").arg(nyxDispPic_->DispHeight()).arg(nyxDispPic_->DispWidth()));
+    }
+    UpdateContentMode();
+}
+
+void frmFrameEditor2::ClearPicture() {
+    if (!state_.hasFrameInfo()) return;
+    auto& fi = state_.TheFrameInfo();
+    fi.PictureFileType(0);
+    state_.GraphicFileName.clear();
+    UpdateContentMode();
+    fi.Merge(false);
+    PaintMode(false);
+    SyncToggleButtons();
+}
+
+void frmFrameEditor2::BackgroundColour() {
+    const auto colour = bitmaptools::ChooseBackgroundColor(this);
+    if (!colour || !state_.hasFrameInfo()) return;
+    auto& fi = state_.TheFrameInfo();
+    std::string path =
+        joinPath(bitmaptools::GetSpecialFolderPath(5), std::string(bitmaptools::kBackgroundFolder) +
+                                                           "/" + std::to_string(*colour) + ".bmp");
+    path = bitmaptools::WriteBackgroundBitmap(*colour, fi.DisplayHeight(), fi.DisplayWidth(), path);
+    if (!path.empty()) {
+        nyxDispPic_->hide();
+        nyxDispMov_->hide();
+        optStretchGraphic_->setEnabled(true);
+        fi.PicturefileName(path);
+        fi.PictureFileType(IsMovieFile(path));
+        fi.AVIFrames(0);
+        fi.Merge(true);
+        nyxDispPic_->show();
+        {
+            const QSignalBlocker b1(optStretchGraphic_), b2(optCropGraphic_);
+            (state_.settings().BMPCrop() ? optCropGraphic_ : optStretchGraphic_)->setChecked(true);
+        }
+        state_.GraphicFileName = path;
+        nyxDispPic_->setToolTip(
+            QString("%1x%2").arg(nyxDispPic_->DispHeight()).arg(nyxDispPic_->DispWidth()));
+    }
+    UpdateContentMode();
+}
+
+void frmFrameEditor2::LoadTemplate() {
+    FileDialogRequest r;
+    r.filter = "(*.cmd)|*.cmd|Template Files (*.cmd)|*.cmd";
+    if (auto file = ShowFileDialog(this, r); file && !file->empty())
+        txtCommandFile_->setText(toQString(*file));
+    UpdateContentMode();
+    chkDontProcess_->setChecked(true);
+}
+
+void frmFrameEditor2::ClearTemplate() {
+    txtCommandFile_->clear();
+    UpdateContentMode();
+}
+
+void frmFrameEditor2::OverlayClick() {
+    if (!state_.hasFrameInfo()) return;
+    auto& fi = state_.TheFrameInfo();
+    const bool now = !fi.OverlayFrame();
+    fi.OverlayFrame(now);
+    mnuOverlay_->setChecked(now);
+    const int16_t frame = fi.CurrentFrame();
+    if (now && frame > 1) {
+        fi.CurrentFrame(static_cast<int16_t>(frame - 1));
+        if (fi.SuffixCode() != 0)
+            (void)MsgBox(
+                "Overlay Previous Frame with Text will not work when there is a Suffix Set on "
+                "Previous Frame \r\nRemove the Suffix on Previous Frame if you wish to Overlay it.",
+                vbInformation, "Overlay Warning");
+        fi.CurrentFrame(frame);
+        state_.killoverlays(frame);
+    }
+    SyncToggleButtons();
+    mainButtons_["Merge"]->setEnabled(!state_.GraphicFileName.empty() || mnuOverlay_->isChecked());
+}
+
+void frmFrameEditor2::PaintMode(bool merge) {
+    if (!state_.hasFrameInfo()) return;
+    auto& fi = state_.TheFrameInfo();
+    fi.CurrentLineNumber(state_.CurrentRow);
+    fi.Merge(merge);
+    fi.CurrentLineNumber(1);
+    fi.Merge(merge);
+    SetPaintModeChecks(merge);
+}
+
+void frmFrameEditor2::SetPaintModeChecks(bool merge) {
+    if (state_.hasFrameInfo()) state_.killoverlays(state_.TheFrameInfo().CurrentFrame());
+    mnuMerge_->setChecked(merge);
+    mnuStamp_->setChecked(!merge);
+}
+
+void frmFrameEditor2::AddBitmap() {
+    FileDialogRequest r;
+    r.title = "Choose Bitmap File:";
+    r.initialDir = startFolder(state_.settings(), state_.ProgramFolder());
+    r.filter = "All Supported Files|*.BMP| Bitmap Files (*.BMP)|*.BMP";
+    const auto file = ShowFileDialog(this, r);
+    if (!file || file->empty()) return;
+    state_.settings().LastGraphicFilePath(GetPathFromString(*file));
+    if (auto* entry = line(state_.CurrentRow)) entry->SelText("{bmp=" + *file + "}");
+}
+
+// ---- Text attributes -----------------------------------------------------------------------
+
+void frmFrameEditor2::SetLineColor(double colour) {
+    nyxTextEntry* entry = line(state_.CurrentRow);
+    if (!entry) return;
+    const int16_t start = entry->SelStart(), length = entry->SelLength();
+    entry->SelStart(0);
+    entry->SelLength(entry->MaxLength());
+    entry->SelColor(static_cast<OleColor>(std::lrint(colour)));
+    state_.DefTextColor(colour);
+    entry->SelStart(start);
+    entry->SelLength(length);
+    entry->setFocus(Qt::OtherFocusReason);
+}
+
+void frmFrameEditor2::SetSelectionColor(double colour) {
+    nyxTextEntry* entry = line(state_.CurrentRow);
+    if (!entry) return;
+    state_.DefTextColor(colour);
+    if (entry->SelLength() == 0) entry->Color(static_cast<OleColor>(std::lrint(colour)));
+    entry->SelColor(static_cast<OleColor>(std::lrint(colour)));
+}
+
+void frmFrameEditor2::DefineCustomColor() {
+    const QColor chosen =
+        QColorDialog::getColor(displayQColor(static_cast<uint32_t>(customColor_)), this);
+    if (!chosen.isValid()) return;
+    customColor_ = static_cast<double>(static_cast<uint32_t>(chosen.red()) |
+                                       (static_cast<uint32_t>(chosen.green()) << 8) |
+                                       (static_cast<uint32_t>(chosen.blue()) << 16));
+    commCustom_->setStyleSheet(swatchStyle(static_cast<uint32_t>(customColor_)));
+    SetSelectionColor(customColor_);
+    SetRegValue("LumicueLite", "Custom", "Color", formatNumber(customColor_));
+}
+
+void frmFrameEditor2::SetLineAlignment(int alignment) {
+    nyxTextEntry* entry = line(state_.CurrentRow);
+    if (entry) entry->Alignment(static_cast<int16_t>(alignment));
+    const char* names[3] = {"Left", "Right", "Center"};
+    for (int m = 0; m < 2; ++m)
+        for (QAction* a : mnuJustify_[m]->actions())
+            a->setChecked(a->text() == names[std::clamp(alignment, 0, 2)]);
+    mainButtons_["Align Left"]->setChecked(alignment == 0);
+    mainButtons_["Align Right"]->setChecked(alignment == 1);
+    mainButtons_["Center"]->setChecked(alignment == 2);
+    if (alignment == 0)
+        scrHorizontal_->setValue(scrHorizontal_->minimum());
+    else if (alignment == 1)
+        scrHorizontal_->setValue(scrHorizontal_->maximum());
+    else
+        scrHorizontal_->setValue(static_cast<int>(
+            std::nearbyint((scrHorizontal_->maximum() - scrHorizontal_->minimum()) / 2.0)));
+    SyncToggleButtons();
+}
+
+void frmFrameEditor2::SyncToggleButtons() {
+    if (!state_.hasFrameInfo()) return;
+    auto& fi = state_.TheFrameInfo();
+    mainButtons_["Scrolling"]->setChecked(fi.Scrolling());
+    mainButtons_["Blink"]->setChecked(fi.Blinking());
+    mainButtons_["Inverse"]->setChecked(fi.Inverse());
+    mainButtons_["Merge"]->setChecked(fi.Merge());
+    mainButtons_["Overlay"]->setChecked(fi.OverlayFrame());
+}
+
+void frmFrameEditor2::ToggleFlag(bool blink) {
+    if (!state_.hasFrameInfo()) return;
+    auto& fi = state_.TheFrameInfo();
+    fi.CurrentLineNumber(state_.CurrentRow);
+    if (blink)
+        fi.Blinking(!fi.Blinking());
+    else
+        fi.Inverse(!fi.Inverse());
+    UpdateLineState();
+}
+
+void frmFrameEditor2::CopySelection() {
+    nyxTextEntry* entry = line(state_.CurrentRow);
+    if (!entry || (entry->SelStart() == 0 && entry->SelLength() == 0)) return;
+    auto* data = new QMimeData;
+    const std::string rtf = entry->SelRTF();
+    data->setData("text/rtf", QByteArray::fromStdString(rtf));
+    data->setText(toQString(rtfToPlainText(rtf)));
+    QApplication::clipboard()->setMimeData(data);
+}
+
+void frmFrameEditor2::CutSelection() {
+    nyxTextEntry* entry = line(state_.CurrentRow);
+    if (!entry || (entry->SelStart() == 0 && entry->SelLength() == 0)) return;
+    CopySelection();
+    entry->SelRTF("");
+}
+
+void frmFrameEditor2::PasteClipboard() {
+    nyxTextEntry* entry = line(state_.CurrentRow);
+    if (!entry) return;
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (!data) return;
+    std::string content;
+    if (data->hasFormat("text/rtf"))
+        content = data->data("text/rtf").toStdString();
+    else if (data->hasText())
+        content = fromQString(data->text());
+    if (!content.empty()) entry->SelRTF(content);
+}
+
+void frmFrameEditor2::EnableTextMenus() {
+    const bool colour = state_.DoesDisplaySupportColor;
+    const bool rz4 = IsSignRZ4(state_.DisplayType());
+    mnuTextProperties_->setEnabled(true);
+    mnuTextProperties_->menuAction()->setEnabled(true);
+    for (int m = 0; m < 2; ++m) {
+        mnuColor_[m]->setEnabled(colour);
+        mnuCustomColor_[m]->setVisible(rz4 && colour);
+        mnuDefineCustom_[m]->setEnabled(rz4 && colour);
+    }
+}
+
+void frmFrameEditor2::DisableTextMenus() {
+    mnuTextProperties_->menuAction()->setEnabled(false);
+    for (auto* a : mnuDefineCustom_) a->setEnabled(false);
+}
+
+void frmFrameEditor2::setAlignmentTools(bool on) {
+    mainButtons_["Align Left"]->setEnabled(on);
+    mainButtons_["Align Right"]->setEnabled(on);
+    mainButtons_["Center"]->setEnabled(on);
+    mnuJustify_[1]->setEnabled(on);
+    mainButtons_["Blink"]->setEnabled(on);
+}
+
+void frmFrameEditor2::EnableToolbar() {
+    for (auto& [key, a] : mainButtons_) a->setEnabled(true);
+    tbMain_->setEnabled(true);
+    if (state_.GraphicFileName.empty() && !mnuOverlay_->isChecked())
+        mainButtons_["Merge"]->setEnabled(false);
+    if (!state_.GraphicFileName.empty()) mainButtons_["Overlay"]->setEnabled(false);
+    tbCommandToolbar_->show();
+    EnableTextMenus();
+    cmbFontChoice_->setEnabled(true);
+    tbFont_->setEnabled(true);
+}
+
+void frmFrameEditor2::DisableToolbar() {
+    for (auto& [key, a] : mainButtons_) a->setEnabled(false);
+    tbCommandToolbar_->hide();
+    DisableTextMenus();
+    cmbFontChoice_->setEnabled(false);
+    tbFont_->setEnabled(false);
+}
+
+void frmFrameEditor2::UpdateLineState() {
+    if (lineStateBusy_ > 0 || !state_.hasFrameInfo()) return;
+    ++lineStateBusy_;
+    trappedVoid("frmFrameEditor2.UpdateLineState", [&] {
+        nyxTextEntry* entry = line(state_.CurrentRow);
+        if (!entry) return;
+        auto& fi = state_.TheFrameInfo();
+        fi.CurrentLineNumber(state_.CurrentRow);
+        if (state_.bRememberPriorLine && entry->Text().empty() &&
+            state_.CurrentRow != state_.OldCurrentRow && state_.CurrentRow > 1) {
+            nyxTextEntry* above = line(state_.CurrentRow - 1);
+            entry->Alignment(above->Alignment());
+            entry->Color(above->Color());
+            const size_t k = static_cast<size_t>(state_.CurrentRow - 1);
+            const auto& fonts = state_.LineFontNum();
+            if (k < fonts.size()) {
+                entry->FontNum(fonts[k]);
+                if (fonts[k] == kCustomFontNumber)
+                    entry->CustomFont(state_.LineCustomFontFile()[k]);
+            }
+            relayout(0);
+        }
+        LineFlags flags{fi.Scrolling(), fi.Blinking(), fi.Inverse(), fi.Merge()};
+        const ToolState t = LineToolState(flags, fi.OverlayFrame(), state_.ViewText,
+                                          IsSignRZ4(state_.DisplayType()), entry->SelColor());
+        const int16_t align = entry->Alignment();
+        mainButtons_["Align Left"]->setChecked(align == 0);
+        mainButtons_["Center"]->setChecked(align == 2);
+        mainButtons_["Align Right"]->setChecked(align == 1);
+        for (int m = 0; m < 2; ++m) {
+            for (QAction* a : mnuJustify_[m]->actions())
+                a->setChecked((a->text() == "Left" && align == 0) ||
+                              (a->text() == "Center" && align == 2) ||
+                              (a->text() == "Right" && align == 1));
+            const auto colours = mnuColor_[m]->actions();
+            for (int i = 0; i < 7 && i < colours.size(); ++i)
+                colours[i]->setChecked(i == t.colourChecked);
+        }
+        if (state_.ViewText) {
+            fraFastScroll_->setVisible(t.fastScrollVisible);
+            fraFastScroll_->setEnabled(t.fastScrollVisible);
+            if (t.fastScrollVisible) chkFastScroll_->setChecked(fi.FastScroll());
+            mnuAddBitmap_->setVisible(t.addBitmapVisible);
+            setAlignmentTools(t.alignmentEnabled);
+            mnuPaintMode_->menuAction()->setVisible(t.paintModeVisible);
+        } else {
+            setAlignmentTools(false);
+        }
+        fi.CurrentLineNumber(1);
+        const bool merge = fi.Merge();
+        mainButtons_["Merge"]->setChecked(merge);
+        PaintMode(merge);
+        fi.CurrentLineNumber(state_.CurrentRow);
+        SyncToggleButtons();
+        panels_[0]->setText(QString("Display Size: %1 x %2   ( Total Lines: %3 Max. Chars: %4 )")
+                                .arg(state_.DisplayHeight)
+                                .arg(state_.DisplayWidth)
+                                .arg(state_.TotalLinesAllowed)
+                                .arg(state_.TotalCharactersByLine));
+    });
+    --lineStateBusy_;
+}
+
+void frmFrameEditor2::tabChanged(int tab) {
+    if (tab == 0 && lastTab_ != 0) relayout(0);
+    lastTab_ = tab;
+    if (tab != 0) {
+        state_.ViewText = false;
+        state_.ViewGraphic = false;
+        DisableToolbar();
+    } else if (optGraphicFile_->isChecked()) {
+        DisableToolbar();
+    } else {
+        EnableToolbar();
+    }
+    const bool templ = !txtCommandFile_->text().isEmpty();
+    lblWarning_->setVisible(templ);
+    tabOptions_->setTabVisible(0, !templ);
+    if (templ) {
+        if (!tmrCommandAlertFlash_->isActive()) tmrCommandAlertFlash_->start(3000);
+    } else {
+        tmrCommandAlertFlash_->stop();
+    }
+}
+
+void frmFrameEditor2::mainToolbarClick(const QString& key) {
+    if (tabOptions_->currentIndex() == 1) {
+        SyncToggleButtons();
+        return;
+    }
+    if (key == "Align Left") {
+        SetLineAlignment(0);
+    } else if (key == "Center") {
+        SetLineAlignment(2);
+    } else if (key == "Align Right") {
+        SetLineAlignment(1);
+    } else if (key == "Merge") {
+        PaintMode(!mnuMerge_->isChecked());
+        if (state_.hasFrameInfo()) state_.TheFrameInfo().CurrentLineNumber(state_.CurrentRow);
+        SyncToggleButtons();
+    } else if (key == "Overlay") {
+        OverlayClick();
+    } else if (key == "Scrolling") {
+        ToggleLineScrolling();
+    } else if (key == "Blink") {
+        ToggleFlag(true);
+    } else if (key == "Inverse") {
+        ToggleFlag(false);
+    }
+    SyncToggleButtons();
+}
+
+// ---- Embedded codes and checked insertion ---------------------------------------------
+
+bool frmFrameEditor2::insertChecked(const std::string& text) {
+    nyxTextEntry* entry = line(state_.CurrentRow);
+    if (!entry || !state_.hasFrameInfo()) return false;
+    auto& fi = state_.TheFrameInfo();
+    fi.CurrentLineNumber(state_.CurrentRow);
+    const std::string current = entry->Text();
+    if (!fi.Scrolling() && optStaticText_->isChecked()) {
+        bool fellBack = false;
+        const bool fits = state_.CheckLineFits(current + text, fellBack);
+        if (fellBack) applyLineSettings();
+        if (!fits) return false;
+    } else if (!LongLineTakes(current.size(), text.size())) {
+        return false;
+    }
+    entry->SelText(text);
+    return true;
+}
+
+void frmFrameEditor2::InsertEmbedCode(int index) {
+    if (index < 0 || index > 12) return;
+    nyxTextEntry* entry = line(state_.CurrentRow);
+    if (!entry) return;
+    entry->SelColor(static_cast<OleColor>(std::lrint(state_.DefTextColor())));
+    (void)insertChecked(EmbedCodes()[static_cast<size_t>(index)]);
+}
+
+// ---- Line pop-up menu, scroll editor, plug-ins, quick preview ----------------------------
+
+void frmFrameEditor2::showLineMenu(int index, const QPoint& at) {
+    if (index < 1 || !state_.hasFrameInfo()) return;
+    QApplication::processEvents();
+    auto& fi = state_.TheFrameInfo();
+    fi.CurrentLineNumber(state_.CurrentRow);
+    mnuPopupEditScrolling_->setEnabled(fi.Scrolling());
+    mnuPopupMenu_->popup(at);
+}
+
+void frmFrameEditor2::EditScrollingMessage() {
+    nyxTextEntry* entry = line(state_.CurrentRow);
+    if (!entry) return;
+    state_.bBackFromChildWindow = true;
+    clsFrm_Scroll_Editor editor;
+    editor.SetText(entry->TextRTF());
+    editor.SetMaxLength(entry->MaxLength());
+    if (scrollEditorHook)
+        scrollEditorHook(editor.window());
+    else
+        editor.Show(1);
+    entry->TextRTF(editor.GetText());
+}
+
+void frmFrameEditor2::BuildPluginToolbar() {
+    std::unique_ptr<clsPluginInfo> info;
+    trappedVoid("frmFrameEditor2.BuildPluginToolbar",
+                [&] { info = nyxPluginMaster_->GetLoadedPluginsInfo(); });
+    if (!info || info->iTotalPlugins() < 1) return;
+    tbPlugins_->clear();
+    for (int16_t i = 0; i < info->iTotalPlugins(); ++i) {
+        if (!info->bDoesFrameEdit(i)) continue;
+        const QString progId = toQString(info->sPluginNames(i));
+        const QString name = toQString(info->sDescriptiveName(i));
+        QAction* a = tbPlugins_->addAction(name);  // captioned by its name: no picture here
+        a->setObjectName(progId);
+        a->setToolTip(name);
+        connect(a, &QAction::triggered, this, [this, progId] {
+            state_.bBackFromChildWindow = true;
+            QObject* self = this;
+            trappedVoid("frmFrameEditor2.tbPlugins_ButtonClick",
+                        [&] { nyxPluginMaster_->ExecuteFrameMethod(fromQString(progId), self); });
+        });
+    }
+}
+
+void frmFrameEditor2::QuickPreviewFrame() {
+    trappedVoid("frmFrameEditor2.mnuQuickPreviewFrame_Click", [&] {
+        state_.bBackFromChildWindow = true;
+        FrameInfoClass temporary;
+        temporary.CurrentFrame(1);
+        state_.SaveCurrentFrameInfoToObject(temporary);
+        if (temporary.FrameType() == 0) return;
+        if (previewHook) {
+            previewHook(temporary);
+            return;
+        }
+        clsFrm_Preview preview;
+        preview.OriginalStartFrame(1);
+        auto& disp = state_.DisplayDataBaseInfo();
+        preview.ShowPreviewByObject(disp.TotalDisplays() > 0 ? disp.DisplayName() : std::string(),
+                                    temporary, nullptr);
+    });
+}
+
+// ---- Fonts --------------------------------------------------------------------------------
+
+void frmFrameEditor2::RefreshFontChoices(int lineNumber) {
+    if (fontBusy_ || !state_.hasFrameInfo()) return;
+    fontBusy_ = true;
+    trappedVoid("frmFrameEditor2.RefreshFontChoices", [&] {
+        auto& fonts = state_.clsCustomFonts();
+        const auto full = BuildFontList(fonts);
+        const int available = AvailableLineHeight(lineNumber,
+                                                  state_.DisplayDataBaseInfo().TotalDisplays() > 0
+                                                      ? state_.DisplayDataBaseInfo().DisplayHeight()
+                                                      : 0,
+                                                  state_.LineModeDisplay(), state_.LineFontNum(),
+                                                  state_.LineCustomFontFile(), fonts);
+        fontEntries_ =
+            FilterFontList(full, available, state_.LineModeDisplay(), state_.LineModeBigFonts(),
+                           state_.ProgramFolder() + "CustomFonts\\", fonts);
+        {
+            const QSignalBlocker block(cmbFontChoice_);
+            cmbFontChoice_->clear();
+            for (const auto& e : fontEntries_)
+                cmbFontChoice_->addItem(toQString(e.label), e.number);
+        }
+        const int row = state_.CurrentRow;
+        nyxTextEntry* entry = line(row);
+        if (state_.bRememberPriorLine && entry && entry->Text().empty() && row > 1 &&
+            row != state_.OldCurrentRow) {
+            const auto& nums = state_.LineFontNum();
+            const auto& files = state_.LineCustomFontFile();
+            const size_t above = static_cast<size_t>(row - 2);
+            bool matched = false;
+            for (auto it = fontEntries_.rbegin(); it != fontEntries_.rend() && !matched; ++it) {
+                if (above >= nums.size() || it->number != nums[above]) continue;
+                const std::string tail = it->label + ".CFF";
+                if (it->number < kCustomFontNumber ||
+                    (files[above].size() >= tail.size() &&
+                     files[above].compare(files[above].size() - tail.size(), tail.size(), tail) ==
+                         0)) {
+                    state_.SetLineFont(row, nums[above], files[above]);
+                    matched = true;
+                }
+            }
+            if (!matched && !fontEntries_.empty()) {
+                const size_t k = fontEntries_.size() >= 3 ? 1 : 0;
+                const auto& e = fontEntries_[k];
+                if (e.number >= 0)
+                    state_.SetLineFont(
+                        row, e.number,
+                        e.number < kCustomFontNumber
+                            ? std::string()
+                            : state_.ProgramFolder() + "CustomFonts\\" + e.label + ".CFF");
+            }
+        }
+        const size_t k = static_cast<size_t>(std::max(row, 1) - 1);
+        if (k < state_.LineFontNum().size())
+            SetFontBoxToFont(state_.LineFontNum()[k], toQString(state_.LineCustomFontFile()[k]));
+    });
+    fontBusy_ = false;
+}
+
+void frmFrameEditor2::SetFontBoxToFont(int theFontVal, const QString& sText) {
+    state_.SuppressResize = true;
+    trappedVoid("frmFrameEditor2.SetFontBoxToFont", [&] {
+        std::string label;
+        if (!sText.isEmpty()) {
+            label = GetFileNameFromString(fromQString(sText));
+            if (label.size() > 4) label = label.substr(0, label.size() - 4);
+        }
+        const QSignalBlocker block(cmbFontChoice_);
+        for (int i = 0; i < cmbFontChoice_->count(); ++i) {
+            if (cmbFontChoice_->itemData(i).toInt() == theFontVal &&
+                (label.empty() || fromQString(cmbFontChoice_->itemText(i)) == label)) {
+                cmbFontChoice_->setCurrentIndex(i);
+                return;
+            }
+        }
+        if (cmbFontChoice_->count() == 1) {
+            cmbFontChoice_->setCurrentIndex(0);
+            relayout(0);
+        }
+    });
+    state_.SuppressResize = false;
+}
+
+void frmFrameEditor2::ApplyFontChoice(int index) {
+    if (index < 0 || index >= static_cast<int>(fontEntries_.size()) || !state_.hasFrameInfo())
+        return;
+    const FontEntry e = fontEntries_[static_cast<size_t>(index)];
+    if (e.number < 0) return;
+    auto& fi = state_.TheFrameInfo();
+    state_.SaveCurrentFrameInfoToObject(fi);
+    const int row = state_.CurrentRow;
+    if (e.number == kCustomFontNumber) {
+        const std::string path = state_.ProgramFolder() + "CustomFonts\\" + e.label + ".CFF";
+        CustomFontUse use;
+        use.alreadyUsed = fi.IsCustomFontAlreadyUsed(path);
+        use.filesLessThis =
+            fi.TotalCustomFontsUsedLessThis(fi.CurrentFrame(), static_cast<int16_t>(row));
+        use.bytesLessThis =
+            fi.TotalCustomFntSzUsdLessThis(fi.CurrentFrame(), static_cast<int16_t>(row));
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(toLocalPath(path), ec);
+        use.fileBytes = ec ? 0 : static_cast<int64_t>(size);
+        use.rz4 = IsSignRZ4(state_.DisplayType());
+        switch (CheckCustomFont(use)) {
+            case CustomFontVerdict::Accepted:
+                state_.SetLineFont(row, kCustomFontNumber, path);
+                break;
+            case CustomFontVerdict::TooManyFiles:
+                (void)MsgBox(
+                    "You can only have 16 different custom font files in a playfiles at one time.",
+                    vbInformation, "Custom Font Watch");
+                break;
+            case CustomFontVerdict::NoSpace:
+                (void)MsgBox(
+                    "This font file will not fit on the display since you can only have "
+                    "16024 bytes and you have have used " +
+                        std::to_string(fi.TotalCustomFontsSizeUsed()) +
+                        " bytes of space in fonts already. Please choose another font "
+                        "or remove the use of other fonts.",
+                    vbInformation, "Custom Font Information Center");
+                break;
+        }
+    } else {
+        state_.SetLineFont(row, e.number);
+    }
+    relayout(0);
+}
+
+void frmFrameEditor2::lineCountChosen() {
+    const std::string text = fromQString(cmbLine_->currentText());
+    const int n = static_cast<int>(Val(text));
+    const int k = cmbLine_->currentData().toInt();
+    for (int i = 1; i <= n; ++i) {
+        state_.CurrentRow = static_cast<int16_t>(i);
+        RefreshFontChoices(i);
+        const int index = cmbFontChoice_->findData(
+            BuildFontList(state_.clsCustomFonts()).at(static_cast<size_t>(k)).number);
+        ApplyFontChoice(index);
+    }
+    state_.CurrentRow = 1;
+    focusCurrentLine();
+}
+
+void frmFrameEditor2::focusCurrentLine() {
+    if (auto* entry = line(state_.CurrentRow); entry && entry->isVisible())
+        entry->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- Members for plug-ins ------------------------------------------------------------------
+
+QObject* frmFrameEditor2::frameInfoFace() {
+    if (!state_.hasFrameInfo()) return nullptr;
+    FrameInfoClass* p = &state_.TheFrameInfo();
+    if (frameFace_ && frameFaceOf_ == p) return frameFace_;
+    delete frameFace_;
+    frameFace_ = new FrameInfoObject(*p, this);
+    frameFaceOf_ = p;
+    return frameFace_;
+}
+
+QObject* frmFrameEditor2::displayFace() {
+    if (!displayFace_) displayFace_ = new DisplayRecordFace(state_.DisplayDataBaseInfo(), this);
+    return displayFace_;
+}
+
+QObject* frmFrameEditor2::commandFileFace() {
+    if (!commandFileFace_) commandFileFace_ = new TextBoxFace(txtCommandFile_, this);
+    return commandFileFace_;
+}
+
+void frmFrameEditor2::SaveCurrentFrameInfoToObject(QObject* objFrameInfo) {
+    trappedVoid("frmFrameEditor2.SaveCurrentFrameInfoToObject", [&] {
+        if (FrameInfoClass* p = FrameInfoObject::playfileOf(objFrameInfo))
+            state_.SaveCurrentFrameInfoToObject(*p);
+    });
+}
+
+void frmFrameEditor2::SetBackGroundColorWindowsFont(int iColor) {
+    if (state_.hasFrameInfo()) state_.TheFrameInfo().WinBackColor(iColor);
+}
+
+int frmFrameEditor2::GetBackGroundColorWindowsFont() {
+    return state_.hasFrameInfo() ? state_.TheFrameInfo().WinBackColor() : 0;
+}
+
+void frmFrameEditor2::SetCurrentFrameGraphic(const QString& sFileName) {
+    trappedVoid("frmFrameEditor2.SetCurrentFrameGraphic", [&] {
+        const std::string file = fromQString(sFileName);
+        if (file.empty()) {
+            state_.GraphicFileName.clear();
+        } else if (state_.hasFrameInfo()) {
+            auto& fi = state_.TheFrameInfo();
+            fi.PictureFileType(IsMovieFile(file));
+            fi.AVIFrames(0);
+            state_.GraphicFileName = file;
+            state_.settings().LastGraphicFilePath(GetPathFromString(file));
+            nyxDispPic_->setToolTip(
+                QString("%1x%2").arg(nyxDispPic_->DispHeight()).arg(nyxDispPic_->DispWidth()));
+        }
+        if (optGraphicFile_->isChecked()) {
+            state_.ViewGraphic = true;
+            state_.ViewText = false;
+        } else {
+            optGraphicFile_->setChecked(true);  // its handler switches the view
+        }
+        UpdateContentMode();
+    });
+}
+
+void frmFrameEditor2::SetCurrentFrameCommandFile(const QString& sFile) {
+    trappedVoid("frmFrameEditor2.SetCurrentFrameCommandFile", [&] {
+        txtCommandFile_->setText(sFile);
+        tabOptions_->setCurrentIndex(1);
+        UpdateContentMode();
+    });
+}
+
+void frmFrameEditor2::SetCurrentFrameDelayTime(double dDelay) {
+    cmbDelayBox_->setEditText(toQString(DelayTextOf(dDelay)));
+}
+
+bool frmFrameEditor2::AddTextToCurrentLine(const QString& sTextToAdd) {
+    trappedVoid("frmFrameEditor2.AddTextToCurrentLine", [&] {
+        nyxTextEntry* entry = line(state_.CurrentRow);
+        if (!entry) return;
+        entry->SelColor(static_cast<OleColor>(std::lrint(state_.DefTextColor())));
+        (void)insertChecked(fromQString(sTextToAdd));
+    });
+    return false;
+}
+
+QString frmFrameEditor2::SetCurrentLineEqualToText(const QString& sTextToAdd, bool bRTF) {
+    QString result;
+    trappedVoid("frmFrameEditor2.SetCurrentLineEqualToText", [&] {
+        nyxTextEntry* entry = line(state_.CurrentRow);
+        if (!entry || !state_.hasFrameInfo()) return;
+        entry->SelColor(static_cast<OleColor>(std::lrint(state_.DefTextColor())));
+        const std::string given = fromQString(sTextToAdd);
+        const std::string plain = bRTF ? rtfToPlainText(given) : given;
+        auto& fi = state_.TheFrameInfo();
+        fi.CurrentLineNumber(state_.CurrentRow);
+        bool pass;
+        if (!fi.Scrolling() && optStaticText_->isChecked()) {
+            bool fellBack = false;
+            pass = state_.CheckLineFits(plain, fellBack);
+            if (fellBack) applyLineSettings();
+        } else {
+            pass = plain.size() < kLongLineLimit;
+        }
+        if (pass) {
+            if (bRTF)
+                entry->TextRTF(given);
+            else
+                entry->Text(plain);
+        }
+        result = toQString(bRTF ? entry->TextRTF() : entry->Text());
+    });
+    return result;
+}
+
+bool frmFrameEditor2::IsShowingText() { return state_.ViewText; }
+
+QString frmFrameEditor2::GetLastDirectory() {
+    return toQString(state_.settings().LastPlayfilePath());
+}
+
+}  // namespace lumi

@@ -1,0 +1,473 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+
+#include "controls/kvPicture/kvDispMovie.h"
+#include "controls/kvPicture/kvDispPic.h"
+#include "controls/nyxTextEntryControls4/nyxTextEntry.h"
+#include "core/FrameInfoObject.h"
+#include "dialogs/audio/frmAudio.h"
+#include "dialogs/frameeditor/BitmapTools.h"
+#include "dialogs/frameeditor/clsFrm_Frame_Editor.h"
+#include "dialogs/frameeditor/dlgColorPick.h"
+#include "dialogs/frameeditor/dlgScrollEdit.h"
+#include "dialogs/frameeditor/frmFrameEditor2.h"
+#include "dialogs/frameeditor/tests/EditorWindowSupport.h"
+#include "dialogs/frameeditor/tests/FrameEditorTestSupport.h"
+#include "dialogs/transmit/dlgPreview.h"
+#include "platform/MessageBox.h"
+#include "platform/RegAccess.h"
+#include "platform/RegistryStore.h"
+#include "platform/com/Dispatch.h"
+#include "platform/qt/QtText.h"
+#include "pluginhost/nyxPluginMaster.h"
+
+namespace {
+
+using namespace lumi;
+using lumi::com::GetProperty;
+
+// The editor on a playfile of 6 frames (frame 5: "Hello" and "World").
+class FrameEditorContent : public ::testing::Test {
+  protected:
+    void SetUp() override { playfile = makePlayfile(); }
+    static std::unique_ptr<FrameInfoClass> makePlayfile() {
+        auto p = std::make_unique<FrameInfoClass>();
+        p->TotalFrames(6);
+        p->CurrentFrame(5);
+        p->FrameType(2);
+        p->DelayTime(2000);
+        p->TotalLinesAllowed(2);
+        p->CurrentLineNumber(1);
+        p->CurrentLineText(test::redLine("Hello"));
+        p->CurrentLineNumber(2);
+        p->CurrentLineText(test::redLine("World"));
+        return p;
+    }
+    frmFrameEditor2& open(int16_t type = 0, int16_t first = 5) {
+        display = test::makeDisplay(24, 80, type);
+        return test::openEditor(editor, display.get(), playfile.get(), first);
+    }
+    static void focus(nyxTextEntry* entry) { test::focusLine(entry); }
+    // Calls a member through the fixture plug-in and the real plug-in host.
+    static QVariant byPlugin(frmFrameEditor2& w, const char* member, QVariantList args) {
+        auto* host = w.findChild<nyxPluginMaster*>("nyxPluginMaster");
+        w.setProperty("pluginCall", QString(member));
+        w.setProperty("pluginArgs", args);
+        w.setProperty("pluginOk", false);
+        QObject* self = &w;
+        host->ExecuteFrameMethod("nyxFramePlugin.nyxFrame", self);
+        EXPECT_TRUE(w.property("pluginOk").toBool()) << member;
+        return w.property("pluginResult");
+    }
+    static void registerPlugin(frmFrameEditor2& w) {
+        (void)RegistryStore::instance().deleteKey(HKEY_LOCAL_MACHINE,
+                                                  "Software\\Vornex\\LumicueLite\\Plugins");
+        ASSERT_TRUE(
+            w.findChild<nyxPluginMaster*>("nyxPluginMaster")->RegisterPlugin(LUMI_FRAME_PLUGIN));
+    }
+    static void shot(QWidget& w, const char* name) {
+        if (const char* dir = std::getenv("LUMI_SCREENSHOT_DIR"))
+            w.grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
+    }
+    std::string picture(const char* name, int w = 40, int h = 12) {
+        const auto dir = test::makeTempDir("pic");
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(Qt::yellow);
+        const QString path = QString::fromStdString((dir / name).string());
+        EXPECT_TRUE(image.save(path, "BMP"));
+        return path.toStdString();
+    }
+
+    std::unique_ptr<DisplayDatabaseClass> display;
+    std::unique_ptr<FrameInfoClass> playfile;
+    std::unique_ptr<clsFrm_Frame_Editor> editor;
+    ScopedScriptedMessageBoxes boxes;
+};
+
+TEST_F(FrameEditorContent, PluginMembersByName) {
+    auto& w = open();
+    registerPlugin(w);
+    focus(w.line(1));
+    // A scrolling line of 940 characters: 10 more are refused, 9 taken; the result is False.
+    playfile->CurrentLineNumber(1);
+    playfile->Scrolling(true);
+    w.line(1)->AutoLimitLength(false);
+    w.line(1)->MaxLength(2000);
+    w.line(1)->Text(std::string(940, 'a'));
+    w.line(1)->SelStart(940);
+    EXPECT_FALSE(byPlugin(w, "AddTextToCurrentLine", {QString(10, 'b')}).toBool());
+    EXPECT_EQ(w.line(1)->Text().size(), 940u);
+    EXPECT_FALSE(byPlugin(w, "AddTextToCurrentLine", {QString(9, 'b')}).toBool());
+    EXPECT_EQ(w.line(1)->Text().size(), 949u);
+    // A static line: the width check (80 dots, 6-dot letters).
+    playfile->Scrolling(false);
+    w.line(1)->AutoLimitLength(true);
+    EXPECT_EQ(byPlugin(w, "SetCurrentLineEqualToText", {QString("New"), false}).toString(), "New");
+    EXPECT_EQ(w.line(1)->Text(), "New");
+    boxes->clear();
+    (void)byPlugin(w, "SetCurrentLineEqualToText", {QString(20, 'W'), false});
+    EXPECT_EQ(w.line(1)->Text(), "New");
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->shown()[0].title, "Display Line Overflow Error");
+    EXPECT_EQ(byPlugin(w, "SetCurrentLineEqualToText", {QString(), false}).toString(), "");
+    // The delay box only; the playfile changes when the frame is saved.
+    (void)byPlugin(w, "SetCurrentFrameDelayTime", {2.345});
+    EXPECT_EQ(w.findChild<QComboBox*>("cmbDelayBox")->currentText(), "2.35");
+    EXPECT_EQ(playfile->DelayTime(), 2000);
+    (void)byPlugin(w, "SetBackGroundColorWindowsFont", {65280});
+    EXPECT_EQ(byPlugin(w, "GetBackGroundColorWindowsFont", {}).toInt(), 65280);
+    EXPECT_TRUE(byPlugin(w, "IsShowingText", {}).toBool());
+    // A picture: the graphic view.
+    const std::string pic = picture("logo.bmp");
+    (void)byPlugin(w, "SetCurrentFrameGraphic", {QString::fromStdString(pic)});
+    EXPECT_EQ(w.property("GraphicFileName").toString().toStdString(), pic);
+    EXPECT_TRUE(w.findChild<QRadioButton*>("optGraphicFile")->isChecked());
+    EXPECT_FALSE(byPlugin(w, "IsShowingText", {}).toBool());
+    // A template: tab 1 and the warning.
+    (void)byPlugin(w, "SetCurrentFrameCommandFile", {QString("C:\\Templates\\a.cmd")});
+    EXPECT_EQ(w.findChild<QTabWidget*>("tabOptions")->currentIndex(), 1);
+    EXPECT_TRUE(w.findChild<QLabel*>("lblWarning")->isVisible());
+    EXPECT_EQ(GetProperty(GetProperty(&w, u"txtCommandFile").value.value<QObject*>(), u"Text")
+                  .value.toString(),
+              "C:\\Templates\\a.cmd");
+    // The playfile and the display record by name.
+    QObject* face = GetProperty(&w, u"CurrentFrameInformation").value.value<QObject*>();
+    EXPECT_EQ(FrameInfoObject::playfileOf(face), playfile.get());
+    QObject* disp = GetProperty(&w, u"DisplayDataBaseInfo").value.value<QObject*>();
+    ASSERT_NE(disp, nullptr);
+    EXPECT_EQ(GetProperty(disp, u"DisplayWidth").value.toInt(), 80);
+    w.reject();
+    playfile->CurrentFrame(5);
+    EXPECT_EQ(playfile->FrameType(), 4);  // the template wins
+    EXPECT_DOUBLE_EQ(playfile->DelayTime(), 2350);
+}
+
+TEST_F(FrameEditorContent, SuppressSaveProtocolShowsThePluginsChange) {
+    auto& w = open();
+    registerPlugin(w);
+    w.setProperty("pluginCall", "#protocol");
+    QObject* self = &w;
+    w.findChild<nyxPluginMaster*>("nyxPluginMaster")
+        ->ExecuteFrameMethod("nyxFramePlugin.nyxFrame", self);
+    EXPECT_TRUE(w.property("pluginOk").toBool());
+    EXPECT_EQ(w.line(1)->Text(), "Changed");
+    EXPECT_EQ(w.line(2)->Text(), "World");
+    EXPECT_FALSE(w.property("SuppressSave").toBool());
+    w.accept();
+    playfile->CurrentFrame(5);
+    playfile->CurrentLineNumber(1);
+    EXPECT_EQ(rtfToPlainText(playfile->CurrentLineText()), "Changed");
+}
+
+TEST_F(FrameEditorContent, ContentModes) {
+    auto& w = open();
+    auto* holder = w.findChild<QWidget*>("picGraphicHolder");
+    EXPECT_TRUE(w.findChild<QWidget*>("picTextHolder")->isVisible());
+    EXPECT_TRUE(w.findChild<QToolBar*>("tbCommandToolbar")->isVisible());
+    shot(w, "frameeditor-mode-text");
+    // Picture.
+    w.SetCurrentFrameGraphic(QString::fromStdString(picture("a.bmp")));
+    EXPECT_TRUE(holder->isVisible());
+    EXPECT_TRUE(w.findChild<kvDispPic*>("nyxDispPic")->isVisible());
+    EXPECT_TRUE(w.findChild<QGroupBox*>("fraGraphicOptions")->isVisible());
+    EXPECT_FALSE(w.findChild<QAction*>("tbMain_Blink")->isEnabled());
+    shot(w, "frameeditor-mode-picture");
+    // Text over the picture: the paint mode menu is on.
+    w.findChild<QRadioButton*>("optStaticText")->click();
+    EXPECT_TRUE(w.findChild<QWidget*>("picTextHolder")->isVisible());
+    EXPECT_TRUE(w.findChild<QMenu*>("mnuPaintMode")->isEnabled());
+    EXPECT_FALSE(w.findChild<QAction*>("tbMain_Overlay")->isEnabled());
+    shot(w, "frameeditor-mode-text-over-picture");
+    // Movie: locked effects; back to text asks about the AVI.
+    const std::string movie = test::makeMovie(4);
+    ASSERT_FALSE(movie.empty());
+    auto* prefix = w.findChild<QComboBox*>("cmbPrefixBox");
+    prefix->setCurrentIndex(2);
+    w.SetCurrentFrameGraphic(QString::fromStdString(movie));
+    EXPECT_TRUE(w.findChild<kvDispMovie*>("nyxDispMov")->isVisible());
+    EXPECT_FALSE(prefix->isEnabled());
+    EXPECT_EQ(prefix->currentIndex(), 0);
+    EXPECT_EQ(w.state().CurrentPrefixCode(), 0);
+    shot(w, "frameeditor-mode-movie");
+    boxes->clear();
+    boxes->answer(vbYes);
+    w.findChild<QRadioButton*>("optStaticText")->click();
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->shown()[0].prompt,
+              "Text will not display with AVI\r\nDo you want to clear the AVI?");
+    EXPECT_EQ(w.property("GraphicFileName").toString(), "");
+    EXPECT_TRUE(w.findChild<QWidget*>("picTextHolder")->isVisible());
+    EXPECT_TRUE(prefix->isEnabled());
+    // Template: the warning flashes 3000 ms shown, 500 ms hidden.
+    w.SetCurrentFrameCommandFile("t.cmd");
+    auto* warning = w.findChild<QLabel*>("lblWarning");
+    EXPECT_TRUE(warning->isVisible());
+    EXPECT_TRUE(w.flashTimer()->isActive());
+    EXPECT_FALSE(w.findChild<QTabWidget*>("tabOptions")->isTabVisible(0));
+    shot(w, "frameeditor-mode-template");
+    w.flashTick();
+    EXPECT_FALSE(warning->isVisible());
+    EXPECT_EQ(w.flashTimer()->interval(), 500);
+    w.flashTick();
+    EXPECT_TRUE(warning->isVisible());
+    EXPECT_EQ(w.flashTimer()->interval(), 3000);
+    w.findChild<QPushButton*>("cmdClear")->click();
+    EXPECT_FALSE(w.flashTimer()->isActive());
+    EXPECT_TRUE(w.findChild<QTabWidget*>("tabOptions")->isTabVisible(0));
+    w.reject();
+}
+
+TEST_F(FrameEditorContent, MovieIsCroppedOnRz4) {
+    auto& w = open(160);
+    const std::string movie = test::makeMovie(3);
+    ASSERT_FALSE(movie.empty());
+    w.SetCurrentFrameGraphic(QString::fromStdString(movie));
+    EXPECT_TRUE(w.findChild<QRadioButton*>("optCropGraphic")->isChecked());
+    EXPECT_FALSE(w.findChild<QRadioButton*>("optStretchGraphic")->isEnabled());
+    w.SetCurrentFrameGraphic(QString::fromStdString(picture("b.bmp")));
+    EXPECT_TRUE(w.findChild<QRadioButton*>("optStretchGraphic")->isEnabled());
+    w.reject();
+}
+
+TEST_F(FrameEditorContent, BackgroundColourWritesABitmap) {
+    const auto home = test::makeTempDir("home");
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QByteArray::fromStdString(home.string()));
+    qunsetenv("XDG_CONFIG_HOME");
+    bitmaptools::setColourChooser([](QWidget*) { return std::optional<uint32_t>(255); });
+    display = test::makeDisplay(16, 96);
+    playfile->DisplayHeight(16);
+    playfile->DisplayWidth(96);
+    auto& w = open();
+    playfile->DisplayHeight(16);
+    playfile->DisplayWidth(96);
+    w.findChild<QPushButton*>("background")->click();
+    bitmaptools::setColourChooser({});
+    qputenv("HOME", oldHome);
+    if (!oldConfig.isEmpty()) qputenv("XDG_CONFIG_HOME", oldConfig);
+    const auto file = home / "Documents" / "Lumicue Sign PlayFiles" / "255.bmp";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const QImage image(QString::fromStdString(file.string()));
+    EXPECT_EQ(image.width(), 96);
+    EXPECT_EQ(image.height(), 16);
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(255, 0, 0));
+    EXPECT_EQ(playfile->PicturefileName(), file.string());
+    EXPECT_EQ(w.property("GraphicFileName").toString().toStdString(), file.string());
+    w.reject();
+}
+
+TEST_F(FrameEditorContent, AudioTabOpensTheAudioEditor) {
+    SetRegValue("Lumicue3", "Settings", "AudioEnabled", "True");
+    auto& w = open(160);
+    SetRegValue("Lumicue3", "Settings", "AudioEnabled", "False");
+    auto* tabs = w.findChild<QTabWidget*>("tabOptions");
+    EXPECT_TRUE(tabs->isTabVisible(2));
+    tabs->setCurrentIndex(2);
+    EXPECT_TRUE(w.findChild<QWidget*>("picAudio")->isVisible());
+    EXPECT_FALSE(w.findChild<QToolBar*>("tbCommandToolbar")->isVisible());
+    shot(w, "frameeditor-mode-audio");
+    w.findChild<QLineEdit*>("txtAudioFile")->setText("kept.wav");
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        (void)QTest::qWaitFor(
+            [&] { return qobject_cast<frmAudio*>(QApplication::activeModalWidget()); }, 5000);
+        if (auto* audio = qobject_cast<frmAudio*>(QApplication::activeModalWidget())) {
+            seen = true;
+            audio->close();
+        }
+    });
+    w.findChild<QPushButton*>("cmdEditAudio")->click();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(w.findChild<QLineEdit*>("txtAudioFile")->text(), "kept.wav");  // cancelled
+    w.reject();
+}
+
+TEST_F(FrameEditorContent, EditScrollingMessage) {
+    auto& w = open();
+    focus(w.line(2));
+    const std::string before = w.line(2)->TextRTF();
+    w.scrollEditorHook = [](dlgScrollEdit& d) {
+        d.box()->textCursor().insertText("\tXY");
+        d.reject();
+    };
+    w.EditScrollingMessage();
+    EXPECT_EQ(w.line(2)->TextRTF(), before);
+    w.scrollEditorHook = [](dlgScrollEdit& d) {
+        QTextCursor c = d.box()->textCursor();
+        c.movePosition(QTextCursor::End);
+        c.insertText("\tXY");
+        d.findChild<QPushButton*>("cmdOK")->click();
+    };
+    w.EditScrollingMessage();
+    EXPECT_EQ(w.line(2)->Text(), "WorldXY");
+    w.reject();
+}
+
+TEST_F(FrameEditorContent, LineMenuFollowsTheScrollingFlag) {
+    auto& w = open();
+    focus(w.line(2));
+    QTest::mouseClick(w.line(2), Qt::RightButton, {}, QPoint(4, 4));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.lineMenu()->isVisible(); }, 2000));
+    EXPECT_FALSE(w.findChild<QAction*>("mnuPopupEditScrolling")->isEnabled());
+    shot(*w.lineMenu(), "frameeditor-line-menu");
+    w.lineMenu()->hide();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.lineMenu()->isVisible(); }, 2000));
+    if (QApplication::platformName() != "offscreen") {  // screenshot runs stop here
+        w.reject();
+        return;
+    }
+    playfile->CurrentLineNumber(2);
+    playfile->Scrolling(true);
+    w.state().CurrentRow = 2;
+    w.showLineMenu(2, w.line(2)->mapToGlobal(QPoint(4, 4)));
+    EXPECT_TRUE(w.findChild<QAction*>("mnuPopupEditScrolling")->isEnabled());
+    w.lineMenu()->hide();
+    w.reject();
+}
+
+TEST_F(FrameEditorContent, RichClipboardKeepsColours) {
+    auto& w = open();
+    focus(w.line(1));
+    w.line(1)->SelStart(0);
+    w.line(1)->SelLength(2);
+    w.line(1)->SelColor(65280);  // "He" green
+    w.line(1)->SelStart(0);
+    w.line(1)->SelLength(5);
+    w.findChild<QAction*>("mnuPopupCopy")->trigger();
+    ASSERT_TRUE(QApplication::clipboard()->mimeData()->hasFormat("text/rtf"));
+    EXPECT_EQ(QApplication::clipboard()->text(), "Hello");
+    focus(w.line(3));
+    w.findChild<QAction*>("mnuPopupPaste")->trigger();
+    EXPECT_EQ(w.line(3)->Text(), "Hello");
+    const RichText pasted = parseRtf(w.line(3)->TextRTF());
+    ASSERT_GE(pasted.colors.size(), 5u);
+    EXPECT_EQ(pasted.colors[0], 65280u);
+    EXPECT_EQ(pasted.colors[1], 65280u);
+    EXPECT_EQ(pasted.colors[2], 255u);
+    // Plain text from elsewhere.
+    QApplication::clipboard()->setText("ab");
+    focus(w.line(2));
+    w.line(2)->SelStart(5);
+    w.findChild<QAction*>("mnuPopupPaste")->trigger();
+    EXPECT_EQ(w.line(2)->Text(), "Worldab");
+    w.reject();
+}
+
+TEST_F(FrameEditorContent, QuickPreviewHandsAOneFramePlayfile) {
+    auto& w = open();
+    focus(w.line(1));
+    FrameInfoClass copy;
+    bool called = false;
+    w.previewHook = [&](FrameInfoClass& temporary) {
+        called = true;
+        EXPECT_EQ(temporary.CurrentFrame(), 1);
+        EXPECT_EQ(temporary.FrameType(), 2);
+        temporary.CurrentLineNumber(1);
+        EXPECT_EQ(rtfToPlainText(temporary.CurrentLineText()), "Hello");
+    };
+    w.QuickPreviewFrame();
+    EXPECT_TRUE(called);
+    // The emulator takes the temporary playfile (shown without playing here).
+    std::string file = "Displays.dat";
+    ASSERT_TRUE(display->WriteAllDisplaysToDisk(file));
+    bool prepared = false;
+    w.previewHook = [&](FrameInfoClass& temporary) {
+        dlgPreview emulator;
+        emulator.playOnActivation = false;
+        emulator.OriginalStartFrame = 1;
+        prepared = emulator.Prepare("Lobby", &temporary, {}, nullptr);
+        emulator.show();
+        shot(emulator, "frameeditor-quick-preview");
+    };
+    w.QuickPreviewFrame();
+    EXPECT_TRUE(prepared);
+    EXPECT_EQ(playfile->TotalFrames(), 6);
+    EXPECT_EQ(w.findChild<QListWidget*>("lstFrameBox")->currentRow(), 4);
+    // A blank frame opens nothing.
+    w.findChild<QListWidget*>("lstFrameBox")->setCurrentRow(0);
+    called = false;
+    w.QuickPreviewFrame();
+    EXPECT_FALSE(called);
+    w.reject();
+}
+
+TEST(ColourPicker, MarksAndAnswers) {
+    dlgColorPick picker;
+    picker.Prepare(65280);
+    EXPECT_EQ(picker.chosenIndex(), 3);  // green
+    picker.show();
+    picker.findChild<QPushButton*>("cmdOK")->click();
+    EXPECT_EQ(picker.result(), 65280u);
+    dlgColorPick fresh;
+    fresh.Prepare(0);  // black marks nothing
+    EXPECT_EQ(fresh.chosenIndex(), 0);
+    fresh.show();
+    fresh.box(6)->click();
+    if (const char* dir = std::getenv("LUMI_SCREENSHOT_DIR"))
+        fresh.grab().save(QString::fromLocal8Bit(dir) + "/colour-picker.png");
+    fresh.findChild<QPushButton*>("cmdCancel")->click();
+    EXPECT_EQ(fresh.result(), 0u);
+    dlgColorPick third;
+    third.Prepare(0);
+    third.show();
+    third.findChild<QPushButton*>("cmdOK")->click();
+    EXPECT_EQ(third.result(), 255u);
+}
+
+TEST(ScrollEditor, BlackShowsRedAndOkStripsTabs) {
+    RichText rich;
+    rich.text = "abc";
+    rich.colors = {0, 65280, 0};
+    rich.alignments = {RtfAlign::Left};
+    const std::string rtf = writeRtf(rich);
+    clsFrm_Scroll_Editor editor;
+    editor.SetText(rtf);
+    auto& d = editor.window();
+    const RichText shown = d.richText();
+    ASSERT_EQ(shown.colors.size(), 3u);
+    EXPECT_EQ(shown.colors[0], 255u);
+    EXPECT_EQ(shown.colors[1], 65280u);
+    EXPECT_EQ(shown.colors[2], 255u);
+    d.show();
+    if (const char* dir = std::getenv("LUMI_SCREENSHOT_DIR"))
+        d.grab().save(QString::fromLocal8Bit(dir) + "/scroll-editor.png");
+    QTest::keyClick(d.box(), Qt::Key_Return);
+    EXPECT_EQ(d.box()->toPlainText(), "abc");
+    d.findChild<QPushButton*>("cmdCancel")->click();
+    EXPECT_EQ(editor.GetText(), rtf);
+    editor.SetText(rtf);
+    d.show();
+    QTextCursor c = d.box()->textCursor();
+    c.movePosition(QTextCursor::End);
+    d.box()->setTextCursor(c);
+    QTest::keyClick(d.box(), Qt::Key_Backspace);
+    QTest::keyClick(d.box(), Qt::Key_Backspace);
+    EXPECT_EQ(d.box()->toPlainText(), "a");
+    QTest::keyClick(d.box(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(d.box(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(d.box()->toPlainText(), "abc");
+    d.box()->textCursor().insertText("\t");
+    d.findChild<QPushButton*>("cmdOK")->click();
+    EXPECT_EQ(rtfToPlainText(editor.GetText()), "abc");
+}
+
+}  // namespace
