@@ -1,5 +1,6 @@
 #include "editor/PickLists.h"
 
+#include "core/controldata/DelayList.h"
 #include "core/controldata/EffectLists.h"
 
 namespace lumi::editor {
@@ -41,6 +42,13 @@ void FillDocumentEffectLists(IListBox* entryList, IListBox* exitList, IListBox* 
     editor::FillEffectListsFromIni(entryNoLoop, exitNoLoop);
     dropLast(entryNoLoop);
     dropLast(exitNoLoop);
+}
+
+void FillDocumentPickLists(IListBox* entryList, IListBox* exitList, IListBox* entryNoLoop,
+                           IListBox* exitNoLoop, IListBox& delayList,
+                           const SettingsInfoClass& settings) {
+    FillDocumentEffectLists(entryList, exitList, entryNoLoop, exitNoLoop);
+    FillDelayList(delayList, settings);
 }
 
 bool NewEffectsFileFound() { return found(); }

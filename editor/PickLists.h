@@ -7,6 +7,10 @@
 
 #include "core/controldata/ControlInterfaces.h"
 
+namespace lumi {
+class SettingsInfoClass;
+}
+
 namespace lumi::editor {
 
 // Sets the run's flag when the new-effects file is there.
@@ -20,6 +24,12 @@ void LoadNewEffects(IListBox* entryList, IListBox* exitList, IListBox* entryNoLo
 // Fills a document's four effect lists as its load does.
 void FillDocumentEffectLists(IListBox* entryList, IListBox* exitList, IListBox* entryNoLoop,
                              IListBox* exitNoLoop);
+
+// A document's five pick-lists as its load builds them: the four effect
+// lists, then the delay list from the settings' minimum, maximum and step.
+void FillDocumentPickLists(IListBox* entryList, IListBox* exitList, IListBox* entryNoLoop,
+                           IListBox* exitNoLoop, IListBox& delayList,
+                           const SettingsInfoClass& settings);
 
 bool NewEffectsFileFound();
 void ResetNewEffectsFileFound();  // for tests

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/settings/SettingsInfoClass.h"
 #include "editor/PickLists.h"
 #include "editor/tests/EditorFixtures.h"
 
@@ -53,6 +54,19 @@ TEST_F(PickListsTest, BuiltInListsWithoutTheFile) {
     EXPECT_EQ(d.entry.ItemData(1), 5001);
     EXPECT_EQ(d.exit.ItemData(6), 10);  // "Reveal to Middle"
     EXPECT_FALSE(has(d.exit, "Overlay Frame with Text"));
+}
+
+TEST_F(PickListsTest, ADocumentGetsItsDelayListFromTheSettings) {
+    DocumentLists d;
+    ListBoxData delay;
+    SettingsInfoClass settings;
+    settings.GetSettingsFromDisk();  // no ini: minimum 0, maximum 10000, step 500
+    FillDocumentPickLists(&d.entry, &d.exit, &d.entryNoLoop, &d.exitNoLoop, delay, settings);
+    EXPECT_EQ(d.counts(), (std::vector<int>{13, 12, 12, 11}));
+    ASSERT_EQ(delay.ListCount(), 21);
+    EXPECT_EQ(delay.List(0), "0");
+    EXPECT_EQ(delay.List(1), "0.5");
+    EXPECT_EQ(delay.List(20), "10");
 }
 
 TEST_F(PickListsTest, AFileWithoutAnEffectsSectionOffersEveryNewEffect) {
