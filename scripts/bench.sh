@@ -24,7 +24,7 @@ ONLY="${LUMI_BENCH_ONLY:-.}"
 BENCHES=(scheduler_db_benchmark font_benchmark playfile_benchmark link_benchmark
          transmission_transfer_benchmark player_upload_benchmark player_render_benchmark
          converter_benchmark preview_benchmark eventlogger_benchmark text_entry_bench
-         badword_benchmark master_schedule_benchmark)
+         badword_benchmark master_schedule_benchmark file_search_benchmark)
 SELECTED=()
 for b in "${BENCHES[@]}"; do [[ "$b" =~ $ONLY ]] && SELECTED+=("$b"); done
 [ "${#SELECTED[@]}" -gt 0 ] || { echo "bench.sh: no benchmark matches $ONLY" >&2; exit 2; }
@@ -74,7 +74,8 @@ echo "Release benchmarks, $ROUNDS rounds each, $(nproc) cores, load $(cut -d' ' 
 printf "%-58s %12s %12s\n" "path" "figure" "baseline"
 for b in "${SELECTED[@]}"; do
   case "$b" in
-    scheduler_db_benchmark | font_benchmark | playfile_benchmark | link_benchmark | badword_benchmark)
+    scheduler_db_benchmark | font_benchmark | playfile_benchmark | link_benchmark | badword_benchmark | \
+      file_search_benchmark)
       run "$b" "$ROUNDS" | grep -E '\(target (<=|>=)|skipped'
       ;;
     transmission_transfer_benchmark)

@@ -86,8 +86,10 @@ bool LinkSettings::validate(std::string* why) const {
 }
 
 std::string serialDeviceForPort(const std::string& commPort) {
-    const std::string port = trim(commPort);
+    std::string port = trim(commPort);
     if (port.find('/') != std::string::npos) return port;
+    // A Windows port name ("COM2") stored by older setups names port 2.
+    if (port.size() > 3 && iequals(port.substr(0, 3), "COM")) port = port.substr(3);
     const auto n = parseNumber(port);
     if (!n || *n < 1 || *n > 255 || *n != std::floor(*n)) return "";
     const int number = static_cast<int>(*n);

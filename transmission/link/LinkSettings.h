@@ -51,7 +51,7 @@ std::string linkSetting(const std::string& name, const std::string& defaultText)
 long linkSettingNumber(const std::string& name, long fallback);
 
 // The serial device of a `CommPort`: a text holding '/' is a device path and
-// is used as it is; a port number n maps to the setting "SerialDevice<n>",
+// is used as it is; a port number n (or the name "COMn") maps to the setting "SerialDevice<n>",
 // by default "/dev/ttyS<n-1>". Empty when the text names no port.
 std::string serialDeviceForPort(const std::string& commPort);
 

@@ -143,6 +143,8 @@ TEST(ConnectionSettings, PortNumbersMapToDevices) {
     EXPECT_EQ(serialDeviceForPort("/dev/pts/7"), "/dev/pts/7");
     EXPECT_EQ(serialDeviceForPort(""), "");
     EXPECT_EQ(serialDeviceForPort("COM"), "");
+    EXPECT_EQ(serialDeviceForPort("com1"), "/dev/ttyS0");
+    EXPECT_EQ(serialDeviceForPort("COM3"), "/dev/ttyUSB0");
 }
 
 TEST(ConnectionSettings, NetworkPortAndLineSettings) {

@@ -1,0 +1,74 @@
+#include "dialogs/choosers/SchedulerExport.h"
+
+#include "core/displays/DisplayDatabaseClass.h"
+#include "dialogs/wizard/NewDisplayBuilder.h"
+#include "platform/MessageBox.h"
+
+namespace lumi {
+namespace {
+OpenOptions existingOnly(OpenOptions options) {
+    options.createIfMissing = false;
+    return options;
+}
+}  // namespace
+
+SchedulerExportResult exportDisplaysToScheduler(const OpenOptions& options) {
+    SchedulerExportResult result;
+    const std::string location = DatabaseLocation::configuredLocation();
+    if (location.empty()) return result;
+
+    DisplayDatabaseClass list;
+    if (!list.RetrieveAllDisplayInfoFromDisk()) {
+        result.outcome = ExportOutcome::DisplayFileUnreadable;
+        result.error = list.LastFileError();
+        return result;
+    }
+    std::vector<SchedulerDisplayRecord> records;
+    for (int16_t n = 1; n <= list.TotalDisplays(); ++n) {
+        list.CurrentDisplayNumber(n);
+        records.push_back(wizard::NewDisplayBuilder::schedulerRecord(list));
+    }
+
+    SchedulerDatabase db;
+    if (DbStatus s = db.open(location, existingOnly(options)); !s.ok()) {
+        result.outcome = ExportOutcome::Failed;
+        result.error = s.text();
+        return result;
+    }
+    auto counts = db.exportDisplayList(records, ExportEnabled::EnableAll);
+    if (!counts.ok()) {
+        result.outcome = ExportOutcome::Failed;
+        result.error = counts.error();
+        return result;
+    }
+    result.outcome = ExportOutcome::Exported;
+    result.counts = *counts;
+    return result;
+}
+
+bool SaveChanges() {
+    const SchedulerExportResult r = exportDisplaysToScheduler();
+    switch (r.outcome) {
+        case ExportOutcome::NotConfigured:
+        case ExportOutcome::Exported:
+            return true;
+        case ExportOutcome::DisplayFileUnreadable:
+            return false;
+        case ExportOutcome::Failed:
+            MsgBox("Error Opening Database - " + r.error, vbCritical, "Opening Database");
+            return false;
+    }
+    return false;
+}
+
+DbStatus renameInScheduler(const std::string& oldName, const std::string& newName) {
+    const std::string location = DatabaseLocation::configuredLocation();
+    if (location.empty() || !DatabaseLocation::exists(location)) return DbStatus::success();
+    SchedulerDatabase db;
+    DbStatus s = db.open(location, existingOnly({}));
+    if (s.ok()) s = db.renameDisplay(oldName, newName);
+    if (!s.ok()) MsgBox(s.text(), vbOKOnly, "Open OLEDB");
+    return s;
+}
+
+}  // namespace lumi
