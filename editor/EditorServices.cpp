@@ -1,8 +1,9 @@
 #include "editor/EditorServices.h"
 
+#include "dialogs/choosers/dlgAddNewOpenRecentDisplay.h"
+#include "dialogs/choosers/dlgNewOpenExisting.h"
 #include "dialogs/info/clsFrm_Disp_Options.h"
 #include "dialogs/info/clsFrm_Get_Disp_Info.h"
-#include "platform/MessageBox.h"
 #include "pluginhost/clsLogin.h"
 #include "pluginhost/nyxPluginMaster.h"
 
@@ -22,10 +23,6 @@ std::vector<PluginFacts> factsOf(const clsPluginInfo* info) {
         out.push_back(std::move(p));
     }
     return out;
-}
-
-void notYet(const char* what) {
-    MsgBox(std::string("The ") + what + " is not part of this build yet.", vbInformation);
 }
 
 }  // namespace
@@ -69,14 +66,24 @@ std::optional<std::string> StartupLogin() {
     return login.GroupName();
 }
 
-DisplayChooserResult EditorDialogs::NewOpenDisp(bool, bool, const std::string&) {
-    notYet("display chooser");
-    return {};
+DisplayChooserResult EditorDialogs::NewOpenDisp(bool newDisplay, bool checkForShowNextTime,
+                                                const std::string& currentDisplayName) {
+    clsFrm_NewOpenDisp chooser;
+    chooser.NewDisplay(newDisplay);
+    chooser.CheckForShowNextTime(checkForShowNextTime);
+    chooser.CurrentDisplayName(currentDisplayName);
+    chooser.Show(1);
+    return {chooser.DisplayChosen(), chooser.Cancelled(), chooser.ChosenDisplayName()};
 }
 
-PlayfileChooserResult EditorDialogs::NewOpenPFile(bool, bool, bool) {
-    notYet("new and open playfile dialog");
-    return {};
+PlayfileChooserResult EditorDialogs::NewOpenPFile(bool justShowNew, bool justShowOpen,
+                                                  bool checkForShowNextTime) {
+    clsFrm_New_Open_PFile dialog;
+    dialog.CheckForShowNextTime(checkForShowNextTime);
+    dialog.JustShowNew(justShowNew);
+    dialog.JustShowOpen(justShowOpen);
+    dialog.Show(1);
+    return {dialog.Cancelled(), dialog.DoNewFile(), dialog.OpenFile()};
 }
 
 void EditorDialogs::DispOptions(DisplayDatabaseClass& dispData) {

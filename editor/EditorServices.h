@@ -35,9 +35,7 @@ bool CheckPrivilege(int privilege, bool showMessage);
 // nullopt when cancelled or refused.
 std::optional<std::string> StartupLogin();
 
-// The dialogs the main window opens, from the dialogs library. The display
-// chooser and the new/open playfile dialog are not in this build yet: each
-// says so and reports a cancel.
+// The dialogs the main window opens, from the dialogs library.
 class EditorDialogs : public IEditorDialogs {
   public:
     DisplayChooserResult NewOpenDisp(bool newDisplay, bool checkForShowNextTime,
