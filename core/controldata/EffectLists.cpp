@@ -62,12 +62,16 @@ void addItem(IListBox& list, const char* name, int32_t code) {
 
 }  // namespace
 
-void FillEffectListsFromIni(IListBox* appearList, IListBox* disappearList) {
+void FillEffectLists(IListBox* appearList, IListBox* disappearList, EffectListOptions options) {
+    constexpr std::size_t kBuiltIn = 11;
     if (appearList) {
         appearList->Clear();
-        if (effectListFound()) PrivIniRegister("Effects", effectListPath());
-        for (const auto& e : kEffects) {
-            if (e.key && (!effectListFound() || PrivGetString(e.key, "TRUE") != "TRUE")) continue;
+        if (options.newEffects) PrivIniRegister("Effects", effectListPath());
+        for (std::size_t i = 0; i < kEffects.size(); ++i) {
+            const auto& e = kEffects[i];
+            if (i == kBuiltIn && options.withOverlay)
+                addItem(*appearList, "Overlay Frame with Text", 15);
+            if (e.key && (!options.newEffects || PrivGetString(e.key, "TRUE") != "TRUE")) continue;
             addItem(*appearList, e.appearName, e.appearCode);
         }
         addItem(*appearList, "Start Loop", 20000);
@@ -76,20 +80,26 @@ void FillEffectListsFromIni(IListBox* appearList, IListBox* disappearList) {
         disappearList->Clear();
         // Registered again: another module may have registered its own ini
         // since, and its keys must not decide these effects.
-        if (effectListFound()) PrivIniRegister("Effects", effectListPath());
+        if (options.newEffects) PrivIniRegister("Effects", effectListPath());
         for (const auto& e : kEffects) {
             if (!e.disappearName) continue;
-            if (e.key && (!effectListFound() || PrivGetString(e.key, "TRUE") != "TRUE")) continue;
+            if (e.key && (!options.newEffects || PrivGetString(e.key, "TRUE") != "TRUE")) continue;
             addItem(*disappearList, e.disappearName, e.disappearCode);
         }
         addItem(*disappearList, "End Loop", 20001);
     }
 }
 
+void FillEffectListsFromIni(IListBox* appearList, IListBox* disappearList) {
+    FillEffectLists(appearList, disappearList, {effectListFound(), false});
+}
+
+bool NewEffectsFilePresent() { return fileExists(effectListPath()); }
+
 bool LoadNewEffects(IListBox* appearList, IListBox* disappearList, IListBox* appearListNoLoop,
                     IListBox* disappearListNoLoop) {
     if (effectListFound()) return false;
-    if (!fileExists(effectListPath())) return false;
+    if (!NewEffectsFilePresent()) return false;
     effectListFound() = true;
     FillEffectListsFromIni(appearList, disappearList);
     FillEffectListsFromIni(appearListNoLoop, disappearListNoLoop);

@@ -20,6 +20,19 @@ void FillEffectListsFromIni(IListBox* appearList, IListBox* disappearList);
 bool LoadNewEffects(IListBox* appearList, IListBox* disappearList, IListBox* appearListNoLoop,
                     IListBox* disappearListNoLoop);
 
+// The lists as FillEffectListsFromIni fills them, with the newer effects
+// offered when `newEffects` says so (instead of this process's flag) and,
+// when `withOverlay`, "Overlay Frame with Text" (15) after the built-in
+// appear effects, as the editor's pick-lists have it.
+struct EffectListOptions {
+    bool newEffects = false;
+    bool withOverlay = false;
+};
+void FillEffectLists(IListBox* appearList, IListBox* disappearList, EffectListOptions options);
+
+// True when "NewEffects.ini" lies in the program folder as a file.
+bool NewEffectsFilePresent();
+
 // Forgets that the effect list was found (for tests).
 void ResetNewEffectsFound();
 

@@ -1,5 +1,10 @@
 #include "pluginhost/users/LoginRules.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "platform/Error.h"
 #include "platform/MessageBox.h"
 #include "platform/Numbers.h"
@@ -88,13 +93,30 @@ bool PasswordProtectionOn() {
     return Val(GetRegValue("LumicueLite", "Password", "MainApp", "0")) == 1;
 }
 
+namespace {
+
+// The process that recorded the current group ("CurrentPrivOwner"): a group
+// stands only while that process runs, so a run that crashed leaves none.
+constexpr const char* kOwnerValue = "CurrentPrivOwner";
+
+bool processRuns(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
+
+}  // namespace
+
 std::string CurrentPrivilegeGroup() {
+    const auto owner = parseNumber(GetRegValue("Lumicue", "Password", kOwnerValue, ""));
+    if (owner && *owner >= 1 && *owner <= 2147483647.0 && !processRuns(static_cast<pid_t>(*owner)))
+        return kGuestGroup;
     return GetRegValue("Lumicue", "Password", "CurrentPriv", kGuestGroup);
 }
 void RecordCurrentPrivilegeGroup(const std::string& group) {
     SetRegValue("Lumicue", "Password", "CurrentPriv", group);
+    SetRegValue("Lumicue", "Password", kOwnerValue, std::to_string(getpid()));
 }
-void ResetCurrentPrivilegeGroup() { RecordCurrentPrivilegeGroup(kGuestGroup); }
+void ResetCurrentPrivilegeGroup() {
+    SetRegValue("Lumicue", "Password", "CurrentPriv", kGuestGroup);
+    SetRegValue("Lumicue", "Password", kOwnerValue, "");
+}
 
 LoginDecision DecideLogin(const LoginRequest& request, const LoginDialogRunner& dialog) {
     LoginDecision d;

@@ -37,7 +37,8 @@ std::string UserGroup(const std::string& userName);
 [[nodiscard]] bool PasswordProtectionOn();
 
 // The current privilege group ("CurrentPriv", application "Lumicue", section
-// "Password"), "Guest" when none is recorded.
+// "Password"), "Guest" when none is recorded or when the process that recorded
+// it no longer runs (its process number is kept beside it).
 std::string CurrentPrivilegeGroup();
 void RecordCurrentPrivilegeGroup(const std::string& group);
 // Sets the current group back to "Guest" (when the editor ends).

@@ -10,10 +10,12 @@
 #include <sstream>
 
 #include "core/displays/DisplayDatabaseClass.h"
-#include "dialogs/shared/FileDialogs.h"
+#include "dialogs/choosers/dlgMultipleDisplays.h"
+#include "dialogs/choosers/dlgNewOpenExisting.h"
 #include "dialogs/transmit/dlgPreview.h"
 #include "platform/Numbers.h"
 #include "platform/SharedRoutines.h"
+#include "platform/Text.h"
 #include "platform/qt/QtText.h"
 #include "platform/widgets/CenterForm.h"
 #include "platform/widgets/frmAbout.h"
@@ -23,54 +25,30 @@ namespace lumi::onboard {
 
 namespace {
 
-std::optional<std::string> openPlayfile(QWidget* owner) {
-    FileDialogRequest request;
-    request.title = "Open Playfile";
-    request.filter = "Playfiles (*.*)|*.*";
-    return ShowFileDialog(owner, request);
+std::optional<std::string> openPlayfile(QWidget* /*owner*/) {
+    clsFrm_New_Open_PFile dialog;
+    dialog.JustShowOpen(true);
+    dialog.CheckForShowNextTime(false);
+    dialog.Show(1);
+    if (dialog.Cancelled()) return std::nullopt;
+    return dialog.OpenFile();
 }
 
-// A plain tick list of the RZ4 displays, until the suite's own chooser is
-// linked in.
-std::string tickDisplays(QWidget* owner, DisplayDatabaseClass& displays,
-                         const std::string& preselect) {
-    std::vector<std::string> ticked;
-    std::stringstream in(preselect);
-    for (std::string name; std::getline(in, name, ',');) ticked.push_back(name);
-    QDialog dialog(owner);
-    dialog.setObjectName("frmGetMultipleDisplays");
-    dialog.setWindowTitle("Choose A Display To Transmit To!");
-    auto* list = new QListWidget(&dialog);
-    list->setObjectName("lstDisplays");
-    for (int16_t i = 1; i <= displays.TotalDisplays(); ++i) {
-        displays.CurrentDisplayNumber(i);
-        if (!IsSignRZ4(static_cast<int16_t>(Val(displays.DisplayType())))) continue;
-        auto* item = new QListWidgetItem(toQString(displays.DisplayName()), list);
-        const bool on =
-            std::find(ticked.begin(), ticked.end(), displays.DisplayName()) != ticked.end();
-        item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-    }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(list);
-    layout->addWidget(buttons);
-    CenterForm(dialog);
-    if (dialog.exec() != QDialog::Accepted) return {};
-    std::string names;
-    for (int i = 0; i < list->count(); ++i) {
-        if (list->item(i)->checkState() != Qt::Checked) continue;
-        if (!names.empty()) names += ",";
-        names += fromQString(list->item(i)->text());
-    }
-    return names;
+// The suite's multiple-display chooser over the RZ4 displays of the list;
+// names come and go joined by commas.
+std::string chooseRZ4Displays(QWidget* /*owner*/, DisplayDatabaseClass& displays,
+                              const std::string& preselect) {
+    clsGetMultipleDisplays chooser;
+    chooser.obDisplayList(
+        std::shared_ptr<DisplayDatabaseClass>(&displays, [](DisplayDatabaseClass*) {}));
+    chooser.SetDisplayStartList(replaceAll(preselect, ",", std::string(1, '\xFF')));
+    return chooser.GetMultipleDisplayRZ4();
 }
 
 OnBoardServices defaults() {
     OnBoardServices s;
     s.choosePlayfile = openPlayfile;
-    s.chooseDisplaysRZ4 = tickDisplays;
+    s.chooseDisplaysRZ4 = chooseRZ4Displays;
     s.previewFile = [](const std::string& display, const std::string& file) {
         clsFrm_Preview preview;
         preview.ShowPreview(display, file, nullptr);

@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 
 #include "core/displays/DisplayDatabaseClass.h"
+#include "dialogs/choosers/dlgMultipleDisplays.h"
+#include "dialogs/choosers/dlgNewOpenExisting.h"
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
 #include "platform/qt/QtText.h"
@@ -22,38 +24,22 @@ EditorSeams& seams() {
 
 std::optional<std::string> openPlayfile(QWidget* owner) {
     if (seams().openPlayfile) return seams().openPlayfile(owner);
-    FileDialogRequest r;
-    r.title = "Open Playfile";
-    r.filter = "Playfiles (*.lq3)|*.lq3|All Files (*.*)|*.*";
-    return ShowFileDialog(owner, r);
+    clsFrm_New_Open_PFile dialog;
+    dialog.JustShowOpen(true);
+    dialog.CheckForShowNextTime(false);
+    dialog.Show(1);
+    if (dialog.Cancelled()) return std::nullopt;
+    return dialog.OpenFile();
 }
 
 std::string chooseDisplays(QWidget* owner, DisplayDatabaseClass& list,
                            const std::string& startList) {
     if (seams().chooseDisplays) return seams().chooseDisplays(owner, list, startList);
-    QDialog dlg(owner);
-    dlg.setWindowTitle(QStringLiteral("Choose A Display To Transmit To!"));
-    auto* layout = new QVBoxLayout(&dlg);
-    auto* box = named(new QListWidget, "lstDisplays");
-    const std::vector<std::string> start = split(startList, '\xFF');
-    for (int16_t n = 1; n <= list.TotalDisplays(); ++n) {
-        list.CurrentDisplayNumber(n);
-        auto* item = new QListWidgetItem(toQString(list.DisplayName()), box);
-        bool on = false;
-        for (const std::string& s : start) on = on || iequals(s, list.DisplayName());
-        item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-    }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    layout->addWidget(box);
-    layout->addWidget(buttons);
-    if (dlg.exec() != QDialog::Accepted) return "";
-    std::string chosen;
-    for (int i = 0; i < box->count(); ++i)
-        if (box->item(i)->checkState() == Qt::Checked)
-            chosen += (chosen.empty() ? "" : ",") + fromQString(box->item(i)->text());
-    return chosen;
+    clsGetMultipleDisplays chooser;
+    chooser.obDisplayList(
+        std::shared_ptr<DisplayDatabaseClass>(&list, [](DisplayDatabaseClass*) {}));
+    chooser.SetDisplayStartList(startList);
+    return chooser.GetMultipleDisplays();
 }
 
 void showAbout(QWidget* owner) {

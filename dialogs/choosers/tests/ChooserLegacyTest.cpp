@@ -70,8 +70,7 @@ class LegacyImport : public ::testing::Test {
         values.try_emplace("@PHONEMARK@", "0");
         values["@DICT@"] = (legacy / "dict").string();
         for (const char* name : {"Lumi2000.ini", "Display.ini"}) {
-            std::string text = lumi::test::readBytes(lumi::test::sourceDir() /
-                                                     "dialogs/choosers/tests/fixtures" / name);
+            std::string text = lumi::test::readBytes(fs::path(LUMI_CHOOSER_FIXTURES) / name);
             for (const auto& [k, v] : values) text = replaceAll(text, k, v);
             lumi::test::writeBytes(
                 (std::string(name) == "Display.ini" ? legacy / "dict" : legacy) / name, text);

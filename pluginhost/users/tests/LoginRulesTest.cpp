@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <optional>
 
@@ -220,6 +222,22 @@ TEST_F(LoginStore, TheCurrentGroupGoesBackToGuest) {
     EXPECT_EQ(CurrentPrivilegeGroup(), "Staff");
     ResetCurrentPrivilegeGroup();
     EXPECT_EQ(CurrentPrivilegeGroup(), "Guest");
+}
+
+TEST_F(LoginStore, AGroupRecordedByAProcessThatEndedIsNotInherited) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        RecordCurrentPrivilegeGroup("Staff");  // a run that ends without putting it back
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(GetRegValue("Lumicue", "Password", "CurrentPriv", ""), "Staff");
+    EXPECT_EQ(CurrentPrivilegeGroup(), "Guest");
+    // Recorded without a process (an older store): taken as it stands.
+    SetRegValue("Lumicue", "Password", "CurrentPrivOwner", "");
+    EXPECT_EQ(CurrentPrivilegeGroup(), "Staff");
 }
 
 }  // namespace
