@@ -200,13 +200,7 @@ void dlgPluginFeature::mnuExit_Click() {
 }
 
 void dlgPluginFeature::closeEvent(QCloseEvent* event) {
-    if (event->spontaneous()) {
-        event->ignore();
-        MsgBox("Please choose Exit to leave this application.", vbOKOnly | vbInformation,
-               "Invalid exit attempt!");
-        return;
-    }
-    QDialog::closeEvent(event);
+    if (!plugins::refuseFrameClose(event)) QDialog::closeEvent(event);
 }
 
 void dlgPluginFeature::keyPressEvent(QKeyEvent* event) {

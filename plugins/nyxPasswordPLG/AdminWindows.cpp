@@ -459,13 +459,7 @@ void dlgNewPluginPwd::cmdOK_Click() {
 }
 
 void dlgNewPluginPwd::closeEvent(QCloseEvent* event) {
-    if (event->spontaneous()) {
-        event->ignore();
-        MsgBox("Please choose Exit to leave this application.", vbOKOnly | vbInformation,
-               "Invalid exit attempt!");
-        return;
-    }
-    QDialog::closeEvent(event);
+    if (!plugins::refuseFrameClose(event)) QDialog::closeEvent(event);
 }
 
 void dlgNewPluginPwd::keyPressEvent(QKeyEvent* event) {

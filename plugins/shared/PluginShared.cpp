@@ -2,8 +2,10 @@
 
 #include <dlfcn.h>
 
+#include <QCloseEvent>
 #include <filesystem>
 
+#include "platform/MessageBox.h"
 #include "platform/widgets/frmAbout.h"
 
 namespace lumi::plugins {
@@ -11,6 +13,14 @@ namespace lumi::plugins {
 void ShowLibraryAbout(const std::string& title, const std::string& description, QWidget* parent) {
     frmAbout box(libraryAboutInfo(title, description), parent);
     box.exec();
+}
+
+bool refuseFrameClose(QCloseEvent* event) {
+    if (!event->spontaneous()) return false;
+    event->ignore();
+    MsgBox("Please choose Exit to leave this application.", vbOKOnly | vbInformation,
+           "Invalid exit attempt!");
+    return true;
 }
 
 std::string moduleFolderOf(const void* address) {

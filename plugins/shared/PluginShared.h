@@ -5,6 +5,7 @@
 
 #include <string>
 
+class QCloseEvent;
 class QWidget;
 
 namespace lumi::plugins {
@@ -14,6 +15,11 @@ namespace lumi::plugins {
 // private-label company name.
 void ShowLibraryAbout(const std::string& title, const std::string& description,
                       QWidget* parent = nullptr);
+
+// A close asked from the window frame is refused with "Please choose Exit to
+// leave this application."; true when the event was refused (a close the
+// program asks for passes).
+bool refuseFrameClose(QCloseEvent* event);
 
 // The folder (with no trailing separator) of the loaded library or program
 // that holds `address`; empty when it cannot be told.

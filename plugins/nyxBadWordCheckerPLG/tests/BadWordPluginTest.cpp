@@ -29,11 +29,14 @@
 #include "tests/support/Eventually.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WhenShown.h"
 
 using namespace lumi;
 namespace fs = std::filesystem;
 
 namespace {
+
+using lumi::test::whenShown;
 
 constexpr const char* kProgId = "nyxBadWordCheckerPLG.nyxBadWordChecker";
 
@@ -128,22 +131,6 @@ std::string line(FrameInfoClass& pf, int16_t frame, int16_t n) {
     pf.CurrentFrame(frame);
     pf.CurrentLineNumber(n);
     return pf.CurrentLineText();
-}
-
-// Runs `action` once on the top-level window named `name` as soon as it shows.
-void whenShown(const char* name, std::function<void(QWidget*)> action) {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, name, action] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == QLatin1String(name) && w->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                action(w);
-                return;
-            }
-        }
-    });
-    timer->start(10);
 }
 
 class BadWordPluginTest : public testing::Test {

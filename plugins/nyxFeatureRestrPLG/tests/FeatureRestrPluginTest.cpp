@@ -20,30 +20,16 @@
 #include "plugins/nyxFeatureRestrPLG/dlgPluginFeature.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WhenShown.h"
 
 using namespace lumi;
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kProgId = "nyxFeatureRestrPLG.nyxFeatureRestr";
+using lumi::test::whenShown;
 
-// Runs `action` once on the top-level window named `name` as soon as it shows.
-QTimer* whenShown(const char* name, std::function<void(QWidget*)> action) {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, name, action] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == QLatin1String(name) && w->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                action(w);
-                return;
-            }
-        }
-    });
-    timer->start(10);
-    return timer;
-}
+constexpr const char* kProgId = "nyxFeatureRestrPLG.nyxFeatureRestr";
 
 class FeatureRestrPluginTest : public testing::Test {
   protected:
