@@ -16,6 +16,7 @@
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
 #include "scheduling/database/SchedulerDatabase.h"
+#include "scheduling/database/tests/SchedulerTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 #include "transmission/control/nyxDispTrans.h"
 
@@ -32,9 +33,11 @@ class ChooserDatabase : public ::testing::TestWithParam<std::string> {
         if (GetParam() == "sqlite") {
             location = (lumi::test::makeTempDir("admin") / "Admin.mdb").string();
         } else {
-            const char* pg = std::getenv("LUMI_TEST_PG");
-            if (!pg) GTEST_SKIP() << "LUMI_TEST_PG is not set: no PostgreSQL test server";
-            location = pg;
+            // A schema of its own: other tests use the server at the same time.
+            scratch =
+                std::make_unique<lumi::test::ScratchDatabase>(lumi::test::DbEngine::PostgreSQL);
+            if (!scratch->skipReason().empty()) GTEST_SKIP() << scratch->skipReason();
+            location = scratch->location();
         }
         ASSERT_TRUE(db.open(location)) << location;
         // A database that knows one display no longer listed.
@@ -73,6 +76,7 @@ class ChooserDatabase : public ::testing::TestWithParam<std::string> {
 
     std::string location;
     fs::path marker;
+    std::unique_ptr<lumi::test::ScratchDatabase> scratch;
     SchedulerDatabase db;
 };
 

@@ -19,6 +19,7 @@
 #include "pluginhost/PluginList.h"
 #include "pluginhost/nyxPluginMaster.h"
 #include "pluginhost/users/LoginRules.h"
+#include "scheduling/database/tests/SchedulerTestSupport.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 #include "transmission/control/nyxDispTrans.h"
@@ -134,9 +135,10 @@ class ConfirmAgainst : public ::testing::TestWithParam<std::string> {
         if (GetParam() == "sqlite") {
             location = (dir / "admin.mdb").string();
         } else {
-            const char* pg = std::getenv("LUMI_TEST_PG");
-            if (!pg) GTEST_SKIP() << "LUMI_TEST_PG is not set: no PostgreSQL test server";
-            location = pg;
+            // A schema of its own: other tests use the server at the same time.
+            scratch = std::make_unique<ScratchDatabase>(DbEngine::PostgreSQL);
+            if (!scratch->skipReason().empty()) GTEST_SKIP() << scratch->skipReason();
+            location = scratch->location();
         }
         SchedulerDatabase db;
         ASSERT_TRUE(db.open(location)) << location;
@@ -162,6 +164,7 @@ class ConfirmAgainst : public ::testing::TestWithParam<std::string> {
     }
 
     fs::path dir;
+    std::unique_ptr<ScratchDatabase> scratch;
     std::string location;
     std::vector<std::string> shown;
     std::vector<bool> yesEnabled;

@@ -30,6 +30,7 @@
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
 #include "scheduling/database/SchedulerDatabase.h"
+#include "scheduling/database/tests/SchedulerTestSupport.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -360,10 +361,12 @@ class WizardScheduler : public WizardWindow, public ::testing::WithParamInterfac
 
 TEST_P(WizardScheduler, FinishRegistersTheDisplay) {
     std::string location;
+    std::unique_ptr<lumi::test::ScratchDatabase> scratch;
     if (GetParam() == Engine::PostgreSQL) {
-        const char* pg = std::getenv("LUMI_TEST_PG");
-        if (!pg || !*pg) GTEST_SKIP() << "LUMI_TEST_PG is not set: no PostgreSQL test server";
-        location = pg;
+        // A schema of its own: other tests use the server at the same time.
+        scratch = std::make_unique<lumi::test::ScratchDatabase>(lumi::test::DbEngine::PostgreSQL);
+        if (!scratch->skipReason().empty()) GTEST_SKIP() << scratch->skipReason();
+        location = scratch->location();
     } else {
         location = (lumi::test::makeTempDir("wizarddb") / "admin.db").string();
     }
