@@ -1,10 +1,13 @@
 #include "platform/RegAccess.h"
 
+#include <algorithm>
 #include <mutex>
 #include <set>
 
 #include "platform/Paths.h"
 #include "platform/RegistryRoutines.h"
+#include "platform/RegistryStore.h"
+#include "platform/Text.h"
 
 namespace lumi {
 namespace {
@@ -29,6 +32,25 @@ void SetRegValue(const std::string& app, const std::string& section, const std::
     if (reg.CreateKey(section).empty()) return;
     reg.KeyRoot(kVornex + app + "\\" + section);
     (void)reg.SetRegistryValue(key, value, REG_SZ);
+}
+
+void SetRegValues(const std::string& app, const std::string& section,
+                  const std::vector<std::pair<std::string, std::string>>& values) {
+    (void)RegistryStore::instance().editValues(
+        HKEY_LOCAL_MACHINE, kVornex + app + "\\" + section,
+        [&](std::vector<std::pair<std::string, RegValue>>& stored) {
+            for (const auto& [name, text] : values) {
+                RegValue value{REG_SZ, text + '\0'};
+                auto it = std::find_if(stored.begin(), stored.end(),
+                                       [&](const auto& s) { return iequals(s.first, name); });
+                if (it != stored.end()) {
+                    it->second = value;
+                } else {
+                    stored.emplace_back(name, value);
+                }
+            }
+            return true;
+        });
 }
 
 std::string GetAppPath() {

@@ -6,6 +6,8 @@
 // RegistryRoutines.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace lumi {
 
@@ -18,6 +20,11 @@ std::string GetRegValue(const std::string& app, const std::string& section, cons
 // nothing; a failed write leaves the old value.
 void SetRegValue(const std::string& app, const std::string& section, const std::string& key,
                  const std::string& value);
+
+// Stores several settings of one section as text values in one change of the
+// store (the section is created when missing). Reports nothing.
+void SetRegValues(const std::string& app, const std::string& section,
+                  const std::vector<std::pair<std::string, std::string>>& values);
 
 // The program folder: the "AppPath" value of "Lumicue3"/"Settings", or by
 // default defaultAppFolder(); always ends in a separator. Shipped resources

@@ -10,7 +10,6 @@
 #include "platform/Error.h"
 #include "platform/Numbers.h"
 #include "platform/RegAccess.h"
-#include "platform/RegistryStore.h"
 #include "platform/Text.h"
 
 namespace lumi {
@@ -18,7 +17,6 @@ namespace lumi {
 namespace {
 
 constexpr const char* kApp = "CounterPLG";
-constexpr const char* kKeyRoot = "Software\\Vornex\\CounterPLG\\";
 
 std::string defSection(int i) { return "COUNTERDEF" + std::to_string(i); }
 std::string ctlSection(int i) { return "COUNTERCTL" + std::to_string(i); }
@@ -48,28 +46,6 @@ void readBool(bool& field, const std::string& section, const char* name, const c
     } else if (const auto v = parseNumber(text)) {
         field = *v != 0;
     }
-}
-
-// Writes one section's values in one change of the store.
-void writeSection(const std::string& section,
-                  const std::vector<std::pair<std::string, std::string>>& values) {
-    (void)RegistryStore::instance().editValues(
-        HKEY_LOCAL_MACHINE, kKeyRoot + section,
-        [&](std::vector<std::pair<std::string, RegValue>>& stored) {
-            for (const auto& [name, text] : values) {
-                RegValue value{REG_SZ, text + '\0'};
-                bool found = false;
-                for (auto& [n, v] : stored) {
-                    if (iequals(n, name)) {
-                        v = value;
-                        found = true;
-                        break;
-                    }
-                }
-                if (!found) stored.emplace_back(name, value);
-            }
-            return true;
-        });
 }
 
 }  // namespace
@@ -124,15 +100,16 @@ void clsCounterInfo::ReadCounters() {
 void clsCounterInfo::SaveCounters() const {
     for (int i = 0; i < 16; ++i) {
         const Definition& d = definitions_[static_cast<size_t>(i)];
-        writeSection(defSection(i), {{"OverWrite", boolText(d.overWrite)},
-                                     {"ClearMode", std::to_string(d.clearMode)},
-                                     {"Format", std::to_string(d.formatMode)},
-                                     {"Frequency", std::to_string(d.frequency)},
-                                     {"Operation", std::to_string(d.operation)},
-                                     {"AutoReload", std::to_string(d.autoReload)},
-                                     {"IncDecVal", std::to_string(d.incDecVal)},
-                                     {"StartVal", std::to_string(d.startValue)},
-                                     {"StopVal", std::to_string(d.stopValue)}});
+        SetRegValues(kApp, defSection(i),
+                     {{"OverWrite", boolText(d.overWrite)},
+                      {"ClearMode", std::to_string(d.clearMode)},
+                      {"Format", std::to_string(d.formatMode)},
+                      {"Frequency", std::to_string(d.frequency)},
+                      {"Operation", std::to_string(d.operation)},
+                      {"AutoReload", std::to_string(d.autoReload)},
+                      {"IncDecVal", std::to_string(d.incDecVal)},
+                      {"StartVal", std::to_string(d.startValue)},
+                      {"StopVal", std::to_string(d.stopValue)}});
     }
     for (int i = 0; i <= 16; ++i) {
         const Control& c = controls_[static_cast<size_t>(i)];
@@ -142,7 +119,7 @@ void clsCounterInfo::SaveCounters() const {
             {"Blink", std::to_string(c.blink)},
             {"Inverse", std::to_string(c.inverse)}};
         if (i == 16) values.emplace_back("UseUniversalSetting", boolText(useUniversal_));
-        writeSection(ctlSection(i), values);
+        SetRegValues(kApp, ctlSection(i), values);
     }
 }
 

@@ -8,7 +8,6 @@
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
 #include "platform/RegAccess.h"
-#include "platform/RegistryStore.h"
 #include "platform/Text.h"
 
 namespace lumi {
@@ -16,7 +15,6 @@ namespace lumi {
 namespace {
 
 constexpr const char* kApp = "Lumicue3";
-constexpr const char* kVariablesKey = "Software\\Vornex\\Lumicue3\\Variables";
 
 std::string& libraryFolder() {
     static std::string folder;
@@ -154,24 +152,11 @@ void clsVariableAccess::SaveVariables() {
     const std::string path = currentFileSetting();
     SetRegValue(kApp, "VariablePlugin", edition_.fileSetting, path);
     // The data values in one change of the store.
-    (void)RegistryStore::instance().editValues(
-        HKEY_LOCAL_MACHINE, kVariablesKey,
-        [this](std::vector<std::pair<std::string, RegValue>>& values) {
-            for (int16_t i = 1; i <= edition_.capacity(); ++i) {
-                const std::string name = valueName(i);
-                RegValue value{REG_SZ, records_[static_cast<size_t>(i - 1)][4] + '\0'};
-                bool found = false;
-                for (auto& [n, v] : values) {
-                    if (iequals(n, name)) {
-                        v = value;
-                        found = true;
-                        break;
-                    }
-                }
-                if (!found) values.emplace_back(name, value);
-            }
-            return true;
-        });
+    std::vector<std::pair<std::string, std::string>> data;
+    for (int16_t i = 1; i <= edition_.capacity(); ++i) {
+        data.emplace_back(valueName(i), records_[static_cast<size_t>(i - 1)][4]);
+    }
+    SetRegValues(kApp, "Variables", data);
     (void)saveFileAtomically(toLocalPath(path), fileText());
 }
 
