@@ -630,14 +630,30 @@ int frmPlayfileDocument::ColWidth(int column) const { return doc_->grid().ColWid
 
 int frmPlayfileDocument::WindowState() const {
     const QWidget* w = const_cast<frmPlayfileDocument*>(this)->topWindow();
+    if (!w->isVisible()) return wantedState_;
     if (w->isMinimized()) return 1;
     if (w->isMaximized()) return 2;
     return 0;
 }
 
+void frmPlayfileDocument::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        // The designed size, or the place all documents remember.
+        sub->setObjectName(objectName());
+        sub->resize(10995 / kTwips, 8190 / kTwips);
+        RestoreFormPosition(*sub);
+    }
+    // A state given before the window showed applies once it is shown.
+    QTimer::singleShot(0, this, [this] { WindowState(wantedState_); });
+}
+
 void frmPlayfileDocument::WindowState(int state) {
+    wantedState_ = state;
     QWidget* w = topWindow();
-    if (w == this) return;
+    if (w == this || !w->isVisible()) return;
     Qt::WindowStates s = w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
     if (state == 1) s |= Qt::WindowMinimized;
     if (state == 2) s |= Qt::WindowMaximized;

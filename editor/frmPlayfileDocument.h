@@ -84,6 +84,8 @@ class frmPlayfileDocument : public QWidget, public IPlayfileDocument {
     QLineEdit* delayBox() const { return txtDelay_; }
     // Runs the pending refresh now (tests).
     void runPendingRefresh();
+    // Files dropped on the grid's viewport at that point.
+    void dropOnGrid(const QStringList& files, const QPoint& at);
 
     QObject* playfileFace();
     QObject* gridFace() { return gridFace_; }
@@ -151,6 +153,7 @@ class frmPlayfileDocument : public QWidget, public IPlayfileDocument {
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     DocumentPorts makePorts();
@@ -161,7 +164,6 @@ class frmPlayfileDocument : public QWidget, public IPlayfileDocument {
     void hideLists();
     void userPickedEntry(EditorList which, int index);
     void gridClicked();
-    void dropOnGrid(const QStringList& files, const QPoint& at);
     QPointF twipsAt(const QPoint& viewportPos) const;
     QWidget* topWindow();
 
@@ -181,6 +183,8 @@ class frmPlayfileDocument : public QWidget, public IPlayfileDocument {
     bool syncing_ = false;
     bool closing_ = false;
     int lastGeneration_ = -1;
+    int wantedState_ = 0;
+    bool shownOnce_ = false;
 };
 
 }  // namespace lumi::editor
