@@ -16,6 +16,7 @@
 
 #include "core/displays/DisplayDatabaseClass.h"
 #include "core/playfile/FrameInfoClass.h"
+#include "dialogs/transmit/modConfirm.h"
 #include "editor/frmMain.h"
 #include "editor/frmPlayfileDocument.h"
 #include "editor/tests/EditorFixtures.h"
@@ -23,8 +24,12 @@
 #include "platform/com/Dispatch.h"
 #include "platform/qt/QtText.h"
 #include "platform/widgets/FileDialogs.h"
+#include "pluginhost/nyxPluginMaster.h"
+#include "pluginhost/users/LoginRules.h"
+#include "scheduling/database/SchedulerDatabase.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/ZqxLauncher.h"
 
 using namespace lumi;
 using namespace lumi::editor;
@@ -254,6 +259,184 @@ TEST_F(PlayfileWindowTest, PrintsTheListingToAPdfFile) {
     ASSERT_TRUE(fs::exists(fromQString(pdf)));
     EXPECT_GT(fs::file_size(fromQString(pdf)), 500u);
     EXPECT_NE(PlayfileListing(doc->PlayfileFrameInformation()).find("One..."), std::string::npos);
+}
+
+// ---- Transmission to the PC display player ------------------------------------
+
+std::vector<fs::path> filesIn(const fs::path& folder) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    if (fs::is_directory(folder, ec))
+        for (const auto& e : fs::directory_iterator(folder, ec))
+            if (e.is_regular_file()) out.push_back(e.path());
+    return out;
+}
+
+// What the player holds in its play folder: names and contents.
+std::string playOrder(const lumi::test::ZqxLauncher& zqx) {
+    std::string out;
+    for (const fs::path& f : filesIn(zqx.folder() / "PLAY"))
+        out += f.filename().string() + "=" + lumi::test::readBytes(f) + "\n";
+    return out;
+}
+
+// Presses Close (or OK) on every transmission window that has finished,
+// while the returned timer lives.
+std::unique_ptr<QTimer> closeFinishedTransmissions() {
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(100);
+    QObject::connect(timer.get(), &QTimer::timeout, [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || !qobject_cast<QDialog*>(w)) continue;
+            if (!w->inherits("lumi::dlgTransmitForm") &&
+                !w->inherits("lumi::dlgTransmissionStatus"))
+                continue;
+            for (QPushButton* b : w->findChildren<QPushButton*>())
+                if (b->isVisible() && b->isEnabled() &&
+                    (b->text() == "Close" || b->text() == "&Close" || b->text() == "OK")) {
+                    static_cast<QDialog*>(w)->done(QDialog::Accepted);
+                    return;
+                }
+        }
+    });
+    timer->start();
+    return timer;
+}
+
+class TransmitWindowTest : public PlayfileWindowTest {
+  protected:
+    void SetUp() override {
+        PlayfileWindowTest::SetUp();
+        for (auto [k, v] : {std::pair{"MessageResponseTime", "3000"},
+                            std::pair{"TransmitRetry", "2"}, std::pair{"ConnectTimeOut", "3000"},
+                            std::pair{"DebugMode", "Off"}, std::pair{"BufferedXmit", "False"}})
+            SetRegValue("Lumicue3", "Settings", k, v);
+        SetRegValue("LumicueLite", "Password", "MainApp", "0");
+    }
+    void TearDown() override {
+        setConfirmDialogRunner({});
+        SetRegValue("LumicueLite", "Database", "AdminLocation", "");
+        SetRegValue("LumicueLite", "Password", "MainApp", "0");
+        PlayfileWindowTest::TearDown();
+    }
+    // A player listening on loopback, dumping the frames it shows.
+    std::unique_ptr<lumi::test::ZqxLauncher> player(const std::string& name) {
+        const fs::path dump = dir / (name + "-dump");
+        fs::create_directories(dump);
+        dumps[name] = dump;
+        auto p = std::make_unique<lumi::test::ZqxLauncher>(
+            ZQX_PROGRAM, dir / (name + "-player"),
+            lumi::test::ZqxLauncher::Options{false, {}, {"--frame-dump", dump.string()}});
+        EXPECT_TRUE(p->ready());
+        DisplayDatabaseClass db;
+        (void)db.RetrieveAllDisplayInfoFromDisk();
+        const int16_t n = db.AddNewDisplay(name);
+        db.CurrentDisplayNumber(n);
+        db.DisplayIDs("1");
+        db.DisplayType("164");
+        db.DisplayWidth(128);
+        db.DisplayHeight(32);
+        db.ConnectionMethod(2);
+        db.IPAddress("127.0.0.1");
+        db.CommPort(std::to_string(p->port()));
+        EXPECT_TRUE(db.WriteAllDisplaysToDisk());
+        return p;
+    }
+    void makeCurrent(const std::string& name) {
+        DisplayDatabaseClass db;
+        (void)db.RetrieveAllDisplayInfoFromDisk();
+        CurrentDisplayState& d = main->logic().display();
+        d.sCurrentDisplay = name;
+        d.bDisplayChosen = true;
+        d.iDisplayNumber = db.FindDisplayByName(name);
+        d.iDisplayWidth = 128;
+        d.iDisplayHeight = 32;
+    }
+    std::map<std::string, fs::path> dumps;
+};
+
+TEST_F(TransmitWindowTest, TransmitsToTheCurrentPlayerAndTheFramesPlay) {
+    auto zqx = player("Player");
+    makeCurrent("Player");
+    frmPlayfileDocument* doc = open(fixture("send.LQ3"));
+    ASSERT_NE(doc, nullptr);
+    const auto closer = closeFinishedTransmissions();
+    const std::string before = playOrder(*zqx);
+    doc->TransmitFile();
+    EXPECT_NE(playOrder(*zqx), before);
+    EXPECT_TRUE(lumi::test::eventually([&] { return filesIn(dumps["Player"]).size() >= 2; },
+                                       std::chrono::seconds(15)))
+        << filesIn(dumps["Player"]).size();
+}
+
+TEST_F(TransmitWindowTest, MultipleTransmitReachesTwoPlayers) {
+    auto a = player("Left");
+    auto b = player("Right");
+    makeCurrent("Left");
+    frmPlayfileDocument* doc = open(fixture("both.LQ3"));
+    ASSERT_NE(doc, nullptr);
+    // The chooser's answer; the transmission itself is the real one.
+    doc->logic().ports().chooseDisplays = [] { return std::string("Left,Right"); };
+    const auto closer = closeFinishedTransmissions();
+    const std::string beforeA = playOrder(*a), beforeB = playOrder(*b);
+    doc->MultipleTransmitFile();
+    EXPECT_NE(playOrder(*a), beforeA);
+    EXPECT_NE(playOrder(*b), beforeB);
+    for (const char* name : {"Left", "Right"})
+        EXPECT_TRUE(lumi::test::eventually([&] { return filesIn(dumps[name]).size() >= 2; },
+                                           std::chrono::seconds(15)))
+            << name;
+}
+
+TEST_F(TransmitWindowTest, SchedulerModeNoAddsTheScheduleEntryAndRightsAreChecked) {
+    auto zqx = player("Player");
+    makeCurrent("Player");
+    ASSERT_TRUE(main->pluginMaster().RegisterPlugin(LUMI_SCHEDULER_FIXTURE));
+    (void)main->pluginMaster().LoadOrUnloadPlugin("nyxScheduler.nyxSchedulerPlg", true);
+    ASSERT_TRUE(main->pluginMaster().IsPluginLoaded("nyxScheduler.nyxSchedulerPlg"));
+    const std::string admin = (dir / "admin.mdb").string();
+    {
+        SchedulerDatabase db;
+        ASSERT_TRUE(db.open(admin));
+        SchedulerDisplayRecord r;
+        r.name = "Player";
+        ASSERT_TRUE(db.registerDisplay(r, true));
+        ASSERT_TRUE(db.setDisplayEnabled("Player", true));
+    }
+    SetRegValue("LumicueLite", "Database", "AdminLocation", admin);
+    int confirmations = 0;
+    setConfirmDialogRunner([&](ConfirmDialogModel& m) {
+        ++confirmations;
+        (void)m.pressNo(nullptr);
+        return m.answer();
+    });
+    const std::string path = fixture("sched.LQ3");
+    frmPlayfileDocument* doc = open(path);
+    ASSERT_NE(doc, nullptr);
+    const std::string before = playOrder(*zqx);
+    doc->TransmitFile();
+    EXPECT_EQ(confirmations, 1);
+    EXPECT_EQ(GetRegValue("Tests", "Scheduler", "Display", ""), "Player");
+    EXPECT_EQ(GetRegValue("Tests", "Scheduler", "Playfile", ""), path);
+    EXPECT_EQ(playOrder(*zqx), before);
+
+    // A group without the transmit right: both commands refuse.
+    SetRegValue("LumicueLite", "Database", "AdminLocation", "");
+    SetRegValue("LumicueLite", "Password", "MainApp", "1");
+    RecordCurrentPrivilegeGroup("Night Shift");
+    bool chooserAsked = false;
+    doc->logic().ports().chooseDisplays = [&] {
+        chooserAsked = true;
+        return std::string("Player");
+    };
+    (*boxes)->clear();
+    doc->TransmitFile();
+    doc->MultipleTransmitFile();
+    ResetCurrentPrivilegeGroup();
+    EXPECT_FALSE(chooserAsked);
+    EXPECT_EQ(playOrder(*zqx), before);
+    ASSERT_EQ((*boxes)->shown().size(), 2u);
+    EXPECT_EQ((*boxes)->shown()[0].title, "Restricted Area");
 }
 
 }  // namespace
