@@ -261,6 +261,33 @@ TEST_F(PlayfileWindowTest, PrintsTheListingToAPdfFile) {
     EXPECT_NE(PlayfileListing(doc->PlayfileFrameInformation()).find("One..."), std::string::npos);
 }
 
+TEST_F(PlayfileWindowTest, PreviewsInTheEmulatorAndShowsTheProperties) {
+    main->show();
+    frmPlayfileDocument* doc = open(fixture("look.LQ3"));
+    ASSERT_NE(doc, nullptr);
+    bool emulator = false;
+    whenShown("lumi::dlgPreview", [&](QWidget& w) {
+        emulator = true;
+        EXPECT_FALSE(main->isEnabled());
+        QTimer::singleShot(1500, &w, [&w] {
+            lumi::test::saveScreenshot(w, "playfile-preview");
+            w.close();
+        });
+    });
+    doc->ShowPreview(1);
+    EXPECT_TRUE(emulator);
+    EXPECT_TRUE(main->isEnabled());
+
+    bool properties = false;
+    whenShown("lumi::dlgPlayfileProperties", [&](QWidget& w) {
+        properties = true;
+        lumi::test::saveScreenshot(w, "playfile-properties");
+        w.close();
+    });
+    doc->ShowProperties();
+    EXPECT_TRUE(properties);
+}
+
 // ---- Transmission to the PC display player ------------------------------------
 
 std::vector<fs::path> filesIn(const fs::path& folder) {
