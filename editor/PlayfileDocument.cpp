@@ -83,8 +83,7 @@ std::string PlayfileDocument::ThumbnailFile(int n) const {
 
 void PlayfileDocument::deleteThumbnail(int n) const {
     std::error_code ec;
-    const std::string f = ThumbnailFile(n);
-    if (fs::exists(f, ec)) fs::remove(f, ec);
+    fs::remove(ThumbnailFile(n), ec);  // a missing file is no failure here
 }
 
 bool PlayfileDocument::displayReady() const {
@@ -348,7 +347,7 @@ void PlayfileDocument::FillGrid(bool bShowImages, bool bShowFullPath) {
         if (type == 0) {
             grid_.CellPicture(n, QImage());
         } else if (dirty) {
-            QImage picture(QString::fromStdString(ThumbnailFile(n)));
+            const QImage picture(QString::fromStdString(ThumbnailFile(n)), "BMP");
             if (!picture.isNull()) grid_.CellPicture(n, picture);
         }
         if (lRefreshCount_ < 22222) {

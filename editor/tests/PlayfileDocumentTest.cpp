@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/displays/DisplayDatabaseClass.h"
+#include "core/playfile/LegacyPlayfile.h"
 #include "core/settings/SettingsInfoClass.h"
 #include "editor/PlayfileDocument.h"
 #include "editor/tests/EditorFixtures.h"
@@ -675,6 +676,38 @@ TEST_F(DocumentTest, YesThenACancelledSaveAsKeepsTheWindowOpen) {
     const size_t shown = (*boxes)->shown().size();
     EXPECT_TRUE(d->QueryUnload());
     EXPECT_EQ((*boxes)->shown().size(), shown);
+}
+
+TEST_F(DocumentTest, ALegacyImportIsMarkedAndSavedThroughSaveAs) {
+    // One text record of the legacy format.
+    std::string bytes = "PLWREV 1.50";
+    std::string rec(LegacyPlayfile::kRecordSize, '\0');
+    rec[0] = 1;
+    rec[148] = 5;
+    rec.replace(149, 5, "Hello");
+    bytes += rec;
+    const fs::path dir = lumi::test::makeTempDir("legacy");
+    const std::string path = (dir / "old.PL2").string();
+    lumi::test::writeBytes(path, bytes);
+
+    auto d = make();
+    (*boxes)->answer(vbYes);  // the model's own legacy warning
+    d->OpenExistingFile(path);
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(d->bChanged);
+    EXPECT_EQ(caption, "Legacy file - " + path);
+    EXPECT_EQ(d->ViewCaption(), "List View of LEGACY FILE : " + path);
+    requests.clear();
+    d->SavePlayfile();
+    EXPECT_EQ(requests.size(), 1u);  // not a playfile name: Save As
+
+    // Declined at the model's warning: closed without the file error.
+    auto e = make();
+    (*boxes)->clear();
+    (*boxes)->answer(vbNo);
+    e->OpenExistingFile(path);
+    EXPECT_TRUE(closed);
+    for (const auto& b : (*boxes)->shown()) EXPECT_NE(b.title, "File Error!");
 }
 
 TEST_F(DocumentTest, OpeningAMissingFileClosesWithTheFileError) {
