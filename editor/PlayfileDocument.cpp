@@ -836,26 +836,25 @@ void PlayfileDocument::selectDelayEntry() {
     txtDelay = formatNumber(seconds);
 }
 
-EditorPlace PlayfileDocument::OpenEntryEffectEditor(int windowHeight) {
+EditorPlace PlayfileDocument::openEffectEditor(bool entry, int windowHeight) {
     editor::LoadNewEffects(&lstPrefix, &lstSuffix, &lstPrefixNoLoop, &lstSuffixNoLoop);
     playfile_->CurrentFrame(iCurrentRow);
-    const EditorList list = playfile_->SuffixCode() == 20001 || IsSignRZ4(disp().iDisplayType)
-                                ? EditorList::PrefixNoLoop
-                                : EditorList::Prefix;
-    selectListEntryByCode(list, playfile_->PrefixCode());
+    // A frame ends or starts a loop: the other side offers no loop entry.
+    const bool noLoop = IsSignRZ4(disp().iDisplayType) || (entry ? playfile_->SuffixCode() == 20001
+                                                                 : playfile_->PrefixCode() > 19999);
+    const EditorList list = entry ? (noLoop ? EditorList::PrefixNoLoop : EditorList::Prefix)
+                                  : (noLoop ? EditorList::SuffixNoLoop : EditorList::Suffix);
+    selectListEntryByCode(list, entry ? playfile_->PrefixCode() : playfile_->SuffixCode());
     editor_ = placeListOverCell(list, 0, windowHeight);
     return editor_;
 }
 
+EditorPlace PlayfileDocument::OpenEntryEffectEditor(int windowHeight) {
+    return openEffectEditor(true, windowHeight);
+}
+
 EditorPlace PlayfileDocument::OpenExitEffectEditor(int windowHeight) {
-    editor::LoadNewEffects(&lstPrefix, &lstSuffix, &lstPrefixNoLoop, &lstSuffixNoLoop);
-    playfile_->CurrentFrame(iCurrentRow);
-    const EditorList list = playfile_->PrefixCode() > 19999 || IsSignRZ4(disp().iDisplayType)
-                                ? EditorList::SuffixNoLoop
-                                : EditorList::Suffix;
-    selectListEntryByCode(list, playfile_->SuffixCode());
-    editor_ = placeListOverCell(list, 0, windowHeight);
-    return editor_;
+    return openEffectEditor(false, windowHeight);
 }
 
 EditorPlace PlayfileDocument::OpenDelayEditor(int windowHeight) {

@@ -316,6 +316,7 @@ class PlayfileDocument {
     EditorPlace placeListOverCell(EditorList list, int rowsDown, int windowHeight) const;
     void selectListEntryByCode(EditorList list, int code);
     void selectDelayEntry();
+    EditorPlace openEffectEditor(bool entry, int windowHeight);
     void insertAt(int16_t frame);
     std::unique_ptr<DisplayDatabaseClass> currentDisplayList(bool* found = nullptr) const;
 

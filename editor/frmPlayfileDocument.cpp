@@ -31,8 +31,8 @@
 
 #include "core/FrameInfoObject.h"
 #include "core/controldata/DelayList.h"
-#include "core/controldata/RichTextBoxData.h"
 #include "core/displays/DisplayDatabaseClass.h"
+#include "core/playfile/PlayfileListing.h"
 #include "core/settings/SettingsInfoClass.h"
 #include "dialogs/choosers/dlgMultipleDisplays.h"
 #include "dialogs/choosers/dlgNewOpenExisting.h"
@@ -65,28 +65,6 @@ PrinterChooser& printerChooser() {
     static PrinterChooser chooser;
     return chooser;
 }
-
-// A report box in memory for the listing.
-class ListingBox : public IReportBox {
-  public:
-    std::string Text() const override { return data_.Text(); }
-    void Text(const std::string& text) override { data_.Text(text); }
-    std::string TextRTF() const override { return data_.TextRTF(); }
-    void TextRTF(const std::string& rtf) override { data_.TextRTF(rtf); }
-    int SelStart() const override { return data_.SelStart(); }
-    void SelStart(int start) override { data_.SelStart(start); }
-    int SelLength() const override { return data_.SelLength(); }
-    void SelLength(int length) override { data_.SelLength(length); }
-    std::string SelText() const override { return data_.SelText(); }
-    void SelText(const std::string& text) override { data_.SelText(text); }
-    void SelColor(uint32_t color) override { data_.SelColor(color); }
-    void SelAlignment(int alignment) override { data_.SelAlignment(alignment); }
-    void FontName(const std::string&) override {}
-    void FontSize(double) override {}
-
-  private:
-    RichTextBoxData data_;
-};
 
 QFont listingFont(double points) {
     QFont f(QStringLiteral("Lucida Console"));
@@ -319,13 +297,7 @@ class PreviewThumbnails : public IThumbnailDrawer {
 
 void setPrinterChooser(PrinterChooser chooser) { printerChooser() = std::move(chooser); }
 
-std::string PlayfileListing(FrameInfoClass& playfile) {
-    ListingBox box;
-    const int16_t current = playfile.CurrentFrame();
-    playfile.FillRichTextBoxWithGridInfo(box, true);
-    playfile.CurrentFrame(current);
-    return box.Text();
-}
+std::string PlayfileListing(FrameInfoClass& playfile) { return ListingText(playfile, true); }
 
 QString GridFace::TextMatrix(int row, int col) const {
     return toQString(grid_.TextMatrix(row, col));
