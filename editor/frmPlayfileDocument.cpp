@@ -196,6 +196,7 @@ class GridTableModel : public QAbstractTableModel {
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
         if (o == Qt::Horizontal && role == Qt::DisplayRole)
             return toQString(grid_.TextMatrix(0, section));
+        if (o == Qt::Vertical && role == Qt::DisplayRole) return QString();
         return {};
     }
     void reset() {
@@ -325,7 +326,9 @@ frmPlayfileDocument::frmPlayfileDocument(frmMain& main, QWidget* parent)
     model_ = new GridTableModel(doc_->grid(), this);
     grid_->setModel(model_);
     grid_->setItemDelegate(new FrameInfoDelegate(doc_->grid(), grid_));
-    grid_->verticalHeader()->hide();
+    // A narrow row header: its borders are where the user drags row heights.
+    grid_->verticalHeader()->setFixedWidth(6);
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid_->horizontalHeader()->setFixedHeight(kUnsizedRowHeight / kTwips);
     grid_->horizontalHeader()->setMinimumSectionSize(0);
     grid_->verticalHeader()->setMinimumSectionSize(0);
@@ -342,6 +345,10 @@ frmPlayfileDocument::frmPlayfileDocument(frmMain& main, QWidget* parent)
     connect(grid_, &QTableView::clicked, this, [this] {
         runHandler("frmPlayfileDocument.gridPlayfile_Click", [&] { gridClicked(); });
     });
+    connect(grid_->verticalHeader(), &QHeaderView::sectionResized, this,
+            [this](int row, int, int size) {
+                if (!syncing_) doc_->grid().RowHeight(row + 1, size * kTwips);
+            });
     connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int col, int, int size) {
                 if (!syncing_) doc_->grid().ColWidth(col, size * kTwips);

@@ -129,6 +129,11 @@ TEST_F(PlayfileWindowTest, AFixturePlayfileFillsTheGridWithThumbnails) {
     EXPECT_TRUE(fs::exists(doc->logic().ThumbnailFile(3)));
     lumi::test::saveScreenshot(*main, "playfile-document");
 
+    // A row made higher by the user reaches the grid the timer watches.
+    const int before = doc->logic().grid().RowHeight(2);
+    grid->verticalHeader()->resizeSection(1, before / 15 + 10);
+    EXPECT_EQ(doc->logic().grid().RowHeight(2), (before / 15 + 10) * 15);
+
     // Plug-ins reach the members by name.
     EXPECT_TRUE(com::GetProperty(doc, u"gridPlayfile").ok());
     QVariantList args{QVariant(3)};
