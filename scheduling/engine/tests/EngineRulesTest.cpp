@@ -196,7 +196,7 @@ TEST(StatusText, ReportAndGrid) {
     EXPECT_EQ(reportDate(at(2024, 2, 29)), "022924");
 }
 
-TEST(RemoteFiles, RecordsAndDates) {
+TEST(RemoteFileText, RecordsAndDates) {
     const auto r = readListRecords(
         "\"C:\\Shows\\A, B.lq3\", 03/05/2024 10:00:00 AM ,\"2024-03-06 18:00\",508\r\n"
         "\r\n"
