@@ -226,6 +226,25 @@ std::vector<std::string> combineLists(const std::vector<std::string>& local,
     return out;
 }
 
+CombineSamples combineSamples(int startOption, int distribution) {
+    const auto msgs = [](const char* kind, int from, int to) {
+        std::vector<std::string> v;
+        for (int i = from; i <= to; ++i) v.push_back(std::string(kind) + " Msg " + std::to_string(i));
+        return v;
+    };
+    const auto cat = [](std::vector<std::vector<std::string>> parts) {
+        std::vector<std::string> v;
+        for (auto& p : parts) v.insert(v.end(), p.begin(), p.end());
+        v.resize(13);
+        return v;
+    };
+    if (distribution == 3)  // in their scheduled order
+        return {cat({msgs("Remote", 1, 2), msgs("Local", 1, 3), msgs("Remote", 3, 7)}),
+                cat({msgs("Local", 1, 3), msgs("Remote", 1, 3), msgs("Local", 4, 7)})};
+    return {cat({combineLists(msgs("Local", 1, 3), msgs("Remote", 1, 7), startOption, distribution)}),
+            cat({combineLists(msgs("Local", 1, 7), msgs("Remote", 1, 3), startOption, distribution)})};
+}
+
 std::string reportStatusText(const PlayFileEntry& e, DbTime now) {
     if (cancelled(e)) return e.onDisplay ? "Cancel Requested" : e.userAction;
     if (failed(e)) return sched::kXmitError;

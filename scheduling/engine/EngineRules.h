@@ -45,6 +45,13 @@ std::vector<std::string> combineLists(const std::vector<std::string>& local,
                                       const std::vector<std::string>& remote, int startOption,
                                       int distribution);
 
+// The two samples of the options window (13 captions each, empty beyond the
+// end): Sample 1 with 7 remote and 3 local messages, Sample 2 with 3 and 7.
+struct CombineSamples {
+    std::vector<std::string> sample1, sample2;
+};
+CombineSamples combineSamples(int startOption, int distribution);
+
 // Status texts of an entry in the daily report and in the master schedule.
 std::string reportStatusText(const PlayFileEntry& e, DbTime now);
 std::string gridStatusText(const PlayFileEntry& e, DbTime now);
