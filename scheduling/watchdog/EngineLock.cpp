@@ -5,6 +5,8 @@
 #include <QStandardPaths>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "platform/Paths.h"
 
@@ -34,7 +36,13 @@ bool engineLockHeld(const std::string& path) {
     qint64 pid = 0;
     QString host, app;
     if (!probe.getLockInfo(&pid, &host, &app) || pid <= 0) return false;
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return false;
+    // A process that ended but was not yet collected holds nothing.
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const auto close = line.rfind(')');
+    return close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'Z';
 }
 
 }  // namespace lumi::engine

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/Clock.h"
@@ -22,8 +23,11 @@ int main(int argc, char** argv) {
     while (true) {
         if (!lumi::engine::engineLockHeld() && !found.path.empty()) {
             // A failed start is not reported; the next round tries again.
-            (void)QProcess::startDetached(QString::fromStdString(found.path), {},
-                                          QString::fromStdString(found.folder));
+            if (QProcess::startDetached(QString::fromStdString(found.path), {},
+                                        QString::fromStdString(found.folder))) {
+                std::printf("started %s\n", found.path.c_str());
+                std::fflush(stdout);
+            }
         }
         lumi::clock().sleepFor(std::chrono::milliseconds(15000));
     }
