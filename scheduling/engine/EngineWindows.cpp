@@ -394,10 +394,6 @@ frmManagerDisplay::frmManagerDisplay(SchedulerEngine& engine, EngineTray& tray, 
     setWindowTitle(Q("PC-Scheduler Engine (" + engine_.settings().DMName + ")"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    setPalette(pal);
-    setAutoFillBackground(true);
 
     auto* file = menuBar()->addMenu("&File");
     auto* schedule = named(file->addAction("Schedule..."), "mnuSchedule");
@@ -422,7 +418,11 @@ frmManagerDisplay::frmManagerDisplay(SchedulerEngine& engine, EngineTray& tray, 
     auto* tbTransmit = named(bar->addAction(style()->standardIcon(QStyle::SP_ArrowUp), "Transmit"), "Transmit");
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
 
-    auto* central = new QWidget;
+    auto* central = named(new QWidget, "picBackground");
+    QPalette pal = central->palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    central->setPalette(pal);
+    central->setAutoFillBackground(true);
     auto* v = new QVBoxLayout(central);
     lblCompany_ = named(new QLabel(Q(labels.CompanyName())), "lblCompany");
     QFont f("Arial");
