@@ -122,6 +122,11 @@ std::optional<DbTime> nextCheckTime(const std::vector<ScheduledEntry>& entries, 
                                     std::optional<DbTime> tag, const EngineIdentity& who) {
     const long long today = dateOf(t);
     const int nowTod = secondsOfDay(t);
+    // Today's bounds, so that a once-entry needs no calendar of its own.
+    const Parts tp = parts(t);
+    const DbTime dayStart = localTimePoint(tp.year, tp.month, tp.day);
+    const DbTime dayEnd = localTimePoint(tp.year, tp.month, tp.day + 1);
+    const auto isToday = [&](DbTime x) { return dayStart <= x && x < dayEnd; };
     const auto retryAt = [&](const PlayFileEntry& e) {
         return *e.registerTime +
                duration_cast<seconds>(std::chrono::duration<double, std::ratio<60>>(who.xmitRetry));
@@ -143,7 +148,7 @@ std::optional<DbTime> nextCheckTime(const std::vector<ScheduledEntry>& entries, 
         if (!servedBy(s.display, who) || !candidate(e) || !e.startTime || !e.stopTime) continue;
         std::optional<DbTime> at;
         if (isOnceCode(e.reoccuranceCode)) {
-            if (*e.startTime > t && dateOf(*e.startTime) == today && *e.stopTime > t)
+            if (*e.startTime > t && isToday(*e.startTime) && *e.stopTime > t)
                 at = *e.startTime;
         } else if (dateOf(*e.startTime) <= today && today <= dateOf(*e.stopTime) &&
                    secondsOfDay(*e.startTime) > nowTod &&
@@ -161,7 +166,7 @@ std::optional<DbTime> nextCheckTime(const std::vector<ScheduledEntry>& entries, 
         if (!servedBy(s.display, who) || !candidate(e) || !e.startTime || !e.stopTime) continue;
         std::optional<DbTime> at;
         if (isOnceCode(e.reoccuranceCode)) {
-            if (*e.stopTime > t && dateOf(*e.stopTime) == today && (!tag || *e.stopTime < *tag))
+            if (*e.stopTime > t && isToday(*e.stopTime) && (!tag || *e.stopTime < *tag))
                 at = *e.stopTime;
         } else if (dateOf(*e.stopTime) >= today && secondsOfDay(*e.stopTime) > nowTod &&
                    dayTestHolds(e.reoccuranceCode, *e.startTime, t)) {
