@@ -1037,15 +1037,16 @@ DbStatus SchedulerDatabase::markDueEntries(const std::vector<std::int64_t>& sent
     if (sent.empty() && ready.empty() && displayName.empty()) return DbStatus::success();
     return d_->withNow([&](const SqlValue& now) {
         return d_->session.transaction([&]() -> DbStatus {
-            DbStatus s = execForIds(d_->session, "UPDATE PlayFileRegistry SET Sent_Time = ? WHERE ID IN ",
-                                    {now}, sent);
+            DbStatus s = execForIds(
+                d_->session, "UPDATE PlayFileRegistry SET Sent_Time = ? WHERE ID IN ", {now}, sent);
             if (s.ok())
                 s = execForIds(d_->session,
                                "UPDATE PlayFileRegistry SET ReadyToGo = TRUE WHERE ID IN ", {},
                                ready);
             if (s.ok() && !displayName.empty())
                 s = d_->session.exec(
-                    "UPDATE SignList SET Schedule_Changed = FALSE WHERE lower(DisplayID) = lower(?) "
+                    "UPDATE SignList SET Schedule_Changed = FALSE WHERE lower(DisplayID) = "
+                    "lower(?) "
                     "AND (LastUpdate IS NULL OR LastUpdate < ? OR LastUpdate > ?)",
                     {T(displayName), SqlSession::time(passStart), now});
             return s;
@@ -1058,11 +1059,11 @@ DbStatus SchedulerDatabase::recordSendOutcome(const std::vector<std::int64_t>& s
     if (shown.empty() && failed.empty()) return DbStatus::success();
     return d_->withNow([&](const SqlValue& now) {
         return d_->session.transaction([&]() -> DbStatus {
-            DbStatus s = execForIds(
-                d_->session,
-                "UPDATE PlayFileRegistry SET OnDisplay = TRUE, User_Action = CASE WHEN "
-                "User_Action = 'Xmit Error' THEN '' ELSE User_Action END WHERE ID IN ",
-                {}, shown);
+            DbStatus s =
+                execForIds(d_->session,
+                           "UPDATE PlayFileRegistry SET OnDisplay = TRUE, User_Action = CASE WHEN "
+                           "User_Action = 'Xmit Error' THEN '' ELSE User_Action END WHERE ID IN ",
+                           {}, shown);
             if (s.ok())
                 s = execForIds(d_->session,
                                "UPDATE PlayFileRegistry SET User_Action = 'Xmit Error', OnDisplay "

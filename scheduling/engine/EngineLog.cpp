@@ -1,12 +1,11 @@
 #include "scheduling/engine/EngineLog.h"
 
-#include <filesystem>
 #include <cctype>
-
-#include "platform/Text.h"
+#include <filesystem>
 
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
+#include "platform/Text.h"
 #include "platform/Wait.h"
 
 namespace lumi::engine {

@@ -1,10 +1,10 @@
 #include "scheduling/engine/EngineRules.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <cctype>
 
 #include "platform/DateTime.h"
 #include "platform/Text.h"
@@ -22,7 +22,7 @@ struct Parts {
 
 Parts parts(DbTime t) {
     const std::tm tm = localTime(t);
-    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,    tm.tm_hour,
             tm.tm_min,         tm.tm_sec,     tm.tm_wday + 1};
 }
 
@@ -148,8 +148,7 @@ std::optional<DbTime> nextCheckTime(const std::vector<ScheduledEntry>& entries, 
         if (!servedBy(s.display, who) || !candidate(e) || !e.startTime || !e.stopTime) continue;
         std::optional<DbTime> at;
         if (isOnceCode(e.reoccuranceCode)) {
-            if (*e.startTime > t && isToday(*e.startTime) && *e.stopTime > t)
-                at = *e.startTime;
+            if (*e.startTime > t && isToday(*e.startTime) && *e.stopTime > t) at = *e.startTime;
         } else if (dateOf(*e.startTime) <= today && today <= dateOf(*e.stopTime) &&
                    secondsOfDay(*e.startTime) > nowTod &&
                    dayTestHolds(e.reoccuranceCode, *e.startTime, t)) {
@@ -234,7 +233,8 @@ std::vector<std::string> combineLists(const std::vector<std::string>& local,
 CombineSamples combineSamples(int startOption, int distribution) {
     const auto msgs = [](const char* kind, int from, int to) {
         std::vector<std::string> v;
-        for (int i = from; i <= to; ++i) v.push_back(std::string(kind) + " Msg " + std::to_string(i));
+        for (int i = from; i <= to; ++i)
+            v.push_back(std::string(kind) + " Msg " + std::to_string(i));
         return v;
     };
     const auto cat = [](std::vector<std::vector<std::string>> parts) {
@@ -246,8 +246,9 @@ CombineSamples combineSamples(int startOption, int distribution) {
     if (distribution == 3)  // in their scheduled order
         return {cat({msgs("Remote", 1, 2), msgs("Local", 1, 3), msgs("Remote", 3, 7)}),
                 cat({msgs("Local", 1, 3), msgs("Remote", 1, 3), msgs("Local", 4, 7)})};
-    return {cat({combineLists(msgs("Local", 1, 3), msgs("Remote", 1, 7), startOption, distribution)}),
-            cat({combineLists(msgs("Local", 1, 7), msgs("Remote", 1, 3), startOption, distribution)})};
+    return {
+        cat({combineLists(msgs("Local", 1, 3), msgs("Remote", 1, 7), startOption, distribution)}),
+        cat({combineLists(msgs("Local", 1, 7), msgs("Remote", 1, 3), startOption, distribution)})};
 }
 
 std::string reportStatusText(const PlayFileEntry& e, DbTime now) {
@@ -321,8 +322,7 @@ std::optional<DbTime> parseRemoteDate(const std::string& text) {
             return std::nullopt;
     } else {
         y = a;
-        if (!sc.eat('-') || (mo = sc.number(1, 2)) < 0 || !sc.eat('-') ||
-            (d = sc.number(1, 2)) < 0)
+        if (!sc.eat('-') || (mo = sc.number(1, 2)) < 0 || !sc.eat('-') || (d = sc.number(1, 2)) < 0)
             return std::nullopt;
     }
     bool pm = false, ampm = false;

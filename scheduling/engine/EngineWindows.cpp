@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -110,13 +111,17 @@ frmEventLogger::frmEventLogger(QWidget* parent) : QDialog(parent) {
     lstLog_->viewport()->installEventFilter(this);
     connect(btnOK_, &QPushButton::clicked, this, [this] { hide(); });
     connect(btnClear_, &QPushButton::clicked, this, [this] {
-        runHandler("frmEventLogger.btnClear_Click", [] { engineLog().Clear(); }, [this] { refresh(); });
+        runHandler(
+            "frmEventLogger.btnClear_Click", [] { engineLog().Clear(); }, [this] { refresh(); });
     });
     connect(btnAutoRefresh_, &QPushButton::clicked, this, [this] {
-        runHandler("frmEventLogger.btnAutoRefresh_Click", [this] {
-            btnAutoRefresh_->hide();
-            engineLog().follow();
-        }, [this] { refresh(); });
+        runHandler(
+            "frmEventLogger.btnAutoRefresh_Click",
+            [this] {
+                btnAutoRefresh_->hide();
+                engineLog().follow();
+            },
+            [this] { refresh(); });
     });
     engineLog().setListener([this] { refresh(); });
     resize(560, 360);
@@ -201,8 +206,8 @@ frmSettings::frmSettings(SchedulerEngine& engine, QWidget* parent)
     const char* startTexts[4] = {"Remote (Corporate)", "Local (Store)", "Shortest Playfile List",
                                  "Longest Playfile List"};
     for (int i = 0; i < 4; ++i) {
-        auto* c = named(new QRadioButton(combineTexts[i]),
-                        ("optCombine" + std::to_string(i)).c_str());
+        auto* c =
+            named(new QRadioButton(combineTexts[i]), ("optCombine" + std::to_string(i)).c_str());
         combine_->addButton(c, i);
         cl->addWidget(c);
         auto* st = named(new QRadioButton(startTexts[i]), ("optStart" + std::to_string(i)).c_str());
@@ -219,9 +224,9 @@ frmSettings::frmSettings(SchedulerEngine& engine, QWidget* parent)
         auto* bl = new QVBoxLayout(box);
         bl->setSpacing(1);
         for (int i = 0; i < 13; ++i) {
-            samples_[k][i] = named(new QLabel, ("lblSample" + std::to_string(k + 1) + "_" +
-                                                std::to_string(i))
-                                                   .c_str());
+            samples_[k][i] =
+                named(new QLabel,
+                      ("lblSample" + std::to_string(k + 1) + "_" + std::to_string(i)).c_str());
             samples_[k][i]->setMinimumHeight(16);
             samples_[k][i]->setAutoFillBackground(true);
             bl->addWidget(samples_[k][i]);
@@ -237,8 +242,10 @@ frmSettings::frmSettings(SchedulerEngine& engine, QWidget* parent)
     buttons->addWidget(cancel);
     top->addLayout(buttons);
 
-    const int comb = s.CombineDistribution >= 0 && s.CombineDistribution <= 3 ? s.CombineDistribution : 0;
-    const int st = s.CombineStartOption >= 0 && s.CombineStartOption <= 3 ? s.CombineStartOption : 0;
+    const int comb =
+        s.CombineDistribution >= 0 && s.CombineDistribution <= 3 ? s.CombineDistribution : 0;
+    const int st =
+        s.CombineStartOption >= 0 && s.CombineStartOption <= 3 ? s.CombineStartOption : 0;
     combine_->button(comb)->setChecked(true);
     if (comb == 3) {
         startBox->setEnabled(false);
@@ -282,7 +289,8 @@ void frmSettings::drawSamples() {
             l->setText(Q(text));
             QPalette p = l->palette();
             const bool local = text.rfind("Local", 0) == 0;
-            p.setColor(QPalette::Window, local ? QColor(0x80, 0x80, 0x80) : QColor(0xFF, 0xC0, 0x80));
+            p.setColor(QPalette::Window,
+                       local ? QColor(0x80, 0x80, 0x80) : QColor(0xFF, 0xC0, 0x80));
             p.setColor(QPalette::WindowText, local ? QColor(0, 0x80, 0) : QColor(0, 0, 0));
             l->setPalette(p);
         }
@@ -295,7 +303,8 @@ void frmSettings::cmdOK_Click() {
     s.SystemTray = chk_[2]->isChecked();
     s.LogEventEnabled = chk_[3]->isChecked();
     engineLog().setFileEnabled(s.LogEventEnabled);
-    if (start_->checkedId() >= 0) s.CombineStartOption = static_cast<std::int16_t>(start_->checkedId());
+    if (start_->checkedId() >= 0)
+        s.CombineStartOption = static_cast<std::int16_t>(start_->checkedId());
     if (combine_->checkedId() >= 0)
         s.CombineDistribution = static_cast<std::int16_t>(combine_->checkedId());
     if (auto* w = qobject_cast<frmManagerDisplay*>(parentWidget())) w->refresh();
@@ -413,9 +422,13 @@ frmManagerDisplay::frmManagerDisplay(SchedulerEngine& engine, EngineTray& tray, 
 
     auto* bar = named(addToolBar("Toolbar1"), "Toolbar1");
     bar->setMovable(false);
-    auto* tbSchedule = named(bar->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), "Schedule"), "Schedule");
-    auto* tbLog = named(bar->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), "Log"), "Log");
-    auto* tbTransmit = named(bar->addAction(style()->standardIcon(QStyle::SP_ArrowUp), "Transmit"), "Transmit");
+    auto* tbSchedule =
+        named(bar->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), "Schedule"),
+              "Schedule");
+    auto* tbLog = named(
+        bar->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), "Log"), "Log");
+    auto* tbTransmit =
+        named(bar->addAction(style()->standardIcon(QStyle::SP_ArrowUp), "Transmit"), "Transmit");
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
 
     auto* central = named(new QWidget, "picBackground");
@@ -451,7 +464,8 @@ frmManagerDisplay::frmManagerDisplay(SchedulerEngine& engine, EngineTray& tray, 
     setFixedSize(460, 260);
 
     const auto act = [this](QAction* a, const char* where, std::function<void()> body) {
-        connect(a, &QAction::triggered, this, [this, where, body] { runHandler(where, body, [this] { refresh(); }); });
+        connect(a, &QAction::triggered, this,
+                [this, where, body] { runHandler(where, body, [this] { refresh(); }); });
     };
     act(schedule, "frmManagerDisplay.mnuSchedule_Click", [this] { showSchedule(); });
     act(tbSchedule, "frmManagerDisplay.Toolbar1_ButtonClick", [this] { showSchedule(); });
@@ -469,7 +483,8 @@ frmManagerDisplay::frmManagerDisplay(SchedulerEngine& engine, EngineTray& tray, 
     });
     act(settingsAct, "frmManagerDisplay.mnuSettings_Click", [this] { showSettings(); });
     act(about, "frmManagerDisplay.mnuAbout_Click", [this] {
-        auto* box = new frmAbout(libraryAboutInfo("PC-Scheduler Engine", "The scheduler engine"), this);
+        auto* box =
+            new frmAbout(libraryAboutInfo("PC-Scheduler Engine", "The scheduler engine"), this);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->show();
     });
@@ -521,8 +536,9 @@ void frmManagerDisplay::closeEvent(QCloseEvent* e) {
         e->accept();
         return;
     }
-    const int answer = MsgBox("Are you sure you want to close Scheduler?\r\nScheduled Messages will not update.",
-                              vbOKCancel | vbQuestion, "Exit");
+    const int answer =
+        MsgBox("Are you sure you want to close Scheduler?\r\nScheduled Messages will not update.",
+               vbOKCancel | vbQuestion, "Exit");
     if (answer != vbOK) {
         e->ignore();
         return;
@@ -542,10 +558,12 @@ EngineProgram::EngineProgram(SchedulerEngine& engine, QObject* parent)
         if (main_ && main_->isVisible()) main_->refresh();
     };
     h.quit = [] { QApplication::quit(); };
+    h.chooseDatabase = [] {
+        return fromQString(QFileDialog::getOpenFileName(nullptr, {}, {}, "DataBase (*.mdb);;*.mdb"));
+    };
     engine_.setHooks(std::move(h));
-    connect(tray_.access(), &QAction::triggered, this, [this] {
-        runHandler("frmMenu.mnuAccess_Click", [this] { OpenDM(); });
-    });
+    connect(tray_.access(), &QAction::triggered, this,
+            [this] { runHandler("frmMenu.mnuAccess_Click", [this] { OpenDM(); }); });
     connect(tray_.minimize(), &QAction::triggered, this, [this] {
         runHandler("frmMenu.mnuMinimize_Click", [this] {
             tray_.windowShown(false);

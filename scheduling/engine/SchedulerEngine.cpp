@@ -164,6 +164,7 @@ bool SchedulerEngine::startWith(const EngineSettings& settings, bool armTimers) 
     if (!s.ok())
         LogEvent("Error opening database in -" + s.text() + "[" + errorNumber(s) + "] -Main Load",
                  1);
+    armed_ = armTimers;
     if (armTimers) {
         mainTimer_.start(5);
         loadTimer_.start();
@@ -182,14 +183,11 @@ void SchedulerEngine::TimerNextEvent_Timer() {
     const std::tm tm = localTime(t);
     const long long today = (tm.tm_year + 1900) * 10000LL + (tm.tm_mon + 1) * 100 + tm.tm_mday;
     if (!lastDay_ || *lastDay_ != today) {
-        if (settings_.CreateDailyReport && !fileIn(remoteFolder(), dailyReportName())) {
-            LogEvent("Reading Play Counter Info", 4);
-            CollectFromAllDisplay();
-            LogEvent("Creating Play Counter Daily Report", 4);
-            if (WriteDailyPlayCounterReport()) LogEvent("Play Counter Daily Report Done", 4);
-        }
+        dailyReport();
         Verify();
         lastDay_ = today;
+    } else if (reportRetry_ && *reportRetry_ <= t) {
+        dailyReport();
     }
     const auto marked = db_.changedDisplays(settings_.DMName);
     if (!marked.ok()) {
@@ -209,8 +207,20 @@ void SchedulerEngine::TimerNextEvent_Timer() {
         return;
     }
     inTick_ = false;
-    if (!ended_) mainTimer_.start(500);
+    if (armed_ && !ended_) mainTimer_.start(500);
     changed();
+}
+
+void SchedulerEngine::dailyReport() {
+    reportRetry_.reset();
+    if (!settings_.CreateDailyReport || fileIn(remoteFolder(), dailyReportName())) return;
+    LogEvent("Reading Play Counter Info", 4);
+    CollectFromAllDisplay();
+    LogEvent("Creating Play Counter Daily Report", 4);
+    if (WriteDailyPlayCounterReport())
+        LogEvent("Play Counter Daily Report Done", 4);
+    else
+        reportRetry_ = now() + std::chrono::minutes(10);  // whole or absent: tried again
 }
 
 void SchedulerEngine::tmrLoadSchedule_Timer() {
@@ -336,8 +346,7 @@ void SchedulerEngine::Verify() {
         if (!g.instantMessage.empty()) continue;
         const bool isChosen = manual_ && g.upper == chosen;
         if (g.changed || g.due < onDisplay[g.upper] || isChosen) {
-            if (gi + 1 == groups.size())
-                LogEvent("Detected Transmission to Display " + g.upper, 4);
+            if (gi + 1 == groups.size()) LogEvent("Detected Transmission to Display " + g.upper, 4);
             if (!sendDisplay(g.name, g.local, g.remote)) retryLater();
             sentList.insert(g.upper);
             chosenSent = chosenSent || isChosen;
@@ -398,7 +407,7 @@ void SchedulerEngine::Verify() {
     LogEvent("Done.", 4);
     LogEvent("", 4);
     running_ = false;
-    if (!inTick_ && !ended_ && settings_.DMName.size()) mainTimer_.start(500);
+    if (armed_ && !inTick_ && !ended_) mainTimer_.start(500);
     changed();
 }
 
@@ -691,9 +700,9 @@ void SchedulerEngine::ImportRemoteSchedules() {
         // Taken once its size and time held since the previous tick.
         struct stat st {};
         if (::stat(file->c_str(), &st) != 0) continue;
-        const auto seen = std::make_pair(static_cast<std::uintmax_t>(st.st_size),
-                                         static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL +
-                                             st.st_mtim.tv_nsec);
+        const auto seen = std::make_pair(
+            static_cast<std::uintmax_t>(st.st_size),
+            static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec);
         const auto it = remoteSeen_.find(name);
         if (it == remoteSeen_.end() || it->second != seen) {
             remoteSeen_[name] = seen;
@@ -739,7 +748,8 @@ void SchedulerEngine::importFile(const std::string& path, bool withDestination) 
         const auto stop = parseRemoteDate(rec[2]);
         char* end = nullptr;
         const long code = std::strtol(rec[3].c_str(), &end, 10);
-        const bool codeOk = !rec[3].empty() && end && *end == '\0' && code >= -32768 && code <= 32767;
+        const bool codeOk =
+            !rec[3].empty() && end && *end == '\0' && code >= -32768 && code <= 32767;
         if (!start || !stop || !codeOk) {
             LogEvent("Data Validation Error on " + label, 2);
             continue;
@@ -756,11 +766,12 @@ void SchedulerEngine::importFile(const std::string& path, bool withDestination) 
             LogEvent("Destination [" + dest + "] Invalid on Schedule2.CSV", 2);
         } else if (dest.rfind("G-", 0) == 0) {
             const std::string group = dest.substr(2);
-            const int total = std::atoi(GetRegValue("Lumicue3", "MultipleLocationName", group, "0").c_str());
+            const int total =
+                std::atoi(GetRegValue("Lumicue3", "MultipleLocationName", group, "0").c_str());
             if (total <= 0) LogEvent("No Displays found for [" + dest + "]", 2);
             for (int i = 1; i <= total; ++i) {
-                const std::string display =
-                    GetRegValue("Lumicue3", "MultipleLocationData", group + "- " + std::to_string(i), "");
+                const std::string display = GetRegValue("Lumicue3", "MultipleLocationData",
+                                                        group + "- " + std::to_string(i), "");
                 const int k = RegisterRemoteEntry(display, file, *start, *stop, c);
                 if (k > 0)
                     count += k;

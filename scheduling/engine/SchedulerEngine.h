@@ -103,8 +103,8 @@ class SchedulerEngine : public QObject {
     bool WriteDailyPlayCounterReport();
     std::string dailyReportName() const;
     void ImportRemoteSchedules();
-    int RegisterRemoteEntry(const std::string& destination, const std::string& file,
-                            DbTime start, DbTime stop, int code);
+    int RegisterRemoteEntry(const std::string& destination, const std::string& file, DbTime start,
+                            DbTime stop, int code);
     void PurgeOldScheduleEntries();
     int UpdateDispTableEnable();
 
@@ -134,6 +134,7 @@ class SchedulerEngine : public QObject {
                      std::vector<std::string> remote);
     bool defaultAction(DisplayDatabaseClass& list, const std::string& name, bool& failedStep);
     bool transfer(DisplayDatabaseClass& list, FrameInfoClass& playfile);
+    void dailyReport();
     void importFile(const std::string& path, bool withDestination);
     // The display file; `usable` false when it could not be read or is empty.
     bool loadDisplays(DisplayDatabaseClass& list);
@@ -155,12 +156,15 @@ class SchedulerEngine : public QObject {
     std::string status_ = "Transmiting ...";
     std::optional<long long> lastDay_;
     bool inTick_ = false;
+    bool armed_ = false;  // the timers run (not in tests that tick by hand)
     bool running_ = false;
     bool manual_ = false;
     std::string manualDisplay_;
     DbTime verifyStart_{};
     bool ended_ = false;
     bool syncMessageShown_ = false;
+    // A daily report that could not be written is tried again from then on.
+    std::optional<DbTime> reportRetry_;
     // Remote files by name: size and time seen at the previous tick.
     std::map<std::string, std::pair<std::uintmax_t, long long>> remoteSeen_;
 };

@@ -10,8 +10,7 @@ namespace {
 // One new transmission object per call, released when the call returns.
 class TransmitFormLink : public DisplayLink {
   public:
-    bool transfer(DisplayDatabaseClass& list, FrameInfoClass& playfile,
-                  bool showStatus) override {
+    bool transfer(DisplayDatabaseClass& list, FrameInfoClass& playfile, bool showStatus) override {
         clsFrm_TransmitForm form;
         form.FrameFile = &playfile;
         form.dDispInfo = &list;

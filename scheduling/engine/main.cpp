@@ -2,9 +2,9 @@
 // due playfiles of its displays.
 
 #include <QApplication>
-#include <QFileDialog>
+#include <cstdio>
+#include <cstring>
 
-#include "platform/qt/QtText.h"
 #include "platform/widgets/QtPlatform.h"
 #include "scheduling/engine/EngineLog.h"
 #include "scheduling/engine/EngineWindows.h"
@@ -12,6 +12,17 @@
 #include "scheduling/watchdog/EngineLock.h"
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(
+                "usage: L3_Display_Scheduler [Qt options]\n"
+                "Runs the scheduler engine in the tray: sends the due playfiles of the displays\n"
+                "it serves, imports remote schedule files and writes the daily report. Its\n"
+                "settings are in dm.ini in the program folder; the database is the setting\n"
+                "LumicueLite/Database/AdminLocation.\n",
+                stdout);
+            return 0;
+        }
     QApplication app(argc, argv);
     QApplication::setApplicationName("L3_Display_Scheduler");
     QApplication::setQuitOnLastWindowClosed(false);
@@ -25,23 +36,6 @@ int main(int argc, char** argv) {
     }
     SchedulerEngine engine(makeTransmitFormLink());
     EngineProgram program(engine);
-    EngineHooks hooks;
-    // The program's hooks, with the database chooser added.
-    {
-        const auto tray = [&program](TrayIcon icon, bool on) {
-            program.tray().setIcon(static_cast<int>(icon), on);
-        };
-        hooks.tray = tray;
-        hooks.stateChanged = [&program] {
-            if (program.mainWindow() && program.mainWindow()->isVisible()) program.mainWindow()->refresh();
-        };
-        hooks.quit = [] { QApplication::quit(); };
-        hooks.chooseDatabase = [] {
-            return lumi::fromQString(
-                QFileDialog::getOpenFileName(nullptr, {}, {}, "DataBase (*.mdb);;*.mdb"));
-        };
-    }
-    engine.setHooks(hooks);
     if (!engine.start()) return 0;
     program.showAtStart();
     if (engine.ended()) return 0;

@@ -14,8 +14,9 @@ namespace lumi::engine {
 
 std::string engineLockPath() {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    const std::filesystem::path dir = runtime.isEmpty() ? privateTempFolder("lumicue-runtime")
-                                                        : std::filesystem::path(runtime.toStdString());
+    const std::filesystem::path dir = runtime.isEmpty()
+                                          ? privateTempFolder("lumicue-runtime")
+                                          : std::filesystem::path(runtime.toStdString());
     return (dir / "L3_Display_Scheduler.lock").string();
 }
 

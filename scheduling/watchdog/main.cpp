@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/Clock.h"
@@ -14,6 +15,15 @@
 #include "scheduling/watchdog/Watchdog.h"
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(
+                "usage: SchedulerWatchdog\n"
+                "Finds L3_Display_Scheduler below this program's folder and starts it every 15\n"
+                "seconds unless an engine runs.\n",
+                stdout);
+            return 0;
+        }
     QCoreApplication app(argc, argv);
     namespace fs = std::filesystem;
     // The folder of this program as it was started (a link keeps its folder).

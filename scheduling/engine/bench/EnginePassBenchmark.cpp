@@ -29,14 +29,14 @@ constexpr int kDisplays = 100;
 constexpr int kEntries = 100000;
 constexpr const char* kEngine = "Lumicue3 Display Scheduler";
 
-#define COLUMNS                                                                                   \
-    "p.ID, p.File_Name, p.Author, CAST(p.Date_Created AS TEXT), CAST(p.Start_Time AS TEXT), "     \
-    "CAST(p.Stop_Time AS TEXT), p.Reoccurance_Code, p.Display_Name, p.User_Action, "              \
-    "CAST(p.Sent_Time AS TEXT), CAST(p.Register_Time AS TEXT), p.OnDisplay, p.ReadyToGo, "        \
-    "p.Play_Counter, p.PlayEntryNumber, s.DisplayID, s.Display_Type, s.Display_Height, "          \
+#define COLUMNS                                                                                    \
+    "p.ID, p.File_Name, p.Author, CAST(p.Date_Created AS TEXT), CAST(p.Start_Time AS TEXT), "      \
+    "CAST(p.Stop_Time AS TEXT), p.Reoccurance_Code, p.Display_Name, p.User_Action, "               \
+    "CAST(p.Sent_Time AS TEXT), CAST(p.Register_Time AS TEXT), p.OnDisplay, p.ReadyToGo, "         \
+    "p.Play_Counter, p.PlayEntryNumber, s.DisplayID, s.Display_Type, s.Display_Height, "           \
     "s.Display_Width, s.Display_Address, s.Display_Location, s.ROM_Version, s.Max_Frame_Entries, " \
-    "s.Enabled, s.Display_Manager, s.ShowbyDefault, s.Default_Message, s.Default_PlayFile, "      \
-    "s.CommPort, s.IPAddress, s.Baud_Rate, s.Telephone, s.DMStatus, s.Status, "                   \
+    "s.Enabled, s.Display_Manager, s.ShowbyDefault, s.Default_Message, s.Default_PlayFile, "       \
+    "s.CommPort, s.IPAddress, s.Baud_Rate, s.Telephone, s.DMStatus, s.Status, "                    \
     "s.Schedule_Changed, CAST(s.LastUpdate AS TEXT), s.InstantMessage, s.IMonDisplay"
 #define ENGINE_ROWS "s.Enabled = 'Enabled' AND lower(s.Display_Manager) = lower(?)"
 
@@ -56,7 +56,8 @@ const char* const kDisplaysOf =
     " ORDER BY s.DisplayID";
 const char* const kFinish =
     "UPDATE SignList SET Schedule_Changed = FALSE, Status = 'Up' WHERE "
-    "lower(Display_Manager) = lower(?) AND (LastUpdate IS NULL OR LastUpdate < ? OR LastUpdate > ?)";
+    "lower(Display_Manager) = lower(?) AND (LastUpdate IS NULL OR LastUpdate < ? OR LastUpdate > "
+    "?)";
 
 void check(const DbStatus& s, const char* what) {
     if (!s.ok()) throw std::runtime_error(std::string(what) + ": " + s.text());
@@ -166,7 +167,8 @@ void passSqlite(const std::string& file) {
         for (std::size_t at = 0; at < ids.size(); at += 500) {
             const std::size_t n = std::min<std::size_t>(500, ids.size() - at);
             sqlite3_prepare_v2(db, readyFor(n).c_str(), -1, &st, nullptr);
-            for (std::size_t i = 0; i < n; ++i) sqlite3_bind_int64(st, static_cast<int>(i + 1), ids[at + i]);
+            for (std::size_t i = 0; i < n; ++i)
+                sqlite3_bind_int64(st, static_cast<int>(i + 1), ids[at + i]);
             sqlite3_step(st);
             sqlite3_finalize(st);
         }
@@ -220,7 +222,9 @@ class Pg {
         }
         return r;
     }
-    void exec(const std::string& sql, const std::vector<std::string>& values = {}) { PQclear(run(sql, values)); }
+    void exec(const std::string& sql, const std::vector<std::string>& values = {}) {
+        PQclear(run(sql, values));
+    }
 
   private:
     PGconn* c_;
@@ -269,7 +273,8 @@ void compare(const std::string& location, int rounds, const std::function<void()
     s.CreateDailyReport = false;
     if (!engine.startWith(s, false)) throw std::runtime_error("the engine did not start");
     engine.Verify();  // the first pass refreshes; later ones find nothing to do
-    const auto t = bench::compare(rounds, [&] { engine.Verify(); }, baseline);
+    const auto t = bench::compare(
+        rounds, [&] { engine.Verify(); }, baseline);
     if (counted->sends != 0) throw std::runtime_error("a pass sent something");
     bench::report("engine pass over 100,000 shown entries (" + name + "), s", t.path, t.baseline,
                   "s", 1.5);
@@ -289,7 +294,8 @@ int main(int argc, char** argv) {
             check(db.exportDisplayList(displayList(), ExportEnabled::EnableAll).status(), "export");
         }
         fillSqlite(file);
-        compare(file, rounds, [&] { passSqlite(file); }, "SQLite");
+        compare(
+            file, rounds, [&] { passSqlite(file); }, "SQLite");
 
         const char* pg = std::getenv("LUMI_TEST_PG");
         if (!pg || !*pg) {
@@ -320,7 +326,8 @@ int main(int argc, char** argv) {
         admin.exec("UPDATE SignList SET Status = 'Up', Schedule_Changed = FALSE");
         admin.exec("ANALYZE PlayFileRegistry, SignList");
         Pg direct(location);
-        compare(location, rounds, [&] { passPg(direct); }, "PostgreSQL");
+        compare(
+            location, rounds, [&] { passPg(direct); }, "PostgreSQL");
         admin.exec("DROP SCHEMA " + schema + " CASCADE");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "engine_pass_benchmark: %s\n", e.what());

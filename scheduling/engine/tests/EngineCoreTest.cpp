@@ -144,12 +144,14 @@ TEST_F(EngineCore, ChangeMarkWrittenDuringThePassStays) {
     queue("Lobby", at(11), at(14));
     // The change mark is cleared by the pass...
     engine->Verify();
-    EXPECT_EQ(scratch->scalar("SELECT Schedule_Changed FROM SignList WHERE DisplayID = 'Lobby'").toBool(),
-              false);
+    EXPECT_EQ(
+        scratch->scalar("SELECT Schedule_Changed FROM SignList WHERE DisplayID = 'Lobby'").toBool(),
+        false);
     // ...unless LastUpdate lies inside the pass.
-    ASSERT_TRUE(scratch->exec("UPDATE SignList SET Schedule_Changed = 1, LastUpdate = ?",
-                              QVariantList{QDateTime::fromSecsSinceEpoch(
-                                  std::chrono::system_clock::to_time_t(fakeClock.now()), Qt::UTC)}));
+    ASSERT_TRUE(
+        scratch->exec("UPDATE SignList SET Schedule_Changed = 1, LastUpdate = ?",
+                      QVariantList{QDateTime::fromSecsSinceEpoch(
+                          std::chrono::system_clock::to_time_t(fakeClock.now()), Qt::UTC)}));
     const auto marked = engine->db().changedDisplays(engine->settings().DMName);
     ASSERT_TRUE(marked.ok());
     EXPECT_EQ(marked->size(), 1u);
@@ -172,8 +174,9 @@ TEST_F(EngineCore, PlayCountersAreSpreadOverTheShownEntries) {
     const auto c = queue("Lobby", at(10), at(14));
     const auto off = queue("Lobby", at(10), at(14));
     for (auto [id, n] : {std::pair{a, 2}, std::pair{b, 5}, std::pair{c, 9}})
-        ASSERT_TRUE(scratch->exec("UPDATE PlayFileRegistry SET OnDisplay = 1, PlayEntryNumber = ? WHERE ID = ?",
-                                  {n, qlonglong(id)}));
+        ASSERT_TRUE(scratch->exec(
+            "UPDATE PlayFileRegistry SET OnDisplay = 1, PlayEntryNumber = ? WHERE ID = ?",
+            {n, qlonglong(id)}));
     link->passes = 4;
     link->position = 6;
     engine->CollectFromAllDisplay();
@@ -200,7 +203,8 @@ TEST_F(EngineCore, FailedCounterReadStopsTheSend) {
 TEST_F(EngineCore, UnknownDisplayRowIsDroppedOnlyWhenTheFileHoldsDisplays) {
     addDisplay("Ghost");
     engine->Verify();  // "Ghost" is not in the display file
-    EXPECT_EQ(scratch->scalar("SELECT COUNT(*) FROM SignList WHERE DisplayID = 'Ghost'").toInt(), 0);
+    EXPECT_EQ(scratch->scalar("SELECT COUNT(*) FROM SignList WHERE DisplayID = 'Ghost'").toInt(),
+              0);
     addDisplay("Ghost");
     // An unreadable display file deletes nothing.
     const auto file = fs::path(GetAppPath()) / "Displays.dat";
@@ -210,8 +214,10 @@ TEST_F(EngineCore, UnknownDisplayRowIsDroppedOnlyWhenTheFileHoldsDisplays) {
     lumi::test::writeBytes(file, "garbage that is no display file");
     ASSERT_TRUE(scratch->exec("UPDATE SignList SET Status = 'Refreshing'"));
     engine->Verify();
-    EXPECT_EQ(scratch->scalar("SELECT COUNT(*) FROM SignList WHERE DisplayID = 'Ghost'").toInt(), 1);
-    EXPECT_EQ(scratch->scalar("SELECT COUNT(*) FROM SignList WHERE DisplayID = 'Lobby'").toInt(), 1);
+    EXPECT_EQ(scratch->scalar("SELECT COUNT(*) FROM SignList WHERE DisplayID = 'Ghost'").toInt(),
+              1);
+    EXPECT_EQ(scratch->scalar("SELECT COUNT(*) FROM SignList WHERE DisplayID = 'Lobby'").toInt(),
+              1);
 }
 
 TEST_F(EngineCore, RegistryCloseEndsTheEngine) {
@@ -242,11 +248,44 @@ TEST_F(EngineCore, NextCheckTimeIsADateAndTime) {
     EXPECT_EQ(*engine->nextCheck(), localTimePoint(2024, 3, 4, 0, 3));
 }
 
+TEST_F(EngineCore, DisplayTableSyncAddsMissingDisplaysOnly) {
+    writeDisplayFile({"Lobby", "Hall", "New"});
+    ASSERT_TRUE(engine->db().registerDisplay(lumi::test::displayRecord("Hall", 2), false).ok());
+    EXPECT_EQ(engine->UpdateDispTableEnable(), 0);
+    EXPECT_EQ(scratch->scalar("SELECT Enabled FROM SignList WHERE DisplayID = 'New'").toString(),
+              "Enabled");
+    EXPECT_EQ(
+        scratch->scalar("SELECT Display_Manager FROM SignList WHERE DisplayID = 'New'").toString(),
+        "Lumicue3 Display Scheduler");
+    EXPECT_EQ(scratch->scalar("SELECT Enabled FROM SignList WHERE DisplayID = 'Hall'").toString(),
+              "Disabled")
+        << "an existing row is never changed";
+    // A database that cannot be opened: one message, not one every tick.
+    SetRegValue("LumicueLite", "Database", "AdminLocation", folder + "/none/admin.mdb");
+    ScopedScriptedMessageBoxes boxes;
+    (void)engine->UpdateDispTableEnable();
+    (void)engine->UpdateDispTableEnable();
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->shown()[0].title, "Opening Database");
+}
+
+TEST_F(EngineCore, RefusedReportQueryWritesNoFile) {
+    const auto remote = fs::path(engine->remoteFolder());
+    fs::create_directories(remote);
+    ASSERT_TRUE(scratch->exec("ALTER TABLE PlayFileRegistry RENAME TO Gone"));
+    EXPECT_FALSE(engine->WriteDailyPlayCounterReport());
+    EXPECT_TRUE(fs::is_empty(remote));
+    ASSERT_TRUE(scratch->exec("ALTER TABLE Gone RENAME TO PlayFileRegistry"));
+    EXPECT_TRUE(engine->WriteDailyPlayCounterReport()) << "a later attempt writes it";
+    EXPECT_TRUE(fs::exists(remote / engine->dailyReportName()));
+}
+
 // --- Settings and log -------------------------------------------------------------------
 
 TEST(EngineSettingsFile, ReadDefaultsAndKeysNeverWritten) {
     const std::string ini = engineIniFile();
-    lumi::test::writeBytes(ini, "[DisplayManager]\r\nXmitRetry=0.5\r\nSilentMode=True\r\nLogSize=64\r\n");
+    lumi::test::writeBytes(
+        ini, "[DisplayManager]\r\nXmitRetry=0.5\r\nSilentMode=True\r\nLogSize=64\r\n");
     auto s = ReadEngineSettings();
     EXPECT_EQ(s.XmitRetry, 1.0);
     EXPECT_EQ(s.DMName, "Lumicue3 Display Scheduler") << "a missing key gives the default";
@@ -316,7 +355,8 @@ TEST(EngineLogLines, ClearRemovesTheLogAndItsArchivesOnly) {
     log.setFileEnabled(true);
     for (int i = 0; i < 40; ++i) log.LogEvent(std::string(60, 'x'), 4);  // past 1 KB: archived
     int archives = 0;
-    for (const auto& e : fs::directory_iterator(dir)) archives += e.path().filename().string() != "dm.log";
+    for (const auto& e : fs::directory_iterator(dir))
+        archives += e.path().filename().string() != "dm.log";
     EXPECT_GE(archives, 1);
     lumi::test::writeBytes(dir / "dmconfig.log", "another program's");
     lumi::test::writeBytes(dir / "dm.bak", "kept");

@@ -17,10 +17,10 @@
 #include "platform/RegAccess.h"
 #include "scheduling/database/tests/SchedulerTestSupport.h"
 #include "scheduling/engine/EngineSettings.h"
+#include "scheduling/pcscheduler/HeaderTimes.h"
 #include "scheduling/pcscheduler/clsHeaderType.h"
 #include "scheduling/pcscheduler/clsScheduleInterface.h"
 #include "scheduling/pcscheduler/clsSettingsInfo.h"
-#include "scheduling/pcscheduler/HeaderTimes.h"
 #include "scheduling/sync/SchedulerSync.h"
 #include "scheduling/watchdog/EngineLock.h"
 #include "tests/support/Eventually.h"
@@ -57,9 +57,9 @@ class EngineProcess {
 };
 
 void writeIni(const std::string& extra) {
-    lumi::test::writeBytes(engineIniFile(),
-                           "[DisplayManager]\r\nStartMinimized=True\r\nLogEventEnabled=True\r\n" +
-                               extra);
+    lumi::test::writeBytes(
+        engineIniFile(),
+        "[DisplayManager]\r\nStartMinimized=True\r\nLogEventEnabled=True\r\n" + extra);
 }
 
 // Queues a playfile on a display the way the schedule editor's quick add does.
@@ -129,7 +129,8 @@ TEST_P(EngineAsProcess, SendsDueEntriesBlanksAndEndsOnRequest) {
 
     const auto root = lumi::test::makeTempDir("players");
     const fs::path frames = root / "frames";
-    lumi::test::ZqxLauncher tcp(ZQX_PROGRAM, root / "tcp", {false, "", {"--frame-dump", frames.string()}});
+    lumi::test::ZqxLauncher tcp(ZQX_PROGRAM, root / "tcp",
+                                {false, "", {"--frame-dump", frames.string()}});
     lumi::test::ZqxLauncher serial(ZQX_PROGRAM, root / "serial", {true, "", {}});
     ASSERT_TRUE(tcp.ready() && serial.ready());
 
@@ -283,7 +284,8 @@ TEST(Watchdog, StartsAKilledEngineAgainAndNoSecondBesideARunningOne) {
     // End the new engine and the watchdog.
     qint64 second = 0;
     QLockFile again(QString::fromStdString(engineLockPath()));
-    if (again.getLockInfo(&second, &host, &app) && second > 0) ::kill(static_cast<pid_t>(second), SIGTERM);
+    if (again.getLockInfo(&second, &host, &app) && second > 0)
+        ::kill(static_cast<pid_t>(second), SIGTERM);
     dog.kill();
     dog.waitForFinished(5000);
 }

@@ -35,7 +35,8 @@ class RemoteFiles : public EngineFixture {
     }
     bool logged(const std::string& text) const {
         for (const auto& l : engineLog().lines())
-            if (l.size() >= text.size() && l.compare(l.size() - text.size(), text.size(), text) == 0)
+            if (l.size() >= text.size() &&
+                l.compare(l.size() - text.size(), text.size(), text) == 0)
                 return true;
         return false;
     }
@@ -52,11 +53,15 @@ TEST_F(RemoteFiles, ScheduleCsvEntersEveryEnabledDisplay) {
     lumi::test::writeBytes(remote / "Promo.LQ3", lumi::test::readBytes(here));
     lumi::test::writeBytes(
         remote / "schedule.csv",
-        "\"" + here + "\",\"03/05/2024 10:00:00 AM\",\"03/06/2024 06:00:00 PM\",508\r\n"
-        "\"C:\\Elsewhere\\PROMO.lq3\",2024-03-05 08:00,2024-03-05 09:00,-1\r\n"
-        "missing.lq3,3/5/2024,3/6/2024,0\r\n"
-        "\"" + here + "\",5.3.2024,3/6/2024,0\r\n"
-        "\"" + here + "\",3/7/2024,3/8/2024,1");  // a short last record without a line end
+        "\"" + here +
+            "\",\"03/05/2024 10:00:00 AM\",\"03/06/2024 06:00:00 PM\",508\r\n"
+            "\"C:\\Elsewhere\\PROMO.lq3\",2024-03-05 08:00,2024-03-05 09:00,-1\r\n"
+            "missing.lq3,3/5/2024,3/6/2024,0\r\n"
+            "\"" +
+            here +
+            "\",5.3.2024,3/6/2024,0\r\n"
+            "\"" +
+            here + "\",3/7/2024,3/8/2024,1");  // a short last record without a line end
     engine->ImportRemoteSchedules();
     EXPECT_TRUE(fs::exists(remote / "schedule.csv")) << "taken only when it held still for a tick";
     engine->ImportRemoteSchedules();
@@ -120,12 +125,14 @@ TEST_F(RemoteFiles, Schedule2Destinations) {
     EXPECT_FALSE(fs::exists(remote / "SCHEDULE2.CSV"));
     // G-North: Lobby; D-Annex: Annex; N-1: Lobby and Annex; empty: Lobby and Annex.
     EXPECT_TRUE(logged("Schedule File Processed 6 Records Loaded"));
-    EXPECT_TRUE(logged("Destination [Hall] Found but Display have not been enabled for PC-Scheduler"));
+    EXPECT_TRUE(
+        logged("Destination [Hall] Found but Display have not been enabled for PC-Scheduler"));
     EXPECT_TRUE(logged("Display [Hall] have not been enabled for PC-Scheduler"));
-    EXPECT_TRUE(logged("Display [Hall] at Node Destination [N-  1 ] Found but have not been enabled "
-                       "for PC-Scheduler") ||
-                logged("Display [Hall] at Node Destination [N-  1] Found but have not been enabled "
-                       "for PC-Scheduler"));
+    EXPECT_TRUE(
+        logged("Display [Hall] at Node Destination [N-  1 ] Found but have not been enabled "
+               "for PC-Scheduler") ||
+        logged("Display [Hall] at Node Destination [N-  1] Found but have not been enabled "
+               "for PC-Scheduler"));
     EXPECT_TRUE(logged("No Displays found for [G-South]"));
     EXPECT_TRUE(logged("Destination [g-North] Invalid on Schedule2.CSV"));
     EXPECT_TRUE(logged("Destination [X] Invalid on Schedule2.CSV"));
@@ -151,7 +158,8 @@ TEST_F(RemoteFiles, DailyReportIsWholeAndResetsTheCounters) {
     const auto h = queue("Hall", now - 1h, now + 1h);     // disabled display
     ASSERT_TRUE(scratch->exec("UPDATE PlayFileRegistry SET Play_Counter = 7 WHERE ID IN (?, ?, ?)",
                               {qlonglong(a), qlonglong(b), qlonglong(h)}));
-    ASSERT_TRUE(scratch->exec("UPDATE PlayFileRegistry SET OnDisplay = 1 WHERE ID = ?", {qlonglong(a)}));
+    ASSERT_TRUE(
+        scratch->exec("UPDATE PlayFileRegistry SET OnDisplay = 1 WHERE ID = ?", {qlonglong(a)}));
     EXPECT_EQ(engine->dailyReportName(), "EOD030224.CSV");
     // No folder: no report, counters kept, tried again later.
     fs::remove_all(remote);
@@ -161,8 +169,8 @@ TEST_F(RemoteFiles, DailyReportIsWholeAndResetsTheCounters) {
     ASSERT_TRUE(engine->WriteDailyPlayCounterReport());
     const std::string text = lumi::test::readBytes(remote / "EOD030224.CSV");
     const std::string fa = row(a).fileName, fb = row(b).fileName;
-    EXPECT_NE(text.find(fa + ",Displaying,Lobby," + reportTime(now - 1h) + "," + reportTime(now + 1h) +
-                        ",7\r\n"),
+    EXPECT_NE(text.find(fa + ",Displaying,Lobby," + reportTime(now - 1h) + "," +
+                        reportTime(now + 1h) + ",7\r\n"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find(fb + ",Expired / Not Played,Annex,"), std::string::npos) << text;
@@ -180,7 +188,8 @@ TEST_F(RemoteFiles, FirstTickWritesAMissingReportOnce) {
     link->passes = 0;
     engine->TimerNextEvent_Timer();
     EXPECT_TRUE(fs::exists(remote / "EOD030224.CSV"));
-    EXPECT_EQ(link->counted.size(), 2u * 2) << "every display before the report, and before each send";
+    EXPECT_EQ(link->counted.size(), 2u * 2)
+        << "every display before the report, and before each send";
 }
 
 }  // namespace

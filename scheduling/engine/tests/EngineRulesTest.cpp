@@ -37,18 +37,23 @@ struct DueCase {
 TEST(DueRule, WindowsAndDayTests) {
     // 2024-03-03 is a Sunday.
     const DueCase cases[] = {
-        {"once, start equals t", 0, at(2024, 3, 3, 10), at(2024, 3, 3, 11), at(2024, 3, 3, 10), true},
-        {"once, stop equals t", 0, at(2024, 3, 3, 10), at(2024, 3, 3, 11), at(2024, 3, 3, 11), false},
-        {"once 2048 across days", 2048, at(2024, 3, 2, 22), at(2024, 3, 4, 2), at(2024, 3, 3, 12), true},
+        {"once, start equals t", 0, at(2024, 3, 3, 10), at(2024, 3, 3, 11), at(2024, 3, 3, 10),
+         true},
+        {"once, stop equals t", 0, at(2024, 3, 3, 10), at(2024, 3, 3, 11), at(2024, 3, 3, 11),
+         false},
+        {"once 2048 across days", 2048, at(2024, 3, 2, 22), at(2024, 3, 4, 2), at(2024, 3, 3, 12),
+         true},
         {"daily window across midnight is empty", 1, at(2024, 3, 1, 22), at(2024, 3, 9, 2),
          at(2024, 3, 3, 23), false},
         {"daily inside", 1, at(2024, 3, 1, 8), at(2024, 3, 9, 18), at(2024, 3, 3, 12), true},
-        {"daily before its time of day", 1, at(2024, 3, 1, 8), at(2024, 3, 9, 18), at(2024, 3, 3, 7),
-         false},
+        {"daily before its time of day", 1, at(2024, 3, 1, 8), at(2024, 3, 9, 18),
+         at(2024, 3, 3, 7), false},
         {"daily after its last date", 1, at(2024, 3, 1, 8), at(2024, 3, 2, 18), at(2024, 3, 3, 12),
          false},
-        {"every other day, odd", 2, at(2024, 3, 1, 8), at(2024, 3, 9, 18), at(2024, 3, 3, 12), false},
-        {"every other day, even", 2, at(2024, 3, 1, 8), at(2024, 3, 9, 18), at(2024, 3, 4, 12), true},
+        {"every other day, odd", 2, at(2024, 3, 1, 8), at(2024, 3, 9, 18), at(2024, 3, 3, 12),
+         false},
+        {"every other day, even", 2, at(2024, 3, 1, 8), at(2024, 3, 9, 18), at(2024, 3, 4, 12),
+         true},
         {"508 on Sunday", 508, at(2024, 3, 1, 8), at(2024, 3, 9, 18), at(2024, 3, 3, 12), true},
         {"508 on Tuesday", 508, at(2024, 3, 1, 8), at(2024, 3, 9, 18), at(2024, 3, 5, 12), true},
         {"4 on Sunday", 4, at(2024, 3, 1, 8), at(2024, 3, 9, 18), at(2024, 3, 3, 12), true},
@@ -60,9 +65,10 @@ TEST(DueRule, WindowsAndDayTests) {
          at(2024, 3, 31, 12), true},
         {"monthly on the 31st, April has none", 512, at(2024, 1, 31, 8), at(2024, 12, 31, 18),
          at(2024, 4, 30, 12), false},
-        {"yearly on its day", 1024, at(2023, 3, 3, 8), at(2025, 12, 31, 18), at(2024, 3, 3, 12), true},
-        {"yearly on another month", 1024, at(2023, 3, 3, 8), at(2025, 12, 31, 18), at(2024, 4, 3, 12),
-         false},
+        {"yearly on its day", 1024, at(2023, 3, 3, 8), at(2025, 12, 31, 18), at(2024, 3, 3, 12),
+         true},
+        {"yearly on another month", 1024, at(2023, 3, 3, 8), at(2025, 12, 31, 18),
+         at(2024, 4, 3, 12), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(isDue(entry(c.code, c.start, c.stop), c.t, kWho), c.due) << c.what;
@@ -127,7 +133,8 @@ TEST(Combine, TheCasesOfTheRule) {
         {3, 3, 3, 2, "L1 R1 L2 R2 L3 R3"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(joined(combineLists(ids("L", c.L), ids("R", c.R), c.start, c.combine)), c.expected)
+        EXPECT_EQ(joined(combineLists(ids("L", c.L), ids("R", c.R), c.start, c.combine)),
+                  c.expected)
             << "L" << c.L << " R" << c.R << " start " << c.start << " combine " << c.combine;
     EXPECT_TRUE(combineLists({}, ids("R", 2), 0, 0).empty());
 }
@@ -141,11 +148,13 @@ TEST(NextCheck, StartStopRetryAndMidnight) {
     v = {entry(1, at(2024, 3, 1, 8), at(2024, 3, 9, 18))};
     EXPECT_EQ(nextCheckTime(v, t, std::nullopt, kWho), at(2024, 3, 3, 18));
     // Both: the start is taken, then an earlier stop replaces it.
-    v = {entry(0, at(2024, 3, 3, 15), at(2024, 3, 3, 16)), entry(0, at(2024, 3, 3, 11), at(2024, 3, 3, 13))};
+    v = {entry(0, at(2024, 3, 3, 15), at(2024, 3, 3, 16)),
+         entry(0, at(2024, 3, 3, 11), at(2024, 3, 3, 13))};
     EXPECT_EQ(nextCheckTime(v, t, std::nullopt, kWho), at(2024, 3, 3, 13));
     // A time set by a failed send stays unless a stop comes before it.
-    EXPECT_EQ(nextCheckTime({entry(1, at(2024, 3, 1, 14), at(2024, 3, 9, 18))}, t, t + minutes(5), kWho),
-              t + minutes(5));
+    EXPECT_EQ(
+        nextCheckTime({entry(1, at(2024, 3, 1, 14), at(2024, 3, 9, 18))}, t, t + minutes(5), kWho),
+        t + minutes(5));
     // A failed entry in its window: its retry time.
     auto f = entry(1, at(2024, 3, 1, 8), at(2024, 3, 9, 18), "Xmit Error");
     f.entry.registerTime = at(2024, 3, 3, 11, 58);
@@ -188,7 +197,8 @@ TEST(StatusText, ReportAndGrid) {
         e.onDisplay = c.onDisplay;
         e.stopTime = c.ended ? now - minutes(1) : now + minutes(1);
         if (c.sent) e.sentTime = now - minutes(30);
-        EXPECT_EQ(reportStatusText(e, now), c.report) << c.action << c.onDisplay << c.ended << c.sent;
+        EXPECT_EQ(reportStatusText(e, now), c.report)
+            << c.action << c.onDisplay << c.ended << c.sent;
         EXPECT_EQ(gridStatusText(e, now), c.grid) << c.action << c.onDisplay << c.ended << c.sent;
     }
     EXPECT_EQ(reportTime(at(2024, 3, 3, 13, 5, 9)), "03/03/2024 01:05:09 PM");
@@ -205,7 +215,8 @@ TEST(RemoteFileText, RecordsAndDates) {
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(r[0], (std::vector<std::string>{"C:\\Shows\\A, B.lq3", "03/05/2024 10:00:00 AM",
                                               "2024-03-06 18:00", "508"}));
-    EXPECT_EQ(r[1], (std::vector<std::string>{"plain.lq3", "3/5/2024", "3/6/2024", "0", "D-Lobby"}));
+    EXPECT_EQ(r[1],
+              (std::vector<std::string>{"plain.lq3", "3/5/2024", "3/6/2024", "0", "D-Lobby"}));
     EXPECT_EQ(r[2].size(), 4u) << "a short last record without a line end is read";
 
     EXPECT_EQ(parseRemoteDate("03/05/2024 10:00:00 AM"), at(2024, 3, 5, 10));
@@ -213,8 +224,8 @@ TEST(RemoteFileText, RecordsAndDates) {
     EXPECT_EQ(parseRemoteDate("3/5/2024 12:30 AM"), at(2024, 3, 5, 0, 30));
     EXPECT_EQ(parseRemoteDate("2024-03-05T18:00:05"), at(2024, 3, 5, 18, 0, 5));
     EXPECT_EQ(parseRemoteDate("2024-03-05"), at(2024, 3, 5));
-    for (const char* bad : {"", "5.3.2024", "13/01/2024", "02/30/2024", "02/29/2023", "3/5/2024 25:00",
-                            "tomorrow", "2024-03-05 10:00 PM"})
+    for (const char* bad : {"", "5.3.2024", "13/01/2024", "02/30/2024", "02/29/2023",
+                            "3/5/2024 25:00", "tomorrow", "2024-03-05 10:00 PM"})
         EXPECT_FALSE(parseRemoteDate(bad)) << bad;
 }
 

@@ -75,10 +75,10 @@ void EngineFixture::startEngine(EngineSettings s) {
 void EngineFixture::addDisplay(const std::string& name, const std::string& showByDefault) {
     SchedulerDisplayRecord r = lumi::test::displayRecord(name, 2);
     ASSERT_TRUE(engine->db().registerDisplay(r, true).ok());
-    ASSERT_TRUE(scratch->exec("UPDATE SignList SET ShowbyDefault = ?, Display_Manager = ? WHERE DisplayID = ?",
-                              {QString::fromStdString(showByDefault),
-                               QString::fromStdString(engine->settings().DMName),
-                               QString::fromStdString(name)}));
+    ASSERT_TRUE(scratch->exec(
+        "UPDATE SignList SET ShowbyDefault = ?, Display_Manager = ? WHERE DisplayID = ?",
+        {QString::fromStdString(showByDefault), QString::fromStdString(engine->settings().DMName),
+         QString::fromStdString(name)}));
     // As the engine's start marks its displays.
     ASSERT_TRUE(scratch->exec("UPDATE SignList SET Status = 'Refreshing' WHERE DisplayID = ?",
                               {QString::fromStdString(name)}));

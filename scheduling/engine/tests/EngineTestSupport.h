@@ -46,7 +46,8 @@ class EngineFixture : public ::testing::Test {
     void addDisplay(const std::string& name, const std::string& showByDefault = "Blank Screen");
     // Queues a playfile (written to the temporary folder) on a display.
     std::int64_t queue(const std::string& display, DbTime start, DbTime stop, int code = 0,
-                       const std::string& file = {}, const std::string& author = "Lumicue3SchedulerUserNYX");
+                       const std::string& file = {},
+                       const std::string& author = "Lumicue3SchedulerUserNYX");
     std::string playfile(const std::string& name, int frames = 1);
     PlayFileEntry row(std::int64_t id);
 

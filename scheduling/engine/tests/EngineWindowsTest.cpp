@@ -50,10 +50,14 @@ TEST_F(EngineWindows, OptionsSamplesFollowEveryChoice) {
                 findNamed<QRadioButton>(&w, ("optStart" + std::to_string(start)).c_str())->click();
             const auto expected = combineSamples(start, combine);
             for (int i = 0; i < 13; ++i) {
-                EXPECT_EQ(findNamed<QLabel>(&w, ("lblSample1_" + std::to_string(i)).c_str())->text().toStdString(),
+                EXPECT_EQ(findNamed<QLabel>(&w, ("lblSample1_" + std::to_string(i)).c_str())
+                              ->text()
+                              .toStdString(),
                           expected.sample1[i])
                     << combine << start << i;
-                EXPECT_EQ(findNamed<QLabel>(&w, ("lblSample2_" + std::to_string(i)).c_str())->text().toStdString(),
+                EXPECT_EQ(findNamed<QLabel>(&w, ("lblSample2_" + std::to_string(i)).c_str())
+                              ->text()
+                              .toStdString(),
                           expected.sample2[i])
                     << combine << start << i;
             }
@@ -120,8 +124,10 @@ TEST_F(EngineWindows, MasterScheduleListsTheDisplaysEntries) {
     const auto shown = queue("Lobby", now - 1h, now + 1h);
     queue("Lobby", now - 3h, now - 2h);
     queue("Hall", now - 1h, now + 1h);
-    ASSERT_TRUE(scratch->exec("UPDATE PlayFileRegistry SET OnDisplay = 1, Play_Counter = 3, PlayEntryNumber = 2 WHERE ID = ?",
-                              {qlonglong(shown)}));
+    ASSERT_TRUE(
+        scratch->exec("UPDATE PlayFileRegistry SET OnDisplay = 1, Play_Counter = 3, "
+                      "PlayEntryNumber = 2 WHERE ID = ?",
+                      {qlonglong(shown)}));
     frmMasterSchedule w(*engine);
     w.show();
     auto* combo = findNamed<QComboBox>(&w, "cmbActiveDisplay");
