@@ -559,7 +559,8 @@ EngineProgram::EngineProgram(SchedulerEngine& engine, QObject* parent)
     };
     h.quit = [] { QApplication::quit(); };
     h.chooseDatabase = [] {
-        return fromQString(QFileDialog::getOpenFileName(nullptr, {}, {}, "DataBase (*.mdb);;*.mdb"));
+        return fromQString(
+            QFileDialog::getOpenFileName(nullptr, {}, {}, "DataBase (*.mdb);;*.mdb"));
     };
     engine_.setHooks(std::move(h));
     connect(tray_.access(), &QAction::triggered, this,
