@@ -1532,8 +1532,8 @@ void frmFrameEditor2::buildFontPanels() {
     fraSpecialChar_ = makePanel("fraSpecialChar", "lSpecialChar", lSpecialChar_);
     fraSpecialChar_->resize(400, 230);
     lSpecialChar_->setViewMode(QListView::IconMode);
-    lSpecialChar_->setIconSize(QSize(32, 32));
-    lSpecialChar_->setGridSize(QSize(44, 52));
+    lSpecialChar_->setIconSize(QSize(64, 64));
+    lSpecialChar_->setGridSize(QSize(72, 88));
     lSpecialChar_->setResizeMode(QListView::Adjust);
     lSpecialChar_->setMovement(QListView::Static);
     connect(lFontSel_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {

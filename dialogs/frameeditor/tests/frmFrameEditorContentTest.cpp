@@ -435,7 +435,11 @@ class FrameEditorFonts : public FrameEditorContent {
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         // '~' '`' '_' among its letters: the "SP" special characters.
-        test::writeBytes(folder / "SPFONT.CFF", test::customFontBytes(5, 7, 62));
+        std::string sp = test::customFontBytes(5, 7, 62);
+        const unsigned char rows[7] = {0x88, 0x50, 0x20, 0x50, 0x88, 0x00, 0xF8};
+        for (size_t k = 0; k < 62; ++k)
+            for (size_t r = 0; r < 7; ++r) sp[4 + 62 + k * 8 + 1 + r] = static_cast<char>(rows[r]);
+        test::writeBytes(folder / "SPFONT.CFF", sp);
         for (int i = 1; i <= 16; ++i)
             test::writeBytes(folder / ("F" + std::to_string(100 + i) + ".CFF"),
                              test::customFontBytes(5, 7));
