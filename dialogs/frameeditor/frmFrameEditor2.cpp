@@ -667,8 +667,10 @@ void frmFrameEditor2::MyForm_Load() {
                                 .arg(disp.TotalDisplays() > 0 ? disp.DisplayWidth() : 0));
         panels_[1]->setText(QString("Display Supports Color: ") +
                             (state_.DoesDisplaySupportColor ? "Yes " : "No "));
+        BuildEditMenuPictures();
         customColor_ = Val(GetRegValue("LumicueLite", "Custom", "Color", "0"));
         commCustom_->setStyleSheet(swatchStyle(static_cast<uint32_t>(customColor_)));
+        BuildColorMenuPictures();
         EnableTextMenus();
         if (auto* first = line(1))
             first->setToolTip("Enter Information To Appear On Display Here!");

@@ -169,6 +169,8 @@ class frmFrameEditor2 : public QDialog {
     void CutSelection();
     void CopySelection();
     void PasteClipboard();
+    void BuildEditMenuPictures();
+    void BuildColorMenuPictures();
     void EnableTextMenus();
     void DisableTextMenus();
     void setAlignmentTools(bool on);

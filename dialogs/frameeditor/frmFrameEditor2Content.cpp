@@ -43,6 +43,7 @@
 #include "dialogs/frameeditor/BitmapTools.h"
 #include "dialogs/frameeditor/DisplayColour.h"
 #include "dialogs/frameeditor/EditorFaces.h"
+#include "dialogs/frameeditor/MenuPictures.h"
 #include "dialogs/frameeditor/dlgScrollEdit.h"
 #include "dialogs/frameeditor/frmFrameEditor2.h"
 #include "dialogs/shared/QtListControls.h"
@@ -348,17 +349,16 @@ void frmFrameEditor2::buildColourMenu(QMenu* menu, bool popup) {
     const auto& colours = DisplayColours();
     const auto& names = DisplayColourNames();
     for (size_t i = 0; i < colours.size(); ++i) {
-        QAction* a = menu->addAction(toQString(names[i]));
+        auto* a = new PictureMenuAction(toQString(names[i]), menu);
+        menu->addAction(a);
         a->setObjectName(
             QString(popup ? "mnuPopupColor%1" : "mnuColor%1").arg(toQString(names[i])));
         a->setCheckable(true);
-        QPixmap swatch(12, 12);
-        swatch.fill(displayQColor(colours[i]));
-        a->setIcon(QIcon(swatch));
         const double c = colours[i];
         connect(a, &QAction::triggered, this, [this, c] { SetSelectionColor(c); });
     }
-    mnuCustomColor_[popup ? 1 : 0] = menu->addAction("Custom Color");
+    mnuCustomColor_[popup ? 1 : 0] = new PictureMenuAction("Custom Color", menu);
+    menu->addAction(mnuCustomColor_[popup ? 1 : 0]);
     mnuCustomColor_[popup ? 1 : 0]->setObjectName(popup ? "mnuPopupCustomColor" : "mnuCustomColor");
     connect(mnuCustomColor_[popup ? 1 : 0], &QAction::triggered, this,
             [this] { SetSelectionColor(customColor_); });
@@ -957,6 +957,7 @@ void frmFrameEditor2::DefineCustomColor() {
                                        (static_cast<uint32_t>(chosen.green()) << 8) |
                                        (static_cast<uint32_t>(chosen.blue()) << 16));
     commCustom_->setStyleSheet(swatchStyle(static_cast<uint32_t>(customColor_)));
+    BuildColorMenuPictures();
     SetSelectionColor(customColor_);
     SetRegValue("LumicueLite", "Custom", "Color", formatNumber(customColor_));
 }
@@ -1030,6 +1031,37 @@ void frmFrameEditor2::PasteClipboard() {
     else if (data->hasText())
         content = fromQString(data->text());
     if (!content.empty()) entry->SelRTF(content);
+}
+
+void frmFrameEditor2::BuildEditMenuPictures() {
+    const struct {
+        const char* name;
+        EditCommand command;
+    } items[] = {{"mnuPopupCut", EditCommand::Cut},
+                 {"mnuPopupCut2", EditCommand::Cut},
+                 {"mnuPopupCopy", EditCommand::Copy},
+                 {"mnuPopupPaste", EditCommand::Paste},
+                 {"mnuPopupPaste2", EditCommand::Paste}};
+    for (const auto& item : items)
+        for (QAction* a : mnuPopupMenu_->actions())
+            if (a->objectName() == item.name) a->setIcon(QIcon(editMenuIcon(item.command)));
+}
+
+void frmFrameEditor2::BuildColorMenuPictures() {
+    const auto& colours = DisplayColours();
+    const auto& names = DisplayColourNames();
+    for (QMenu* menu : mnuColor_) {
+        const auto actions = menu->actions();
+        for (int i = 0; i < actions.size() && i < 8; ++i) {
+            auto* a = qobject_cast<PictureMenuAction*>(actions[i]);
+            if (!a) continue;
+            const bool custom = i >= static_cast<int>(colours.size());
+            a->setPicture(
+                colourMenuPicture(custom ? static_cast<uint32_t>(std::lrint(customColor_))
+                                         : colours[static_cast<size_t>(i)],
+                                  custom ? std::string("Custom") : names[static_cast<size_t>(i)]));
+        }
+    }
 }
 
 void frmFrameEditor2::EnableTextMenus() {

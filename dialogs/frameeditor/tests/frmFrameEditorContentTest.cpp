@@ -28,6 +28,7 @@
 #include "core/FrameInfoObject.h"
 #include "dialogs/audio/frmAudio.h"
 #include "dialogs/frameeditor/BitmapTools.h"
+#include "dialogs/frameeditor/MenuPictures.h"
 #include "dialogs/frameeditor/clsFrm_Frame_Editor.h"
 #include "dialogs/frameeditor/dlgColorPick.h"
 #include "dialogs/frameeditor/dlgScrollEdit.h"
@@ -423,6 +424,59 @@ TEST_F(FrameEditorContent, QuickPreviewHandsAOneFramePlayfile) {
     w.previewHook = [&](FrameInfoClass&) { called = true; };
     w.QuickPreviewFrame();
     EXPECT_FALSE(called);
+    w.reject();
+}
+
+// Whether the picture has a pixel of that colour.
+bool hasPixel(const QPixmap& picture, const QColor& colour) {
+    const QImage image = picture.toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).rgb() == colour.rgb()) return true;
+    return false;
+}
+
+TEST_F(FrameEditorContent, ColourAndEditMenuPictures) {
+    SetRegValue("LumicueLite", "Custom", "Color", "8421504");  // grey
+    {
+        auto& w = open(160);
+        focus(w.line(1));
+        auto* menu = w.findChild<QMenu*>("mnuTextPropertiesColor");
+        const auto actions = menu->actions();
+        ASSERT_EQ(actions.size(), 8);
+        const char* words[8] = {"Red",     "Green", "Blue",  "Yellow",
+                                "Magenta", "Cyan",  "White", "Custom Color"};
+        for (int i = 0; i < 8; ++i) {
+            auto* a = qobject_cast<PictureMenuAction*>(actions[i]);
+            ASSERT_NE(a, nullptr) << i;
+            EXPECT_EQ(a->text(), words[i]);
+            EXPECT_EQ(a->picture().toImage().pixelColor(0, 0), QColor(Qt::black)) << i;
+        }
+        const auto picture = [&](int i) {
+            return qobject_cast<PictureMenuAction*>(actions[i])->picture();
+        };
+        EXPECT_TRUE(hasPixel(picture(0), QColor(255, 0, 0)));
+        EXPECT_TRUE(hasPixel(picture(2), QColor(0, 0, 255)));
+        EXPECT_TRUE(hasPixel(picture(7), QColor(128, 128, 128)));
+        EXPECT_TRUE(actions[7]->isVisible());  // RZ4 and colour
+        // The caret line is red: "Red" carries the check mark.
+        EXPECT_TRUE(actions[0]->isChecked());
+        EXPECT_FALSE(w.findChild<QAction*>("mnuPopupCut")->icon().isNull());
+        EXPECT_FALSE(w.findChild<QAction*>("mnuPopupPaste")->icon().isNull());
+        w.findChild<QMenu*>("mnuTextProperties")->popup(w.mapToGlobal(QPoint(10, 20)));
+        menu->popup(w.mapToGlobal(QPoint(120, 40)));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
+        shot(*menu, "frameeditor-colour-menu");
+        menu->hide();
+        w.reject();
+    }
+    // A custom colour of 0 shows "Custom" in black on white.
+    SetRegValue("LumicueLite", "Custom", "Color", "0");
+    auto& w = open(160);
+    const auto actions = w.findChild<QMenu*>("mnuPopupMenuColor")->actions();
+    const QPixmap custom = qobject_cast<PictureMenuAction*>(actions[7])->picture();
+    EXPECT_EQ(custom.toImage().pixelColor(0, 0), QColor(Qt::white));
+    EXPECT_TRUE(hasPixel(custom, QColor(Qt::black)));
     w.reject();
 }
 
