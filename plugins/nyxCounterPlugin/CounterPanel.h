@@ -73,6 +73,7 @@ class CounterPanel {
 
     const State& state() const { return s_; }
     clsCounterInfo& settings() { return info_; }
+    const clsCounterInfo& settings() const { return info_; }
 
     // Reads the settings and shows counter 1 (or the universal entry).
     void Open();
