@@ -19,7 +19,11 @@ std::string twoDigits(int n) {
 
 std::string CounterLabelKey(int counter) { return "CR" + twoDigits(counter); }
 
-std::string CounterLabelBytes(int counter) { return "\x1E" "U" + twoDigits(counter); }
+std::string CounterLabelBytes(int counter) {
+    return "\x1E"
+           "U" +
+           twoDigits(counter);
+}
 
 void RegisterCounterLabels() {
     trappedVoid("RegisterCounterLabels", [] {

@@ -165,7 +165,8 @@ void CounterPanel::commitDefinition() {
     info_.Clear_Mode(i, static_cast<uint8_t>(data(ClearMode)));
     info_.IncDecVal(i, static_cast<int16_t>(data(IncDecVal)));
     info_.Auto_Reload(i, static_cast<int16_t>(data(AutoReload)));
-    info_.Format_Mode(i, static_cast<uint8_t>(std::min(entryNumber(s_.entries[FormatEntry]), 255LL)));
+    info_.Format_Mode(i,
+                      static_cast<uint8_t>(std::min(entryNumber(s_.entries[FormatEntry]), 255LL)));
     // Five digits may exceed the 16-bit start value: the largest it holds is kept.
     info_.Start_Value(i,
                       static_cast<int16_t>(std::min(entryNumber(s_.entries[StartEntry]), 32767LL)));
@@ -236,15 +237,16 @@ void CounterPanel::drawExample() {
         uint32_t rgb;
         const char* name;
     };
-    static const Shade shades[] = {{0xFF0000, "Red?"},    {0xFF0000, "Red"},  {0x00FF00, "Green"},
-                                   {0xFFFF00, "Yellow"},  {0x0000FF, "Blue"}, {0xFF00FF, "Magenta"},
-                                   {0x00FFFF, "Cyan"},    {0xFFFFFF, "White"}};
+    static const Shade shades[] = {{0xFF0000, "Red?"},   {0xFF0000, "Red"},  {0x00FF00, "Green"},
+                                   {0xFFFF00, "Yellow"}, {0x0000FF, "Blue"}, {0xFF00FF, "Magenta"},
+                                   {0x00FFFF, "Cyan"},   {0xFFFFFF, "White"}};
     const int colour = data(Color);
     const Shade shade = colour >= 0 && colour <= 7 ? shades[colour] : shades[0];
     const int inverse = data(Inverse), blink = data(Blink);
     const bool inverseOn = inverse == 1, blinkOn = blink == 1;
     e.colorLabel = std::string("Color: ") + shade.name;
-    e.inverseLabel = std::string("Inverse: ") + (inverseOn ? "Yes" : "No") + (inverse == 0 ? "?" : "");
+    e.inverseLabel =
+        std::string("Inverse: ") + (inverseOn ? "Yes" : "No") + (inverse == 0 ? "?" : "");
     e.blinkLabel = std::string("Blink: ") + (blinkOn ? "Yes" : "No") + (blink == 0 ? "?" : "");
     if (!blinkOn) blinkPhase_ = false;
     e.background = inverseOn ? shade.rgb : 0x000000;
@@ -287,8 +289,7 @@ void CounterPanel::RightClick(const std::string& control, bool controlTab) {
          "stop."},
         {"lblDefineCounterstartvalue", "This is the initial value that the counter will have."},
         {"lblDefineCounterstopval", "This is the value that the counter will stop at."},
-        {"chkCounterDefStop",
-         "This tells the counter to run to the largest stop value. (256^4)"},
+        {"chkCounterDefStop", "This tells the counter to run to the largest stop value. (256^4)"},
         {"fraDefinitionDescription", kHelpFrameText},
         {"fraCounterDefine", "This is where you can define your counter!"},
         {"chkDEFOverwrite",
@@ -301,7 +302,8 @@ void CounterPanel::RightClick(const std::string& control, bool controlTab) {
          "attributes."},
         {"lblControlCounterColor", "The color that the counter should be shown on the sign."},
         {"lblControlCounterBlink", "This is to make the counter Blink or stay static."},
-        {"lblControlCounterInvers", "This option is whether to print the counter inversely or not."},
+        {"lblControlCounterInvers",
+         "This option is whether to print the counter inversely or not."},
         {"fraCTLExample", "This shows what the Example window's options are"},
         {"fraCounterControl", "This is where you can change the control options for a counter."},
         {"fraControlDescription", kHelpFrameText},

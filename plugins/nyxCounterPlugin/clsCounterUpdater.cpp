@@ -15,8 +15,7 @@ bool clsCounterUpdater::IsCounterDefinedOnDisplay(int16_t counter) {
     return TransControl->GetDisplayCounter(request).counter_num() == counter;
 }
 
-bool clsCounterUpdater::UpdateCounterDataOnDisplay(int16_t iDest,
-                                                   const clsCounterInfo& cCntrInfo) {
+bool clsCounterUpdater::UpdateCounterDataOnDisplay(int16_t iDest, const clsCounterInfo& cCntrInfo) {
     setNode(iDest);
     bool result = false;
     classCOUNTER_DEFINE record;

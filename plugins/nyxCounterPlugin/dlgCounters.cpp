@@ -58,7 +58,8 @@ dlgCounters::dlgCounters(QWidget* parent) : QDialog(parent) {
             child == lblCTLExampleBlink_ || child == lblCTLExampleInverse_)
             child->setFont(font());
     }
-    runHandler("dlgCounters.Form_Load", [this] { panel_.Open(); }, [this] { refresh(); });
+    runHandler(
+        "dlgCounters.Form_Load", [this] { panel_.Open(); }, [this] { refresh(); });
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -68,8 +69,9 @@ void dlgCounters::build() {
     QAction* about = menu->addAction(QStringLiteral("&About"));
     about->setObjectName(QStringLiteral("mnuAbout"));
     connect(about, &QAction::triggered, this, [this] {
-        runHandler("dlgCounters.mnuAbout_Click",
-                   [this] { plugins::ShowLibraryAbout("nyxCounterPlugin", kCounterDescription, this); });
+        runHandler("dlgCounters.mnuAbout_Click", [this] {
+            plugins::ShowLibraryAbout("nyxCounterPlugin", kCounterDescription, this);
+        });
     });
     root->setMenuBar(menu);
 
@@ -126,7 +128,8 @@ void dlgCounters::build() {
         return e;
     };
     const auto helpFrame = [&](const char* frameName, const char* labelName, QLabel*& label) {
-        auto* frame = makeFrame(frameName, "Help! - Right click on BOLD items for more information!");
+        auto* frame =
+            makeFrame(frameName, "Help! - Right click on BOLD items for more information!");
         auto* l = new QVBoxLayout(frame);
         label = named(new QLabel(frame), labelName);
         label->setWordWrap(true);
@@ -141,8 +144,8 @@ void dlgCounters::build() {
     auto* dl = new QVBoxLayout(defs);
     auto* top = new QHBoxLayout;
     top->addWidget(makeCombo(P::CounterDefs, "cmbCounterDefs"));
-    chkDEFOverwrite_ =
-        makeCheck("chkDEFOverwrite", "Overwrite if counter already exists.", &P::chkDEFOverwrite_Click);
+    chkDEFOverwrite_ = makeCheck("chkDEFOverwrite", "Overwrite if counter already exists.",
+                                 &P::chkDEFOverwrite_Click);
     top->addWidget(chkDEFOverwrite_);
     top->addStretch();
     dl->addLayout(top);
@@ -228,11 +231,11 @@ void dlgCounters::build() {
     const struct {
         const char *name, *caption, *tip;
         int action;
-    } sends[] = {{"cmdDefineCounters", "Define Counters", "This will define counters on displays!", 2},
-                 {"cmdControlCounters", "Control Counters",
-                  "This will control counters on displays!", 3},
-                 {"cmdDefAndCtlCounters", "Define and Control Counters",
-                  "This will define and then control counters on the displays!", 1}};
+    } sends[] = {
+        {"cmdDefineCounters", "Define Counters", "This will define counters on displays!", 2},
+        {"cmdControlCounters", "Control Counters", "This will control counters on displays!", 3},
+        {"cmdDefAndCtlCounters", "Define and Control Counters",
+         "This will define and then control counters on the displays!", 1}};
     for (const auto& s : sends) {
         auto* b = named(new QPushButton(QString::fromLatin1(s.caption), this), s.name);
         b->setToolTip(QString::fromLatin1(s.tip));
@@ -295,8 +298,8 @@ void dlgCounters::refresh() {
 }
 
 void dlgCounters::blinkTick() {
-    runHandler("dlgCounters.tmrExampleBlink_Timer", [this] { panel_.Tick(); },
-               [this] { refresh(); });
+    runHandler(
+        "dlgCounters.tmrExampleBlink_Timer", [this] { panel_.Tick(); }, [this] { refresh(); });
 }
 
 void dlgCounters::send(int action) {
@@ -327,9 +330,10 @@ bool dlgCounters::eventFilter(QObject* watched, QEvent* event) {
                                          ? std::string("tabCounterAccess")
                                          : fromQString(watched->objectName());
             const bool controlTab = tabCounterAccess_->currentIndex() == 1;
-            runHandler("dlgCounters.MouseDown",
-                       [this, name, controlTab] { panel_.RightClick(name, controlTab); },
-                       [this] { refresh(); });
+            runHandler(
+                "dlgCounters.MouseDown",
+                [this, name, controlTab] { panel_.RightClick(name, controlTab); },
+                [this] { refresh(); });
             return name != "tabCounterAccess" ? false : true;
         }
     } else if (event->type() == QEvent::KeyPress) {
@@ -344,8 +348,9 @@ bool dlgCounters::eventFilter(QObject* watched, QEvent* event) {
         for (int e = 0; e < P::kEntryCount; ++e) {
             if (watched != entries_[e]) continue;
             const auto entry = static_cast<P::Entry>(e);
-            runHandler("dlgCounters.Entry_LostFocus", [this, entry] { panel_.EntryLostFocus(entry); },
-                       [this] { refresh(); });
+            runHandler(
+                "dlgCounters.Entry_LostFocus", [this, entry] { panel_.EntryLostFocus(entry); },
+                [this] { refresh(); });
         }
     }
     return QDialog::eventFilter(watched, event);

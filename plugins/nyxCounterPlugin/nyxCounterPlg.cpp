@@ -27,8 +27,8 @@ void nyxCounterPlg::StartFrameFeature(QObject*& fMyFrm) {
 
 void nyxCounterPlg::StartPreTransmit(QObject*& /*nyxObject*/, QObject*& /*pFile*/) {}
 
-void nyxCounterPlg::ExecuteMethod(QString& sMethod, QString& /*strParam1*/,
-                                  QString& /*strParam2*/, bool& /*bGetStatus*/) {
+void nyxCounterPlg::ExecuteMethod(QString& sMethod, QString& /*strParam1*/, QString& /*strParam2*/,
+                                  bool& /*bGetStatus*/) {
     if (sMethod == QLatin1String("InitVariables")) RegisterCounterLabels();
 }
 

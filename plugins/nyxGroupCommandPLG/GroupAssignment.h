@@ -34,8 +34,7 @@ class GroupAssignment {
 
     // Drops `text` (numbers separated by CR LF) on the node `targetKey` of a
     // tree. Returns the keys of the tree by group to expand.
-    std::vector<std::string> Drop(Tree tree, const std::string& targetKey,
-                                  const std::string& text);
+    std::vector<std::string> Drop(Tree tree, const std::string& targetKey, const std::string& text);
     // The Delete key with the node `selectedKey` selected.
     void Delete(Tree tree, const std::string& selectedKey);
     // "Clear ID's": no membership and no mastership.

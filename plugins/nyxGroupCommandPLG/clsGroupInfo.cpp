@@ -39,9 +39,7 @@ void clsGroupInfo::AddGroup(const std::string& sGroup) { current().groups.push_b
 void clsGroupInfo::AddMaster(const std::string& sGroup) { current().masters.push_back(sGroup); }
 
 int16_t clsGroupInfo::GroupCount() const { return static_cast<int16_t>(current().groups.size()); }
-int16_t clsGroupInfo::MasterCount() const {
-    return static_cast<int16_t>(current().masters.size());
-}
+int16_t clsGroupInfo::MasterCount() const { return static_cast<int16_t>(current().masters.size()); }
 
 int16_t clsGroupInfo::IDCount() const {
     if (!initialized_) throw VbError(kErrSubscript);

@@ -222,9 +222,8 @@ void dlgGroupCommand::build() {
     side->addWidget(frame1);
     auto* clear = named(new QPushButton(QStringLiteral("Clear ID's"), frame), "cmdClearID");
     clear->setAutoDefault(false);
-    connect(clear, &QPushButton::clicked, this, [this] {
-        runHandler("dlgGroupCommand.cmdClearID_Click", [this] { InitTrees(); });
-    });
+    connect(clear, &QPushButton::clicked, this,
+            [this] { runHandler("dlgGroupCommand.cmdClearID_Click", [this] { InitTrees(); }); });
     side->addWidget(clear);
     side->addStretch();
     row->addLayout(side);
@@ -252,8 +251,10 @@ void dlgGroupCommand::build() {
     auto* welcome = new QLabel(QStringLiteral("Welcome to the Group Command"), status);
     welcome->setToolTip(QStringLiteral("You will be able to Set Group Commands."));
     status->addWidget(welcome, 1);
-    status->addPermanentWidget(new QLabel(QDate::currentDate().toString(QStringLiteral("M/d/yyyy")), status));
-    status->addPermanentWidget(new QLabel(QTime::currentTime().toString(QStringLiteral("h:mm AP")), status));
+    status->addPermanentWidget(
+        new QLabel(QDate::currentDate().toString(QStringLiteral("M/d/yyyy")), status));
+    status->addPermanentWidget(
+        new QLabel(QTime::currentTime().toString(QStringLiteral("h:mm AP")), status));
     root->addWidget(status);
 }
 

@@ -9,8 +9,14 @@ TEST(CounterLabels, KeysAndBytesOfEachCounter) {
         int counter;
         const char* key;
         const char* bytes;
-    } cases[] = {{1, "CR01", "\x1E" "U01"}, {7, "CR07", "\x1E\x55\x30\x37"},
-                 {12, "CR12", "\x1E\x55\x31\x32"}, {16, "CR16", "\x1E" "U16"}};
+    } cases[] = {{1, "CR01",
+                  "\x1E"
+                  "U01"},
+                 {7, "CR07", "\x1E\x55\x30\x37"},
+                 {12, "CR12", "\x1E\x55\x31\x32"},
+                 {16, "CR16",
+                  "\x1E"
+                  "U16"}};
     for (const auto& c : cases) {
         EXPECT_EQ(CounterLabelKey(c.counter), c.key);
         EXPECT_EQ(CounterLabelBytes(c.counter), c.bytes) << c.counter;

@@ -44,13 +44,17 @@ TEST_F(CounterPanelTest, FirstOpenOnAnEmptyStore) {
     const auto& s = p.state();
     EXPECT_EQ(s.lists[P::CounterDefs].items.size(), 16u);
     EXPECT_EQ(s.lists[P::IncDecVal].items.size(), 1000u);
-    const std::pair<P::ListId, const char*> shown[] = {
-        {P::CounterDefs, "Counter: 1 of 16"}, {P::Operation, "Increment"},
-        {P::Frequency, "Second"},             {P::ClearMode, "Clear on D/L"},
-        {P::IncDecVal, "1"},                  {P::AutoReload, "No Restart"},
-        {P::ControlCounterNum, "Counter 1 of 16"},
-        {P::Status, "Stop Counter"},          {P::Color, "Don't Change"},
-        {P::Blink, "Don't Change"},           {P::Inverse, "Don't Change"}};
+    const std::pair<P::ListId, const char*> shown[] = {{P::CounterDefs, "Counter: 1 of 16"},
+                                                       {P::Operation, "Increment"},
+                                                       {P::Frequency, "Second"},
+                                                       {P::ClearMode, "Clear on D/L"},
+                                                       {P::IncDecVal, "1"},
+                                                       {P::AutoReload, "No Restart"},
+                                                       {P::ControlCounterNum, "Counter 1 of 16"},
+                                                       {P::Status, "Stop Counter"},
+                                                       {P::Color, "Don't Change"},
+                                                       {P::Blink, "Don't Change"},
+                                                       {P::Inverse, "Don't Change"}};
     for (const auto& [list, text] : shown) EXPECT_EQ(selected(p, list), text) << list;
     EXPECT_EQ(s.entries[P::FormatEntry], "0");
     EXPECT_EQ(s.entries[P::StartEntry], "0");

@@ -43,8 +43,8 @@ std::string bytesOf(const std::string& key) {
 class CounterPluginTest : public testing::Test {
   protected:
     void SetUp() override {
-        for (const char* key : {"Software\\Vornex\\CounterPLG",
-                                 "Software\\Vornex\\LumicueLite\\Plugins"})
+        for (const char* key :
+             {"Software\\Vornex\\CounterPLG", "Software\\Vornex\\LumicueLite\\Plugins"})
             (void)RegistryStore::instance().deleteKey(HKEY_LOCAL_MACHINE, key);
         ASSERT_TRUE(host.RegisterPlugin(LUMI_COUNTER_MODULE));
     }

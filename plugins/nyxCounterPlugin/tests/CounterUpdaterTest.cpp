@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <optional>
 
+#include "dialogs/transmit/tests/NodeLine.h"
 #include "platform/RegAccess.h"
 #include "platform/RegistryStore.h"
-#include "dialogs/transmit/tests/NodeLine.h"
 #include "plugins/nyxCounterPlugin/clsCounterInfo.h"
 #include "plugins/nyxCounterPlugin/clsCounterUpdater.h"
 #include "tests/support/TestEnvironment.h"
@@ -150,7 +150,8 @@ TEST_F(CounterToScriptedDisplay, TheDefinitionOfCounter3ByteForByte) {
     const auto defines = counterFrames(1);
     ASSERT_EQ(defines.size(), 16u);
     EXPECT_EQ(defines[2].dst, 4);
-    EXPECT_EQ(defines[2].data, bytes({3, 0, 0, 0, 0xE8, 0x03, 0, 0, 0, 0, 0, 0, 0x70, 0x11, 0x01, 0}));
+    EXPECT_EQ(defines[2].data,
+              bytes({3, 0, 0, 0, 0xE8, 0x03, 0, 0, 0, 0, 0, 0, 0x70, 0x11, 0x01, 0}));
     EXPECT_TRUE(counterFrames(0).empty());  // overwrite on: nothing is read
 }
 
@@ -171,7 +172,8 @@ TEST_F(CounterToScriptedDisplay, ReadsBeforeDefiningWhenOverwriteIsOff) {
         });
     std::vector<int> order;
     for (const auto& s : lines->seen)
-        if (s.cmd == kCounterCmd) order.push_back(s.fnc * 100 + static_cast<unsigned char>(s.data[0]));
+        if (s.cmd == kCounterCmd)
+            order.push_back(s.fnc * 100 + static_cast<unsigned char>(s.data[0]));
     ASSERT_GE(order.size(), 4u);
     EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + 4),
               (std::vector<int>{1, 101, 2, 3}));  // read 1, define 1, read 2, read 3

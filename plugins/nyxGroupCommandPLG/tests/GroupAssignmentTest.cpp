@@ -25,7 +25,9 @@ Keys entryKeys(const GroupAssignment& a, Tree tree) {
 }
 
 // The key of the same entry in the other tree: its two numbers swapped.
-std::string mirror(const std::string& key) { return key.substr(0, 3) + key.substr(6) + key.substr(3, 3); }
+std::string mirror(const std::string& key) {
+    return key.substr(0, 3) + key.substr(6) + key.substr(3, 3);
+}
 
 struct Step {
     enum Kind { Drop, Delete, Clear } kind;
@@ -74,10 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AnIdOnARootThatHasAMasterIsOnlyAMember",
              {kTwoOn005, drop(Tree::ByGroup, "IDS201", "006")},
              {"GRP005201", "GRP005202", "MST005201", "MST005202", "GRP006201"}},
-        Case{"TheMasterFolderMovesTheMastership",
-             {kTwoOn005, drop(Tree::ByGroup, "IDS201", "006"),
-              drop(Tree::ByGroup, "MID201", "006")},
-             {"GRP005201", "GRP005202", "MST005202", "GRP006201", "MST006201"}},
+        Case{
+            "TheMasterFolderMovesTheMastership",
+            {kTwoOn005, drop(Tree::ByGroup, "IDS201", "006"), drop(Tree::ByGroup, "MID201", "006")},
+            {"GRP005201", "GRP005202", "MST005202", "GRP006201", "MST006201"}},
         Case{"ADoubleDropOnAGroupFolderIsOneMembership",
              {drop(Tree::ByGroup, "GID203", "007"), drop(Tree::ByGroup, "GID203", "007")},
              {"GRP007203"}},
@@ -93,12 +95,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"DeleteOnTheGroupFolderOfAnIdKeepsItsMasterships",
              {kTwoOn005, del(Tree::ById, "GID005")},
              {"MST005201", "MST005202"}},
-        Case{"DeleteOnTheMasterFolderOfAnId", {kTwoOn005, del(Tree::ById, "MID005")},
+        Case{"DeleteOnTheMasterFolderOfAnId",
+             {kTwoOn005, del(Tree::ById, "MID005")},
              {"GRP005201", "GRP005202"}},
         Case{"DeleteOnTheRootOfAnId", {kTwoOn005, del(Tree::ById, "IDS005")}, {}},
-        Case{"DeleteOnTheRootOfAGroup", {kTwoOn005, del(Tree::ByGroup, "IDS202")},
+        Case{"DeleteOnTheRootOfAGroup",
+             {kTwoOn005, del(Tree::ByGroup, "IDS202")},
              {"GRP005201", "MST005201"}},
-        Case{"DeleteOnTheMasterFolderOfAGroup", {kTwoOn005, del(Tree::ByGroup, "MID201")},
+        Case{"DeleteOnTheMasterFolderOfAGroup",
+             {kTwoOn005, del(Tree::ByGroup, "MID201")},
              {"GRP005201", "GRP005202", "MST005202"}},
         Case{"DeleteOnEntries",
              {kTwoOn005, del(Tree::ByGroup, "GRP201005"), del(Tree::ById, "MST005202")},
@@ -134,7 +139,8 @@ TEST(GroupAssignment, TheModelOfTheSendButtons) {
     const clsGroupInfo info = a.GetGroupInfo();
     clsGroupInfo g = info;
     ASSERT_EQ(g.IDCount(), 200);
-    for (int n = 1; n <= 200; ++n) EXPECT_EQ(g.ID(static_cast<int16_t>(n)), GroupAssignment::Number(n));
+    for (int n = 1; n <= 200; ++n)
+        EXPECT_EQ(g.ID(static_cast<int16_t>(n)), GroupAssignment::Number(n));
     g.SelectID("017");
     ASSERT_EQ(g.GroupCount(), 3);
     EXPECT_EQ(g.Group(1), "201");

@@ -83,7 +83,8 @@ TEST(GroupLists, TheRecordsOnTheWire) {
     for (const auto& s : line.seen)
         if (s.cmd == kDiag && (s.fnc == kGroups || s.fnc == kMasters)) sent.push_back(s);
     ASSERT_EQ(sent.size(), 6u);
-    const std::string twelveGroups = bytes({201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212});
+    const std::string twelveGroups =
+        bytes({201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212});
     const struct {
         int dst, fnc;
         std::string data;
