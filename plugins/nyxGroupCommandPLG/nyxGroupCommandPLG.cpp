@@ -1,5 +1,6 @@
 // The group-command plug-in module: its catalogue, plug-in class and group model.
 #include "platform/com/ComModule.h"
+#include "plugins/nyxGroupCommandPLG/clsGroupInfoObject.h"
 #include "plugins/nyxGroupCommandPLG/nyxGroupCommand.h"
 
 class nyxGroupCommandModule : public QObject, public lumi::com::ModuleClasses {
@@ -15,7 +16,8 @@ class nyxGroupCommandModule : public QObject, public lumi::com::ModuleClasses {
                               return new lumi::plugin::PluginCatalogue(lumi::kGroupProject,
                                                                        {lumi::groupTexts()});
                           }},
-                         {"nyxGroupCommand", [] { return new lumi::nyxGroupCommand; }}}) {}
+                         {"nyxGroupCommand", [] { return new lumi::nyxGroupCommand; }},
+                         {"clsGroupInfo", [] { return new lumi::clsGroupInfoObject; }}}) {}
 };
 
 #include "nyxGroupCommandPLG.moc"

@@ -15,6 +15,8 @@
 
 #include "platform/MessageBox.h"
 #include "platform/RegistryStore.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
 #include "platform/widgets/WindowKit.h"
 #include "pluginhost/nyxPluginMaster.h"
 #include "plugins/nyxGroupCommandPLG/dlgGroupCommand.h"
@@ -124,6 +126,37 @@ TEST_F(GroupPluginTest, ThroughTheHostTheCloseBoxIsRefusedAndExitCloses) {
         EXPECT_EQ(boxes->shown()[1].prompt, "Would you like to save this changes?");
         EXPECT_EQ(boxes->shown()[1].title, "Save and exit");
     }
+}
+
+TEST_F(GroupPluginTest, TheClassesByProgId) {
+    nyxPluginMaster host;
+    ASSERT_TRUE(host.RegisterPlugin(LUMI_GROUP_MODULE));
+    auto plugin = com::CreateObject(QString::fromLatin1(kProgId));
+    ASSERT_TRUE(plugin);
+    for (const char* member : {"DoesFrameEdit", "DoesPreTransmit"}) {
+        const auto r = com::CallByName(plugin.get(), QString::fromLatin1(member));
+        ASSERT_TRUE(r.ok()) << member;
+        EXPECT_FALSE(r.value.toBool()) << member;
+    }
+    EXPECT_EQ(com::CallByName(plugin.get(), u"GetMyName").value.toString(), kProgId);
+    EXPECT_EQ(com::CallByName(plugin.get(), u"GetMyDescriptiveName").value.toString(),
+              "Group Command");
+    EXPECT_FALSE(com::CallByName(plugin.get(), u"ExecuteMethod").ok());
+
+    auto model = com::CreateObject(QStringLiteral("nyxGroupCommandPLG.clsGroupInfo"));
+    ASSERT_TRUE(model);
+    const auto call = [&](const char* member, QVariantList args) {
+        return com::CallByName(model.get(), QString::fromLatin1(member), args);
+    };
+    EXPECT_FALSE(call("AddID", {QStringLiteral("001")}).ok());  // before Initialize
+    ASSERT_TRUE(call("Initialize", {}).ok());
+    ASSERT_TRUE(call("AddID", {QStringLiteral("001")}).ok());
+    ASSERT_TRUE(call("AddGroup", {QStringLiteral("201")}).ok());
+    ASSERT_TRUE(call("AddGroup", {QStringLiteral("201")}).ok());
+    EXPECT_EQ(call("GroupCount", {}).value.toInt(), 2);
+    EXPECT_EQ(call("Group", {2}).value.toString(), "201");
+    EXPECT_EQ(call("Group", {3}).status, com::DispStatus::Exception);
+    EXPECT_EQ(call("IDCount", {}).value.toInt(), 1);
 }
 
 TEST_F(GroupPluginTest, DragsDeleteAndSend) {
