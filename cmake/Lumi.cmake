@@ -373,8 +373,8 @@ function(lumi_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LUMI_SOURCE_DIR=${PROJECT_SOURCE_DIR};LUMI_RESOURCE_DIR=${LUMI_RESOURCE_DIR}"
-               TIMEOUT 300)
+    # One variable only: the test main sets the source and resource folders.
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
 
 # libFuzzer targets: built only with -DLUMI_FUZZ=ON and clang, never in the g++ build.
