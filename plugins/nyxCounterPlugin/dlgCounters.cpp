@@ -21,6 +21,7 @@
 
 #include "platform/qt/QtText.h"
 #include "platform/widgets/WindowKit.h"
+#include "plugins/nyxCounterPlugin/dlgCounterUpdate.h"
 #include "plugins/nyxCounterPlugin/nyxCounterPlg.h"
 #include "plugins/shared/PluginShared.h"
 
@@ -41,7 +42,15 @@ QColor rgb(uint32_t v) { return QColor((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0x
 }  // namespace
 
 dlgCounters::Sender& dlgCounters::sender() {
-    static Sender s;
+    static Sender s = [](int action, clsCounterInfo& settings) {
+        dlgCounterUpdate update;  // no owner window
+        if (action == CounterUpdate::DefineAndControl)
+            update.SendAllCounterInfo(settings);
+        else if (action == CounterUpdate::Define)
+            update.SendCounterData(settings);
+        else
+            update.SendCounterAttributes(settings);
+    };
     return s;
 }
 

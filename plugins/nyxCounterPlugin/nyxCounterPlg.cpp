@@ -6,14 +6,7 @@
 
 namespace lumi {
 
-const plugin::PluginTexts& counterTexts() {
-    static const plugin::PluginTexts texts{QStringLiteral("nyxCounterPlugin.nyxCounterPlg"),
-                                           QString::fromLatin1(kCounterDescription),
-                                           QStringLiteral("Counter Access!")};
-    return texts;
-}
-
-nyxCounterPlg::nyxCounterPlg() : PluginBase(kCounterProject, counterTexts()) {}
+nyxCounterPlg::nyxCounterPlg() : PluginShell(plugins::ShellLibrary::Counters) {}
 
 void nyxCounterPlg::StartPlugin(QObject*& /*bActive*/) {
     dlgCounters window;
@@ -24,8 +17,6 @@ void nyxCounterPlg::StartFrameFeature(QObject*& fMyFrm) {
     dlgCNTRInserter inserter;
     inserter.ShowMe(fMyFrm);
 }
-
-void nyxCounterPlg::StartPreTransmit(QObject*& /*nyxObject*/, QObject*& /*pFile*/) {}
 
 void nyxCounterPlg::ExecuteMethod(QString& sMethod, QString& /*strParam1*/, QString& /*strParam2*/,
                                   bool& /*bGetStatus*/) {

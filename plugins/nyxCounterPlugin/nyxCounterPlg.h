@@ -6,15 +6,13 @@
 
 #include <QObject>
 
-#include "pluginhost/PluginContract.h"
+#include "plugins/shared/PluginShell.h"
 
 namespace lumi {
 
-inline const QString kCounterProject = QStringLiteral("nyxCounterPlugin");
 inline constexpr const char* kCounterDescription = "This allows access to Counters!";
-const plugin::PluginTexts& counterTexts();
 
-class nyxCounterPlg : public plugin::PluginBase {
+class nyxCounterPlg : public plugins::PluginShell {
     Q_OBJECT
 
   public:
@@ -23,8 +21,7 @@ class nyxCounterPlg : public plugin::PluginBase {
     Q_INVOKABLE void StartPlugin(QObject*& bActive) override;
     bool DoesFrameEdit() override { return true; }
     bool DoesPreTransmit() override { return false; }
-    Q_INVOKABLE void StartFrameFeature(QObject*& fMyFrm);
-    Q_INVOKABLE void StartPreTransmit(QObject*& nyxObject, QObject*& pFile);
+    void StartFrameFeature(QObject*& fMyFrm) override;
     // Only the exact name "InitVariables" does anything; the other arguments
     // are neither read nor changed.
     Q_INVOKABLE void ExecuteMethod(QString& sMethod, QString& strParam1, QString& strParam2,

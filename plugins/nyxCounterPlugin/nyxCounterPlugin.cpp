@@ -9,13 +9,9 @@ class nyxCounterPluginModule : public QObject, public lumi::com::ModuleClasses {
 
   public:
     nyxCounterPluginModule()
-        : ModuleClasses(lumi::kCounterProject,
-                        {{"PluginData",
-                          [] {
-                              return new lumi::plugin::PluginCatalogue(lumi::kCounterProject,
-                                                                       {lumi::counterTexts()});
-                          }},
-                         {"nyxCounterPlg", [] { return new lumi::nyxCounterPlg; }}}) {}
+        : ModuleClasses(QStringLiteral("nyxCounterPlugin"),
+                        lumi::plugins::shellClasses(lumi::plugins::ShellLibrary::Counters,
+                                                    [] { return new lumi::nyxCounterPlg; })) {}
 };
 
 #include "nyxCounterPlugin.moc"

@@ -18,6 +18,7 @@
 #include "platform/MessageBox.h"
 #include "platform/qt/QtText.h"
 #include "platform/widgets/WindowKit.h"
+#include "plugins/nyxGroupCommandPLG/dlgGroupUpdate.h"
 #include "plugins/nyxGroupCommandPLG/nyxGroupCommand.h"
 #include "plugins/shared/PluginShared.h"
 
@@ -112,7 +113,16 @@ void GroupTree::keyPressEvent(QKeyEvent* event) {
 // ---- the window ----------------------------------------------------------------
 
 dlgGroupCommand::Sender& dlgGroupCommand::sender() {
-    static Sender s;
+    static Sender s = [](int action, clsGroupInfo& model) {
+        dlgGroupUpdate update;  // no owner window
+        update.GroupInfo(&model);
+        if (action == GroupUpdate::MastersAndGroups)
+            update.SendMasterAndGroup();
+        else if (action == GroupUpdate::Masters)
+            update.SendMaster();
+        else
+            update.SendGroup();
+    };
     return s;
 }
 

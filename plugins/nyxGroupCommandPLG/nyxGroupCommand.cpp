@@ -14,22 +14,13 @@ SettingsInfoClass& librarySettings() {
 
 }  // namespace
 
-const plugin::PluginTexts& groupTexts() {
-    static const plugin::PluginTexts texts{QStringLiteral("nyxGroupCommandPLG.nyxGroupCommand"),
-                                           QString::fromLatin1(kGroupDescription),
-                                           QStringLiteral("Group Command")};
-    return texts;
-}
-
-nyxGroupCommand::nyxGroupCommand() : PluginBase(kGroupProject, groupTexts()) {
+nyxGroupCommand::nyxGroupCommand() : PluginShell(plugins::ShellLibrary::GroupCommand) {
     librarySettings().GetSettingsFromDisk("LumicueLite.ini");
 }
 
 void nyxGroupCommand::StartPlugin(QObject*& /*bActive*/) { (void)ShowGroupCommand(); }
 
 void nyxGroupCommand::StartFrameFeature(QObject*& /*fMyFrm*/) { (void)ShowGroupCommand(); }
-
-void nyxGroupCommand::StartPreTransmit(QObject*& /*nyxObject*/, QObject*& /*pFile*/) {}
 
 QString nyxGroupCommand::ShowGroupCommand() {
     dlgGroupCommand window;

@@ -5,15 +5,13 @@
 
 #include <QObject>
 
-#include "pluginhost/PluginContract.h"
+#include "plugins/shared/PluginShell.h"
 
 namespace lumi {
 
-inline const QString kGroupProject = QStringLiteral("nyxGroupCommandPLG");
 inline constexpr const char* kGroupDescription = "Set multiple display to a group in RS-485 comm.";
-const plugin::PluginTexts& groupTexts();
 
-class nyxGroupCommand : public plugin::PluginBase {
+class nyxGroupCommand : public plugins::PluginShell {
     Q_OBJECT
 
   public:
@@ -23,8 +21,7 @@ class nyxGroupCommand : public plugin::PluginBase {
     Q_INVOKABLE void StartPlugin(QObject*& bActive) override;
     bool DoesFrameEdit() override { return false; }
     bool DoesPreTransmit() override { return false; }
-    Q_INVOKABLE void StartFrameFeature(QObject*& fMyFrm);
-    Q_INVOKABLE void StartPreTransmit(QObject*& nyxObject, QObject*& pFile);
+    void StartFrameFeature(QObject*& fMyFrm) override;
 
   private:
     QString ShowGroupCommand();

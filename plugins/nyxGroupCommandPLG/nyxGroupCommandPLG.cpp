@@ -9,15 +9,16 @@ class nyxGroupCommandModule : public QObject, public lumi::com::ModuleClasses {
     Q_INTERFACES(lumi::com::ComModule)
 
   public:
-    nyxGroupCommandModule()
-        : ModuleClasses(lumi::kGroupProject,
-                        {{"PluginData",
-                          [] {
-                              return new lumi::plugin::PluginCatalogue(lumi::kGroupProject,
-                                                                       {lumi::groupTexts()});
-                          }},
-                         {"nyxGroupCommand", [] { return new lumi::nyxGroupCommand; }},
-                         {"clsGroupInfo", [] { return new lumi::clsGroupInfoObject; }}}) {}
+    nyxGroupCommandModule() : ModuleClasses(QStringLiteral("nyxGroupCommandPLG"), classes()) {}
+
+  private:
+    static std::vector<Entry> classes() {
+        auto list = lumi::plugins::shellClasses(lumi::plugins::ShellLibrary::GroupCommand,
+                                                [] { return new lumi::nyxGroupCommand; });
+        list.push_back(
+            {QStringLiteral("clsGroupInfo"), [] { return new lumi::clsGroupInfoObject; }});
+        return list;
+    }
 };
 
 #include "nyxGroupCommandPLG.moc"

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "dialogs/transmit/tests/NodeLine.h"
+#include "dialogs/transmit/tests/TransmitTestSupport.h"
 #include "platform/RegAccess.h"
 #include "platform/RegistryStore.h"
 #include "plugins/nyxCounterPlugin/clsCounterInfo.h"
@@ -23,13 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kCounterCmd = 11;
-
-void quickLink() {
-    for (auto [k, v] : {std::pair{"MessageResponseTime", "3000"}, std::pair{"TransmitRetry", "2"},
-                        std::pair{"ConnectTimeOut", "3000"}, std::pair{"DebugMode", "Off"},
-                        std::pair{"BufferedXmit", "False"}})
-        SetRegValue("Lumicue3", "Settings", k, v);
-}
 
 // Stored defaults, counter 3 counting by 1000 up to 70000.
 clsCounterInfo settings() {
@@ -50,7 +44,7 @@ std::string bytes(std::initializer_list<int> values) {
 class CounterToPlayer : public testing::Test {
   protected:
     void SetUp() override {
-        quickLink();
+        test::quickLinkSettings();
         zqx = std::make_unique<test::ZqxLauncher>(ZQX_PROGRAM, test::makeTempDir("cntzqx"),
                                                   test::ZqxLauncher::Options{});
         ASSERT_TRUE(zqx->ready());
@@ -114,7 +108,7 @@ TEST_F(CounterToPlayer, OverwriteOffLeavesADefinedCounterAlone) {
 
 class CounterToScriptedDisplay : public testing::Test {
   protected:
-    void SetUp() override { quickLink(); }
+    void SetUp() override { test::quickLinkSettings(); }
     // Runs `body` with a control connected over a pseudo-terminal to
     // displays that answer as `decide` says.
     template <class Body>

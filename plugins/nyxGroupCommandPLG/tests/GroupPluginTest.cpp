@@ -197,12 +197,13 @@ TEST_F(GroupPluginTest, DragsDeleteAndSend) {
 
     int action = 0;
     clsGroupInfo sent;
+    const dlgGroupCommand::Sender updateWindow = dlgGroupCommand::sender();
     dlgGroupCommand::sender() = [&](int a, clsGroupInfo& model) {
         action = a;
         sent = model;
     };
     findNamed<QPushButton>(&w, "cmdSetGroup")->click();
-    dlgGroupCommand::sender() = nullptr;
+    dlgGroupCommand::sender() = updateWindow;
     EXPECT_EQ(action, 3);
     ASSERT_EQ(sent.IDCount(), 200);
     sent.SelectID("006");

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "dialogs/transmit/tests/NodeLine.h"
+#include "dialogs/transmit/tests/TransmitTestSupport.h"
 #include "platform/Error.h"
 #include "platform/RegAccess.h"
 #include "plugins/nyxGroupCommandPLG/GroupAssignment.h"
@@ -21,13 +22,6 @@ namespace {
 
 using Tree = GroupAssignment::Tree;
 constexpr int kDiag = 0, kGroups = 4, kMasters = 20;
-
-void quickLink() {
-    for (auto [k, v] : {std::pair{"MessageResponseTime", "3000"}, std::pair{"TransmitRetry", "2"},
-                        std::pair{"ConnectTimeOut", "3000"}, std::pair{"DebugMode", "Off"},
-                        std::pair{"BufferedXmit", "False"}})
-        SetRegValue("Lumicue3", "Settings", k, v);
-}
 
 std::string bytes(std::initializer_list<int> values, size_t zerosTo = 0) {
     std::string s;
@@ -47,7 +41,7 @@ clsGroupInfo model() {
 }
 
 TEST(GroupLists, TheRecordsOnTheWire) {
-    quickLink();
+    test::quickLinkSettings();
     test::NodeLine line([](int, int, int) { return test::Answer::ok(); });
     test::PtyPeer peer([&](std::string_view in) { return line.onBytes(in); });
     nyxDispTrans control;
@@ -102,7 +96,7 @@ TEST(GroupLists, TheRecordsOnTheWire) {
 }
 
 TEST(GroupLists, AnAssignmentLandsInThePlayer) {
-    quickLink();
+    test::quickLinkSettings();
     test::ZqxLauncher zqx(ZQX_PROGRAM, test::makeTempDir("grpzqx"), {});
     ASSERT_TRUE(zqx.ready());
     nyxDispTrans control;
