@@ -117,6 +117,9 @@ TEST_F(CounterPluginTest, TheWindowsEntriesBlinkAndTabs) {
         dlgCounters w;
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
         auto* start = findNamed<QLineEdit>(&w, "txtDefineCounterstartval");
         start->setFocus();
         start->selectAll();
@@ -130,7 +133,8 @@ TEST_F(CounterPluginTest, TheWindowsEntriesBlinkAndTabs) {
         stop->selectAll();
         QTest::keyClick(stop, Qt::Key_Backspace);
         start->setFocus();  // the stop entry loses the focus empty
-        EXPECT_EQ(stop->text(), "0");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return stop->text() == "0"; }, 2000))
+            << stop->text().toStdString();
 
         auto* tabs = findNamed<QTabWidget>(&w, "tabCounterAccess");
         tabs->setCurrentIndex(1);
