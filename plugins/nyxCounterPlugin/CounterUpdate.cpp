@@ -117,14 +117,9 @@ void CounterUpdate::ReTransmit(int row) {
 
 bool CounterUpdate::OpenDisplayConnection(const std::string& name) {
     setCaption("Preparing to Open Connection to Display!");
-    (void)displays_.RetrieveAllDisplayInfoFromDisk();
-    const int16_t number = displays_.FindDisplayByName(name);
-    // A display no longer in the list fails as a link that did not open.
-    bool ok = number >= 1;
-    if (ok) {
-        displays_.CurrentDisplayNumber(number);
-        ok = control_.OpenConnectionToDisplay(ConnectionFromDisplay(displays_, kCounterConnection));
-    }
+    std::string failure;
+    const bool ok =
+        plugins::OpenNamedDisplay(control_, name, kCounterConnection, displayIds_, failure);
     setCaption(ok ? "Connection Open" : "Connection Problem");
     return ok;
 }
@@ -141,7 +136,7 @@ bool CounterUpdate::SendToIDs(bool definitions) {
     // A failure inside the settings or the control fails this display only.
     return trapped("CounterUpdate.SendToIDs", false, [&] {
         return plugins::WalkNodes(
-            displays_.DisplayIDs(),
+            displayIds_,
             [&](int16_t a) {
                 return plugins::SlavesAt(control_, a, plugins::MasterTest::IsMaster);
             },

@@ -10,7 +10,6 @@
 #include <functional>
 #include <string>
 
-#include "core/displays/DisplayDatabaseClass.h"
 #include "plugins/shared/UpdateStatus.h"
 
 namespace lumi {
@@ -58,7 +57,7 @@ class CounterUpdate {
 
     nyxDispTrans& control_;
     clsCounterInfo* settings_ = nullptr;
-    DisplayDatabaseClass displays_;
+    std::string displayIds_;  // of the display the link is open to
     plugins::StatusRows rows_;
     Action pending_ = NoAction, last_ = NoAction;
     std::string caption_ = "Idle";

@@ -131,17 +131,8 @@ void GroupUpdate::ReTransmit(int row) {
 
 bool GroupUpdate::OpenDisplayConnection(const std::string& name) {
     setCaption("Preparing to Open Connection to Display!");
-    (void)displays_.RetrieveAllDisplayInfoFromDisk();
-    const int16_t number = displays_.FindDisplayByName(name);
-    // A display no longer in the list fails as a link that did not open.
-    bool ok = number >= 1;
-    if (ok) {
-        displays_.CurrentDisplayNumber(number);
-        ok = control_.OpenConnectionToDisplay(ConnectionFromDisplay(displays_, kGroupConnection));
-        failure_ = control_.LastErrorMessage();
-    } else {
-        failure_ = "Could Not Connect \r\n" + name + " is not in the display list";
-    }
+    const bool ok =
+        plugins::OpenNamedDisplay(control_, name, kGroupConnection, displayIds_, failure_);
     setCaption(ok ? "Connection Open" : "Connection Problem");
     return ok;
 }
@@ -158,7 +149,7 @@ bool GroupUpdate::SendToIDs(bool masters) {
     // A group number that fits no byte fails this display only.
     const bool sent = trapped("GroupUpdate.SendToIDs", false, [&] {
         return plugins::WalkNodes(
-            displays_.DisplayIDs(),
+            displayIds_,
             [&](int16_t a) {
                 return plugins::SlavesAt(control_, a, plugins::MasterTest::IsMasterAndMasterSlave);
             },

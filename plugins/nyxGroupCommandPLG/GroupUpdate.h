@@ -11,7 +11,6 @@
 #include <functional>
 #include <string>
 
-#include "core/displays/DisplayDatabaseClass.h"
 #include "plugins/shared/RichReport.h"
 #include "plugins/shared/UpdateStatus.h"
 
@@ -63,7 +62,7 @@ class GroupUpdate {
     }
 
     nyxDispTrans& control_;
-    DisplayDatabaseClass displays_;
+    std::string displayIds_;  // of the display the link is open to
     plugins::StatusRows rows_;
     plugins::RichReport report_;
     Action pending_ = NoAction, last_ = NoAction;
