@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -128,6 +129,13 @@ TEST(GroupUpdateWindow, AReportOverTwoDisplaysAndItsFile) {
         EXPECT_NE(findNamed<QTextEdit>(&w, "rtxtUpdateReport")->toPlainText().indexOf("Player"),
                   -1);
         save->click();
+        // A resend to the first row changes the row, not the report.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          view->visualItemRect(view->topLevelItem(0)).center());
+        for (QAction* a : w.findChildren<QAction*>())
+            if (a->objectName() == "mnuPopupReTransmit") a->trigger();
+        EXPECT_EQ(view->topLevelItem(0)->text(1), "Updated");
+        EXPECT_EQ(w.logic().report().runs().size(), 9u);
         findNamed<QPushButton>(&w, "cmdDetails")->click();
         test::saveScreenshot(w, "dlgGroupUpdate");
         findNamed<QPushButton>(&w, "cmdClose")->click();

@@ -30,11 +30,12 @@ std::string bytes(std::initializer_list<int> values, size_t zerosTo = 0) {
     return s;
 }
 
-// ID 007 in groups 205, 201 and 230 and master of 230; ID 009 in nothing.
+// ID 007 in groups 205 and 201 and master of 230; ID 009 in nothing.
 clsGroupInfo model() {
     GroupAssignment a;
     (void)a.Drop(Tree::ById, "GID007", "205\r\n201");
     (void)a.Drop(Tree::ByGroup, "MID230", "007");
+    a.Delete(Tree::ById, "GRP007230");
     (void)a.Drop(Tree::ByGroup, "GID230", "009");
     a.Delete(Tree::ById, "GID009");
     return a.GetGroupInfo();
@@ -82,12 +83,10 @@ TEST(GroupLists, TheRecordsOnTheWire) {
     const struct {
         int dst, fnc;
         std::string data;
-    } want[] = {{7, kGroups, bytes({0xC9, 0xCD, 0xE6}, 10)},
-                {7, kMasters, bytes({0, 0xE6}, 11)},
-                {9, kGroups, std::string(10, '\0')},
-                {250, kGroups, std::string(10, '\0')},
-                {12, kGroups, twelveGroups},
-                {12, kMasters, std::string(1, '\0') + twelveGroups}};
+    } want[] = {
+        {7, kGroups, bytes({0xC9, 0xCD}, 10)}, {7, kMasters, bytes({0, 0xE6}, 11)},
+        {9, kGroups, std::string(10, '\0')},   {250, kGroups, std::string(10, '\0')},
+        {12, kGroups, twelveGroups},           {12, kMasters, std::string(1, '\0') + twelveGroups}};
     for (size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(sent[i].dst, want[i].dst) << i;
         EXPECT_EQ(sent[i].fnc, want[i].fnc) << i;
