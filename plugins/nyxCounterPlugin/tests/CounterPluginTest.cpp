@@ -164,6 +164,20 @@ TEST_F(CounterPluginTest, TheWindowsEntriesBlinkAndTabs) {
         EXPECT_EQ(findNamed<QComboBox>(&w, "cmbCounterDefs")->currentText(), "Counter: 2 of 16");
         EXPECT_EQ(w.panel().settings().Start_Value(0), 12345);
         EXPECT_EQ(w.panel().settings().Blink(1), 1);
+
+        // A send button hands over the values on screen; the store keeps the old ones.
+        const dlgCounters::Sender updateWindow = dlgCounters::sender();
+        int action = 0;
+        int16_t sentStart = 0;
+        dlgCounters::sender() = [&](int a, clsCounterInfo& settings) {
+            action = a;
+            sentStart = settings.Start_Value(0);
+        };
+        findNamed<QPushButton>(&w, "cmdControlCounters")->click();
+        dlgCounters::sender() = updateWindow;
+        EXPECT_EQ(action, 3);
+        EXPECT_EQ(sentStart, 12345);
+        EXPECT_EQ(GetRegValue("CounterPLG", "COUNTERDEF0", "StartVal", "<none>"), "<none>");
         findNamed<QPushButton>(&w, "cmdClose")->click();
     }
     setClock(nullptr);
@@ -193,6 +207,13 @@ TEST_F(CounterPluginTest, TheInserterPutsTheLabelIntoTheFrameEditor) {
         findNamed<QPushButton>(d, "cmdInsertCNTR")->click();
         findNamed<QPushButton>(d, "cmdInsertCNTR")->click();
         test::saveScreenshot(*d, "dlgCNTRInserter");
+        bool info = false;
+        test::whenShown("dlgCounters", [&](QWidget* c) {
+            info = true;
+            findNamed<QPushButton>(c, "cmdClose")->click();
+        });
+        findNamed<QPushButton>(d, "cmdCounterInfo")->click();
+        EXPECT_TRUE(info);
         findNamed<QPushButton>(d, "OKButton")->click();
     });
     QObject* frame = &w;
