@@ -38,7 +38,7 @@ void nyxWinFontGraph::StartPlugin(QObject*& /*bActive*/) {
     MsgBox("Please Access From Frame Editor!");
 }
 
-void nyxWinFontGraph::StartPreTransmit(QObject*& /*nyxObject*/) {}
+void nyxWinFontGraph::StartPreTransmit(QObject*& /*nyxObject*/, QObject*& /*pFile*/) {}
 
 void nyxWinFontGraph::StartFrameFeature(QObject*& fMyFrm) {
     if (!fMyFrm) return;

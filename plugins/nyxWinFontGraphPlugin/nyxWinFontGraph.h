@@ -29,7 +29,7 @@ class nyxWinFontGraph : public plugin::PluginBase {
     bool DoesFrameEdit() override { return true; }
     bool DoesPreTransmit() override { return false; }
     Q_INVOKABLE void StartFrameFeature(QObject*& fMyFrm);
-    Q_INVOKABLE void StartPreTransmit(QObject*& nyxObject);
+    Q_INVOKABLE void StartPreTransmit(QObject*& nyxObject, QObject*& pFile);
     Q_INVOKABLE void TestMode() {}
 
     // The editor for a size and a bitmap file; the saved bitmap's path or "".
