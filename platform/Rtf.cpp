@@ -516,8 +516,12 @@ std::string writeDocument(const RichText& rich, const std::vector<std::string>* 
     }
     out += "}\r\n";
     const int documentSize = rich.fontSizeHalfPoints > 0 ? rich.fontSizeHalfPoints : 20;
+    // Without formats, the optional sizes of RichText.
     auto formatAt = [&](size_t i) {
-        return formats && i < formats->size() ? (*formats)[i] : RtfCharFormat{};
+        if (formats) return i < formats->size() ? (*formats)[i] : RtfCharFormat{};
+        RtfCharFormat f;
+        if (i < rich.sizes.size()) f.sizeHalfPoints = rich.sizes[i];
+        return f;
     };
     RtfCharFormat inForce;  // what the document start sets
     auto switchFormat = [&](const RtfCharFormat& f, bool always) {
@@ -553,7 +557,7 @@ std::string writeDocument(const RichText& rich, const std::vector<std::string>* 
     {
         size_t first = 0;
         while (first < text.size() && isBreak(first)) first += 2;
-        RtfCharFormat start = formats ? formatAt(first) : RtfCharFormat{};
+        RtfCharFormat start = formatAt(first);
         out += switchFormat(start, true) + " ";
     }
 
@@ -576,7 +580,7 @@ std::string writeDocument(const RichText& rich, const std::vector<std::string>* 
             words = "\\cf" + std::to_string(idx);
             current = idx;
         }
-        if (formats) words += switchFormat(formatAt(i), false);
+        if (formats || !rich.sizes.empty()) words += switchFormat(formatAt(i), false);
         if (!words.empty()) out += words + " ";
         auto b = static_cast<unsigned char>(text[i]);
         if (b == '\\' || b == '{' || b == '}') {

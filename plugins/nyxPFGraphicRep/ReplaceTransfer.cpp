@@ -10,6 +10,7 @@
 #include "platform/Numbers.h"
 #include "platform/Text.h"
 #include "transmission/control/nyxDispTrans.h"
+#include "transmission/link/DisplayConnection.h"
 #include "transmission/protocol/classPLAY_ORDER.h"
 #include "transmission/protocol/classPLAY_RESTART.h"
 
@@ -30,43 +31,12 @@ std::string shortNameOf(const std::string& file) {
     return GetFileNameFromString(GetShortFileName(file));
 }
 
-std::vector<std::string> splitCommas(const std::string& text) {
-    std::vector<std::string> out;
-    size_t from = 0;
-    for (;;) {
-        const size_t comma = text.find(',', from);
-        out.push_back(
-            text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
-        if (comma == std::string::npos) return out;
-        from = comma + 1;
-    }
-}
-
 }  // namespace
 
 classCONNECTION_METHOD ConnectionOf(const DisplayDatabaseClass& d) {
-    classCONNECTION_METHOD m;
-    switch (d.ConnectionMethod()) {
-        case 1:
-            m.HowToConnect(DirectConnect);
-            m.BaudRate(d.BaudRate());
-            m.CommPort(d.CommPort());
-            break;
-        case 3:
-            m.HowToConnect(ModemConnect);
-            m.BaudRate(d.BaudRate());
-            m.CommPort(d.CommPort());
-            m.PhoneNumber(d.PhoneNumber());
-            break;
-        default:
-            m.HowToConnect(NetworkConnect);
-            m.IPAddress(d.IPAddress());
-            m.CommPort(d.CommPort());  // a stored TCP port; none gives 3001
-            break;
-    }
-    // The first address answers the opening inquiry.
-    m.dispID(static_cast<int16_t>(Val(d.DisplayIDs())));
-    return m;
+    ConnectionRules rules;
+    rules.otherMethods = NetworkConnect;
+    return ConnectionFromDisplay(d, rules);
 }
 
 ReplaceTransfer::ReplaceTransfer(nyxDispTrans& control, classPFConstructor& converter,
@@ -114,8 +84,7 @@ bool ReplaceTransfer::UpdateDisplay(const DisplayDatabaseClass& displays) {
     const std::vector<std::string> changed = ChangedFiles();
     revised_.CurrentFrame(1);
     bool ok = true;
-    for (const std::string& id : splitCommas(displays.DisplayIDs())) {
-        const int address = static_cast<int>(Val(id));
+    for (const int16_t address : ParseDisplayIDs(displays.DisplayIDs())) {
         ctl_.DestinationNode(static_cast<int16_t>(address));
         int sw = 0, sh = 0;
         if (!readSize(sw, sh)) {

@@ -21,7 +21,8 @@ class nyxDispTrans;
 namespace graphicrep {
 
 // The link for the current record: 1 direct (port, baud), 3 modem (port,
-// baud, number), anything else the network (address and the stored port).
+// baud, number), anything else the network (address and the stored port);
+// the first address answers the opening inquiry.
 classCONNECTION_METHOD ConnectionOf(const DisplayDatabaseClass& displays);
 
 class ReplaceTransfer {
