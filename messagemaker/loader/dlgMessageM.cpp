@@ -158,6 +158,7 @@ void dlgMessageM::build() {
     tl->addWidget(lblCurrentTemplate_, 2, 1);
     imgTemplate_ = named(new QLabel, "imgTemplate");
     imgTemplate_->setFixedSize(160, 64);
+    imgTemplate_->installEventFilter(this);
     tl->addWidget(imgTemplate_, 3, 1, Qt::AlignTop);
     tl->setRowStretch(3, 1);
 
@@ -349,6 +350,35 @@ void dlgMessageM::showEvent(QShowEvent* event) {
         runHandler(
             "dlgMessageM.Form_Activate", [this] { logic_->Activate(); }, [this] { refresh(); });
     }
+}
+
+// The template's picture, large; a click closes it.
+class dlgShowTemplatePicture : public QDialog {
+  public:
+    dlgShowTemplatePicture(const QPixmap& picture, QWidget* owner)
+        : QDialog(owner, Qt::FramelessWindowHint) {
+        setObjectName("dlgShowTemplatePicture");
+        auto* l = new QVBoxLayout(this);
+        l->setContentsMargins(0, 0, 0, 0);
+        auto* image = new QLabel;
+        image->setPixmap(picture.scaled(500, 300));
+        l->addWidget(image);
+        setFixedSize(500, 300);
+    }
+
+  protected:
+    void mousePressEvent(QMouseEvent*) override { accept(); }
+};
+
+bool dlgMessageM::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == imgTemplate_ && event->type() == QEvent::MouseButtonPress &&
+        !logic_->state().templatePath.empty()) {
+        dlgShowTemplatePicture big(pictureOf(logic_->state().templatePicture, {500, 300}), this);
+        big.exec();
+        reactivate();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void dlgMessageM::reactivate() {

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -54,6 +55,21 @@ dlgReplaceTransfer::dlgReplaceTransfer(QWidget* parent) : QDialog(parent) {
     l->addWidget(lower_);
     lower_->hide();  // the window starts collapsed
     resize(420, 260);
+    lstvDisplayStatus_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lstvDisplayStatus_, &QTreeWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) {
+                if (!cmdClose_->isEnabled()) return;  // a run is going on
+                QTreeWidgetItem* item = lstvDisplayStatus_->itemAt(at);
+                if (!item) return;
+                lstvDisplayStatus_->setCurrentItem(item);
+                QMenu popup(this);
+                popup.setObjectName("mnuPopup");
+                QAction* again = popup.addAction("ReTransmit");
+                again->setObjectName("mnuPopupReTransmit");
+                if (popup.exec(lstvDisplayStatus_->viewport()->mapToGlobal(at)) == again)
+                    runHandler("dlgReplaceTransfer.mnuPopupReTransmit_Click",
+                               [this] { ReTransmit(); });
+            });
     connect(cmdClose_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdDetails_, &QPushButton::clicked, this,
             [this] { lower_->setVisible(!lower_->isVisible()); });
@@ -136,6 +152,20 @@ void dlgReplaceTransfer::Run(const std::string& names) {
         for (int row = 0; row < lstvDisplayStatus_->topLevelItemCount(); ++row) {
             const std::string name = fromQString(
                 lstvDisplayStatus_->topLevelItem(row)->data(0, Qt::UserRole).toString());
+            setRow(row, "Updating", true);
+            const bool ok = update(name);
+            setRow(row, ok ? "Done" : "FAILED", ok);
+        }
+    }
+    cmdClose_->setEnabled(true);
+}
+
+void dlgReplaceTransfer::ReTransmit() {
+    cmdClose_->setEnabled(false);
+    if (QTreeWidgetItem* item = lstvDisplayStatus_->currentItem()) {
+        const std::string name = fromQString(item->data(0, Qt::UserRole).toString());
+        const int row = lstvDisplayStatus_->indexOfTopLevelItem(item);
+        if (!name.empty()) {
             setRow(row, "Updating", true);
             const bool ok = update(name);
             setRow(row, ok ? "Done" : "FAILED", ok);

@@ -32,6 +32,8 @@ class dlgReplaceTransfer : public QDialog {
     void DoReplace();
     // The run for a comma-separated list of display names (the chooser's answer).
     void Run(const std::string& names);
+    // Updates the selected row's display again.
+    void ReTransmit();
     QTreeWidget* statusList() const { return lstvDisplayStatus_; }
 
   protected:

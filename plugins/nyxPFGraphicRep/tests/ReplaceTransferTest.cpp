@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTreeWidget>
 #include <algorithm>
 #include <mutex>
 
@@ -15,7 +16,9 @@
 #include "dialogs/transmit/tests/TransmitTestSupport.h"
 #include "plugins/nyxPFGraphicRep/ReplaceTransfer.h"
 #include "plugins/nyxPFGraphicRep/ReplacerModel.h"
+#include "plugins/nyxPFGraphicRep/dlgReplacer.h"
 #include "plugins/nyxPFGraphicRep/tests/ReplacerFixtures.h"
+#include "tests/support/Screenshot.h"
 #include "transmission/control/nyxDispTrans.h"
 #include "transmission/control/tests/ZqxPeer.h"
 #include "transmission/link/tests/LinkPeers.h"
@@ -103,6 +106,18 @@ TEST_F(Transfer, OnlyTheChangedPictureReachesThePlayer) {
     };
     EXPECT_TRUE(has("NEWPIC")) << ::testing::PrintToString(all);
     EXPECT_FALSE(has("FIRST")) << ::testing::PrintToString(all);
+
+    // The transfer window runs the same update for a chosen display name.
+    ASSERT_TRUE(displays.WriteAllDisplaysToDisk());
+    graphicrep::dlgReplaceTransfer window;
+    window.FrameFile = &model.revisedPlayfile();
+    window.OrigFile = &model.originalPlayfile();
+    window.show();
+    window.Run("Player,Nowhere");
+    ASSERT_EQ(window.statusList()->topLevelItemCount(), 2);
+    EXPECT_EQ(window.statusList()->topLevelItem(0)->text(1), "Done");
+    EXPECT_EQ(window.statusList()->topLevelItem(1)->text(1), "FAILED");
+    saveScreenshot(window, "graphicrep-transfer");
 }
 
 TEST_F(Transfer, MasterWithOneSlaveGetsTheSlavesRightHalfFirst) {

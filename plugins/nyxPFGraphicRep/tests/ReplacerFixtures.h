@@ -3,12 +3,12 @@
 // Pictures, movies and playfiles for the replacer's tests.
 
 #include <QImage>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/playfile/FrameInfoClass.h"
+#include "dialogs/frameeditor/tests/FrameEditorTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace lumi::test {
@@ -20,20 +20,6 @@ inline std::string makePicture(const std::filesystem::path& file, int grey, int 
     img.fill(qRgb(grey, grey, grey));
     img.save(QString::fromStdString(file.string()), "BMP");
     return file.string();
-}
-
-// A movie of `frames` frames made by ffmpeg; "" on failure.
-inline std::string makeAvi(const std::filesystem::path& dir, const std::string& name, int frames) {
-    std::string raw;
-    for (int f = 0; f < frames; ++f)
-        for (int p = 0; p < 8 * 6; ++p) raw += std::string{static_cast<char>(10 * f), 0, 0};
-    writeBytes(dir / (name + ".rgb"), raw);
-    const std::string out = (dir / (name + ".avi")).string();
-    const std::string cmd =
-        "ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo -pix_fmt rgb24 -s 8x6 -r 10 "
-        "-i '" +
-        (dir / (name + ".rgb")).string() + "' -c:v rawvideo -pix_fmt bgr24 '" + out + "'";
-    return std::system(cmd.c_str()) == 0 ? out : std::string();
 }
 
 // A playfile of graphic frames (type 1) naming `pictures`, entry effect

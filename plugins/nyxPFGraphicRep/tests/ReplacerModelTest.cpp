@@ -45,9 +45,9 @@ class Replacer : public ::testing::Test {
         a = makePicture(dir / "a.bmp", 10);
         b = makePicture(dir / "b.bmp", 20);
         c = makePicture(dir / "c.bmp", 30);
-        m22 = makeAvi(dir, "m22", 22);
-        m22b = makeAvi(dir, "n22", 22);
-        m8 = makeAvi(dir, "m8", 8);
+        m22 = makeMovie(22);
+        m22b = makeMovie(22);
+        m8 = makeMovie(8);
         ASSERT_FALSE(m22.empty());
         playfile = dir / "show.lpf";
         writeGraphicPlayfile(playfile, {a, b, m22, (dir / "gone.bmp").string()}, {false, true});
@@ -66,7 +66,7 @@ TEST_F(Replacer, ListsCountsAndLabels) {
     ASSERT_EQ(model.originalItems().size(), 3u);
     EXPECT_EQ(model.originalItems()[0].text, "a.bmp using 1frames");
     EXPECT_EQ(model.originalItems()[1].text, "b.bmp using 8frames");
-    EXPECT_EQ(model.originalItems()[2].text, "m22.avi using 22frames");
+    EXPECT_EQ(model.originalItems()[2].text, "clip.avi using 22frames");
     EXPECT_EQ(model.originalItems()[2].frame, 3);
     EXPECT_EQ(model.state().currentLabel, "Original Playfile: Frame 1 of 4");
     EXPECT_EQ(model.state().revisedLabel, "Revised Playfile: Frame 1 of 4");
@@ -101,7 +101,8 @@ TEST_F(Replacer, LikeForLikeRefusedMovieRevertAndFailedLoad) {
 
     model.SetCurrent(3);
     model.ChangeRevert(m22b);
-    EXPECT_EQ(model.revisedItems()[2].text, "n22.avi using 22frames");
+    EXPECT_EQ(model.revisedItems()[2].text, "clip.avi using 22frames");
+    EXPECT_EQ(revisedPicture(3), m22b);
     model.SetCurrent(1);
     model.ChangeRevert(m22);  // a movie for a still: refused
     EXPECT_EQ(boxes->shown().back().title, "Logistics Error");
