@@ -131,6 +131,7 @@ void dlgMessageM::build() {
         "Welcome to the Message Maker!\n\nThis wizard fills a ready-made "
         "message for your display.");
     welcome->setAlignment(Qt::AlignCenter);
+    welcome->setWordWrap(true);
     welcome->setStyleSheet("font-size: 16px; font-weight: bold;");
     sl->addWidget(welcome, 1);
     chkSkip_ = named(new QCheckBox("Skip This Screen Next Time"), "chkSkip");
