@@ -168,6 +168,23 @@ TEST_F(Wizard, ItemsTextWidthsAndPreviewBox) {
     EXPECT_FALSE(w.CanEnter(mm::PageOptions));
 }
 
+TEST_F(Wizard, TextEntryWidthFromThePlace) {
+    display->DisplayWidth(120);
+    const fs::path f = folder("Orbfire");
+    const std::string place{'\x15', kMark, 'w'};
+    writeBytes(f / "p.cmd", place + "001001000008AB" + place + "010001050008CD");
+    MessageMakerWizard w;
+    w.SetDispInfo(display.get());
+    ASSERT_TRUE(w.LoadTemplate((f / "p.cmd").string()));
+    ASSERT_EQ(w.state().itemCount, 2);
+    w.ShowPage(mm::PageModify);
+    ASSERT_EQ(w.state().itemKind, 1);
+    EXPECT_EQ(w.state().text.displayWidth, 120);  // Left 1, Right 0
+    w.Next();
+    EXPECT_EQ(w.state().text.displayWidth, 42);  // Left 10, Right 50
+    EXPECT_EQ(w.state().text.text, "CD");
+}
+
 TEST_F(Wizard, TextThroughRestrictedWordsAndPictureCropAndStretch) {
     const fs::path words = makeTempDir("words") / "badwords.dat";
     writeBytes(words, "#TRUE#\r\n\"cat\"\r\n");
