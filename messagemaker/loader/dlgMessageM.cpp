@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "controls/nyxTextEntryControls4/nyxTextEntry.h"
@@ -307,9 +308,11 @@ void dlgMessageM::build() {
         overview.setObjectName("dlgTemplateOverview");
         overview.setWindowTitle("Template Overview");
         auto* l = new QVBoxLayout(&overview);
-        auto* list = named(new QListWidget, "lstCommands");
-        list->addItem("Command Descriptions");
-        list->addItems(rows);
+        auto* list = named(new QTreeWidget, "lstCommands");
+        list->setHeaderLabels({"Command Descriptions"});
+        list->setRootIsDecorated(false);
+        for (const QString& row : rows)
+            list->addTopLevelItem(new QTreeWidgetItem(QStringList{row}));
         l->addWidget(list);
         auto* close = new QPushButton("Close");
         connect(close, &QPushButton::clicked, &overview, &QDialog::accept);

@@ -24,6 +24,7 @@
 #include "pluginhost/nyxPluginMaster.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WhenShown.h"
 
 namespace lumi::test {
 namespace {
@@ -312,6 +313,14 @@ TEST_F(Wizard, WindowPagesScreenshots) {
     saveScreenshot(window, "mm-page3-template");
     window.requestPage(mm::PageModify);
     saveScreenshot(window, "mm-page4-text");
+    bool overview = false;
+    whenShown("dlgTemplateOverview", [&](QWidget* w) {
+        overview = true;
+        saveScreenshot(*w, "mm-template-overview");
+        w->close();
+    });
+    QTest::mouseClick(findNamed<QPushButton>(&window, "cmdDetails"), Qt::LeftButton);
+    EXPECT_TRUE(overview);
     for (const char* n : {"mm-page4-bitmap", "mm-page5-options", "mm-page6-finish"}) {
         QTest::mouseClick(next, Qt::LeftButton);
         saveScreenshot(window, n);
