@@ -25,10 +25,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "core/controldata/RichTextBoxData.h"
 #include "core/displays/DisplayDatabaseClass.h"
 #include "core/playfile/FrameInfoClass.h"
-#include "core/playfile/ViewInterfaces.h"
+#include "core/playfile/PlayfileListing.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/QtText.h"
 #include "platform/widgets/WindowKit.h"
@@ -41,26 +40,6 @@ namespace lumi::pcsched {
 namespace {
 
 using Pattern = TaskScheduleModel::Pattern;
-
-// The playfile overview as plain text.
-class DetailsBox : public IReportBox {
-  public:
-    std::string Text() const override { return data.Text(); }
-    void Text(const std::string& t) override { data.Text(t); }
-    std::string TextRTF() const override { return data.TextRTF(); }
-    void TextRTF(const std::string& rtf) override { data.TextRTF(rtf); }
-    int SelStart() const override { return data.SelStart(); }
-    void SelStart(int s) override { data.SelStart(s); }
-    int SelLength() const override { return data.SelLength(); }
-    void SelLength(int l) override { data.SelLength(l); }
-    std::string SelText() const override { return data.SelText(); }
-    void SelText(const std::string& t) override { data.SelText(t); }
-    void SelColor(uint32_t c) override { data.SelColor(c); }
-    void SelAlignment(int a) override { data.SelAlignment(a); }
-    void FontName(const std::string&) override {}
-    void FontSize(double) override {}
-    RichTextBoxData data;
-};
 
 const char* const kWhere = "dlgTaskSchedule";
 
@@ -459,9 +438,7 @@ bool dlgTaskSchedule::fillDetails() {
         MsgBox("Invalid or Corrupt playfile!");
         return false;
     }
-    DetailsBox box;
-    playfile.FillRichTextBoxWithGridInfo(box, true);
-    rtxtDetails_->setPlainText(toQString(box.Text()));
+    rtxtDetails_->setPlainText(toQString(ListingText(playfile, true)));
     return true;
 }
 
