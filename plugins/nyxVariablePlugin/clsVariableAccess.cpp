@@ -72,11 +72,13 @@ void clsVariableAccess::setLibraryFolder(std::string folder) {
     libraryFolder() = std::move(folder);
 }
 
-clsVariableAccess::clsVariableAccess(const VariableEdition& edition) : edition_(edition) {
+clsVariableAccess::clsVariableAccess(const VariableEdition& edition, Mode mode)
+    : edition_(edition), mode_(mode) {
     LoadVariables();
 }
 
 clsVariableAccess::~clsVariableAccess() {
+    if (mode_ == ReadOnly) return;
     trappedVoid("clsVariableAccess.Class_Terminate", [this] { SaveVariables(); });
 }
 
