@@ -106,6 +106,7 @@ class clsVariableAccess {
     std::string currentFileSetting() const;
     // The folder the default file lies in (the plug-in library's folder).
     static void setLibraryFolder(std::string folder);
+    static std::string libraryFolder();
 
     // The file's text for the records held now (tests and tools).
     std::string fileText() const;
