@@ -94,8 +94,14 @@ dlgAddSpreadSheet::dlgAddSpreadSheet(QWidget* parent)
     layout->addLayout(buttons);
     setFixedWidth(420);
 
-    connect(cmdBrowseVar, &QPushButton::clicked, this, [this] { browseVariableFile(); });
-    connect(cmdBrowseSheet, &QPushButton::clicked, this, [this] { browseWorkbook(); });
+    connect(cmdBrowseVar, &QPushButton::clicked, this, [this] {
+        browse(txtVarFile_, "Choose name for new configuration!",
+               "Variable Configuration File(*.vls)|*.vls");
+    });
+    connect(cmdBrowseSheet, &QPushButton::clicked, this, [this] {
+        browse(txtSpreadSheet_, "Choose where to store file!",
+               "Excel Spreadsheet Auto Configuration(*.xlsx)|*.xlsx");
+    });
     connect(cmdCreate, &QPushButton::clicked, this, [this] { create(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] {
         cancelled_ = true;
@@ -103,24 +109,13 @@ dlgAddSpreadSheet::dlgAddSpreadSheet(QWidget* parent)
     });
 }
 
-void dlgAddSpreadSheet::browseVariableFile() {
+void dlgAddSpreadSheet::browse(QLineEdit* box, const char* title, const char* filter) {
     FileDialogRequest r;
     r.save = true;
-    r.title = "Choose name for new configuration!";
-    r.filter = "Variable Configuration File(*.vls)|*.vls";
+    r.title = title;
+    r.filter = filter;
     r.initialDir = clsVariableAccess::libraryFolder();
-    if (auto path = ShowFileDialog(this, r); path && !path->empty())
-        txtVarFile_->setText(toQString(*path));
-}
-
-void dlgAddSpreadSheet::browseWorkbook() {
-    FileDialogRequest r;
-    r.save = true;
-    r.title = "Choose where to store file!";
-    r.filter = "Excel Spreadsheet Auto Configuration(*.xlsx)|*.xlsx";
-    r.initialDir = clsVariableAccess::libraryFolder();
-    if (auto path = ShowFileDialog(this, r); path && !path->empty())
-        txtSpreadSheet_->setText(toQString(*path));
+    if (auto path = ShowFileDialog(this, r); path && !path->empty()) box->setText(toQString(*path));
 }
 
 void dlgAddSpreadSheet::create() {

@@ -32,8 +32,7 @@ class dlgAddSpreadSheet : public QDialog {
     void AutoConfigureSpreadSheet(clsVariableAccess& CVars);
 
   private:
-    void browseVariableFile();
-    void browseWorkbook();
+    void browse(QLineEdit* box, const char* title, const char* filter);
     void create();
 
     QLineEdit* txtVarFile_ = nullptr;

@@ -60,8 +60,9 @@ TEST(PreTransmitToDisplay, VariablesGoOutOnTheOpenLinkBeforeThePlayfile) {
     auto pf = threeFramePlayfile(base / "src");
 
     nyxPluginMaster host;
-    ASSERT_TRUE(host.RegisterPlugin(LUMI_VARIABLES_MODULE));
+    (void)host.RegisterPlugin(LUMI_VARIABLES_MODULE);  // false when listed already
     (void)host.LoadOrUnloadPlugin("nyxVariablePlugin.nyxVariables", true);
+    ASSERT_TRUE(host.IsPluginLoaded("nyxVariablePlugin.nyxVariables"));
     HiddenTransmitView view;
     SingleTransmission run(view, &host);
     auto& st = run.state();
