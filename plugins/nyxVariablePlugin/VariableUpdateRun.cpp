@@ -27,21 +27,6 @@ using plugins::kUpdating;
 
 namespace {
 
-constexpr RtfColor kGreen = 0x00FF00;
-constexpr RtfColor kRed = 0x0000FF;
-
-std::vector<std::string> split(const std::string& text) {
-    std::vector<std::string> out;
-    size_t at = 0;
-    for (;;) {
-        const size_t comma = text.find(',', at);
-        out.push_back(text.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
-        if (comma == std::string::npos) break;
-        at = comma + 1;
-    }
-    return out;
-}
-
 std::string fiveDigits(long long v) {
     std::string s = std::to_string(v < 0 ? -v : v);
     while (s.size() < 5) s.insert(0, "0");
@@ -57,6 +42,18 @@ long long minuteOf(system_clock::time_point t) {
 }
 
 }  // namespace
+
+std::vector<std::string> SplitText(const std::string& text, char sep) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    for (;;) {
+        const size_t next = text.find(sep, at);
+        out.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        if (next == std::string::npos) break;
+        at = next + 1;
+    }
+    return out;
+}
 
 std::string TimeLeftText(long long m) {
     if (m <= 0) return "Now";
@@ -95,8 +92,8 @@ void VariableUpdateRun::HandleAction() {
     if (!pending_) return;
     pending_ = false;
     start_ = clock().now();
-    const auto names = split(strDisplays);
-    const auto delays = split(strDelay);
+    const auto names = SplitText(strDisplays);
+    const auto delays = SplitText(strDelay);
     rows_.clear();
     delays_.clear();
     for (size_t i = 0; i < names.size(); ++i) {
@@ -203,11 +200,11 @@ void VariableUpdateRun::serve(int i, bool& allGood, bool& scheduledPending, bool
     append("Status= ");
     rows_.setCell(i, kNotes, "");
     if (ok) {
-        append("Updated\r\n", kGreen);
+        append("Updated\r\n", plugins::kReportGreen);
     } else {
         if (error.empty()) error = control_.LastErrorMessage();
         rows_.setCell(i, kNotes, error);
-        append("Failed " + error + "\r\n", kRed);
+        append("Failed " + error + "\r\n", plugins::kReportRed);
         allGood = false;
     }
     append("\r\n");

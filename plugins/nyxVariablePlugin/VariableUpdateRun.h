@@ -20,6 +20,9 @@ namespace lumi {
 class nyxDispTrans;
 class nyxPluginMaster;
 
+// The parts of a list joined by `sep` ("a,,b" gives three parts).
+std::vector<std::string> SplitText(const std::string& text, char sep = ',');
+
 // "Now" for m <= 0, else "in [h h. ]m min." ("in 1h. 30min.").
 std::string TimeLeftText(long long minutes);
 // "Retrying Failed Connections in [d Day(s) ][h Hour(s) ][m Min. ]s Sec. ".

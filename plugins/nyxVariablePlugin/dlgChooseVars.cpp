@@ -12,6 +12,7 @@
 #include "platform/Numbers.h"
 #include "platform/RegAccess.h"
 #include "platform/qt/QtText.h"
+#include "plugins/nyxVariablePlugin/VariableUpdateRun.h"
 
 namespace lumi {
 
@@ -19,18 +20,6 @@ namespace {
 
 constexpr const char* kApp = "Lumicue3";
 constexpr const char* kSection = "VariablePlugin";
-
-std::vector<std::string> split(const std::string& text, char sep) {
-    std::vector<std::string> out;
-    size_t at = 0;
-    for (;;) {
-        const size_t next = text.find(sep, at);
-        out.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
-        if (next == std::string::npos) break;
-        at = next + 1;
-    }
-    return out;
-}
 
 int whole(const std::string& text) { return static_cast<int>(toInt16(Val(text))); }
 
@@ -53,7 +42,7 @@ void VariableChoice::allCells() {
 
 void VariableChoice::range(const std::string& text) {
     all(false);
-    for (const std::string& part : split(text, ',')) {
+    for (const std::string& part : SplitText(text, ',')) {
         const size_t dash = part.find('-');
         if (dash == std::string::npos) {
             const int n = whole(part);
@@ -75,7 +64,7 @@ std::string VariableChoice::LastUsedSetting() {
 void VariableChoice::lastUsed() {
     const std::string last = LastUsedSetting();
     if (last.empty()) return;
-    for (const std::string& item : split(last, ';')) {
+    for (const std::string& item : SplitText(last, ';')) {
         const int n = whole(item);
         if (n >= 1 && n <= rows()) tick(n, true);
     }
