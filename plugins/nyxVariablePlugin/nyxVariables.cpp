@@ -10,6 +10,7 @@
 #include "plugins/nyxVariablePlugin/VariableLabels.h"
 #include "plugins/nyxVariablePlugin/WorkbookLink.h"
 #include "plugins/nyxVariablePlugin/clsVarUpdater.h"
+#include "plugins/nyxVariablePlugin/dlgVarCmdInserter.h"
 #include "transmission/control/nyxDispTrans.h"
 
 namespace lumi {
@@ -102,6 +103,14 @@ VariablesPlugin::VariablesPlugin(plugins::ShellLibrary library)
 
 bool VariablesPlugin::DoesPreTransmit() {
     return trapped("DoesPreTransmit", false, [this] { return UpdateOnTransmit(edition_); });
+}
+
+void VariablesPlugin::StartFrameFeature(QObject*& fMyFrm) {
+    trappedVoid("StartFrameFeature", [&] {
+        dlgVarCmdInserter selector(edition_);
+        selector.fFrm = fMyFrm;
+        selector.exec();
+    });
 }
 
 void VariablesPlugin::StartPreTransmit(QObject*& nyxObject, QObject*& /*pFile*/) {

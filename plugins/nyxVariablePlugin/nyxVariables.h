@@ -62,6 +62,7 @@ class VariablesPlugin : public plugins::PluginShell {
 
     bool DoesFrameEdit() override { return true; }
     bool DoesPreTransmit() override;
+    void StartFrameFeature(QObject*& fMyFrm) override;
     void StartPreTransmit(QObject*& nyxObject, QObject*& pFile) override;
     Q_INVOKABLE void ExecuteMethod(QString& sMethod, QString& strParam1, QString& strParam2,
                                    bool& bGetStatus);
