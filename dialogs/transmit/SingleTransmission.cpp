@@ -168,10 +168,12 @@ bool SingleTransmission::MakeandTransfer() {
         const auto ids = ParseDisplayIDs(disp.DisplayIDs());
         if (ids.empty()) throw VbError(kErrSubscript);
         view_.setCurrentDisplayID("Current Display ID: " + std::to_string(ids.front()));
+        if (!OpenTheConnection()) return false;
+        // The plug-ins get the open link on the first node, before converting.
+        ctl_.DestinationNode(ids.front());
         c.show("Running Pre-Transmission Plugin Methods!");
         if (!state_.bDontRunPlugin && host_)
             RunPreTransmitPlugins(ctl_, *host_, state_.FrameFile, replacements_);
-        if (!OpenTheConnection()) return false;
         view_.setTotalMaximum(200);
         for (const std::int16_t address : ids) {
             view_.setFailureStatus("Status nominal", kColourBlue);

@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kApp = "Lumicue3";
 
-std::string& libraryFolder() {
+std::string& folderOfLibrary() {
     static std::string folder;
     return folder;
 }
@@ -69,14 +69,18 @@ const VariableEdition& VariableEdition::xjq() {
 }
 
 void clsVariableAccess::setLibraryFolder(std::string folder) {
-    libraryFolder() = std::move(folder);
+    folderOfLibrary() = std::move(folder);
 }
 
-clsVariableAccess::clsVariableAccess(const VariableEdition& edition) : edition_(edition) {
+std::string clsVariableAccess::libraryFolder() { return folderOfLibrary(); }
+
+clsVariableAccess::clsVariableAccess(const VariableEdition& edition, Mode mode)
+    : edition_(edition), mode_(mode) {
     LoadVariables();
 }
 
 clsVariableAccess::~clsVariableAccess() {
+    if (mode_ == ReadOnly) return;
     trappedVoid("clsVariableAccess.Class_Terminate", [this] { SaveVariables(); });
 }
 
@@ -104,7 +108,7 @@ std::string clsVariableAccess::VariableMaxLength(int16_t iVarNum) const {
 }
 
 std::string clsVariableAccess::currentFileSetting() const {
-    std::string folder = libraryFolder();
+    std::string folder = folderOfLibrary();
     return GetRegValue(kApp, "VariablePlugin", edition_.fileSetting,
                        joinPath(folder, edition_.defaultFile));
 }

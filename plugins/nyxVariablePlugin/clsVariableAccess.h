@@ -55,9 +55,15 @@ class clsVariableAccess {
   public:
     static constexpr char kSeparator = '\x01';
 
+    // ReadOnly: a store that only reads (transmission, audit, chooser) and
+    // never writes the file back.
+    enum Mode { ReadWrite, ReadOnly };
+
     // Loads the current file.
-    explicit clsVariableAccess(const VariableEdition& edition = VariableEdition::general());
-    // Saves the current file (unless its last load was refused).
+    explicit clsVariableAccess(const VariableEdition& edition = VariableEdition::general(),
+                               Mode mode = ReadWrite);
+    // Saves the current file (unless its last load was refused or the store
+    // only reads).
     ~clsVariableAccess();
     clsVariableAccess(const clsVariableAccess&) = delete;
     clsVariableAccess& operator=(const clsVariableAccess&) = delete;
@@ -100,6 +106,7 @@ class clsVariableAccess {
     std::string currentFileSetting() const;
     // The folder the default file lies in (the plug-in library's folder).
     static void setLibraryFolder(std::string folder);
+    static std::string libraryFolder();
 
     // The file's text for the records held now (tests and tools).
     std::string fileText() const;
@@ -114,6 +121,7 @@ class clsVariableAccess {
     std::vector<Record> records_;
     std::string currentFile_;
     bool refused_ = false;
+    Mode mode_ = ReadWrite;
 };
 
 }  // namespace lumi

@@ -16,6 +16,12 @@ class QWidget;
 
 namespace lumi::plugins {
 
+// Report colours, red in the lowest byte.
+inline constexpr RtfColor kReportRed = 0x0000FF;
+inline constexpr RtfColor kReportGreen = 0x00FF00;
+inline constexpr RtfColor kReportBlue = 0xFF0000;
+inline constexpr RtfColor kReportMagenta = 0xFF00FF;
+
 class RichReport {
   public:
     struct Run {

@@ -1,0 +1,128 @@
+// Spreadsheet links read from the workbook file itself, and the template.
+
+#include <gtest/gtest.h>
+#include <xlsxwriter.h>
+
+#include <QFile>
+#include <filesystem>
+#include <thread>
+
+#include "platform/AtomicFile.h"
+#include "platform/RegistryStore.h"
+#include "plugins/nyxVariablePlugin/WorkbookLink.h"
+#include "plugins/nyxVariablePlugin/clsVariableAccess.h"
+#include "tests/support/TestEnvironment.h"
+
+using namespace lumi;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A workbook with one sheet "Variables"; cells given as (row, column, text).
+void writeWorkbook(const fs::path& file,
+                   const std::vector<std::tuple<int, int, std::string>>& cells, double number = 0) {
+    lxw_workbook* book = workbook_new(file.c_str());
+    ASSERT_NE(book, nullptr);
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "Variables");
+    for (const auto& [row, column, text] : cells)
+        worksheet_write_string(sheet, static_cast<lxw_row_t>(row - 1),
+                               static_cast<lxw_col_t>(column - 1), text.c_str(), nullptr);
+    if (number != 0) worksheet_write_number(sheet, 0, 3, number, nullptr);
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+}
+
+class WorkbookLinkTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        (void)RegistryStore::instance().deleteKey(HKEY_LOCAL_MACHINE, "Software\\Vornex\\Lumicue3");
+        folder = test::makeTempDir("workbooks");
+        clsVariableAccess::setLibraryFolder(folder.string());
+    }
+    fs::path folder;
+};
+
+TEST(CellLinks, LinkTextsAndClipboardForms) {
+    const auto l = ParseCellLink("C:\\Vars\\live.xls!Variables!R22C2");
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->file, "C:\\Vars\\live.xls");
+    EXPECT_EQ(l->sheet, "Variables");
+    EXPECT_EQ(l->row, 22);
+    EXPECT_EQ(l->column, 2);
+    EXPECT_EQ(CellLinkText(*l), "C:\\Vars\\live.xls!Variables!R22C2");
+    for (const char* bad : {"", "book.xlsx", "book!R1C1", "b!S!R0C1", "b!S!RC2", "b!S!R2C2x"})
+        EXPECT_FALSE(ParseCellLink(bad)) << bad;
+
+    struct Case {
+        const char* clip;
+        const char* link;
+    };
+    const Case cases[] = {
+        {"/data/book.xlsx!Variables!R22C2\r\n", "/data/book.xlsx!Variables!R22C2"},
+        {"='file:///data/book.xlsx'#$Variables.B22", "/data/book.xlsx!Variables!R22C2"},
+        {"'file:///C:/Vars/live.xlsx'#$'My Sheet'.$AB$3", "C:/Vars/live.xlsx!My Sheet!R3C28"},
+        {"/data/book.xlsx!Variables!$B$22", "/data/book.xlsx!Variables!R22C2"},
+    };
+    for (const auto& c : cases) {
+        const auto got = CellLinkFromClipboard(c.clip);
+        ASSERT_TRUE(got) << c.clip;
+        EXPECT_EQ(CellLinkText(*got), c.link);
+    }
+    EXPECT_FALSE(CellLinkFromClipboard("hello"));
+    EXPECT_FALSE(CellLinkFromClipboard("=SUM(A1:A3)"));
+}
+
+TEST_F(WorkbookLinkTest, AVariableTakesItsCellCutToItsMaximumLength) {
+    const fs::path book = folder / "live.xlsx";
+    const std::string longText(70, 'x');
+    writeWorkbook(book, {{22, 2, "Gate " + longText}, {1, 1, "title"}}, 12.5);
+
+    clsVariableAccess store;
+    store.VariableData(21, "stored");
+    store.VariableOLELink(21, book.string() + "!Variables!R22C2");
+    WorkbookLinkHolder holder;
+    EXPECT_EQ(store.GetDisplayableData(21, &holder), ("Gate " + longText).substr(0, 58));
+    EXPECT_EQ(holder.parses(), 1);
+
+    // Other variables linked into the same workbook read it without parsing again.
+    store.VariableOLELink(1, book.string() + "!variables!R1C1");
+    store.VariableOLELink(2, book.string() + "!Variables!R1C4");
+    store.VariableOLELink(3, book.string() + "!Variables!R9C9");
+    EXPECT_EQ(store.GetDisplayableData(1, &holder), "title");
+    EXPECT_EQ(store.GetDisplayableData(2, &holder), "12.5");
+    EXPECT_EQ(store.GetDisplayableData(3, &holder), "");  // an empty cell
+    EXPECT_EQ(holder.parses(), 1);
+
+    // Saving the workbook changes the value.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    writeWorkbook(book, {{22, 2, "Caf\xc3\xa9 open"}});
+    EXPECT_EQ(store.GetDisplayableData(21, &holder), "Caf\xe9 open");
+    EXPECT_EQ(holder.parses(), 2);
+
+    // No workbook, another sheet, a file that is no workbook: the stored data.
+    store.VariableOLELink(4, book.string() + "!Other!R1C1");
+    store.VariableData(4, "four");
+    EXPECT_EQ(store.GetDisplayableData(4, &holder), "four");
+    fs::remove(book);
+    EXPECT_EQ(store.GetDisplayableData(21, &holder), "stored");
+    ASSERT_TRUE(saveFileAtomically(book, "not a workbook"));
+    EXPECT_EQ(store.GetDisplayableData(21, &holder), "stored");
+}
+
+TEST_F(WorkbookLinkTest, TheTemplateIsAWorkbookOfVariableRows) {
+    QFile resource(QStringLiteral(":/nyxVariablePlugin/Variables.xlsx"));
+    ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
+    const QByteArray bytes = resource.readAll();
+    const fs::path file = folder / "template.xlsx";
+    ASSERT_TRUE(saveFileAtomically(file, std::string(bytes.constData(), bytes.size())));
+    std::string error;
+    const auto book = ReadWorkbook(file, &error);
+    ASSERT_TRUE(book) << error;
+    EXPECT_EQ(book->cell("Variables", 1, 1), "This is the variable you want to use!");
+    EXPECT_EQ(book->cell("Variables", 1, 2), "Value of Variable!");
+    EXPECT_EQ(book->cell("Variables", 2, 1), "Text Var #1");
+    EXPECT_EQ(book->cell("Variables", 438, 1), "Text Var #437");
+    EXPECT_EQ(book->cell("Variables", 439, 1), "");
+    EXPECT_EQ(book->cell("Variables", 22, 2), "");
+}
+
+}  // namespace
