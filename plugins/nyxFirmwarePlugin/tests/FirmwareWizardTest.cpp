@@ -16,6 +16,7 @@
 #include "plugins/nyxFirmwarePlugin/FirmwareWizardModel.h"
 #include "plugins/nyxFirmwarePlugin/dlgDispUpdater.h"
 #include "plugins/nyxFirmwarePlugin/dlgFirmwareWizard.h"
+#include "plugins/nyxFirmwarePlugin/dlgHandleSignOption.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/WhenShown.h"
 
@@ -314,6 +315,14 @@ TEST(FirmwareWindows, WizardAndUpdateListOffscreen) {
     });
     list.exec();
     EXPECT_EQ(list.model().rows().cell(1, 1), "FAILED - Closing Connection");
+
+    // The job window of a display that is not in the list.
+    DisplayDatabaseClass none;
+    dlgHandleSignOption job;
+    job.job().dDisp = &none;
+    EXPECT_FALSE(job.ProcessOptions());
+    EXPECT_EQ(job.LastStatus(), "Unable to open connection to display!");
+    (void)test::saveScreenshot(job.grab().toImage(), QStringLiteral("dlgHandleSignOption"));
 }
 
 TEST(FirmwareModule, TheHostOpensTheWizardByItsProgId) {
