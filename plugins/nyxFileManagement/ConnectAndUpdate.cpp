@@ -13,6 +13,7 @@
 #include "platform/Wait.h"
 #include "platform/qt/QtText.h"
 #include "transmission/control/nyxDispTrans.h"
+#include "transmission/link/DisplayConnection.h"
 
 namespace lumi {
 
@@ -151,28 +152,11 @@ bool ConnectAndUpdate::ConnectToDisplay() {
     if (!sDispInfo || sDispInfo->CurrentDisplayNumber() < 1) return false;
     const std::optional<std::int16_t> node = firstNode(sDispInfo->DisplayIDs());
     if (!node) return false;
-    classCONNECTION_METHOD how;
-    switch (sDispInfo->ConnectionMethod()) {
-        case 1:
-            how.HowToConnect(DirectConnect);
-            how.CommPort(sDispInfo->CommPort());
-            how.BaudRate(sDispInfo->BaudRate());
-            break;
-        case 2:
-            how.HowToConnect(NetworkConnect);
-            how.CommPort(sDispInfo->CommPort());
-            how.IPAddress(sDispInfo->IPAddress());
-            break;
-        case 3:
-            how.HowToConnect(ModemConnect);
-            how.CommPort(sDispInfo->CommPort());
-            how.BaudRate(sDispInfo->BaudRate());
-            how.PhoneNumber(sDispInfo->PhoneNumber());
-            break;
-        default:
-            return trans_.OpenConnectionToDisplay(how);
-    }
-    how.dispID(*node);
+    // A method other than 1 to 3 hands the control an empty description.
+    const std::int16_t method = sDispInfo->ConnectionMethod();
+    const classCONNECTION_METHOD how = method >= 1 && method <= 3
+                                           ? ConnectionFromDisplay(*sDispInfo, ConnectionRules{})
+                                           : classCONNECTION_METHOD();
     return trans_.OpenConnectionToDisplay(how);
 }
 

@@ -9,13 +9,9 @@ class nyxFileManagementModule : public QObject, public lumi::com::ModuleClasses 
 
   public:
     nyxFileManagementModule()
-        : ModuleClasses(lumi::kFileManagementProject,
-                        {{"PluginData",
-                          [] {
-                              return new lumi::plugin::PluginCatalogue(lumi::kFileManagementProject,
-                                                                       {lumi::fileManagerTexts()});
-                          }},
-                         {"nyxFileManagerPLG", [] { return new lumi::nyxFileManagerPLG; }}}) {}
+        : ModuleClasses(QStringLiteral("nyxFileManagement"),
+                        lumi::plugins::shellClasses(lumi::plugins::ShellLibrary::FileManager,
+                                                    [] { return new lumi::nyxFileManagerPLG; })) {}
 };
 
 #include "nyxFileManagement.moc"

@@ -4,22 +4,11 @@
 
 namespace lumi {
 
-const plugin::PluginTexts& fileManagerTexts() {
-    static const plugin::PluginTexts texts{QStringLiteral("nyxFileManagement.nyxFileManagerPLG"),
-                                           QStringLiteral("Display File Manager"),
-                                           QStringLiteral("Display File Manager")};
-    return texts;
-}
-
-nyxFileManagerPLG::nyxFileManagerPLG() : PluginBase(kFileManagementProject, fileManagerTexts()) {}
+nyxFileManagerPLG::nyxFileManagerPLG() : PluginShell(plugins::ShellLibrary::FileManager) {}
 
 void nyxFileManagerPLG::StartPlugin(QObject*& /*bActive*/) {
     dlgFileManager window;
     window.exec();
 }
-
-void nyxFileManagerPLG::StartFrameFeature(QObject*& /*fMyFrm*/) {}
-
-void nyxFileManagerPLG::StartPreTransmit(QObject*& /*nyxObject*/, QObject*& /*pFile*/) {}
 
 }  // namespace lumi

@@ -2,21 +2,16 @@
 
 // The display file manager plug-in class: opens "File Manager" modally.
 
-#include "pluginhost/PluginContract.h"
+#include "plugins/shared/PluginShell.h"
 
 namespace lumi {
 
-inline const QString kFileManagementProject = QStringLiteral("nyxFileManagement");
-const plugin::PluginTexts& fileManagerTexts();
-
-class nyxFileManagerPLG : public plugin::PluginBase {
+class nyxFileManagerPLG : public plugins::PluginShell {
     Q_OBJECT
 
   public:
     nyxFileManagerPLG();
     Q_INVOKABLE void StartPlugin(QObject*& bActive) override;
-    Q_INVOKABLE void StartFrameFeature(QObject*& fMyFrm);
-    Q_INVOKABLE void StartPreTransmit(QObject*& nyxObject, QObject*& pFile);
 };
 
 }  // namespace lumi

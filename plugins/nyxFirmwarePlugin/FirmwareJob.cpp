@@ -13,6 +13,7 @@
 #include "platform/qt/QtText.h"
 #include "plugins/shared/NodeWalk.h"
 #include "transmission/control/nyxDispTrans.h"
+#include "transmission/link/DisplayConnection.h"
 
 namespace lumi {
 
@@ -158,26 +159,10 @@ void FirmwareJob::HandleSignOptionRoutine() {
 
 bool FirmwareJob::OpenSignConnection() {
     status("Preparing to Open Connection to Display!");
-    classCONNECTION_METHOD how;
-    switch (dDisp->ConnectionMethod()) {
-        case 1:
-            how.HowToConnect(DirectConnect);
-            how.BaudRate(dDisp->BaudRate());
-            how.CommPort(dDisp->CommPort());
-            break;
-        case 3:
-            how.HowToConnect(ModemConnect);
-            how.BaudRate(dDisp->BaudRate());
-            how.CommPort(dDisp->CommPort());
-            how.PhoneNumber(dDisp->PhoneNumber());
-            break;
-        default:
-            how.HowToConnect(NetworkConnect);
-            how.IPAddress(dDisp->IPAddress());
-            how.CommPort(dDisp->CommPort());
-            break;
-    }
-    how.dispID(*nodeOf(splitIds(dDisp->DisplayIDs()).front()));
+    // 1 direct, 3 modem, any other method a network link.
+    ConnectionRules rules;
+    rules.otherMethods = NetworkConnect;
+    const classCONNECTION_METHOD how = ConnectionFromDisplay(*dDisp, rules);
     const bool opened = trans_.OpenConnectionToDisplay(how);
     status(opened ? "Connection Open" : "Connection Problem");
     return opened;
