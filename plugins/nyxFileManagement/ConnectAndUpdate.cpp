@@ -12,6 +12,7 @@
 #include "platform/Text.h"
 #include "platform/Wait.h"
 #include "platform/qt/QtText.h"
+#include "plugins/shared/NodeWalk.h"
 #include "transmission/control/nyxDispTrans.h"
 #include "transmission/link/DisplayConnection.h"
 
@@ -23,31 +24,6 @@ std::string twoDigits(int v) {
     char b[16];
     std::snprintf(b, sizeof b, "%02d", v);
     return b;
-}
-
-std::vector<std::string> splitIds(const std::string& ids) {
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : ids) {
-        if (c == ',') {
-            parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    parts.push_back(part);
-    return parts;
-}
-
-// The first node address of a record; nullopt when there is none.
-std::optional<std::int16_t> firstNode(const std::string& ids) {
-    const std::string first = trim(splitIds(ids).front());
-    if (first.empty()) return std::nullopt;
-    char* end = nullptr;
-    const long v = std::strtol(first.c_str(), &end, 10);
-    if (end != first.c_str() + first.size() || v < 0 || v > 32767) return std::nullopt;
-    return static_cast<std::int16_t>(v);
 }
 
 }  // namespace
@@ -150,7 +126,7 @@ bool ConnectAndUpdate::ConnectToDisplay() {
     // A display not in the list, or without a node address, is a connection
     // that failed.
     if (!sDispInfo || sDispInfo->CurrentDisplayNumber() < 1) return false;
-    const std::optional<std::int16_t> node = firstNode(sDispInfo->DisplayIDs());
+    const std::optional<std::int16_t> node = plugins::FirstNodeAddress(sDispInfo->DisplayIDs());
     if (!node) return false;
     // A method other than 1 to 3 hands the control an empty description.
     const std::int16_t method = sDispInfo->ConnectionMethod();

@@ -23,29 +23,6 @@ namespace {
 
 constexpr double kLowestRz4Version = 1.41;
 
-std::vector<std::string> splitIds(const std::string& ids) {
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : ids) {
-        if (c == ',') {
-            parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    parts.push_back(part);
-    return parts;
-}
-
-std::optional<std::int16_t> nodeOf(const std::string& text) {
-    const std::string t = trim(text);
-    char* end = nullptr;
-    const long v = std::strtol(t.c_str(), &end, 10);
-    if (t.empty() || end != t.c_str() + t.size() || v < 0 || v > 255) return std::nullopt;
-    return static_cast<std::int16_t>(v);
-}
-
 bool fileExists(const std::string& path) {
     std::error_code ec;
     return fs::is_regular_file(fs::path(path), ec);
@@ -126,7 +103,7 @@ void FirmwareJob::HandleSignOptionRoutine() {
     // A display not in the list, or without a node address, fails as a link
     // that does not open.
     const bool known = dDisp && dDisp->CurrentDisplayNumber() >= 1 &&
-                       nodeOf(splitIds(dDisp->DisplayIDs()).front()).has_value();
+                       plugins::FirstNodeAddress(dDisp->DisplayIDs()).has_value();
     displayName_ = known ? dDisp->DisplayName() : std::string();
     if (changed) changed();
     const bool supported = known && CheckFirmwareSupport();
@@ -177,15 +154,13 @@ void FirmwareJob::BuildNodeList() {
     if (ids.empty()) return;
     status("Checking for Master/Slaves");
     doEvents();
-    for (const std::string& id : splitIds(ids)) {
-        const std::optional<std::int16_t> node = nodeOf(id);
-        if (!node) continue;
-        iNodes_.push_back(*node);
-        showId(*node);
+    for (const std::int16_t node : ParseDisplayIDs(ids)) {
+        iNodes_.push_back(node);
+        showId(node);
         if (bCancelled) return;
-        const std::int16_t n = CountSlaves(*node);
+        const std::int16_t n = CountSlaves(node);
         for (std::int16_t k = 1; k <= n; ++k)
-            iNodes_.push_back(static_cast<std::int16_t>(*node + k));
+            iNodes_.push_back(static_cast<std::int16_t>(node + k));
     }
 }
 
