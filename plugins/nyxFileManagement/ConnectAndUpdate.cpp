@@ -6,6 +6,7 @@
 #include "converter/classPFConstructor.h"
 #include "core/displays/DisplayDatabaseClass.h"
 #include "core/playfile/FrameInfoClass.h"
+#include "dialogs/info/DisplayInfoReader.h"
 #include "dialogs/shared/modSignCodes.h"
 #include "platform/Error.h"
 #include "platform/MessageBox.h"
@@ -148,7 +149,7 @@ bool ConnectAndUpdate::LoadDirectoryList(std::vector<DirRow>* list) {
         const std::string name = dir.fname(i);
         DirRow row{
             name,
-            FileIconKey(name),
+            FileKindOf(name),
             twoDigits(dir.hour(i)) + ":" + twoDigits(dir.min(i)) + ":" + twoDigits(dir.sec(i)),
             twoDigits(dir.mon(i)) + "/" + twoDigits(dir.mday(i)) + "/" + twoDigits(dir.year(i)),
             std::to_string(dir.size(i)),

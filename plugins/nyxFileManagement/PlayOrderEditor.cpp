@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "converter/classPlayOrderList.h"
+#include "dialogs/info/DisplayInfoReader.h"
 #include "dialogs/shared/modSignCodes.h"
 #include "platform/MessageBox.h"
 
@@ -30,7 +31,7 @@ std::int32_t millisecondsOf(double seconds) {
 
 PlayOrderRow MakePlayOrderRow(const std::string& name, std::int32_t delay, std::int16_t prefix,
                               std::int16_t suffix) {
-    return {name, FileIconKey(name), std::to_string(delay) + "ms", EntryEffectName(prefix),
+    return {name, FileKindOf(name), std::to_string(delay) + "ms", EntryEffectName(prefix),
             ExitEffectName(suffix)};
 }
 

@@ -19,7 +19,7 @@ namespace lumi {
 // A row of the play-order list.
 struct PlayOrderRow {
     std::string FileName;
-    std::string icon;       // FileIconKey
+    std::string icon;       // FileKindOf
     std::string delay;      // "1000ms"
     std::string appear;     // EntryEffectName
     std::string disappear;  // ExitEffectName

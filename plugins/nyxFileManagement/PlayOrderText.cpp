@@ -3,8 +3,6 @@
 #include <charconv>
 #include <limits>
 
-#include "platform/Text.h"
-
 namespace lumi {
 
 namespace {
@@ -89,17 +87,6 @@ std::string PlayOrderPlainText(const std::string& text) {
         plain += r.entry->FileName;
     }
     return plain;
-}
-
-std::string FileIconKey(const std::string& fileName) {
-    const std::string ext =
-        toUpper(fileName.size() >= 3 ? fileName.substr(fileName.size() - 3) : fileName);
-    if (ext == "CFF" || ext == "FNT") return "FONT";
-    if (ext == "TXT" || ext == "FST") return "TEXT";
-    if (ext == "BMP" || ext == "BSP" || ext == "BCP" || ext == "AVI" || ext == "PHT")
-        return "GRAPHIC";
-    if (ext == "CMD") return "CMD";
-    return "UNKNOWN";
 }
 
 }  // namespace lumi

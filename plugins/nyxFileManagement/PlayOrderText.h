@@ -42,8 +42,4 @@ std::vector<PlayOrderRecord> ReadPlayOrderText(const std::string& text);
 // The plain text beside the records: the file names, one a line.
 std::string PlayOrderPlainText(const std::string& text);
 
-// The icon key of a file by the last three characters of its name: "FONT",
-// "TEXT", "GRAPHIC", "CMD" or "UNKNOWN".
-std::string FileIconKey(const std::string& fileName);
-
 }  // namespace lumi

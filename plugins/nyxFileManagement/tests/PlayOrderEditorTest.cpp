@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/info/DisplayInfoReader.h"
 #include "platform/MessageBox.h"
 #include "plugins/nyxFileManagement/PlayOrderEditor.h"
 #include "plugins/nyxFileManagement/PlayOrderText.h"
@@ -290,7 +291,7 @@ struct IconCase {
 };
 class FileIcons : public testing::TestWithParam<IconCase> {};
 TEST_P(FileIcons, ByTheLastThreeCharacters) {
-    EXPECT_EQ(FileIconKey(GetParam().name), GetParam().key);
+    EXPECT_EQ(FileKindOf(GetParam().name), GetParam().key);
 }
 INSTANTIATE_TEST_SUITE_P(Keys, FileIcons,
                          testing::Values(IconCase{"a.cff", "FONT"}, IconCase{"B.FNT", "FONT"},
