@@ -200,6 +200,12 @@ std::unique_ptr<QObject> CreateObject(const QString& progId, QString* error) {
 }
 
 // ModuleClasses lives here so that every module shares one copy.
+namespace {
+QString progIdOf(const QString& project, const ModuleClasses::Entry& c) {
+    return c.progId.isEmpty() ? project + '.' + c.className : c.progId;
+}
+}  // namespace
+
 ModuleClasses::ModuleClasses(QString project, std::vector<Entry> classes)
     : project_(std::move(project)), classes_(std::move(classes)) {}
 
@@ -217,8 +223,7 @@ QObject* ModuleClasses::createInstance(const QString& className) {
 
 long ModuleClasses::DllRegisterServer(const QString& modulePath) {
     for (const auto& c : classes_)
-        if (registerClass(project_ + '.' + c.className, modulePath, c.className, c.classId) !=
-            kComOk)
+        if (registerClass(progIdOf(project_, c), modulePath, c.className, c.classId) != kComOk)
             return kComFail;
     return kComOk;
 }
@@ -227,7 +232,7 @@ long ModuleClasses::DllUnregisterServer(const QString& modulePath) {
     (void)modulePath;
     long rc = kComOk;
     for (const auto& c : classes_)
-        if (unregisterClass(project_ + '.' + c.className) != kComOk) rc = kComFail;
+        if (unregisterClass(progIdOf(project_, c)) != kComOk) rc = kComFail;
     return rc;
 }
 

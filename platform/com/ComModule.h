@@ -56,6 +56,9 @@ class ModuleClasses : public ComModule {
         // The class identifier ("{dbaadc8c-...}", braces optional), registered
         // beside the ProgID; empty for a class that has none.
         QString classId = {};
+        // The whole ProgID when it is not the project name, a dot and the
+        // class name (a class registered under an older library's name).
+        QString progId = {};
     };
 
     ModuleClasses(QString project, std::vector<Entry> classes);

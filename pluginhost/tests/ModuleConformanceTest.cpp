@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "ModuleConformanceList.h"
+#include "platform/com/ClassRegistry.h"
 #include "platform/com/ComModule.h"
 #include "platform/com/Dispatch.h"
 
@@ -90,9 +91,14 @@ TEST_P(ModuleConformance, PluginLibrariesKeepTheContract) {
         QVariantList args{i};
         const QString progId = CallByName(catalogue.get(), u"PluginNames", args).value.toString();
         SCOPED_TRACE(progId.toStdString());
-        // ProgIDs compare without regard to letter case.
-        ASSERT_TRUE(
-            progId.startsWith(module_->projectName() + QLatin1Char('.'), Qt::CaseInsensitive));
+        // ProgIDs compare without regard to letter case. One not under the
+        // project's name must be one the module registers.
+        if (!progId.startsWith(module_->projectName() + QLatin1Char('.'), Qt::CaseInsensitive)) {
+            ASSERT_EQ(module_->DllRegisterServer(loader_.fileName()), lumi::com::kComOk);
+            const auto entry = lumi::com::findClass(progId);
+            ASSERT_TRUE(entry.has_value()) << "the module does not register its catalogue's ProgID";
+            EXPECT_EQ(entry->modulePath, loader_.fileName());
+        }
         auto plugin = create(progId.section(QLatin1Char('.'), 1));
         ASSERT_NE(plugin, nullptr) << "the catalogue names a class the module does not make";
 

@@ -1,5 +1,7 @@
 #include "plugins/shared/NodeWalk.h"
 
+#include <cstdlib>
+
 #include "core/displays/DisplayDatabaseClass.h"
 #include "transmission/control/nyxDispTrans.h"
 #include "transmission/link/DisplayConnection.h"
@@ -44,6 +46,17 @@ bool OpenNamedDisplay(nyxDispTrans& control, const std::string& name, const Conn
     const bool ok = control.OpenConnectionToDisplay(ConnectionFromDisplay(displays, rules));
     failure = ok ? std::string() : control.LastErrorMessage();
     return ok;
+}
+
+std::optional<std::int16_t> FirstNodeAddress(const std::string& displayIds) {
+    std::string first = displayIds.substr(0, displayIds.find(','));
+    while (!first.empty() && first.front() == ' ') first.erase(first.begin());
+    while (!first.empty() && first.back() == ' ') first.pop_back();
+    char* end = nullptr;
+    const long v = std::strtol(first.c_str(), &end, 10);
+    if (first.empty() || end != first.c_str() + first.size() || v < 0 || v > 255)
+        return std::nullopt;
+    return static_cast<std::int16_t>(v);
 }
 
 }  // namespace lumi::plugins

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace lumi {
@@ -27,6 +28,11 @@ std::int16_t SlaveCount(const classDIAG_STATS& stats, MasterTest test);
 // Points the control at `address` (DestinationNode) and asks the display for
 // its statistics; a display that does not answer has no slaves.
 std::int16_t SlavesAt(nyxDispTrans& control, std::int16_t address, MasterTest test);
+
+// The first address of a DisplayIDs text when its first part is a whole
+// number from 0 to 255; nullopt for an empty list or a first part that is
+// no such number (a display the windows cannot open).
+std::optional<std::int16_t> FirstNodeAddress(const std::string& displayIds);
 
 // For each address a of `displayIds` in order: slaves = slavesOf(a), then
 // send(k) for every node k from a to a + slaves (a false answer does not stop

@@ -1,0 +1,145 @@
+// The file manager's windows, offscreen, against the PC display player.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <filesystem>
+
+#include "core/displays/DisplayDatabaseClass.h"
+#include "platform/MessageBox.h"
+#include "platform/RegAccess.h"
+#include "platform/widgets/WindowKit.h"
+#include "pluginhost/nyxPluginMaster.h"
+#include "plugins/nyxFileManagement/dlgConnectAndUpdate.h"
+#include "plugins/nyxFileManagement/dlgConversionInfo.h"
+#include "plugins/nyxFileManagement/dlgFileManager.h"
+#include "plugins/nyxFileManagement/dlgPlayOrderEntry.h"
+#include "tests/support/Screenshot.h"
+#include "tests/support/WhenShown.h"
+#include "tests/support/ZqxLauncher.h"
+#include "transmission/control/nyxDispTrans.h"
+
+using namespace lumi;
+namespace fs = std::filesystem;
+
+namespace {
+
+void addDisplay(const std::string& name, int port, const std::string& ids) {
+    DisplayDatabaseClass displays;
+    std::string file = "Displays.dat";
+    displays.RetrieveAllDisplayInfoFromDisk(file);
+    displays.CurrentDisplayNumber(displays.AddNewDisplay(name));
+    displays.DisplayType("164");
+    displays.DisplayIDs(ids);
+    displays.ConnectionMethod(2);
+    displays.IPAddress("127.0.0.1");
+    displays.CommPort(std::to_string(port));
+    std::string target = "Displays.dat";
+    ASSERT_TRUE(displays.WriteAllDisplaysToDisk(target)) << displays.LastFileError();
+}
+
+TEST(FileManagerWindow, ConnectsThroughTheProgressDialogAndShowsTheDisplay) {
+    SetRegValue("Lumicue3", "Settings", "MessageResponseTime", "3000");
+    QTemporaryDir dir;
+    test::ZqxLauncher zqx(ZQX_PROGRAM, fs::path(dir.path().toStdString()) / "player", {});
+    ASSERT_TRUE(zqx.ready());
+    addDisplay("Window", zqx.port(), "1");
+    addDisplay("Unreachable", zqx.port(), "");
+    ScopedScriptedMessageBoxes boxes;
+
+    std::string name = "Unreachable";
+    FileManagerModel::Services services;
+    services.chooseDisplay = [&]() -> std::optional<std::string> { return name; };
+    dlgFileManager window(services, nullptr);
+    window.show();
+    EXPECT_EQ(findNamed<QLabel>(&window, "lblDirInfo")->text(), "Not Connected");
+    EXPECT_FALSE(findNamed<QAction>(&window, "mnuDisconnect")->isEnabled());
+
+    // A failed connect leaves the progress dialog with its text and "Close".
+    bool sawFailure = false;
+    test::whenShown("dlgConnectAndUpdate", [&](QWidget* w) {
+        auto* cancel = findNamed<QPushButton>(w, "cmdCancel");
+        QTRY_COMPARE_WITH_TIMEOUT(cancel->text(), QStringLiteral("Close"), 10000);
+        sawFailure = findNamed<QLabel>(w, "lblConnectionStatus")->text() ==
+                     QStringLiteral("Unable to connect to the display.");
+        (void)test::saveScreenshot(*w, QStringLiteral("dlgConnectAndUpdate-failed"));
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    findNamed<QAction>(&window, "mnuConnectionConnect")->trigger();
+    EXPECT_TRUE(sawFailure);
+    EXPECT_FALSE(window.model().Connected());
+
+    name = "Window";
+    findNamed<QAction>(&window, "mnuConnectionConnect")->trigger();
+    ASSERT_TRUE(window.model().Connected());
+    EXPECT_TRUE(findNamed<QAction>(&window, "mnuDisconnect")->isEnabled());
+    EXPECT_TRUE(findNamed<QAction>(&window, "mnuViewDirDetails")->isChecked());
+    EXPECT_TRUE(findNamed<QLabel>(&window, "lblDirInfo")
+                    ->text()
+                    .startsWith(QStringLiteral("Directory Information: You are currently using ")));
+
+    // A play order pasted in and shown with its columns.
+    window.model().playOrder().mnuPlayOrderPaste_Click(
+        PlayOrderText({{"HELLO.TXT", 1000, -8, 0}, {"LOGO.BMP", 2500, 3, 1}}));
+    window.refresh();
+    auto* po = findNamed<QTreeWidget>(&window, "lstvPlayorder");
+    ASSERT_EQ(po->topLevelItemCount(), 2);
+    EXPECT_EQ(po->topLevelItem(0)->text(2), "Scroll Left To Right");
+    EXPECT_EQ(po->topLevelItem(1)->text(1), "2500ms");
+    EXPECT_EQ(po->topLevelItem(1)->text(2), "Start Loop [3] Times");
+    EXPECT_EQ(po->topLevelItem(1)->text(3), "End Loop");
+    (void)test::saveScreenshot(window, QStringLiteral("dlgFileManager-connected"));
+
+    // Closing asks to send the changed order; No drops it.
+    boxes->answer(vbNo);
+    window.close();
+    EXPECT_EQ(boxes->shown().back().title, "Play Order Modified Without Being Saved");
+    EXPECT_FALSE(window.model().Connected());
+}
+
+TEST(FileManagerWindow, TheSmallDialogs) {
+    ScopedScriptedMessageBoxes boxes;
+    PlayOrderEntryEdit edit;
+    edit.sFName = "LOGO.BMP";
+    edit.lDelay = 2500;
+    edit.lPrefix = 5;
+    dlgPlayOrderEntry entry(edit, {0, 10000, 500});
+    entry.show();
+    EXPECT_TRUE(findNamed<QWidget>(&entry, "txtLoopTimes")->isVisible());
+    EXPECT_TRUE(findNamed<QWidget>(&entry, "cmbSuffixNoLoop")->isVisible());
+    EXPECT_FALSE(findNamed<QWidget>(&entry, "cmbSuffix")->isVisible());
+    EXPECT_EQ(findNamed<QComboBox>(&entry, "cmbDelay")->currentText(), "2.5");
+    (void)test::saveScreenshot(entry, QStringLiteral("dlgPlayOrderEntry"));
+    QTest::mouseClick(findNamed<QPushButton>(&entry, "cmdOk"), Qt::LeftButton);
+    EXPECT_EQ(edit.lPrefix, 20005);
+    EXPECT_EQ(edit.lDelay, 2.5);
+
+    ConversionOptions options;
+    dlgConversionInfo conversion(options);
+    conversion.show();
+    (void)test::saveScreenshot(conversion, QStringLiteral("dlgConversionInfo"));
+    QTest::mouseClick(findNamed<QWidget>(&conversion, "optDoNotConvert"), Qt::LeftButton);
+    EXPECT_FALSE(findNamed<QWidget>(&conversion, "fraConversionOptions")->isEnabled());
+    QTest::mouseClick(findNamed<QPushButton>(&conversion, "cmdSend"), Qt::LeftButton);
+    EXPECT_TRUE(options.bOK);
+    EXPECT_FALSE(options.bConvertFrame);
+}
+
+TEST(FileManagerModule, TheHostOpensTheWindowByItsProgId) {
+    nyxPluginMaster host;
+    ASSERT_TRUE(host.RegisterPlugin(LUMI_FILEMANAGEMENT_MODULE));
+    QString title;
+    test::whenShown("dlgFileManager", [&](QWidget* w) {
+        title = w->windowTitle();
+        w->close();
+    });
+    host.ExecuteMainStart("nyxFileManagement.nyxFileManagerPLG");
+    EXPECT_EQ(title, "File Manager");
+}
+
+}  // namespace
