@@ -5,8 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -38,9 +36,6 @@ QLabel* wrapped(const char* text) {
     return l;
 }
 
-constexpr int kNode = 14;
-constexpr int kNodeGap = 130;
-
 }  // namespace
 
 const plugin::PluginTexts& pluginTexts() {
@@ -48,52 +43,6 @@ const plugin::PluginTexts& pluginTexts() {
                                            QString::fromLatin1(kDescription),
                                            QStringLiteral("Pack and Go")};
     return texts;
-}
-
-// ---- Node strip -------------------------------------------------------
-
-WizardNodeStrip::WizardNodeStrip(std::vector<QString> captions, std::function<void(int)> clicked,
-                                 QWidget* parent)
-    : QWidget(parent), captions_(std::move(captions)), clicked_(std::move(clicked)) {}
-
-void WizardNodeStrip::setCurrent(int page) {
-    current_ = page;
-    update();
-}
-
-QSize WizardNodeStrip::sizeHint() const {
-    return {static_cast<int>(captions_.size()) * kNodeGap, kNode + 26};
-}
-
-QRect WizardNodeStrip::nodeRect(int page) const {
-    return {10 + (page - 1) * kNodeGap, 4, kNode, kNode};
-}
-
-void WizardNodeStrip::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const int n = static_cast<int>(captions_.size());
-    p.setPen(QPen(QColor(128, 128, 128), 2));
-    p.drawLine(nodeRect(1).center(), nodeRect(n).center());
-    for (int page = 1; page <= n; ++page) {
-        const QRect r = nodeRect(page);
-        p.setPen(Qt::black);
-        p.setBrush(page == current_ ? QColor(0, 255, 0) : QColor(128, 128, 128));
-        p.drawEllipse(r);
-        p.drawText(QRect(r.left() - 8, r.bottom() + 3, kNodeGap - 6, 18),
-                   Qt::AlignLeft | Qt::AlignTop, captions_[static_cast<size_t>(page - 1)]);
-    }
-}
-
-void WizardNodeStrip::mousePressEvent(QMouseEvent* event) {
-    int hit = 0;
-    const QPoint at = event->position().toPoint();
-    for (int page = 1; page <= static_cast<int>(captions_.size()); ++page) {
-        const QRect r = nodeRect(page).adjusted(-4, -4, 4, 4);
-        if (r.left() < at.x() && at.x() < r.right() && r.top() < at.y() && at.y() < r.bottom())
-            hit = page;
-    }
-    if (clicked_) clicked_(hit);
 }
 
 // ---- Status window ----------------------------------------------------
@@ -134,7 +83,7 @@ void dlgPacker::setPlayfileChooser(std::function<std::string()> chooser) {
 dlgPacker::dlgPacker(QWidget* parent) : QDialog(parent) {
     setObjectName("dlgPacker");
     setWindowTitle(QStringLiteral(" Pack & Go Wizard"));
-    nodes_ = named(new WizardNodeStrip({QStringLiteral("Start"), QStringLiteral("Pick files to pack"),
+    nodes_ = named(new plugins::WizardNodeStrip({QStringLiteral("Start"), QStringLiteral("Pick files to pack"),
                                         QStringLiteral("Choose Destination"), QStringLiteral("Finish")},
                                        [this](int page) {
                                            if (!wizard_.NodeClick(page)) QApplication::beep();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plugins/nyxPackAndGo/PackAndGo.h"
+#include "plugins/shared/WizardNodeStrip.h"
 #include "pluginhost/PluginContract.h"
 
 class QLabel;
@@ -24,26 +25,6 @@ inline const QString kProject = QStringLiteral("nyxPackAndGo");
 inline constexpr const char* kDescription =
     "Move playfiles to another PC or save for archival purposes";
 const plugin::PluginTexts& pluginTexts();
-
-// A row of small filled nodes with their captions: the current one green,
-// the others grey. A click on a node asks `clicked` (a 1-based page, or 0).
-class WizardNodeStrip : public QWidget {
-  public:
-    WizardNodeStrip(std::vector<QString> captions, std::function<void(int)> clicked,
-                    QWidget* parent = nullptr);
-    void setCurrent(int page);
-    QSize sizeHint() const override;
-    QRect nodeRect(int page) const;
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-
-  private:
-    std::vector<QString> captions_;
-    std::function<void(int)> clicked_;
-    int current_ = 1;
-};
 
 class dlgCopyPF : public QDialog {
   public:
@@ -70,7 +51,7 @@ class dlgPacker : public QDialog {
     void cmdBrowseDestination_Click();
 
     PackWizard wizard_;
-    WizardNodeStrip* nodes_;
+    plugins::WizardNodeStrip* nodes_;
     QStackedWidget* pages_;
     QLineEdit* txtPlayfile_;
     QLineEdit* txtDestination_;

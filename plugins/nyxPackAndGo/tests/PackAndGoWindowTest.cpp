@@ -44,7 +44,7 @@ TEST(PackAndGoWindow, WizardThroughTheHostCopiesIntoTheChosenFolder) {
     test::whenShown("dlgPacker", [&](QWidget* w) {
         const auto click = [&](const char* name) { findNamed<QPushButton>(w, name)->click(); };
         test::saveScreenshot(*w, "dlgPacker_1");
-        auto* strip = findNamed<packgo::WizardNodeStrip>(w, "picNavigation");
+        auto* strip = findNamed<plugins::WizardNodeStrip>(w, "picNavigation");
         QTest::mouseClick(strip, Qt::LeftButton, {}, strip->nodeRect(4).center());  // a beep
         EXPECT_FALSE(findNamed<QPushButton>(w, "cmdBack")->isEnabled());
         click("cmdNext");
