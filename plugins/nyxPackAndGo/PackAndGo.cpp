@@ -8,6 +8,7 @@
 #include "core/playfile/DriveTypes.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "messagemaker/translator/clsMMFrames.h"
+#include "platform/FileRoutines.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -24,11 +25,6 @@ std::string lower(std::string s) {
     return s;
 }
 
-// The part after the last separator of a stored name (either separator).
-std::string fileNamePart(const std::string& stored) {
-    const size_t cut = stored.find_last_of("\\/");
-    return cut == std::string::npos ? stored : stored.substr(cut + 1);
-}
 
 std::optional<uintmax_t> sizeOf(const std::string& stored) {
     const auto found = findFile(stored);
@@ -145,7 +141,7 @@ PlayfileCopier::PlayfileCopier(std::string sPFName, std::string sPath,
 }
 
 std::string PlayfileCopier::destinationFor(const std::string& source) {
-    const std::string name = fileNamePart(source);
+    const std::string name = GetFileNameFromString(source);
     const auto local = findFile(source);
     const auto isFree = [&](const std::string& candidate) {
         const auto it = packed_.find(lower(candidate));
@@ -251,7 +247,7 @@ bool PlayfileCopier::Run() {
             }
         }
     }
-    std::string target = sNewPath_ + fileNamePart(sPFName_);
+    std::string target = sNewPath_ + GetFileNameFromString(sPFName_);
     if (target.size() < 3 || lower(target.substr(target.size() - 3)) != "lq3") target += ".LQ3";
     for (;;) {
         const bool written = pf.WritePlayfileToDisk(target);

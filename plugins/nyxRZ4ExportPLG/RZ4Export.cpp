@@ -8,6 +8,7 @@
 #include "converter/classPlayOrderList.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileRoutines.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/RegAccess.h"
@@ -21,10 +22,6 @@ namespace {
 const char* const kFolders[] = {"TEXT", "FTEXT", "CMD", "BMP", "AVI", "SCROLL", "WAV", "FONT", "PLAY"};
 const char* const kPlayOrder = "PLAYLIST.INI";
 
-std::string fileNamePart(const std::string& stored) {
-    const size_t cut = stored.find_last_of("\\/");
-    return cut == std::string::npos ? stored : stored.substr(cut + 1);
-}
 
 // "BMP\" as a local sub-path "BMP/".
 std::string localFolder(const std::string& cardFolder) {
@@ -59,7 +56,7 @@ bool IsRZ4Family(int16_t displayType) {
 }
 
 std::string clsRZ4FileExporter::GetTargetDirectory(const std::string& sFileName) {
-    const std::string name = fileNamePart(sFileName);
+    const std::string name = GetFileNameFromString(sFileName);
     const size_t dot = name.find_last_of('.');
     const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
     struct Pair {
@@ -96,13 +93,13 @@ bool clsRZ4FileExporter::ExportFilesFromPlayOrder(const classPlayOrderList& obPl
     std::vector<classPlayOrderList::CardFile> onCard;
     for (classPlayOrderList::CardFile card : obPlayOrder.RZ4CardFiles()) {
         const bool listed = !card.line.empty();
-        const std::string name = listed ? card.name : fileNamePart(card.source);
+        const std::string name = listed ? card.name : GetFileNameFromString(card.source);
         const std::string folder = listed ? card.folder : GetTargetDirectory(card.source);
         const fs::path to(toLocalPath(root + localFolder(folder) + name));
         status("\t- Copying " + name + "... ");
         std::optional<fs::path> source = findFile(card.source);
         if (!source && name.size() >= 3 && name.compare(name.size() - 3, 3, "CFF") == 0) {
-            const std::string bare = fileNamePart(card.source);
+            const std::string bare = GetFileNameFromString(card.source);
             for (const char* sub : {"CustomFonts/", "Extended/"}) {
                 source = findFile(appPath + sub + bare);
                 if (source) break;
@@ -152,7 +149,7 @@ int RunBuild(const BuildRequest& request, const std::function<void(const std::st
     append("Successful\r\nSetting up display...");
     classPFConstructor converter;
     QObject::connect(&converter, &classPFConstructor::CurrentFile, [&](const QString& file) {
-        append("\t-" + fileNamePart(file.toStdString()) + "\r\n");
+        append("\t-" + GetFileNameFromString(file.toStdString()) + "\r\n");
     });
     converter.signtype(request.displayType);
     converter.PixelsHigh(request.displayHeight);
