@@ -370,11 +370,35 @@ function(lumi_add_test name)
       target_compile_options(${name} PRIVATE -Wno-error=invalid-pch)
     endif()
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LUMI_SOURCE_DIR=${PROJECT_SOURCE_DIR};LUMI_RESOURCE_DIR=${LUMI_RESOURCE_DIR}"
-               TIMEOUT 300)
+  lumi_add_test_suites(${name})
+endfunction()
+
+# One ctest test per GoogleTest suite of a test program (a program's start-up
+# under the sanitizers costs more than most of its tests), found when ctest
+# runs, after the program was built. The test main sets the environment.
+set(LUMI_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/LumiTestSuites.cmake)
+function(lumi_add_test_suites target)
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
+  set(exe "$<TARGET_FILE:${target}>")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"if(EXISTS \"${exe}\")
+  if(NOT EXISTS \"${list_file}\" OR \"${exe}\" IS_NEWER_THAN \"${list_file}\"
+     OR \"${LUMI_TEST_SUITES_SCRIPT}\" IS_NEWER_THAN \"${list_file}\")
+    execute_process(COMMAND \"${CMAKE_COMMAND}\" \"-DEXE=${exe}\" \"-DOUT=${list_file}\"
+                            \"-DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}\" -DTIMEOUT=900
+                            -P \"${LUMI_TEST_SUITES_SCRIPT}\"
+                    RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR \"the tests of ${target} could not be listed\")
+    endif()
+  endif()
+  include(\"${list_file}\")
+else()
+  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # libFuzzer targets: built only with -DLUMI_FUZZ=ON and clang, never in the g++ build.

@@ -476,8 +476,17 @@ std::string writeRtf(const RichText& rich) {
         current = indexOf(colorAt(first));
         out += "\\cf" + std::to_string(current);
     }
-    out += "\\f0\\fs" + std::to_string(rich.fontSizeHalfPoints > 0 ? rich.fontSizeHalfPoints : 20) +
-           " ";
+    const int baseSize = rich.fontSizeHalfPoints > 0 ? rich.fontSizeHalfPoints : 20;
+    auto sizeAt = [&](size_t i) {
+        return i < rich.sizes.size() && rich.sizes[i] > 0 ? rich.sizes[i] : baseSize;
+    };
+    int currentSize = baseSize;
+    if (!rich.sizes.empty()) {
+        size_t first = 0;
+        while (first < text.size() && isBreak(first)) first += 2;
+        currentSize = sizeAt(first);
+    }
+    out += "\\f0\\fs" + std::to_string(currentSize) + " ";
 
     size_t paragraph = 0;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -496,6 +505,10 @@ std::string writeRtf(const RichText& rich) {
         if (idx != current) {
             out += "\\cf" + std::to_string(idx) + " ";
             current = idx;
+        }
+        if (!rich.sizes.empty() && sizeAt(i) != currentSize) {
+            currentSize = sizeAt(i);
+            out += "\\fs" + std::to_string(currentSize) + " ";
         }
         auto b = static_cast<unsigned char>(text[i]);
         if (b == '\\' || b == '{' || b == '}') {

@@ -25,6 +25,9 @@ struct RichText {
     std::vector<RtfAlign> alignments;  // one per paragraph
     std::string fontName = "Arial";    // the first font of the font table
     int fontSizeHalfPoints = 20;       // \fsN
+    // Optional size per byte of `text` in half points (written as \fsN where
+    // it changes; not filled by parseRtf); empty: all fontSizeHalfPoints.
+    std::vector<int> sizes;
 };
 
 // True when the text starts with "{\rtf".

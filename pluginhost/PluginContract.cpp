@@ -1,5 +1,7 @@
 #include "pluginhost/PluginContract.h"
 
+#include "platform/Error.h"
+
 namespace lumi::plugin {
 
 QImage pluginIcon(const QString& project, int index) {
@@ -9,15 +11,14 @@ QImage pluginIcon(const QString& project, int index) {
 PluginCatalogue::PluginCatalogue(QString project, QList<PluginTexts> plugins, QObject* parent)
     : QObject(parent), project_(std::move(project)), plugins_(std::move(plugins)) {}
 
-QString PluginCatalogue::PluginNames(int i) const {
-    return i >= 0 && i < plugins_.size() ? plugins_[i].progId : QString();
+const PluginTexts& PluginCatalogue::at(int i) const {
+    if (i < 0 || i >= plugins_.size()) throw VbError(kErrSubscript);
+    return plugins_[i];
 }
-QString PluginCatalogue::PluginDescription(int i) const {
-    return i >= 0 && i < plugins_.size() ? plugins_[i].description : QString();
-}
-QString PluginCatalogue::PluginDescriptiveName(int i) const {
-    return i >= 0 && i < plugins_.size() ? plugins_[i].descriptiveName : QString();
-}
+
+QString PluginCatalogue::PluginNames(int i) const { return at(i).progId; }
+QString PluginCatalogue::PluginDescription(int i) const { return at(i).description; }
+QString PluginCatalogue::PluginDescriptiveName(int i) const { return at(i).descriptiveName; }
 QVariant PluginCatalogue::PluginPic(int i) const {
     QImage icon = pluginIcon(project_, i);
     return icon.isNull() ? QVariant() : QVariant(icon);

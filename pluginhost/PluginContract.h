@@ -56,7 +56,9 @@ struct PluginTexts {
 // library has none.
 QImage pluginIcon(const QString& project, int index);
 
-// The catalogue class "PluginData".
+// The catalogue class "PluginData". PluginNames, PluginDescription and
+// PluginDescriptiveName raise VbError 9 (subscript out of range) for an index
+// outside 0 to TotalPlugins - 1: a call by name then fails with that error.
 class PluginCatalogue : public QObject {
     Q_OBJECT
     Q_PROPERTY(int TotalPlugins READ TotalPlugins)
@@ -72,6 +74,8 @@ class PluginCatalogue : public QObject {
     Q_INVOKABLE QString PluginDescriptiveName(int iIndex) const;
 
   private:
+    const PluginTexts& at(int iIndex) const;
+
     QString project_;
     QList<PluginTexts> plugins_;
 };

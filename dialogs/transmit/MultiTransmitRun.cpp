@@ -142,30 +142,21 @@ void MultiTransmitRun::CheckAllDisplay() {
 }
 
 classCONNECTION_METHOD MultiTransmitRun::FillConnectionInfo() {
-    classCONNECTION_METHOD m;
+    ConnectionRules rules;
+    rules.otherMethods = DirectConnect;
+    const classCONNECTION_METHOD m = ConnectionFromDisplay(displays_, rules);
     const std::string name = displays_.DisplayName();
-    switch (displays_.ConnectionMethod()) {
-        case 3:
-            m.HowToConnect(ModemConnect);
-            m.CommPort(displays_.CommPort());
-            m.BaudRate(displays_.BaudRate());
-            m.PhoneNumber(displays_.PhoneNumber());
+    switch (m.HowToConnect()) {
+        case ModemConnect:
             addLog("Connecting to " + name + " - Phone " + displays_.PhoneNumber(), kColourBlue);
             break;
-        case 2:
-            m.HowToConnect(NetworkConnect);
-            m.IPAddress(displays_.IPAddress());
-            m.CommPort(displays_.CommPort());
+        case NetworkConnect:
             addLog("Connecting to " + name + " - IP Address " + displays_.IPAddress(), kColourBlue);
             break;
-        default:
-            m.HowToConnect(DirectConnect);
-            m.BaudRate(displays_.BaudRate());
-            m.CommPort(displays_.CommPort());
+        case DirectConnect:
             addLog("Connecting to " + name + " - Comm Port " + displays_.CommPort(), kColourBlue);
             break;
     }
-    m.dispID(FirstDisplayID(displays_.DisplayIDs()));
     return m;
 }
 

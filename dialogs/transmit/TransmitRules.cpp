@@ -13,25 +13,6 @@
 
 namespace lumi {
 
-std::vector<std::int16_t> ParseDisplayIDs(const std::string& ids) {
-    std::vector<std::int16_t> out;
-    std::size_t at = 0;
-    while (at <= ids.size()) {
-        const std::size_t comma = ids.find(',', at);
-        const std::string part =
-            ids.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-        if (part.find_first_not_of(" \t") != std::string::npos) out.push_back(toInt16(Val(part)));
-        if (comma == std::string::npos) break;
-        at = comma + 1;
-    }
-    return out;
-}
-
-std::int16_t FirstDisplayID(const std::string& ids) {
-    const auto all = ParseDisplayIDs(ids);
-    return all.empty() ? std::int16_t{0} : all.front();
-}
-
 CpuGrid CpuGridOf(std::int16_t sw4) {
     CpuGrid g;
     if ((sw4 & 3) == 3) {

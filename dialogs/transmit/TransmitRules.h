@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "transmission/link/DisplayConnection.h"
 #include "transmission/protocol/ProtocolFrame.h"
 
 namespace lumi {
@@ -21,12 +22,6 @@ constexpr std::int32_t kColourBlack = 0;
 constexpr std::int32_t kColourRed = 255;
 constexpr std::int32_t kColourBlue = 16711680;
 constexpr std::int32_t kColourOlive = 128 + (128 << 8) + (64 << 16);
-
-// The addresses of a DisplayIDs text ("3,7"): each part read as a number from
-// its leading numeric characters and rounded; empty parts are skipped.
-std::vector<std::int16_t> ParseDisplayIDs(const std::string& ids);
-// The first address, as a connection description takes it (0 when none).
-std::int16_t FirstDisplayID(const std::string& ids);
 
 // The processor grid that switch word 4 describes.
 struct CpuGrid {

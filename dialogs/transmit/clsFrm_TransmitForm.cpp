@@ -10,27 +10,7 @@
 namespace lumi {
 
 classCONNECTION_METHOD ConnectionFromDisplay(const DisplayDatabaseClass& disp) {
-    classCONNECTION_METHOD m;
-    switch (disp.ConnectionMethod()) {
-        case 1:
-            m.HowToConnect(DirectConnect);
-            m.CommPort(disp.CommPort());
-            m.BaudRate(disp.BaudRate());
-            break;
-        case 2:
-            m.HowToConnect(NetworkConnect);
-            m.IPAddress(disp.IPAddress());
-            m.CommPort(disp.CommPort());
-            break;
-        default:
-            m.HowToConnect(ModemConnect);
-            m.CommPort(disp.CommPort());
-            m.BaudRate(disp.BaudRate());
-            m.PhoneNumber(disp.PhoneNumber());
-            break;
-    }
-    m.dispID(FirstDisplayID(disp.DisplayIDs()));
-    return m;
+    return ConnectionFromDisplay(disp, ConnectionRules{});
 }
 
 bool clsFrm_TransmitForm::MakeConnectionInfoFromCurrentDisplay() {

@@ -180,6 +180,17 @@ TEST(Rtf, FontTableAndSize) {
     EXPECT_FALSE(isRtf("{\\rt"));
 }
 
+TEST(Rtf, WritesASizePerCharacterWhereItChanges) {
+    RichText r;
+    r.text = "Big\r\nsmall";
+    r.sizes = {36, 36, 36, 36, 36, 20, 20, 20, 20, 20};
+    EXPECT_EQ(writeRtf(r),
+              "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}\r\n"
+              "{\\colortbl ;\\red0\\green0\\blue0;}\r\n"
+              "\\viewkind4\\uc1\\pard\\cf1\\f0\\fs36 Big\\par\r\n\\fs20 small\\par\r\n}\r\n");
+    EXPECT_EQ(parseRtf(writeRtf(r)).text, r.text);
+}
+
 TEST(Rtf, WritesTheRichTextBoxForm) {
     RichText r;
     r.text = "Hi {x}\\\xe9";

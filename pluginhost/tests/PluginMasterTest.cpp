@@ -167,9 +167,16 @@ TEST_F(PluginMaster, TheCatalogueAnswersByName) {
     auto pic = com::CallByName(catalogue.get(), u"PluginPic", zero);
     ASSERT_TRUE(pic.ok());
     EXPECT_FALSE(pic.value.isValid());
-    QVariantList five{5};
-    EXPECT_EQ(com::CallByName(catalogue.get(), u"PluginDescriptiveName", five).value.toString(),
-              "");
+    // An index past the last plug-in fails the call with a subscript error.
+    for (const char16_t* member :
+         {u"PluginNames", u"PluginDescription", u"PluginDescriptiveName"}) {
+        QVariantList five{5};
+        const auto r = com::CallByName(catalogue.get(), member, five);
+        EXPECT_EQ(r.status, com::DispStatus::Exception) << QString::fromUtf16(member).toStdString();
+        EXPECT_EQ(r.error, QStringLiteral("Subscript out of range"));
+    }
+    QVariantList one{1};
+    EXPECT_TRUE(com::CallByName(catalogue.get(), u"PluginPic", one).ok());
 }
 
 TEST_F(PluginMaster, ThePluginManagerNeedsItsPrivilege) {

@@ -40,8 +40,8 @@ void writeBytes(const fs::path& file, const std::string& bytes) {
 }
 
 fs::path sourceDir() {
-    if (const char* s = std::getenv("LUMI_SOURCE_DIR")) return s;
-    return fs::current_path();
+    if (const char* s = std::getenv("LUMI_SOURCE_DIR"); s && *s) return s;
+    return LUMI_TEST_SOURCE_DIR;
 }
 
 void setUpTestEnvironment() {
@@ -61,6 +61,7 @@ void setUpTestEnvironment() {
     setenv("HOME", (g_root / "home").c_str(), 1);
     setenv("TZ", "UTC", 0);
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("LUMI_RESOURCE_DIR", LUMI_TEST_RESOURCE_DIR, 0);
     // A test program that creates components by ProgID finds the suite's
     // modules registered by the build in "<program>.registry" beside it.
     std::error_code ec;

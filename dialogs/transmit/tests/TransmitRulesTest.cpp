@@ -17,15 +17,6 @@ namespace {
 
 using namespace std::chrono;
 
-TEST(TransmitRules, DisplayIDsSkipEmptyParts) {
-    const std::vector<std::pair<std::string, std::vector<std::int16_t>>> cases = {
-        {"3,7", {3, 7}}, {"5,", {5}},      {",5", {5}},        {"", {}},
-        {"12", {12}},    {"4x,9", {4, 9}}, {"2.6, 8", {3, 8}}, {" , ", {}}};
-    for (const auto& [text, ids] : cases) EXPECT_EQ(ParseDisplayIDs(text), ids) << text;
-    EXPECT_EQ(FirstDisplayID("5,"), 5);
-    EXPECT_EQ(FirstDisplayID(""), 0);
-}
-
 TEST(TransmitRules, ProcessorGridAndGroupAddress) {
     EXPECT_EQ(CpuGridOf(0x27).rowMax, 1);
     EXPECT_EQ(CpuGridOf(0x27).colMax, 1);

@@ -139,6 +139,8 @@ class BadWordPluginTest : public testing::Test {
         : folder(test::makeTempDir("badwordplugin")), list(folder / "badwords.dat") {
         SetRegValue("Lumicue3", "BadWordPlugin", "DatDir", list.string());
         setWords({"cat"}, true);
+        // An earlier test of this process may have listed the module already.
+        host.UnRegisterPlugin(kProgId);
         EXPECT_TRUE(host.RegisterPlugin(LUMI_BADWORD_MODULE));
     }
     void setWords(const std::vector<std::string>& words, bool enabled) {

@@ -38,6 +38,8 @@ class FeatureRestrPluginTest : public testing::Test {
                                                   "Software\\Vornex\\LumicueLite\\Restriction");
         folder = test::makeTempDir("featurerestr");
         SetRegValue("LumicueLite", "Database", "AdminLocation", (folder / "admin.mdb").string());
+        // An earlier test of this process may have listed the module already.
+        host.UnRegisterPlugin(kProgId);
         ASSERT_TRUE(host.RegisterPlugin(LUMI_FEATURERESTR_MODULE));
     }
     fs::path folder;
