@@ -91,8 +91,7 @@ void FrameTextModel::LoadFrameText(int16_t iFrame) {
         all.text += line.text + kBreak;
         all.colors.insert(all.colors.end(), line.colors.begin(), line.colors.end());
         all.colors.insert(all.colors.end(), kBreak.size(), 0);
-        all.alignments.insert(all.alignments.end(), line.alignments.begin(),
-                              line.alignments.end());
+        all.alignments.insert(all.alignments.end(), line.alignments.begin(), line.alignments.end());
     }
     all.alignments.push_back(RtfAlign::Left);  // the empty paragraph after the last break
     box_.setRich(std::move(all));
@@ -113,8 +112,8 @@ void FrameTextModel::SaveCurrentFrame() {
         part.text = text.substr(start, end - start);
         part.colors.assign(rich.colors.begin() + static_cast<std::ptrdiff_t>(start),
                            rich.colors.begin() + static_cast<std::ptrdiff_t>(end));
-        part.alignments.assign(1, paragraph < rich.alignments.size() ? rich.alignments[paragraph]
-                                                                     : RtfAlign::Left);
+        part.alignments.assign(
+            1, paragraph < rich.alignments.size() ? rich.alignments[paragraph] : RtfAlign::Left);
         obPFile_->CurrentLineNumber(line);
         const std::string stored = obPFile_->CurrentLineText();
         const RichText old = richOfLine(stored);

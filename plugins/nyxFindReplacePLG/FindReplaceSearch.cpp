@@ -94,9 +94,9 @@ int16_t FindReplaceSearch::nextMatch(const std::string& text, int16_t from,
         const size_t hit = haystack.find(needle, at);
         if (hit == std::string::npos) return 0;
         const size_t end = hit + needle.size();
-        const bool counts = !chkWholeWords ||
-                            ((hit == 0 || isWordDelimiter(haystack[hit - 1])) &&
-                             (end >= haystack.size() || isWordDelimiter(haystack[end])));
+        const bool counts =
+            !chkWholeWords || ((hit == 0 || isWordDelimiter(haystack[hit - 1])) &&
+                               (end >= haystack.size() || isWordDelimiter(haystack[end])));
         if (counts) return static_cast<int16_t>(hit + 1);
         at = hit + 1;
     }

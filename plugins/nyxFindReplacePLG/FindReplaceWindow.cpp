@@ -88,8 +88,8 @@ dlgPluginAccess::dlgPluginAccess(FrameInfoClass& playfile, QObject* document, QW
         auto* page = new QWidget;
         auto* rows = new QVBoxLayout(page);
         auto* findRow = new QHBoxLayout;
-        auto* label = named(new QLabel(QStringLiteral("Fi&nd what:")),
-                            tab == 0 ? "Label1_0" : "Label1_1");
+        auto* label =
+            named(new QLabel(QStringLiteral("Fi&nd what:")), tab == 0 ? "Label1_0" : "Label1_1");
         label->setMinimumWidth(90);
         findRow->addWidget(label);
         findSlot_[tab] = new QWidget;
@@ -124,7 +124,8 @@ dlgPluginAccess::dlgPluginAccess(FrameInfoClass& playfile, QObject* document, QW
     placeFindBox(0);
 
     fraOption_ = named(new QGroupBox(QStringLiteral("Search Options ")), "fraOption");
-    chkWholeWords_ = named(new QCheckBox(QStringLiteral("Find whole words onl&y")), "chkWholeWords");
+    chkWholeWords_ =
+        named(new QCheckBox(QStringLiteral("Find whole words onl&y")), "chkWholeWords");
     chkMatchCase_ = named(new QCheckBox(QStringLiteral("Matc&h case")), "chkMatchCase");
     auto* options = new QVBoxLayout(fraOption_);
     options->addWidget(chkWholeWords_);
@@ -150,9 +151,9 @@ dlgPluginAccess::dlgPluginAccess(FrameInfoClass& playfile, QObject* document, QW
     frameRow->addWidget(cmbFrame_);
 
     auto* status = named(new QStatusBar, "StatusBar1");
-    status->addWidget(
-        new QLabel(QStringLiteral("This will help you Find and Replace Text within Static and Scroll")),
-        1);
+    status->addWidget(new QLabel(QStringLiteral(
+                          "This will help you Find and Replace Text within Static and Scroll")),
+                      1);
     status->addPermanentWidget(new QLabel(QDate::currentDate().toString(Qt::ISODate)));
     status->addPermanentWidget(new QLabel(QTime::currentTime().toString(QStringLiteral("HH:mm"))));
     status->setSizeGripEnabled(false);
@@ -166,10 +167,13 @@ dlgPluginAccess::dlgPluginAccess(FrameInfoClass& playfile, QObject* document, QW
     resize(560, 480);
 
     const auto act = [this](const char* where, auto&& body) {
-        runHandler(where, [&] {
-            takeInput();
-            body();
-        }, [this] { refresh(); });
+        runHandler(
+            where,
+            [&] {
+                takeInput();
+                body();
+            },
+            [this] { refresh(); });
     };
     connect(SSTab1_, &QTabWidget::currentChanged, this, [this](int tab) { placeFindBox(tab); });
     connect(cbFind_, &QComboBox::editTextChanged, this, [this](const QString& text) {
@@ -179,16 +183,19 @@ dlgPluginAccess::dlgPluginAccess(FrameInfoClass& playfile, QObject* document, QW
         cmdReplace_->setEnabled(on);
         cmdReplaceAll_->setEnabled(on);
     });
-    connect(cmdFindNext_, &QPushButton::clicked, this,
-            [this, act] { act("dlgPluginAccess.cmdFindNext_Click", [this] { search_->cmdFindNext_Click(); }); });
-    connect(cmdReplace_, &QPushButton::clicked, this,
-            [this, act] { act("dlgPluginAccess.cmdReplace_Click", [this] { search_->cmdReplace_Click(); }); });
+    connect(cmdFindNext_, &QPushButton::clicked, this, [this, act] {
+        act("dlgPluginAccess.cmdFindNext_Click", [this] { search_->cmdFindNext_Click(); });
+    });
+    connect(cmdReplace_, &QPushButton::clicked, this, [this, act] {
+        act("dlgPluginAccess.cmdReplace_Click", [this] { search_->cmdReplace_Click(); });
+    });
     connect(cmdReplaceAll_, &QPushButton::clicked, this, [this, act] {
         act("dlgPluginAccess.cmdReplaceAll_Click", [this] { search_->cmdReplaceAll_Click(); });
     });
     for (QPushButton* more : cmdMore_) {
-        connect(more, &QPushButton::clicked, this,
-                [this, act] { act("dlgPluginAccess.cmdMore_Click", [this] { search_->cmdMore_Click(); }); });
+        connect(more, &QPushButton::clicked, this, [this, act] {
+            act("dlgPluginAccess.cmdMore_Click", [this] { search_->cmdMore_Click(); });
+        });
     }
     connect(cmbFrame_, &QComboBox::activated, this, [this, act](int index) {
         act("dlgPluginAccess.cmbFrame_Click",
@@ -199,12 +206,16 @@ dlgPluginAccess::dlgPluginAccess(FrameInfoClass& playfile, QObject* document, QW
     connect(about, &QAction::triggered, this,
             [this] { plugins::ShowLibraryAbout(fromQString(kProject), kDescription, this); });
 
-    runHandler("dlgPluginAccess.Form_Load", [this] {
-        CenterForm(*this);
-        search_->Load();
-        QSignalBlocker quiet(cmbFrame_);
-        for (int16_t i = 1; i <= frames_->FrameCount(); ++i) cmbFrame_->addItem(QString::number(i));
-    }, [this] { refresh(); });
+    runHandler(
+        "dlgPluginAccess.Form_Load",
+        [this] {
+            CenterForm(*this);
+            search_->Load();
+            QSignalBlocker quiet(cmbFrame_);
+            for (int16_t i = 1; i <= frames_->FrameCount(); ++i)
+                cmbFrame_->addItem(QString::number(i));
+        },
+        [this] { refresh(); });
 }
 
 dlgPluginAccess::~dlgPluginAccess() = default;
@@ -243,8 +254,8 @@ void dlgPluginAccess::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (shown_) return;
     shown_ = true;
-    runHandler("dlgPluginAccess.Form_Activate", [this] { search_->Activate(); },
-               [this] { refresh(); });
+    runHandler(
+        "dlgPluginAccess.Form_Activate", [this] { search_->Activate(); }, [this] { refresh(); });
 }
 
 void dlgPluginAccess::changeEvent(QEvent* event) {

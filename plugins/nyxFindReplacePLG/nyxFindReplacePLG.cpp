@@ -9,13 +9,14 @@ class nyxFindReplaceModule : public QObject, public lumi::com::ModuleClasses {
 
   public:
     nyxFindReplaceModule()
-        : ModuleClasses(lumi::findreplace::kProject,
-                        {{"PluginData",
-                          [] {
-                              return new lumi::plugin::PluginCatalogue(
-                                  lumi::findreplace::kProject, {lumi::findreplace::pluginTexts()});
-                          }},
-                         {"nyxFindReplace", [] { return new lumi::findreplace::nyxFindReplace; }}}) {}
+        : ModuleClasses(
+              lumi::findreplace::kProject,
+              {{"PluginData",
+                [] {
+                    return new lumi::plugin::PluginCatalogue(lumi::findreplace::kProject,
+                                                             {lumi::findreplace::pluginTexts()});
+                }},
+               {"nyxFindReplace", [] { return new lumi::findreplace::nyxFindReplace; }}}) {}
 };
 
 #include "nyxFindReplacePLG.moc"

@@ -25,7 +25,6 @@ std::string lower(std::string s) {
     return s;
 }
 
-
 std::optional<uintmax_t> sizeOf(const std::string& stored) {
     const auto found = findFile(stored);
     if (!found) return std::nullopt;
@@ -213,8 +212,8 @@ PlayfileCopier::Outcome PlayfileCopier::MoveCMDDependentFile(const std::string& 
 
 bool PlayfileCopier::Run() {
     const auto fail = [] {
-        MsgBox("File transfer UNSUCCESSFUL! There was a problem transfering the files!",
-               vbCritical, "UNSUCCESSFUL");
+        MsgBox("File transfer UNSUCCESSFUL! There was a problem transfering the files!", vbCritical,
+               "UNSUCCESSFUL");
         return false;
     };
     FrameInfoClass pf;
@@ -329,7 +328,8 @@ void PackWizard::DestinationChosen(const std::string& folder) {
 
 std::string PackWizard::copyLine() const {
     return std::string("- Copy your playfile and all its supporting files to   ") + "    " +
-           (optFloppy_ ? (floppyFolder().empty() ? std::string("A:\\") : floppyFolder()) : destination_);
+           (optFloppy_ ? (floppyFolder().empty() ? std::string("A:\\") : floppyFolder())
+                       : destination_);
 }
 
 std::string PackWizard::destinationFolder() const {

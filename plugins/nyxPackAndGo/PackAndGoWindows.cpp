@@ -83,12 +83,13 @@ void dlgPacker::setPlayfileChooser(std::function<std::string()> chooser) {
 dlgPacker::dlgPacker(QWidget* parent) : QDialog(parent) {
     setObjectName("dlgPacker");
     setWindowTitle(QStringLiteral(" Pack & Go Wizard"));
-    nodes_ = named(new plugins::WizardNodeStrip({QStringLiteral("Start"), QStringLiteral("Pick files to pack"),
-                                        QStringLiteral("Choose Destination"), QStringLiteral("Finish")},
-                                       [this](int page) {
-                                           if (!wizard_.NodeClick(page)) QApplication::beep();
-                                           refresh();
-                                       }),
+    nodes_ = named(new plugins::WizardNodeStrip(
+                       {QStringLiteral("Start"), QStringLiteral("Pick files to pack"),
+                        QStringLiteral("Choose Destination"), QStringLiteral("Finish")},
+                       [this](int page) {
+                           if (!wizard_.NodeClick(page)) QApplication::beep();
+                           refresh();
+                       }),
                    "picNavigation");
     pages_ = named(new QStackedWidget, "SSTab1");
 

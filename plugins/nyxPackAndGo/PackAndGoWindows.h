@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "pluginhost/PluginContract.h"
 #include "plugins/nyxPackAndGo/PackAndGo.h"
 #include "plugins/shared/WizardNodeStrip.h"
-#include "pluginhost/PluginContract.h"
 
 class QLabel;
 class QLineEdit;

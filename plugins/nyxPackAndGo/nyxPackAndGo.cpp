@@ -12,10 +12,11 @@ class nyxPackAndGoModule : public QObject, public lumi::com::ModuleClasses {
         : ModuleClasses(lumi::packgo::kProject,
                         {{"PluginData",
                           [] {
-                              return new lumi::plugin::PluginCatalogue(lumi::packgo::kProject,
-                                                                       {lumi::packgo::pluginTexts()});
+                              return new lumi::plugin::PluginCatalogue(
+                                  lumi::packgo::kProject, {lumi::packgo::pluginTexts()});
                           }},
-                         {"nyxPackAndGoUtil", [] { return new lumi::packgo::nyxPackAndGoUtil; }}}) {}
+                         {"nyxPackAndGoUtil", [] { return new lumi::packgo::nyxPackAndGoUtil; }}}) {
+    }
 };
 
 #include "nyxPackAndGo.moc"

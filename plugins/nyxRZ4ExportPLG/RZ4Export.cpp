@@ -19,9 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kFolders[] = {"TEXT", "FTEXT", "CMD", "BMP", "AVI", "SCROLL", "WAV", "FONT", "PLAY"};
+const char* const kFolders[] = {"TEXT",   "FTEXT", "CMD",  "BMP", "AVI",
+                                "SCROLL", "WAV",   "FONT", "PLAY"};
 const char* const kPlayOrder = "PLAYLIST.INI";
-
 
 // "BMP\" as a local sub-path "BMP/".
 std::string localFolder(const std::string& cardFolder) {
@@ -51,9 +51,7 @@ bool copyFile(const std::optional<fs::path>& source, const fs::path& to, std::er
 
 }  // namespace
 
-bool IsRZ4Family(int16_t displayType) {
-    return static_cast<uint16_t>(displayType - 160) < 10;
-}
+bool IsRZ4Family(int16_t displayType) { return static_cast<uint16_t>(displayType - 160) < 10; }
 
 std::string clsRZ4FileExporter::GetTargetDirectory(const std::string& sFileName) {
     const std::string name = GetFileNameFromString(sFileName);
@@ -63,8 +61,8 @@ std::string clsRZ4FileExporter::GetTargetDirectory(const std::string& sFileName)
         const char* ext;
         const char* folder;
     } static const kTable[] = {{"TXT", "TEXT\\"}, {"FST", "FTEXT\\"}, {"CMD", "CMD\\"},
-                               {"BMP", "BMP\\"},  {"AVI", "AVI\\"},    {"SCR", "SCROLL\\"},
-                               {"WAV", "WAV\\"},  {"FNT", "FONT\\"},   {"CFF", "FONT\\"},
+                               {"BMP", "BMP\\"},  {"AVI", "AVI\\"},   {"SCR", "SCROLL\\"},
+                               {"WAV", "WAV\\"},  {"FNT", "FONT\\"},  {"CFF", "FONT\\"},
                                {"INI", "PLAY\\"}};
     for (const Pair& p : kTable)
         if (ext == p.ext) return p.folder;
@@ -88,7 +86,8 @@ bool clsRZ4FileExporter::ExportFilesFromPlayOrder(const classPlayOrderList& obPl
     const std::string root = withSeparator(sTargetDrive);
     bool result = true;
     status(std::string("\t- Creating PlayOrder File (") + kPlayOrder + ")\r\n");
-    const std::string appPath = withSeparator(GetRegValue("Lumicue3", "Settings", "AppPath", GetAppPath()));
+    const std::string appPath =
+        withSeparator(GetRegValue("Lumicue3", "Settings", "AppPath", GetAppPath()));
 
     std::vector<classPlayOrderList::CardFile> onCard;
     for (classPlayOrderList::CardFile card : obPlayOrder.RZ4CardFiles()) {

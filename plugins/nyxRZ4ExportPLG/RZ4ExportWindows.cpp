@@ -161,7 +161,8 @@ dlgRZ4ExportWizard::dlgRZ4ExportWizard(QWidget* parent)
     folderRow->addWidget(dirFolder_, 1);
     folderRow->addWidget(cmdBrowseFolder_);
     destLayout->addLayout(folderRow);
-    chkDefaultFolders_ = named(new QCheckBox(QStringLiteral("Use Default Folders")), "chkDefaultFolders");
+    chkDefaultFolders_ =
+        named(new QCheckBox(QStringLiteral("Use Default Folders")), "chkDefaultFolders");
     destLayout->addWidget(chkDefaultFolders_);
     destLayout->addStretch();
     pages_->addWidget(dest);
@@ -224,10 +225,12 @@ dlgRZ4ExportWizard::dlgRZ4ExportWizard(QWidget* parent)
     const auto act = [this](const char* where, std::function<void()> body) {
         runHandler(where, body, [this] { refresh(); });
     };
-    connect(cmdNext_, &QPushButton::clicked, this,
-            [act, this] { act("dlgRZ4ExportWizard.cmdNext_Click", [this] { wizard_.cmdNext_Click(); }); });
-    connect(cmdBack_, &QPushButton::clicked, this,
-            [act, this] { act("dlgRZ4ExportWizard.cmdBack_Click", [this] { wizard_.cmdBack_Click(); }); });
+    connect(cmdNext_, &QPushButton::clicked, this, [act, this] {
+        act("dlgRZ4ExportWizard.cmdNext_Click", [this] { wizard_.cmdNext_Click(); });
+    });
+    connect(cmdBack_, &QPushButton::clicked, this, [act, this] {
+        act("dlgRZ4ExportWizard.cmdBack_Click", [this] { wizard_.cmdBack_Click(); });
+    });
     connect(cmdFinish_, &QPushButton::clicked, this, [act, this] {
         act("dlgRZ4ExportWizard.cmdFinish_Click", [this] { cmdFourth_Click(); });
     });
@@ -238,10 +241,12 @@ dlgRZ4ExportWizard::dlgRZ4ExportWizard(QWidget* parent)
     connect(about, &QPushButton::clicked, this,
             [this] { plugins::ShowLibraryAbout("nyxRZ4ExportPLG", kDescription, this); });
     connect(optCurrentPlayfile_, &QRadioButton::clicked, this, [act, this] {
-        act("dlgRZ4ExportWizard.optCurrentPlayfile_Click", [this] { wizard_.optCurrentPlayfile_Click(); });
+        act("dlgRZ4ExportWizard.optCurrentPlayfile_Click",
+            [this] { wizard_.optCurrentPlayfile_Click(); });
     });
     connect(optExistingPlayfile_, &QRadioButton::clicked, this, [act, this] {
-        act("dlgRZ4ExportWizard.optExistingPlayfile_Click", [this] { wizard_.optExistingPlayfile_Click(); });
+        act("dlgRZ4ExportWizard.optExistingPlayfile_Click",
+            [this] { wizard_.optExistingPlayfile_Click(); });
     });
     connect(browse, &QPushButton::clicked, this, [act, this] {
         act("dlgRZ4ExportWizard.cmdBrowse_Click", [this] {
@@ -258,10 +263,12 @@ dlgRZ4ExportWizard::dlgRZ4ExportWizard(QWidget* parent)
         });
     });
     connect(optCurrentDisplay_, &QRadioButton::clicked, this, [act, this] {
-        act("dlgRZ4ExportWizard.optCurrentDisplay_Click", [this] { wizard_.optCurrentDisplay_Click(); });
+        act("dlgRZ4ExportWizard.optCurrentDisplay_Click",
+            [this] { wizard_.optCurrentDisplay_Click(); });
     });
     connect(optOtherDisplay_, &QRadioButton::clicked, this, [act, this] {
-        act("dlgRZ4ExportWizard.optOtherDisplay_Click", [this] { wizard_.optOtherDisplay_Click(); });
+        act("dlgRZ4ExportWizard.optOtherDisplay_Click",
+            [this] { wizard_.optOtherDisplay_Click(); });
     });
     connect(choose, &QPushButton::clicked, this, [act, this] {
         act("dlgRZ4ExportWizard.lnkChooseDisplay_Click", [this] {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "plugins/nyxRZ4ExportPLG/RZ4Wizard.h"
 #include "pluginhost/PluginContract.h"
+#include "plugins/nyxRZ4ExportPLG/RZ4Wizard.h"
 
 class QCheckBox;
 class QComboBox;
@@ -30,7 +30,8 @@ class WizardNodeStrip;
 namespace rz4 {
 
 inline const QString kProject = QStringLiteral("nyxRZ4ExportPLG");
-inline constexpr const char* kDescription = "Export playfiles to RZ4 Display via Compact Flash Card.";
+inline constexpr const char* kDescription =
+    "Export playfiles to RZ4 Display via Compact Flash Card.";
 const plugin::PluginTexts& pluginTexts();
 
 class dlgRZ4ExportWizard : public QDialog {

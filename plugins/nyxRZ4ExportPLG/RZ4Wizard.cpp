@@ -8,8 +8,9 @@
 namespace lumi::rz4 {
 
 void RZ4Wizard::InitFrames(FrameInfoClass* currentPlayfile, const std::string& currentDisplay) {
-    currentPlayfile_ =
-        currentPlayfile && currentPlayfile->HowManyUsedFramesAreThere() > 0 ? currentPlayfile : nullptr;
+    currentPlayfile_ = currentPlayfile && currentPlayfile->HowManyUsedFramesAreThere() > 0
+                           ? currentPlayfile
+                           : nullptr;
     useCurrentPlayfile_ = currentPlayfile_ != nullptr;
     if (currentPlayfile_)
         playfileCaption_ = "Use the Current Playfile: - " +

@@ -1,11 +1,10 @@
 #include "plugins/nyxSpellCheckerPLG/SpellChecker.h"
 
-#include <hunspell/hunspell.hxx>
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <hunspell/hunspell.hxx>
 
 #include "core/controldata/RichTextBoxData.h"
 #include "core/playfile/FrameInfoClass.h"
@@ -88,10 +87,10 @@ SpellDictionary::SpellDictionary(const std::string& folder) {
             affix = ownAffix;
         } else {
             // A word list without affixes: an affix file that only names the encoding.
-            emptyAffix_ = (fs::temp_directory_path() /
-                           ("lumi-spell-" + std::to_string(reinterpret_cast<uintptr_t>(this)) +
-                            ".aff"))
-                              .string();
+            emptyAffix_ =
+                (fs::temp_directory_path() /
+                 ("lumi-spell-" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".aff"))
+                    .string();
             std::ofstream(emptyAffix_) << "SET UTF-8\n";
             affix = emptyAffix_;
         }

@@ -59,12 +59,13 @@ dlgOptions::dlgOptions(clsSpellChkSettings* settings, QWidget* parent)
     : QDialog(parent), obMySettings(settings) {
     setObjectName("dlgOptions");
     setWindowTitle(QStringLiteral("Spell Checker Options"));
-    chkIgnoreNumbers_ = named(
-        new QCheckBox(QStringLiteral("Ignore words that contain numbers (e.g. 'GammaRay6')")),
-        "chkIgnoreNumbers");
-    chkMixedCase_ = named(new QCheckBox(QStringLiteral("Ignore words with uppercase characters "
-                                                       "after lowercase characters (e.g. 'LumiCue').")),
-                          "chkMixedCase");
+    chkIgnoreNumbers_ =
+        named(new QCheckBox(QStringLiteral("Ignore words that contain numbers (e.g. 'GammaRay6')")),
+              "chkIgnoreNumbers");
+    chkMixedCase_ =
+        named(new QCheckBox(QStringLiteral("Ignore words with uppercase characters "
+                                           "after lowercase characters (e.g. 'LumiCue').")),
+              "chkMixedCase");
     chkIgnoreUpperCase_ =
         named(new QCheckBox(QStringLiteral("Ignore words in all uppercase (e.g. 'VORNEX').")),
               "chkIgnoreUpperCase");
@@ -208,23 +209,29 @@ dlgPluginAccess::dlgPluginAccess(FrameInfoClass& playfile, QObject* document, QW
         runHandler("dlgPluginAccess.mnuToolsOptions_Click", [this] { ShowOptions(); });
     });
     connect(exit, &QAction::triggered, this, [this] { mnuExit_Click(); });
-    connect(about, &QAction::triggered, this, [this] {
-        plugins::ShowLibraryAbout(kTitle, "Spell Check", this);
-    });
+    connect(about, &QAction::triggered, this,
+            [this] { plugins::ShowLibraryAbout(kTitle, "Spell Check", this); });
     connect(cmbFrame_, &QComboBox::activated, this, [this](int index) {
-        runHandler("dlgPluginAccess.cmbFrame_Click", [this, index] {
-            txtLineText_->readIntoModel();
-            frames_->ChangeToFrame(static_cast<int16_t>(index + 1));
-        }, [this] { refresh(); });
+        runHandler(
+            "dlgPluginAccess.cmbFrame_Click",
+            [this, index] {
+                txtLineText_->readIntoModel();
+                frames_->ChangeToFrame(static_cast<int16_t>(index + 1));
+            },
+            [this] { refresh(); });
     });
 
-    runHandler("dlgPluginAccess.Form_Load", [this] {
-        frames_->Load();
-        QSignalBlocker quiet(cmbFrame_);
-        for (int16_t i = 1; i <= frames_->FrameCount(); ++i) cmbFrame_->addItem(QString::number(i));
-        obSettings_.GetSettings();
-        ApplySpellSettings();
-    }, [this] { refresh(); });
+    runHandler(
+        "dlgPluginAccess.Form_Load",
+        [this] {
+            frames_->Load();
+            QSignalBlocker quiet(cmbFrame_);
+            for (int16_t i = 1; i <= frames_->FrameCount(); ++i)
+                cmbFrame_->addItem(QString::number(i));
+            obSettings_.GetSettings();
+            ApplySpellSettings();
+        },
+        [this] { refresh(); });
 }
 
 dlgPluginAccess::~dlgPluginAccess() = default;
@@ -245,18 +252,22 @@ void dlgPluginAccess::ShowOptions() {
 }
 
 void dlgPluginAccess::mnuToolsBeginSpellCheck_Click() {
-    runHandler("dlgPluginAccess.mnuToolsBeginSpellCheck_Click", [this] {
-        txtLineText_->readIntoModel();
-        SpellDictionary dictionary(libraryFolder());
-        const SpellPrompt prompt = [this](const std::string& word,
-                                          const std::vector<std::string>& suggestions) {
-            refresh();  // the frame being checked, its word selected
-            dlgSpellCheck ask(word, suggestions, [this] { ShowOptions(); }, this);
-            if (ask.exec() != QDialog::Accepted) return SpellAnswer{SpellAnswer::Cancel, {}};
-            return ask.answer;
-        };
-        SpellCheckPlayfile(*frames_, dictionary, obSettings_, prompt, kTitle);
-    }, [this] { refresh(); });
+    runHandler(
+        "dlgPluginAccess.mnuToolsBeginSpellCheck_Click",
+        [this] {
+            txtLineText_->readIntoModel();
+            SpellDictionary dictionary(libraryFolder());
+            const SpellPrompt prompt = [this](const std::string& word,
+                                              const std::vector<std::string>& suggestions) {
+                refresh();  // the frame being checked, its word selected
+                dlgSpellCheck ask(
+                    word, suggestions, [this] { ShowOptions(); }, this);
+                if (ask.exec() != QDialog::Accepted) return SpellAnswer{SpellAnswer::Cancel, {}};
+                return ask.answer;
+            };
+            SpellCheckPlayfile(*frames_, dictionary, obSettings_, prompt, kTitle);
+        },
+        [this] { refresh(); });
 }
 
 void dlgPluginAccess::mnuExit_Click() {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "plugins/nyxSpellCheckerPLG/SpellChecker.h"
 #include "pluginhost/PluginContract.h"
+#include "plugins/nyxSpellCheckerPLG/SpellChecker.h"
 
 class QComboBox;
 class QCheckBox;

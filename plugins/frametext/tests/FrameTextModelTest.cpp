@@ -110,10 +110,10 @@ TEST(FrameTextModel, KeyFilterGuardsLineBreaks) {
         K key;
         bool allowed;
     } cases[] = {
-        {0, 0, K::Enter, false},     {1, 0, K::Enter, false},     {0, 0, K::Backspace, true},
-        {1, 0, K::Backspace, true},  {4, 0, K::Backspace, false}, {1, 0, K::Delete, true},
-        {2, 0, K::Delete, false},    {1, 3, K::Delete, false},    {1, 3, K::Backspace, false},
-        {0, 2, K::Delete, true},     {4, 1, K::Delete, true},     {4, 1, K::Backspace, false},
+        {0, 0, K::Enter, false},    {1, 0, K::Enter, false},     {0, 0, K::Backspace, true},
+        {1, 0, K::Backspace, true}, {4, 0, K::Backspace, false}, {1, 0, K::Delete, true},
+        {2, 0, K::Delete, false},   {1, 3, K::Delete, false},    {1, 3, K::Backspace, false},
+        {0, 2, K::Delete, true},    {4, 1, K::Delete, true},     {4, 1, K::Backspace, false},
     };
     for (const Case& c : cases) {
         m.txtLineText().SelStart(c.start);

@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     constexpr int kMovies = 4;
     constexpr size_t kBytes = 24u << 20;
-    const fs::path root = fs::temp_directory_path() / ("lumi-packbench-" + std::to_string(getpid()));
+    const fs::path root =
+        fs::temp_directory_path() / ("lumi-packbench-" + std::to_string(getpid()));
     fs::create_directories(root / "src");
     std::mt19937 rng(3);
     std::vector<fs::path> movies;

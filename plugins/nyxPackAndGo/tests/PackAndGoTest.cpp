@@ -148,15 +148,15 @@ TEST_F(PackAndGoTest, RetryAndCancelOfAFailedCopy) {
     const std::string source = writePlayfile("show.txt");
     fs::remove(a("ding.wav"));
     int copyErrors = 0;
-    auto boxes = std::make_shared<CallbackBoxes>([&](const std::string& p, int style,
-                                                     const std::string& title) {
-        if (p.rfind("There was an error copying the file: ", 0) != 0) return vbOK;
-        EXPECT_EQ(style, vbRetryCancel);
-        EXPECT_EQ(title, "Copy Error! Retry or Cancel!");
-        // The first Retry still fails; before the second the file is back.
-        if (++copyErrors == 2) test::writeBytes(a("ding.wav"), "back");
-        return vbRetry;
-    });
+    auto boxes = std::make_shared<CallbackBoxes>(
+        [&](const std::string& p, int style, const std::string& title) {
+            if (p.rfind("There was an error copying the file: ", 0) != 0) return vbOK;
+            EXPECT_EQ(style, vbRetryCancel);
+            EXPECT_EQ(title, "Copy Error! Retry or Cancel!");
+            // The first Retry still fails; before the second the file is back.
+            if (++copyErrors == 2) test::writeBytes(a("ding.wav"), "back");
+            return vbRetry;
+        });
     {
         ScopedBoxes scoped(boxes);
         std::vector<std::string> statuses;
@@ -249,8 +249,7 @@ TEST_F(PackAndGoTest, WizardPagesAndTheMissingFloppy) {
         EXPECT_FALSE(w.finishEnabled());
         w.DestinationChosen(dest().string());
         EXPECT_FALSE(w.optFloppy());
-        EXPECT_EQ(w.lblAvailable(),
-                  "Free space available: " + formatKB(w.freeSpace()) + " KB");
+        EXPECT_EQ(w.lblAvailable(), "Free space available: " + formatKB(w.freeSpace()) + " KB");
         EXPECT_TRUE(w.finishEnabled());
         EXPECT_TRUE(w.NodeClick(4));
         EXPECT_EQ(w.copyLine(),

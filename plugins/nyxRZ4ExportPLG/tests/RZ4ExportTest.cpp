@@ -24,11 +24,21 @@ TEST(RZ4Export, FamilyAndFoldersByExtension) {
     struct Case {
         const char* file;
         const char* folder;
-    } cases[] = {{"C:\\x\\A.TXT", "TEXT\\"}, {"a.txt", ""},          {"B.FST", "FTEXT\\"},
-                 {"C.CMD", "CMD\\"},         {"/tmp/D.BMP", "BMP\\"}, {"E.AVI", "AVI\\"},
-                 {"F.SCR", "SCROLL\\"},      {"G.WAV", "WAV\\"},     {"H.FNT", "FONT\\"},
-                 {"I.CFF", "FONT\\"},        {"J.INI", "PLAY\\"},    {"K.JPG", ""},
-                 {"NOEXT", ""},              {"DOT.", ""},           {"dir.BMP\\plain", ""}};
+    } cases[] = {{"C:\\x\\A.TXT", "TEXT\\"},
+                 {"a.txt", ""},
+                 {"B.FST", "FTEXT\\"},
+                 {"C.CMD", "CMD\\"},
+                 {"/tmp/D.BMP", "BMP\\"},
+                 {"E.AVI", "AVI\\"},
+                 {"F.SCR", "SCROLL\\"},
+                 {"G.WAV", "WAV\\"},
+                 {"H.FNT", "FONT\\"},
+                 {"I.CFF", "FONT\\"},
+                 {"J.INI", "PLAY\\"},
+                 {"K.JPG", ""},
+                 {"NOEXT", ""},
+                 {"DOT.", ""},
+                 {"dir.BMP\\plain", ""}};
     for (const Case& c : cases)
         EXPECT_EQ(clsRZ4FileExporter::GetTargetDirectory(c.file), c.folder) << c.file;
 }

@@ -86,11 +86,11 @@ TEST(SpellChecker, WordFiltersAsATable) {
         bool numbers, upper, mixed;
         bool skipped;
     } cases[] = {
-        {"GammaRay6", true, false, false, true},  {"GammaRay6", false, false, false, false},
-        {"VORNEX", false, true, false, true},     {"VORNEX", false, false, true, false},
-        {"LumiCue", false, false, true, true},    {"LumiCue", false, true, false, false},
-        {"Lumicue", true, true, true, false},     {"A", false, true, false, true},
-        {"R2D2", false, true, false, true},       {"iPhone", false, false, true, true},
+        {"GammaRay6", true, false, false, true}, {"GammaRay6", false, false, false, false},
+        {"VORNEX", false, true, false, true},    {"VORNEX", false, false, true, false},
+        {"LumiCue", false, false, true, true},   {"LumiCue", false, true, false, false},
+        {"Lumicue", true, true, true, false},    {"A", false, true, false, true},
+        {"R2D2", false, true, false, true},      {"iPhone", false, false, true, true},
     };
     for (const Case& c : cases) {
         clsSpellChkSettings s;
@@ -156,13 +156,14 @@ TEST(SpellChecker, CorrectsAWordInsideAColouredLineFrameByFrame) {
     settings.bIgnoreUpperCase = true;
     std::vector<std::string> asked;
     ScopedScriptedMessageBoxes boxes;
-    SpellCheckPlayfile(frames, dictionary, settings,
-                       [&](const std::string& word, const std::vector<std::string>& suggestions) {
-                           asked.push_back(word);
-                           EXPECT_FALSE(suggestions.empty());
-                           return SpellAnswer{SpellAnswer::Change, "quick"};
-                       },
-                       "nyxSpellCheckerPLG");
+    SpellCheckPlayfile(
+        frames, dictionary, settings,
+        [&](const std::string& word, const std::vector<std::string>& suggestions) {
+            asked.push_back(word);
+            EXPECT_FALSE(suggestions.empty());
+            return SpellAnswer{SpellAnswer::Change, "quick"};
+        },
+        "nyxSpellCheckerPLG");
     EXPECT_EQ(asked, std::vector<std::string>{"qick"});
     ASSERT_EQ(boxes->shown().size(), 1U);
     EXPECT_EQ(boxes->shown()[0].prompt, "Spell Check Complete");
