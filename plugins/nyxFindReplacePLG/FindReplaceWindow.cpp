@@ -14,13 +14,13 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "core/FrameInfoObject.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "platform/com/Dispatch.h"
 #include "platform/qt/QtText.h"
 #include "platform/widgets/CenterForm.h"
 #include "platform/widgets/WindowKit.h"
 #include "plugins/frametext/FrameTextModel.h"
+#include "plugins/frametext/FrameTextRun.h"
 #include "plugins/frametext/FrameTextView.h"
 #include "plugins/nyxFindReplacePLG/FindReplaceSearch.h"
 #include "plugins/shared/PluginShared.h"
@@ -38,12 +38,6 @@ void fillCombo(QComboBox* box, const std::vector<std::string>& list, const std::
     box->clear();
     for (const std::string& s : list) box->addItem(toQString(s));
     box->setEditText(toQString(text));
-}
-
-FrameInfoClass* playfileIn(QObject* owner, QStringView member) {
-    const com::DispResult r = com::GetProperty(owner, member);
-    if (!r.ok()) return nullptr;
-    return FrameInfoObject::playfileOf(r.value.value<QObject*>());
 }
 
 }  // namespace
@@ -277,41 +271,17 @@ void dlgPluginAccess::done(int result) {
 nyxFindReplace::nyxFindReplace() : PluginBase(kProject, pluginTexts()) {}
 
 void nyxFindReplace::StartPlugin(QObject*& bActive) {
-    FrameInfoClass scratch;
-    FrameInfoClass* playfile = bActive ? playfileIn(bActive, u"PlayfileFrameInformation") : nullptr;
-    QObject* document = playfile ? bActive : nullptr;
-    if (!playfile) {
-        scratch.CurrentFrame(1);
-        scratch.TotalLinesAllowed(2);
-        scratch.CurrentLineNumber(1);
-        scratch.CurrentLineText("Testing");
-        scratch.CurrentLineNumber(2);
-        scratch.CurrentLineText("Second");
-        playfile = &scratch;
-    }
-    {
-        dlgPluginAccess window(*playfile, document);
+    RunOnDocument(bActive, [](FrameInfoClass& playfile, QObject* document) {
+        dlgPluginAccess window(playfile, document);
         window.exec();
-    }
-    if (document) (void)com::CallByName(document, u"RefreshMe");
+    });
 }
 
 void nyxFindReplace::StartFrameFeature(QObject*& fMyFrm) {
-    if (!fMyFrm) return;
-    (void)com::CallByName(fMyFrm, u"SaveCurrentFrameInfo");
-    FrameInfoClass* playfile = playfileIn(fMyFrm, u"CurrentFrameInformation");
-    if (!playfile) return;
-    const com::DispResult row = com::GetProperty(fMyFrm, u"CurrentRow");
-    if (row.ok()) playfile->CurrentLineNumber(static_cast<int16_t>(row.value.toInt()));
-    {
-        dlgPluginAccess window(*playfile, nullptr);
+    RunOnFrameEditor(fMyFrm, true, [](FrameInfoClass& playfile) {
+        dlgPluginAccess window(playfile, nullptr);
         window.exec();
-    }
-    const com::DispResult suppress = com::GetProperty(fMyFrm, u"SuppressSave");
-    (void)com::LetProperty(fMyFrm, u"SuppressSave", true);
-    QVariantList args{QVariant::fromValue<int16_t>(playfile->CurrentFrame())};
-    (void)com::CallByName(fMyFrm, u"ShowFrame", args);
-    (void)com::LetProperty(fMyFrm, u"SuppressSave", suppress.ok() && suppress.value.toBool());
+    });
 }
 
 void nyxFindReplace::StartPreTransmit(QObject*& /*nyxObject*/, QObject*& /*pFile*/) {}

@@ -13,12 +13,12 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include "core/FrameInfoObject.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "platform/com/Dispatch.h"
 #include "platform/qt/QtText.h"
 #include "platform/widgets/WindowKit.h"
 #include "plugins/frametext/FrameTextModel.h"
+#include "plugins/frametext/FrameTextRun.h"
 #include "plugins/frametext/FrameTextView.h"
 #include "plugins/shared/PluginShared.h"
 
@@ -29,12 +29,6 @@ namespace {
 std::string& folderSetting() {
     static std::string folder;
     return folder;
-}
-
-FrameInfoClass* playfileIn(QObject* owner, QStringView member) {
-    const com::DispResult r = com::GetProperty(owner, member);
-    if (!r.ok()) return nullptr;
-    return FrameInfoObject::playfileOf(r.value.value<QObject*>());
 }
 
 QPushButton* button(const char* caption, const char* name) {
@@ -283,42 +277,17 @@ void dlgPluginAccess::mnuExit_Click() {
 nyxSpellChecker::nyxSpellChecker() : PluginBase(kProject, pluginTexts()) {}
 
 void nyxSpellChecker::StartPlugin(QObject*& bActive) {
-    FrameInfoClass scratch;
-    FrameInfoClass* playfile = bActive ? playfileIn(bActive, u"PlayfileFrameInformation") : nullptr;
-    QObject* document = playfile ? bActive : nullptr;
-    if (!playfile) {
-        scratch.CurrentFrame(1);
-        scratch.TotalLinesAllowed(2);
-        scratch.CurrentLineNumber(1);
-        scratch.CurrentLineText("Testing");
-        scratch.CurrentLineNumber(2);
-        scratch.CurrentLineText("Second");
-        playfile = &scratch;
-    }
-    {
-        dlgPluginAccess window(*playfile, document);
+    RunOnDocument(bActive, [](FrameInfoClass& playfile, QObject* document) {
+        dlgPluginAccess window(playfile, document);
         window.exec();
-    }
-    if (document) (void)com::CallByName(document, u"RefreshMe");
+    });
 }
 
 void nyxSpellChecker::StartFrameFeature(QObject*& fMyFrm) {
-    if (!fMyFrm) return;
-    (void)com::CallByName(fMyFrm, u"SaveCurrentFrameInfo");
-    FrameInfoClass* playfile = playfileIn(fMyFrm, u"CurrentFrameInformation");
-    if (!playfile) return;
-    const int16_t editing = playfile->CurrentFrame();
-    const com::DispResult row = com::GetProperty(fMyFrm, u"CurrentRow");
-    if (row.ok()) playfile->CurrentLineNumber(static_cast<int16_t>(row.value.toInt()));
-    {
-        dlgPluginAccess window(*playfile, nullptr);
+    RunOnFrameEditor(fMyFrm, false, [](FrameInfoClass& playfile) {
+        dlgPluginAccess window(playfile, nullptr);
         window.exec();
-    }
-    const com::DispResult suppress = com::GetProperty(fMyFrm, u"SuppressSave");
-    (void)com::LetProperty(fMyFrm, u"SuppressSave", true);
-    QVariantList args{QVariant::fromValue<int16_t>(editing)};
-    (void)com::CallByName(fMyFrm, u"ShowFrame", args);
-    (void)com::LetProperty(fMyFrm, u"SuppressSave", suppress.ok() && suppress.value.toBool());
+    });
 }
 
 void nyxSpellChecker::StartPreTransmit(QObject*& /*nyxObject*/, QObject*& /*pFile*/) {}

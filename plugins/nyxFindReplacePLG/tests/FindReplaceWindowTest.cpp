@@ -102,6 +102,7 @@ class FindReplaceWindowTest : public testing::Test {
     FindReplaceWindowTest() {
         for (int j = 1; j <= 11; ++j)
             SetRegValue("Lumicue3", "FindReplace", "Find" + std::to_string(j), "");
+        host.UnRegisterPlugin(kProgId);
         EXPECT_TRUE(host.RegisterPlugin(LUMI_FINDREPLACE_MODULE));
     }
     nyxPluginMaster host;

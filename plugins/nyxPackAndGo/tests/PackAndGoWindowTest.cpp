@@ -33,6 +33,7 @@ TEST(PackAndGoWindow, WizardThroughTheHostCopiesIntoTheChosenFolder) {
     ASSERT_TRUE(pf.WritePlayfileToDisk((root / "show.lq3").string()));
 
     nyxPluginMaster host;
+    host.UnRegisterPlugin("nyxPackAndGo.nyxPackAndGoUtil");
     ASSERT_TRUE(host.RegisterPlugin(LUMI_PACKANDGO_MODULE));
     packgo::dlgPacker::setPlayfileChooser([&] { return (root / "show.lq3").string(); });
     clsSpecialFolder::setChooser(

@@ -119,6 +119,7 @@ TEST(RZ4Wizard, ExportThroughTheHostOntoAFolder) {
     auto pf = textPlayfile();
     FixtureDocument document(*pf, QStringLiteral("Card 160"));
     nyxPluginMaster host;
+    host.UnRegisterPlugin("nyxRZ4ExportPlg.nyxRZ4Export");
     ASSERT_TRUE(host.RegisterPlugin(LUMI_RZ4_MODULE));
     QString log;
     test::whenShown("dlgRZ4ExportWizard", [&](QWidget* w) {

@@ -179,7 +179,10 @@ TEST(SpellChecker, CorrectsAWordInsideAColouredLineFrameByFrame) {
 
 class SpellPluginTest : public testing::Test {
   protected:
-    SpellPluginTest() { EXPECT_TRUE(host.RegisterPlugin(LUMI_SPELLING_MODULE)); }
+    SpellPluginTest() {
+        host.UnRegisterPlugin(kProgId);
+        EXPECT_TRUE(host.RegisterPlugin(LUMI_SPELLING_MODULE));
+    }
     nyxPluginMaster host;
 };
 
