@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 namespace lumi::plugins {
 
@@ -18,7 +19,10 @@ WizardNodeStrip::WizardNodeStrip(std::vector<QString> captions, std::function<vo
     : QWidget(parent),
       captions_(std::move(captions)),
       clicked_(std::move(clicked)),
-      orientation_(orientation) {}
+      orientation_(orientation) {
+    // Room for the longest caption under its node.
+    if (orientation_ == Qt::Vertical) setMinimumWidth(160);
+}
 
 void WizardNodeStrip::setCurrent(int page) {
     current_ = page;
@@ -28,12 +32,12 @@ void WizardNodeStrip::setCurrent(int page) {
 QSize WizardNodeStrip::sizeHint() const {
     const int n = static_cast<int>(captions_.size());
     if (orientation_ == Qt::Horizontal) return {n * kGapAcross, kNode + 26};
-    return {130, n * kGapDown};
+    return {160, n * kGapDown};
 }
 
 QRect WizardNodeStrip::nodeRect(int page) const {
     if (orientation_ == Qt::Horizontal) return {10 + (page - 1) * kGapAcross, 4, kNode, kNode};
-    return {58, 10 + (page - 1) * kGapDown, kNode, kNode};
+    return {std::max(width(), 160) / 2 - kNode / 2, 10 + (page - 1) * kGapDown, kNode, kNode};
 }
 
 void WizardNodeStrip::paintEvent(QPaintEvent*) {
