@@ -11,6 +11,7 @@
 #include "editor/EditorServices.h"
 #include "editor/StartupSequence.h"
 #include "editor/frmMain.h"
+#include "editor/frmPlayfileDocument.h"
 #include "platform/Paths.h"
 #include "platform/RegAccess.h"
 #include "platform/clsDynamicLabeling.h"
@@ -47,6 +48,7 @@ int runEditor(int argc, char** argv) {
     };
     s.loadMainWindow = [&] {
         main = std::make_unique<frmMain>(dialogs);
+        main->setDocumentFactory([m = main.get()] { return new frmPlayfileDocument(*m); });
         main->logic().InitSettings();
         main->Form_Load();
     };

@@ -12,6 +12,7 @@
 #include "core/settings/SettingsInfoClass.h"
 #include "editor/CurrentDisplayState.h"
 #include "editor/EditorPorts.h"
+#include "editor/PlayfileDocument.h"
 #include "editor/PluginMenu.h"
 #include "editor/ToolbarLayout.h"
 
@@ -96,6 +97,9 @@ class MainWindowLogic {
 
     // The company name of the private label.
     std::function<std::string()> companyName;
+    // The row-height multiple of the document grids and the one they were
+    // last drawn with.
+    PanelState panel;
 
   private:
     IPlayfileDocument* newDocumentWindow();

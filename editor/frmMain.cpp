@@ -223,6 +223,30 @@ void frmMain::buildMenus() {
             connect(a, &QAction::triggered, this, [this, sub] { mdi_->setActiveSubWindow(sub); });
         }
     });
+    mnuGridControlPopup_ = named(new QMenu(this), "mnuGridControlPopup");
+    const MenuEntry popup[] = {{"mnuPopupCut", "Cu&t", "", false},
+                               {"mnuPopupCopy", "&Copy", "", false},
+                               {"mnuPopupPaste", "&Paste", "", false},
+                               {"", "", "", false},
+                               {"mnuPopupInsertBefore", "&Insert Row Before", "", false},
+                               {"mnuPopupInsertAfter", "&Insert Row After", "", false},
+                               {"mnuPopupRemoveRow", "&Remove Row", "", false},
+                               {"mnuPopupClearCells", "C&lear Cell(s)", "", false},
+                               {"", "", "", false},
+                               {"mnuPopupPreviewFromHere", "Preview From Here", "", false},
+                               {"mnuPopupQuickDelays", "&Quick Set Delay(s)", "", false},
+                               {"mnuPopupInsertPlayfile", "Insert &Playfile Here", "", false}};
+    for (const MenuEntry& e : popup) {
+        if (!*e.name) {
+            mnuGridControlPopup_->addSeparator();
+            continue;
+        }
+        QAction* act =
+            named(mnuGridControlPopup_->addAction(QString::fromLatin1(e.caption)), e.name);
+        actions_[e.name] = act;
+        const std::string name = e.name;
+        connect(act, &QAction::triggered, this, [this, name] { route(name); });
+    }
     mnuCustom_ = named(new QMenu(QStringLiteral("Custom"), this), "mnuCustom");
     QAction* custom =
         named(mnuCustom_->addAction(QStringLiteral("Customize Button Menu")), "mnuCustomButton");
@@ -392,6 +416,13 @@ void frmMain::arrange(int mode) {
 }
 
 void frmMain::RefreshToolbar() { logic_->RefreshToolbar(); }
+
+void frmMain::showGridPopup(const QPoint& global) {
+    // The row entries are always offered when the menu opens.
+    for (const char* name : {"mnuPopupInsertBefore", "mnuPopupRemoveRow", "mnuPopupClearCells"})
+        action(name)->setEnabled(true);
+    mnuGridControlPopup_->popup(global);
+}
 
 void frmMain::RefreshPluginHost() {
     tbToolBar_->show();

@@ -56,6 +56,9 @@ class frmMain : public QMainWindow, public IMainWindow {
     // Removes the transmit and information buttons the current user may not
     // use from the hidden toolbar (reachable by name).
     Q_INVOKABLE void RefreshToolbar();
+    // The grid's context menu (mnuGridControlPopup) at a screen point.
+    void showGridPopup(const QPoint& global);
+    QMenu* gridPopup() const { return mnuGridControlPopup_; }
 
     // IMainWindow
     IPlayfileDocument* activeDocument() override;
@@ -101,6 +104,7 @@ class frmMain : public QMainWindow, public IMainWindow {
     QMenu* mnuPlugins_ = nullptr;
     QMenu* mnuWindow_ = nullptr;
     QMenu* mnuCustom_ = nullptr;
+    QMenu* mnuGridControlPopup_ = nullptr;
     QLabel* dateLabel_ = nullptr;
     QLabel* timeLabel_ = nullptr;
     std::map<std::string, QAction*> actions_;

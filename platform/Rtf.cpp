@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/RtfFormats.h"
 #include "platform/Text.h"
 
 namespace lumi {
@@ -21,7 +22,11 @@ struct State {
     Dest dest = Dest::Text;
     RtfAlign align = RtfAlign::Left;
     RtfColor color = 0;
-    int uc = 1;  // bytes of fallback text after \uN
+    int uc = 1;    // bytes of fallback text after \uN
+    int font = 0;  // the \fN number in force
+    int size = 0;  // \fsN in force, 0 before any
+    bool bold = false;
+    bool italic = false;
 };
 
 RtfColor makeColor(int r, int g, int b) {
@@ -86,7 +91,8 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 class Parser {
   public:
-    explicit Parser(std::string_view in) : in_(in) {}
+    explicit Parser(std::string_view in, FormattedText* formatted = nullptr)
+        : in_(in), formatted_(formatted) {}
 
     RichText run() {
         stack_.push_back(State{});  // the state outside every group
@@ -251,6 +257,7 @@ class Parser {
                 if (w == "f") {
                     endFontEntry();
                     inFontEntry_ = true;
+                    fontNumber_ = n;
                 }
                 return;
             case Dest::ColorTable:
@@ -275,6 +282,15 @@ class Parser {
             s.color = i < colors_.size() ? colors_[i] : 0;
         } else if (w == "plain") {
             s.color = 0;
+            s.bold = s.italic = false;
+            s.size = 0;
+            s.font = 0;
+        } else if (w == "f") {
+            s.font = n;
+        } else if (w == "b") {
+            s.bold = !hasParam || n != 0;
+        } else if (w == "i") {
+            s.italic = !hasParam || n != 0;
         } else if (w == "qc") {
             s.align = RtfAlign::Center;
         } else if (w == "qr") {
@@ -282,6 +298,7 @@ class Parser {
         } else if (w == "ql" || w == "qj" || w == "pard") {
             s.align = RtfAlign::Left;
         } else if (w == "fs") {
+            if (hasParam && n > 0) s.size = n;
             if (!sizeSeen_ && hasParam && n > 0) {
                 out_.fontSizeHalfPoints = n;
                 sizeSeen_ = true;
@@ -334,6 +351,7 @@ class Parser {
         }
         out_.text += static_cast<char>(b);
         out_.colors.push_back(s.color);
+        keepFormat(s);
         lastWasPar_ = false;
     }
 
@@ -342,6 +360,10 @@ class Parser {
     void endFontEntry(bool closedBySemicolon = false) {
         if (!inFontEntry_) return;
         inFontEntry_ = false;
+        if (formatted_ && (closedBySemicolon || !fontName_.empty()) && fontNumbers_.size() < 4096) {
+            fontNumbers_.push_back(fontNumber_);
+            formatted_->fonts.push_back(fontName_);
+        }
         if (!fontSeen_ && (closedBySemicolon || !fontName_.empty())) {
             out_.fontName = fontName_;
             fontSeen_ = true;
@@ -357,6 +379,8 @@ class Parser {
         out_.text += "\r\n";
         out_.colors.push_back(s.color);
         out_.colors.push_back(s.color);
+        keepFormat(s);
+        keepFormat(s);
         out_.alignments.push_back(s.align);
         lastWasPar_ = par;
     }
@@ -366,13 +390,35 @@ class Parser {
         if (lastWasPar_) {
             out_.text.resize(out_.text.size() - 2);
             out_.colors.resize(out_.colors.size() - 2);
+            if (formatted_) formatted_->formats.resize(formatted_->formats.size() - 2);
         } else {
             // A last paragraph without \par keeps the alignment in force at its end.
             out_.alignments.push_back(endAlign_ ? *endAlign_ : st().align);
         }
     }
 
+    // The character's format, its font as the \fN number until the end.
+    void keepFormat(const State& s) {
+        if (!formatted_) return;
+        formatted_->formats.push_back({s.font, s.size, s.bold, s.italic});
+    }
+
+  public:
+    // Turns the \fN numbers of the kept formats into font table positions.
+    void resolveFonts() {
+        if (!formatted_) return;
+        if (formatted_->fonts.empty()) formatted_->fonts.push_back(out_.fontName);
+        for (auto& f : formatted_->formats) {
+            const auto it = std::find(fontNumbers_.begin(), fontNumbers_.end(), f.font);
+            f.font = it == fontNumbers_.end() ? 0 : static_cast<int>(it - fontNumbers_.begin());
+        }
+    }
+
+  private:
     std::string_view in_;
+    FormattedText* formatted_;
+    std::vector<int> fontNumbers_;
+    int fontNumber_ = 0;
     size_t pos_ = 0;
     std::vector<State> stack_;
     size_t depth_ = 0;
@@ -419,7 +465,10 @@ RichText parseRtf(std::string_view rtf) {
     return Parser(rtf).run();
 }
 
-std::string writeRtf(const RichText& rich) {
+namespace {
+
+std::string writeDocument(const RichText& rich, const std::vector<std::string>* fonts,
+                          const std::vector<RtfCharFormat>* formats) {
     static const char* hex = "0123456789abcdef";
     const std::string& text = rich.text;
     auto colorAt = [&](size_t i) -> RtfColor {
@@ -443,20 +492,49 @@ std::string writeRtf(const RichText& rich) {
         return static_cast<size_t>(std::find(table.begin(), table.end(), c) - table.begin()) + 1;
     };
 
-    std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 ";
-    for (char c : rich.fontName) {
-        const auto b = static_cast<unsigned char>(c);
-        if (c == ';' || c == '{' || c == '}' || c == '\\') continue;
-        if (b < 0x20 || b == 0x7f) {
-            // Raw control bytes are dropped by a reader; escaped they come back.
-            out += "\\'";
-            out += hex[b >> 4];
-            out += hex[b & 15];
-        } else {
-            out += c;
+    std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl";
+    auto fontEntry = [&](size_t number, const std::string& name) {
+        out += "{\\f" + std::to_string(number) + "\\fnil\\fcharset0 ";
+        for (char c : name) {
+            const auto b = static_cast<unsigned char>(c);
+            if (c == ';' || c == '{' || c == '}' || c == '\\') continue;
+            if (b < 0x20 || b == 0x7f) {
+                // Raw control bytes are dropped by a reader; escaped they come back.
+                out += "\\'";
+                out += hex[b >> 4];
+                out += hex[b & 15];
+            } else {
+                out += c;
+            }
         }
+        out += ";}";
+    };
+    if (fonts && !fonts->empty()) {
+        for (size_t i = 0; i < fonts->size(); ++i) fontEntry(i, (*fonts)[i]);
+    } else {
+        fontEntry(0, rich.fontName);
     }
-    out += ";}}\r\n";
+    out += "}\r\n";
+    const int documentSize = rich.fontSizeHalfPoints > 0 ? rich.fontSizeHalfPoints : 20;
+    // Without formats, the optional sizes of RichText.
+    auto formatAt = [&](size_t i) {
+        if (formats) return i < formats->size() ? (*formats)[i] : RtfCharFormat{};
+        RtfCharFormat f;
+        if (i < rich.sizes.size()) f.sizeHalfPoints = rich.sizes[i];
+        return f;
+    };
+    RtfCharFormat inForce;  // what the document start sets
+    auto switchFormat = [&](const RtfCharFormat& f, bool always) {
+        std::string words;
+        if (always || f.font != inForce.font) words += "\\f" + std::to_string(f.font);
+        const int size = f.sizeHalfPoints > 0 ? f.sizeHalfPoints : documentSize;
+        const int sizeInForce = inForce.sizeHalfPoints > 0 ? inForce.sizeHalfPoints : documentSize;
+        if (always || size != sizeInForce) words += "\\fs" + std::to_string(size);
+        if (f.bold != inForce.bold) words += f.bold ? "\\b" : "\\b0";
+        if (f.italic != inForce.italic) words += f.italic ? "\\i" : "\\i0";
+        inForce = f;
+        return words;
+    };
     if (!table.empty()) {
         out += "{\\colortbl ;";
         for (RtfColor c : table)
@@ -476,17 +554,12 @@ std::string writeRtf(const RichText& rich) {
         current = indexOf(colorAt(first));
         out += "\\cf" + std::to_string(current);
     }
-    const int baseSize = rich.fontSizeHalfPoints > 0 ? rich.fontSizeHalfPoints : 20;
-    auto sizeAt = [&](size_t i) {
-        return i < rich.sizes.size() && rich.sizes[i] > 0 ? rich.sizes[i] : baseSize;
-    };
-    int currentSize = baseSize;
-    if (!rich.sizes.empty()) {
+    {
         size_t first = 0;
         while (first < text.size() && isBreak(first)) first += 2;
-        currentSize = sizeAt(first);
+        RtfCharFormat start = formatAt(first);
+        out += switchFormat(start, true) + " ";
     }
-    out += "\\f0\\fs" + std::to_string(currentSize) + " ";
 
     size_t paragraph = 0;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -502,14 +575,13 @@ std::string writeRtf(const RichText& rich) {
             continue;
         }
         size_t idx = indexOf(colorAt(i));
+        std::string words;
         if (idx != current) {
-            out += "\\cf" + std::to_string(idx) + " ";
+            words = "\\cf" + std::to_string(idx);
             current = idx;
         }
-        if (!rich.sizes.empty() && sizeAt(i) != currentSize) {
-            currentSize = sizeAt(i);
-            out += "\\fs" + std::to_string(currentSize) + " ";
-        }
+        if (formats || !rich.sizes.empty()) words += switchFormat(formatAt(i), false);
+        if (!words.empty()) out += words + " ";
         auto b = static_cast<unsigned char>(text[i]);
         if (b == '\\' || b == '{' || b == '}') {
             out += '\\';
@@ -526,6 +598,29 @@ std::string writeRtf(const RichText& rich) {
     }
     out += "\\par\r\n}\r\n";
     return out;
+}
+
+}  // namespace
+
+std::string writeRtf(const RichText& rich) { return writeDocument(rich, nullptr, nullptr); }
+
+FormattedText parseRtfFormatted(std::string_view rtf) {
+    FormattedText f;
+    if (!isRtf(rtf)) {
+        f.rich = parseRtf(rtf);
+        f.fonts.push_back(f.rich.fontName);
+        f.formats.assign(f.rich.text.size(), RtfCharFormat{});
+        return f;
+    }
+    Parser parser(rtf, &f);
+    f.rich = parser.run();
+    parser.resolveFonts();
+    f.formats.resize(f.rich.text.size());
+    return f;
+}
+
+std::string writeRtfFormatted(const FormattedText& text) {
+    return writeDocument(text.rich, &text.fonts, &text.formats);
 }
 
 std::string rtfToPlainText(std::string_view text) {

@@ -24,7 +24,8 @@ ONLY="${LUMI_BENCH_ONLY:-.}"
 BENCHES=(scheduler_db_benchmark font_benchmark playfile_benchmark link_benchmark
          transmission_transfer_benchmark player_upload_benchmark player_render_benchmark
          converter_benchmark preview_benchmark eventlogger_benchmark text_entry_bench
-         badword_benchmark master_schedule_benchmark file_search_benchmark)
+         badword_benchmark master_schedule_benchmark file_search_benchmark
+         engine_pass_benchmark)
 SELECTED=()
 for b in "${BENCHES[@]}"; do [[ "$b" =~ $ONLY ]] && SELECTED+=("$b"); done
 [ "${#SELECTED[@]}" -gt 0 ] || { echo "bench.sh: no benchmark matches $ONLY" >&2; exit 2; }

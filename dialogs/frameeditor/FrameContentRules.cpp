@@ -293,4 +293,48 @@ ToolState LineToolState(const LineFlags& caret, bool overlay, bool viewText, boo
     return t;
 }
 
+// ---- Special characters ------------------------------------------------------
+
+SpecialSet BuiltInSpecialSet(bool has193, bool has255) {
+    if (has193 && !has255) return SpecialSet::Spanish;
+    if (has193 && has255) return SpecialSet::Extended;
+    return SpecialSet::None;
+}
+
+SpecialSet FileSpecialSet(bool has193, bool has255, const std::string& fileName,
+                          SpecialSet before) {
+    if (has193 && !has255) return SpecialSet::Spanish;
+    if (fileName.rfind("SP", 0) == 0) return SpecialSet::SP;
+    if (fileName == "F24X1632.CFF") return SpecialSet::F24X1632;
+    return before;
+}
+
+std::vector<unsigned char> SpecialCharacters(SpecialSet set) {
+    std::vector<unsigned char> out;
+    switch (set) {
+        case SpecialSet::None:
+            break;
+        case SpecialSet::Spanish:
+            out = {247, 191, 161, 193, 201, 205, 211, 218, 220,
+                   209, 225, 233, 237, 243, 250, 252, 241};
+            break;
+        case SpecialSet::Extended:
+            out.push_back('~');
+            for (int c = 128; c <= 255; ++c) out.push_back(static_cast<unsigned char>(c));
+            break;
+        case SpecialSet::SP:
+            out = {'~', '`', '_'};
+            break;
+        case SpecialSet::F24X1632:
+            for (int c = 95; c <= 125; ++c) out.push_back(static_cast<unsigned char>(c));
+            break;
+    }
+    return out;
+}
+
+int SpecialCharMagnification(int fontHeightDots) {
+    if (fontHeightDots <= 15) return 4;
+    return fontHeightDots <= 31 ? 3 : 2;
+}
+
 }  // namespace lumi::frameeditor

@@ -150,6 +150,19 @@ struct CustomFontUse {
     int64_t fileBytes = 0;      // the chosen file
     bool rz4 = false;           // no space limit
 };
+// ---- Special characters ------------------------------------------------------
+
+enum class SpecialSet { None, Spanish, Extended, SP, F24X1632 };
+// The set of a built-in font, from whether it has letters for 193 and 255.
+SpecialSet BuiltInSpecialSet(bool has193, bool has255);
+// The set once the font file changed: the font's letters and the file-name
+// part of its path (exact case) decide; otherwise `before` stays.
+SpecialSet FileSpecialSet(bool has193, bool has255, const std::string& fileName, SpecialSet before);
+// The character codes of a set, in the panel's order.
+std::vector<unsigned char> SpecialCharacters(SpecialSet set);
+// Magnification of the panel's letter pictures for a font of that height in dots.
+int SpecialCharMagnification(int fontHeightDots);
+
 inline constexpr int kCustomFontFileLimit = 16;
 inline constexpr int kCustomFontByteLimit = 16024;
 CustomFontVerdict CheckCustomFont(const CustomFontUse& use);

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "controls/VornexEventLogger/EventLogger.h"
 #include "controls/kvPicture/kvDispMovie.h"
@@ -665,8 +667,10 @@ void frmFrameEditor2::MyForm_Load() {
                                 .arg(disp.TotalDisplays() > 0 ? disp.DisplayWidth() : 0));
         panels_[1]->setText(QString("Display Supports Color: ") +
                             (state_.DoesDisplaySupportColor ? "Yes " : "No "));
+        BuildEditMenuPictures();
         customColor_ = Val(GetRegValue("LumicueLite", "Custom", "Color", "0"));
         commCustom_->setStyleSheet(swatchStyle(static_cast<uint32_t>(customColor_)));
+        BuildColorMenuPictures();
         EnableTextMenus();
         if (auto* first = line(1))
             first->setToolTip("Enter Information To Appear On Display Here!");
@@ -710,6 +714,15 @@ void frmFrameEditor2::setMagnification(int mag) {
 // ---- Line events -----------------------------------------------------------------------------
 
 bool frmFrameEditor2::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && watched != lFontSel_ &&
+        watched != lSpecialChar_) {
+        hideFontPanels();  // a press on a tool bar, the tabs or the cool bar
+    } else if (event->type() == QEvent::FocusOut &&
+               (watched == lFontSel_ || watched == lSpecialChar_)) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            (watched == lFontSel_ ? fraFontSel_ : fraSpecialChar_)->hide();
+    }
     if (watched == txtLoopTimes_) {
         if (event->type() == QEvent::KeyPress) {
             const QString text = static_cast<QKeyEvent*>(event)->text();
@@ -799,6 +812,22 @@ void frmFrameEditor2::ToggleLineScrolling() {
 // ---- Activation and closing --------------------------------------------------------------------
 
 void frmFrameEditor2::activate() {
+    trappedVoid("frmFrameEditor2.Form_Activate", [&] {
+        const char* names[8] = {"Red",     "Green", "Blue",  "Yellow",
+                                "Magenta", "Cyan",  "White", "Custom"};
+        for (int i = 0; i < 8; ++i)
+            if (auto* b = FrameCommColor_->findChild<QPushButton*>(QString("Comm%1").arg(names[i])))
+                b->setStyleSheet(
+                    swatchStyle(i < 7 ? frameeditor::DisplayColours()[static_cast<size_t>(i)]
+                                      : static_cast<uint32_t>(std::lrint(customColor_))));
+    });
+    trappedVoid("frmFrameEditor2.Form_Activate", [&] {
+        // 480 twips below the top of the area under the menu bar.
+        const auto* menu = findChild<QMenuBar*>();
+        const int top = (menu ? menu->height() : 0) + 480 / 15;
+        fraFontSel_->move(fraFontSel_->x(), top);
+        fraSpecialChar_->move(fraSpecialChar_->x(), top);
+    });
     if (state_.bBackFromChildWindow) return;
     QApplication::restoreOverrideCursor();
     update();

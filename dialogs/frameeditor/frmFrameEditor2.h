@@ -19,7 +19,9 @@ class QComboBox;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QFrame;
 class QListWidget;
+class QListWidgetItem;
 class QMenu;
 class QPushButton;
 class QRadioButton;
@@ -117,6 +119,10 @@ class frmFrameEditor2 : public QDialog {
     // Runs the scroll editor instead of showing it modally (tests).
     std::function<void(class dlgScrollEdit&)> scrollEditorHook;
 
+    // The font picture picker and the special-character panel (tests).
+    QFrame* fontPicker() const { return fraFontSel_; }
+    QFrame* specialCharPanel() const { return fraSpecialChar_; }
+
     // The "Scrolling" tool-bar command on the caret line.
     void ToggleLineScrolling();
 
@@ -163,6 +169,8 @@ class frmFrameEditor2 : public QDialog {
     void CutSelection();
     void CopySelection();
     void PasteClipboard();
+    void BuildEditMenuPictures();
+    void BuildColorMenuPictures();
     void EnableTextMenus();
     void DisableTextMenus();
     void setAlignmentTools(bool on);
@@ -174,6 +182,15 @@ class frmFrameEditor2 : public QDialog {
     void RefreshFontChoices(int lineNumber);
     void ApplyFontChoice(int index);
     void lineCountChosen();
+    void buildFontPanels();
+    void fontButtonClick(bool special);
+    void hideFontPanels();
+    void watchToolbarPresses();
+    void fontPicked(QListWidgetItem* item);
+    void specialCharChosen(QListWidgetItem* item);
+    void followSpecialChars(classFontMaster& engine, const std::string& path, bool builtIn,
+                            frameeditor::SpecialSet builtInSet);
+    void buildSpecialCharPanel(classFontMaster& engine, frameeditor::SpecialSet set);
     void focusCurrentLine();
     bool insertChecked(const std::string& text);
     void buildWindow();
@@ -283,6 +300,16 @@ class frmFrameEditor2 : public QDialog {
     bool fontBusy_ = false;
     double customColor_ = 0;
     std::vector<frameeditor::FontEntry> fontEntries_;
+    QAction* fontButton_ = nullptr;
+    QAction* specialButton_ = nullptr;
+    bool specialEnabled_ = false;
+    QFrame* fraFontSel_ = nullptr;
+    QListWidget* lFontSel_ = nullptr;
+    QFrame* fraSpecialChar_ = nullptr;
+    QListWidget* lSpecialChar_ = nullptr;
+    std::string SpecialCharFontFile_;
+    int SpecialCharSelStart_ = 0;
+    int SpecialCharSelLength_ = 0;
     QLabel* lblWarning_ = nullptr;
     QTimer* tmrCommandAlertFlash_ = nullptr;
     QPushButton* cmdChoosePicFile_ = nullptr;

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -42,6 +43,7 @@
 #include "dialogs/frameeditor/BitmapTools.h"
 #include "dialogs/frameeditor/DisplayColour.h"
 #include "dialogs/frameeditor/EditorFaces.h"
+#include "dialogs/frameeditor/MenuPictures.h"
 #include "dialogs/frameeditor/dlgScrollEdit.h"
 #include "dialogs/frameeditor/frmFrameEditor2.h"
 #include "dialogs/shared/QtListControls.h"
@@ -56,6 +58,7 @@
 #include "platform/Rtf.h"
 #include "platform/SharedRoutines.h"
 #include "platform/Text.h"
+#include "platform/qt/QImageCanvas.h"
 #include "platform/qt/QtText.h"
 #include "platform/widgets/FileDialogs.h"
 #include "pluginhost/clsPluginInfo.h"
@@ -100,6 +103,7 @@ void frmFrameEditor2::buildContent() {
     buildMainToolbar();
     buildCodeToolbar();
     buildLineMenu();
+    buildFontPanels();
 
     // "Text Properties": colours, custom colour, justification, then paint mode and overlay.
     mnuTextProperties_ = findChild<QMenu*>("mnuTextProperties");
@@ -345,17 +349,16 @@ void frmFrameEditor2::buildColourMenu(QMenu* menu, bool popup) {
     const auto& colours = DisplayColours();
     const auto& names = DisplayColourNames();
     for (size_t i = 0; i < colours.size(); ++i) {
-        QAction* a = menu->addAction(toQString(names[i]));
+        auto* a = new PictureMenuAction(toQString(names[i]), menu);
+        menu->addAction(a);
         a->setObjectName(
             QString(popup ? "mnuPopupColor%1" : "mnuColor%1").arg(toQString(names[i])));
         a->setCheckable(true);
-        QPixmap swatch(12, 12);
-        swatch.fill(displayQColor(colours[i]));
-        a->setIcon(QIcon(swatch));
         const double c = colours[i];
         connect(a, &QAction::triggered, this, [this, c] { SetSelectionColor(c); });
     }
-    mnuCustomColor_[popup ? 1 : 0] = menu->addAction("Custom Color");
+    mnuCustomColor_[popup ? 1 : 0] = new PictureMenuAction("Custom Color", menu);
+    menu->addAction(mnuCustomColor_[popup ? 1 : 0]);
     mnuCustomColor_[popup ? 1 : 0]->setObjectName(popup ? "mnuPopupCustomColor" : "mnuCustomColor");
     connect(mnuCustomColor_[popup ? 1 : 0], &QAction::triggered, this,
             [this] { SetSelectionColor(customColor_); });
@@ -954,6 +957,7 @@ void frmFrameEditor2::DefineCustomColor() {
                                        (static_cast<uint32_t>(chosen.green()) << 8) |
                                        (static_cast<uint32_t>(chosen.blue()) << 16));
     commCustom_->setStyleSheet(swatchStyle(static_cast<uint32_t>(customColor_)));
+    BuildColorMenuPictures();
     SetSelectionColor(customColor_);
     SetRegValue("LumicueLite", "Custom", "Color", formatNumber(customColor_));
 }
@@ -1029,6 +1033,37 @@ void frmFrameEditor2::PasteClipboard() {
     if (!content.empty()) entry->SelRTF(content);
 }
 
+void frmFrameEditor2::BuildEditMenuPictures() {
+    const struct {
+        const char* name;
+        EditCommand command;
+    } items[] = {{"mnuPopupCut", EditCommand::Cut},
+                 {"mnuPopupCut2", EditCommand::Cut},
+                 {"mnuPopupCopy", EditCommand::Copy},
+                 {"mnuPopupPaste", EditCommand::Paste},
+                 {"mnuPopupPaste2", EditCommand::Paste}};
+    for (const auto& item : items)
+        for (QAction* a : mnuPopupMenu_->actions())
+            if (a->objectName() == item.name) a->setIcon(QIcon(editMenuIcon(item.command)));
+}
+
+void frmFrameEditor2::BuildColorMenuPictures() {
+    const auto& colours = DisplayColours();
+    const auto& names = DisplayColourNames();
+    for (QMenu* menu : mnuColor_) {
+        const auto actions = menu->actions();
+        for (int i = 0; i < actions.size() && i < 8; ++i) {
+            auto* a = qobject_cast<PictureMenuAction*>(actions[i]);
+            if (!a) continue;
+            const bool custom = i >= static_cast<int>(colours.size());
+            a->setPicture(
+                colourMenuPicture(custom ? static_cast<uint32_t>(std::lrint(customColor_))
+                                         : colours[static_cast<size_t>(i)],
+                                  custom ? std::string("Custom") : names[static_cast<size_t>(i)]));
+        }
+    }
+}
+
 void frmFrameEditor2::EnableTextMenus() {
     const bool colour = state_.DoesDisplaySupportColor;
     const bool rz4 = IsSignRZ4(state_.DisplayType());
@@ -1064,6 +1099,8 @@ void frmFrameEditor2::EnableToolbar() {
     EnableTextMenus();
     cmbFontChoice_->setEnabled(true);
     tbFont_->setEnabled(true);
+    fontButton_->setVisible(true);
+    specialButton_->setVisible(specialEnabled_);
 }
 
 void frmFrameEditor2::DisableToolbar() {
@@ -1071,6 +1108,8 @@ void frmFrameEditor2::DisableToolbar() {
     tbCommandToolbar_->hide();
     DisableTextMenus();
     cmbFontChoice_->setEnabled(false);
+    fontButton_->setVisible(false);
+    specialButton_->setVisible(false);
     tbFont_->setEnabled(false);
 }
 
@@ -1259,6 +1298,7 @@ void frmFrameEditor2::BuildPluginToolbar() {
                         [&] { nyxPluginMaster_->ExecuteFrameMethod(fromQString(progId), self); });
         });
     }
+    watchToolbarPresses();
 }
 
 void frmFrameEditor2::QuickPreviewFrame() {
@@ -1303,6 +1343,23 @@ void frmFrameEditor2::RefreshFontChoices(int lineNumber) {
             for (const auto& e : fontEntries_)
                 cmbFontChoice_->addItem(toQString(e.label), e.number);
         }
+        // The picker shows the fonts that have a preview picture.
+        lFontSel_->clear();
+        QSize largest(16, 16);
+        for (size_t i = 0; i < fontEntries_.size(); ++i) {
+            if (fontEntries_[i].number == -1) continue;
+            const auto file =
+                findFile(state_.ProgramFolder() + "CustomFonts\\" + fontEntries_[i].label + ".BMP");
+            if (!file) continue;
+            const QImage picture(QString::fromStdString(file->string()));
+            if (picture.isNull()) continue;
+            auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(picture)), QString());
+            item->setData(Qt::UserRole, static_cast<int>(i));
+            item->setToolTip(toQString(fontEntries_[i].label));
+            lFontSel_->addItem(item);
+            largest = largest.expandedTo(picture.size());
+        }
+        lFontSel_->setIconSize(largest.boundedTo(QSize(320, 64)));
         const int row = state_.CurrentRow;
         nyxTextEntry* entry = line(row);
         if (state_.bRememberPriorLine && entry && entry->Text().empty() && row > 1 &&
@@ -1369,6 +1426,11 @@ void frmFrameEditor2::ApplyFontChoice(int index) {
         return;
     const FontEntry e = fontEntries_[static_cast<size_t>(index)];
     if (e.number < 0) return;
+    classFontMaster engine;
+    {
+        auto& disp = state_.DisplayDataBaseInfo();
+        engine.UseNewFont(disp.TotalDisplays() > 0 && disp.UseNew16x16());
+    }
     auto& fi = state_.TheFrameInfo();
     state_.SaveCurrentFrameInfoToObject(fi);
     const int row = state_.CurrentRow;
@@ -1403,10 +1465,180 @@ void frmFrameEditor2::ApplyFontChoice(int index) {
                     vbInformation, "Custom Font Information Center");
                 break;
         }
+        std::string file = path;
+        int32_t width = -1, height = -1;
+        (void)engine.LoadFont(file, width, height);  // a file that does not load has no letters
+        followSpecialChars(engine, path, false, SpecialSet::None);
     } else {
         state_.SetLineFont(row, e.number);
+        engine.LoadFontByNum(e.number, state_.DisplayType());
+        followSpecialChars(
+            engine, "", true,
+            BuiltInSpecialSet(engine.LetterWidth("\xC1") > 0, engine.LetterWidth("\xFF") > 0));
     }
     relayout(0);
+}
+
+// The special-character panel follows the font just applied: a built-in
+// font always rebuilds it, a custom font file only when it is another file.
+void frmFrameEditor2::followSpecialChars(classFontMaster& engine, const std::string& path,
+                                         bool builtIn, SpecialSet builtInSet) {
+    bool update = builtIn;
+    SpecialSet set = builtInSet;
+    if (SpecialCharFontFile_ != path) {
+        SpecialCharFontFile_ = path;
+        set = FileSpecialSet(engine.LetterWidth("\xC1") > 0, engine.LetterWidth("\xFF") > 0,
+                             GetFileNameFromString(path), set);
+        update = true;
+    }
+    if (!update) return;
+    specialEnabled_ = set != SpecialSet::None;
+    if (specialEnabled_) buildSpecialCharPanel(engine, set);
+    specialButton_->setVisible(specialEnabled_);
+    specialButton_->setEnabled(specialEnabled_);
+}
+
+void frmFrameEditor2::buildSpecialCharPanel(classFontMaster& engine, SpecialSet set) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    tabOptions_->setEnabled(false);
+    lSpecialChar_->clear();
+    engine.MagTimes(1);
+    engine.MagTimes(SpecialCharMagnification(engine.FontHeight()));
+    QImage picture(64, 64, QImage::Format_RGB32);
+    QImageCanvas canvas(picture, 0xFFFFFF);
+    for (unsigned char code : SpecialCharacters(set)) {
+        const std::string ch(1, static_cast<char>(code));
+        if (engine.LetterWidth(ch) <= 0) continue;
+        canvas.fill(0xFFFFFF);
+        (void)engine.DrawLetter(ch, canvas, 0, 0, true);
+        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(picture)), toQString(ch));
+        item->setData(Qt::UserRole, static_cast<int>(code));
+        lSpecialChar_->addItem(item);
+    }
+    tabOptions_->setEnabled(true);
+    QApplication::restoreOverrideCursor();
+}
+
+void frmFrameEditor2::buildFontPanels() {
+    auto makeButton = [this](const char* name, const char* tip) {
+        auto* b = new QToolButton(tbFont_);
+        b->setObjectName(name);
+        b->setText(name);
+        b->setToolTip(tip);
+        b->setArrowType(Qt::DownArrow);
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    auto* font = makeButton("font", "Choose a font by its picture");
+    auto* special = makeButton("special", "Insert a special character");
+    fontButton_ = tbFont_->addWidget(font);
+    tbFont_->addSeparator();
+    specialButton_ = tbFont_->addWidget(special);
+    specialButton_->setVisible(false);
+    specialButton_->setEnabled(false);
+    connect(font, &QToolButton::clicked, this, [this] {
+        trappedVoid("frmFrameEditor2.tbFont_ButtonClick", [&] { fontButtonClick(false); });
+    });
+    connect(special, &QToolButton::clicked, this, [this] {
+        trappedVoid("frmFrameEditor2.tbFont_ButtonClick", [&] { fontButtonClick(true); });
+    });
+
+    auto makePanel = [this](const char* frameName, const char* listName, QListWidget*& list) {
+        auto* frame = new QFrame(this);
+        frame->setObjectName(frameName);
+        frame->setFrameShape(QFrame::Panel);
+        frame->setFrameShadow(QFrame::Raised);
+        auto* layout = new QVBoxLayout(frame);
+        layout->setContentsMargins(2, 2, 2, 2);
+        list = new QListWidget(frame);
+        list->setObjectName(listName);
+        layout->addWidget(list);
+        list->installEventFilter(this);
+        frame->hide();
+        return frame;
+    };
+    fraFontSel_ = makePanel("fraFontSel", "lFontSel", lFontSel_);
+    fraFontSel_->resize(340, 220);
+    lFontSel_->setViewMode(QListView::ListMode);
+    fraSpecialChar_ = makePanel("fraSpecialChar", "lSpecialChar", lSpecialChar_);
+    fraSpecialChar_->resize(400, 230);
+    lSpecialChar_->setViewMode(QListView::IconMode);
+    lSpecialChar_->setIconSize(QSize(64, 64));
+    lSpecialChar_->setGridSize(QSize(72, 88));
+    lSpecialChar_->setResizeMode(QListView::Adjust);
+    lSpecialChar_->setMovement(QListView::Static);
+    connect(lFontSel_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        trappedVoid("frmFrameEditor2.lFontSel_Click", [&] { fontPicked(item); });
+    });
+    connect(lSpecialChar_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        trappedVoid("frmFrameEditor2.lSpecialChar_Click", [&] { specialCharChosen(item); });
+    });
+    watchToolbarPresses();
+}
+
+// A mouse press on a tool bar, the tabs or the cool bar closes both panels.
+void frmFrameEditor2::watchToolbarPresses() {
+    for (QWidget* bar : std::initializer_list<QWidget*>{
+             coolBar_, tbFont_, tbMain_, tbCommandToolbar_, tbPlugins_, tabOptions_->tabBar()}) {
+        if (!bar) continue;
+        bar->installEventFilter(this);
+        for (QWidget* child : bar->findChildren<QWidget*>()) child->installEventFilter(this);
+    }
+}
+
+void frmFrameEditor2::hideFontPanels() {
+    if (fraFontSel_) fraFontSel_->hide();
+    if (fraSpecialChar_) fraSpecialChar_->hide();
+}
+
+void frmFrameEditor2::fontButtonClick(bool special) {
+    QFrame* frame = special ? fraSpecialChar_ : fraFontSel_;
+    const QWidget* button = tbFont_->widgetForAction(special ? specialButton_ : fontButton_);
+    const int left = button ? std::min(button->mapTo(this, QPoint(0, 0)).x(),
+                                       std::max(0, width() - frame->width()))
+                            : 0;
+    frame->move(left, frame->y());
+    frame->show();
+    frame->raise();
+    if (special) {
+        // Saved before the line loses the focus to the panel.
+        if (nyxTextEntry* entry = line(state_.CurrentRow)) {
+            SpecialCharSelStart_ = entry->SelStart();
+            SpecialCharSelLength_ = entry->SelLength();
+        }
+        lSpecialChar_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    lFontSel_->setFocus(Qt::OtherFocusReason);
+    lFontSel_->clearSelection();
+    for (int i = 0; i < lFontSel_->count(); ++i) {
+        QListWidgetItem* item = lFontSel_->item(i);
+        if (item->data(Qt::UserRole).toInt() != cmbFontChoice_->currentIndex()) continue;
+        lFontSel_->scrollToItem(item);
+        item->setSelected(true);
+        lFontSel_->setCurrentItem(item);
+        break;
+    }
+}
+
+void frmFrameEditor2::fontPicked(QListWidgetItem* item) {
+    if (!item) return;
+    ApplyFontChoice(item->data(Qt::UserRole).toInt());
+    focusCurrentLine();
+    fraFontSel_->hide();
+}
+
+void frmFrameEditor2::specialCharChosen(QListWidgetItem* item) {
+    nyxTextEntry* entry = line(state_.CurrentRow);
+    if (!item || !entry) return;
+    entry->SelStart(static_cast<int16_t>(SpecialCharSelStart_));
+    entry->SelLength(static_cast<int16_t>(SpecialCharSelLength_));
+    const std::string ch(1, static_cast<char>(item->data(Qt::UserRole).toInt()));
+    (void)insertChecked(ch);
+    fraSpecialChar_->hide();
+    state_.bBackFromChildWindow = true;
+    focusCurrentLine();
 }
 
 void frmFrameEditor2::lineCountChosen() {

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "platform/Rtf.h"
+#include "platform/RtfFormats.h"
 
 using namespace lumi;
 
@@ -360,3 +361,29 @@ TEST(Rtf, DeepNestingIsBounded) {
 }
 
 }  // namespace
+
+// The wider form: fonts, sizes, bold and italic per character.
+TEST(RtfFormatted, ReadsAndWritesCharacterFormats) {
+    const std::string rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Arial;}{\\f1\\fswiss Times New Roman;}}"
+        "{\\colortbl ;\\red255\\green0\\blue0;}"
+        "\\pard\\qc\\f0\\fs20 A\\b B\\b0\\i\\f1\\fs32 C\\i0\\cf1 D\\par}";
+    const lumi::FormattedText f = lumi::parseRtfFormatted(rtf);
+    ASSERT_EQ(f.rich.text, "ABCD");
+    ASSERT_EQ(f.fonts, (std::vector<std::string>{"Arial", "Times New Roman"}));
+    ASSERT_EQ(f.formats.size(), 4u);
+    EXPECT_EQ(f.formats[0], (lumi::RtfCharFormat{0, 20, false, false}));
+    EXPECT_EQ(f.formats[1], (lumi::RtfCharFormat{0, 20, true, false}));
+    EXPECT_EQ(f.formats[2], (lumi::RtfCharFormat{1, 32, false, true}));
+    EXPECT_EQ(f.formats[3], (lumi::RtfCharFormat{1, 32, false, false}));
+    EXPECT_EQ(f.rich.colors[3], 255u);
+    EXPECT_EQ(f.rich.alignments.front(), lumi::RtfAlign::Center);
+
+    const lumi::FormattedText back = lumi::parseRtfFormatted(lumi::writeRtfFormatted(f));
+    EXPECT_EQ(back.rich.text, f.rich.text);
+    EXPECT_EQ(back.rich.colors, f.rich.colors);
+    EXPECT_EQ(back.fonts, f.fonts);
+    EXPECT_EQ(back.formats, f.formats);
+    // The plain reader still sees the first font only.
+    EXPECT_EQ(lumi::parseRtf(rtf).fontName, "Arial");
+}

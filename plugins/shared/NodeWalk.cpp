@@ -1,5 +1,6 @@
 #include "plugins/shared/NodeWalk.h"
 
+#include "core/displays/DisplayDatabaseClass.h"
 #include "transmission/control/nyxDispTrans.h"
 #include "transmission/link/DisplayConnection.h"
 
@@ -27,6 +28,22 @@ bool WalkNodes(const std::string& displayIds,
         if (!result) return false;
     }
     return result;
+}
+
+bool OpenNamedDisplay(nyxDispTrans& control, const std::string& name, const ConnectionRules& rules,
+                      std::string& displayIds, std::string& failure) {
+    DisplayDatabaseClass displays;
+    (void)displays.RetrieveAllDisplayInfoFromDisk();
+    const std::int16_t number = displays.FindDisplayByName(name);
+    if (number < 1) {
+        failure = "Could Not Connect \r\n" + name + " is not in the display list";
+        return false;
+    }
+    displays.CurrentDisplayNumber(number);
+    displayIds = displays.DisplayIDs();
+    const bool ok = control.OpenConnectionToDisplay(ConnectionFromDisplay(displays, rules));
+    failure = ok ? std::string() : control.LastErrorMessage();
+    return ok;
 }
 
 }  // namespace lumi::plugins

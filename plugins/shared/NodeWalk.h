@@ -10,6 +10,7 @@
 namespace lumi {
 class classDIAG_STATS;
 class nyxDispTrans;
+struct ConnectionRules;
 }  // namespace lumi
 
 namespace lumi::plugins {
@@ -34,5 +35,15 @@ std::int16_t SlavesAt(nyxDispTrans& control, std::int16_t address, MasterTest te
 [[nodiscard]] bool WalkNodes(const std::string& displayIds,
                              const std::function<std::int16_t(std::int16_t)>& slavesOf,
                              const std::function<bool(std::int16_t)>& send);
+
+// Opens the control's link to the display `name` of the display list (read
+// again from "Displays.dat"), described by the window's rules. On success
+// `displayIds` holds the record's node addresses. False when the link does
+// not open (`failure` = the control's LastErrorMessage) or when the list no
+// longer holds the name (`failure` = "Could Not Connect " CR LF + name + " is
+// not in the display list").
+[[nodiscard]] bool OpenNamedDisplay(nyxDispTrans& control, const std::string& name,
+                                    const ConnectionRules& rules, std::string& displayIds,
+                                    std::string& failure);
 
 }  // namespace lumi::plugins

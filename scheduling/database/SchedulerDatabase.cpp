@@ -1013,4 +1013,73 @@ DbStatus SchedulerDatabase::resetPlayCounter(std::int64_t id) {
     return d_->session.exec("UPDATE PlayFileRegistry SET Play_Counter = 0 WHERE ID = ?", {I(id)});
 }
 
+// --- Engine pass in batches ----------------------------------------------------------
+
+namespace {
+// Runs `sql` (ending in "IN ") once per slice of `ids`, the ids bound after `head`.
+DbStatus execForIds(SqlSession& session, const std::string& sql, const Binds& head,
+                    const std::vector<std::int64_t>& ids) {
+    constexpr std::size_t kSlice = 500;
+    for (std::size_t at = 0; at < ids.size(); at += kSlice) {
+        const std::size_t n = std::min(kSlice, ids.size() - at);
+        Binds binds = head;
+        for (std::size_t i = 0; i < n; ++i) binds.push_back(I(ids[at + i]));
+        DbStatus s = session.exec((sql + "(" + placeholders(n) + ")").c_str(), binds);
+        if (!s.ok()) return s;
+    }
+    return DbStatus::success();
+}
+}  // namespace
+
+DbStatus SchedulerDatabase::markDueEntries(const std::vector<std::int64_t>& sent,
+                                           const std::vector<std::int64_t>& ready,
+                                           const std::string& displayName, DbTime passStart) {
+    if (sent.empty() && ready.empty() && displayName.empty()) return DbStatus::success();
+    return d_->withNow([&](const SqlValue& now) {
+        return d_->session.transaction([&]() -> DbStatus {
+            DbStatus s = execForIds(
+                d_->session, "UPDATE PlayFileRegistry SET Sent_Time = ? WHERE ID IN ", {now}, sent);
+            if (s.ok())
+                s = execForIds(d_->session,
+                               "UPDATE PlayFileRegistry SET ReadyToGo = TRUE WHERE ID IN ", {},
+                               ready);
+            if (s.ok() && !displayName.empty())
+                s = d_->session.exec(
+                    "UPDATE SignList SET Schedule_Changed = FALSE WHERE lower(DisplayID) = "
+                    "lower(?) "
+                    "AND (LastUpdate IS NULL OR LastUpdate < ? OR LastUpdate > ?)",
+                    {T(displayName), SqlSession::time(passStart), now});
+            return s;
+        });
+    });
+}
+
+DbStatus SchedulerDatabase::recordSendOutcome(const std::vector<std::int64_t>& shown,
+                                              const std::vector<std::int64_t>& failed) {
+    if (shown.empty() && failed.empty()) return DbStatus::success();
+    return d_->withNow([&](const SqlValue& now) {
+        return d_->session.transaction([&]() -> DbStatus {
+            DbStatus s =
+                execForIds(d_->session,
+                           "UPDATE PlayFileRegistry SET OnDisplay = TRUE, User_Action = CASE WHEN "
+                           "User_Action = 'Xmit Error' THEN '' ELSE User_Action END WHERE ID IN ",
+                           {}, shown);
+            if (s.ok())
+                s = execForIds(d_->session,
+                               "UPDATE PlayFileRegistry SET User_Action = 'Xmit Error', OnDisplay "
+                               "= FALSE, Register_Time = ? WHERE ID IN ",
+                               {now}, failed);
+            return s;
+        });
+    });
+}
+
+DbStatus SchedulerDatabase::resetPlayCounters(const std::vector<std::int64_t>& ids) {
+    if (ids.empty()) return DbStatus::success();
+    return d_->session.transaction([&]() -> DbStatus {
+        return execForIds(d_->session, "UPDATE PlayFileRegistry SET Play_Counter = 0 WHERE ID IN ",
+                          {}, ids);
+    });
+}
+
 }  // namespace lumi

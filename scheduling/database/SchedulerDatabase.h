@@ -245,6 +245,21 @@ class SchedulerDatabase {
                                                         DbTime since);
     DbStatus resetPlayCounter(std::int64_t id);
 
+    // --- Engine pass in batches (one transaction each) ---------------------
+
+    // The due marks of one display in a pass: Sent_Time now on `sent`,
+    // ReadyToGo true on `ready`, then Schedule_Changed cleared on the display
+    // as clearScheduleChanged does (skipped when `displayName` is empty).
+    DbStatus markDueEntries(const std::vector<std::int64_t>& sent,
+                            const std::vector<std::int64_t>& ready, const std::string& displayName,
+                            DbTime passStart);
+    // The outcome of one transmission: recordEntryShown on `shown`,
+    // recordEntryFailed on `failed`.
+    DbStatus recordSendOutcome(const std::vector<std::int64_t>& shown,
+                               const std::vector<std::int64_t>& failed);
+    // Play_Counter 0 on every entry of `ids`.
+    DbStatus resetPlayCounters(const std::vector<std::int64_t>& ids);
+
   private:
     struct Impl;
     std::unique_ptr<Impl> d_;

@@ -1,18 +1,12 @@
 #include "scheduling/pcscheduler/EditorSeams.h"
 
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QListWidget>
-#include <QVBoxLayout>
+#include <QPrintDialog>
+#include <QPrinter>
 
 #include "core/displays/DisplayDatabaseClass.h"
 #include "dialogs/choosers/dlgMultipleDisplays.h"
 #include "dialogs/choosers/dlgNewOpenExisting.h"
-#include "platform/MessageBox.h"
-#include "platform/Text.h"
-#include "platform/qt/QtText.h"
-#include "platform/widgets/FileDialogs.h"
-#include "platform/widgets/WindowKit.h"
 #include "platform/widgets/frmAbout.h"
 
 namespace lumi::pcsched {
@@ -49,6 +43,12 @@ void showAbout(QWidget* owner) {
                                   "schedule."),
                  owner);
     box.exec();
+}
+
+bool choosePrinter(QWidget* owner, QPrinter& printer) {
+    if (seams().choosePrinter) return seams().choosePrinter(owner, printer);
+    QPrintDialog dialog(&printer, owner);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 }  // namespace lumi::pcsched

@@ -2,14 +2,13 @@
 
 // The windows of other libraries that the schedule editor opens, each behind
 // one replaceable function: the open-playfile dialog, the multi-display
-// chooser and the about box. Tests install theirs. The about box is the
-// suite's; the two choosers are small stand-ins until the dialogs library's
-// own are wired here.
+// chooser, the about box and the printer dialog. Tests install theirs.
 
 #include <functional>
 #include <optional>
 #include <string>
 
+class QPrinter;
 class QWidget;
 
 namespace lumi {
@@ -29,6 +28,8 @@ struct EditorSeams {
         chooseDisplays;
     // The about box, modal.
     std::function<void(QWidget* owner)> about;
+    // The printer dialog: false when cancelled.
+    std::function<bool(QWidget* owner, QPrinter& printer)> choosePrinter;
 };
 
 // The seams in use; a function left empty takes the default.
@@ -38,5 +39,6 @@ std::optional<std::string> openPlayfile(QWidget* owner);
 std::string chooseDisplays(QWidget* owner, DisplayDatabaseClass& list,
                            const std::string& startList);
 void showAbout(QWidget* owner);
+bool choosePrinter(QWidget* owner, QPrinter& printer);
 
 }  // namespace lumi::pcsched

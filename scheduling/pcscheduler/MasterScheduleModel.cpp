@@ -249,4 +249,10 @@ bool MasterScheduleModel::timerTick() {
     return FillGrid();
 }
 
+int MasterScheduleModel::scrollTarget(int leftCol) const {
+    constexpr int kBlock = 3;  // hidden column, "Display", "ID"
+    if (leftCol >= kBlock || leftCol == lastLeftCol_) return leftCol;
+    return leftCol > lastLeftCol_ ? kBlock : 0;
+}
+
 }  // namespace lumi::pcsched

@@ -88,6 +88,13 @@ class MasterScheduleModel {
     void checkSoon() { interval_ = 500; }
     bool timerTick();
 
+    // Horizontal scrolling: the hidden column, "Display" and "ID" move as one
+    // block. Given the grid's first visible column after a scroll, the column
+    // it should start at; the window then reports where it did start.
+    int scrollTarget(int leftCol) const;
+    void scrolledTo(int leftCol) { lastLeftCol_ = leftCol; }
+    int lastLeftCol() const { return lastLeftCol_; }
+
   private:
     std::vector<std::int64_t> selectedIds(int row, int rowSel) const;
     std::vector<std::string> selectedDisplays(int row, int rowSel) const;
@@ -103,6 +110,7 @@ class MasterScheduleModel {
     std::vector<GridRow> rows_;
     Editor editor_;
     int interval_ = 5000;
+    int lastLeftCol_ = 0;
 };
 
 }  // namespace lumi::pcsched

@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -510,28 +509,31 @@ void dlgTaskSchedule::chooseDestination() {
         [this] { refresh(); });
 }
 
+void dlgTaskSchedule::composePrintout(QTextDocument& doc) const {
+    if (sstabTaskHolder_->currentIndex() == 1) {
+        doc.setHtml(rtxtDetails_->toHtml());
+        return;
+    }
+    QString html =
+        QStringLiteral(
+            "<p align=center style='font-size:14pt'><b>Task Schedule - "
+            "Overview<br>%1</b></p>"
+            "<p style='font-size:12pt'><b>&bull;&nbsp;Playfile Name: "
+            "</b><br>&nbsp;&nbsp;%2<br>"
+            "<b>&bull;&nbsp;Displays to schedule for:</b><br>")
+            .arg(QString(55, QLatin1Char('_')), toQString(model_.playfile()).toHtmlEscaped());
+    for (const std::string& d : model_.destinations())
+        html +=
+            QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;-*-%1<br>").arg(toQString(d).toHtmlEscaped());
+    doc.setHtml(html + QStringLiteral("</p>"));
+}
+
 void dlgTaskSchedule::print() {
     runHandler("dlgTaskSchedule.Print", [&] {
         QPrinter printer;
-        QPrintDialog dialog(&printer, this);
-        if (dialog.exec() != QDialog::Accepted) return;
+        if (!choosePrinter(this, printer)) return;
         QTextDocument doc;
-        if (sstabTaskHolder_->currentIndex() == 1) {
-            doc.setPlainText(rtxtDetails_->toPlainText());
-        } else {
-            QString html = QStringLiteral(
-                               "<p align=center style='font-size:14pt'><b>Task Schedule - "
-                               "Overview<br>%1</b></p>"
-                               "<p style='font-size:12pt'><b>&bull;&nbsp;Playfile Name: "
-                               "</b><br>&nbsp;&nbsp;%2<br>"
-                               "<b>&bull;&nbsp;Displays to schedule for:</b><br>")
-                               .arg(QString(55, QLatin1Char('_')),
-                                    toQString(model_.playfile()).toHtmlEscaped());
-            for (const std::string& d : model_.destinations())
-                html += QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;-*-%1<br>")
-                            .arg(toQString(d).toHtmlEscaped());
-            doc.setHtml(html + QStringLiteral("</p>"));
-        }
+        composePrintout(doc);
         doc.print(&printer);
     });
 }

@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QStackedWidget;
+class QTextDocument;
 class QTabWidget;
 class QTextEdit;
 class QTimeEdit;
@@ -49,6 +50,9 @@ class dlgTaskSchedule : public QDialog {
     const std::vector<std::string>& destinations() const { return model_.destinations(); }
     const TaskScheduleModel& model() const { return model_; }
     bool deleted() const { return deleted_; }
+    // What printing puts on paper: the details text on the details tab, else
+    // the overview of playfile and destinations.
+    void composePrintout(QTextDocument& doc) const;
 
   protected:
     void closeEvent(QCloseEvent* e) override;

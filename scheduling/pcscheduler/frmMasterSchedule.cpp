@@ -9,10 +9,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/MessageBox.h"
 #include "platform/qt/QtText.h"
@@ -136,6 +138,9 @@ frmMasterSchedule::frmMasterSchedule(QWidget* parent) : QDialog(parent) {
     MSFlexGrid1_->setSelectionBehavior(QAbstractItemView::SelectRows);
     MSFlexGrid1_->setSelectionMode(QAbstractItemView::ContiguousSelection);
     MSFlexGrid1_->setContextMenuPolicy(Qt::CustomContextMenu);
+    MSFlexGrid1_->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+    connect(MSFlexGrid1_->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { scrolled(); });
     connect(MSFlexGrid1_, &QTableWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { showPopup(MSFlexGrid1_->viewport()->mapToGlobal(at)); });
     layout->addWidget(MSFlexGrid1_, 1);
@@ -163,6 +168,29 @@ void frmMasterSchedule::tick() {
         if (model_.timerTick()) refresh();
     });
     timer_->start(model_.timerInterval());
+}
+
+int frmMasterSchedule::leftCol() const {
+    if (MSFlexGrid1_->horizontalScrollBar()->value() == 0) return 0;
+    return MSFlexGrid1_->horizontalHeader()->logicalIndexAt(0);
+}
+
+// Scrolled per column: the bar's value counts the shown columns left of the
+// first visible one.
+void frmMasterSchedule::setLeftCol(int col) {
+    int shownBefore = 0;
+    for (int c = 0; c < col; ++c)
+        if (!MSFlexGrid1_->isColumnHidden(c)) ++shownBefore;
+    MSFlexGrid1_->horizontalScrollBar()->setValue(shownBefore);
+}
+
+void frmMasterSchedule::scrolled() {
+    if (scrolling_) return;
+    scrolling_ = true;
+    const int want = model_.scrollTarget(leftCol());
+    if (want != leftCol()) setLeftCol(want);
+    model_.scrolledTo(leftCol());
+    scrolling_ = false;
 }
 
 std::pair<int, int> frmMasterSchedule::selection() const {
@@ -203,6 +231,10 @@ void frmMasterSchedule::refresh() {
     cbxDisplayStatus_->setEditText(toQString(model_.statusBoxText()));
     for (int i = 0; i < 3; ++i) views_[i]->setChecked(static_cast<int>(model_.view()) == i);
     const auto& rows = model_.rows();
+    // A refill keeps the selected rows where they still exist, as the
+    // timer and every activation refill while the user works.
+    const auto [current, end] = selection();
+    const int currentCol = std::max(MSFlexGrid1_->currentColumn(), 0);
     MSFlexGrid1_->clearContents();
     MSFlexGrid1_->setRowCount(static_cast<int>(rows.size()));
     for (size_t r = 0; r < rows.size(); ++r)
@@ -211,6 +243,16 @@ void frmMasterSchedule::refresh() {
             if (r == 0) styleHeaderCell(*item, palette());
             MSFlexGrid1_->setItem(static_cast<int>(r), c, item);
         }
+    const int last = static_cast<int>(rows.size()) - 1;
+    if (current > 0 && current <= last) {
+        MSFlexGrid1_->setCurrentCell(current, currentCol);
+        const int to = std::min(end, last);
+        if (to != current)
+            MSFlexGrid1_->setRangeSelected(
+                QTableWidgetSelectionRange(std::min(current, to), 0, std::max(current, to),
+                                           kGridColumns - 1),
+                true);
+    }
     MSFlexGrid1_->setColumnHidden(0, true);
     MSFlexGrid1_->setColumnHidden(1, !model_.displayColumnShown());
     MSFlexGrid1_->setColumnWidth(1, twips(1200));

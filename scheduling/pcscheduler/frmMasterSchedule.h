@@ -26,6 +26,8 @@ class frmMasterSchedule : public QDialog {
     // The popup's state for the current selection (what a right click shows).
     PopupState popupState() const;
     QMenu* popupMenu() const { return popup_; }
+    // The grid's first visible column: 0 while scrolled fully left.
+    int leftCol() const;
 
   protected:
     bool event(QEvent* e) override;
@@ -36,6 +38,8 @@ class frmMasterSchedule : public QDialog {
     std::pair<int, int> selection() const;  // current row, selection end row
     void showPopup(const QPoint& at);
     void tick();
+    void scrolled();
+    void setLeftCol(int col);
 
     MasterScheduleModel model_;
     QComboBox* cmbActiveDisplay_ = nullptr;
@@ -46,6 +50,7 @@ class frmMasterSchedule : public QDialog {
     QAction* views_[3] = {};
     QAction* mnuEdit_ = nullptr;
     bool editActive_ = false;
+    bool scrolling_ = false;
 };
 
 }  // namespace lumi::pcsched

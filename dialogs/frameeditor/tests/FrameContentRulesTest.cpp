@@ -269,3 +269,45 @@ TEST(ToolStateOfTheCaretLine, Table) {
 }
 
 }  // namespace
+
+TEST(SpecialCharacters, SetsByLettersAndFileName) {
+    EXPECT_EQ(BuiltInSpecialSet(true, false), SpecialSet::Spanish);
+    EXPECT_EQ(BuiltInSpecialSet(true, true), SpecialSet::Extended);
+    EXPECT_EQ(BuiltInSpecialSet(false, true), SpecialSet::None);
+    EXPECT_EQ(BuiltInSpecialSet(false, false), SpecialSet::None);
+    struct Row {
+        bool has193, has255;
+        const char* file;
+        SpecialSet before, want;
+    };
+    const Row rows[] = {
+        {false, false, "SPANISH.CFF", SpecialSet::None, SpecialSet::SP},
+        {true, false, "SPANISH.CFF", SpecialSet::None, SpecialSet::Spanish},  // letters first
+        {true, true, "SPANISH.CFF", SpecialSet::None, SpecialSet::SP},
+        {false, false, "Sp.CFF", SpecialSet::None, SpecialSet::None},  // case counts
+        {false, false, "F24X1632.CFF", SpecialSet::None, SpecialSet::F24X1632},
+        {false, false, "f24x1632.cff", SpecialSet::None, SpecialSet::None},
+        {false, false, "BIG.CFF", SpecialSet::None, SpecialSet::None},
+        {true, true, "", SpecialSet::Extended, SpecialSet::Extended},  // back to a built-in font
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(FileSpecialSet(r.has193, r.has255, r.file, r.before), r.want) << r.file;
+
+    const auto spanish = SpecialCharacters(SpecialSet::Spanish);
+    ASSERT_EQ(spanish.size(), 17u);
+    EXPECT_EQ(spanish.front(), 247);
+    EXPECT_EQ(spanish.back(), 241);
+    const auto extended = SpecialCharacters(SpecialSet::Extended);
+    ASSERT_EQ(extended.size(), 129u);
+    EXPECT_EQ(extended[0], '~');
+    EXPECT_EQ(extended[1], 128);
+    EXPECT_EQ(extended.back(), 255);
+    EXPECT_EQ(SpecialCharacters(SpecialSet::SP), (std::vector<unsigned char>{'~', '`', '_'}));
+    const auto big = SpecialCharacters(SpecialSet::F24X1632);
+    ASSERT_EQ(big.size(), 31u);
+    EXPECT_EQ(big.front(), 95);
+    EXPECT_EQ(big.back(), 125);
+    EXPECT_TRUE(SpecialCharacters(SpecialSet::None).empty());
+    for (auto [h, mag] : {std::pair{8, 4}, {15, 4}, {16, 3}, {31, 3}, {32, 2}})
+        EXPECT_EQ(SpecialCharMagnification(h), mag) << h;
+}

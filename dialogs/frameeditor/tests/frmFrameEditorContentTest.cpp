@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,6 +20,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "controls/kvPicture/kvDispMovie.h"
 #include "controls/kvPicture/kvDispPic.h"
@@ -26,6 +28,7 @@
 #include "core/FrameInfoObject.h"
 #include "dialogs/audio/frmAudio.h"
 #include "dialogs/frameeditor/BitmapTools.h"
+#include "dialogs/frameeditor/MenuPictures.h"
 #include "dialogs/frameeditor/clsFrm_Frame_Editor.h"
 #include "dialogs/frameeditor/dlgColorPick.h"
 #include "dialogs/frameeditor/dlgScrollEdit.h"
@@ -40,6 +43,7 @@
 #include "platform/qt/QtText.h"
 #include "pluginhost/nyxPluginMaster.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/WhenShown.h"
 
 namespace {
 
@@ -386,27 +390,292 @@ TEST_F(FrameEditorContent, QuickPreviewHandsAOneFramePlayfile) {
     };
     w.QuickPreviewFrame();
     EXPECT_TRUE(called);
-    // The emulator takes the temporary playfile (shown without playing here).
+    // Without a hook the display emulator opens on the temporary playfile
+    // and plays it once.
     std::string file = "Displays.dat";
     ASSERT_TRUE(display->WriteAllDisplaysToDisk(file));
-    bool prepared = false;
-    w.previewHook = [&](FrameInfoClass& temporary) {
-        dlgPreview emulator;
-        emulator.playOnActivation = false;
-        emulator.OriginalStartFrame = 1;
-        prepared = emulator.Prepare("Lobby", &temporary, {}, nullptr);
-        emulator.show();
-        shot(emulator, "frameeditor-quick-preview");
-    };
+    SetRegValue("LumicueLite", "Preview", "Loop", "False");
+    SetRegValue("LumicueLite", "Preview", "Speed", "1");
+    w.previewHook = nullptr;
+    bool sawPlaying = false, played = false;
+    test::whenShown("dlgPreview", [&](QWidget* shown) {
+        auto* emulator = static_cast<dlgPreview*>(shown);
+        auto* poll = new QTimer(emulator);
+        QObject::connect(poll, &QTimer::timeout, emulator, [&, emulator] {
+            if (emulator->playing()) {
+                if (!sawPlaying) shot(*emulator, "frameeditor-quick-preview");
+                sawPlaying = true;
+            } else if (sawPlaying) {
+                played = true;
+                emulator->reject();
+            }
+        });
+        poll->start(5);
+        QTimer::singleShot(20000, emulator, [emulator] { emulator->reject(); });
+    });
     w.QuickPreviewFrame();
-    EXPECT_TRUE(prepared);
+    EXPECT_TRUE(sawPlaying);
+    EXPECT_TRUE(played);
     EXPECT_EQ(playfile->TotalFrames(), 6);
     EXPECT_EQ(w.findChild<QListWidget*>("lstFrameBox")->currentRow(), 4);
     // A blank frame opens nothing.
     w.findChild<QListWidget*>("lstFrameBox")->setCurrentRow(0);
     called = false;
+    w.previewHook = [&](FrameInfoClass&) { called = true; };
     w.QuickPreviewFrame();
     EXPECT_FALSE(called);
+    w.reject();
+}
+
+// Whether the picture has a pixel of that colour.
+bool hasPixel(const QPixmap& picture, const QColor& colour) {
+    const QImage image = picture.toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).rgb() == colour.rgb()) return true;
+    return false;
+}
+
+TEST_F(FrameEditorContent, ColourAndEditMenuPictures) {
+    SetRegValue("LumicueLite", "Custom", "Color", "8421504");  // grey
+    {
+        auto& w = open(160);
+        focus(w.line(1));
+        auto* menu = w.findChild<QMenu*>("mnuTextPropertiesColor");
+        const auto actions = menu->actions();
+        ASSERT_EQ(actions.size(), 8);
+        const char* words[8] = {"Red",     "Green", "Blue",  "Yellow",
+                                "Magenta", "Cyan",  "White", "Custom Color"};
+        for (int i = 0; i < 8; ++i) {
+            auto* a = qobject_cast<PictureMenuAction*>(actions[i]);
+            ASSERT_NE(a, nullptr) << i;
+            EXPECT_EQ(a->text(), words[i]);
+            EXPECT_EQ(a->picture().toImage().pixelColor(0, 0), QColor(Qt::black)) << i;
+        }
+        const auto picture = [&](int i) {
+            return qobject_cast<PictureMenuAction*>(actions[i])->picture();
+        };
+        EXPECT_TRUE(hasPixel(picture(0), QColor(255, 0, 0)));
+        EXPECT_TRUE(hasPixel(picture(2), QColor(0, 0, 255)));
+        EXPECT_TRUE(hasPixel(picture(7), QColor(128, 128, 128)));
+        EXPECT_TRUE(actions[7]->isVisible());  // RZ4 and colour
+        // The caret line is red: "Red" carries the check mark.
+        EXPECT_TRUE(actions[0]->isChecked());
+        EXPECT_FALSE(w.findChild<QAction*>("mnuPopupCut")->icon().isNull());
+        EXPECT_FALSE(w.findChild<QAction*>("mnuPopupPaste")->icon().isNull());
+        w.findChild<QMenu*>("mnuTextProperties")->popup(w.mapToGlobal(QPoint(10, 20)));
+        menu->popup(w.mapToGlobal(QPoint(120, 40)));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
+        shot(*menu, "frameeditor-colour-menu");
+        menu->hide();
+        w.reject();
+    }
+    // A custom colour of 0 shows "Custom" in black on white.
+    SetRegValue("LumicueLite", "Custom", "Color", "0");
+    auto& w = open(160);
+    const auto actions = w.findChild<QMenu*>("mnuPopupMenuColor")->actions();
+    const QPixmap custom = qobject_cast<PictureMenuAction*>(actions[7])->picture();
+    EXPECT_EQ(custom.toImage().pixelColor(0, 0), QColor(Qt::white));
+    EXPECT_TRUE(hasPixel(custom, QColor(Qt::black)));
+    w.reject();
+}
+
+// Custom font files in the program folder, written before the editor opens.
+class FrameEditorFonts : public FrameEditorContent {
+  protected:
+    void SetUp() override {
+        FrameEditorContent::SetUp();
+        folder = std::filesystem::path(GetAppPath()) / "CustomFonts";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        // '~' '`' '_' among its letters: the "SP" special characters.
+        std::string sp = test::customFontBytes(5, 7, 62);
+        const unsigned char rows[7] = {0x88, 0x50, 0x20, 0x50, 0x88, 0x00, 0xF8};
+        for (size_t k = 0; k < 62; ++k)
+            for (size_t r = 0; r < 7; ++r) sp[4 + 62 + k * 8 + 1 + r] = static_cast<char>(rows[r]);
+        test::writeBytes(folder / "SPFONT.CFF", sp);
+        for (int i = 1; i <= 16; ++i)
+            test::writeBytes(folder / ("F" + std::to_string(100 + i) + ".CFF"),
+                             test::customFontBytes(5, 7));
+        sized("Big", 15000);
+        sized("Fits", 1024);
+        sized("Over", 1025);
+        QImage picture(60, 14, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        EXPECT_TRUE(picture.save(QString::fromStdString((folder / "SPFONT.BMP").string()), "BMP"));
+        picture.fill(Qt::darkBlue);
+        EXPECT_TRUE(picture.save(QString::fromStdString((folder / "6X8 N.BMP").string()), "BMP"));
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+    // A 5 x 7 font file padded to `bytes` bytes.
+    void sized(const std::string& name, size_t bytes) {
+        std::string data = test::customFontBytes(5, 7);
+        data.resize(bytes, '\0');
+        test::writeBytes(folder / (name + ".CFF"), data);
+    }
+    std::string path(const std::string& label) const {
+        return GetAppPath() + "CustomFonts\\" + label + ".CFF";
+    }
+    frmFrameEditor2& openOn(int16_t height, int16_t type = 0) {
+        display = test::makeDisplay(height, 80, type);
+        return test::openEditor(editor, display.get(), playfile.get(), 5);
+    }
+    static QStringList items(QComboBox* box) {
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+        return out;
+    }
+    static void choose(QComboBox* box, const QString& text) {
+        const int i = box->findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        box->setCurrentIndex(i);
+        emit box->activated(i);
+    }
+    std::filesystem::path folder;
+};
+
+TEST_F(FrameEditorFonts, FontBoxByTheHeightLeftAndTheLineSelector) {
+    auto& w = openOn(16);
+    auto* box = w.findChild<QComboBox*>("cmbFontChoice");
+    focus(w.line(2));
+    // Line 1 in "6x8 N": 9 dots left for line 2.
+    EXPECT_EQ(w.state().LineFontNum().at(0), 0);
+    const QStringList line2 = items(box);
+    EXPECT_EQ(line2.mid(0, 4), (QStringList{"5x8 N", "6x8 N", "6x8 FB", "--------"}));
+    EXPECT_FALSE(line2.contains("16x16 N"));
+    EXPECT_TRUE(line2.contains("SPFONT"));
+    // The separator gives no font, and the selector still returns to free mode.
+    choose(box, "--------");
+    EXPECT_EQ(w.state().LineFontNum().at(1), 0);
+    w.reject();
+
+    auto& tall = openOn(24);
+    auto* lines = tall.findChild<QComboBox*>("cmbLine");
+    int three = -1;
+    for (int i = 0; i < lines->count(); ++i)
+        if (lines->itemText(i).trimmed().startsWith("3")) three = i;
+    ASSERT_GE(three, 0);
+    lines->setCurrentIndex(three);
+    emit lines->activated(three);
+    EXPECT_EQ(tall.state().CurrentRow, 1);
+    ASSERT_GE(tall.state().LineFontNum().size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(tall.state().LineFontNum().at(i), 0) << i;
+    choose(tall.findChild<QComboBox*>("cmbFontChoice"), "6x8 FB");
+    EXPECT_EQ(lines->currentIndex(), 0);  // "  (Free Mode)"
+    EXPECT_EQ(tall.state().LineFontNum().at(0), 5);
+    tall.reject();
+}
+
+TEST_F(FrameEditorFonts, CustomFontLimitsInTheWindow) {
+    // Sixteen files in use on frame 1; "Big" (15000 bytes) on frame 2.
+    playfile->CurrentFrame(1);
+    playfile->FrameType(2);
+    playfile->TotalLinesAllowed(16);
+    for (int i = 1; i <= 16; ++i) {
+        playfile->CurrentLineNumber(static_cast<int16_t>(i));
+        playfile->CurrentLineText(test::redLine("x"));
+        playfile->LineFontSize(12);
+        playfile->LineCustomFont(path("F" + std::to_string(100 + i)));
+    }
+    auto& w = openOn(64);
+    auto* box = w.findChild<QComboBox*>("cmbFontChoice");
+    focus(w.line(1));
+    choose(box, "Fits");
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->shown()[0].title, "Custom Font Watch");
+    EXPECT_EQ(boxes->shown()[0].prompt,
+              "You can only have 16 different custom font files in a playfiles at one time.");
+    EXPECT_EQ(w.state().LineFontNum().at(0), 0);  // kept
+    // A file already used elsewhere is taken even at the limit.
+    choose(box, "F101");
+    EXPECT_EQ(w.state().LineFontNum().at(0), 12);
+    EXPECT_EQ(w.state().LineCustomFontFile().at(0), path("F101"));
+    EXPECT_EQ(boxes->shown().size(), 1u);
+    w.reject();
+
+    // Space: the other files hold 15000 bytes.
+    playfile = makePlayfile();
+    playfile->CurrentFrame(1);
+    playfile->FrameType(2);
+    playfile->CurrentLineNumber(1);
+    playfile->CurrentLineText(test::redLine("x"));
+    playfile->LineFontSize(12);
+    playfile->LineCustomFont(path("Big"));
+    auto& second = openOn(64);
+    box = second.findChild<QComboBox*>("cmbFontChoice");
+    focus(second.line(1));
+    choose(box, "Over");
+    ASSERT_EQ(boxes->shown().size(), 2u);
+    EXPECT_EQ(boxes->shown()[1].title, "Custom Font Information Center");
+    EXPECT_EQ(boxes->shown()[1].prompt,
+              "This font file will not fit on the display since you can only have 16024 bytes "
+              "and you have have used 15000 bytes of space in fonts already. Please choose "
+              "another font or remove the use of other fonts.");
+    EXPECT_EQ(second.state().LineFontNum().at(0), 0);
+    choose(box, "Fits");
+    EXPECT_EQ(boxes->shown().size(), 2u);
+    EXPECT_EQ(second.state().LineCustomFontFile().at(0), path("Fits"));
+    second.reject();
+    // No space test on an RZ4 display.
+    auto& rz4 = openOn(64, 160);
+    focus(rz4.line(1));
+    choose(rz4.findChild<QComboBox*>("cmbFontChoice"), "Over");
+    EXPECT_EQ(boxes->shown().size(), 2u);
+    EXPECT_EQ(rz4.state().LineCustomFontFile().at(0), path("Over"));
+    rz4.reject();
+}
+
+TEST_F(FrameEditorFonts, FontPickerAndSpecialCharacters) {
+    auto& w = openOn(24);
+    focus(w.line(1));
+    auto* fontButton = w.findChild<QToolButton*>("font");
+    auto* specialButton = w.findChild<QToolButton*>("special");
+    ASSERT_TRUE(fontButton && specialButton);
+    EXPECT_TRUE(fontButton->isVisible());
+    auto* picker = w.findChild<QListWidget*>("lFontSel");
+    QTest::mouseClick(fontButton, Qt::LeftButton);
+    EXPECT_TRUE(w.fontPicker()->isVisible());
+    EXPECT_EQ(w.fontPicker()->y(), w.findChild<QMenuBar*>()->height() + 32);
+    // Pictures for "6x8 N" and "SPFONT" only; the line's font is selected.
+    ASSERT_EQ(picker->count(), 2);
+    auto* box = w.findChild<QComboBox*>("cmbFontChoice");
+    EXPECT_EQ(picker->item(0)->data(Qt::UserRole).toInt(), box->findText("6x8 N"));
+    EXPECT_TRUE(picker->item(0)->isSelected());
+    shot(w, "frameeditor-font-picker");
+    // A press on a tool bar closes it.
+    QTest::mousePress(w.findChild<QToolBar*>("tbMain"), Qt::LeftButton);
+    EXPECT_FALSE(w.fontPicker()->isVisible());
+    QTest::mouseClick(fontButton, Qt::LeftButton);
+    QListWidgetItem* sp = picker->item(1);
+    QTest::mouseClick(picker->viewport(), Qt::LeftButton, {}, picker->visualItemRect(sp).center());
+    EXPECT_FALSE(w.fontPicker()->isVisible());
+    EXPECT_EQ(w.state().LineFontNum().at(0), 12);
+    EXPECT_EQ(w.state().LineCustomFontFile().at(0), path("SPFONT"));
+    EXPECT_EQ(box->currentText(), "SPFONT");
+
+    // "SP" file: the three characters; the chosen one replaces the selection.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return specialButton->isVisible(); }, 2000));
+    ASSERT_TRUE(specialButton->isEnabled());
+    auto* chars = w.findChild<QListWidget*>("lSpecialChar");
+    ASSERT_EQ(chars->count(), 3);
+    EXPECT_EQ(chars->item(0)->text(), "~");
+    EXPECT_EQ(chars->item(1)->text(), "`");
+    EXPECT_EQ(chars->item(2)->text(), "_");
+    focus(w.line(1));
+    w.line(1)->SelStart(1);
+    w.line(1)->SelLength(2);  // "el"
+    QTest::mouseClick(specialButton, Qt::LeftButton);
+    EXPECT_TRUE(w.specialCharPanel()->isVisible());
+    shot(w, "frameeditor-special-characters");
+    QTest::mouseClick(chars->viewport(), Qt::LeftButton, {},
+                      chars->visualItemRect(chars->item(1)).center());
+    EXPECT_FALSE(w.specialCharPanel()->isVisible());
+    EXPECT_EQ(w.line(1)->Text(), "H`lo");
+
+    // A built-in font without the letter 193 hides and disables the button.
+    choose(box, "16x16 N");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !specialButton->isVisible(); }, 2000));
+    EXPECT_FALSE(specialButton->isEnabled());
     w.reject();
 }
 

@@ -158,3 +158,27 @@ TEST(MasterGrid, PopupEnabling) {
         EXPECT_EQ(p.activateEnabled, r.want.activateEnabled) << r.name;
     }
 }
+
+TEST(MasterGrid, TheFirstThreeColumnsScrollAsOneBlock) {
+    struct Step {
+        int last, left, want;
+    };
+    const Step steps[] = {
+        {0, 1, 3},  // right into the block: past it
+        {0, 2, 3},  //
+        {3, 2, 0},  // left into the block: to its start
+        {3, 1, 0},  //
+        {5, 2, 0},  //
+        {2, 2, 2},  // no move: left alone
+        {0, 0, 0},  //
+        {0, 4, 4},  // beyond the block: as scrolled
+        {6, 3, 3},  //
+        {6, 5, 5},  //
+    };
+    for (const Step& s : steps) {
+        MasterScheduleModel m;
+        EXPECT_EQ(m.lastLeftCol(), 0);
+        m.scrolledTo(s.last);
+        EXPECT_EQ(m.scrollTarget(s.left), s.want) << s.last << " -> " << s.left;
+    }
+}

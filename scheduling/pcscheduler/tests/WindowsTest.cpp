@@ -4,15 +4,21 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -45,6 +51,23 @@ std::vector<std::string> prompts(const ScriptedMessageBoxes& boxes) {
     std::vector<std::string> out;
     for (const auto& s : boxes.shown()) out.push_back(s.prompt.substr(0, 40));
     return out;
+}
+
+// Prints through the toolbar's "Print Overview" into a PDF file; its size,
+// 0 when nothing was printed. The file is kept beside the screenshots.
+qint64 printToPdf(dlgTaskSchedule& dlg, const std::filesystem::path& dir, const QString& name) {
+    const QString folder =
+        screenshotFolder().isEmpty() ? QString::fromStdString(dir.string()) : screenshotFolder();
+    const QString pdf = QDir(folder).filePath(name + QStringLiteral(".pdf"));
+    QFile::remove(pdf);
+    seams().choosePrinter = [&](QWidget*, QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    dlg.findChild<QAction*>(QStringLiteral("Print"))->trigger();
+    seams().choosePrinter = nullptr;
+    return QFile(pdf).size();
 }
 
 const char* const kInvalid = "Invalid Display Database! Please make su";
@@ -138,6 +161,21 @@ TEST_P(MainWindowTest, EntryDialogPagesDrivenByName) {
     saveScreenshot(dlg, "pcscheduler-task-monthly");
     findNamed<QRadioButton>(&dlg, "optYearly")->click();
     saveScreenshot(dlg, "pcscheduler-task-yearly");
+    // "Print Overview" on a pattern page prints the overview; a cancelled
+    // printer dialog prints nothing.
+    QTextDocument printout;
+    dlg.composePrintout(printout);
+    EXPECT_EQ(printout.toPlainText().toStdString(),
+              "Task Schedule - Overview\n" + std::string(55, '_') +
+                  "\n\u2022 Playfile Name: \n  /data/Menu.LQ3\n"
+                  "\u2022 Displays to schedule for:\n    -*-Lobby\n    -*-Hall\n");
+    const auto printDir = makeTempDir("print");
+    EXPECT_GT(printToPdf(dlg, printDir, "pcscheduler-print-overview"), 1000);
+    bool asked = false;
+    seams().choosePrinter = [&](QWidget*, QPrinter&) { return !(asked = true); };
+    dlg.findChild<QAction*>(QStringLiteral("Print"))->trigger();
+    seams().choosePrinter = nullptr;
+    EXPECT_TRUE(asked);
     dlgTaskSchedule old(true);
     clsHeaderType daily;
     daily.Reoccurrence_Code = 1;
@@ -177,6 +215,11 @@ TEST_P(MainWindowTest, EntryDialogPagesDrivenByName) {
     EXPECT_FALSE(findNamed<QTextEdit>(&dlg, "rtxtDetails")->toPlainText().isEmpty());
     findNamed<QTabWidget>(&dlg, "sstabTaskHolder")->setCurrentIndex(1);
     saveScreenshot(dlg, "pcscheduler-task-details");
+    // On the details tab the details text is printed.
+    QTextDocument details;
+    dlg.composePrintout(details);
+    EXPECT_EQ(details.toPlainText(), findNamed<QTextEdit>(&dlg, "rtxtDetails")->toPlainText());
+    EXPECT_GT(printToPdf(dlg, printDir, "pcscheduler-print-details"), 1000);
 }
 
 TEST_P(MainWindowTest, MasterScheduleAndDisplayTableWindows) {
@@ -203,6 +246,28 @@ TEST_P(MainWindowTest, MasterScheduleAndDisplayTableWindows) {
         grid->setCurrentCell(2, 2);
         EXPECT_TRUE(master.popupState().deleteEnabled);
         saveScreenshot(master, "pcscheduler-master-schedule");
+        // The hidden column, "Display" and "ID" scroll as one block.
+        QScrollBar* bar = grid->horizontalScrollBar();
+        ASSERT_GT(bar->maximum(), 3);
+        EXPECT_EQ(master.leftCol(), 0);
+        bar->setValue(1);  // "ID" first: on past the block
+        EXPECT_EQ(master.leftCol(), 3);
+        EXPECT_EQ(grid->horizontalHeader()->logicalIndexAt(0), 3);
+        EXPECT_EQ(master.model().lastLeftCol(), 3);
+        saveScreenshot(master, "pcscheduler-master-schedule-scrolled");
+        bar->setValue(1);  // back into the block: to its start
+        EXPECT_EQ(master.leftCol(), 0);
+        EXPECT_EQ(bar->value(), 0);
+        bar->setValue(3);
+        EXPECT_EQ(master.leftCol(), 4);
+        bar->setValue(2);  // past the block stays as scrolled
+        EXPECT_EQ(master.leftCol(), 3);
+        bar->setValue(0);
+        EXPECT_EQ(master.model().lastLeftCol(), 0);
+        // A refill (here at activation) keeps the selected row.
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(&master, &activate);
+        EXPECT_EQ(grid->currentRow(), 2);
         // Edit opens the entry dialog on the current row; saving asks to overwrite.
         boxes->answer(vbYes);
         std::string shownFile;

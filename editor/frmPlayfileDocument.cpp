@@ -1,0 +1,1012 @@
+#include "editor/frmPlayfileDocument.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "core/FrameInfoObject.h"
+#include "core/controldata/DelayList.h"
+#include "core/controldata/RichTextBoxData.h"
+#include "core/displays/DisplayDatabaseClass.h"
+#include "core/settings/SettingsInfoClass.h"
+#include "dialogs/choosers/dlgMultipleDisplays.h"
+#include "dialogs/choosers/dlgNewOpenExisting.h"
+#include "dialogs/choosers/dlgPlayfileProperties.h"
+#include "dialogs/frameeditor/clsFrm_Frame_Editor.h"
+#include "dialogs/shared/QtListControls.h"
+#include "dialogs/shared/modRememberPos.h"
+#include "dialogs/transmit/EmulatorModel.h"
+#include "dialogs/transmit/clsFrm_TransmitForm.h"
+#include "dialogs/transmit/dlgPreview.h"
+#include "dialogs/transmit/dlgTransmissionStatus.h"
+#include "dialogs/transmit/modConfirm.h"
+#include "editor/EditorServices.h"
+#include "editor/frmMain.h"
+#include "platform/MessageBox.h"
+#include "platform/RegAccess.h"
+#include "platform/qt/QtText.h"
+#include "platform/widgets/FileDialogs.h"
+#include "platform/widgets/WindowKit.h"
+#include "pluginhost/nyxPluginMaster.h"
+#include "preview/PreviewEngine.h"
+#include "preview/kvPreviewControl4_2.h"
+
+namespace lumi::editor {
+namespace {
+
+constexpr int kTwips = 15;
+
+PrinterChooser& printerChooser() {
+    static PrinterChooser chooser;
+    return chooser;
+}
+
+// A report box in memory for the listing.
+class ListingBox : public IReportBox {
+  public:
+    std::string Text() const override { return data_.Text(); }
+    void Text(const std::string& text) override { data_.Text(text); }
+    std::string TextRTF() const override { return data_.TextRTF(); }
+    void TextRTF(const std::string& rtf) override { data_.TextRTF(rtf); }
+    int SelStart() const override { return data_.SelStart(); }
+    void SelStart(int start) override { data_.SelStart(start); }
+    int SelLength() const override { return data_.SelLength(); }
+    void SelLength(int length) override { data_.SelLength(length); }
+    std::string SelText() const override { return data_.SelText(); }
+    void SelText(const std::string& text) override { data_.SelText(text); }
+    void SelColor(uint32_t color) override { data_.SelColor(color); }
+    void SelAlignment(int alignment) override { data_.SelAlignment(alignment); }
+    void FontName(const std::string&) override {}
+    void FontSize(double) override {}
+
+  private:
+    RichTextBoxData data_;
+};
+
+QFont listingFont(double points) {
+    QFont f(QStringLiteral("Lucida Console"));
+    f.setStyleHint(QFont::Monospace);
+    f.setFixedPitch(true);
+    f.setPointSizeF(points);
+    return f;
+}
+
+// The listing preview: "Print" or "Close".
+class dlgPrintPreviewWindow : public QDialog {
+  public:
+    bool DoPrint = false;
+    explicit dlgPrintPreviewWindow(FrameInfoClass& playfile, QWidget* parent) : QDialog(parent) {
+        setObjectName(QStringLiteral("dlgPrintPreviewWindow"));
+        setWindowTitle(QStringLiteral("Print Preview"));
+        setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        resize(9600 / kTwips, 7290 / kTwips);
+        auto* box = named(new QTextEdit(this), "rtxtPrintPreview");
+        box->setReadOnly(true);
+        box->setLineWrapMode(QTextEdit::NoWrap);
+        box->setFont(listingFont(7));
+        box->setPlainText(toQString(PlayfileListing(playfile)));
+        auto* print = named(new QPushButton(QStringLiteral("Print"), this), "cmdPrint");
+        auto* close = named(new QPushButton(QStringLiteral("Close"), this), "cmdClose");
+        print->setDefault(true);
+        connect(print, &QPushButton::clicked, this, [this] {
+            DoPrint = true;
+            accept();
+        });
+        connect(close, &QPushButton::clicked, this, &QDialog::reject);
+        auto* v = new QVBoxLayout(this);
+        v->addWidget(box, 1);
+        auto* h = new QHBoxLayout;
+        h->addStretch();
+        h->addWidget(print);
+        h->addWidget(close);
+        h->addStretch();
+        v->addLayout(h);
+    }
+};
+
+// One delay for the selected frames.
+class dlgQuickDelay : public QDialog {
+  public:
+    bool bCancelled = false;
+    QComboBox* cmbDelayTime;
+    explicit dlgQuickDelay(const SettingsInfoClass& settings, QWidget* parent)
+        : QDialog(parent), settings_(settings) {
+        setObjectName(QStringLiteral("dlgQuickDelay"));
+        setWindowTitle(QStringLiteral("Delay Quick Set!"));
+        setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        auto* info = named(new QLabel(QStringLiteral("Please choose a delay time:"), this),
+                           "lblQuickDelayInfo");
+        cmbDelayTime = named(new QComboBox(this), "cmbDelayTime");
+        cmbDelayTime->setEditable(true);
+        ComboBoxList list(*cmbDelayTime);
+        FillDelayList(list, settings);
+        if (cmbDelayTime->count() > 0) cmbDelayTime->setCurrentIndex(0);
+        cmbDelayTime->installEventFilter(this);
+        cmbDelayTime->lineEdit()->installEventFilter(this);
+        auto* sec = named(new QLabel(QStringLiteral("Seconds"), this), "lblSec");
+        auto* ok = named(new QPushButton(QStringLiteral("OK"), this), "OKButton");
+        auto* cancel = named(new QPushButton(QStringLiteral("Cancel"), this), "CancelButton");
+        ok->setDefault(true);
+        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+        connect(cancel, &QPushButton::clicked, this, [this] {
+            bCancelled = true;
+            reject();
+        });
+        auto* v = new QVBoxLayout(this);
+        v->addWidget(info);
+        auto* row = new QHBoxLayout;
+        row->addWidget(cmbDelayTime, 1);
+        row->addWidget(sec);
+        v->addLayout(row);
+        auto* buttons = new QHBoxLayout;
+        buttons->addWidget(ok);
+        buttons->addWidget(cancel);
+        v->addLayout(buttons);
+        resize(3315 / kTwips, 1245 / kTwips);
+        RestoreFormPosition(*this);
+    }
+    ~dlgQuickDelay() override { SaveFormPosition(*this); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut && !checking_) {
+            checking_ = true;
+            const QuickDelayCheck c =
+                CheckQuickDelayText(fromQString(cmbDelayTime->currentText()),
+                                    settings_.DelayMinimum(), settings_.DelayMaximum());
+            cmbDelayTime->setEditText(toQString(c.text));
+            if (c.message) MsgBox(*c.message);
+            checking_ = false;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+
+  private:
+    const SettingsInfoClass& settings_;
+    bool checking_ = false;
+};
+
+// The grid's frames for the view: texts, the header and the pictures.
+}  // namespace
+
+class GridTableModel : public QAbstractTableModel {
+  public:
+    explicit GridTableModel(GridModel& grid, QObject* parent)
+        : QAbstractTableModel(parent), grid_(grid) {}
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : std::max(0, grid_.Rows() - 1);
+    }
+    int columnCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : grid_.Cols();
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid()) return {};
+        const int r = index.row() + 1;
+        if (role == Qt::DisplayRole) return toQString(grid_.TextMatrix(r, index.column()));
+        if (role == Qt::BackgroundRole && index.column() == 0) return QColor(0xd4, 0xd0, 0xc8);
+        if (role == Qt::ForegroundRole) return QColor(Qt::black);
+        if (role == Qt::TextAlignmentRole)
+            return index.column() == 2 ? int(Qt::AlignLeft | Qt::AlignVCenter)
+                                       : int(Qt::AlignCenter);
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole)
+            return toQString(grid_.TextMatrix(0, section));
+        return {};
+    }
+    void reset() {
+        beginResetModel();
+        endResetModel();
+    }
+    void textsChanged() {
+        if (rowCount({}) > 0)
+            emit dataChanged(index(0, 0), index(rowCount({}) - 1, columnCount({}) - 1));
+    }
+
+  private:
+    GridModel& grid_;
+};
+
+namespace {
+
+// The Frame Info cell: the thumbnail at the left, the sound line after it.
+class FrameInfoDelegate : public QStyledItemDelegate {
+  public:
+    FrameInfoDelegate(GridModel& grid, QObject* parent)
+        : QStyledItemDelegate(parent), grid_(grid) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (index.column() != 2) {
+            QStyledItemDelegate::paint(p, option, index);
+            return;
+        }
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        const QString text = o.text;
+        o.text.clear();
+        QStyledItemDelegate::paint(p, o, index);
+        const QImage& picture = grid_.CellPicture(index.row() + 1);
+        int x = option.rect.left() + 1;
+        if (!picture.isNull()) {
+            const int y = option.rect.top() + (option.rect.height() - picture.height()) / 2;
+            p->save();
+            p->setClipRect(option.rect);
+            p->drawImage(x, y, picture);
+            p->restore();
+            x += picture.width() + 4;
+        }
+        if (!text.isEmpty()) {
+            p->save();
+            p->setPen(Qt::black);
+            p->drawText(QRect(x, option.rect.top(), option.rect.right() - x, option.rect.height()),
+                        Qt::AlignLeft | Qt::AlignVCenter, text.trimmed());
+            p->restore();
+        }
+    }
+
+  private:
+    GridModel& grid_;
+};
+
+// The grid as the emulator selects rows in it.
+class ModelFrameGrid : public IFrameGrid {
+  public:
+    ModelFrameGrid(GridModel& g, std::function<void()> refresh, int height)
+        : g_(g), refresh_(std::move(refresh)), height_(height) {}
+    int Rows() const override { return g_.Rows(); }
+    void Row(int r) override { g_.Row(r); }
+    void RowSel(int r) override { g_.RowSel(r); }
+    void Col(int c) override { g_.Col(c); }
+    void ColSel(int c) override { g_.ColSel(c); }
+    int RowPos(int r) const override { return g_.RowPos(r); }
+    int RowHeight(int r) const override { return g_.RowHeight(r); }
+    int Height() const override { return height_; }
+    int TopRow() const override { return g_.TopRow(); }
+    void TopRow(int r) override { g_.TopRow(r); }
+    void Refresh() override { refresh_(); }
+
+  private:
+    GridModel& g_;
+    std::function<void()> refresh_;
+    int height_;
+};
+
+}  // namespace
+
+// The hidden preview control drawing the thumbnails.
+class PreviewThumbnails : public IThumbnailDrawer {
+  public:
+    explicit PreviewThumbnails(kvPreviewControl4_2& c) : c_(c) {}
+    void Reset() override { c_.Reset(); }
+    void FileNameObject(FrameInfoClass* playfile) override { c_.FileNameObject(playfile); }
+    int16_t DisplayNum() const override { return c_.DisplayNum(); }
+    void DisplayNum(int16_t record) override { c_.DisplayNum(record); }
+    void Magnification(int32_t factor) override { c_.Magnification(factor); }
+    void PlayFromFrame(int16_t start) override {
+        short s = start;
+        (void)c_.PlayFromFrame(s, false);
+    }
+
+  private:
+    kvPreviewControl4_2& c_;
+};
+
+void setPrinterChooser(PrinterChooser chooser) { printerChooser() = std::move(chooser); }
+
+std::string PlayfileListing(FrameInfoClass& playfile) {
+    ListingBox box;
+    const int16_t current = playfile.CurrentFrame();
+    playfile.FillRichTextBoxWithGridInfo(box, true);
+    playfile.CurrentFrame(current);
+    return box.Text();
+}
+
+QString GridFace::TextMatrix(int row, int col) const {
+    return toQString(grid_.TextMatrix(row, col));
+}
+
+frmPlayfileDocument::frmPlayfileDocument(frmMain& main, QWidget* parent)
+    : QWidget(parent), main_(main) {
+    setObjectName(QStringLiteral("frmPlayfileDocument"));
+    setWindowTitle(QStringLiteral("frmDocument"));
+    setMinimumSize(4 * 1710 / kTwips, 2500 / kTwips);
+    resize(10995 / kTwips, 8190 / kTwips);
+
+    kvP_ = named(new kvPreviewControl4_2(this), "kvP");
+    kvP_->hide();
+    thumbnails_ = std::make_unique<PreviewThumbnails>(*kvP_);
+    tmrRefresh_ = named(new QTimer(this), "tmrRefresh");
+    tmrRefresh_->setInterval(300);
+    timergrid_ = named(new QTimer(this), "timergrid");
+    timergrid_->setInterval(50);
+
+    doc_ = std::make_unique<PlayfileDocument>(makePorts());
+    gridFace_ = new GridFace(doc_->grid(), this);
+
+    grid_ = named(new QTableView(this), "gridPlayfile");
+    model_ = new GridTableModel(doc_->grid(), this);
+    grid_->setModel(model_);
+    grid_->setItemDelegate(new FrameInfoDelegate(doc_->grid(), grid_));
+    grid_->verticalHeader()->hide();
+    grid_->horizontalHeader()->setFixedHeight(kUnsizedRowHeight / kTwips);
+    grid_->horizontalHeader()->setMinimumSectionSize(0);
+    grid_->verticalHeader()->setMinimumSectionSize(0);
+    grid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setWordWrap(false);
+    grid_->setMouseTracking(true);
+    grid_->viewport()->setMouseTracking(true);
+    grid_->viewport()->installEventFilter(this);
+    grid_->installEventFilter(this);
+    grid_->setAcceptDrops(true);
+    grid_->viewport()->setAcceptDrops(true);
+    grid_->setDragDropMode(QAbstractItemView::DropOnly);
+    connect(grid_, &QTableView::clicked, this, [this] {
+        runHandler("frmPlayfileDocument.gridPlayfile_Click", [&] { gridClicked(); });
+    });
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int col, int, int size) {
+                if (!syncing_) doc_->grid().ColWidth(col, size * kTwips);
+            });
+    connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+        if (syncing_) return;
+        doc_->grid().TopRow(v + 1);
+        doc_->HideInPlaceEditors();
+        hideLists();
+    });
+
+    static const char* const kListNames[] = {"lstPrefix", "lstPrefixNoLoop", "lstSuffix",
+                                             "lstSuffixNoLoop", "lstDelay"};
+    static const EditorList kLists[] = {EditorList::Prefix, EditorList::PrefixNoLoop,
+                                        EditorList::Suffix, EditorList::SuffixNoLoop,
+                                        EditorList::Delay};
+    for (int i = 0; i < 5; ++i) {
+        QListWidget* l = named(new QListWidget(this), kListNames[i]);
+        l->hide();
+        l->installEventFilter(this);
+        const EditorList which = kLists[i];
+        connect(l, &QListWidget::currentRowChanged, this, [this, which](int row) {
+            runHandler("frmPlayfileDocument.list_Click", [&] { userPickedEntry(which, row); });
+        });
+        connect(l, &QListWidget::itemActivated, this, [this, which, l] {
+            runHandler("frmPlayfileDocument.list_DblClick",
+                       [&] { userPickedEntry(which, l->currentRow()); });
+        });
+        lists_[i] = l;
+    }
+    txtDelay_ = named(new QLineEdit(this), "txtDelay");
+    txtDelay_->hide();
+    txtDelay_->installEventFilter(this);
+    connect(txtDelay_, &QLineEdit::returnPressed, this, [this] {
+        runHandler("frmPlayfileDocument.txtDelay_KeyPress", [&] {
+            doc_->txtDelay = fromQString(txtDelay_->text());
+            doc_->CommitDelayText(true);
+            hideLists();
+            txtDelay_->hide();
+            syncFromModel();
+            grid_->setFocus();
+        });
+    });
+
+    connect(tmrRefresh_, &QTimer::timeout, this, [this] {
+        runHandler("frmPlayfileDocument.tmrRefresh_Timer", [&] {
+            doc_->RefreshTimerTick();
+            syncFromModel();
+        });
+    });
+    connect(timergrid_, &QTimer::timeout, this, [this] {
+        runHandler("frmPlayfileDocument.timergrid_Timer", [&] {
+            doc_->GridTimerTick();
+            grid_->setToolTip(toQString(doc_->toolTip()));
+        });
+    });
+
+    runHandler("frmPlayfileDocument.Form_Load", [&] {
+        doc_->Load();
+        const auto n = parseNumber(GetRegValue("Lumicue3", "Window", "State", "0"));
+        WindowState(n ? static_cast<int>(*n) : 0);
+        layoutWindow();
+        syncFromModel();
+    });
+}
+
+frmPlayfileDocument::~frmPlayfileDocument() {
+    tmrRefresh_->stop();
+    timergrid_->stop();
+}
+
+DocumentPorts frmPlayfileDocument::makePorts() {
+    DocumentPorts p;
+    MainWindowLogic& m = main_.logic();
+    p.AppSettings = &m.AppSettings();
+    p.display = &m.display();
+    p.panel = &m.panel;
+    p.SetPanelSize = [&m](int s) { m.SetPanelSize(s); };
+    p.RefreshPluginHost = [this] { main_.RefreshPluginHost(); };
+    p.tempFolder = previewCacheFolder();
+    p.refreshTimer = [this](bool on) { on ? tmrRefresh_->start() : tmrRefresh_->stop(); };
+    p.refreshTimerOn = [this] { return tmrRefresh_->isActive(); };
+    p.gridTimer = [this](bool on) { on ? timergrid_->start() : timergrid_->stop(); };
+    p.setCaption = [this](const std::string& c) { setWindowTitle(toQString(c)); };
+    p.showWindow = [this] { main_.showDocument(*this); };
+    p.closeWindow = [this] {
+        closing_ = true;
+        if (QWidget* w = topWindow()) QMetaObject::invokeMethod(w, "close", Qt::QueuedConnection);
+    };
+    p.minimizeWindow = [this] { WindowState(1); };
+    p.restoreWindow = [this] { WindowState(0); };
+    p.setWindowEnabled = [this](bool on) { setEnabled(on); };
+    p.setMainEnabled = [this](bool on) { main_.setEnabled(on); };
+    p.hourglass = [](bool busy) {
+        if (busy && !QApplication::overrideCursor())
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else if (!busy)
+            while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    };
+    p.focusDocument = [this] { setFocus(); };
+    p.fileDialog = [this](const FileRequest& r) {
+        FileDialogRequest q;
+        q.save = r.save;
+        q.title = r.title;
+        q.initialDir = r.initialDir;
+        q.filter = r.filter;
+        return ShowFileDialog(this, q);
+    };
+    p.frameEditor = [](DisplayDatabaseClass& displays, int16_t first, FrameInfoClass& pf) {
+        clsFrm_Frame_Editor editor;
+        editor.DispData(&displays);
+        editor.FrameToBeginWith(first);
+        editor.CurrentFrameInformation(&pf);
+        editor.Show(1);
+    };
+    p.properties = [](FrameInfoClass& pf, DisplayDatabaseClass& displays) {
+        clsFrm_PFile_Props props;
+        props.dDispInfo = &displays;
+        props.PropFrameInfo(&pf);
+        props.Show(1);
+    };
+    p.printPreview = [this](FrameInfoClass& pf) {
+        dlgPrintPreviewWindow w(pf, this);
+        w.exec();
+        return w.DoPrint;
+    };
+    p.print = [this](FrameInfoClass& pf) {
+        QPrinter printer(QPrinter::HighResolution);
+        bool go = false;
+        if (printerChooser()) {
+            go = printerChooser()(printer, this);
+        } else {
+            QPrintDialog dialog(&printer, this);
+            dialog.setWindowTitle(QStringLiteral("Print"));
+            go = dialog.exec() == QDialog::Accepted;
+        }
+        if (!go) return false;
+        QTextDocument text;
+        text.setDefaultFont(listingFont(8));
+        text.setPlainText(toQString(PlayfileListing(pf)));
+        text.print(&printer);
+        return true;
+    };
+    p.choosePlayfile = []() -> std::optional<std::string> {
+        clsFrm_New_Open_PFile dialog;
+        dialog.JustShowOpen(true);
+        dialog.Show(1);
+        if (dialog.Cancelled()) return std::nullopt;
+        return dialog.OpenFile();
+    };
+    p.quickDelay = [this]() -> std::optional<std::string> {
+        dlgQuickDelay w(main_.logic().AppSettings(), this);
+        // The close box counts as Cancel.
+        if (w.exec() != QDialog::Accepted || w.bCancelled) return std::nullopt;
+        return fromQString(w.cmbDelayTime->currentText());
+    };
+    p.preview = [this](const std::string& display, FrameInfoClass& pf, int16_t start) {
+        ModelFrameGrid g(
+            doc_->grid(), [this] { syncFromModel(); }, grid_->height() * kTwips);
+        clsFrm_Preview preview;
+        preview.OriginalStartFrame(start);
+        preview.ShowPreviewByObject(display, pf, &g);
+    };
+    p.transmit = [](FrameInfoClass& pf, DisplayDatabaseClass& displays, const ConnectionFields& c) {
+        clsFrm_TransmitForm t;
+        t.ConnMeth.HowToConnect(static_cast<ConnectionType>(c.HowToConnect));
+        t.ConnMeth.CommPort(c.CommPort);
+        t.ConnMeth.BaudRate(c.BaudRate);
+        t.ConnMeth.PhoneNumber(c.PhoneNumber);
+        t.ConnMeth.IPAddress(c.IPAddress);
+        t.ConnMeth.dispID(c.dispID);
+        t.dDispInfo = &displays;
+        t.FrameFile = &pf;
+        t.Show(0);
+    };
+    p.chooseDisplays = [] {
+        clsGetMultipleDisplays chooser;
+        return chooser.GetMultipleDisplays();
+    };
+    p.multipleTransmit = [](FrameInfoClass& pf, const std::string& displays) {
+        clsFrm_TransmitStatus status;
+        status.sPlayfile = &pf;
+        status.sDisplayString = displays;
+        int mode = 1;
+        status.Show(mode);
+    };
+    p.confirmTransmit = [](const std::string& display, int flags, FrameInfoClass& pf) {
+        return ConfirmTransmitToDisplay(display, flags, &pf);
+    };
+    p.isPluginLoaded = [this](const std::string& progId) {
+        return main_.pluginMaster().IsPluginLoaded(progId);
+    };
+    p.executePluginMethod = [this](const std::string& progId, const std::string& method,
+                                   const std::string& p1, const std::string& p2) {
+        std::string m = method, a = p1, b = p2;
+        bool status = false;
+        main_.pluginMaster().ExecutePlugInMethod(progId, m, a, b, status);
+    };
+    p.login = [](int privilege, bool show) { return CheckPrivilege(privilege, show); };
+    p.readDisplays = [] {
+        auto list = std::make_unique<DisplayDatabaseClass>();
+        (void)list->RetrieveAllDisplayInfoFromDisk();
+        return list;
+    };
+    p.thumbnails = thumbnails_.get();
+    return p;
+}
+
+QWidget* frmPlayfileDocument::topWindow() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) return sub;
+    return this;
+}
+
+QListWidget* frmPlayfileDocument::list(EditorList which) const {
+    switch (which) {
+        case EditorList::Prefix:
+            return lists_[0];
+        case EditorList::PrefixNoLoop:
+            return lists_[1];
+        case EditorList::Suffix:
+            return lists_[2];
+        case EditorList::SuffixNoLoop:
+            return lists_[3];
+        case EditorList::Delay:
+            return lists_[4];
+        default:
+            return nullptr;
+    }
+}
+
+void frmPlayfileDocument::runPendingRefresh() {
+    if (tmrRefresh_->isActive()) {
+        doc_->RefreshTimerTick();
+        syncFromModel();
+    }
+}
+
+QObject* frmPlayfileDocument::playfileFace() {
+    if (!face_ || facePlayfile_ != doc_->playfilePointer()) {
+        delete face_;
+        face_ = new FrameInfoObject(doc_->PlayfileFrameInformation(), this);
+        facePlayfile_ = doc_->playfilePointer();
+    }
+    return face_;
+}
+
+QString frmPlayfileDocument::currentFileNameText() const {
+    return toQString(doc_->CurrentFileName);
+}
+
+void frmPlayfileDocument::setCurrentFileNameText(const QString& name) {
+    doc_->CurrentFileName = fromQString(name);
+}
+
+void frmPlayfileDocument::CurrentFileName(const std::string& name) { doc_->CurrentFileName = name; }
+
+int frmPlayfileDocument::ColWidth(int column) const { return doc_->grid().ColWidth(column); }
+
+int frmPlayfileDocument::WindowState() const {
+    const QWidget* w = const_cast<frmPlayfileDocument*>(this)->topWindow();
+    if (!w->isVisible()) return wantedState_;
+    if (w->isMinimized()) return 1;
+    if (w->isMaximized()) return 2;
+    return 0;
+}
+
+void frmPlayfileDocument::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        // The designed size, or the place all documents remember.
+        sub->setObjectName(objectName());
+        sub->resize(10995 / kTwips, 8190 / kTwips);
+        RestoreFormPosition(*sub);
+    }
+    // A state given before the window showed applies once it is shown.
+    QTimer::singleShot(0, this, [this] { WindowState(wantedState_); });
+}
+
+void frmPlayfileDocument::WindowState(int state) {
+    wantedState_ = state;
+    QWidget* w = topWindow();
+    if (w == this || !w->isVisible()) return;
+    Qt::WindowStates s = w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+    if (state == 1) s |= Qt::WindowMinimized;
+    if (state == 2) s |= Qt::WindowMaximized;
+    w->setWindowState(s);
+}
+
+void frmPlayfileDocument::layoutWindow() {
+    doc_->ShowViewMode();
+    doc_->HideInPlaceEditors();
+    hideLists();
+    if (WindowState() == 1) return;
+    const std::string state = std::to_string(WindowState());
+    if (GetRegValue("Lumicue3", "Window", "MDIState", "2") != state)
+        SetRegValue("Lumicue3", "Window", "MDIState", state);
+    grid_->setGeometry(rect());
+    doc_->grid().Width = grid_->width() * kTwips;
+    (void)doc_->SizeColumns();
+    syncFromModel();
+}
+
+void frmPlayfileDocument::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    runHandler("frmPlayfileDocument.Form_Resize", [&] { layoutWindow(); });
+}
+
+void frmPlayfileDocument::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) doc_->Activate();
+}
+
+void frmPlayfileDocument::closeEvent(QCloseEvent* event) {
+    bool close = closing_;
+    if (!close)
+        runHandler("frmPlayfileDocument.Form_QueryUnload", [&] { close = doc_->QueryUnload(); });
+    if (!close) {
+        event->ignore();
+        return;
+    }
+    tmrRefresh_->stop();
+    timergrid_->stop();
+    event->accept();
+}
+
+bool frmPlayfileDocument::QueryClose() { return doc_->QueryUnload(); }
+
+void frmPlayfileDocument::syncFromModel() {
+    GridModel& g = doc_->grid();
+    syncing_ = true;
+    const bool reshaped = g.generation() != lastGeneration_;
+    if (reshaped) {
+        lastGeneration_ = g.generation();
+        model_->reset();
+        for (int r = 1; r < g.Rows(); ++r)
+            grid_->setRowHeight(r - 1, std::max(1, g.RowHeight(r) / kTwips));
+        for (int c = 0; c < g.Cols(); ++c) grid_->setColumnWidth(c, g.ColWidth(c) / kTwips);
+    } else {
+        model_->textsChanged();
+    }
+    if (g.Rows() > 1) {
+        const int top = std::min(g.Row(), g.RowSel()) - 1,
+                  bottom = std::max(g.Row(), g.RowSel()) - 1;
+        const int left = std::min(g.Col(), g.ColSel()), right = std::max(g.Col(), g.ColSel());
+        QItemSelectionModel* sel = grid_->selectionModel();
+        sel->setCurrentIndex(model_->index(g.Row() - 1, g.Col()), QItemSelectionModel::NoUpdate);
+        sel->select(QItemSelection(model_->index(top, left), model_->index(bottom, right)),
+                    QItemSelectionModel::ClearAndSelect);
+    }
+    grid_->viewport()->update();
+    syncing_ = false;
+}
+
+void frmPlayfileDocument::syncSelectionToModel() {
+    if (syncing_) return;
+    const QModelIndex cur = grid_->selectionModel()->currentIndex();
+    if (!cur.isValid()) return;
+    int rowSel = cur.row(), colSel = cur.column();
+    for (const QItemSelectionRange& r : grid_->selectionModel()->selection())
+        if (r.contains(cur)) {
+            rowSel = cur.row() == r.top() ? r.bottom() : r.top();
+            colSel = cur.column() == r.left() ? r.right() : r.left();
+        }
+    doc_->grid().Select(cur.row() + 1, cur.column(), rowSel + 1, colSel);
+    doc_->EnterCell(cur.row() + 1);
+}
+
+QPointF frmPlayfileDocument::twipsAt(const QPoint& viewportPos) const {
+    // Grid coordinates: the header row lies above the viewport.
+    return {double(viewportPos.x() * kTwips),
+            double((viewportPos.y() + grid_->horizontalHeader()->height()) * kTwips)};
+}
+
+void frmPlayfileDocument::gridClicked() {
+    syncSelectionToModel();
+    const EditorPlace place = doc_->Click(height() * kTwips);
+    syncFromModel();
+    showEditor(place);
+}
+
+void frmPlayfileDocument::hideLists() {
+    for (QListWidget* l : lists_)
+        if (l) l->hide();
+}
+
+void frmPlayfileDocument::showEditor(const EditorPlace& place) {
+    hideLists();
+    QListWidget* l = list(place.list);
+    if (!l) return;
+    const ListBoxData& data = place.list == EditorList::Prefix         ? doc_->lstPrefix
+                              : place.list == EditorList::PrefixNoLoop ? doc_->lstPrefixNoLoop
+                              : place.list == EditorList::Suffix       ? doc_->lstSuffix
+                              : place.list == EditorList::SuffixNoLoop ? doc_->lstSuffixNoLoop
+                                                                       : doc_->lstDelay;
+    l->blockSignals(true);
+    l->clear();
+    for (int i = 0; i < data.ListCount(); ++i) l->addItem(toQString(data.List(i)));
+    l->setCurrentRow(doc_->selectedIndex(place.list));
+    l->blockSignals(false);
+    const int y0 = grid_->y();
+    l->setGeometry(place.left / kTwips, y0 + place.top / kTwips, place.width / kTwips,
+                   place.height / kTwips);
+    if (place.delayBox) {
+        txtDelay_->setGeometry(place.boxLeft / kTwips, y0 + place.boxTop / kTwips,
+                               place.boxWidth / kTwips, txtDelay_->sizeHint().height());
+        txtDelay_->setText(toQString(doc_->txtDelay));
+        txtDelay_->show();
+        txtDelay_->raise();
+    }
+    l->show();
+    l->raise();
+    l->setFocus();
+}
+
+void frmPlayfileDocument::userPickedEntry(EditorList which, int index) {
+    if (index < 0) return;
+    switch (which) {
+        case EditorList::Prefix:
+        case EditorList::PrefixNoLoop:
+            doc_->CommitEntry(which, index);
+            break;
+        case EditorList::Suffix:
+        case EditorList::SuffixNoLoop:
+            doc_->CommitExit(which, index);
+            break;
+        case EditorList::Delay:
+            doc_->CommitDelayFromList(index);
+            txtDelay_->hide();
+            break;
+        default:
+            break;
+    }
+    hideLists();
+    syncFromModel();
+    grid_->setFocus();
+}
+
+void frmPlayfileDocument::dropOnGrid(const QStringList& files, const QPoint& at) {
+    std::vector<std::string> names;
+    for (const QString& f : files) names.push_back(fromQString(f));
+    const QPointF t = twipsAt(at);
+    doc_->DropFiles(names, t.x(), t.y());
+    syncFromModel();
+}
+
+bool frmPlayfileDocument::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid_->viewport()) {
+        switch (event->type()) {
+            case QEvent::MouseMove: {
+                const QPointF t = twipsAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+                doc_->MouseMove(t.x(), t.y());
+                break;
+            }
+            case QEvent::MouseButtonPress: {
+                auto* e = static_cast<QMouseEvent*>(event);
+                const QPointF t = twipsAt(e->position().toPoint());
+                doc_->MouseMove(t.x(), t.y());
+                doc_->HideInPlaceEditors();
+                hideLists();
+                if (e->button() == Qt::RightButton) {
+                    runHandler("frmPlayfileDocument.gridPlayfile_MouseDown", [&] {
+                        doc_->RightButton(t.x(), t.y());
+                        syncFromModel();
+                        main_.showGridPopup(e->globalPosition().toPoint());
+                    });
+                    return true;
+                }
+                break;
+            }
+            case QEvent::DragEnter:
+            case QEvent::DragMove: {
+                auto* e = static_cast<QDragMoveEvent*>(event);
+                if (e->mimeData()->hasUrls()) {
+                    e->acceptProposedAction();
+                    return true;
+                }
+                break;
+            }
+            case QEvent::Drop: {
+                auto* e = static_cast<QDropEvent*>(event);
+                QStringList files;
+                for (const QUrl& u : e->mimeData()->urls())
+                    if (u.isLocalFile()) files << u.toLocalFile();
+                runHandler("frmPlayfileDocument.gridPlayfile_OLEDragDrop",
+                           [&] { dropOnGrid(files, e->position().toPoint()); });
+                e->acceptProposedAction();
+                return true;
+            }
+            default:
+                break;
+        }
+    } else if (watched == grid_) {
+        if (event->type() == QEvent::KeyPress) {
+            auto* e = static_cast<QKeyEvent*>(event);
+            bool handled = false;
+            runHandler("frmPlayfileDocument.gridPlayfile_KeyDown", [&] {
+                syncSelectionToModel();
+                const int shift =
+                    e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)
+                        ? 1
+                        : 0;
+                if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+                    const EditorPlace place = doc_->EnterKey(height() * kTwips);
+                    syncFromModel();
+                    showEditor(place);
+                    handled = true;
+                } else {
+                    const int code = e->key() == Qt::Key_Insert   ? 45
+                                     : e->key() == Qt::Key_Delete ? 46
+                                                                  : 0;
+                    doc_->KeyDown(code, shift);
+                    if (code) {
+                        syncFromModel();
+                        handled = true;
+                    }
+                }
+            });
+            if (handled) return true;
+        } else if (event->type() == QEvent::KeyRelease) {
+            doc_->KeyUp();
+        } else if (event->type() == QEvent::FocusIn) {
+            txtDelay_->hide();
+        }
+    } else if (event->type() == QEvent::KeyPress) {
+        auto* e = static_cast<QKeyEvent*>(event);
+        if (e->key() == Qt::Key_Escape) {
+            hideLists();
+            txtDelay_->hide();
+            grid_->setFocus();
+            return true;
+        }
+        if (watched == lists_[4] && e->key() != Qt::Key_Up && e->key() != Qt::Key_Down &&
+            e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) {
+            const QString t = e->text();
+            const bool digit = t.size() == 1 && (t[0].isDigit() || t[0] == '.');
+            if (!digit && e->key() != Qt::Key_Backspace) return true;
+        }
+    } else if (event->type() == QEvent::FocusOut) {
+        if (auto* l = qobject_cast<QListWidget*>(watched)) {
+            if (QApplication::focusWidget() != txtDelay_) l->hide();
+        } else if (watched == txtDelay_ && QApplication::focusWidget() != lists_[4]) {
+            txtDelay_->hide();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- Members by name ------------------------------------------------------------
+
+void frmPlayfileDocument::ChangePanelSize(int newsize) {
+    doc_->ChangePanelSize(newsize);
+    syncFromModel();
+}
+
+void frmPlayfileDocument::SaveCurrentPosition() {
+    SetRegValue("Lumicue3", "Window", "State", std::to_string(WindowState()));
+    if (WindowState() != 1) SaveFormPosition(*topWindow());
+}
+
+void frmPlayfileDocument::RefreshNow() {
+    doc_->RefreshNow();
+    syncFromModel();
+}
+
+#define LUMI_DOC_MEMBER(name)          \
+    void frmPlayfileDocument::name() { \
+        syncSelectionToModel();        \
+        doc_->name();                  \
+        syncFromModel();               \
+    }
+LUMI_DOC_MEMBER(CopySelection)
+LUMI_DOC_MEMBER(CutSelection)
+LUMI_DOC_MEMBER(PasteSelection)
+LUMI_DOC_MEMBER(InsertRow)
+LUMI_DOC_MEMBER(InsertRowAfter)
+LUMI_DOC_MEMBER(RemoveRow)
+LUMI_DOC_MEMBER(ClearCells)
+LUMI_DOC_MEMBER(ShowProperties)
+LUMI_DOC_MEMBER(PrintPreview)
+LUMI_DOC_MEMBER(DoPrintFile)
+LUMI_DOC_MEMBER(SaveXML)
+LUMI_DOC_MEMBER(SavePlayfile)
+LUMI_DOC_MEMBER(SaveAsPlayfile)
+LUMI_DOC_MEMBER(TransmitFile)
+LUMI_DOC_MEMBER(MultipleTransmitFile)
+LUMI_DOC_MEMBER(RandomizeAndValidate)
+LUMI_DOC_MEMBER(QuickSetDelays)
+LUMI_DOC_MEMBER(QuickSelectFile)
+#undef LUMI_DOC_MEMBER
+
+void frmPlayfileDocument::OpenPlayfile(bool closeOrShowDependingOnSuccess) {
+    doc_->OpenPlayfile(closeOrShowDependingOnSuccess);
+    syncFromModel();
+}
+
+void frmPlayfileDocument::OpenExistingFile(const QString& theFileName) {
+    OpenExistingFile(fromQString(theFileName));
+}
+
+void frmPlayfileDocument::OpenExistingFile(const std::string& theFileName) {
+    doc_->OpenExistingFile(theFileName);
+    syncFromModel();
+}
+
+bool frmPlayfileDocument::LoadFile(const QString& sFileName) {
+    return doc_->LoadFile(fromQString(sFileName));
+}
+
+bool frmPlayfileDocument::WritePlayfile(const QString& sFileName) {
+    return doc_->WritePlayfile(fromQString(sFileName));
+}
+
+void frmPlayfileDocument::ShowPreview(int startFrame) {
+    int16_t start = static_cast<int16_t>(startFrame);
+    doc_->ShowPreview(start);
+    syncFromModel();
+}
+
+bool frmPlayfileDocument::ValidatePlayfile() { return doc_->ValidatePlayfile(); }
+
+void frmPlayfileDocument::CloseWithOutSave() {
+    if (QWidget* w = topWindow()) w->close();
+}
+
+QString frmPlayfileDocument::CurrentDisplay() const { return toQString(doc_->CurrentDisplay()); }
+
+void frmPlayfileDocument::InsertPlayfileAtCurrentPosition(const QString& sFileName) {
+    InsertPlayfileAtCurrentPosition(fromQString(sFileName));
+}
+
+void frmPlayfileDocument::InsertPlayfileAtCurrentPosition(const std::string& sFileName) {
+    std::string name = sFileName;
+    syncSelectionToModel();
+    doc_->InsertPlayfileAtCurrentPosition(name);
+    syncFromModel();
+}
+
+}  // namespace lumi::editor

@@ -1,0 +1,173 @@
+// The Windows-font module through the real plug-in host: StartPlugin's
+// message, CreateBMP from a fixture twin without a window, and the frame
+// editor road on the real frame editor (done and cancelled).
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include "core/playfile/FrameInfoClass.h"
+#include "dialogs/frameeditor/tests/EditorWindowSupport.h"
+#include "platform/MessageBox.h"
+#include "platform/RtfFormats.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
+#include "platform/qt/QtText.h"
+#include "platform/widgets/WindowKit.h"
+#include "pluginhost/nyxPluginMaster.h"
+#include "plugins/nyxWinFontGraphPlugin/WinFontPage.h"
+#include "plugins/nyxWinFontGraphPlugin/dlgWinFontGraphEditor.h"
+#include "plugins/nyxWinFontGraphPlugin/nyxWinFontGraph.h"
+#include "tests/support/Screenshot.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/WhenShown.h"
+
+namespace lumi::test {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr const char* kProgId = "nyxWinFontGraphPlugin.nyxWinFontGraph";
+
+// White bold 20-point text on the page.
+std::string twinOf(const std::string& text) {
+    FormattedText f;
+    f.rich.text = text;
+    f.rich.colors.assign(text.size(), 0xFFFFFF);
+    f.rich.alignments = {RtfAlign::Left};
+    f.rich.fontSizeHalfPoints = 40;
+    f.fonts = {"DejaVu Sans"};
+    f.formats.assign(text.size(), RtfCharFormat{0, 40, true, false});
+    return writeRtfFormatted(f) + "\r\n";
+}
+
+QImage pageOf(const std::string& text) {
+    QTextDocument doc;
+    winfont::LoadRtf(doc, twinOf(text));
+    return winfont::RenderPage(doc, 160, 32, 0, "");
+}
+
+int litDots(const QImage& img) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) != qRgb(0, 0, 0);
+    return n;
+}
+
+TEST(WinFontPlugin, StartPluginAsksForTheFrameEditor) {
+    ScopedScriptedMessageBoxes boxes;
+    nyxPluginMaster host;
+    host.ExecuteMainStart(kProgId, nullptr);
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->shown()[0].prompt, "Please Access From Frame Editor!");
+    auto data = com::CreateObject("nyxWinFontGraphPlugin.PluginData");
+    ASSERT_TRUE(data);
+    QVariantList zero{0};
+    EXPECT_EQ(com::CallByName(data.get(), u"PluginDescriptiveName", zero).value.toString(),
+              "Windows Font Graphic Editor");
+}
+
+TEST(WinFontPlugin, CreateBmpFromATwinWithoutAWindow) {
+    const fs::path dir = makeTempDir("winfont");
+    const fs::path bmp = dir / "Sign.BMP";
+    writeBytes(dir / "Sign.rtf", twinOf("[tc]\xB0"));
+    auto object = com::CreateObject(kProgId);
+    auto* plugin = qobject_cast<winfont::nyxWinFontGraph*>(object.get());
+    ASSERT_TRUE(plugin);
+    QString folder = QString::fromStdString(dir.string());
+    QString file = QString::fromStdString(bmp.string());
+    int32_t width = 160, height = 32;
+    QVariant table = QVariantList{QVariantList{}, QVariantList{"", "[tc", "21"}};
+    const QString saved = plugin->CreateBMP(folder, file, width, height, table);
+    EXPECT_EQ(saved, file);
+    const QImage written(file);
+    ASSERT_EQ(written.size(), QSize(160, 32));
+    const QImage want = pageOf("21\xB0");
+    EXPECT_GT(litDots(want), 40);
+    int differing = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 160; ++x) differing += written.pixel(x, y) != want.pixel(x, y);
+    EXPECT_EQ(differing, 0) << "the bitmap shows \"21\xB0\"";
+    EXPECT_NE(pageOf("[tc]\xB0"), want);
+    // Sampled dots: the text stands at the left, the right half stays dark.
+    EXPECT_EQ(litDots(written.copy(80, 0, 80, 32)), 0);
+    EXPECT_EQ(readBytes(dir / "Sign.rtf"), twinOf("[tc]\xB0")) << "the twin keeps its variables";
+    saveScreenshot(written.scaled(640, 128), "winfont-createbmp");
+    QVariant notATable = QString("x");
+    EXPECT_TRUE(plugin->CreateBMP(folder, file, width, height, notATable).isEmpty());
+}
+
+class WinFontFrameEditor : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        display = makeDisplay(32, 160, 32, "True");
+        playfile.TotalFrames(2);
+        playfile.CurrentFrame(1);
+        playfile.WinBackColor(0);
+        dir = makeTempDir("winfontframe");
+    }
+    frmFrameEditor2& open() {
+        frmFrameEditor2& w = openEditor(editor, display.get(), &playfile, 1);
+        w.state().settings().LastPlayfilePath(dir.string());
+        return w;
+    }
+    std::unique_ptr<DisplayDatabaseClass> display;
+    FrameInfoClass playfile;
+    std::unique_ptr<clsFrm_Frame_Editor> editor;
+    nyxPluginMaster host;
+    fs::path dir;
+};
+
+TEST_F(WinFontFrameEditor, DoneGivesTheFrameItsGraphicAndColour) {
+    frmFrameEditor2& w = open();
+    bool shown = false;
+    whenShown("dlgWinFontGraphEditor", [&](QWidget* window) {
+        shown = true;
+        auto* editorWindow = static_cast<winfont::dlgWinFontGraphEditor*>(window);
+        EXPECT_FALSE(editorWindow->menu("mnuEdit")->menuAction()->isVisible());
+        editorWindow->BackColor(0x800000);
+        QTest::keyClicks(editorWindow->textBox(), "Hi");
+        saveScreenshot(*window, "winfont-editor");
+        QTest::mouseClick(findNamed<QPushButton>(window, "cmdDone"), Qt::LeftButton);
+    });
+    QObject* self = &w;
+    host.ExecuteFrameMethod(kProgId, self);
+    EXPECT_TRUE(shown);
+    const QString graphic = w.property("GraphicFileName").toString();
+    ASSERT_FALSE(graphic.isEmpty());
+    EXPECT_TRUE(fs::exists(fromQString(graphic)));
+    EXPECT_EQ(fs::path(fromQString(graphic)).parent_path(), dir);
+    EXPECT_TRUE(fs::exists(winfont::TwinOf(fromQString(graphic))));
+    EXPECT_EQ(w.GetBackGroundColorWindowsFont(), 0x800000);
+    editor->window().close();
+}
+
+TEST_F(WinFontFrameEditor, CancelChangesNothing) {
+    frmFrameEditor2& w = open();
+    whenShown("dlgWinFontGraphEditor", [](QWidget* window) {
+        QTest::mouseClick(findNamed<QPushButton>(window, "cmdCancel"), Qt::LeftButton);
+    });
+    QObject* self = &w;
+    host.ExecuteFrameMethod(kProgId, self);
+    EXPECT_TRUE(w.property("GraphicFileName").toString().isEmpty());
+    EXPECT_EQ(w.GetBackGroundColorWindowsFont(), 0);
+    EXPECT_TRUE(fs::is_empty(dir));
+    editor->window().close();
+}
+
+TEST(WinFontWindows, PreviewScreenshot) {
+    winfont::dlgBitmapPreview preview;
+    QTimer::singleShot(0, &preview, [&] {
+        saveScreenshot(preview, "winfont-preview");
+        preview.hide();
+    });
+    preview.ShowTextOnBitmap(pageOf("12:30"), false);
+    EXPECT_EQ(findNamed<QPushButton>(&preview, "cmdClose")->text(), "Close Preview");
+}
+
+}  // namespace
+}  // namespace lumi::test

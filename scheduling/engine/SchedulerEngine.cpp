@@ -1,0 +1,864 @@
+#include "scheduling/engine/SchedulerEngine.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "core/displays/DisplayDatabaseClass.h"
+#include "core/playfile/FrameInfoClass.h"
+#include "platform/Clock.h"
+#include "platform/FileRoutines.h"
+#include "platform/MessageBox.h"
+#include "platform/Paths.h"
+#include "platform/RegAccess.h"
+#include "platform/Text.h"
+#include "scheduling/database/DatabaseLocation.h"
+#include "scheduling/engine/EngineLog.h"
+#include "scheduling/engine/EngineRules.h"
+#include "scheduling/sync/SchedulerSync.h"
+
+namespace lumi::engine {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* kInvalidDatabase =
+    "Invalid Display Database! Please make sure you have chosen a valid one.";
+constexpr const char* kInvalidDatabaseTitle = "Bad Data base - Current dataset now closed";
+
+DbTime now() { return clock().now(); }
+
+std::string errorNumber(const DbStatus& s) { return std::to_string(static_cast<int>(s.kind())); }
+
+std::chrono::seconds retryDelay(double minutesValue) {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::duration<double, std::ratio<60>>(minutesValue));
+}
+
+// The file of `name` in `folder`, whatever its letter case.
+std::optional<fs::path> fileIn(const std::string& folder, const std::string& name) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (e.is_regular_file(ec) && iequals(e.path().filename().string(), name)) return e.path();
+    return std::nullopt;
+}
+
+}  // namespace
+
+SchedulerEngine::SchedulerEngine(std::unique_ptr<DisplayLink> link, QObject* parent)
+    : QObject(parent), link_(std::move(link)) {
+    mainTimer_.setSingleShot(true);
+    connect(&mainTimer_, &QTimer::timeout, this, [this] { TimerNextEvent_Timer(); });
+    loadTimer_.setInterval(10000);
+    connect(&loadTimer_, &QTimer::timeout, this, [this] { tmrLoadSchedule_Timer(); });
+}
+
+SchedulerEngine::~SchedulerEngine() = default;
+
+std::string SchedulerEngine::remoteFolder() const { return joinPath(dataFolder_, "Remote"); }
+
+void SchedulerEngine::tray(TrayIcon icon, bool on) {
+    if (hooks_.tray) hooks_.tray(icon, on);
+}
+
+void SchedulerEngine::changed() {
+    if (hooks_.stateChanged) hooks_.stateChanged();
+}
+
+// Logs a refused statement; true when it went through.
+bool SchedulerEngine::check(const DbStatus& s) {
+    if (s.ok()) return true;
+    LogEvent("Error occurred when querying data-" + s.text() + "[" + errorNumber(s) + "]", 4);
+    if (s.kind() == DbErrorKind::Busy)
+        LogEvent("Database Error " + errorNumber(s) + " " + s.text(), 1);
+    else
+        LogEvent("Error " + errorNumber(s) + " " + s.text(), 1);
+    return false;
+}
+
+// --- Start-up ----------------------------------------------------------------------------
+
+bool SchedulerEngine::findAdminDatabase() {
+    std::string path = GetRegValue("LumicueLite", "Database", "AdminLocation", "");
+    while (true) {
+        if (!path.empty() && DatabaseLocation::exists(path)) break;
+        const std::string local = GetAppPath() + "admin.mdb";
+        if (fileExists(local)) {
+            path = local;
+            break;
+        }
+        const std::string chosen = hooks_.chooseDatabase ? hooks_.chooseDatabase() : std::string();
+        if (chosen.empty()) {
+            path.clear();
+            break;
+        }
+        path = joinPath(fs::path(toLocalPath(chosen)).parent_path().string(), "admin.mdb");
+        if (!DatabaseLocation::exists(path)) path.clear();
+        if (path.empty()) continue;
+        break;
+    }
+    adminPath_ = path;
+    if (DatabaseLocation::isPostgres(path))
+        dataFolder_ = GetAppPath();  // a connection string names no folder
+    else if (!path.empty())
+        dataFolder_ = fs::path(DatabaseLocation::localFile(path)).parent_path().string();
+    return !path.empty();
+}
+
+void SchedulerEngine::openDatabase() {
+    if (adminPath_.empty()) {
+        MsgBox(kInvalidDatabase, vbInformation, kInvalidDatabaseTitle);
+        return;
+    }
+    OpenOptions o;
+    o.createIfMissing = false;
+    o.retry.attempts = 10;
+    o.retry.delay = 1000ms;
+    o.retry.wait = [](std::chrono::milliseconds d) { Delay(static_cast<int>(d.count())); };
+    const DbStatus s = db_.open(adminPath_, o);
+    if (!s.ok()) {
+        LogEvent("Error opening database in -" + s.text() + "[" + errorNumber(s) + "] -Main Load",
+                 1);
+        MsgBox(kInvalidDatabase, vbInformation, kInvalidDatabaseTitle);
+    }
+}
+
+bool SchedulerEngine::start() { return startWith(ReadEngineSettings(), true); }
+
+bool SchedulerEngine::startWith(const EngineSettings& settings, bool armTimers) {
+    settings_ = settings;
+    settings_.XmitRetry = std::max(1.0, settings_.XmitRetry);
+    tray(TrayIcon::Normal, true);
+    const bool found = findAdminDatabase();
+    settings_.AdminPath = adminPath_;
+    if (found) openDatabase();
+    while (found && settings_.DMName.empty()) {
+        const std::string name = InputBox("Enter Display Manager Name", "Display Manager");
+        if (name.empty()) {
+            if (!db_.isOpen()) break;  // nowhere to enter a name
+            continue;
+        }
+        const auto added = db_.registerEngineName(name);
+        if (!check(added.status())) break;
+        if (*added)
+            settings_.DMName = name;
+        else
+            MsgBox("This Display Manager already exists", vbExclamation);
+    }
+    engineLog().setFile(joinPath(dataFolder_, "dm.log"), settings_.LogSize);
+    engineLog().setFileEnabled(settings_.LogEventEnabled);
+    if (!found) {
+        MsgBox(kInvalidDatabase, vbInformation, kInvalidDatabaseTitle);
+        tray(TrayIcon::Normal, false);
+        return false;
+    }
+    LogEvent("Application Started", 4);
+    sNextTransmission_.clear();
+    nextCheck_ = now() + 1s;
+    const DbStatus s = db_.engineStarted(settings_.DMName);
+    if (!s.ok())
+        LogEvent("Error opening database in -" + s.text() + "[" + errorNumber(s) + "] -Main Load",
+                 1);
+    armed_ = armTimers;
+    if (armTimers) {
+        mainTimer_.start(5);
+        loadTimer_.start();
+    }
+    changed();
+    return true;
+}
+
+// --- Main timer -----------------------------------------------------------------------------
+
+void SchedulerEngine::TimerNextEvent_Timer() {
+    if (ended_) return;
+    mainTimer_.stop();
+    inTick_ = true;
+    const DbTime t = now();
+    const std::tm tm = localTime(t);
+    const long long today = (tm.tm_year + 1900) * 10000LL + (tm.tm_mon + 1) * 100 + tm.tm_mday;
+    if (!lastDay_ || *lastDay_ != today) {
+        dailyReport();
+        Verify();
+        lastDay_ = today;
+    } else if (reportRetry_ && *reportRetry_ <= t) {
+        dailyReport();
+    }
+    const auto marked = db_.changedDisplays(settings_.DMName);
+    if (!marked.ok()) {
+        LogEvent(marked.error() + "[" + errorNumber(marked.status()) +
+                     "] when accessing database - t.n.e.",
+                 1);
+    } else if (marked->empty()) {
+        if (!verifying_ && nextCheck_ && *nextCheck_ <= now()) Verify();
+    } else {
+        LogEvent("Change Detected in Database", 4);
+        Verify();
+    }
+    if (iequals(GetRegValue("Lumicue3", "PCScheduler", "Action", ""), "CLOSE")) {
+        SetRegValue("Lumicue3", "PCScheduler", "Action", "Off");
+        inTick_ = false;
+        Main_exit();
+        return;
+    }
+    inTick_ = false;
+    if (armed_ && !ended_) mainTimer_.start(500);
+    changed();
+}
+
+void SchedulerEngine::dailyReport() {
+    reportRetry_.reset();
+    if (!settings_.CreateDailyReport || fileIn(remoteFolder(), dailyReportName())) return;
+    LogEvent("Reading Play Counter Info", 4);
+    CollectFromAllDisplay();
+    LogEvent("Creating Play Counter Daily Report", 4);
+    if (WriteDailyPlayCounterReport())
+        LogEvent("Play Counter Daily Report Done", 4);
+    else
+        reportRetry_ = now() + std::chrono::minutes(10);  // whole or absent: tried again
+}
+
+void SchedulerEngine::tmrLoadSchedule_Timer() {
+    if (ended_) return;
+    if (settings_.DisplayOnByDefault) (void)UpdateDispTableEnable();
+    ImportRemoteSchedules();
+    PurgeOldScheduleEntries();
+}
+
+void SchedulerEngine::Main_exit() {
+    tray(TrayIcon::Normal, false);
+    const DbStatus s = db_.engineStopped(settings_.DMName);
+    if (!s.ok())
+        LogEvent("Error opening database in -" + s.text() + "[" + errorNumber(s) + "] -Main_Exit",
+                 1);
+    LogEvent("Application Closed", 4);
+    loadTimer_.stop();
+    mainTimer_.stop();
+    ended_ = true;
+    if (hooks_.quit) hooks_.quit();
+}
+
+std::string SchedulerEngine::nextCheckText() const {
+    if (verifying_) return "0:0:0";
+    return nextCheck_ ? longTime(*nextCheck_) : std::string();
+}
+
+void SchedulerEngine::TransmitSoon() {
+    nextCheck_ = now() + 1s;
+    changed();
+}
+
+void SchedulerEngine::TransmitManually(const std::string& display) {
+    manual_ = true;
+    manualDisplay_ = display;
+    if (manualDisplay_.empty()) {
+        const auto rows = db_.engineDisplays(settings_.DMName);
+        if (rows.ok() && !rows->empty()) manualDisplay_ = rows->front().displayId;
+    }
+    Verify();
+}
+
+void SchedulerEngine::retryLater() {
+    nextCheck_ = now() + retryDelay(settings_.XmitRetry);
+    sNextTransmission_ = longTime(*nextCheck_);
+}
+
+// --- The pass --------------------------------------------------------------------------------
+
+void SchedulerEngine::Verify() {
+    if (running_) {
+        LogEvent("Done.", 4);
+        LogEvent("", 4);
+        return;
+    }
+    running_ = true;
+    verifyStart_ = now();
+    mainTimer_.stop();
+    verifying_ = true;
+    status_ = "Verifying ...";
+    changed();
+    const EngineIdentity who{settings_.DMName, settings_.XmitRetry};
+    const std::string chosen = manual_ ? toUpper(manualDisplay_) : std::string();
+
+    (void)check(db_.resetReadyToGo(settings_.DMName));
+    const DbTime t = now();
+    auto all = db_.engineEntries(settings_.DMName);
+    (void)check(all.status());
+    verifying_ = false;
+    nextCheck_.reset();
+
+    // On-display counts of every display, and the first display's changed test
+    // over rows that are not due.
+    std::map<std::string, int> onDisplay;
+    std::set<std::string> unsent;
+    for (const auto& s : all.value()) {
+        const std::string up = toUpper(s.entry.displayName);
+        if (s.entry.onDisplay) {
+            ++onDisplay[up];
+            if (!s.entry.sentTime) unsent.insert(up);
+        }
+    }
+
+    struct Group {
+        std::string name, upper, instantMessage;
+        int due = 0;
+        bool changed = false;
+        std::vector<std::string> local, remote;
+        std::vector<std::int64_t> sent, ready;
+    };
+    std::vector<Group> groups;
+    for (const auto& s : all.value()) {
+        if (!isDue(s, t, who)) continue;
+        const std::string up = toUpper(s.entry.displayName);
+        if (groups.empty() || groups.back().upper != up) {
+            Group g;
+            g.name = s.entry.displayName;
+            g.upper = up;
+            g.instantMessage = s.display.instantMessage;
+            g.changed = groups.empty() && unsent.count(up) > 0;
+            groups.push_back(std::move(g));
+        }
+        Group& g = groups.back();
+        const auto id = std::to_string(s.entry.id);
+        if (s.entry.author == sched::kRemoteAuthor && settings_.CombineDistribution != 3)
+            g.remote.push_back(id);
+        else
+            g.local.push_back(id);
+        ++g.due;
+        if (s.entry.userAction == sched::kXmitError || !s.entry.onDisplay || !s.entry.sentTime) {
+            g.changed = true;
+            g.sent.push_back(s.entry.id);
+        }
+        g.ready.push_back(s.entry.id);
+    }
+
+    std::set<std::string> sentList;
+    bool chosenSent = false;
+    for (std::size_t gi = 0; gi < groups.size(); ++gi) {
+        Group& g = groups[gi];
+        // The marks of one display in one transaction, written before its send.
+        (void)check(db_.markDueEntries(g.sent, g.ready, g.upper, verifyStart_));
+        if (!g.instantMessage.empty()) continue;
+        const bool isChosen = manual_ && g.upper == chosen;
+        if (g.changed || g.due < onDisplay[g.upper] || isChosen) {
+            if (gi + 1 == groups.size()) LogEvent("Detected Transmission to Display " + g.upper, 4);
+            if (!sendDisplay(g.name, g.local, g.remote)) retryLater();
+            sentList.insert(g.upper);
+            chosenSent = chosenSent || isChosen;
+        }
+    }
+    // A chosen display without due entries gets its default action.
+    if (manual_ && !chosen.empty() && !chosenSent && !sentList.count(chosen)) {
+        if (!sendDisplay(manualDisplay_, {}, {})) retryLater();
+        sentList.insert(chosen);
+    }
+
+    // Refresh: displays marked "Refreshing" without due entries (automatic mode).
+    if (!manual_) {
+        std::set<std::string> withDue;
+        for (const auto& g : groups) withDue.insert(g.upper);
+        const auto rows = db_.engineDisplays(settings_.DMName);
+        if (check(rows.status()))
+            for (const auto& d : *rows) {
+                const std::string up = toUpper(d.displayId);
+                if (d.status != sched::kRefreshing || d.imOnDisplay || withDue.count(up)) continue;
+                if (sentList.count(up)) continue;
+                if (!sendDisplay(d.displayId, {}, {})) retryLater();
+                sentList.insert(up);
+            }
+    }
+
+    (void)check(db_.finishPass(settings_.DMName, verifyStart_));
+    if (status_ == "Verifying ...") status_ = "Done";
+
+    // Next check time and cleanup over the entries as the sends left them.
+    auto after = db_.engineEntries(settings_.DMName);
+    if (check(after.status())) {
+        const auto next = nextCheckTime(*after, t, nextCheck_, who);
+        if (next) {
+            nextCheck_ = next;
+            sNextTransmission_ = longTime(*next);
+        }
+        const DbTime cleanupNow = now();
+        const std::tm nowTm = localTime(cleanupNow);
+        const int nowTod = nowTm.tm_hour * 3600 + nowTm.tm_min * 60 + nowTm.tm_sec;
+        for (const auto& s : *after) {
+            const PlayFileEntry& e = s.entry;
+            if (!e.onDisplay || !s.display.instantMessage.empty()) continue;
+            bool stale = !e.sentTime || e.userAction == sched::kCanceled ||
+                         (e.stopTime && *e.stopTime <= cleanupNow);
+            if (!stale && !isOnceCode(e.reoccuranceCode) && e.stopTime) {
+                const std::tm st = localTime(*e.stopTime);
+                stale = st.tm_hour * 3600 + st.tm_min * 60 + st.tm_sec <= nowTod;
+            }
+            const std::string up = toUpper(e.displayName);
+            if (!stale || sentList.count(up)) continue;
+            sentList.insert(up);  // once per pass
+            if (!sendDisplay(e.displayName, {}, {})) retryLater();
+        }
+    }
+    manual_ = false;
+    manualDisplay_.clear();
+    LogEvent("Done.", 4);
+    LogEvent("", 4);
+    running_ = false;
+    if (armed_ && !inTick_ && !ended_) mainTimer_.start(500);
+    changed();
+}
+
+// --- Transmission ----------------------------------------------------------------------------
+
+bool SchedulerEngine::loadDisplays(DisplayDatabaseClass& list) {
+    return list.RetrieveAllDisplayInfoFromDisk() && list.TotalDisplays() > 0;
+}
+
+void SchedulerEngine::dropUnknownDisplay(const DisplayDatabaseClass& /*list*/, bool listUsable,
+                                         const std::string& name) {
+    LogEvent("Invalid Display", 1);
+    // Only a display file that was read and holds displays says a display is gone.
+    if (listUsable) (void)check(db_.deleteDisplay(name));
+}
+
+bool SchedulerEngine::sendDisplay(const std::string& name, std::vector<std::string> local,
+                                  std::vector<std::string> remote) {
+    const bool wasActive = loadTimer_.isActive();
+    const bool ok = TransmitViaLumicue3Interface(name, std::move(local), std::move(remote));
+    if (wasActive && !ended_) loadTimer_.start();
+    return ok;
+}
+
+bool SchedulerEngine::transfer(DisplayDatabaseClass& list, FrameInfoClass& playfile) {
+    if (settings_.StartMinimized) {
+        tray(TrayIcon::Normal, false);
+        tray(TrayIcon::Error, false);
+        tray(TrayIcon::Transmitting, true);
+    }
+    const bool ok = link_->transfer(list, playfile, !settings_.StartMinimized);
+    if (settings_.StartMinimized) {
+        tray(ok ? TrayIcon::Normal : TrayIcon::Error, true);
+        tray(TrayIcon::Transmitting, false);
+    }
+    return ok;
+}
+
+bool SchedulerEngine::defaultAction(DisplayDatabaseClass& list, const std::string& name,
+                                    bool& failedStep) {
+    const auto row = db_.display(name);
+    if (!row.ok() || !row->has_value()) {
+        LogEvent("Transmission Error 77011 " + row.error(), 1);
+        failedStep = true;
+        return false;
+    }
+    const std::string mode = (*row)->showByDefault;
+    bool done = false;
+    bool blanked = false;
+    if (mode == sched::kBlankScreen) {
+        FrameInfoClass blank;
+        blank.SetSuppressMessages(true);
+        blank.TotalFrames(1);
+        blank.CurrentFrame(1);
+        blank.DelayTime(1000);
+        blank.FrameType(2);
+        blank.TotalLinesAllowed(1);
+        blank.CurrentLineNumber(1);
+        blank.CurrentLineText("    ");
+        if (transfer(list, blank)) {
+            LogEvent("Display Blanked:" + name, 1);
+            blanked = true;
+        } else {
+            LogEvent("Unable to blank sign:" + name, 1);
+        }
+    } else if (mode == sched::kLastPlayfile) {
+        done = true;
+    } else if (mode == sched::kDefaultMessage) {
+        status_ = "Clearing the sign from Lumicue";
+        Delay(1000);
+        status_ = "Transmitting the message to sign";
+        done = true;
+    } else if (mode == sched::kDefaultPlayfile) {
+        status_ = "Downloading the default playfile";
+        done = true;
+    }
+    if (done || blanked)
+        (void)check(db_.clearOnDisplay(name));
+    else
+        (void)check(db_.stampShownEntries(name));
+    return blanked;
+}
+
+bool SchedulerEngine::TransmitViaLumicue3Interface(const std::string& name,
+                                                   std::vector<std::string> local,
+                                                   std::vector<std::string> remote) {
+    loadTimer_.stop();
+    status_ = "Retrieving All Displays ...";
+    bool result = false;
+    DisplayDatabaseClass list;
+    const bool usable = loadDisplays(list);
+    const int n = list.FindDisplayByName(name);
+    if (n < 1) {
+        dropUnknownDisplay(list, usable, name);
+        return false;
+    }
+    list.CurrentDisplayNumber(static_cast<std::int16_t>(n));
+
+    std::vector<std::string> sendList;
+    if (!local.empty() && !remote.empty())
+        sendList = combineLists(local, remote, settings_.CombineStartOption,
+                                settings_.CombineDistribution);
+    else
+        sendList = local.empty() ? remote : local;
+
+    LogEvent("Reading Play Counter Info:" + list.DisplayName(), 4);
+    if (settings_.CreateDailyReport && !CollectPlayCounter(list)) return false;
+    LogEvent("Starting Transmission", 4);
+    status_ = "Transmiting to:" + name + " ...";
+    changed();
+
+    if (sendList.empty()) {
+        bool failedStep = false;
+        result = defaultAction(list, name, failedStep);
+    } else {
+        (void)check(db_.clearOnDisplay(name));
+        struct Position {
+            std::int64_t id = 0;
+            std::string file, action;
+            bool loaded = false;
+        };
+        std::vector<Position> positions;
+        for (const auto& id : sendList) {
+            Position p;
+            p.id = std::stoll(id);
+            const auto e = db_.entry(p.id);
+            if (check(e.status()) && e->has_value()) {
+                p.file = (*e)->fileName;
+                p.action = (*e)->userAction;
+            }
+            positions.push_back(std::move(p));
+        }
+        FrameInfoClass combined;
+        combined.SetSuppressMessages(true);
+        std::string lastFile;
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+            Position& p = positions[i];
+            lastFile = p.file;
+            bool ok = false;
+            if (i == 0) {
+                status_ = "Loading the Playfile into Lumicue";
+                ok = !p.file.empty() && combined.GetPlayfileFromDisk(p.file);
+            } else {
+                status_ = "Inserting a playfile into Lumicue";
+                FrameInfoClass insert;
+                insert.SetSuppressMessages(true);
+                ok = !p.file.empty() && insert.GetPlayfileFromDisk(p.file);
+                if (ok) {
+                    combined.CurrentFrame(combined.TotalFrames());
+                    bool last = true;
+                    combined.InsertFrame(last);
+                    (void)combined.PasteInfo(combined.TotalFrames(), &insert);
+                }
+            }
+            if (i == 0 || ok) {
+                const int frames = combined.HowManyUsedDisplayFramesAreThere();
+                LogEvent("Playfile Loaded with " + std::to_string(frames) + " Display frame(s)", 4);
+                (void)check(db_.setPlayEntryNumber(p.id, frames));
+            }
+            p.loaded = ok;
+            if (ok) {
+                status_ = i == 0 ? "Load OK " : "Insert OK " + p.file;
+                LogEvent(p.file + " Loaded Ok", 1);
+            } else {
+                if (i == 0) {
+                    LogEvent("Load Error ", 1);
+                    status_ = "Load Error ";
+                } else {
+                    LogEvent("Insert Error File Read error on " + p.file, 1);
+                    status_ = "Insert Error File Read error on " + p.file;
+                }
+                LogEvent("Error Loading " + p.file, 1);
+                Delay(3000);
+            }
+            if (i == 0) (void)check(db_.setDisplayStatus(name, sched::kRefreshing));
+        }
+        status_ = "Downloading playfile to sign";
+        result = transfer(list, combined);
+        std::vector<std::int64_t> shown, failedIds;
+        for (const auto& p : positions) (result && p.loaded ? shown : failedIds).push_back(p.id);
+        if (result) {
+            LogEvent("DownLoad OK :" + lastFile, 1);
+            status_ = "DownLoad OK ";
+        } else {
+            LogEvent("DownLoad Error transmitting to Display:" + lastFile, 1);
+            status_ = "DownLoad Error Transmitting to Display";
+        }
+        (void)check(db_.recordSendOutcome(shown, failedIds));
+    }
+    (void)check(db_.displayTransmitted(name, verifyStart_));
+    LogEvent("Ending Transmission routine", 4);
+    changed();
+    return result;
+}
+
+// --- Play counters ---------------------------------------------------------------------------
+
+bool SchedulerEngine::CollectPlayCounter(DisplayDatabaseClass& list) {
+    std::int16_t entry = 0;
+    const std::int32_t n = link_->playCounter(list, entry);
+    const std::string name = list.DisplayName();
+    if (n < 0) {
+        LogEvent("Error Reading Play Counter:" + name, 1);
+        return false;
+    }
+    if (!db_.addPlayCounts(name, n, entry).ok()) return false;
+    LogEvent("Play Counter Collected:" + name, 4);
+    return true;
+}
+
+void SchedulerEngine::CollectFromAllDisplay() {
+    const auto rows = db_.engineDisplays(settings_.DMName);
+    if (!rows.ok()) {
+        LogEvent(rows.error() + "[" + errorNumber(rows.status()) +
+                     "] when preparing for daily report - t.n.e.",
+                 1);
+        return;
+    }
+    DisplayDatabaseClass list;
+    const bool usable = loadDisplays(list);
+    for (const auto& d : *rows) {
+        const int n = list.FindDisplayByName(d.displayId);
+        if (n < 1) {
+            dropUnknownDisplay(list, usable, d.displayId);
+            return;
+        }
+        list.CurrentDisplayNumber(static_cast<std::int16_t>(n));
+        (void)CollectPlayCounter(list);
+    }
+}
+
+// --- Daily report ----------------------------------------------------------------------------
+
+std::string SchedulerEngine::dailyReportName() const {
+    return "EOD" + reportDate(now() - 24h) + ".CSV";
+}
+
+bool SchedulerEngine::WriteDailyPlayCounterReport() {
+    const DbTime at = now();
+    const auto rows = db_.reportEntries(settings_.DMName, at - 24h);
+    if (!rows.ok()) {
+        LogEvent(rows.error() + "[" + errorNumber(rows.status()) +
+                     "] when preparing for daily report - t.n.e.",
+                 1);
+        return false;
+    }
+    std::string text;
+    std::vector<std::int64_t> ids;
+    for (const auto& s : *rows) {
+        const PlayFileEntry& e = s.entry;
+        text += e.fileName + "," + reportStatusText(e, at) + "," + e.displayName + "," +
+                reportTime(e.startTime) + "," + reportTime(e.stopTime) + "," +
+                std::to_string(e.playCounter) + "\r\n";
+        ids.push_back(e.id);
+    }
+    // Whole or absent: written aside, then renamed; counters reset only then.
+    const fs::path target = fs::path(remoteFolder()) / dailyReportName();
+    const fs::path temp = fs::path(target.string() + ".part");
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out << text;
+        out.close();
+        if (!out) {
+            std::error_code ec;
+            fs::remove(temp, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(temp, target, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        return false;
+    }
+    if (!check(db_.resetPlayCounters(ids))) return true;
+    return true;
+}
+
+// --- Remote schedules ------------------------------------------------------------------------
+
+void SchedulerEngine::ImportRemoteSchedules() {
+    for (const bool second : {false, true}) {
+        const std::string name = second ? "SCHEDULE2.CSV" : "SCHEDULE.CSV";
+        const auto file = fileIn(remoteFolder(), name);
+        if (!file) {
+            remoteSeen_.erase(name);
+            continue;
+        }
+        // Taken once its size and time held since the previous tick.
+        struct stat st {};
+        if (::stat(file->c_str(), &st) != 0) continue;
+        const auto seen = std::make_pair(
+            static_cast<std::uintmax_t>(st.st_size),
+            static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec);
+        const auto it = remoteSeen_.find(name);
+        if (it == remoteSeen_.end() || it->second != seen) {
+            remoteSeen_[name] = seen;
+            continue;
+        }
+        remoteSeen_.erase(name);
+        importFile(file->string(), second);
+    }
+}
+
+void SchedulerEngine::importFile(const std::string& path, bool withDestination) {
+    const std::string label = withDestination ? "Schedule2.CSV" : "Schedule.CSV";
+    DisplayDatabaseClass list;
+    if (withDestination) (void)loadDisplays(list);
+    LogEvent(std::string(withDestination ? "Schedule2.CSV" : "Schedule.CSV") + " Found ", 4);
+    Delay(500);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        LogEvent("Error Opening Remote Schedule File [" + std::to_string(errno) + "]", 1);
+        return;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::size_t fields = withDestination ? 5 : 4;
+    int count = 0;
+    for (const auto& rec : readListRecords(bytes)) {
+        if (rec.size() < fields) {
+            LogEvent("Data Validation Error on " + label, 2);
+            continue;
+        }
+        std::string file = rec[0];
+        const bool wild = file.find_first_of("*?") != std::string::npos;
+        std::optional<fs::path> found = wild ? std::nullopt : findFile(file);
+        if (!wild && !(found && fs::is_regular_file(*found))) {
+            found = fileIn(remoteFolder(), GetFileNameFromString(toLocalPath(file)));
+            if (found) file = found->string();
+        }
+        if (!found || !fs::is_regular_file(*found)) {
+            LogEvent("File " + rec[0] + " on " + label + " Not Found ", 2);
+            continue;
+        }
+        const auto start = parseRemoteDate(rec[1]);
+        const auto stop = parseRemoteDate(rec[2]);
+        char* end = nullptr;
+        const long code = std::strtol(rec[3].c_str(), &end, 10);
+        const bool codeOk =
+            !rec[3].empty() && end && *end == '\0' && code >= -32768 && code <= 32767;
+        if (!start || !stop || !codeOk) {
+            LogEvent("Data Validation Error on " + label, 2);
+            continue;
+        }
+        const int c = static_cast<int>(code);
+        if (!withDestination) {
+            count += RegisterRemoteEntry("", file, *start, *stop, c);
+            continue;
+        }
+        const std::string dest = rec[4];
+        if (dest.empty()) {
+            count += RegisterRemoteEntry("", file, *start, *stop, c);
+        } else if (dest.size() < 3) {
+            LogEvent("Destination [" + dest + "] Invalid on Schedule2.CSV", 2);
+        } else if (dest.rfind("G-", 0) == 0) {
+            const std::string group = dest.substr(2);
+            const int total =
+                std::atoi(GetRegValue("Lumicue3", "MultipleLocationName", group, "0").c_str());
+            if (total <= 0) LogEvent("No Displays found for [" + dest + "]", 2);
+            for (int i = 1; i <= total; ++i) {
+                const std::string display = GetRegValue("Lumicue3", "MultipleLocationData",
+                                                        group + "- " + std::to_string(i), "");
+                const int k = RegisterRemoteEntry(display, file, *start, *stop, c);
+                if (k > 0)
+                    count += k;
+                else
+                    LogEvent("Destination [" + display +
+                                 "] Found but Display have not been enabled for PC-Scheduler",
+                             2);
+            }
+        } else if (dest.rfind("D-", 0) == 0) {
+            const std::string display = dest.substr(2);
+            const int k = RegisterRemoteEntry(display, file, *start, *stop, c);
+            if (k > 0)
+                count += k;
+            else
+                LogEvent("Display [" + display + "] have not been enabled for PC-Scheduler", 2);
+        } else if (dest.rfind("N-", 0) == 0) {
+            const std::string node = trim(dest.substr(2));
+            for (int i = 1; i <= list.TotalDisplays(); ++i) {
+                list.CurrentDisplayNumber(static_cast<std::int16_t>(i));
+                if (trim(list.DisplayIDs()) != node) continue;
+                const std::string display = list.DisplayName();
+                const int k = RegisterRemoteEntry(display, file, *start, *stop, c);
+                if (k > 0)
+                    count += k;
+                else
+                    LogEvent("Display [" + display + "] at Node Destination [" + dest +
+                                 "] Found but have not been enabled for PC-Scheduler",
+                             2);
+            }
+        } else {
+            LogEvent("Destination [" + dest + "] Invalid on Schedule2.CSV", 2);
+        }
+    }
+    LogEvent("Schedule File Processed " + std::to_string(count) + " Records Loaded", 4);
+    std::error_code ec;
+    fs::remove(path, ec);
+}
+
+int SchedulerEngine::RegisterRemoteEntry(const std::string& destination, const std::string& file,
+                                         DbTime start, DbTime stop, int code) {
+    const auto rows = db_.enabledDisplays();
+    if (!check(rows.status())) return 0;
+    std::vector<NewScheduleEntry> entries;
+    for (const auto& d : *rows) {
+        if (!destination.empty() && !iequals(d.displayId, destination)) continue;
+        NewScheduleEntry e;
+        e.fileName = file;
+        e.displayName = d.displayId;
+        e.author = sched::kRemoteAuthor;
+        e.startTime = start;
+        e.stopTime = stop;
+        e.reoccuranceCode = code;
+        e.userAction = code == -1 ? sched::kCanceled : sched::kQueued;
+        entries.push_back(std::move(e));
+    }
+    if (entries.empty()) return 0;
+    if (!check(db_.queueEntries(entries, QueueMode::OverwriteFirst).status())) return 0;
+    return static_cast<int>(entries.size());
+}
+
+void SchedulerEngine::PurgeOldScheduleEntries() {
+    (void)db_.purgeEntriesEndedBefore(now() - std::chrono::hours(24 * 30));
+}
+
+// --- Display table ---------------------------------------------------------------------------
+
+int SchedulerEngine::UpdateDispTableEnable() {
+    const std::string app = GetAppPath();
+    const std::string location = GetRegValue("LumicueLite", "Database", "AdminLocation", app);
+    if (location == app) return 0;
+    SchedulerDatabase own;
+    OpenOptions o;
+    o.createIfMissing = false;
+    const DbStatus s = own.open(location, o);
+    if (!s.ok()) {
+        // Shown once until an open succeeds again, not every tick.
+        if (!syncMessageShown_) {
+            syncMessageShown_ = true;
+            MsgBox("Error Opening Database - " + s.text(), vbCritical, "Opening Database");
+        }
+        return 0;
+    }
+    syncMessageShown_ = false;
+    DisplayDatabaseClass list;
+    if (!list.RetrieveAllDisplayInfoFromDisk()) return 0;
+    (void)check(own.addMissingDisplays(SchedulerDisplayRecords(list)).status());
+    return 0;
+}
+
+}  // namespace lumi::engine

@@ -1,0 +1,172 @@
+#pragma once
+
+// The scheduler engine without its windows: start-up, the main timer and the
+// schedule-load timer, the due-entry pass, the transmission of due playfiles,
+// play counters, the remote import, the daily report and the display table
+// synchronisation. Runs on the thread that owns it; the timers are QTimers
+// and every time comes from the suite's clock.
+
+#include <QObject>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "scheduling/database/SchedulerDatabase.h"
+#include "scheduling/engine/EngineSettings.h"
+
+namespace lumi {
+class DisplayDatabaseClass;
+class FrameInfoClass;
+}  // namespace lumi
+
+namespace lumi::engine {
+
+// How the engine reaches a display (the transmission class in the program).
+class DisplayLink {
+  public:
+    virtual ~DisplayLink() = default;
+    // Sends the playfile to the current display of `list`.
+    virtual bool transfer(DisplayDatabaseClass& list, FrameInfoClass& playfile,
+                          bool showStatus) = 0;
+    // Reads and clears the play count of the current display (0..65535, or
+    // negative on failure) and gives its current play-order entry.
+    virtual std::int32_t playCounter(DisplayDatabaseClass& list, std::int16_t& currentEntry) = 0;
+};
+
+// The dialogs library's transmission class.
+std::unique_ptr<DisplayLink> makeTransmitFormLink();
+
+enum class TrayIcon { Normal, Transmitting, Error };
+
+struct EngineHooks {
+    // Shows or hides one of the three tray icons.
+    std::function<void(TrayIcon, bool)> tray;
+    // The main window and the tray follow the engine's state.
+    std::function<void()> stateChanged;
+    // Ends the program (after Main_exit).
+    std::function<void()> quit;
+    // Asks for the database file when none is found; "" when cancelled.
+    std::function<std::string()> chooseDatabase;
+};
+
+class SchedulerEngine : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit SchedulerEngine(std::unique_ptr<DisplayLink> link, QObject* parent = nullptr);
+    ~SchedulerEngine() override;
+
+    void setHooks(EngineHooks hooks) { hooks_ = std::move(hooks); }
+
+    // Start-up after the single-instance test: settings, database, log,
+    // displays marked "Refreshing", timers armed. False when there is no
+    // database and the program must end.
+    bool start();
+    // The same with settings given (no dm.ini read) and timers left off.
+    bool startWith(const EngineSettings& settings, bool armTimers);
+
+    EngineSettings& settings() { return settings_; }
+    const EngineSettings& settings() const { return settings_; }
+    SchedulerDatabase& db() { return db_; }
+    const std::string& adminPath() const { return adminPath_; }
+    // Where the log, "Remote" and the reports live.
+    const std::string& dataFolder() const { return dataFolder_; }
+    std::string remoteFolder() const;
+
+    // --- Timers ----------------------------------------------------------------
+    void TimerNextEvent_Timer();
+    void tmrLoadSchedule_Timer();
+    QTimer& mainTimer() { return mainTimer_; }
+    QTimer& loadTimer() { return loadTimer_; }
+
+    // --- Pass and transmission ----------------------------------------------------
+    void Verify();
+    bool TransmitViaLumicue3Interface(const std::string& name, std::vector<std::string> local,
+                                      std::vector<std::string> remote);
+    // Manual transmission: the first enabled display of this engine (or the
+    // one named) is sent in the next pass even without a change; the pass
+    // runs now and manual mode ends with it.
+    void TransmitManually(const std::string& display = {});
+    // Brings the next check time to now plus one second.
+    void TransmitSoon();
+
+    // --- Play counters, report, remote files, display table -------------------
+    bool CollectPlayCounter(DisplayDatabaseClass& list);
+    void CollectFromAllDisplay();
+    // False when no report was written (it is then tried again later).
+    bool WriteDailyPlayCounterReport();
+    std::string dailyReportName() const;
+    void ImportRemoteSchedules();
+    int RegisterRemoteEntry(const std::string& destination, const std::string& file, DbTime start,
+                            DbTime stop, int code);
+    void PurgeOldScheduleEntries();
+    int UpdateDispTableEnable();
+
+    void Main_exit();
+    bool ended() const { return ended_; }
+
+    // --- State the windows show ----------------------------------------------------
+    std::optional<DbTime> nextCheck() const { return nextCheck_; }
+    void setNextCheck(std::optional<DbTime> t) { nextCheck_ = t; }
+    bool verifying() const { return verifying_; }
+    // "0:0:0" while a pass starts, else the next check time as a long time.
+    std::string nextCheckText() const;
+    const std::string& sNextTransmission() const { return sNextTransmission_; }
+    const std::string& statusMessage() const { return status_; }
+    bool manualTransmit() const { return manual_; }
+    bool running() const { return running_; }
+
+  private:
+    struct SendList;
+    bool check(const DbStatus& s);
+    bool findAdminDatabase();
+    void openDatabase();
+    void retryLater();
+    void tray(TrayIcon icon, bool on);
+    void changed();
+    bool sendDisplay(const std::string& name, std::vector<std::string> local,
+                     std::vector<std::string> remote);
+    bool defaultAction(DisplayDatabaseClass& list, const std::string& name, bool& failedStep);
+    bool transfer(DisplayDatabaseClass& list, FrameInfoClass& playfile);
+    void dailyReport();
+    void importFile(const std::string& path, bool withDestination);
+    // The display file; `usable` false when it could not be read or is empty.
+    bool loadDisplays(DisplayDatabaseClass& list);
+    void dropUnknownDisplay(const DisplayDatabaseClass& list, bool listUsable,
+                            const std::string& name);
+
+    std::unique_ptr<DisplayLink> link_;
+    EngineHooks hooks_;
+    EngineSettings settings_;
+    SchedulerDatabase db_;
+    std::string adminPath_;
+    std::string dataFolder_;
+    QTimer mainTimer_;
+    QTimer loadTimer_;
+
+    std::optional<DbTime> nextCheck_;
+    bool verifying_ = false;
+    std::string sNextTransmission_;
+    std::string status_ = "Transmiting ...";
+    std::optional<long long> lastDay_;
+    bool inTick_ = false;
+    bool armed_ = false;  // the timers run (not in tests that tick by hand)
+    bool running_ = false;
+    bool manual_ = false;
+    std::string manualDisplay_;
+    DbTime verifyStart_{};
+    bool ended_ = false;
+    bool syncMessageShown_ = false;
+    // A daily report that could not be written is tried again from then on.
+    std::optional<DbTime> reportRetry_;
+    // Remote files by name: size and time seen at the previous tick.
+    std::map<std::string, std::pair<std::uintmax_t, long long>> remoteSeen_;
+};
+
+}  // namespace lumi::engine

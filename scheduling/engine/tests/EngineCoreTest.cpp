@@ -1,0 +1,377 @@
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/IniFile.h"
+#include "platform/MessageBox.h"
+#include "platform/PrivateIni.h"
+#include "platform/RegAccess.h"
+#include "scheduling/engine/EngineLog.h"
+#include "scheduling/engine/EngineRules.h"
+#include "scheduling/engine/tests/EngineTestSupport.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace lumi::engine::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+DbTime at(int h, int m = 0) { return localTimePoint(2024, 3, 3, h, m); }
+
+class EngineCore : public EngineFixture {
+  protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        writeDisplayFile({"Lobby", "Hall"});
+        EngineSettings s;
+        s.CreateDailyReport = false;
+        startEngine(s);
+        addDisplay("Lobby");
+    }
+};
+
+TEST_F(EngineCore, DueEntryIsSentOnceAndRecorded) {
+    const auto id = queue("Lobby", at(11), at(14), 0, playfile("Morning", 3));
+    link->sent.clear();
+    engine->Verify();
+    ASSERT_EQ(link->sent.size(), 1u);
+    EXPECT_EQ(link->sent[0].display, "Lobby");
+    EXPECT_EQ(link->sent[0].frames, 3);
+    const auto e = row(id);
+    EXPECT_TRUE(e.onDisplay);
+    EXPECT_TRUE(e.sentTime);
+    EXPECT_TRUE(e.readyToGo);
+    EXPECT_EQ(e.playEntryNumber, 3);
+    // Shown and unchanged: the next pass sends nothing.
+    engine->Verify();
+    EXPECT_EQ(link->sent.size(), 1u);
+    // The next check time is the stop.
+    ASSERT_TRUE(engine->nextCheck());
+    EXPECT_EQ(*engine->nextCheck(), at(14));
+    EXPECT_EQ(engine->sNextTransmission(), "2:00:00 PM");
+}
+
+TEST_F(EngineCore, CombinedPlayfileNumbersEachEntry) {
+    const auto a = queue("Lobby", at(10), at(14), 0, playfile("A", 2));
+    const auto b = queue("Lobby", at(11), at(14), 0, playfile("B", 3));
+    const auto r = queue("Lobby", at(11, 30), at(14), 0, playfile("R", 1), "Remote");
+    link->sent.clear();
+    engine->Verify();
+    ASSERT_EQ(link->sent.size(), 1u);
+    // Remote first, then one from each list: R A B.
+    EXPECT_EQ(row(r).playEntryNumber, 1);
+    EXPECT_EQ(row(a).playEntryNumber, 3);
+    EXPECT_EQ(row(b).playEntryNumber, 6);
+    EXPECT_EQ(link->sent[0].firstLines.front(), "R 1");
+}
+
+TEST_F(EngineCore, MissingPlayfileIsMarkedButTheRestIsSent) {
+    const auto a = queue("Lobby", at(10), at(14), 0, playfile("A", 1));
+    const auto b = queue("Lobby", at(11), at(14), 0, folder + "/gone.LQ3");
+    const auto c = queue("Lobby", at(11, 30), at(14), 0, playfile("C", 1));
+    link->sent.clear();
+    engine->Verify();
+    ASSERT_EQ(link->sent.size(), 1u);
+    EXPECT_TRUE(row(a).onDisplay);
+    EXPECT_TRUE(row(c).onDisplay);
+    EXPECT_EQ(row(b).userAction, "Xmit Error");
+    EXPECT_FALSE(row(b).onDisplay);
+    EXPECT_TRUE(row(b).registerTime);
+}
+
+TEST_F(EngineCore, FailedSendIsRetriedAfterTheDelay) {
+    link->answer = false;
+    const auto id = queue("Lobby", at(11), at(14));
+    link->sent.clear();
+    engine->Verify();
+    ASSERT_EQ(link->sent.size(), 1u);
+    EXPECT_EQ(row(id).userAction, "Xmit Error");
+    ASSERT_TRUE(engine->nextCheck());
+    EXPECT_EQ(*engine->nextCheck(), *row(id).registerTime + 5min);
+    EXPECT_EQ(*row(id).registerTime, at(12) + 1s);
+    link->answer = true;
+    fakeClock.advance(4min);
+    engine->Verify();
+    EXPECT_EQ(link->sent.size(), 1u) << "4 minutes: still waiting";
+    fakeClock.advance(1min);
+    engine->Verify();
+    EXPECT_EQ(link->sent.size(), 2u);
+    EXPECT_EQ(row(id).userAction, "") << "a failed entry sent again loses its mark";
+    EXPECT_TRUE(row(id).onDisplay);
+}
+
+TEST_F(EngineCore, NothingDueBlanksARefreshingDisplayOnce) {
+    link->sent.clear();
+    engine->Verify();
+    ASSERT_EQ(link->sent.size(), 1u);
+    EXPECT_EQ(link->sent[0].frames, 1);
+    EXPECT_EQ(link->sent[0].firstLines[0], "    ");
+    engine->Verify();
+    EXPECT_EQ(link->sent.size(), 1u) << "the display is \"Up\" after its refresh";
+}
+
+TEST_F(EngineCore, ExpiredEntryIsClearedOncePerPass) {
+    const auto a = queue("Lobby", at(11), at(12, 30));
+    const auto b = queue("Lobby", at(11), at(12, 30));
+    link->sent.clear();
+    engine->Verify();
+    ASSERT_EQ(link->sent.size(), 1u);
+    ASSERT_TRUE(row(a).onDisplay && row(b).onDisplay);
+    fakeClock.advance(31min);
+    engine->Verify();
+    // Two expired rows on one display: one blank, not one per row.
+    ASSERT_EQ(link->sent.size(), 2u);
+    EXPECT_EQ(link->sent[1].firstLines[0], "    ");
+    EXPECT_FALSE(row(a).onDisplay);
+}
+
+TEST_F(EngineCore, ManualModeEndsWithItsPassAndServesTheOtherDisplays) {
+    addDisplay("Hall");
+    engine->Verify();  // both refreshed
+    queue("Hall", at(11), at(14));
+    link->sent.clear();
+    engine->TransmitManually("Lobby");
+    EXPECT_FALSE(engine->manualTransmit());
+    ASSERT_EQ(link->sent.size(), 2u);
+    EXPECT_EQ(link->sent[0].display, "Hall");
+    EXPECT_EQ(link->sent[1].display, "Lobby");
+}
+
+TEST_F(EngineCore, ChangeMarkWrittenDuringThePassStays) {
+    queue("Lobby", at(11), at(14));
+    // The change mark is cleared by the pass...
+    engine->Verify();
+    EXPECT_EQ(
+        scratch->scalar("SELECT Schedule_Changed FROM SignList WHERE DisplayID = 'Lobby'").toBool(),
+        false);
+    // ...unless LastUpdate lies inside the pass.
+    ASSERT_TRUE(
+        scratch->exec("UPDATE SignList SET Schedule_Changed = 1, LastUpdate = ?",
+                      QVariantList{QDateTime::fromSecsSinceEpoch(
+                          std::chrono::system_clock::to_time_t(fakeClock.now()), Qt::UTC)}));
+    const auto marked = engine->db().changedDisplays(engine->settings().DMName);
+    ASSERT_TRUE(marked.ok());
+    EXPECT_EQ(marked->size(), 1u);
+}
+
+TEST_F(EngineCore, InstantMessageDisplayIsNotSentButMarked) {
+    ASSERT_TRUE(scratch->exec("UPDATE SignList SET InstantMessage = 'Fire drill'"));
+    const auto id = queue("Lobby", at(11), at(14));
+    link->sent.clear();
+    engine->Verify();
+    // The refresh step still blanks it (it tests IMonDisplay only); the main loop sends nothing.
+    for (const auto& s : link->sent) EXPECT_EQ(s.firstLines[0], "    ");
+    EXPECT_TRUE(row(id).readyToGo);
+    EXPECT_TRUE(row(id).sentTime);
+}
+
+TEST_F(EngineCore, PlayCountersAreSpreadOverTheShownEntries) {
+    const auto a = queue("Lobby", at(10), at(14));
+    const auto b = queue("Lobby", at(10), at(14));
+    const auto c = queue("Lobby", at(10), at(14));
+    const auto off = queue("Lobby", at(10), at(14));
+    for (auto [id, n] : {std::pair{a, 2}, std::pair{b, 5}, std::pair{c, 9}})
+        ASSERT_TRUE(scratch->exec(
+            "UPDATE PlayFileRegistry SET OnDisplay = 1, PlayEntryNumber = ? WHERE ID = ?",
+            {n, qlonglong(id)}));
+    link->passes = 4;
+    link->position = 6;
+    engine->CollectFromAllDisplay();
+    EXPECT_EQ(row(a).playCounter, 5);
+    EXPECT_EQ(row(b).playCounter, 5);
+    EXPECT_EQ(row(c).playCounter, 4);
+    EXPECT_EQ(row(off).playCounter, 0);
+    link->passes = -1;
+    engine->CollectFromAllDisplay();
+    EXPECT_EQ(row(a).playCounter, 5) << "a failed read changes nothing";
+}
+
+TEST_F(EngineCore, FailedCounterReadStopsTheSend) {
+    engine->settings().CreateDailyReport = true;
+    link->passes = -1;
+    const auto id = queue("Lobby", at(11), at(14));
+    link->sent.clear();
+    engine->Verify();
+    EXPECT_TRUE(link->sent.empty());
+    EXPECT_FALSE(row(id).onDisplay);
+    EXPECT_EQ(row(id).userAction, "Queued");
+}
+
+TEST_F(EngineCore, UnknownDisplayRowIsDroppedOnlyWhenTheFileHoldsDisplays) {
+    addDisplay("Ghost");
+    engine->Verify();  // "Ghost" is not in the display file
+    EXPECT_EQ(scratch->scalar("SELECT COUNT(*) FROM SignList WHERE DisplayID = 'Ghost'").toInt(),
+              0);
+    addDisplay("Ghost");
+    // An unreadable display file deletes nothing.
+    const auto file = fs::path(GetAppPath()) / "Displays.dat";
+    std::error_code ec;
+    fs::rename(file, file.string() + ".away", ec);
+    ASSERT_FALSE(ec);
+    lumi::test::writeBytes(file, "garbage that is no display file");
+    ASSERT_TRUE(scratch->exec("UPDATE SignList SET Status = 'Refreshing'"));
+    engine->Verify();
+    EXPECT_EQ(scratch->scalar("SELECT COUNT(*) FROM SignList WHERE DisplayID = 'Ghost'").toInt(),
+              1);
+    EXPECT_EQ(scratch->scalar("SELECT COUNT(*) FROM SignList WHERE DisplayID = 'Lobby'").toInt(),
+              1);
+}
+
+TEST_F(EngineCore, RegistryCloseEndsTheEngine) {
+    bool quit = false;
+    engine->setHooks({{}, {}, [&] { quit = true; }, {}});
+    SetRegValue("Lumicue3", "PCScheduler", "Action", "close");
+    engine->TimerNextEvent_Timer();
+    EXPECT_TRUE(quit);
+    EXPECT_TRUE(engine->ended());
+    EXPECT_EQ(GetRegValue("Lumicue3", "PCScheduler", "Action", ""), "Off");
+    EXPECT_EQ(scratch->scalar("SELECT DMStatus FROM SignList WHERE DisplayID = 'Lobby'").toString(),
+              "Turned OFF");
+}
+
+TEST_F(EngineCore, NextCheckTimeIsADateAndTime) {
+    // A retry set before midnight is not due before midnight.
+    fakeClock.setNow(localTimePoint(2024, 3, 3, 23, 58));
+    engine->setNextCheck(localTimePoint(2024, 3, 4, 0, 3));
+    int passes = 0;
+    link->sent.clear();
+    const auto before = engine->db().now();
+    (void)before;
+    engine->TimerNextEvent_Timer();  // first tick: a new day, one pass
+    passes = static_cast<int>(link->sent.size());
+    engine->setNextCheck(localTimePoint(2024, 3, 4, 0, 3));
+    engine->TimerNextEvent_Timer();
+    EXPECT_EQ(static_cast<int>(link->sent.size()), passes);
+    EXPECT_EQ(*engine->nextCheck(), localTimePoint(2024, 3, 4, 0, 3));
+}
+
+TEST_F(EngineCore, DisplayTableSyncAddsMissingDisplaysOnly) {
+    writeDisplayFile({"Lobby", "Hall", "New"});
+    ASSERT_TRUE(engine->db().registerDisplay(lumi::test::displayRecord("Hall", 2), false).ok());
+    EXPECT_EQ(engine->UpdateDispTableEnable(), 0);
+    EXPECT_EQ(scratch->scalar("SELECT Enabled FROM SignList WHERE DisplayID = 'New'").toString(),
+              "Enabled");
+    EXPECT_EQ(
+        scratch->scalar("SELECT Display_Manager FROM SignList WHERE DisplayID = 'New'").toString(),
+        "Lumicue3 Display Scheduler");
+    EXPECT_EQ(scratch->scalar("SELECT Enabled FROM SignList WHERE DisplayID = 'Hall'").toString(),
+              "Disabled")
+        << "an existing row is never changed";
+    // A database that cannot be opened: one message, not one every tick.
+    SetRegValue("LumicueLite", "Database", "AdminLocation", folder + "/none/admin.mdb");
+    ScopedScriptedMessageBoxes boxes;
+    (void)engine->UpdateDispTableEnable();
+    (void)engine->UpdateDispTableEnable();
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->shown()[0].title, "Opening Database");
+}
+
+TEST_F(EngineCore, RefusedReportQueryWritesNoFile) {
+    const auto remote = fs::path(engine->remoteFolder());
+    fs::create_directories(remote);
+    ASSERT_TRUE(scratch->exec("ALTER TABLE PlayFileRegistry RENAME TO Gone"));
+    EXPECT_FALSE(engine->WriteDailyPlayCounterReport());
+    EXPECT_TRUE(fs::is_empty(remote));
+    ASSERT_TRUE(scratch->exec("ALTER TABLE Gone RENAME TO PlayFileRegistry"));
+    EXPECT_TRUE(engine->WriteDailyPlayCounterReport()) << "a later attempt writes it";
+    EXPECT_TRUE(fs::exists(remote / engine->dailyReportName()));
+}
+
+// --- Settings and log -------------------------------------------------------------------
+
+TEST(EngineSettingsFile, ReadDefaultsAndKeysNeverWritten) {
+    const std::string ini = engineIniFile();
+    lumi::test::writeBytes(
+        ini, "[DisplayManager]\r\nXmitRetry=0.5\r\nSilentMode=True\r\nLogSize=64\r\n");
+    auto s = ReadEngineSettings();
+    EXPECT_EQ(s.XmitRetry, 1.0);
+    EXPECT_EQ(s.DMName, "Lumicue3 Display Scheduler") << "a missing key gives the default";
+    EXPECT_TRUE(s.SilentMode);
+    EXPECT_EQ(s.LogSize, 64);
+    EXPECT_TRUE(s.StartMinimized);
+    s.SilentMode = false;
+    s.LogSize = 9;
+    s.DisplayOnByDefault = true;
+    s.DMName = "North";
+    SaveEngineSettings(s);
+    IniFile f(ini);
+    ASSERT_TRUE(f.load());
+    EXPECT_EQ(f.getString("DisplayManager", "SilentMode", ""), "True");
+    EXPECT_EQ(f.getString("DisplayManager", "LogSize", ""), "64");
+    EXPECT_FALSE(f.get("DisplayManager", "DisplayOnByDefault"));
+    EXPECT_EQ(f.getString("DisplayManager", "DMName", ""), "North");
+    EXPECT_EQ(f.getString("DisplayManager", "XmitRetry", ""), "1");
+    lumi::test::writeBytes(ini, "[DisplayManager]\r\nDMName=\r\n");
+    EXPECT_EQ(ReadEngineSettings().DMName, "") << "present and empty reads empty";
+}
+
+TEST_F(EngineFixture, EmptyEngineNameIsAskedAndEntered) {
+    writeDisplayFile({"Lobby"});
+    ScopedScriptedMessageBoxes boxes;
+    boxes->answerInput(std::string());
+    boxes->answerInput(std::string("Lumicue3 Display Scheduler"));
+    boxes->answerInput(std::string("North"));
+    EngineSettings s;
+    s.DMName = "";
+    // An engine name already listed is refused.
+    SchedulerDatabase pre;
+    ASSERT_TRUE(pre.open(scratch->location()).ok());
+    ASSERT_TRUE(pre.registerEngineName("Lumicue3 Display Scheduler").ok());
+    pre.close();
+    startEngine(s);
+    EXPECT_EQ(engine->settings().DMName, "North");
+    int inputs = 0;
+    bool refused = false;
+    for (const auto& b : boxes->shown()) {
+        inputs += b.input;
+        refused = refused || b.prompt == "This Display Manager already exists";
+    }
+    EXPECT_EQ(inputs, 3);
+    EXPECT_TRUE(refused);
+}
+
+TEST(EngineLogLines, KeepsTheLast2001AndFollowsOrHolds) {
+    EngineLog log;
+    for (int i = 0; i < 2002; ++i) log.LogEvent("line " + std::to_string(i), 4);
+    ASSERT_EQ(log.lines().size(), 2001u);
+    EXPECT_NE(log.lines().front().find(" line 1"), std::string::npos);
+    EXPECT_EQ(log.selected(), 2000);
+    log.hold();
+    log.select(5);
+    log.LogEvent("more", 4);
+    EXPECT_EQ(log.selected(), 4) << "holding keeps the line, which moved up by one";
+    log.follow();
+    log.LogEvent("again", 4);
+    EXPECT_EQ(log.selected(), 2000);
+}
+
+TEST(EngineLogLines, ClearRemovesTheLogAndItsArchivesOnly) {
+    const auto dir = lumi::test::makeTempDir("log");
+    EngineLog log;
+    log.setFile((dir / "dm.log").string(), 1);
+    log.setFileEnabled(true);
+    for (int i = 0; i < 40; ++i) log.LogEvent(std::string(60, 'x'), 4);  // past 1 KB: archived
+    int archives = 0;
+    for (const auto& e : fs::directory_iterator(dir))
+        archives += e.path().filename().string() != "dm.log";
+    EXPECT_GE(archives, 1);
+    lumi::test::writeBytes(dir / "dmconfig.log", "another program's");
+    lumi::test::writeBytes(dir / "dm.bak", "kept");
+    log.Clear();
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"dm.bak", "dmconfig.log"}));
+    EXPECT_TRUE(log.lines().empty());
+    // Logging off: the list still gets every line, the file none.
+    log.setFileEnabled(false);
+    log.LogEvent("quiet", 4);
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_FALSE(fs::exists(dir / "dm.log"));
+}
+
+}  // namespace
+}  // namespace lumi::engine::test
