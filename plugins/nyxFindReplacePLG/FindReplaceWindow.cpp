@@ -24,14 +24,11 @@
 #include "plugins/frametext/FrameTextView.h"
 #include "plugins/nyxFindReplacePLG/FindReplaceSearch.h"
 #include "plugins/shared/PluginShared.h"
+#include "plugins/shared/WizardNodeStrip.h"
 
 namespace lumi::findreplace {
 
 namespace {
-
-QPushButton* button(const char* caption, const char* name) {
-    return named(new QPushButton(QString::fromLatin1(caption)), name);
-}
 
 void fillCombo(QComboBox* box, const std::vector<std::string>& list, const std::string& text) {
     QSignalBlocker quiet(box);
@@ -71,12 +68,12 @@ dlgPluginAccess::dlgPluginAccess(FrameInfoClass& playfile, QObject* document, QW
     cbFind_->setEditable(true);
     cbReplace_ = named(new QComboBox, "cbReplace");
     cbReplace_->setEditable(true);
-    cmdFindNext_ = button("&Find Next", "cmdFindNext");
-    cmdReplace_ = button("&Replace", "cmdReplace");
-    cmdReplaceAll_ = button("Replace &All", "cmdReplaceAll");
-    auto* cmdCancel = button("Done", "cmdCancel");
-    cmdMore_[0] = button("&More", "cmdMore_0");
-    cmdMore_[1] = button("&More", "cmdMore_1");
+    cmdFindNext_ = plugins::namedButton("&Find Next", "cmdFindNext");
+    cmdReplace_ = plugins::namedButton("&Replace", "cmdReplace");
+    cmdReplaceAll_ = plugins::namedButton("Replace &All", "cmdReplaceAll");
+    auto* cmdCancel = plugins::namedButton("Done", "cmdCancel");
+    cmdMore_[0] = plugins::namedButton("&More", "cmdMore_0");
+    cmdMore_[1] = plugins::namedButton("&More", "cmdMore_1");
 
     for (int tab = 0; tab < 2; ++tab) {
         auto* page = new QWidget;

@@ -16,6 +16,7 @@
 #include "platform/widgets/WindowKit.h"
 #include "platform/widgets/clsSpecialFolder.h"
 #include "plugins/shared/PluginShared.h"
+#include "plugins/shared/WizardNodeStrip.h"
 
 namespace lumi::packgo {
 
@@ -24,16 +25,6 @@ namespace {
 std::function<std::string()>& playfileChooser() {
     static std::function<std::string()> chooser;
     return chooser;
-}
-
-QPushButton* button(const char* caption, const char* name) {
-    return named(new QPushButton(QString::fromLatin1(caption)), name);
-}
-
-QLabel* wrapped(const char* text) {
-    auto* l = new QLabel(QString::fromLatin1(text));
-    l->setWordWrap(true);
-    return l;
 }
 
 }  // namespace
@@ -99,19 +90,20 @@ dlgPacker::dlgPacker(QWidget* parent) : QDialog(parent) {
     auto* picture = named(new QLabel, "picStart");
     picture->setPixmap(QPixmap(QStringLiteral(":/nyxPackAndGo/start.png")).scaled(96, 96));
     startLayout->addWidget(picture);
-    startLayout->addWidget(wrapped("Pack and Go copies a playfile and every picture, movie, "
-                                   "command file and sound it uses into one folder."),
-                           1);
+    startLayout->addWidget(
+        plugins::wrappedLabel("Pack and Go copies a playfile and every picture, movie, "
+                              "command file and sound it uses into one folder."),
+        1);
     pages_->addWidget(start);
 
     // 2: playfile
     auto* pick = new QWidget;
     auto* pickLayout = new QVBoxLayout(pick);
-    pickLayout->addWidget(wrapped("Which playfile would you like to package?"));
+    pickLayout->addWidget(plugins::wrappedLabel("Which playfile would you like to package?"));
     auto* pickRow = new QHBoxLayout;
     txtPlayfile_ = named(new QLineEdit, "txtPlayfile");
     txtPlayfile_->setReadOnly(true);
-    auto* browsePlayfile = button("Browse...", "cmdBrowsePlayfile");
+    auto* browsePlayfile = plugins::namedButton("Browse...", "cmdBrowsePlayfile");
     pickRow->addWidget(txtPlayfile_, 1);
     pickRow->addWidget(browsePlayfile);
     pickLayout->addLayout(pickRow);
@@ -121,14 +113,14 @@ dlgPacker::dlgPacker(QWidget* parent) : QDialog(parent) {
     // 3: destination
     auto* where = new QWidget;
     auto* whereLayout = new QVBoxLayout(where);
-    whereLayout->addWidget(wrapped("Which drive should the file be copied to?"));
+    whereLayout->addWidget(plugins::wrappedLabel("Which drive should the file be copied to?"));
     optFloppy_ = named(new QRadioButton(QStringLiteral("A:\\ drive")), "optFloppy");
     optChoose_ = named(new QRadioButton(QStringLiteral("Choose destination:")), "optChoose");
     whereLayout->addWidget(optFloppy_);
     auto* destRow = new QHBoxLayout;
     txtDestination_ = named(new QLineEdit, "txtDestination");
     txtDestination_->setReadOnly(true);
-    auto* browseDestination = button("Browse...", "cmdBrowseDestination");
+    auto* browseDestination = plugins::namedButton("Browse...", "cmdBrowseDestination");
     destRow->addWidget(optChoose_);
     destRow->addWidget(txtDestination_, 1);
     destRow->addWidget(browseDestination);
@@ -146,31 +138,26 @@ dlgPacker::dlgPacker(QWidget* parent) : QDialog(parent) {
     // 4: finish
     auto* finish = new QWidget;
     auto* finishLayout = new QVBoxLayout(finish);
-    finishLayout->addWidget(wrapped("When you click Finish, Pack and Go will:"));
+    finishLayout->addWidget(plugins::wrappedLabel("When you click Finish, Pack and Go will:"));
     lblCopyLine_ = named(new QLabel, "lblCopyLine");
     lblCopyLine_->setWordWrap(true);
     finishLayout->addWidget(lblCopyLine_);
-    finishLayout->addWidget(
-        wrapped("If your playfile and its supporting files does not fit into the selected area, "
-                "you will need to choose a new destination or make room for the files in the "
-                "selected destination."));
-    finishLayout->addWidget(
-        wrapped("Run Pack and Go again if you make any further changes to your playfile."));
+    finishLayout->addWidget(plugins::wrappedLabel(
+        "If your playfile and its supporting files does not fit into the selected area, "
+        "you will need to choose a new destination or make room for the files in the "
+        "selected destination."));
+    finishLayout->addWidget(plugins::wrappedLabel(
+        "Run Pack and Go again if you make any further changes to your playfile."));
     finishLayout->addStretch();
     pages_->addWidget(finish);
 
-    auto* about = button("About", "cmdAbout");
-    auto* cancel = button("Cancel", "cmdCancel");
-    cmdBack_ = button("< Back", "cmdBack");
-    cmdNext_ = button("Next >", "cmdNext");
-    cmdFinish_ = button("Finish", "cmdFinish");
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(about);
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(cmdBack_);
-    buttons->addWidget(cmdNext_);
-    buttons->addWidget(cmdFinish_);
+    const plugins::WizardButtonRow row = plugins::makeWizardButtons();
+    auto* about = row.about;
+    auto* cancel = row.cancel;
+    cmdBack_ = row.back;
+    cmdNext_ = row.next;
+    cmdFinish_ = row.finish;
+    QHBoxLayout* buttons = row.row;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(nodes_);

@@ -41,16 +41,6 @@ std::function<std::string()>& displayChooser() {
     return chooser;
 }
 
-QPushButton* button(const char* caption, const char* name) {
-    return named(new QPushButton(QString::fromLatin1(caption)), name);
-}
-
-QLabel* wrapped(const char* text) {
-    auto* l = new QLabel(QString::fromLatin1(text));
-    l->setWordWrap(true);
-    return l;
-}
-
 int16_t typeOf(DisplayDatabaseClass& db, const std::string& name) {
     const int16_t n = db.FindDisplayByName(name);
     if (n < 1) return -1;
@@ -110,13 +100,13 @@ dlgRZ4ExportWizard::dlgRZ4ExportWizard(QWidget* parent)
     // 2
     auto* pick = new QWidget;
     auto* pickLayout = new QVBoxLayout(pick);
-    pickLayout->addWidget(wrapped("Choose the playfile to export."));
+    pickLayout->addWidget(plugins::wrappedLabel("Choose the playfile to export."));
     optCurrentPlayfile_ = named(new QRadioButton, "optCurrentPlayfile");
     optExistingPlayfile_ =
         named(new QRadioButton(QStringLiteral("Use an existing playfile.")), "optExistingPlayfile");
     txtPlayfile_ = named(new QLineEdit, "txtPlayfile");
     txtPlayfile_->setReadOnly(true);
-    auto* browse = button("Browse...", "cmdBrowse");
+    auto* browse = plugins::namedButton("Browse...", "cmdBrowse");
     pickLayout->addWidget(optCurrentPlayfile_);
     pickLayout->addWidget(optExistingPlayfile_);
     auto* pathRow = new QHBoxLayout;
@@ -136,7 +126,7 @@ dlgRZ4ExportWizard::dlgRZ4ExportWizard(QWidget* parent)
     optOtherDisplay_ =
         named(new QRadioButton(QStringLiteral("Use a different display:")), "optOtherDisplay");
     lblOtherDisplay_ = named(new QLabel, "lblOtherDisplay");
-    auto* choose = button("Choose Display", "lnkChooseDisplay");
+    auto* choose = plugins::namedButton("Choose Display", "lnkChooseDisplay");
     dispLayout->addWidget(optCurrentDisplay_);
     dispLayout->addWidget(lblCurrentDisplay_);
     dispLayout->addWidget(optOtherDisplay_);
@@ -150,14 +140,14 @@ dlgRZ4ExportWizard::dlgRZ4ExportWizard(QWidget* parent)
     // 4
     auto* dest = new QWidget;
     auto* destLayout = new QVBoxLayout(dest);
-    destLayout->addWidget(wrapped("Choose the drive to export to:"));
+    destLayout->addWidget(plugins::wrappedLabel("Choose the drive to export to:"));
     drvDrive_ = named(new QComboBox, "drvDrive");
     for (const std::string& v : DriveTypes::mountedVolumes()) drvDrive_->addItem(toQString(v));
     destLayout->addWidget(drvDrive_);
     auto* folderRow = new QHBoxLayout;
     dirFolder_ = named(new QLineEdit, "dirFolder");
     dirFolder_->setReadOnly(true);
-    cmdBrowseFolder_ = button("Browse...", "cmdBrowseFolder");
+    cmdBrowseFolder_ = plugins::namedButton("Browse...", "cmdBrowseFolder");
     folderRow->addWidget(dirFolder_, 1);
     folderRow->addWidget(cmdBrowseFolder_);
     destLayout->addLayout(folderRow);
@@ -178,7 +168,7 @@ dlgRZ4ExportWizard::dlgRZ4ExportWizard(QWidget* parent)
           "destination or make room for the files in the selected destination.",
           "Run this Wizard for each playfile you wish to export or to update any changes made in "
           "the ghapics to the display."})
-        finLayout->addWidget(wrapped(line));
+        finLayout->addWidget(plugins::wrappedLabel(line));
     finLayout->addStretch();
     pages_->addWidget(fin);
 
@@ -187,18 +177,13 @@ dlgRZ4ExportWizard::dlgRZ4ExportWizard(QWidget* parent)
     rtbBuildLog_->setReadOnly(true);
     pages_->addWidget(rtbBuildLog_);
 
-    auto* about = button("About", "cmdAbout");
-    cmdCancel_ = button("Cancel", "cmdCancel");
-    cmdBack_ = button("< Back", "cmdBack");
-    cmdNext_ = button("Next >", "cmdNext");
-    cmdFinish_ = button("Finish", "cmdFinish");
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(about);
-    buttons->addStretch();
-    buttons->addWidget(cmdCancel_);
-    buttons->addWidget(cmdBack_);
-    buttons->addWidget(cmdNext_);
-    buttons->addWidget(cmdFinish_);
+    const plugins::WizardButtonRow row = plugins::makeWizardButtons();
+    auto* about = row.about;
+    cmdCancel_ = row.cancel;
+    cmdBack_ = row.back;
+    cmdNext_ = row.next;
+    cmdFinish_ = row.finish;
+    QHBoxLayout* buttons = row.row;
     auto* body = new QHBoxLayout;
     body->addWidget(nodes_);
     body->addWidget(pages_, 1);

@@ -37,16 +37,6 @@ std::function<std::string(bool)>& fileChooser() {
     return chooser;
 }
 
-QPushButton* button(const char* caption, const char* name) {
-    return named(new QPushButton(QString::fromLatin1(caption)), name);
-}
-
-QLabel* wrapped(const char* text) {
-    auto* l = new QLabel(QString::fromLatin1(text));
-    l->setWordWrap(true);
-    return l;
-}
-
 }  // namespace
 
 const plugin::PluginTexts& pluginTexts() {
@@ -103,9 +93,10 @@ dlgRavelinConverter::dlgRavelinConverter(QWidget* parent) : QDialog(parent) {
     auto* picture = new QLabel;
     picture->setPixmap(QPixmap(QStringLiteral(":/nyxRavelinFileImporter/101.png")).scaled(96, 96));
     startLayout->addWidget(picture);
-    startLayout->addWidget(wrapped("Converts a Ravelin picture list into an AVI movie for a "
-                                   "playfile, or a movie back into pictures."),
-                           1);
+    startLayout->addWidget(
+        plugins::wrappedLabel("Converts a Ravelin picture list into an AVI movie for a "
+                              "playfile, or a movie back into pictures."),
+        1);
     pages_->addWidget(start);
 
     auto* which = new QWidget;
@@ -124,11 +115,11 @@ dlgRavelinConverter::dlgRavelinConverter(QWidget* parent) : QDialog(parent) {
 
     auto* pick = new QWidget;
     auto* pickLayout = new QVBoxLayout(pick);
-    pickLayout->addWidget(wrapped("Which file you would like to convert?"));
+    pickLayout->addWidget(plugins::wrappedLabel("Which file you would like to convert?"));
     auto* fileRow = new QHBoxLayout;
     txtFile_ = named(new QLineEdit, "txtFile");
     txtFile_->setReadOnly(true);
-    auto* browseFile = button("Browse...", "cmdBrowseFile");
+    auto* browseFile = plugins::namedButton("Browse...", "cmdBrowseFile");
     fileRow->addWidget(txtFile_, 1);
     fileRow->addWidget(browseFile);
     pickLayout->addLayout(fileRow);
@@ -137,11 +128,11 @@ dlgRavelinConverter::dlgRavelinConverter(QWidget* parent) : QDialog(parent) {
 
     auto* dest = new QWidget;
     auto* destLayout = new QVBoxLayout(dest);
-    destLayout->addWidget(wrapped("Where should I save the converted file(s)?"));
+    destLayout->addWidget(plugins::wrappedLabel("Where should I save the converted file(s)?"));
     auto* folderRow = new QHBoxLayout;
     txtFolder_ = named(new QLineEdit, "txtFolder");
     txtFolder_->setReadOnly(true);
-    auto* browseFolder = button("Browse...", "cmdBrowseFolder");
+    auto* browseFolder = plugins::namedButton("Browse...", "cmdBrowseFolder");
     folderRow->addWidget(txtFolder_, 1);
     folderRow->addWidget(browseFolder);
     destLayout->addLayout(folderRow);
@@ -168,30 +159,25 @@ dlgRavelinConverter::dlgRavelinConverter(QWidget* parent) : QDialog(parent) {
 
     auto* fin = new QWidget;
     auto* finLayout = new QVBoxLayout(fin);
-    finLayout->addWidget(wrapped("When you click Finish, Ravelin Conversion will:"));
+    finLayout->addWidget(plugins::wrappedLabel("When you click Finish, Ravelin Conversion will:"));
     lblFinishLine_ = named(new QLabel, "lblFinishLine");
     finLayout->addWidget(lblFinishLine_);
-    finLayout->addWidget(
-        wrapped("If your file and its supporting files do not fit into the selected area, you will "
-                "need to choose a new destination or make room for the files in the selected "
-                "destination."));
-    finLayout->addWidget(wrapped(
+    finLayout->addWidget(plugins::wrappedLabel(
+        "If your file and its supporting files do not fit into the selected area, you will "
+        "need to choose a new destination or make room for the files in the selected "
+        "destination."));
+    finLayout->addWidget(plugins::wrappedLabel(
         "Run Ravelin Conversion Wizard again if you make any further changes to your file."));
     finLayout->addStretch();
     pages_->addWidget(fin);
 
-    auto* about = button("About", "cmdAbout");
-    auto* cancel = button("Cancel", "cmdCancel");
-    cmdBack_ = button("< Back", "cmdBack");
-    cmdNext_ = button("Next >", "cmdNext");
-    cmdFinish_ = button("Finish", "cmdFinish");
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(about);
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(cmdBack_);
-    buttons->addWidget(cmdNext_);
-    buttons->addWidget(cmdFinish_);
+    const plugins::WizardButtonRow row = plugins::makeWizardButtons();
+    auto* about = row.about;
+    auto* cancel = row.cancel;
+    cmdBack_ = row.back;
+    cmdNext_ = row.next;
+    cmdFinish_ = row.finish;
+    QHBoxLayout* buttons = row.row;
     auto* body = new QHBoxLayout;
     body->addWidget(nodes_);
     body->addWidget(pages_, 1);

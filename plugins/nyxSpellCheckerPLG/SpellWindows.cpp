@@ -21,6 +21,7 @@
 #include "plugins/frametext/FrameTextRun.h"
 #include "plugins/frametext/FrameTextView.h"
 #include "plugins/shared/PluginShared.h"
+#include "plugins/shared/WizardNodeStrip.h"
 
 namespace lumi::spelling {
 
@@ -29,10 +30,6 @@ namespace {
 std::string& folderSetting() {
     static std::string folder;
     return folder;
-}
-
-QPushButton* button(const char* caption, const char* name) {
-    return named(new QPushButton(QString::fromLatin1(caption)), name);
 }
 
 }  // namespace
@@ -63,8 +60,8 @@ dlgOptions::dlgOptions(clsSpellChkSettings* settings, QWidget* parent)
     chkIgnoreUpperCase_ =
         named(new QCheckBox(QStringLiteral("Ignore words in all uppercase (e.g. 'VORNEX').")),
               "chkIgnoreUpperCase");
-    auto* ok = button("OK", "OKButton");
-    auto* cancel = button("Cancel", "CancelButton");
+    auto* ok = plugins::namedButton("OK", "OKButton");
+    auto* cancel = plugins::namedButton("Cancel", "CancelButton");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(chkIgnoreNumbers_);
     layout->addWidget(chkMixedCase_);
@@ -128,17 +125,17 @@ dlgSpellCheck::dlgSpellCheck(const std::string& word, const std::vector<std::str
                    {"C&hange All", "cmdChangeAll", SpellAnswer::ChangeAll},
                    {"&Add", "cmdAdd", SpellAnswer::Add}};
     for (const auto& b : buttons) {
-        auto* pb = button(b.caption, b.name);
+        auto* pb = plugins::namedButton(b.caption, b.name);
         side->addWidget(pb);
         const SpellAnswer::Action action = b.action;
         connect(pb, &QPushButton::clicked, this, [this, action] { finish(action); });
     }
-    auto* cmdOptions = button("&Options...", "cmdOptions");
+    auto* cmdOptions = plugins::namedButton("&Options...", "cmdOptions");
     side->addWidget(cmdOptions);
     connect(cmdOptions, &QPushButton::clicked, this, [options] {
         if (options) options();
     });
-    auto* cmdCancel = button("Cancel", "cmdCancel");
+    auto* cmdCancel = plugins::namedButton("Cancel", "cmdCancel");
     side->addWidget(cmdCancel);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { finish(SpellAnswer::Cancel); });
     side->addStretch();

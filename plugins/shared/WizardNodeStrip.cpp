@@ -1,8 +1,13 @@
 #include "plugins/shared/WizardNodeStrip.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <algorithm>
+
+#include "platform/widgets/WindowKit.h"
 
 namespace lumi::plugins {
 
@@ -71,6 +76,26 @@ void WizardNodeStrip::mousePressEvent(QMouseEvent* event) {
             hit = page;
     }
     if (clicked_) clicked_(hit);
+}
+
+QPushButton* namedButton(const char* caption, const char* name) {
+    return named(new QPushButton(QString::fromLatin1(caption)), name);
+}
+
+QLabel* wrappedLabel(const char* text) {
+    auto* l = new QLabel(QString::fromLatin1(text));
+    l->setWordWrap(true);
+    return l;
+}
+
+WizardButtonRow makeWizardButtons() {
+    WizardButtonRow b{namedButton("About", "cmdAbout"),   namedButton("Cancel", "cmdCancel"),
+                      namedButton("< Back", "cmdBack"),   namedButton("Next >", "cmdNext"),
+                      namedButton("Finish", "cmdFinish"), new QHBoxLayout};
+    b.row->addWidget(b.about);
+    b.row->addStretch();
+    for (QPushButton* p : {b.cancel, b.back, b.next, b.finish}) b.row->addWidget(p);
+    return b;
 }
 
 }  // namespace lumi::plugins

@@ -9,7 +9,28 @@
 #include <functional>
 #include <vector>
 
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+
 namespace lumi::plugins {
+
+// A button named after its control.
+QPushButton* namedButton(const char* caption, const char* name);
+// A label whose text wraps.
+QLabel* wrappedLabel(const char* text);
+
+// The wizards' buttons "About", "Cancel", "< Back", "Next >" and "Finish"
+// (cmdAbout, cmdCancel, cmdBack, cmdNext, cmdFinish) in one row.
+struct WizardButtonRow {
+    QPushButton* about;
+    QPushButton* cancel;
+    QPushButton* back;
+    QPushButton* next;
+    QPushButton* finish;
+    QHBoxLayout* row;
+};
+WizardButtonRow makeWizardButtons();
 
 class WizardNodeStrip : public QWidget {
   public:
