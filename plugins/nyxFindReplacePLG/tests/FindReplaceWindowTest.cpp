@@ -15,54 +15,18 @@
 #include "platform/Rtf.h"
 #include "platform/widgets/WindowKit.h"
 #include "pluginhost/nyxPluginMaster.h"
+#include "plugins/shared/tests/FixtureHosts.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/WhenShown.h"
 
 using namespace lumi;
+using lumi::test::FixtureDocument;
+using lumi::test::FixtureEditor;
 using lumi::test::whenShown;
 
 namespace {
 
 constexpr const char* kProgId = "nyxFindReplacePlg.nyxFindReplace";
-
-class FixtureDocument : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QObject* PlayfileFrameInformation READ PlayfileFrameInformation)
-
-  public:
-    explicit FixtureDocument(FrameInfoClass& playfile) : face_(playfile) {}
-    QObject* PlayfileFrameInformation() { return &face_; }
-    Q_INVOKABLE void setdirty(int16_t iRow) { dirty.push_back(iRow); }
-    Q_INVOKABLE void RefreshMe() { ++refreshed; }
-    std::vector<int16_t> dirty;
-    int refreshed = 0;
-
-  private:
-    FrameInfoObject face_;
-};
-
-class FixtureEditor : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QObject* CurrentFrameInformation READ CurrentFrameInformation)
-    Q_PROPERTY(bool SuppressSave READ SuppressSave WRITE SuppressSave)
-    Q_PROPERTY(int16_t CurrentRow READ CurrentRow)
-
-  public:
-    explicit FixtureEditor(FrameInfoClass& playfile) : face_(playfile) {}
-    QObject* CurrentFrameInformation() { return &face_; }
-    bool SuppressSave() const { return suppress_; }
-    void SuppressSave(bool on) { suppress_ = on; }
-    int16_t CurrentRow() const { return 2; }
-    Q_INVOKABLE void SaveCurrentFrameInfo() { calls.push_back("save"); }
-    Q_INVOKABLE void ShowFrame(int16_t frame) {
-        calls.push_back("show " + std::to_string(frame) + (suppress_ ? " suppressed" : ""));
-    }
-    std::vector<std::string> calls;
-
-  private:
-    FrameInfoObject face_;
-    bool suppress_ = false;
-};
 
 std::string rtf(const std::string& text, RtfColor color) {
     RichText r;
@@ -178,5 +142,3 @@ TEST_F(FindReplaceWindowTest, FrameEditorRunShowsTheLastFrameAndNoDocumentUsesAS
 }
 
 }  // namespace
-
-#include "FindReplaceWindowTest.moc"

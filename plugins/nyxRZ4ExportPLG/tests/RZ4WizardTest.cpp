@@ -17,30 +17,18 @@
 #include "platform/widgets/WindowKit.h"
 #include "pluginhost/nyxPluginMaster.h"
 #include "plugins/nyxRZ4ExportPLG/RZ4ExportWindows.h"
+#include "plugins/shared/tests/FixtureHosts.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenShown.h"
 
 using namespace lumi;
+using lumi::test::FixtureDocument;
+using lumi::test::FixtureEditor;
 using namespace lumi::rz4;
 namespace fs = std::filesystem;
 
 namespace {
-
-class FixtureDocument : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QObject* PlayfileFrameInformation READ PlayfileFrameInformation)
-
-  public:
-    FixtureDocument(FrameInfoClass& playfile, QString display)
-        : face_(playfile), display_(std::move(display)) {}
-    QObject* PlayfileFrameInformation() { return &face_; }
-    Q_INVOKABLE QString CurrentDisplay() { return display_; }
-
-  private:
-    FrameInfoObject face_;
-    QString display_;
-};
 
 void writeDisplays() {
     DisplayDatabaseClass db;

@@ -12,38 +12,17 @@
 #include "platform/widgets/clsSpecialFolder.h"
 #include "pluginhost/nyxPluginMaster.h"
 #include "plugins/nyxRavelinFileImporter/RavelinWindows.h"
+#include "plugins/shared/tests/FixtureHosts.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenShown.h"
 
 using namespace lumi;
+using lumi::test::FixtureDocument;
+using lumi::test::FixtureEditor;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Stands in for the playfile document: InsertRow inserts a frame before the
-// selected row, unless it refuses.
-class FixtureDocument : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QObject* PlayfileFrameInformation READ PlayfileFrameInformation)
-
-  public:
-    FixtureDocument(FrameInfoClass& playfile, bool refuse)
-        : pf_(playfile), face_(playfile), refuse_(refuse) {}
-    QObject* PlayfileFrameInformation() { return &face_; }
-    Q_INVOKABLE void InsertRow() {
-        if (refuse_) return;
-        pf_.CurrentFrame(2);
-        pf_.InsertFrame();
-    }
-    Q_INVOKABLE void RefreshMe() { ++refreshed; }
-    int refreshed = 0;
-
-  private:
-    FrameInfoClass& pf_;
-    FrameInfoObject face_;
-    bool refuse_;
-};
 
 TEST(RavelinWindow, WizardBuildsTheMovieAndTheDocumentGetsItsFrame) {
     const fs::path dir = test::makeTempDir("ravelinwin");
@@ -70,7 +49,9 @@ TEST(RavelinWindow, WizardBuildsTheMovieAndTheDocumentGetsItsFrame) {
         pf.CurrentFrame(2);
         pf.FrameType(2);
         pf.DelayTime(5000);
-        FixtureDocument document(pf, refuse);
+        FixtureDocument document(pf);
+        document.refuseInsert = refuse;
+        document.insertAt = 2;
         ScopedScriptedMessageBoxes boxes;
         test::whenShown("dlgRavelinConverter", [&](QWidget* w) {
             const auto click = [&](const char* name) { findNamed<QPushButton>(w, name)->click(); };
@@ -115,5 +96,3 @@ TEST(RavelinWindow, WizardBuildsTheMovieAndTheDocumentGetsItsFrame) {
 }
 
 }  // namespace
-
-#include "RavelinWindowTest.moc"

@@ -19,11 +19,14 @@
 #include "plugins/frametext/FrameTextModel.h"
 #include "plugins/nyxSpellCheckerPLG/SpellChecker.h"
 #include "plugins/nyxSpellCheckerPLG/SpellWindows.h"
+#include "plugins/shared/tests/FixtureHosts.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenShown.h"
 
 using namespace lumi;
+using lumi::test::FixtureDocument;
+using lumi::test::FixtureEditor;
 using lumi::test::whenShown;
 namespace fs = std::filesystem;
 
@@ -32,22 +35,6 @@ namespace {
 constexpr const char* kProgId = "nyxSpellCheckerPlg.nyxSpellChecker";
 constexpr RtfColor kRed = 0x0000FF;
 constexpr RtfColor kGreen = 0x00FF00;
-
-class FixtureDocument : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QObject* PlayfileFrameInformation READ PlayfileFrameInformation)
-
-  public:
-    explicit FixtureDocument(FrameInfoClass& playfile) : face_(playfile) {}
-    QObject* PlayfileFrameInformation() { return &face_; }
-    Q_INVOKABLE void setdirty(int16_t iRow) { dirty.push_back(iRow); }
-    Q_INVOKABLE void RefreshMe() { ++refreshed; }
-    std::vector<int16_t> dirty;
-    int refreshed = 0;
-
-  private:
-    FrameInfoObject face_;
-};
 
 // "The qick fox": the first word red, the rest green.
 std::string colouredLine(const std::string& text) {
@@ -243,5 +230,3 @@ TEST_F(SpellPluginTest, PreTransmitDoesNothing) {
 }
 
 }  // namespace
-
-#include "SpellCheckerTest.moc"
