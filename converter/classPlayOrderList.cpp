@@ -192,44 +192,62 @@ int classPlayOrderList::AddFontFileToPlayOrder(const std::string& path, int16_t 
     return counter + 1;
 }
 
-std::string classPlayOrderList::RZ4PlayorderText() const {
-    std::string text = "[PLAYSEQ1]\r\n";
+std::vector<classPlayOrderList::CardFile> classPlayOrderList::RZ4CardFiles() const {
+    std::vector<CardFile> out;
     for (const auto& e : entries_) {
+        CardFile card;
         std::string file = e.fileName;
         const std::string ext = toUpper(lastChars(e.fileName, 3));
         if (ext == "CFF" && !hasFolder(file) && !conv::existingFile(file))
             file = conv::programFolder() + "CustomFonts/" + e.fileName;
+        card.source = file;
         // The display knows a file by its 8.3 name; a missing file keeps its
         // own name, upper case.
-        std::string shortName = conv::existingFile(file) ? conv::shortFileName(file)
-                                                         : toUpper(GetFileNameFromString(file));
+        card.name = conv::existingFile(file) ? conv::shortFileName(file)
+                                             : toUpper(GetFileNameFromString(file));
         const std::string delay = std::to_string(e.delay);
         const std::string appear = PrefixEffectName(e.prefix);
         const std::string leave = SuffixEffectName(e.suffix);
         auto effectLine = [&](const char* folder) {
-            return appear + "," + folder + shortName + "," + delay + "," + leave;
+            card.folder = folder;
+            return appear + ",c:\\" + folder + card.name + "," + delay + "," + leave;
         };
-        std::string line;
-        if (ext == "BMP" || ext == "BSP" || ext == "PHT" || ext == "BCP")
-            line = effectLine("c:\\BMP\\");
-        else if (ext == "FST")
-            line = effectLine("c:\\FTEXT\\");
-        else if (ext == "TXT")
-            line = effectLine("c:\\TEXT\\");
-        else if (ext == "CMD")
-            line = effectLine("c:\\CMD\\");
-        else if (ext == "AVI")
-            line = "c:\\AVI\\" + shortName + "," + delay;
-        else if (ext == "SCR")
-            line = "c:\\SCROLL\\" + shortName;
-        else if (ext == "WAV")
-            line = "c:\\WAV\\" + shortName;
-        else if (ext == "FNT" || ext == "CFF")
-            line = "c:\\FONT\\" + shortName;
-        if (!line.empty()) text += line + "\r\n";
+        if (ext == "BMP" || ext == "BSP" || ext == "PHT" || ext == "BCP") {
+            card.line = effectLine("BMP\\");
+        } else if (ext == "FST") {
+            card.line = effectLine("FTEXT\\");
+        } else if (ext == "TXT") {
+            card.line = effectLine("TEXT\\");
+        } else if (ext == "CMD") {
+            card.line = effectLine("CMD\\");
+        } else if (ext == "AVI") {
+            card.folder = "AVI\\";
+            card.line = "c:\\AVI\\" + card.name + "," + delay;
+        } else if (ext == "SCR") {
+            card.folder = "SCROLL\\";
+            card.line = "c:\\SCROLL\\" + card.name;
+        } else if (ext == "WAV") {
+            card.folder = "WAV\\";
+            card.line = "c:\\WAV\\" + card.name;
+        } else if (ext == "FNT" || ext == "CFF") {
+            card.folder = "FONT\\";
+            card.line = "c:\\FONT\\" + card.name;
+        }
+        out.push_back(std::move(card));
     }
+    return out;
+}
+
+std::string classPlayOrderList::RZ4PlayorderTextOf(const std::vector<CardFile>& files) {
+    std::string text = "[PLAYSEQ1]\r\n";
+    for (const CardFile& f : files)
+        if (!f.line.empty()) text += f.line + "\r\n";
     text += "[END PLAYSEQ1]\r\n";
     return text;
+}
+
+std::string classPlayOrderList::RZ4PlayorderText() const {
+    return RZ4PlayorderTextOf(RZ4CardFiles());
 }
 
 bool classPlayOrderList::CreateRZ4PlayorderFile(const std::string& sFileName) const {

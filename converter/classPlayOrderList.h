@@ -58,6 +58,20 @@ class classPlayOrderList {
     TimeStamp OriginalTimeStamp(int16_t EntryNum) const { return at(EntryNum).originalTimeStamp; }
     void OriginalTimeStamp(int16_t EntryNum, TimeStamp v) { at(EntryNum).originalTimeStamp = v; }
 
+    // Where each entry's file lies on a card and the line the play-order file
+    // gives it: the source file (custom fonts found in the program's
+    // CustomFonts folder), the card folder ("BMP\\", empty for entries the
+    // file does not list) and the name the display knows it by.
+    struct CardFile {
+        std::string source;
+        std::string folder;
+        std::string name;
+        std::string line;  // empty when the file lists no line for the entry
+    };
+    std::vector<CardFile> RZ4CardFiles() const;
+    // The play-order text that lists these card files.
+    static std::string RZ4PlayorderTextOf(const std::vector<CardFile>& files);
+
     // Writes the play-order file (created or truncated). False when it could
     // not be written.
     [[nodiscard]] bool CreateRZ4PlayorderFile(const std::string& sFileName) const;

@@ -1,6 +1,7 @@
 #include "core/controldata/RichTextBoxData.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace lumi {
 namespace {
@@ -44,6 +45,13 @@ std::string RichTextBoxData::TextRTF() const { return writeRtf(rich_); }
 
 void RichTextBoxData::TextRTF(const std::string& rtf) {
     rich_ = parseRtf(rtf);
+    selStart_ = 0;
+    selLength_ = 0;
+    normalise();
+}
+
+void RichTextBoxData::setRich(RichText rich) {
+    rich_ = std::move(rich);
     selStart_ = 0;
     selLength_ = 0;
     normalise();

@@ -27,6 +27,8 @@ class RichTextBoxData : public IRichTextBox {
     void SelAlignment(int alignment) override;
 
     const RichText& rich() const { return rich_; }
+    // Replaces the whole content (caret at the start, nothing selected).
+    void setRich(RichText rich);
 
   private:
     void normalise();

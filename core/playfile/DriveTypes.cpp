@@ -70,6 +70,49 @@ bool isRemovableDevice(const std::string& device) {
 
 }  // namespace
 
+namespace {
+
+struct Mount {
+    std::string device, point, type;
+};
+
+std::vector<Mount> readMounts() {
+    std::vector<Mount> out;
+    std::ifstream table(mountTableFile().empty() ? std::string("/proc/mounts") : mountTableFile());
+    std::string line;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        Mount m;
+        if (!(fields >> m.device >> m.point >> m.type)) continue;
+        m.device = unescapeMountField(m.device);
+        m.point = unescapeMountField(m.point);
+        out.push_back(std::move(m));
+    }
+    return out;
+}
+
+bool isMediaMount(const std::string& point) {
+    return startsWith(point, "/media/") || startsWith(point, "/run/media/");
+}
+
+}  // namespace
+
+std::vector<std::string> DriveTypes::removableMounts() {
+    std::vector<std::string> out;
+    for (const Mount& m : readMounts()) {
+        if (isMediaMount(m.point) || isRemovableDevice(m.device)) out.push_back(m.point);
+    }
+    return out;
+}
+
+std::vector<std::string> DriveTypes::mountedVolumes() {
+    std::vector<std::string> out;
+    for (const Mount& m : readMounts()) {
+        if (startsWith(m.device, "/dev/") || isNetworkOrDisc(m.type)) out.push_back(m.point);
+    }
+    return out;
+}
+
 void DriveTypes::setMountTable(const std::string& file) { mountTableFile() = file; }
 void DriveTypes::setBlockDeviceFolder(const std::string& folder) { blockFolder() = folder; }
 

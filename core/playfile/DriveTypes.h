@@ -9,12 +9,20 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumi {
 
 class DriveTypes {
   public:
     static bool isOnFixedDisk(std::string_view storedPath);
+
+    // Mount points of the removable media (removable devices and mounts
+    // below /media or /run/media), in the mount table's order.
+    static std::vector<std::string> removableMounts();
+    // Mount points of every mounted volume on a block device or a network
+    // file system (the kernel's own file systems left out), in table order.
+    static std::vector<std::string> mountedVolumes();
 
     // For tests: the mount table (default "/proc/mounts") and the block
     // device folder (default "/sys/class/block"); empty restores the default.

@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "core/playfile/DriveTypes.h"
+#include "core/playfile/FrameInfoClass.h"
+#include "platform/MessageBox.h"
+#include "plugins/nyxPackAndGo/PackAndGo.h"
+#include "tests/support/TestEnvironment.h"
+
+using namespace lumi;
+using namespace lumi::packgo;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string k30(1, '\x1E');
+
+// Answers every box through a function (it may change files before answering).
+class CallbackBoxes : public MessageBoxHandler {
+  public:
+    explicit CallbackBoxes(std::function<int(const std::string&, int, const std::string&)> f)
+        : f_(std::move(f)) {}
+    int msgBox(const std::string& prompt, int style, const std::string& title) override {
+        shown.push_back(prompt);
+        return f_(prompt, style, title);
+    }
+    std::optional<std::string> inputBox(const std::string&, const std::string&,
+                                        const std::string& d) override {
+        return d;
+    }
+    std::vector<std::string> shown;
+
+  private:
+    std::function<int(const std::string&, int, const std::string&)> f_;
+};
+
+struct ScopedBoxes {
+    explicit ScopedBoxes(std::shared_ptr<MessageBoxHandler> h) : previous(&messageBoxHandler()) {
+        setMessageBoxHandler(std::move(h));
+    }
+    ~ScopedBoxes() { setMessageBoxHandler(std::make_shared<HeadlessMessageBoxes>()); }
+    MessageBoxHandler* previous;
+};
+
+class PackAndGoTest : public testing::Test {
+  protected:
+    PackAndGoTest() : root(test::makeTempDir("pack")) {
+        fs::create_directories(root / "a");
+        fs::create_directories(root / "b");
+        fs::create_directories(dest());
+        test::writeBytes(root / "a" / "logo.bmp", std::string(1000, 'A'));
+        test::writeBytes(root / "b" / "logo.bmp", std::string(1000, 'B'));
+        test::writeBytes(root / "a" / "clip.avi", std::string(3000, 'M'));
+        test::writeBytes(root / "a" / "pic1.bmp", std::string(2048, 'P'));
+        test::writeBytes(root / "a" / "msg.cmd",
+                         k30 + "9120" + (root / "a" / "pic1.bmp").string() + k30 + "9");
+        test::writeBytes(root / "a" / "ding.wav", std::string(500, 'S'));
+        test::writeBytes(dest() / "pre.bmp", "already there");
+        test::writeBytes(dest() / "clip.avi", "stale");
+    }
+
+    fs::path dest() const { return root / "dest"; }
+    std::string a(const char* name) const { return (root / "a" / name).string(); }
+
+    // Frames: picture, movie, command file, sound, a second logo.bmp, a file
+    // already in the destination, the first logo again.
+    std::string writePlayfile(const std::string& name) {
+        FrameInfoClass pf;
+        const auto frame = [&](int16_t n, int32_t type) {
+            pf.CurrentFrame(n);
+            pf.FrameType(type);
+        };
+        frame(1, 1);
+        pf.PicturefileName(a("logo.bmp"));
+        frame(2, 1);
+        pf.PicturefileName(a("clip.avi"));
+        pf.PictureFileType(1);
+        frame(3, 4);
+        pf.commandfile(a("msg.cmd"));
+        frame(4, 2);
+        pf.AudioFile(a("ding.wav"));
+        frame(5, 1);
+        pf.PicturefileName((root / "b" / "logo.bmp").string());
+        frame(6, 1);
+        pf.PicturefileName((dest() / "pre.bmp").string());
+        frame(7, 1);
+        pf.PicturefileName(a("logo.bmp"));
+        const std::string path = (root / name).string();
+        EXPECT_TRUE(pf.WritePlayfileToDisk(path));
+        return path;
+    }
+
+    fs::path root;
+};
+
+std::string pictureOf(FrameInfoClass& pf, int16_t frame) {
+    pf.CurrentFrame(frame);
+    return pf.PicturefileName();
+}
+
+TEST_F(PackAndGoTest, CopiesEveryFileAndThePlayfileNamesTheCopies) {
+    const std::string source = writePlayfile("show.lq3");
+    const std::string before = test::readBytes(source);
+    std::vector<std::string> statuses;
+    ScopedScriptedMessageBoxes boxes;
+    PlayfileCopier copier(source, dest().string(),
+                          [&](const std::string& s) { statuses.push_back(s); });
+    ASSERT_TRUE(copier.Run());
+    ASSERT_EQ(boxes->shown().size(), 1U);
+    EXPECT_EQ(boxes->shown()[0].prompt,
+              "File transfer successful! All files transferred to specified path correctly!");
+    EXPECT_EQ(boxes->shown()[0].title, "SUCCESS!");
+    EXPECT_EQ(test::readBytes(source), before);
+
+    const std::string d = dest().string() + "/";
+    EXPECT_EQ(test::readBytes(dest() / "logo.bmp"), std::string(1000, 'A'));
+    EXPECT_EQ(test::readBytes(dest() / "logo_2.bmp"), std::string(1000, 'B'));
+    EXPECT_EQ(test::readBytes(dest() / "clip.avi"), std::string(3000, 'M'));
+    EXPECT_EQ(test::readBytes(dest() / "pic1.bmp"), std::string(2048, 'P'));
+    EXPECT_EQ(test::readBytes(dest() / "msg.cmd"), test::readBytes(a("msg.cmd")));
+    EXPECT_EQ(test::readBytes(dest() / "ding.wav"), std::string(500, 'S'));
+    EXPECT_EQ(test::readBytes(dest() / "pre.bmp"), "already there");
+
+    FrameInfoClass copy;
+    copy.SetSuppressMessages(true);
+    ASSERT_TRUE(copy.GetPlayfileFromDisk(d + "show.lq3"));
+    EXPECT_EQ(pictureOf(copy, 1), d + "logo.bmp");
+    EXPECT_EQ(pictureOf(copy, 2), d + "clip.avi");
+    copy.CurrentFrame(3);
+    EXPECT_EQ(copy.commandfile(), d + "msg.cmd");
+    copy.CurrentFrame(4);
+    EXPECT_EQ(copy.AudioFile(), d + "ding.wav");
+    EXPECT_EQ(pictureOf(copy, 5), d + "logo_2.bmp");
+    EXPECT_EQ(pictureOf(copy, 6), d + "pre.bmp");
+    EXPECT_EQ(pictureOf(copy, 7), d + "logo.bmp");
+
+    const std::string cmdLine = "Copying file " + a("msg.cmd") + " to location! - ";
+    const std::string soundLine = "Copying file " + a("ding.wav") + " to location! - ";
+    EXPECT_EQ(statuses.front(), "Copying dependent files to location");
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), cmdLine + "Successful"), statuses.end());
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), soundLine + "Successful!"),
+              statuses.end());
+}
+
+TEST_F(PackAndGoTest, RetryAndCancelOfAFailedCopy) {
+    const std::string source = writePlayfile("show.txt");
+    fs::remove(a("ding.wav"));
+    int copyErrors = 0;
+    auto boxes = std::make_shared<CallbackBoxes>(
+        [&](const std::string& p, int style, const std::string& title) {
+            if (p.rfind("There was an error copying the file: ", 0) != 0) return vbOK;
+            EXPECT_EQ(style, vbRetryCancel);
+            EXPECT_EQ(title, "Copy Error! Retry or Cancel!");
+            // The first Retry still fails; before the second the file is back.
+            if (++copyErrors == 2) test::writeBytes(a("ding.wav"), "back");
+            return vbRetry;
+        });
+    {
+        ScopedBoxes scoped(boxes);
+        std::vector<std::string> statuses;
+        PlayfileCopier copier(source, dest().string(),
+                              [&](const std::string& s) { statuses.push_back(s); });
+        EXPECT_TRUE(copier.Run());
+        EXPECT_EQ(copyErrors, 2);
+        EXPECT_EQ(std::count(statuses.begin(), statuses.end(),
+                             "Copying file " + a("ding.wav") + " to location! - Retrying"),
+                  2);
+    }
+    EXPECT_TRUE(fs::exists(dest() / "show.txt.LQ3"));
+    EXPECT_EQ(test::readBytes(dest() / "ding.wav"), "back");
+
+    // Cancel stops everything: no playfile copy, the failure message.
+    fs::remove_all(dest());
+    fs::create_directories(dest());
+    fs::remove(a("ding.wav"));
+    ScopedScriptedMessageBoxes scripted;
+    scripted->answer(vbCancel);
+    PlayfileCopier cancelled(source, dest().string());
+    EXPECT_FALSE(cancelled.Run());
+    ASSERT_EQ(scripted->shown().size(), 2U);
+    EXPECT_EQ(scripted->shown()[1].prompt,
+              "File transfer UNSUCCESSFUL! There was a problem transfering the files!");
+    EXPECT_FALSE(fs::exists(dest() / "show.txt.LQ3"));
+    EXPECT_FALSE(fs::exists(dest() / "logo_2.bmp"));  // frame 5 comes after the sound
+}
+
+TEST_F(PackAndGoTest, AnUnreadablePlayfileIsRefused) {
+    test::writeBytes(root / "bad.lq3", "not a playfile");
+    ScopedScriptedMessageBoxes boxes;
+    PlayfileCopier copier((root / "bad.lq3").string(), dest().string());
+    EXPECT_FALSE(copier.Run());
+    ASSERT_EQ(boxes->shown().size(), 2U);
+    EXPECT_EQ(boxes->shown()[0].prompt, "Error Opening Playfile!");
+    EXPECT_EQ(boxes->shown()[0].title, "ERROR");
+    PackWizard wizard;
+    EXPECT_FALSE(wizard.PlayfileChosen((root / "bad.lq3").string()));
+    EXPECT_EQ(boxes->shown().back().prompt, "Error loading playfile! Bad or Corrupt!");
+    EXPECT_TRUE(wizard.txtPlayfile().empty());
+}
+
+TEST_F(PackAndGoTest, SpaceNeededCountsPicturesMoviesAndCommandFiles) {
+    const std::string source = writePlayfile("show.lq3");
+    const uintmax_t playfile = fs::file_size(source);
+    const uintmax_t cmd = fs::file_size(a("msg.cmd"));
+    // Pictures 1000 + 3000 + 1000 + 13 + 1000, the command file and its picture; no sound.
+    EXPECT_EQ(ComputeSpaceNeeded(source), roundKB(playfile + 6013 + cmd + 2048));
+    // A picture of the command file that cannot be measured drops all of its pictures.
+    fs::remove(a("pic1.bmp"));
+    EXPECT_EQ(ComputeSpaceNeeded(source), roundKB(playfile + 6013 + cmd));
+    EXPECT_EQ(ComputeSpaceNeeded((root / "missing.lq3").string()), 0);
+
+    EXPECT_EQ(roundKB(511), 0);
+    EXPECT_EQ(roundKB(512), 1);
+    EXPECT_EQ(roundKB(1535), 1);
+    EXPECT_EQ(formatKB(0), "0");
+    EXPECT_EQ(formatKB(999), "999");
+    EXPECT_EQ(formatKB(1234567), "1,234,567");
+    EXPECT_GT(GetFreeSpaceKB(dest().string()), 0);
+    EXPECT_EQ(GetFreeSpaceKB((root / "nowhere").string()), 0);
+}
+
+TEST_F(PackAndGoTest, WizardPagesAndTheMissingFloppy) {
+    test::writeBytes(root / "mounts", "/dev/sda1 / ext4 rw 0 0\nproc /proc proc rw 0 0\n");
+    DriveTypes::setMountTable((root / "mounts").string());
+    const std::string source = writePlayfile("show.lq3");
+    {
+        ScopedScriptedMessageBoxes boxes;
+        PackWizard w;
+        EXPECT_EQ(w.page(), 1);
+        EXPECT_TRUE(w.optFloppy());
+        EXPECT_EQ(w.freeSpace(), 0);
+        EXPECT_EQ(w.lblAvailable(), "Please insert a floppy disk first");
+        EXPECT_FALSE(w.backEnabled());
+        EXPECT_TRUE(w.nextEnabled());
+        w.cmdNext_Click();
+        EXPECT_EQ(w.page(), 2);
+        EXPECT_FALSE(w.nextEnabled());  // no playfile yet
+        EXPECT_FALSE(w.NodeClick(4));
+        EXPECT_FALSE(w.NodeClick(0));
+        EXPECT_EQ(w.page(), 2);
+        ASSERT_TRUE(w.PlayfileChosen(source));
+        EXPECT_EQ(w.lblNeeded(), "Free space needed: " + std::to_string(w.spaceNeeded()) + " KB");
+        EXPECT_GT(w.spaceNeeded(), 0);
+        w.cmdNext_Click();
+        EXPECT_EQ(w.page(), 3);
+        EXPECT_FALSE(w.nextEnabled());  // no floppy
+        EXPECT_FALSE(w.finishEnabled());
+        w.DestinationChosen(dest().string());
+        EXPECT_FALSE(w.optFloppy());
+        EXPECT_EQ(w.lblAvailable(), "Free space available: " + formatKB(w.freeSpace()) + " KB");
+        EXPECT_TRUE(w.finishEnabled());
+        EXPECT_TRUE(w.NodeClick(4));
+        EXPECT_EQ(w.copyLine(),
+                  "- Copy your playfile and all its supporting files to       " + dest().string());
+        EXPECT_EQ(w.destinationFolder(), dest().string());
+        w.cmdBack_Click();
+        EXPECT_EQ(w.page(), 3);
+        EXPECT_TRUE(boxes->shown().empty());
+    }
+    DriveTypes::setMountTable("");
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <filesystem>
+
+#include "core/FrameInfoObject.h"
+#include "core/playfile/FrameInfoClass.h"
+#include "platform/MessageBox.h"
+#include "platform/widgets/WindowKit.h"
+#include "platform/widgets/clsSpecialFolder.h"
+#include "pluginhost/nyxPluginMaster.h"
+#include "plugins/nyxRavelinFileImporter/RavelinWindows.h"
+#include "plugins/shared/tests/FixtureHosts.h"
+#include "tests/support/Screenshot.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/WhenShown.h"
+
+using namespace lumi;
+using lumi::test::FixtureDocument;
+using lumi::test::FixtureEditor;
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(RavelinWindow, WizardBuildsTheMovieAndTheDocumentGetsItsFrame) {
+    const fs::path dir = test::makeTempDir("ravelinwin");
+    for (int i = 0; i < 3; ++i) {
+        QImage img(16, 8, QImage::Format_RGB32);
+        img.fill(qRgb(80 * i, 0, 0));
+        ASSERT_TRUE(
+            img.save(QString::fromStdString((dir / ("p" + std::to_string(i) + ".bmp")).string())));
+    }
+    test::writeBytes(dir / "clip.rva", "p0.bmp\r\np1.bmp\r\np2.bmp\r\n");
+    fs::create_directories(dir / "out");
+    ravelin::dlgRavelinConverter::setFileChooser([&](bool) { return (dir / "clip.rva").string(); });
+    clsSpecialFolder::setChooser(
+        [&](QWidget*, const std::string&, const std::string&) -> std::optional<std::string> {
+            return (dir / "out").string();
+        });
+    nyxPluginMaster host;
+    host.UnRegisterPlugin("nyxRavelinFileImporter.nyxRavelinImp");
+    ASSERT_TRUE(host.RegisterPlugin(LUMI_RAVELIN_MODULE));
+
+    for (bool refuse : {false, true}) {
+        FrameInfoClass pf;
+        pf.TotalFrames(3);
+        pf.CurrentFrame(2);
+        pf.FrameType(2);
+        pf.DelayTime(5000);
+        FixtureDocument document(pf);
+        document.refuseInsert = refuse;
+        document.insertAt = 2;
+        ScopedScriptedMessageBoxes boxes;
+        test::whenShown("dlgRavelinConverter", [&](QWidget* w) {
+            const auto click = [&](const char* name) { findNamed<QPushButton>(w, name)->click(); };
+            if (!refuse) test::saveScreenshot(*w, "dlgRavelinConverter_1");
+            click("cmdNext");
+            click("cmdNext");
+            click("cmdBrowseFile");
+            click("cmdNext");
+            click("cmdBrowseFolder");
+            if (!refuse) test::saveScreenshot(*w, "dlgRavelinConverter_4");
+            click("cmdNext");
+            auto* rate = findNamed<QLineEdit>(w, "txtFrameRate");
+            rate->setText(QStringLiteral("10"));
+            emit rate->editingFinished();
+            click("cmdNext");
+            if (!refuse) test::saveScreenshot(*w, "dlgRavelinConverter_6");
+            click("cmdFinish");
+        });
+        host.ExecuteMainStart("nyxRavelinFileImporter.nyxRavelinImp", &document);
+        ASSERT_TRUE(fs::exists(dir / "out" / "clip.avi"));
+        if (refuse) {
+            EXPECT_EQ(pf.TotalFrames(), 3);
+            pf.CurrentFrame(2);
+            EXPECT_EQ(pf.FrameType(), 2);
+            EXPECT_EQ(pf.DelayTime(), 5000);
+            EXPECT_EQ(document.refreshed, 0);
+        } else {
+            EXPECT_EQ(pf.TotalFrames(), 4);
+            pf.CurrentFrame(2);
+            EXPECT_EQ(pf.FrameType(), 1);
+            EXPECT_EQ(pf.PictureFileType(), 1);
+            EXPECT_EQ(pf.PicturefileName(), (dir / "out" / "clip.avi").string());
+            EXPECT_EQ(pf.TotalDisplayFramesUsedForThisFrame(), 3);
+            EXPECT_EQ(pf.DelayTime(), 100);
+            EXPECT_EQ(document.refreshed, 1);
+            pf.CurrentFrame(3);
+            EXPECT_EQ(pf.DelayTime(), 5000);  // the frame that was selected moved down
+        }
+    }
+    ravelin::dlgRavelinConverter::setFileChooser({});
+    clsSpecialFolder::setChooser({});
+}
+
+}  // namespace

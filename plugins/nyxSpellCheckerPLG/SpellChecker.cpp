@@ -1,0 +1,217 @@
+#include "plugins/nyxSpellCheckerPLG/SpellChecker.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <hunspell/hunspell.hxx>
+
+#include "core/controldata/RichTextBoxData.h"
+#include "core/playfile/FrameInfoClass.h"
+#include "platform/MessageBox.h"
+#include "platform/Paths.h"
+#include "platform/RegistryRoutines.h"
+#include "platform/Text.h"
+#include "plugins/frametext/FrameTextModel.h"
+
+namespace lumi {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUserKey = "Software\\VB and VBA Program Settings\\Lumicue3\\SpellChecker";
+constexpr const char* kSystemAffix = "/usr/share/hunspell/en_US.aff";
+constexpr const char* kSystemWords = "/usr/share/hunspell/en_US.dic";
+
+RegistryRoutines userKey() {
+    RegistryRoutines r;
+    r.hKey(HKEY_CURRENT_USER);
+    r.KeyRoot(kUserKey);
+    return r;
+}
+
+bool readFlag(const char* name) {
+    const Variant v = userKey().GetRegistryValue(name, Variant(std::string("False")));
+    return v.toString() == "True";
+}
+
+bool isLetter(unsigned char c) { return std::isalpha(c) || c >= 0xC0; }
+bool isUpper(unsigned char c) { return std::isupper(c) || (c >= 0xC0 && c <= 0xDE && c != 0xD7); }
+bool isLower(unsigned char c) { return std::islower(c) || (c >= 0xDF && c != 0xF7); }
+bool isWordByte(unsigned char c) { return isLetter(c) || std::isdigit(c) || c == '\''; }
+
+}  // namespace
+
+void clsSpellChkSettings::SaveSettings() const {
+    RegistryRoutines r = userKey();
+    (void)r.CreateKey("");
+    const auto put = [&](const char* name, bool value) {
+        (void)r.SetRegistryValue(name, Variant(std::string(value ? "True" : "False")), REG_SZ);
+    };
+    put("IgnoreMixedCase", bIgnoreMixedCase);
+    put("IgnoreUpperCase", bIgnoreUpperCase);
+    put("IgnoreNumbers", bIgnoreNumbers);
+}
+
+void clsSpellChkSettings::GetSettings() {
+    bIgnoreMixedCase = readFlag("IgnoreMixedCase");
+    bIgnoreUpperCase = readFlag("IgnoreUpperCase");
+    bIgnoreNumbers = true;
+}
+
+bool IsWordSkipped(const std::string& word, const clsSpellChkSettings& settings) {
+    bool digit = false, lower = false, upper = false, upperAfterLower = false;
+    for (unsigned char c : word) {
+        if (std::isdigit(c)) digit = true;
+        if (isLower(c)) lower = true;
+        if (isUpper(c)) {
+            if (lower) upperAfterLower = true;
+            upper = true;
+        }
+    }
+    if (settings.bIgnoreNumbers && digit) return true;
+    if (settings.bIgnoreUpperCase && upper && !lower) return true;
+    if (settings.bIgnoreMixedCase && upperAfterLower) return true;
+    return false;
+}
+
+SpellDictionary::SpellDictionary(const std::string& folder) {
+    const std::string own = joinPath(folder, "LQ3Dictionary.DCT");
+    customPath_ = joinPath(folder, "LQ3Custom.DCT");
+    std::string affix;
+    if (fileExists(own)) {
+        mainPath_ = own;
+        const std::string ownAffix = joinPath(folder, "LQ3Dictionary.aff");
+        if (fileExists(ownAffix)) {
+            affix = ownAffix;
+        } else {
+            // A word list without affixes: an affix file that only names the encoding.
+            emptyAffix_ =
+                (fs::temp_directory_path() /
+                 ("lumi-spell-" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".aff"))
+                    .string();
+            std::ofstream(emptyAffix_) << "SET UTF-8\n";
+            affix = emptyAffix_;
+        }
+    } else if (fileExists(kSystemWords)) {
+        mainPath_ = kSystemWords;
+        affix = kSystemAffix;
+    }
+    if (mainPath_.empty()) return;
+    engine_ = std::make_unique<Hunspell>(affix.c_str(), mainPath_.c_str());
+    utf8_ = engine_->get_dict_encoding() == "UTF-8";
+    std::ifstream custom(toLocalPath(customPath_));
+    std::string word;
+    while (std::getline(custom, word)) {
+        if (!word.empty() && word.back() == '\r') word.pop_back();
+        if (!word.empty()) engine_->add(toEngine(word));
+    }
+}
+
+SpellDictionary::~SpellDictionary() {
+    if (!emptyAffix_.empty()) {
+        std::error_code ec;
+        fs::remove(emptyAffix_, ec);
+    }
+}
+
+std::string SpellDictionary::toEngine(const std::string& word) const {
+    return utf8_ ? cp1252ToUtf8(word) : word;
+}
+
+std::string SpellDictionary::fromEngine(const std::string& word) const {
+    return utf8_ ? utf8ToCp1252(word) : word;
+}
+
+bool SpellDictionary::Check(const std::string& word) const {
+    if (!engine_) return true;
+    if (std::find(ignored_.begin(), ignored_.end(), word) != ignored_.end()) return true;
+    return engine_->spell(toEngine(word));
+}
+
+std::vector<std::string> SpellDictionary::Suggest(const std::string& word) const {
+    std::vector<std::string> out;
+    if (!engine_) return out;
+    for (const std::string& s : engine_->suggest(toEngine(word))) out.push_back(fromEngine(s));
+    return out;
+}
+
+bool SpellDictionary::Add(const std::string& word) {
+    if (engine_) engine_->add(toEngine(word));
+    std::ofstream custom(toLocalPath(customPath_), std::ios::app | std::ios::binary);
+    custom << word << "\r\n";
+    return static_cast<bool>(custom);
+}
+
+void SpellDictionary::Ignore(const std::string& word) { ignored_.push_back(word); }
+
+bool CheckBox(RichTextBoxData& box, SpellDictionary& dictionary,
+              const clsSpellChkSettings& settings, const SpellPrompt& prompt) {
+    std::vector<std::pair<std::string, std::string>> changeAll;
+    size_t pos = 0;
+    for (;;) {
+        const std::string text = box.Text();
+        while (pos < text.size() && !isWordByte(static_cast<unsigned char>(text[pos]))) ++pos;
+        if (pos >= text.size()) return true;
+        size_t end = pos;
+        while (end < text.size() && isWordByte(static_cast<unsigned char>(text[end]))) ++end;
+        // Quotes around a word are not part of it.
+        size_t first = pos, last = end;
+        while (first < last && text[first] == '\'') ++first;
+        while (last > first && text[last - 1] == '\'') --last;
+        const std::string word = text.substr(first, last - first);
+        if (word.empty() || IsWordSkipped(word, settings) || dictionary.Check(word)) {
+            pos = end;
+            continue;
+        }
+        box.SelStart(static_cast<int>(first));
+        box.SelLength(static_cast<int>(word.size()));
+        const auto known = std::find_if(changeAll.begin(), changeAll.end(),
+                                        [&](const auto& p) { return p.first == word; });
+        SpellAnswer answer;
+        if (known != changeAll.end()) {
+            answer.action = SpellAnswer::Change;
+            answer.replacement = known->second;
+        } else {
+            answer = prompt(word, dictionary.Suggest(word));
+        }
+        switch (answer.action) {
+            case SpellAnswer::ChangeAll:
+                changeAll.emplace_back(word, answer.replacement);
+                [[fallthrough]];
+            case SpellAnswer::Change:
+                box.SelText(answer.replacement);
+                pos = first + answer.replacement.size();
+                break;
+            case SpellAnswer::IgnoreAll:
+                dictionary.Ignore(word);
+                pos = end;
+                break;
+            case SpellAnswer::Add:
+                (void)dictionary.Add(word);
+                pos = end;
+                break;
+            case SpellAnswer::Ignore:
+                pos = end;
+                break;
+            case SpellAnswer::Cancel:
+                return false;
+        }
+    }
+}
+
+void SpellCheckPlayfile(FrameTextModel& frames, SpellDictionary& dictionary,
+                        const clsSpellChkSettings& settings, const SpellPrompt& prompt,
+                        const std::string& title) {
+    const int16_t n = frames.playfile().TotalFrames();
+    bool cancelled = false;
+    for (int16_t i = 1; i <= n; ++i) {
+        frames.ChangeToFrame(i);
+        if (!cancelled) cancelled = !CheckBox(frames.txtLineText(), dictionary, settings, prompt);
+        frames.SaveCurrentFrame();
+    }
+    MsgBox("Spell Check Complete", vbOKOnly, title);
+}
+
+}  // namespace lumi

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+
+#include "core/FrameInfoObject.h"
+#include "core/playfile/FrameInfoClass.h"
+#include "platform/MessageBox.h"
+#include "platform/RegistryRoutines.h"
+#include "platform/Rtf.h"
+#include "platform/widgets/WindowKit.h"
+#include "pluginhost/nyxPluginMaster.h"
+#include "plugins/frametext/FrameTextModel.h"
+#include "plugins/nyxSpellCheckerPLG/SpellChecker.h"
+#include "plugins/nyxSpellCheckerPLG/SpellWindows.h"
+#include "plugins/shared/tests/FixtureHosts.h"
+#include "tests/support/Screenshot.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/WhenShown.h"
+
+using namespace lumi;
+using lumi::test::FixtureDocument;
+using lumi::test::FixtureEditor;
+using lumi::test::whenShown;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kProgId = "nyxSpellCheckerPlg.nyxSpellChecker";
+constexpr RtfColor kRed = 0x0000FF;
+constexpr RtfColor kGreen = 0x00FF00;
+
+// "The qick fox": the first word red, the rest green.
+std::string colouredLine(const std::string& text) {
+    RichText r;
+    r.text = text;
+    const size_t space = text.find(' ');
+    for (size_t i = 0; i < text.size(); ++i) r.colors.push_back(i < space ? kRed : kGreen);
+    r.alignments = {RtfAlign::Left};
+    return writeRtf(r);
+}
+
+std::unique_ptr<FrameInfoClass> fixturePlayfile() {
+    auto pf = std::make_unique<FrameInfoClass>();
+    pf->TotalFrames(3);
+    pf->CurrentFrame(2);
+    pf->FrameType(2);
+    pf->TotalLinesAllowed(2);
+    pf->CurrentLineNumber(1);
+    pf->CurrentLineText(colouredLine("The qick brown fox"));
+    pf->CurrentLineNumber(2);
+    pf->CurrentLineText(colouredLine("jumps over VORNEX"));
+    pf->CurrentFrame(1);
+    pf->PlayFileHasChanged(false);
+    return pf;
+}
+
+RichText lineOf(FrameInfoClass& pf, int16_t frame, int16_t line) {
+    pf.CurrentFrame(frame);
+    pf.CurrentLineNumber(line);
+    return parseRtf(pf.CurrentLineText());
+}
+
+TEST(SpellChecker, WordFiltersAsATable) {
+    struct Case {
+        const char* word;
+        bool numbers, upper, mixed;
+        bool skipped;
+    } cases[] = {
+        {"GammaRay6", true, false, false, true}, {"GammaRay6", false, false, false, false},
+        {"VORNEX", false, true, false, true},    {"VORNEX", false, false, true, false},
+        {"LumiCue", false, false, true, true},   {"LumiCue", false, true, false, false},
+        {"Lumicue", true, true, true, false},    {"A", false, true, false, true},
+        {"R2D2", false, true, false, true},      {"iPhone", false, false, true, true},
+    };
+    for (const Case& c : cases) {
+        clsSpellChkSettings s;
+        s.bIgnoreNumbers = c.numbers;
+        s.bIgnoreUpperCase = c.upper;
+        s.bIgnoreMixedCase = c.mixed;
+        EXPECT_EQ(IsWordSkipped(c.word, s), c.skipped) << c.word;
+    }
+}
+
+TEST(SpellChecker, OptionsArePerUserAndNumbersAreAlwaysIgnored) {
+    clsSpellChkSettings saved;
+    saved.bIgnoreNumbers = false;
+    saved.bIgnoreMixedCase = true;
+    saved.bIgnoreUpperCase = false;
+    saved.SaveSettings();
+    RegistryRoutines r;
+    r.hKey(HKEY_CURRENT_USER);
+    r.KeyRoot("Software\\VB and VBA Program Settings\\Lumicue3\\SpellChecker");
+    EXPECT_EQ(r.GetRegistryValue("IgnoreNumbers", Variant(std::string())).toString(), "False");
+    EXPECT_EQ(r.GetRegistryValue("IgnoreMixedCase", Variant(std::string())).toString(), "True");
+    clsSpellChkSettings read;
+    read.GetSettings();
+    EXPECT_TRUE(read.bIgnoreNumbers);
+    EXPECT_TRUE(read.bIgnoreMixedCase);
+    EXPECT_FALSE(read.bIgnoreUpperCase);
+}
+
+TEST(SpellChecker, SystemDictionaryOwnDictionaryAndCustomWords) {
+    const fs::path folder = test::makeTempDir("spelldict");
+    test::writeBytes(folder / "LQ3Custom.DCT", "Lumicue\r\n");
+    {
+        SpellDictionary d(folder.string());
+        ASSERT_TRUE(d.ok());
+        EXPECT_TRUE(d.Check("hello"));
+        EXPECT_FALSE(d.Check("qick"));
+        EXPECT_TRUE(d.Check("Lumicue"));
+        const auto s = d.Suggest("qick");
+        EXPECT_NE(std::find(s.begin(), s.end(), "quick"), s.end());
+        EXPECT_FALSE(d.Check("Vornex"));
+        EXPECT_TRUE(d.Add("Vornex"));
+        EXPECT_TRUE(d.Check("Vornex"));
+    }
+    EXPECT_EQ(test::readBytes(folder / "LQ3Custom.DCT"), "Lumicue\r\nVornex\r\n");
+    // A dictionary of the program's own replaces the system's.
+    test::writeBytes(folder / "LQ3Dictionary.DCT", "2\nzorp\nblip\n");
+    SpellDictionary own(folder.string());
+    EXPECT_TRUE(own.Check("zorp"));
+    EXPECT_FALSE(own.Check("hello"));
+    EXPECT_TRUE(own.Check("Vornex"));
+    EXPECT_EQ(own.mainPath(), (folder / "LQ3Dictionary.DCT").string());
+}
+
+TEST(SpellChecker, CorrectsAWordInsideAColouredLineFrameByFrame) {
+    const fs::path folder = test::makeTempDir("spellrun");
+    auto pf = fixturePlayfile();
+    std::vector<int16_t> dirty;
+    FrameTextModel frames(*pf, [&](int16_t f) { dirty.push_back(f); });
+    frames.Load();
+    SpellDictionary dictionary(folder.string());
+    clsSpellChkSettings settings;
+    settings.GetSettings();
+    settings.bIgnoreUpperCase = true;
+    std::vector<std::string> asked;
+    ScopedScriptedMessageBoxes boxes;
+    SpellCheckPlayfile(
+        frames, dictionary, settings,
+        [&](const std::string& word, const std::vector<std::string>& suggestions) {
+            asked.push_back(word);
+            EXPECT_FALSE(suggestions.empty());
+            return SpellAnswer{SpellAnswer::Change, "quick"};
+        },
+        "nyxSpellCheckerPLG");
+    EXPECT_EQ(asked, std::vector<std::string>{"qick"});
+    ASSERT_EQ(boxes->shown().size(), 1U);
+    EXPECT_EQ(boxes->shown()[0].prompt, "Spell Check Complete");
+    EXPECT_EQ(boxes->shown()[0].style, vbOKOnly);
+    EXPECT_EQ(dirty, std::vector<int16_t>{2});
+    const RichText line = lineOf(*pf, 2, 1);
+    EXPECT_EQ(line.text, "The quick brown fox");
+    std::vector<RtfColor> colours(19, kGreen);
+    std::fill(colours.begin(), colours.begin() + 3, kRed);
+    EXPECT_EQ(line.colors, colours);
+    EXPECT_EQ(lineOf(*pf, 2, 2).text, "jumps over VORNEX");
+}
+
+class SpellPluginTest : public testing::Test {
+  protected:
+    SpellPluginTest() {
+        host.UnRegisterPlugin(kProgId);
+        EXPECT_TRUE(host.RegisterPlugin(LUMI_SPELLING_MODULE));
+    }
+    nyxPluginMaster host;
+};
+
+TEST_F(SpellPluginTest, CheckDialogThroughTheHostAndExitSavesTheShownFrame) {
+    auto pf = fixturePlayfile();
+    pf->CurrentFrame(2);
+    FixtureDocument document(*pf);
+    ScopedScriptedMessageBoxes boxes;
+    std::vector<QString> words;
+    whenShown("dlgPluginAccess", [&](QWidget* w) {
+        test::saveScreenshot(*w, "dlgSpellChecker");
+        // Each unknown word: the first "Change" takes the suggestion, then "Ignore".
+        std::function<void()> answer = [&] {
+            whenShown("dlgSpellCheck", [&](QWidget* ask) {
+                words.push_back(findNamed<QLineEdit>(ask, "txtWord")->text());
+                if (words.size() == 1) {
+                    test::saveScreenshot(*ask, "dlgSpellCheck");
+                    findNamed<QLineEdit>(ask, "txtChangeTo")->setText(QStringLiteral("quick"));
+                    findNamed<QPushButton>(ask, "cmdChange")->click();
+                } else {
+                    findNamed<QPushButton>(ask, "cmdIgnore")->click();
+                }
+                answer();
+            });
+        };
+        answer();
+        findNamed<QAction>(w, "mnuToolsBeginSpellCheck")->trigger();
+        // An edit typed after the check is kept by "&Exit And Save".
+        auto* box = findNamed<QTextEdit>(w, "txtLineText");
+        QTextCursor c = box->textCursor();
+        c.movePosition(QTextCursor::Start);
+        box->setTextCursor(c);
+        QTest::keyClicks(box, "A ");
+        findNamed<QAction>(w, "mnuExit")->trigger();
+    });
+    host.ExecuteMainStart(kProgId, &document);
+    ASSERT_FALSE(words.empty());
+    EXPECT_EQ(words.front(), QStringLiteral("qick"));
+    ASSERT_EQ(boxes->shown().size(), 1U);
+    EXPECT_EQ(boxes->shown()[0].prompt, "Spell Check Complete");
+    EXPECT_EQ(document.refreshed, 1);
+    EXPECT_EQ(lineOf(*pf, 2, 1).text, "The quick brown fox");
+    // The check ended on frame 3; the typed "A " went into its first line.
+    EXPECT_EQ(lineOf(*pf, 3, 1).text, "A ");
+    EXPECT_TRUE(pf->PlayFileHasChanged());
+}
+
+TEST_F(SpellPluginTest, PreTransmitDoesNothing) {
+    auto pf = fixturePlayfile();
+    const std::string before = pf->CurrentLineText();
+    FrameInfoObject face(*pf);
+    QObject* nyx = nullptr;
+    QObject* file = &face;
+    host.ExecutePreTransmitMethod(kProgId, nyx, file);
+    EXPECT_EQ(file, &face);
+    EXPECT_EQ(pf->CurrentLineText(), before);
+    EXPECT_FALSE(pf->PlayFileHasChanged());
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+#pragma once
+
+// The navigation strip of the export and import wizards: one small filled
+// node per page with its caption, the current one green, the others grey.
+// A click asks the wizard for the page of the node hit (0 for none).
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+
+namespace lumi::plugins {
+
+// A button named after its control.
+QPushButton* namedButton(const char* caption, const char* name);
+// A label whose text wraps.
+QLabel* wrappedLabel(const char* text);
+
+// The wizards' buttons "About", "Cancel", "< Back", "Next >" and "Finish"
+// (cmdAbout, cmdCancel, cmdBack, cmdNext, cmdFinish) in one row.
+struct WizardButtonRow {
+    QPushButton* about;
+    QPushButton* cancel;
+    QPushButton* back;
+    QPushButton* next;
+    QPushButton* finish;
+    QHBoxLayout* row;
+};
+WizardButtonRow makeWizardButtons();
+
+class WizardNodeStrip : public QWidget {
+  public:
+    WizardNodeStrip(std::vector<QString> captions, std::function<void(int)> clicked,
+                    Qt::Orientation orientation = Qt::Horizontal, QWidget* parent = nullptr);
+    // The node of `page` is green.
+    void setCurrent(int page);
+    QSize sizeHint() const override;
+    QRect nodeRect(int page) const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+  private:
+    std::vector<QString> captions_;
+    std::function<void(int)> clicked_;
+    Qt::Orientation orientation_;
+    int current_ = 1;
+};
+
+}  // namespace lumi::plugins
