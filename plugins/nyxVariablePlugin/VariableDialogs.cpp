@@ -272,7 +272,8 @@ frmVariableSettings::frmVariableSettings(QWidget* parent)
     layout->addWidget(fraDisplay);
     layout->addWidget(fraRetry);
     layout->addLayout(buttons);
-    connect(cmdOK, &QPushButton::clicked, this, [this] { trappedVoid("cmdOK_Click", [this] { ok(); }); });
+    connect(cmdOK, &QPushButton::clicked, this,
+            [this] { trappedVoid("cmdOK_Click", [this] { ok(); }); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     const VariableSettings s = VariableSettings::Load();
@@ -287,8 +288,9 @@ frmVariableSettings::frmVariableSettings(QWidget* parent)
 
 void frmVariableSettings::ok() {
     VariableSettings s;
-    s.retryInterval = RetryIntervalOf(fromQString(txtHours_->text()), fromQString(txtMinutes_->text()),
-                                      fromQString(txtSeconds_->text()));
+    s.retryInterval =
+        RetryIntervalOf(fromQString(txtHours_->text()), fromQString(txtMinutes_->text()),
+                        fromQString(txtSeconds_->text()));
     s.promptForDelay = optDelay_->isChecked();
     s.promptForVariable = optPromptVars_->isChecked();
     s.promptForDisplay = optDisplay_[2]->isChecked() ? 2 : optDisplay_[1]->isChecked() ? 1 : 0;

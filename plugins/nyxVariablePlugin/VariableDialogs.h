@@ -68,7 +68,7 @@ class dlgViewAllVar : public QDialog {
   public:
     explicit dlgViewAllVar(QWidget* parent = nullptr);
 
-    clsVariableAccess* store = nullptr;          // the Manager's store
+    clsVariableAccess* store = nullptr;           // the Manager's store
     VariableLinkHolder* OLEVarGrabber = nullptr;  // reads linked values
 
     // Refills the list from the store.

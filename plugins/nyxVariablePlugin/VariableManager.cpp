@@ -13,7 +13,6 @@ namespace lumi {
 
 namespace {
 
-
 std::string withoutNul(std::string text) {
     std::erase(text, '\0');
     return text;
@@ -34,14 +33,13 @@ std::vector<std::pair<std::string, int16_t>> VariableTab::entries() const {
     std::vector<std::pair<std::string, int16_t>> list;
     if (!cell_) {
         for (int16_t n = 1; n <= e.textVariables; ++n)
-            list.emplace_back("Text Var: " + std::to_string(n) + " of " +
-                                  std::to_string(e.textVariables),
-                              n);
+            list.emplace_back(
+                "Text Var: " + std::to_string(n) + " of " + std::to_string(e.textVariables), n);
     } else {
         for (int16_t c = 1; c <= e.cellVariables; ++c)
-            list.emplace_back("Cell Var: " + std::to_string(c) + " of " +
-                                  std::to_string(e.cellVariables),
-                              static_cast<int16_t>(e.textVariables + c));
+            list.emplace_back(
+                "Cell Var: " + std::to_string(c) + " of " + std::to_string(e.cellVariables),
+                static_cast<int16_t>(e.textVariables + c));
     }
     return list;
 }
@@ -55,7 +53,8 @@ VariableFields VariableTab::Show(int16_t n, VariableLinkHolder* holder) {
     f.maxLength = ChosenEntry(store_.VariableMaxLength(n), longest());
     store_.VariableMaxLength(n, std::to_string(f.maxLength));
     std::string data = store_.GetDisplayableData(n, holder);
-    if (data.size() > static_cast<size_t>(f.maxLength)) data.resize(static_cast<size_t>(f.maxLength));
+    if (data.size() > static_cast<size_t>(f.maxLength))
+        data.resize(static_cast<size_t>(f.maxLength));
     storedData_ = data;
     if (cell_) data = withoutNul(MapExtendedCharacters(store_.edition(), data));
     f.data = data;
@@ -99,7 +98,8 @@ std::string PastedLink(const std::string& clipboard, std::string* message) {
     if (!link) return {};
     std::error_code ec;
     if (!std::filesystem::is_regular_file(toLocalPath(link->file), ec)) {
-        if (message) *message = "Please save the file that contains the link you are trying to paste.";
+        if (message)
+            *message = "Please save the file that contains the link you are trying to paste.";
         return {};
     }
     return CellLinkText(*link);
@@ -128,9 +128,12 @@ std::string NowDelays(const std::string& displays) {
 
 VariableSettings VariableSettings::Load() {
     VariableSettings s;
-    s.retryInterval = static_cast<long>(Val(GetRegValue(kVariablesApp, kVariablesSection, "RetryInterval", "3600")));
-    s.promptForDelay = GetRegValue(kVariablesApp, kVariablesSection, "PromptForDelay", "FALSE") == "TRUE";
-    s.promptForVariable = GetRegValue(kVariablesApp, kVariablesSection, "PromptForVariable", "TRUE") == "TRUE";
+    s.retryInterval = static_cast<long>(
+        Val(GetRegValue(kVariablesApp, kVariablesSection, "RetryInterval", "3600")));
+    s.promptForDelay =
+        GetRegValue(kVariablesApp, kVariablesSection, "PromptForDelay", "FALSE") == "TRUE";
+    s.promptForVariable =
+        GetRegValue(kVariablesApp, kVariablesSection, "PromptForVariable", "TRUE") == "TRUE";
     const double d = Val(GetRegValue(kVariablesApp, kVariablesSection, "PromptForDisplay", "2"));
     s.promptForDisplay = d < 0 || d > 2 ? 2 : static_cast<int>(d);
     return s;
@@ -138,9 +141,12 @@ VariableSettings VariableSettings::Load() {
 
 void VariableSettings::Save() const {
     SetRegValue(kVariablesApp, kVariablesSection, "RetryInterval", std::to_string(retryInterval));
-    SetRegValue(kVariablesApp, kVariablesSection, "PromptForDelay", promptForDelay ? "TRUE" : "FALSE");
-    SetRegValue(kVariablesApp, kVariablesSection, "PromptForVariable", promptForVariable ? "TRUE" : "FALSE");
-    SetRegValue(kVariablesApp, kVariablesSection, "PromptForDisplay", std::to_string(promptForDisplay));
+    SetRegValue(kVariablesApp, kVariablesSection, "PromptForDelay",
+                promptForDelay ? "TRUE" : "FALSE");
+    SetRegValue(kVariablesApp, kVariablesSection, "PromptForVariable",
+                promptForVariable ? "TRUE" : "FALSE");
+    SetRegValue(kVariablesApp, kVariablesSection, "PromptForDisplay",
+                std::to_string(promptForDisplay));
 }
 
 RetryParts RetryPartsOf(long interval) {

@@ -21,6 +21,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "dialogs/choosers/dlgMultipleDisplays.h"
 #include "platform/Error.h"
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
@@ -34,7 +35,6 @@
 #include "plugins/nyxVariablePlugin/dlgUpdateDelay.h"
 #include "plugins/nyxVariablePlugin/dlgVariableAudit.h"
 #include "plugins/nyxVariablePlugin/dlgVariableUpdate.h"
-#include "dialogs/choosers/dlgMultipleDisplays.h"
 #include "plugins/shared/PluginShared.h"
 #include "plugins/shared/PluginShell.h"
 
@@ -42,9 +42,8 @@ namespace lumi {
 
 namespace {
 
-
-const char* const kTitles[7] = {"Friendly Name",   "Variable Color", "Should Var Blink",
-                                "Show Var Inverse", "Variable Data", "OLE Source",
+const char* const kTitles[7] = {"Friendly Name",    "Variable Color", "Should Var Blink",
+                                "Show Var Inverse", "Variable Data",  "OLE Source",
                                 "Max Var Length"};
 
 void chooseCarried(QComboBox* box, int number) {
@@ -198,8 +197,9 @@ QWidget* dlgVariables::buildTab(Tab& tab, const char* prefix, bool cell) {
     auto* linkCell = new QWidget;
     tab.link = named(new QLineEdit(linkCell), "txtLink");
     tab.link->setReadOnly(true);
-    tab.link->setToolTip(QStringLiteral("The linked cell is read from the workbook file; its "
-                                        "value changes when the workbook is saved."));
+    tab.link->setToolTip(
+        QStringLiteral("The linked cell is read from the workbook file; its "
+                       "value changes when the workbook is saved."));
     tab.linkButton = named(new QPushButton(QStringLiteral("Paste"), linkCell), "cmdLink");
     auto* linkLayout = new QHBoxLayout(linkCell);
     linkLayout->setContentsMargins(0, 0, 0, 0);
@@ -209,8 +209,8 @@ QWidget* dlgVariables::buildTab(Tab& tab, const char* prefix, bool cell) {
     tab.maxLength = named(new QComboBox, "cmbMaxLength");
     for (int i = 1; i <= (cell ? 58 : 250); ++i) tab.maxLength->addItem(QString::number(i), i);
 
-    QWidget* editors[7] = {tab.name, tab.color, tab.blink, tab.inverse, tab.data, linkCell,
-                           tab.maxLength};
+    QWidget* editors[7] = {tab.name, tab.color, tab.blink,    tab.inverse,
+                           tab.data, linkCell,  tab.maxLength};
     for (int r = 0; r < 7; ++r) tab.grid->setCellWidget(r, 1, editors[r]);
 
     auto* layout = new QVBoxLayout(page);
@@ -236,7 +236,8 @@ void dlgVariables::buildMenus() {
     auto action = [this](QMenu* menu, const char* text, const char* name, auto slot) {
         QAction* a = menu->addAction(QString::fromLatin1(text));
         a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, [this, name, slot] { trappedVoid(name, [&] { (this->*slot)(); }); });
+        connect(a, &QAction::triggered, this,
+                [this, name, slot] { trappedVoid(name, [&] { (this->*slot)(); }); });
         return a;
     };
     QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
@@ -283,7 +284,8 @@ void dlgVariables::buildMenus() {
         const plugin::PluginTexts texts = plugins::shellTexts(
             &edition_ == &VariableEdition::xjq() ? plugins::ShellLibrary::XJQVariables
                                                  : plugins::ShellLibrary::Variables);
-        plugins::ShowLibraryAbout(fromQString(texts.descriptiveName), fromQString(texts.description), this);
+        plugins::ShowLibraryAbout(fromQString(texts.descriptiveName),
+                                  fromQString(texts.description), this);
     });
 }
 
@@ -296,7 +298,8 @@ void dlgVariables::load() {
             tab.reentry = true;  // filling is not choosing
             tab.maxLength->setCurrentIndex(tab.maxLength->count() - 1);
             tab.list->clear();
-            for (const auto& [text, n] : tab.logic->entries()) tab.list->addItem(toQString(text), n);
+            for (const auto& [text, n] : tab.logic->entries())
+                tab.list->addItem(toQString(text), n);
             tab.reentry = false;
             tab.list->setCurrentIndex(-1);
             tab.list->setCurrentIndex(0);
@@ -311,8 +314,10 @@ void dlgVariables::load() {
     tabVars_->setCurrentIndex(0);
     setWindowTitle(toQString("Variable Manager - " + cVarInfo->CurrFileName()));
     optAll_->setChecked(isTrue(GetRegValue(kVariablesApp, kVariablesSection, "UpdateAll", "True")));
-    optData_->setChecked(isTrue(GetRegValue(kVariablesApp, kVariablesSection, "UpdateData", "False")));
-    optAttributes_->setChecked(isTrue(GetRegValue(kVariablesApp, kVariablesSection, "UpdateAttribute", "False")));
+    optData_->setChecked(
+        isTrue(GetRegValue(kVariablesApp, kVariablesSection, "UpdateData", "False")));
+    optAttributes_->setChecked(
+        isTrue(GetRegValue(kVariablesApp, kVariablesSection, "UpdateAttribute", "False")));
     for (Tab& tab : tabs_) tab.undo.clear();
 }
 
@@ -601,9 +606,12 @@ void dlgVariables::settings() {
 }
 
 void dlgVariables::writeOptions() {
-    SetRegValue(kVariablesApp, kVariablesSection, "UpdateAll", optAll_->isChecked() ? "True" : "False");
-    SetRegValue(kVariablesApp, kVariablesSection, "UpdateData", optData_->isChecked() ? "True" : "False");
-    SetRegValue(kVariablesApp, kVariablesSection, "UpdateAttribute", optAttributes_->isChecked() ? "True" : "False");
+    SetRegValue(kVariablesApp, kVariablesSection, "UpdateAll",
+                optAll_->isChecked() ? "True" : "False");
+    SetRegValue(kVariablesApp, kVariablesSection, "UpdateData",
+                optData_->isChecked() ? "True" : "False");
+    SetRegValue(kVariablesApp, kVariablesSection, "UpdateAttribute",
+                optAttributes_->isChecked() ? "True" : "False");
 }
 
 void dlgVariables::done() {

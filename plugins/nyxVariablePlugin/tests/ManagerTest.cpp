@@ -2,7 +2,6 @@
 // update without prompts, and its small windows (editor, View All, settings).
 
 #include <gtest/gtest.h>
-
 #include <xlsxwriter.h>
 
 #include <QApplication>
@@ -17,8 +16,10 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/MessageBox.h"
+#include "platform/Paths.h"
 #include "platform/RegAccess.h"
 #include "platform/RegistryStore.h"
 #include "platform/qt/QtText.h"
@@ -97,17 +98,25 @@ TEST_F(Manager, ShowingChoosesListEntriesAndStoringWritesTheirNumbers) {
 }
 
 TEST_F(Manager, TheCustomerCellTabShowsMappedTextAndKeepsItAsTyped) {
+    // The customer font's index maps \xFC onto \x81; \x81 itself is not in it.
+    const fs::path fonts = fs::path(toLocalPath(GetAppPath())) / "Extended";
+    fs::create_directories(fonts);
+    std::ofstream(fonts / "6X8L.IDX", std::ios::binary) << std::string("\x00\xE9\x00\xFC", 4);
+    std::ofstream(fonts / "6X8L.CFF", std::ios::binary) << "font";
     clsVariableAccess store(VariableEdition::xjq());
     VariableTab cell(store, true);
     const int16_t n = 257;
-    store.VariableData(n, "\xFC"
-                          "ber");
+    store.VariableData(n,
+                       "\xFC"
+                       "ber");
     VariableFields f = cell.Show(n, nullptr);
-    EXPECT_EQ(f.data, "\x81"
-                      "ber");
+    EXPECT_EQ(f.data,
+              "\x81"
+              "ber");
     cell.Store(f);  // unchanged view: kept as typed
-    EXPECT_EQ(store.VariableData(n), "\xFC"
-                                     "ber");
+    EXPECT_EQ(store.VariableData(n),
+              "\xFC"
+              "ber");
     f = cell.Show(n, nullptr);
     f.data = "new";
     cell.Store(f);
@@ -141,8 +150,8 @@ TEST_F(Manager, RetryIntervalBoxesAndSettings) {
         int hours, minutes, seconds;
     };
     const Case cases[] = {
-        {"1", "0", "0", 3600, 1, 0, 0},    {"25", "0", "0", 90000, 1, 0, 0},
-        {"", "x", "5", 5, 0, 0, 5},        {"2a", "30", "59", 9059, 2, 30, 59},
+        {"1", "0", "0", 3600, 1, 0, 0},     {"25", "0", "0", 90000, 1, 0, 0},
+        {"", "x", "5", 5, 0, 0, 5},         {"2a", "30", "59", 9059, 2, 30, 59},
         {"0", "99", "99", 6039, 1, 40, 39},
     };
     for (const Case& c : cases) {
@@ -168,9 +177,10 @@ TEST_F(Manager, RetryIntervalBoxesAndSettings) {
 
 TEST_F(Manager, DisplaysWithoutThePromptFollowTheSetting) {
     SetRegValue("LumicueLite", "RecentDisplay", "LastOpened", "Front");
-    SetRegValue("LumicueLite", "Display", "Recent", "A\xFF"
-                                                    "B\xFF"
-                                                    "C");
+    SetRegValue("LumicueLite", "Display", "Recent",
+                "A\xFF"
+                "B\xFF"
+                "C");
     struct Case {
         const char* setting;
         const char* displays;
@@ -262,7 +272,8 @@ TEST_F(Manager, WindowEditsLinksUndoAndLengths) {
     EXPECT_EQ(w.cVarInfo->VariableOLELink(2), "");
 
     // A link to a workbook that was never saved.
-    QApplication::clipboard()->setText(toQString((folder / "none.xlsx").string() + "!Variables!B3"));
+    QApplication::clipboard()->setText(
+        toQString((folder / "none.xlsx").string() + "!Variables!B3"));
     button->click();
     ASSERT_EQ(boxes->shown().size(), 1u);
     EXPECT_EQ(boxes->shown()[0].title, "OLE Link Paste Error");
@@ -298,7 +309,7 @@ TEST_F(Manager, UpdateWithAnEmptyLastSelectionEndsQuietly) {
     findNamed<QPushButton>(&w, "cmdUpdate")->click();
     EXPECT_TRUE(chooserShown);
     EXPECT_TRUE(boxes->shown().empty());
-    EXPECT_EQ(GetRegValue(kApp, "VariablePlugin", "LastUsed", ""), "1,2,3");
+    EXPECT_EQ(GetRegValue(kApp, "VariablePlugin", "LastUsed", ""), "1;2;3");
 }
 
 TEST_F(Manager, EditorColoursLimitsAndKeepsOneLine) {
