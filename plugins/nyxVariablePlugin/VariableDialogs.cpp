@@ -17,6 +17,9 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "platform/Error.h"
 #include "platform/Rtf.h"
@@ -208,39 +211,35 @@ frmVariableSettings::frmVariableSettings(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmVariableSettings"));
     setWindowTitle(QStringLiteral("Variable Update Settings"));
-    auto named = [](QWidget* w, const char* name) {
-        w->setObjectName(QString::fromLatin1(name));
-        return w;
+    // A frame of option buttons, one per (name, caption).
+    auto frame = [this](const char* title,
+                        std::initializer_list<std::pair<const char*, const char*>> options) {
+        auto* box = new QGroupBox(QString::fromLatin1(title), this);
+        auto* column = new QVBoxLayout(box);
+        std::vector<QRadioButton*> made;
+        for (const auto& [name, caption] : options) {
+            auto* option = new QRadioButton(QString::fromLatin1(caption), box);
+            option->setObjectName(QString::fromLatin1(name));
+            column->addWidget(option);
+            made.push_back(option);
+        }
+        return std::pair{box, made};
     };
-    auto* fraDelay = new QGroupBox(QStringLiteral("Update Delay"), this);
-    optNoDelay_ = new QRadioButton(QStringLiteral("Never ask for Delay Setup"), fraDelay);
-    optDelay_ = new QRadioButton(QStringLiteral("Prompt for Delay Setup every time"), fraDelay);
-    named(optNoDelay_, "optNoDelay");
-    named(optDelay_, "optDelay");
-    auto* l1 = new QVBoxLayout(fraDelay);
-    l1->addWidget(optNoDelay_);
-    l1->addWidget(optDelay_);
-
-    auto* fraVars = new QGroupBox(QStringLiteral("Choose Variables"), this);
-    optLastVars_ =
-        new QRadioButton(QStringLiteral("Never ask for variables, use the last selected"), fraVars);
-    optPromptVars_ = new QRadioButton(QStringLiteral("Prompt for variables every time"), fraVars);
-    named(optLastVars_, "optLastVars");
-    named(optPromptVars_, "optPromptVars");
-    auto* l2 = new QVBoxLayout(fraVars);
-    l2->addWidget(optLastVars_);
-    l2->addWidget(optPromptVars_);
-
-    auto* fraDisplay = new QGroupBox(QStringLiteral("Choose Display"), this);
-    auto* l3 = new QVBoxLayout(fraDisplay);
-    const char* displayTexts[3] = {"Never ask for displays, use the current one",
-                                   "Never ask for displays, use the last selection",
-                                   "Prompt for displays every time"};
-    for (int i = 0; i < 3; ++i) {
-        optDisplay_[i] = new QRadioButton(QString::fromLatin1(displayTexts[i]), fraDisplay);
-        optDisplay_[i]->setObjectName(QStringLiteral("optDisplay%1").arg(i));
-        l3->addWidget(optDisplay_[i]);
-    }
+    auto [fraDelay, delay] =
+        frame("Update Delay", {{"optNoDelay", "Never ask for Delay Setup"},
+                               {"optDelay", "Prompt for Delay Setup every time"}});
+    optNoDelay_ = delay[0];
+    optDelay_ = delay[1];
+    auto [fraVars, vars] = frame("Choose Variables",
+                                 {{"optLastVars", "Never ask for variables, use the last selected"},
+                                  {"optPromptVars", "Prompt for variables every time"}});
+    optLastVars_ = vars[0];
+    optPromptVars_ = vars[1];
+    auto [fraDisplay, display] =
+        frame("Choose Display", {{"optDisplay0", "Never ask for displays, use the current one"},
+                                 {"optDisplay1", "Never ask for displays, use the last selection"},
+                                 {"optDisplay2", "Prompt for displays every time"}});
+    for (int i = 0; i < 3; ++i) optDisplay_[i] = display[static_cast<size_t>(i)];
 
     auto* fraRetry = new QGroupBox(QStringLiteral("Retry Interval"), this);
     auto* l4 = new QGridLayout(fraRetry);
