@@ -39,6 +39,19 @@ QFrame* line(QWidget* parent) {
     return f;
 }
 
+// "OK" and "Cancel" at the right of a row.
+QHBoxLayout* okCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& cancel) {
+    ok = new QPushButton(QStringLiteral("OK"), parent);
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    cancel = new QPushButton(QStringLiteral("Cancel"), parent);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
+}
+
 }  // namespace
 
 dlgVarEdit::dlgVarEdit(QWidget* parent)
@@ -51,14 +64,8 @@ dlgVarEdit::dlgVarEdit(QWidget* parent)
     rtbVar_->setAcceptRichText(false);
     rtbVar_->setWordWrapMode(QTextOption::WrapAnywhere);
     rtbVar_->installEventFilter(this);
-    auto* cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    auto* cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    QPushButton *cmdOK = nullptr, *cmdCancel = nullptr;
+    QHBoxLayout* buttons = okCancelRow(this, cmdOK, cmdCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(rtbVar_, 1);
     layout->addWidget(line(this));
@@ -256,15 +263,9 @@ frmVariableSettings::frmVariableSettings(QWidget* parent)
     txtMinutes_ = box("txtMinutes", "Min.", 1);
     txtSeconds_ = box("txtSeconds", "Sec.", 2);
 
-    auto* cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    QPushButton *cmdOK = nullptr, *cmdCancel = nullptr;
+    QHBoxLayout* buttons = okCancelRow(this, cmdOK, cmdCancel);
     cmdOK->setDefault(true);
-    auto* cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(fraDelay);
     layout->addWidget(fraVars);
