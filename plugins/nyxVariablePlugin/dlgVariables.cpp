@@ -406,6 +406,17 @@ bool dlgVariables::eventFilter(QObject* watched, QEvent* event) {
         switch (event->type()) {
             case QEvent::KeyPress: {
                 auto* key = static_cast<QKeyEvent*>(event);
+                // The Edit menu's commands, not the box's own.
+                const std::pair<QKeySequence::StandardKey, void (dlgVariables::*)()> commands[] = {
+                    {QKeySequence::Undo, &dlgVariables::undo},
+                    {QKeySequence::Cut, &dlgVariables::cut},
+                    {QKeySequence::Copy, &dlgVariables::copy},
+                    {QKeySequence::Paste, &dlgVariables::paste}};
+                for (const auto& [keys, command] : commands) {
+                    if (!key->matches(keys)) continue;
+                    trappedVoid("txtData_KeyDown", [&] { (this->*command)(); });
+                    return true;
+                }
                 const bool typed = !key->text().isEmpty() && key->text()[0].unicode() >= 32;
                 if (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace || typed)
                     pushUndo(tab);

@@ -244,9 +244,18 @@ TEST_F(Manager, WindowEditsLinksUndoAndLengths) {
     auto* undo = findNamed<QAction>(&w, "mnuUndo");
     undo->trigger();
     EXPECT_EQ(data->text(), QStringLiteral("a"));
-    undo->trigger();
+    QTest::keyClick(data, Qt::Key_Z, Qt::ControlModifier);  // the menu's Undo
     EXPECT_EQ(data->text(), QString());
     EXPECT_FALSE(undo->isEnabled());
+    // Cut through the keyboard can be undone.
+    QTest::keyClicks(data, QStringLiteral("xy"));
+    data->selectAll();
+    QTest::keyClick(data, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("xy"));
+    EXPECT_EQ(data->text(), QString());
+    undo->trigger();
+    EXPECT_EQ(data->text(), QStringLiteral("xy"));
+    data->setText(QString());
 
     // A maximum length of 3 cuts the shown data at once.
     list->setCurrentIndex(1);
