@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "controls/nyxTextEntryControls4/nyxTextEntry.h"
+#include "core/displays/DisplayDatabaseClass.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "editor/frmMain.h"
 #include "editor/frmPlayfileDocument.h"
@@ -37,6 +38,14 @@ class PagedTextDocument : public fx::EditorTest {
         boxes = std::make_unique<ScopedScriptedMessageBoxes>();
         SetRegValue("Lumicue3", "Options", "Show Tips at Startup", "0");
         writeDisplays({"Lobby"});
+        {
+            DisplayDatabaseClass db;
+            ASSERT_TRUE(db.RetrieveAllDisplayInfoFromDisk());
+            db.CurrentDisplayNumber(db.FindDisplayByName("Lobby"));
+            db.DisplayHeight(16);
+            db.FrameSize(1040);
+            ASSERT_TRUE(db.WriteAllDisplaysToDisk());
+        }
         dialogs.chooser = [] { return fx::FixtureDialogs::chose("Lobby"); };
         main = std::make_unique<frmMain>(dialogs);
         main->setDocumentFactory([m = main.get()] { return new frmPlayfileDocument(*m); });
