@@ -42,19 +42,24 @@ PagedTextEditor::PagedTextEditor(clsPagedTextFile& doc, PagedDisplay display)
 const std::vector<ListEntry>& PagedTextEditor::PrefixList() {
     // The playfile's entry effects (0, 5001, 5000, 5003, 5002, 12005, 5,
     // 11006, 10000, 2000, 1000) as the display's prefix codes.
-    static const std::vector<ListEntry> list{
-        {"No Effects", 0},         {"Scroll Left to Right", -8}, {"Scroll Right to Left", -9},
-        {"Scroll Top to Bottom", -10}, {"Scroll Bottom to Top", -11}, {"Twinkle On", -2},
-        {"Reveal from Middle", -1},    {"Fade In", -5},           {"Horizontal Line Drop", -6},
-        {"Wipe On", -7},               {"Jump On", -12}};
+    static const std::vector<ListEntry> list{{"No Effects", 0},
+                                             {"Scroll Left to Right", -8},
+                                             {"Scroll Right to Left", -9},
+                                             {"Scroll Top to Bottom", -10},
+                                             {"Scroll Bottom to Top", -11},
+                                             {"Twinkle On", -2},
+                                             {"Reveal from Middle", -1},
+                                             {"Fade In", -5},
+                                             {"Horizontal Line Drop", -6},
+                                             {"Wipe On", -7},
+                                             {"Jump On", -12}};
     return list;
 }
 
 const std::vector<std::string>& PagedTextEditor::DelayList() {
     static const std::vector<std::string> list = [] {
         std::vector<std::string> v;
-        for (int i = 0; i < 20; ++i)
-            v.push_back(std::to_string(i / 2) + (i % 2 ? ".5" : ""));
+        for (int i = 0; i < 20; ++i) v.push_back(std::to_string(i / 2) + (i % 2 ? ".5" : ""));
         return v;
     }();
     return list;
@@ -70,7 +75,8 @@ void PagedTextEditor::Start() {
     // ShowFileSettings: the lists again, the document's display method.
     SelectDelayEntry();
     SelectPrefixEntry();
-    if (doc_.DisplayMethod() != displayOption_ && (doc_.DisplayMethod() == 0 || doc_.DisplayMethod() == 1))
+    if (doc_.DisplayMethod() != displayOption_ &&
+        (doc_.DisplayMethod() == 0 || doc_.DisplayMethod() == 1))
         SetDisplayMethod(doc_.DisplayMethod());
     m_iFrameCharacterCountLimit = display_.frameSize - 16;
 }

@@ -26,8 +26,8 @@
 #include "core/playfile/FrameInfoClass.h"
 #include "platform/Error.h"
 #include "platform/FileRoutines.h"
-#include "platform/Paths.h"
 #include "platform/MessageBox.h"
+#include "platform/Paths.h"
 #include "platform/com/Dispatch.h"
 #include "platform/qt/QtText.h"
 #include "platform/widgets/FileDialogs.h"
@@ -43,7 +43,9 @@ constexpr int16_t kKeyEnter = 13;
 constexpr int16_t kKeyInsert = 45;
 constexpr int16_t kKeyDelete = 46;
 
-QString frameNumber(int frame) { return QString::number(frame).rightJustified(2, QLatin1Char('0')); }
+QString frameNumber(int frame) {
+    return QString::number(frame).rightJustified(2, QLatin1Char('0'));
+}
 
 // Focus arriving in a line box.
 class FocusWatch : public QObject {
@@ -108,8 +110,9 @@ dlgPluginAccess::dlgPluginAccess(DisplayDatabaseClass* obDisplayData, QWidget* p
     };
     item(file, "Load From File", "mnuFileLoad", [this] { LoadFile(); });
     item(file, "Save &As", "mnuFileSaveAs", [this] { (void)SaveFile(true); });
-    item(file, "Save", "mnuFileSave", [this] { (void)SaveFile(false); })
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    item(file, "Save", "mnuFileSave", [this] {
+        (void)SaveFile(false);
+    })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     QMenu* view = menus->addMenu(QStringLiteral("&View"));
     mnuViewOverView_ = item(view, "&OverView", "mnuViewOverView", [this] { SetViewMode(true); });
     mnuViewOverView_->setShortcut(QKeySequence(Qt::Key_F6));
@@ -144,9 +147,12 @@ dlgPluginAccess::dlgPluginAccess(DisplayDatabaseClass* obDisplayData, QWidget* p
     displayRow->addWidget(cmbDelay_, 1);
     opt_[0] = new QRadioButton(QStringLiteral("Display 1 line @ a time"));
     opt_[1] = new QRadioButton(QStringLiteral("Display 1 page @ a time"));
+    auto* options = new QVBoxLayout;
+    options->setSpacing(0);
+    displayRow->addLayout(options);
     for (int i = 0; i < 2; ++i) {
         opt_[i]->setObjectName(QStringLiteral("optDisplayOptions_%1").arg(i));
-        displayRow->addWidget(opt_[i]);
+        options->addWidget(opt_[i]);
         connect(opt_[i], &QRadioButton::clicked, this, [this, i] {
             if (syncing_) return;
             editor_.SetDisplayMethod(i);
@@ -169,7 +175,8 @@ dlgPluginAccess::dlgPluginAccess(DisplayDatabaseClass* obDisplayData, QWidget* p
     overviewLayout->setContentsMargins(0, 0, 0, 0);
     overviewLayout->addWidget(named(new QLabel(QStringLiteral("Overview")), "lblOverview"));
     gridOverview_ = named(new QTableWidget(0, 2), "gridOverview");
-    gridOverview_->setHorizontalHeaderLabels({QStringLiteral("*"), QStringLiteral("Frame Information")});
+    gridOverview_->setHorizontalHeaderLabels(
+        {QStringLiteral("*"), QStringLiteral("Frame Information")});
     gridOverview_->verticalHeader()->hide();
     gridOverview_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gridOverview_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -205,9 +212,14 @@ dlgPluginAccess::dlgPluginAccess(DisplayDatabaseClass* obDisplayData, QWidget* p
         sbStatus_->addWidget(panel, i < 3 ? 1 : 0);
         panels_.push_back(panel);
     }
-    static_cast<QLabel*>(panels_[0])->setText(QStringLiteral("Welcome to the LumiCue Paged Text Entry"));
+    panels_[1]->setMinimumWidth(panels_[1]->fontMetrics().horizontalAdvance(
+                                    QStringLiteral("Characters Left -->0000/0000<--")) +
+                                8);
+    static_cast<QLabel*>(panels_[0])
+        ->setText(QStringLiteral("Welcome to the LumiCue Paged Text Entry"));
     static_cast<QLabel*>(panels_[3])->setText(QDate::currentDate().toString(Qt::ISODate));
-    static_cast<QLabel*>(panels_[4])->setText(QTime::currentTime().toString(QStringLiteral("HH:mm")));
+    static_cast<QLabel*>(panels_[4])
+        ->setText(QTime::currentTime().toString(QStringLiteral("HH:mm")));
     root->addWidget(sbStatus_);
 
     connect(cmbPrefix_, qOverload<int>(&QComboBox::activated), this,
@@ -271,7 +283,8 @@ void dlgPluginAccess::showLists() {
     cmbPrefix_->setCurrentIndex(editor_.prefixIndex());
     cmbDelay_->setCurrentIndex(editor_.delayIndex());
     cmbFrameFont_->clear();
-    for (const ListEntry& e : editor_.FontList()) cmbFrameFont_->addItem(toQString(e.text), int(e.code));
+    for (const ListEntry& e : editor_.FontList())
+        cmbFrameFont_->addItem(toQString(e.text), int(e.code));
     cmbFrameFont_->setCurrentIndex(editor_.fontIndex());
     syncing_ = false;
 }
@@ -361,7 +374,8 @@ void dlgPluginAccess::RefreshOverview() {
     gridOverview_->clearContents();
     gridOverview_->setRowCount(doc.TotalFrames());
     gridOverview_->setColumnWidth(0, 500 / kTwipsPerPixel);
-    gridOverview_->setColumnWidth(1, std::max(50, gridOverview_->viewport()->width() - 550 / kTwipsPerPixel));
+    gridOverview_->setColumnWidth(
+        1, std::max(50, gridOverview_->viewport()->width() - 550 / kTwipsPerPixel));
     for (int f = 1; f <= doc.TotalFrames(); ++f) {
         lstFrames_->addItem(frameNumber(f));
         gridOverview_->setItem(f - 1, 0, new QTableWidgetItem(frameNumber(f)));
@@ -532,11 +546,13 @@ void nyxPAgedText::StartPlugin(QObject*& bActive) {
         displays.CurrentDisplayNumber(1);
     const com::DispResult name = com::CallByName(bActive, u"CurrentDisplay");
     if (name.ok()) {
-        const int16_t number = displays.FindDisplayByName(fromQString(com::toCaller(name.value).toString()));
+        const int16_t number =
+            displays.FindDisplayByName(fromQString(com::toCaller(name.value).toString()));
         if (number >= 0) displays.CurrentDisplayNumber(number);
     }
     const com::DispResult face = com::GetProperty(bActive, u"PlayfileFrameInformation");
-    FrameInfoClass* pf = face.ok() ? FrameInfoObject::playfileOf(face.value.value<QObject*>()) : nullptr;
+    FrameInfoClass* pf =
+        face.ok() ? FrameInfoObject::playfileOf(face.value.value<QObject*>()) : nullptr;
     if (!pf) return;
     const com::DispResult grid = com::GetProperty(bActive, u"gridPlayfile");
     if (grid.ok()) {
@@ -565,9 +581,11 @@ void nyxPAgedText::StartFrameFeature(QObject*& fMyFrm) {
         displays.CurrentDisplayNumber(1);
     const com::DispResult record = com::GetProperty(fMyFrm, u"DisplayDataBaseInfo");
     if (record.ok()) {
-        const com::DispResult name = com::GetProperty(record.value.value<QObject*>(), u"DisplayName");
+        const com::DispResult name =
+            com::GetProperty(record.value.value<QObject*>(), u"DisplayName");
         if (name.ok()) {
-            const int16_t n = displays.FindDisplayByName(fromQString(com::toCaller(name.value).toString()));
+            const int16_t n =
+                displays.FindDisplayByName(fromQString(com::toCaller(name.value).toString()));
             if (n >= 0) displays.CurrentDisplayNumber(n);
         }
     }

@@ -17,6 +17,7 @@
 #include "platform/widgets/WindowKit.h"
 #include "pluginhost/nyxPluginMaster.h"
 #include "plugins/nyxPagedTextPLG/PagedTextWindow.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenShown.h"
 
@@ -114,11 +115,17 @@ TEST_F(PagedTextWindowTest, TypingIsStoredAndEnterMovesOn) {
     EXPECT_EQ(w.obPageFile().TotalFrames(), 2);
     EXPECT_EQ(w.editor().m_iCurrentFrame, 2);
     EXPECT_EQ(w.obPageFile().Lines(2), 4);
+    QTest::keyClicks(w.box(0), "Page two");
     int16_t f = 1;
     w.ShowFrame(f);
+    QTest::keyClicks(w.box(1), "Line 2");
+    test::saveScreenshot(w, "dlgPluginAccess-pagedtext-edit");
     QTest::keyClick(w.box(3), Qt::Key_Return);  // last box of another frame
     EXPECT_EQ(w.obPageFile().TotalFrames(), 2);
     EXPECT_EQ(w.editor().m_iCurrentFrame, 2);
+    findNamed<QAction>(&w, "mnuViewOverView")->trigger();
+    EXPECT_FALSE(findNamed<QComboBox>(&w, "cmbFrameFont")->isEnabled());
+    test::saveScreenshot(w, "dlgPluginAccess-pagedtext-overview");
 }
 
 TEST_F(PagedTextWindowTest, AtTheBudgetLettersAreRefused) {
@@ -167,13 +174,13 @@ TEST_F(PagedTextWindowTest, LoadingChoosesTheModeAndSnapsTheDelay) {
         EXPECT_EQ(findNamed<QComboBox>(&w, "cmbDelay")->currentText(), c.entry) << c.delay;
         EXPECT_EQ(w.obPageFile().Delay(), c.stored) << c.delay;
         EXPECT_EQ(w.editor().displayOption(), c.option) << c.delay;
-        EXPECT_TRUE(findNamed<QRadioButton>(&w, c.option ? "optDisplayOptions_1"
-                                                         : "optDisplayOptions_0")
-                        ->isChecked());
+        EXPECT_TRUE(
+            findNamed<QRadioButton>(&w, c.option ? "optDisplayOptions_1" : "optDisplayOptions_0")
+                ->isChecked());
         EXPECT_EQ(w.obPageFile().LineDataPlain(1, 1), "Hi");
-        EXPECT_EQ(w.windowTitle().toStdString(),
-                  "Paged Text: Currently editing " + fs::path(path).filename().string() +
-                      " Located @ " + dir.string());
+        EXPECT_EQ(w.windowTitle().toStdString(), "Paged Text: Currently editing " +
+                                                     fs::path(path).filename().string() +
+                                                     " Located @ " + dir.string());
     }
     // Cancelled: nothing loaded, the mode chosen again from frame 1.
     dlgPluginAccess w(&displays);
