@@ -212,6 +212,7 @@ dlgPluginAccess::dlgPluginAccess(DisplayDatabaseClass* obDisplayData, QWidget* p
         sbStatus_->addWidget(panel, i < 3 ? 1 : 0);
         panels_.push_back(panel);
     }
+    panels_[0]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     panels_[1]->setMinimumWidth(panels_[1]->fontMetrics().horizontalAdvance(
                                     QStringLiteral("Characters Left -->0000/0000<--")) +
                                 8);
