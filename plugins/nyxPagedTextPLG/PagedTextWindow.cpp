@@ -534,6 +534,22 @@ std::string RunPagedTextEditor(DisplayDatabaseClass* obDisplay, const std::strin
     return window.obPageFile().SavedAsName();
 }
 
+namespace {
+
+// The display file read, on the display of that name when the name was read
+// and is known, else on its first display.
+void positionOn(DisplayDatabaseClass& displays, const com::DispResult& name) {
+    std::string file = "Displays.dat";
+    if (displays.RetrieveAllDisplayInfoFromDisk(file) && displays.TotalDisplays() >= 1)
+        displays.CurrentDisplayNumber(1);
+    if (!name.ok()) return;
+    const int16_t number =
+        displays.FindDisplayByName(fromQString(com::toCaller(name.value).toString()));
+    if (number >= 0) displays.CurrentDisplayNumber(number);
+}
+
+}  // namespace
+
 nyxPAgedText::nyxPAgedText() : PluginBase(kProject, pluginTexts()) {}
 
 void nyxPAgedText::StartPlugin(QObject*& bActive) {
@@ -542,15 +558,7 @@ void nyxPAgedText::StartPlugin(QObject*& bActive) {
         return;
     }
     DisplayDatabaseClass displays;
-    std::string file = "Displays.dat";
-    if (displays.RetrieveAllDisplayInfoFromDisk(file) && displays.TotalDisplays() >= 1)
-        displays.CurrentDisplayNumber(1);
-    const com::DispResult name = com::CallByName(bActive, u"CurrentDisplay");
-    if (name.ok()) {
-        const int16_t number =
-            displays.FindDisplayByName(fromQString(com::toCaller(name.value).toString()));
-        if (number >= 0) displays.CurrentDisplayNumber(number);
-    }
+    positionOn(displays, com::CallByName(bActive, u"CurrentDisplay"));
     const com::DispResult face = com::GetProperty(bActive, u"PlayfileFrameInformation");
     FrameInfoClass* pf =
         face.ok() ? FrameInfoObject::playfileOf(face.value.value<QObject*>()) : nullptr;
@@ -577,19 +585,10 @@ void nyxPAgedText::StartPlugin(QObject*& bActive) {
 void nyxPAgedText::StartFrameFeature(QObject*& fMyFrm) {
     if (!fMyFrm) return;
     DisplayDatabaseClass displays;
-    std::string file = "Displays.dat";
-    if (displays.RetrieveAllDisplayInfoFromDisk(file) && displays.TotalDisplays() >= 1)
-        displays.CurrentDisplayNumber(1);
     const com::DispResult record = com::GetProperty(fMyFrm, u"DisplayDataBaseInfo");
-    if (record.ok()) {
-        const com::DispResult name =
-            com::GetProperty(record.value.value<QObject*>(), u"DisplayName");
-        if (name.ok()) {
-            const int16_t n =
-                displays.FindDisplayByName(fromQString(com::toCaller(name.value).toString()));
-            if (n >= 0) displays.CurrentDisplayNumber(n);
-        }
-    }
+    positionOn(displays, record.ok()
+                             ? com::GetProperty(record.value.value<QObject*>(), u"DisplayName")
+                             : record);
     std::string sOld;
     const com::DispResult box = com::GetProperty(fMyFrm, u"txtCommandFile");
     if (box.ok()) {

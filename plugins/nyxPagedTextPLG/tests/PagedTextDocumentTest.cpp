@@ -20,6 +20,7 @@
 #include "platform/widgets/WindowKit.h"
 #include "pluginhost/nyxPluginMaster.h"
 #include "plugins/nyxPagedTextPLG/PagedTextWindow.h"
+#include "plugins/shared/tests/DocumentPluginFixture.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenShown.h"
 
@@ -31,68 +32,24 @@ namespace {
 
 constexpr const char* kPagedTextProgId = "nyxPagedTextPlg.nyxPagedText";
 
-class PagedTextDocument : public fx::EditorTest {
+class PagedTextDocument : public test::DocumentPluginTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
-        boxes = std::make_unique<ScopedScriptedMessageBoxes>();
-        SetRegValue("Lumicue3", "Options", "Show Tips at Startup", "0");
-        writeDisplays({"Lobby"});
-        {
-            DisplayDatabaseClass db;
-            ASSERT_TRUE(db.RetrieveAllDisplayInfoFromDisk());
-            db.CurrentDisplayNumber(db.FindDisplayByName("Lobby"));
-            db.DisplayHeight(16);
-            db.FrameSize(1040);
-            ASSERT_TRUE(db.WriteAllDisplaysToDisk());
-        }
-        dialogs.chooser = [] { return fx::FixtureDialogs::chose("Lobby"); };
-        main = std::make_unique<frmMain>(dialogs);
-        main->setDocumentFactory([m = main.get()] { return new frmPlayfileDocument(*m); });
-        main->logic().InitSettings();
-        CurrentDisplayState& d = main->logic().display();
-        d.sCurrentDisplay = "Lobby";
-        d.bDisplayChosen = true;
-        d.iDisplayNumber = 1;
-        dir = test::makeTempDir("pageddoc");
+        start(kPagedTextProgId, LUMI_PAGEDTEXT_MODULE, "pageddoc");
+        DisplayDatabaseClass db;
+        ASSERT_TRUE(db.RetrieveAllDisplayInfoFromDisk());
+        db.CurrentDisplayNumber(db.FindDisplayByName("Lobby"));
+        db.DisplayHeight(16);
+        db.FrameSize(1040);
+        ASSERT_TRUE(db.WriteAllDisplaysToDisk());
         setFileChooser([this](QWidget*, const FileDialogRequest&) -> std::optional<std::string> {
             return saveAs;
         });
-        host.UnRegisterPlugin(kPagedTextProgId);
-        ASSERT_TRUE(host.RegisterPlugin(LUMI_PAGEDTEXT_MODULE));
     }
     void TearDown() override {
         setFileChooser({});
-        main.reset();
-        boxes.reset();
-        EditorTest::TearDown();
-    }
-    frmPlayfileDocument* open(int frames, const std::string& commandFile = {}) {
-        FrameInfoClass pf;
-        pf.TotalFrames(static_cast<int16_t>(frames));
-        for (int16_t n = 1; n <= 3 && n <= frames; ++n) {
-            pf.CurrentFrame(n);
-            pf.FrameType(2);
-            pf.CurrentLineNumber(1);
-            pf.CurrentLineText("Row" + std::to_string(n));
-        }
-        if (!commandFile.empty()) {
-            pf.CurrentFrame(2);
-            pf.FrameType(4);
-            pf.commandfile(commandFile);
-        }
-        const std::string path = (dir / ("show" + std::to_string(frames) + ".LQ3")).string();
-        EXPECT_TRUE(pf.WritePlayfileToDisk(path));
-        main->logic().OpenPlayfileByName(path);
-        auto* doc = dynamic_cast<frmPlayfileDocument*>(main->activeDocument());
-        if (doc) doc->runPendingRefresh();
-        return doc;
-    }
-    static void select(frmPlayfileDocument* doc, int row) {
-        QTableView* view = doc->gridView();
-        view->setCurrentIndex(view->model()->index(row - 1, 1));
-        doc->logic().grid().Select(row, 1, row, 1);
-        doc->logic().EnterCell(row);
+        DocumentPluginTest::TearDown();
     }
     // Types into the first line, then Exit with the given save menu.
     void run(frmPlayfileDocument* doc, const char* text, const char* saveMenu) {
@@ -107,11 +64,6 @@ class PagedTextDocument : public fx::EditorTest {
         host.ExecuteMainStart(kPagedTextProgId, active);
     }
 
-    std::unique_ptr<ScopedScriptedMessageBoxes> boxes;
-    fx::FixtureDialogs dialogs;
-    std::unique_ptr<frmMain> main;
-    nyxPluginMaster host;
-    fs::path dir;
     std::optional<std::string> saveAs;
     std::string seen;
 };
@@ -143,7 +95,11 @@ TEST_F(PagedTextDocument, AFramesFileIsEditedAndReplaced) {
     old.LineData(1, 1, "{\\rtf1 Old}");
     const std::string oldPath = (dir / "Old.CMD").string();
     ASSERT_TRUE(old.SaveFile(oldPath));
-    frmPlayfileDocument* doc = open(4, oldPath);
+    frmPlayfileDocument* doc = open(4, [&](FrameInfoClass& pf) {
+        pf.CurrentFrame(2);
+        pf.FrameType(4);
+        pf.commandfile(oldPath);
+    });
     ASSERT_TRUE(doc);
     select(doc, 2);
     saveAs = (dir / "New.CMD").string();
@@ -166,6 +122,7 @@ TEST_F(PagedTextDocument, LeavingWithoutAFileChangesNothing) {
     pf.CurrentFrame(2);
     EXPECT_EQ(pf.FrameType(), 2);
     EXPECT_TRUE(pf.commandfile().empty());
+    EXPECT_FALSE(pf.PlayFileHasChanged());
 }
 
 TEST_F(PagedTextDocument, ARefusedFrameLeavesTheSelectedFrameAlone) {
