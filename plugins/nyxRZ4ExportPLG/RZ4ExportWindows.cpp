@@ -114,7 +114,9 @@ dlgRZ4ExportWizard::dlgRZ4ExportWizard(QWidget* parent)
     for (QPushButton* link : {viewCurrent, lblViewSavedDetails_}) {
         link->setFlat(true);
         link->setCursor(Qt::PointingHandCursor);
-        link->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
+        link->setStyleSheet(
+            QStringLiteral("QPushButton { color: blue; text-decoration: underline; border: none; }"
+                           "QPushButton:disabled { color: gray; }"));
     }
     auto* currentRow = new QHBoxLayout;
     currentRow->addWidget(optCurrentPlayfile_);
