@@ -46,6 +46,7 @@
 #include "dialogs/transmit/dlgTransmissionStatus.h"
 #include "dialogs/transmit/modConfirm.h"
 #include "editor/EditorServices.h"
+#include "editor/MovieThumbnail.h"
 #include "editor/frmMain.h"
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
@@ -429,6 +430,7 @@ DocumentPorts frmPlayfileDocument::makePorts() {
     p.SetPanelSize = [&m](int s) { m.SetPanelSize(s); };
     p.RefreshPluginHost = [this] { main_.RefreshPluginHost(); };
     p.tempFolder = previewCacheFolder();
+    p.movieThumbnail = MakeMovieThumbnail;
     p.refreshTimer = [this](bool on) { on ? tmrRefresh_->start() : tmrRefresh_->stop(); };
     p.refreshTimerOn = [this] { return tmrRefresh_->isActive(); };
     p.gridTimer = [this](bool on) { on ? timergrid_->start() : timergrid_->stop(); };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 #include "core/displays/DisplayDatabaseClass.h"
 #include "core/playfile/LegacyPlayfile.h"
 #include "core/settings/SettingsInfoClass.h"
+#include "editor/MovieThumbnail.h"
 #include "editor/PlayfileDocument.h"
 #include "editor/tests/EditorFixtures.h"
 #include "platform/MessageBox.h"
@@ -290,6 +292,96 @@ TEST_F(DocumentTest, PanelChangeRedrawsEveryThumbnailAndKeepsTheFrames) {
     EXPECT_EQ(pf.PicturefileName(), "/pics/a.bmp");
     EXPECT_EQ(d->grid().RowHeight(1), 16 * 15 * 3 + 8);
     EXPECT_EQ(d->grid().ColWidth(2), 96 * 15 * 3);
+}
+
+// An 8 x 6 movie of `frames` frames: frame i is stripes of red, green, blue
+// and white moved i dots to the left.
+std::string makeMovie(const std::string& folder, int count) {
+    static const char kStripes[4][3] = {
+        {'\xff', 0, 0}, {0, '\xff', 0}, {0, 0, '\xff'}, {'\xff', '\xff', '\xff'}};
+    std::string raw;
+    for (int i = 0; i < count; ++i)
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x) raw.append(kStripes[(x + i) % 4], 3);
+    const std::string rgb = folder + "clip.rgb";
+    const std::string avi = folder + "clip.avi";
+    lumi::test::writeBytes(rgb, raw);
+    const std::string cmd =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo "
+        "-pix_fmt rgb24 -s 8x6 -r 10 -i '" +
+        rgb + "' -c:v rawvideo -pix_fmt bgr24 '" + avi + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    return avi;
+}
+
+TEST(MovieThumbnail, FirstPictureEnlargedAndFittedToTheCell) {
+    const std::string dir = lumi::test::makeTempDir("movie").string() + "/";
+    const std::string avi = makeMovie(dir, 3);
+    struct Case {
+        int factor, w, h, width, height;
+    } cases[] = {{2, 192, 33, 16, 12}, {4, 20, 20, 20, 15}, {1, 100, 3, 4, 3}};
+    for (const Case& c : cases) {
+        const std::string bmp = dir + "thumb.bmp";
+        ASSERT_TRUE(MakeMovieThumbnail(avi, bmp, c.factor, c.w, c.h)) << c.factor;
+        const QImage img(QString::fromStdString(bmp), "BMP");
+        EXPECT_EQ(img.size(), QSize(c.width, c.height)) << c.factor;
+        if (c.factor == 2) {
+            // Each dot of the first picture is a 2 x 2 square.
+            EXPECT_EQ(img.pixel(0, 0), qRgb(255, 0, 0));
+            EXPECT_EQ(img.pixel(1, 1), qRgb(255, 0, 0));
+            EXPECT_EQ(img.pixel(2, 0), qRgb(0, 255, 0));
+            EXPECT_EQ(img.pixel(7, 11), qRgb(255, 255, 255));
+        }
+    }
+    lumi::test::writeBytes(dir + "kept.bmp", "x");
+    EXPECT_FALSE(MakeMovieThumbnail(dir + "missing.avi", dir + "kept.bmp", 2, 10, 10));
+    EXPECT_FALSE(MakeMovieThumbnail(dir + "kept.bmp", dir + "kept.bmp", 2, 10, 10));
+    EXPECT_EQ(lumi::test::readBytes(dir + "kept.bmp"), "x");
+}
+
+TEST_F(DocumentTest, FillMakesMovieThumbnailsWhenImagesAreOn) {
+    const std::string avi = makeMovie(cache, 2);
+    for (bool images : {true, false}) {
+        settings.ShowImages(images);
+        auto d = make();
+        FrameInfoClass& pf = d->PlayfileFrameInformation();
+        frames(*d, 3);
+        for (int n : {1, 2}) {
+            pf.CurrentFrame(static_cast<int16_t>(n));
+            pf.FrameType(n == 1 ? 1 : 3);
+            pf.PicturefileName(avi);
+        }
+        pf.CurrentFrame(3);
+        pf.FrameType(1);
+        pf.PicturefileName(cache + "still.bmp");
+        std::vector<std::string> made;
+        d->ports().movieThumbnail = [&](const std::string& movie, const std::string& bitmap,
+                                        int factor, int w, int h) {
+            made.push_back(bitmap);
+            EXPECT_EQ(factor, 2);
+            EXPECT_EQ(w, 192);
+            EXPECT_EQ(h, 33);
+            return MakeMovieThumbnail(movie, bitmap, factor, w, h);
+        };
+        tick(*d);
+        if (images) {
+            // The movie's picture replaces what the preview drew, for both types.
+            EXPECT_EQ(made, (std::vector<std::string>{d->ThumbnailFile(1), d->ThumbnailFile(2)}));
+            for (int n : {1, 2}) {
+                EXPECT_EQ(d->grid().CellPicture(n).size(), QSize(16, 12)) << n;
+                EXPECT_EQ(d->grid().CellPicture(n).pixel(2, 0), qRgb(0, 255, 0)) << n;
+            }
+            // Rows not dirty keep their pictures: nothing is made again.
+            made.clear();
+            d->CheckForChange();
+            d->RefreshNow();
+            EXPECT_TRUE(made.empty());
+        } else {
+            EXPECT_TRUE(made.empty());
+            EXPECT_EQ(d->grid().CellPicture(1).size(), QSize(8, 4));
+        }
+        EXPECT_EQ(d->grid().CellPicture(3).pixel(0, 0), qRgb(255, 0, 0));
+    }
 }
 
 TEST_F(DocumentTest, SetDirtyDeletesOneThumbnailWithinTheRows) {
