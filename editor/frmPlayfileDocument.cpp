@@ -292,6 +292,16 @@ class PreviewThumbnails : public IThumbnailDrawer {
         short s = start;
         (void)c_.PlayFromFrame(s, false);
     }
+    void WhenDrawn(std::function<void(int, const QImage&)> sink) override {
+        if (!sink) {
+            c_.engine().cacheFileWritten = nullptr;
+            return;
+        }
+        c_.engine().cacheFileWritten = [sink = std::move(sink)](int16_t frame,
+                                                                const QImage& picture) {
+            sink(frame, picture);
+        };
+    }
 
   private:
     kvPreviewControl4_2& c_;

@@ -41,11 +41,21 @@ class RecordingDrawer : public IThumbnailDrawer {
         const int total = playfile->TotalFrames();
         for (int n = 1; n <= total; ++n)
             if (start == -9999 || start == -n) {
-                QImage img(8, 4, QImage::Format_RGB32);
+                QImage img(8, 4, QImage::Format_ARGB32);
                 img.fill(Qt::red);
-                img.save(QString::fromStdString(folder + "lumicue" + std::to_string(n) + ".bmp"));
+                img.setPixel(n % 8, 1, qRgb(0, 0, n % 256));
+                if (writeFiles)
+                    img.save(
+                        QString::fromStdString(folder + "lumicue" + std::to_string(n) + ".bmp"));
+                if (sink) sink(n, img);
             }
     }
+    void WhenDrawn(std::function<void(int, const QImage&)> s) override {
+        if (handOver || !s) sink = std::move(s);
+    }
+    bool handOver = true;
+    bool writeFiles = true;
+    std::function<void(int, const QImage&)> sink;
 };
 
 class DocumentTest : public fx::EditorTest {
@@ -265,6 +275,31 @@ TEST_F(DocumentTest, StaleThumbnailsEightSingleDrawsNineOneWholeDraw) {
         d->RefreshNow();
         EXPECT_TRUE(drawer.draws.empty());
     }
+}
+
+TEST_F(DocumentTest, DrawnPicturesHandedOverMatchTheCacheFiles) {
+    // Files only; files and pictures handed over; pictures handed over only
+    // (the grid needs no file then).
+    std::vector<QImage> cells[3];
+    for (int round : {0, 1, 2}) {
+        drawer.handOver = round > 0;
+        drawer.writeFiles = round < 2;
+        auto d = make();
+        FrameInfoClass& pf = d->PlayfileFrameInformation();
+        frames(*d, 12);
+        for (int n = 1; n <= 12; ++n) textFrame(pf, n);
+        tick(*d);
+        EXPECT_FALSE(drawer.sink) << "the drawer is let go after the refresh";
+        for (int n = 1; n <= 12; ++n) cells[round].push_back(d->grid().CellPicture(n));
+    }
+    drawer.writeFiles = true;
+    for (int round : {1, 2})
+        for (size_t i = 0; i < 12; ++i) {
+            ASSERT_FALSE(cells[0][i].isNull()) << i;
+            EXPECT_EQ(cells[0][i].format(), cells[round][i].format()) << i;
+            EXPECT_EQ(cells[0][i], cells[round][i]) << round << " " << i;
+        }
+    EXPECT_NE(cells[1][0], cells[1][1]);
 }
 
 TEST_F(DocumentTest, PanelChangeRedrawsEveryThumbnailAndKeepsTheFrames) {
