@@ -11,6 +11,7 @@
 #include "plugins/nyxVariablePlugin/WorkbookLink.h"
 #include "plugins/nyxVariablePlugin/clsVarUpdater.h"
 #include "plugins/nyxVariablePlugin/dlgVarCmdInserter.h"
+#include "plugins/nyxVariablePlugin/dlgVariables.h"
 #include "transmission/control/nyxDispTrans.h"
 
 namespace lumi {
@@ -103,6 +104,13 @@ VariablesPlugin::VariablesPlugin(plugins::ShellLibrary library)
 
 bool VariablesPlugin::DoesPreTransmit() {
     return trapped("DoesPreTransmit", false, [this] { return UpdateOnTransmit(edition_); });
+}
+
+void VariablesPlugin::StartPlugin(QObject*& /*bActive*/) {
+    trappedVoid("StartPlugin", [this] {
+        dlgVariables manager(edition_);
+        manager.exec();
+    });
 }
 
 void VariablesPlugin::StartFrameFeature(QObject*& fMyFrm) {

@@ -60,6 +60,8 @@ class VariablesPlugin : public plugins::PluginShell {
 
     const VariableEdition& edition() const { return edition_; }
 
+    // Shows the Variable Manager modally.
+    void StartPlugin(QObject*& bActive) override;
     bool DoesFrameEdit() override { return true; }
     bool DoesPreTransmit() override;
     void StartFrameFeature(QObject*& fMyFrm) override;
