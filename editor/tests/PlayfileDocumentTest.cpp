@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -338,14 +337,8 @@ std::string makeMovie(const std::string& folder, int count) {
     for (int i = 0; i < count; ++i)
         for (int y = 0; y < 6; ++y)
             for (int x = 0; x < 8; ++x) raw.append(kStripes[(x + i) % 4], 3);
-    const std::string rgb = folder + "clip.rgb";
     const std::string avi = folder + "clip.avi";
-    lumi::test::writeBytes(rgb, raw);
-    const std::string cmd =
-        "ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo "
-        "-pix_fmt rgb24 -s 8x6 -r 10 -i '" +
-        rgb + "' -c:v rawvideo -pix_fmt bgr24 '" + avi + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    EXPECT_TRUE(lumi::test::writeRawMovie(avi, raw, 8, 6));
     return avi;
 }
 
