@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include "core/displays/DisplayDatabaseClass.h"
 #include "core/playfile/DriveTypes.h"
 #include "core/playfile/FrameInfoClass.h"
+#include "core/playfile/PlayfileListing.h"
 #include "dialogs/choosers/dlgAddNewOpenRecentDisplay.h"
 #include "dialogs/choosers/dlgNewOpenExisting.h"
 #include "platform/RegAccess.h"
@@ -107,13 +109,31 @@ dlgRZ4ExportWizard::dlgRZ4ExportWizard(QWidget* parent)
     txtPlayfile_ = named(new QLineEdit, "txtPlayfile");
     txtPlayfile_->setReadOnly(true);
     auto* browse = plugins::namedButton("Browse...", "cmdBrowse");
-    pickLayout->addWidget(optCurrentPlayfile_);
+    auto* viewCurrent = plugins::namedButton("View Details", "lblViewCurrentDetails");
+    lblViewSavedDetails_ = plugins::namedButton("View Details", "lblViewSavedDetails");
+    for (QPushButton* link : {viewCurrent, lblViewSavedDetails_}) {
+        link->setFlat(true);
+        link->setCursor(Qt::PointingHandCursor);
+        link->setStyleSheet(
+            QStringLiteral("QPushButton { color: blue; text-decoration: underline; border: none; }"
+                           "QPushButton:disabled { color: gray; }"));
+    }
+    auto* currentRow = new QHBoxLayout;
+    currentRow->addWidget(optCurrentPlayfile_);
+    currentRow->addWidget(viewCurrent);
+    currentRow->addStretch();
+    pickLayout->addLayout(currentRow);
     pickLayout->addWidget(optExistingPlayfile_);
     auto* pathRow = new QHBoxLayout;
     pathRow->addSpacing(20);
     pathRow->addWidget(txtPlayfile_, 1);
     pathRow->addWidget(browse);
     pickLayout->addLayout(pathRow);
+    auto* savedRow = new QHBoxLayout;
+    savedRow->addSpacing(20);
+    savedRow->addWidget(lblViewSavedDetails_);
+    savedRow->addStretch();
+    pickLayout->addLayout(savedRow);
     pickLayout->addStretch();
     pages_->addWidget(pick);
 
@@ -233,6 +253,26 @@ dlgRZ4ExportWizard::dlgRZ4ExportWizard(QWidget* parent)
         act("dlgRZ4ExportWizard.optExistingPlayfile_Click",
             [this] { wizard_.optExistingPlayfile_Click(); });
     });
+    connect(viewCurrent, &QPushButton::clicked, this, [act, this] {
+        act("dlgRZ4ExportWizard.lblViewCurrentDetails_Click", [this] {
+            FrameInfoClass* pf = wizard_.ViewCurrentDetails();
+            refresh();
+            if (!pf) return;
+            frmPFOverview overview(*pf, QStringLiteral("Playfile Overview"), this);
+            overview.exec();
+        });
+    });
+    connect(lblViewSavedDetails_, &QPushButton::clicked, this, [act, this] {
+        act("dlgRZ4ExportWizard.lblViewSavedDetails_Click", [this] {
+            FrameInfoClass pf;
+            const std::string path = wizard_.txtPlayfile();
+            const bool loaded = wizard_.ViewSavedDetails(pf);
+            refresh();
+            if (!loaded) return;
+            frmPFOverview overview(pf, QStringLiteral("File Overview: ") + toQString(path), this);
+            overview.exec();
+        });
+    });
     connect(browse, &QPushButton::clicked, this, [act, this] {
         act("dlgRZ4ExportWizard.cmdBrowse_Click", [this] {
             std::string chosen;
@@ -301,6 +341,21 @@ void dlgRZ4ExportWizard::InitFrames(FrameInfoClass* playfile, const std::string&
     refresh();
 }
 
+frmPFOverview::frmPFOverview(FrameInfoClass& playfile, const QString& title, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName("frmPFOverview");
+    setWindowTitle(title);
+    auto* box = named(new QTextEdit, "rtbOverview");
+    box->setReadOnly(true);
+    box->setLineWrapMode(QTextEdit::NoWrap);
+    box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    box->setPlainText(toQString(ListingText(playfile, true)));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(box);
+    resize(760, 420);
+}
+
 void dlgRZ4ExportWizard::refresh() {
     const WizardButtons b = wizard_.buttons();
     pages_->setCurrentIndex(wizard_.page() - 1);
@@ -317,6 +372,7 @@ void dlgRZ4ExportWizard::refresh() {
     optExistingPlayfile_->setChecked(!wizard_.optCurrentPlayfile());
     txtPlayfile_->setText(toQString(wizard_.txtPlayfile()));
     txtPlayfile_->setEnabled(!wizard_.optCurrentPlayfile());
+    lblViewSavedDetails_->setEnabled(!wizard_.optCurrentPlayfile());
     optCurrentDisplay_->setEnabled(wizard_.currentDisplayEnabled());
     optCurrentDisplay_->setChecked(wizard_.optCurrentDisplay());
     optOtherDisplay_->setChecked(!wizard_.optCurrentDisplay());

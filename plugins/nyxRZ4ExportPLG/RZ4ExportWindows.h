@@ -34,6 +34,12 @@ inline constexpr const char* kDescription =
     "Export playfiles to RZ4 Display via Compact Flash Card.";
 const plugin::PluginTexts& pluginTexts();
 
+// A playfile's listing in a box that fills the window.
+class frmPFOverview : public QDialog {
+  public:
+    frmPFOverview(FrameInfoClass& playfile, const QString& title, QWidget* parent = nullptr);
+};
+
 class dlgRZ4ExportWizard : public QDialog {
   public:
     explicit dlgRZ4ExportWizard(QWidget* parent = nullptr);
@@ -66,6 +72,7 @@ class dlgRZ4ExportWizard : public QDialog {
     QComboBox* drvDrive_;
     QLineEdit* dirFolder_;
     QPushButton* cmdBrowseFolder_;
+    QPushButton* lblViewSavedDetails_;
     QCheckBox* chkDefaultFolders_;
     QTextEdit* rtbBuildLog_;
     QPushButton *cmdCancel_, *cmdBack_, *cmdNext_, *cmdFinish_;

@@ -101,6 +101,24 @@ bool RZ4Wizard::PlayfileChosen(const std::string& path) {
     return true;
 }
 
+FrameInfoClass* RZ4Wizard::ViewCurrentDetails() {
+    optCurrentPlayfile_Click();
+    if (!currentPlayfile_ || currentPlayfile_->HowManyUsedFramesAreThere() < 1) return nullptr;
+    return currentPlayfile_;
+}
+
+bool RZ4Wizard::ViewSavedDetails(FrameInfoClass& into) {
+    useCurrentPlayfile_ = false;
+    if (playfilePath_.empty()) return false;
+    into.SetSuppressMessages(true);
+    if (!into.GetPlayfileFromDisk(playfilePath_)) {
+        MsgBox("Unable to load playfile!", vbCritical, "Load Error");
+        playfilePath_.clear();
+        return false;
+    }
+    return true;
+}
+
 void RZ4Wizard::optCurrentDisplay_Click() {
     if (!currentDisplay_.empty()) useCurrentDisplay_ = true;
 }

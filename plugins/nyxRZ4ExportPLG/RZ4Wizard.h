@@ -51,6 +51,13 @@ class RZ4Wizard {
     const std::string& txtPlayfile() const { return playfilePath_; }
     // The browsed playfile ("" when cancelled); false when it cannot be read.
     bool PlayfileChosen(const std::string& path);
+    // "View Details" beside the current playfile: selects it; the playfile to
+    // show, or null when it has no used frame.
+    FrameInfoClass* ViewCurrentDetails();
+    // "View Details" beside the saved playfile: selects it and loads the path
+    // into `into`; false when there is no path or (after "Unable to load
+    // playfile!", the path emptied) it cannot be read.
+    bool ViewSavedDetails(FrameInfoClass& into);
 
     // Display page.
     bool optCurrentDisplay() const { return useCurrentDisplay_; }

@@ -5,8 +5,12 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <thread>
 
 #include "tests/support/Eventually.h"
 
@@ -37,6 +41,41 @@ void end(pid_t& pid) {
     ::kill(pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);
     pid = -1;
+}
+
+// Players that a reset restarted through the launcher run on beside the
+// one started here: found by their folder argument and ended as well, so
+// none outlives the test holding its output open.
+void endRestarted(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    const std::string wanted = folder.string();
+    std::vector<pid_t> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        const std::string cmd((std::istreambuf_iterator<char>(in)), {});
+        std::vector<std::string> args;
+        for (std::size_t at = 0; at < cmd.size();) {
+            const std::size_t end = cmd.find('\0', at);
+            args.push_back(cmd.substr(at, end == std::string::npos ? end : end - at));
+            at = end == std::string::npos ? cmd.size() : end + 1;
+        }
+        for (std::size_t k = 0; k + 1 < args.size(); ++k)
+            if (args[k] == "--folder" && args[k + 1] == wanted) {
+                found.push_back(static_cast<pid_t>(std::stol(name)));
+                break;
+            }
+    }
+    for (pid_t pid : found) ::kill(pid, SIGTERM);
+    for (pid_t pid : found) {
+        for (int i = 0; i < 100 && ::kill(pid, 0) == 0; ++i) {
+            (void)::waitpid(pid, nullptr, WNOHANG);  // reaps it when it is a child
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (::kill(pid, 0) == 0) ::kill(pid, SIGKILL);
+    }
 }
 
 std::filesystem::path beside(const std::filesystem::path& folder, const char* suffix) {
@@ -90,6 +129,7 @@ ZqxLauncher::ZqxLauncher(const std::string& program, const std::filesystem::path
 
 ZqxLauncher::~ZqxLauncher() {
     end(zqx_);
+    if (!folder_.empty()) endRestarted(folder_);
     end(socat_);
 }
 

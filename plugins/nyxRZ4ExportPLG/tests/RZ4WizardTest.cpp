@@ -141,3 +141,52 @@ TEST(RZ4Wizard, ExportThroughTheHostOntoAFolder) {
 }  // namespace
 
 #include "RZ4WizardTest.moc"
+
+namespace {
+
+TEST(RZ4Wizard, ViewDetailsShowsThePlayfileListing) {
+    ScopedScriptedMessageBoxes boxes;
+    auto pf = textPlayfile();
+    const fs::path dir = test::makeTempDir("rz4details");
+    const std::string saved = (dir / "Saved.LQ3").string();
+    ASSERT_TRUE(pf->WritePlayfileToDisk(saved));
+    dlgRZ4ExportWizard w;
+    w.InitFrames(pf.get(), "");
+    ASSERT_TRUE(w.wizard().PlayfileChosen(saved));
+    EXPECT_FALSE(findNamed<QPushButton>(&w, "lblViewSavedDetails")->isEnabled());
+    findNamed<QRadioButton>(&w, "optExistingPlayfile")->click();
+    QString title, listing;
+    const auto watch = [&] {
+        test::whenShown("frmPFOverview", [&](QWidget* o) {
+            title = o->windowTitle();
+            listing = findNamed<QTextEdit>(o, "rtbOverview")->toPlainText();
+            test::saveScreenshot(*o, "frmPFOverview");
+            static_cast<QDialog*>(o)->accept();
+        });
+    };
+    watch();
+    findNamed<QPushButton>(&w, "lblViewSavedDetails")->click();
+    EXPECT_EQ(title.toStdString(), "File Overview: " + saved);
+    EXPECT_TRUE(listing.contains(QStringLiteral("Created With Lumicue 4")));
+    EXPECT_FALSE(w.wizard().optCurrentPlayfile());
+    watch();
+    findNamed<QPushButton>(&w, "lblViewCurrentDetails")->click();
+    EXPECT_EQ(title, "Playfile Overview");
+    EXPECT_TRUE(w.wizard().optCurrentPlayfile());
+    EXPECT_FALSE(findNamed<QPushButton>(&w, "lblViewSavedDetails")->isEnabled());
+    // A saved playfile that went away: the message, the path emptied.
+    fs::remove(saved);
+    findNamed<QRadioButton>(&w, "optExistingPlayfile")->click();
+    findNamed<QPushButton>(&w, "lblViewSavedDetails")->click();
+    ASSERT_EQ(boxes->shown().size(), 1U);
+    EXPECT_EQ(boxes->shown()[0].prompt, "Unable to load playfile!");
+    EXPECT_EQ(boxes->shown()[0].title, "Load Error");
+    EXPECT_TRUE(w.wizard().txtPlayfile().empty());
+    // No used frame: nothing opens.
+    FrameInfoClass empty;
+    RZ4Wizard bare;
+    bare.InitFrames(&empty, "");
+    EXPECT_EQ(bare.ViewCurrentDetails(), nullptr);
+}
+
+}  // namespace

@@ -20,6 +20,7 @@
 #include "platform/widgets/clsSpecialFolder.h"
 #include "pluginhost/nyxPluginMaster.h"
 #include "plugins/nyxRavelinFileImporter/RavelinWindows.h"
+#include "plugins/shared/tests/DocumentPluginFixture.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenShown.h"
 
@@ -31,22 +32,11 @@ namespace {
 
 constexpr const char* kRavelinProgId = "nyxRavelinFileImporter.nyxRavelinImp";
 
-class RavelinDocument : public fx::EditorTest {
+class RavelinDocument : public test::DocumentPluginTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
-        boxes = std::make_unique<ScopedScriptedMessageBoxes>();
-        SetRegValue("Lumicue3", "Options", "Show Tips at Startup", "0");
-        writeDisplays({"Lobby"});
-        dialogs.chooser = [] { return fx::FixtureDialogs::chose("Lobby"); };
-        main = std::make_unique<frmMain>(dialogs);
-        main->setDocumentFactory([m = main.get()] { return new frmPlayfileDocument(*m); });
-        main->logic().InitSettings();
-        CurrentDisplayState& d = main->logic().display();
-        d.sCurrentDisplay = "Lobby";
-        d.bDisplayChosen = true;
-        d.iDisplayNumber = 1;
-        dir = test::makeTempDir("ravelindoc");
+        start(kRavelinProgId, LUMI_RAVELIN_MODULE, "ravelindoc");
         fs::create_directories(dir / "out");
         for (int i = 0; i < 3; ++i) {
             QImage img(16, 8, QImage::Format_RGB32);
@@ -61,38 +51,11 @@ class RavelinDocument : public fx::EditorTest {
             [this](QWidget*, const std::string&, const std::string&) -> std::optional<std::string> {
                 return (dir / "out").string();
             });
-        host.UnRegisterPlugin(kRavelinProgId);
-        ASSERT_TRUE(host.RegisterPlugin(LUMI_RAVELIN_MODULE));
     }
     void TearDown() override {
         ravelin::dlgRavelinConverter::setFileChooser({});
         clsSpecialFolder::setChooser({});
-        main.reset();
-        boxes.reset();
-        EditorTest::TearDown();
-    }
-    frmPlayfileDocument* open(int frames) {
-        FrameInfoClass pf;
-        pf.TotalFrames(static_cast<int16_t>(frames));
-        for (int16_t n = 1; n <= 3 && n <= frames; ++n) {
-            pf.CurrentFrame(n);
-            pf.FrameType(2);
-            pf.DelayTime(1500);
-            pf.CurrentLineNumber(1);
-            pf.CurrentLineText("Row" + std::to_string(n));
-        }
-        const std::string path = (dir / ("show" + std::to_string(frames) + ".LQ3")).string();
-        EXPECT_TRUE(pf.WritePlayfileToDisk(path));
-        main->logic().OpenPlayfileByName(path);
-        auto* doc = dynamic_cast<frmPlayfileDocument*>(main->activeDocument());
-        if (doc) doc->runPendingRefresh();
-        return doc;
-    }
-    static void select(frmPlayfileDocument* doc, int row) {
-        QTableView* view = doc->gridView();
-        view->setCurrentIndex(view->model()->index(row - 1, 1));
-        doc->logic().grid().Select(row, 1, row, 1);
-        doc->logic().EnterCell(row);
+        DocumentPluginTest::TearDown();
     }
     void run(frmPlayfileDocument* doc) {
         test::whenShown("dlgRavelinConverter", [](QWidget* w) {
@@ -109,12 +72,6 @@ class RavelinDocument : public fx::EditorTest {
         QObject* active = doc;
         host.ExecuteMainStart(kRavelinProgId, active);
     }
-
-    std::unique_ptr<ScopedScriptedMessageBoxes> boxes;
-    fx::FixtureDialogs dialogs;
-    std::unique_ptr<frmMain> main;
-    nyxPluginMaster host;
-    fs::path dir;
 };
 
 TEST_F(RavelinDocument, TheMovieFrameGoesBeforeTheSelectedFrame) {
