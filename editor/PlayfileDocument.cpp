@@ -235,6 +235,7 @@ void PlayfileDocument::RefreshThumbnails() {
     disp().lGridDisplayCount = disp().lDisplayCount;
     const int16_t remembered = playfile_->CurrentFrame();
     lRowDirty_.fill(0);
+    drawn_.clear();
     IThumbnailDrawer* kvP = ports_.thumbnails;
     if (panel().lLastPanelSize != panel().lPanelSize ||
         (kvP && kvP->DisplayNum() != disp().iDisplayNumber))
@@ -265,6 +266,11 @@ void PlayfileDocument::RefreshThumbnails() {
     }
     kvP->Reset();
     kvP->FileNameObject(playfile_.get());
+    drawn_.assign(static_cast<size_t>(kMaxDocumentFrames + 1), QImage());
+    kvP->WhenDrawn([this](int frame, const QImage& picture) {
+        if (frame >= 1 && frame <= kMaxDocumentFrames)
+            drawn_[static_cast<size_t>(frame)] = picture.convertToFormat(QImage::Format_RGB32);
+    });
     if (ports_.hourglass) ports_.hourglass(true);
     if (kvP->DisplayNum() != disp().iDisplayNumber) panel().lLastPanelSize = -1;
     kvP->DisplayNum(disp().iDisplayNumber);
@@ -294,6 +300,7 @@ void PlayfileDocument::RefreshThumbnails() {
     } else {
         kvP->PlayFromFrame(-9999);
     }
+    kvP->WhenDrawn(nullptr);
     playfile_->CurrentFrame(remembered);
 }
 
@@ -334,8 +341,11 @@ void PlayfileDocument::FillGrid(bool bShowImages, bool bShowFullPath) {
         }
         grid_.TextMatrix(n, 2, "");
         const bool dirty = inTables && lRowDirty_[k] == 1;
+        QImage drawn;
+        if (dirty && k < drawn_.size()) drawn.swap(drawn_[k]);
         if (bShowImages && (type == 1 || type == 3) && IsMovieFile(playfile_->PicturefileName()) &&
             dirty && ports_.movieThumbnail) {
+            drawn = QImage();  // the file now holds the movie's picture
             if (bFirstRefresh_ || bPanelChanging_) grid_.RowHeight(n, heightNow());
             const int w = static_cast<int>(std::lround(grid_.ColWidth(2) / static_cast<double>(p)));
             const int h =
@@ -347,7 +357,8 @@ void PlayfileDocument::FillGrid(bool bShowImages, bool bShowFullPath) {
         if (type == 0) {
             grid_.CellPicture(n, QImage());
         } else if (dirty) {
-            const QImage picture(QString::fromStdString(ThumbnailFile(n)), "BMP");
+            const QImage picture =
+                drawn.isNull() ? QImage(QString::fromStdString(ThumbnailFile(n)), "BMP") : drawn;
             if (!picture.isNull()) grid_.CellPicture(n, picture);
         }
         if (lRefreshCount_ < 22222) {
@@ -370,6 +381,7 @@ void PlayfileDocument::FillGrid(bool bShowImages, bool bShowFullPath) {
     }
     grid_.Row(rememberedRow > 0 && rememberedRow < grid_.Rows() ? rememberedRow : 1);
     grid_.Col(rememberedCol > 0 && rememberedCol < grid_.Cols() ? rememberedCol : 2);
+    drawn_.clear();
     grid_.Redraw = true;
     bPanelChanging_ = 0;
     bStructureChanged_ = 0;

@@ -64,6 +64,12 @@ class IThumbnailDrawer {
     virtual void Magnification(int32_t factor) = 0;
     // -n draws frame n alone, -9999 every frame, into the cache files.
     virtual void PlayFromFrame(int16_t start) = 0;
+    // Hands each picture written to a cache file to `sink` as well (frame,
+    // picture), so that the grid need not read the file back; an empty
+    // function stops it. A drawer without it leaves the grid to the files.
+    virtual void WhenDrawn(std::function<void(int frame, const QImage& picture)> sink) {
+        (void)sink;
+    }
 };
 
 // A common dialog request: title, first folder, filter ("Desc|*.X|...").
@@ -324,6 +330,9 @@ class PlayfileDocument {
     std::unique_ptr<FrameInfoClass> playfile_;
     GridModel grid_;
     std::array<int32_t, kMaxDocumentFrames + 1> lRowDirty_{};
+    // The pictures drawn into the cache files by the last thumbnail refresh,
+    // taken by the next fill in place of the files.
+    std::vector<QImage> drawn_;
     std::array<int32_t, kMaxDocumentFrames + 1> lRowHeight_{};
     std::array<int16_t, kMaxDocumentFrames + 1> iRowType_{};
     std::vector<std::string> sRowTip_ = std::vector<std::string>(kMaxDocumentFrames + 1);

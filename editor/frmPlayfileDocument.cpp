@@ -46,6 +46,7 @@
 #include "dialogs/transmit/dlgTransmissionStatus.h"
 #include "dialogs/transmit/modConfirm.h"
 #include "editor/EditorServices.h"
+#include "editor/MovieThumbnail.h"
 #include "editor/frmMain.h"
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
@@ -291,6 +292,16 @@ class PreviewThumbnails : public IThumbnailDrawer {
         short s = start;
         (void)c_.PlayFromFrame(s, false);
     }
+    void WhenDrawn(std::function<void(int, const QImage&)> sink) override {
+        if (!sink) {
+            c_.engine().cacheFileWritten = nullptr;
+            return;
+        }
+        c_.engine().cacheFileWritten = [sink = std::move(sink)](int16_t frame,
+                                                                const QImage& picture) {
+            sink(frame, picture);
+        };
+    }
 
   private:
     kvPreviewControl4_2& c_;
@@ -429,6 +440,7 @@ DocumentPorts frmPlayfileDocument::makePorts() {
     p.SetPanelSize = [&m](int s) { m.SetPanelSize(s); };
     p.RefreshPluginHost = [this] { main_.RefreshPluginHost(); };
     p.tempFolder = previewCacheFolder();
+    p.movieThumbnail = MakeMovieThumbnail;
     p.refreshTimer = [this](bool on) { on ? tmrRefresh_->start() : tmrRefresh_->stop(); };
     p.refreshTimerOn = [this] { return tmrRefresh_->isActive(); };
     p.gridTimer = [this](bool on) { on ? timergrid_->start() : timergrid_->stop(); };

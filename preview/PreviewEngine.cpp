@@ -598,6 +598,7 @@ void PreviewEngine::writeCacheFile(int16_t iFrame) {
     const std::string name = previewCacheFileName(tempPath_, iFrame);
     if (!work_.bitmap().save(QString::fromStdString(name), "BMP"))
         throw std::runtime_error("Cannot write the frame picture " + name);
+    if (cacheFileWritten) cacheFileWritten(iFrame, work_.bitmap());
 }
 
 }  // namespace lumi

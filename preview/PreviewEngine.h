@@ -117,6 +117,8 @@ class PreviewEngine {
     // A paused run holds (true) and goes on (false); the control's scroll
     // bars are off meanwhile.
     std::function<void(bool holding)> pauseHold;
+    // A frame picture was written to its cache file (frame, picture).
+    std::function<void(int16_t iFrame, const QImage& picture)> cacheFileWritten;
 
     // ---- State for hosts and tests ---------------------------------------
     DisplayDatabaseClass& displays() { return displays_; }

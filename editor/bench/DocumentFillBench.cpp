@@ -28,6 +28,13 @@ class EngineDrawer : public IThumbnailDrawer {
     void DisplayNum(int16_t n) override { e_.DisplayNum(n); }
     void Magnification(int32_t m) override { e_.Magnification(m); }
     void PlayFromFrame(int16_t s) override { (void)e_.PlayFromFrame(s, false); }
+    void WhenDrawn(std::function<void(int, const QImage&)> sink) override {
+        if (!sink) {
+            e_.cacheFileWritten = nullptr;
+            return;
+        }
+        e_.cacheFileWritten = [sink = std::move(sink)](int16_t f, const QImage& p) { sink(f, p); };
+    }
 
   private:
     PreviewEngine& e_;

@@ -8,6 +8,7 @@
 #include "core/displays/DisplayDatabaseClass.h"
 #include "core/playfile/LegacyPlayfile.h"
 #include "core/settings/SettingsInfoClass.h"
+#include "editor/MovieThumbnail.h"
 #include "editor/PlayfileDocument.h"
 #include "editor/tests/EditorFixtures.h"
 #include "platform/MessageBox.h"
@@ -39,11 +40,21 @@ class RecordingDrawer : public IThumbnailDrawer {
         const int total = playfile->TotalFrames();
         for (int n = 1; n <= total; ++n)
             if (start == -9999 || start == -n) {
-                QImage img(8, 4, QImage::Format_RGB32);
+                QImage img(8, 4, QImage::Format_ARGB32);
                 img.fill(Qt::red);
-                img.save(QString::fromStdString(folder + "lumicue" + std::to_string(n) + ".bmp"));
+                img.setPixel(n % 8, 1, qRgb(0, 0, n % 256));
+                if (writeFiles)
+                    img.save(
+                        QString::fromStdString(folder + "lumicue" + std::to_string(n) + ".bmp"));
+                if (sink) sink(n, img);
             }
     }
+    void WhenDrawn(std::function<void(int, const QImage&)> s) override {
+        if (handOver || !s) sink = std::move(s);
+    }
+    bool handOver = true;
+    bool writeFiles = true;
+    std::function<void(int, const QImage&)> sink;
 };
 
 class DocumentTest : public fx::EditorTest {
@@ -265,6 +276,31 @@ TEST_F(DocumentTest, StaleThumbnailsEightSingleDrawsNineOneWholeDraw) {
     }
 }
 
+TEST_F(DocumentTest, DrawnPicturesHandedOverMatchTheCacheFiles) {
+    // Files only; files and pictures handed over; pictures handed over only
+    // (the grid needs no file then).
+    std::vector<QImage> cells[3];
+    for (int round : {0, 1, 2}) {
+        drawer.handOver = round > 0;
+        drawer.writeFiles = round < 2;
+        auto d = make();
+        FrameInfoClass& pf = d->PlayfileFrameInformation();
+        frames(*d, 12);
+        for (int n = 1; n <= 12; ++n) textFrame(pf, n);
+        tick(*d);
+        EXPECT_FALSE(drawer.sink) << "the drawer is let go after the refresh";
+        for (int n = 1; n <= 12; ++n) cells[round].push_back(d->grid().CellPicture(n));
+    }
+    drawer.writeFiles = true;
+    for (int round : {1, 2})
+        for (size_t i = 0; i < 12; ++i) {
+            ASSERT_FALSE(cells[0][i].isNull()) << i;
+            EXPECT_EQ(cells[0][i].format(), cells[round][i].format()) << i;
+            EXPECT_EQ(cells[0][i], cells[round][i]) << round << " " << i;
+        }
+    EXPECT_NE(cells[1][0], cells[1][1]);
+}
+
 TEST_F(DocumentTest, PanelChangeRedrawsEveryThumbnailAndKeepsTheFrames) {
     auto d = make();
     FrameInfoClass& pf = d->PlayfileFrameInformation();
@@ -290,6 +326,90 @@ TEST_F(DocumentTest, PanelChangeRedrawsEveryThumbnailAndKeepsTheFrames) {
     EXPECT_EQ(pf.PicturefileName(), "/pics/a.bmp");
     EXPECT_EQ(d->grid().RowHeight(1), 16 * 15 * 3 + 8);
     EXPECT_EQ(d->grid().ColWidth(2), 96 * 15 * 3);
+}
+
+// An 8 x 6 movie of `frames` frames: frame i is stripes of red, green, blue
+// and white moved i dots to the left.
+std::string makeMovie(const std::string& folder, int count) {
+    static const char kStripes[4][3] = {
+        {'\xff', 0, 0}, {0, '\xff', 0}, {0, 0, '\xff'}, {'\xff', '\xff', '\xff'}};
+    std::string raw;
+    for (int i = 0; i < count; ++i)
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x) raw.append(kStripes[(x + i) % 4], 3);
+    const std::string avi = folder + "clip.avi";
+    EXPECT_TRUE(lumi::test::writeRawMovie(avi, raw, 8, 6));
+    return avi;
+}
+
+TEST(MovieThumbnail, FirstPictureEnlargedAndFittedToTheCell) {
+    const std::string dir = lumi::test::makeTempDir("movie").string() + "/";
+    const std::string avi = makeMovie(dir, 3);
+    struct Case {
+        int factor, w, h, width, height;
+    } cases[] = {{2, 192, 33, 16, 12}, {4, 20, 20, 20, 15}, {1, 100, 3, 4, 3}};
+    for (const Case& c : cases) {
+        const std::string bmp = dir + "thumb.bmp";
+        ASSERT_TRUE(MakeMovieThumbnail(avi, bmp, c.factor, c.w, c.h)) << c.factor;
+        const QImage img(QString::fromStdString(bmp), "BMP");
+        EXPECT_EQ(img.size(), QSize(c.width, c.height)) << c.factor;
+        if (c.factor == 2) {
+            // Each dot of the first picture is a 2 x 2 square.
+            EXPECT_EQ(img.pixel(0, 0), qRgb(255, 0, 0));
+            EXPECT_EQ(img.pixel(1, 1), qRgb(255, 0, 0));
+            EXPECT_EQ(img.pixel(2, 0), qRgb(0, 255, 0));
+            EXPECT_EQ(img.pixel(7, 11), qRgb(255, 255, 255));
+        }
+    }
+    lumi::test::writeBytes(dir + "kept.bmp", "x");
+    EXPECT_FALSE(MakeMovieThumbnail(dir + "missing.avi", dir + "kept.bmp", 2, 10, 10));
+    EXPECT_FALSE(MakeMovieThumbnail(dir + "kept.bmp", dir + "kept.bmp", 2, 10, 10));
+    EXPECT_EQ(lumi::test::readBytes(dir + "kept.bmp"), "x");
+}
+
+TEST_F(DocumentTest, FillMakesMovieThumbnailsWhenImagesAreOn) {
+    const std::string avi = makeMovie(cache, 2);
+    for (bool images : {true, false}) {
+        settings.ShowImages(images);
+        auto d = make();
+        FrameInfoClass& pf = d->PlayfileFrameInformation();
+        frames(*d, 3);
+        for (int n : {1, 2}) {
+            pf.CurrentFrame(static_cast<int16_t>(n));
+            pf.FrameType(n == 1 ? 1 : 3);
+            pf.PicturefileName(avi);
+        }
+        pf.CurrentFrame(3);
+        pf.FrameType(1);
+        pf.PicturefileName(cache + "still.bmp");
+        std::vector<std::string> made;
+        d->ports().movieThumbnail = [&](const std::string& movie, const std::string& bitmap,
+                                        int factor, int w, int h) {
+            made.push_back(bitmap);
+            EXPECT_EQ(factor, 2);
+            EXPECT_EQ(w, 192);
+            EXPECT_EQ(h, 33);
+            return MakeMovieThumbnail(movie, bitmap, factor, w, h);
+        };
+        tick(*d);
+        if (images) {
+            // The movie's picture replaces what the preview drew, for both types.
+            EXPECT_EQ(made, (std::vector<std::string>{d->ThumbnailFile(1), d->ThumbnailFile(2)}));
+            for (int n : {1, 2}) {
+                EXPECT_EQ(d->grid().CellPicture(n).size(), QSize(16, 12)) << n;
+                EXPECT_EQ(d->grid().CellPicture(n).pixel(2, 0), qRgb(0, 255, 0)) << n;
+            }
+            // Rows not dirty keep their pictures: nothing is made again.
+            made.clear();
+            d->CheckForChange();
+            d->RefreshNow();
+            EXPECT_TRUE(made.empty());
+        } else {
+            EXPECT_TRUE(made.empty());
+            EXPECT_EQ(d->grid().CellPicture(1).size(), QSize(8, 4));
+        }
+        EXPECT_EQ(d->grid().CellPicture(3).pixel(0, 0), qRgb(255, 0, 0));
+    }
 }
 
 TEST_F(DocumentTest, SetDirtyDeletesOneThumbnailWithinTheRows) {

@@ -115,6 +115,34 @@ class PlayfileWindowTest : public fx::EditorTest {
     fs::path dir;
 };
 
+TEST_F(PlayfileWindowTest, AMovieFrameShowsItsFirstPicture) {
+    main->show();
+    main->logic().AppSettings().ShowImages(true);
+    // 24 x 12 pictures: a red left half and a blue right half.
+    std::string rgb;
+    for (int i = 0; i < 2; ++i)
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 24; ++x)
+                rgb += x < 12 ? std::string("\xff\0\0", 3) : std::string("\0\0\xff", 3);
+    const std::string movie = (dir / "clip.avi").string();
+    ASSERT_TRUE(lumi::test::writeRawMovie(movie, rgb, 24, 12));
+    FrameInfoClass pf;
+    pf.TotalFrames(1);
+    pf.CurrentFrame(1);
+    pf.FrameType(1);
+    pf.DelayTime(1500);
+    pf.PicturefileName(movie);
+    const std::string path = (dir / "movie.LQ3").string();
+    ASSERT_TRUE(pf.WritePlayfileToDisk(path));
+    frmPlayfileDocument* doc = open(path);
+    ASSERT_NE(doc, nullptr);
+    const QImage cell = doc->logic().grid().CellPicture(1);
+    ASSERT_FALSE(cell.isNull());
+    EXPECT_EQ(cell.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(cell.pixel(cell.width() - 1, 0), qRgb(0, 0, 255));
+    lumi::test::saveScreenshot(*main, "playfile-movie");
+}
+
 TEST_F(PlayfileWindowTest, AFixturePlayfileFillsTheGridWithThumbnails) {
     main->show();
     frmPlayfileDocument* doc = open(fixture("show.LQ3"));

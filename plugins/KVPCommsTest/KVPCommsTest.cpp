@@ -4,20 +4,11 @@
 
 namespace lumi {
 
-const plugin::PluginTexts& commsTestTexts() {
-    static const plugin::PluginTexts texts{kCommsTestProgId,
-                                           QStringLiteral("To test if a port is valid!"),
-                                           QStringLiteral("Serial Port Tester")};
-    return texts;
-}
-
-KVPCommsTest::KVPCommsTest() : PluginBase(kCommsTestProject, commsTestTexts()) {}
+KVPCommsTest::KVPCommsTest() : PluginShell(plugins::ShellLibrary::PortTester) {}
 
 void KVPCommsTest::StartPlugin(QObject*& /*bActive*/) { ShowSerialTester(); }
 
 void KVPCommsTest::StartFrameFeature(QObject*& /*fMyFrm*/) { ShowSerialTester(); }
-
-void KVPCommsTest::StartPreTransmit(QObject*& /*nyxObject*/, QObject*& /*pFile*/) {}
 
 void KVPCommsTest::ShowSerialTester() {
     frmSerialControl window;

@@ -2,23 +2,17 @@
 
 // The serial port tester plug-in class: opens "Serial Port Test Interface".
 
-#include "pluginhost/PluginContract.h"
+#include "plugins/shared/PluginShell.h"
 
 namespace lumi {
 
-inline const QString kCommsTestProject = QStringLiteral("KVPCommsTest");
-// The plug-in's ProgID, kept from the library's earlier name.
-inline const QString kCommsTestProgId = QStringLiteral("KVPCommsTestPlg.KVPCommsTest");
-const plugin::PluginTexts& commsTestTexts();
-
-class KVPCommsTest : public plugin::PluginBase {
+class KVPCommsTest : public plugins::PluginShell {
     Q_OBJECT
 
   public:
     KVPCommsTest();
     Q_INVOKABLE void StartPlugin(QObject*& bActive) override;
-    Q_INVOKABLE void StartFrameFeature(QObject*& fMyFrm);
-    Q_INVOKABLE void StartPreTransmit(QObject*& nyxObject, QObject*& pFile);
+    void StartFrameFeature(QObject*& fMyFrm) override;
 
   private:
     void ShowSerialTester();

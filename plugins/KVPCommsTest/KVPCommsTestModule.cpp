@@ -1,5 +1,6 @@
-// The serial port tester module: its catalogue and plug-in class. The plug-in
-// class keeps the ProgID of the library's earlier name.
+// The serial port tester module: its catalogue and plug-in class on the
+// shared plug-in shell. The plug-in class keeps the ProgID of the library's
+// earlier name.
 #include "platform/com/ComModule.h"
 #include "plugins/KVPCommsTest/KVPCommsTest.h"
 
@@ -10,16 +11,11 @@ class KVPCommsTestModule : public QObject, public lumi::com::ModuleClasses {
 
   public:
     KVPCommsTestModule()
-        : ModuleClasses(lumi::kCommsTestProject, {{"PluginData",
-                                                   [] {
-                                                       return new lumi::plugin::PluginCatalogue(
-                                                           lumi::kCommsTestProject,
-                                                           {lumi::commsTestTexts()});
-                                                   }},
-                                                  {"KVPCommsTest",
-                                                   [] { return new lumi::KVPCommsTest; },
-                                                   {},
-                                                   lumi::kCommsTestProgId}}) {}
+        : ModuleClasses(
+              QString::fromLatin1(
+                  lumi::plugins::shellIdentity(lumi::plugins::ShellLibrary::PortTester).project),
+              lumi::plugins::shellClasses(lumi::plugins::ShellLibrary::PortTester,
+                                          [] { return new lumi::KVPCommsTest; })) {}
 };
 
 #include "KVPCommsTestModule.moc"

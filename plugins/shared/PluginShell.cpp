@@ -14,15 +14,22 @@ const ShellIdentity& shellIdentity(ShellLibrary library) {
         {"nyxFileManagement", "nyxFileManagerPLG", "Display File Manager", "Display File Manager"},
         {"nyxFirmwarePlugin", "nyxFirmwareUtil", "Reset and Clear Display and also Load Firmware!",
          "Reset & Clear/Load Firmware"},
-        {"KVPCommsTestPlg", "KVPCommsTest", "To test if a port is valid!", "Serial Port Tester"},
+        {"KVPCommsTest", "KVPCommsTest", "To test if a port is valid!", "Serial Port Tester",
+         "KVPCommsTestPlg.KVPCommsTest"},
     };
     return kIdentities[static_cast<int>(library)];
 }
 
+QString shellProgId(ShellLibrary library) {
+    const ShellIdentity& id = shellIdentity(library);
+    if (id.progId) return QString::fromLatin1(id.progId);
+    return QString::fromLatin1(id.project) + QLatin1Char('.') + QString::fromLatin1(id.className);
+}
+
 plugin::PluginTexts shellTexts(ShellLibrary library) {
     const ShellIdentity& id = shellIdentity(library);
-    return {QString::fromLatin1(id.project) + QLatin1Char('.') + QString::fromLatin1(id.className),
-            QString::fromLatin1(id.description), QString::fromLatin1(id.descriptiveName)};
+    return {shellProgId(library), QString::fromLatin1(id.description),
+            QString::fromLatin1(id.descriptiveName)};
 }
 
 PluginShell::PluginShell(ShellLibrary library, QObject* parent)
@@ -44,7 +51,10 @@ std::vector<com::ModuleClasses::Entry> shellClasses(ShellLibrary library,
              [library, project] {
                  return new plugin::PluginCatalogue(project, {shellTexts(library)});
              }},
-            {QString::fromLatin1(shellIdentity(library).className), std::move(createPlugin)}};
+            {QString::fromLatin1(shellIdentity(library).className),
+             std::move(createPlugin),
+             {},
+             shellIdentity(library).progId ? shellProgId(library) : QString()}};
 }
 
 }  // namespace lumi::plugins

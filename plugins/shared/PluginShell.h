@@ -18,7 +18,7 @@ enum class ShellLibrary {
     GroupCommand,  // nyxGroupCommandPLG
     FileManager,   // nyxFileManagement
     Firmware,      // nyxFirmwarePlugin
-    PortTester,    // KVPCommsTestPlg
+    PortTester,    // KVPCommsTest
 };
 
 struct ShellIdentity {
@@ -26,10 +26,15 @@ struct ShellIdentity {
     const char* className;  // its plug-in class
     const char* description;
     const char* descriptiveName;
+    // The plug-in's whole ProgID when it is not project + "." + class (a
+    // class registered under an older library's name); nullptr otherwise.
+    const char* progId = nullptr;
 };
 
 const ShellIdentity& shellIdentity(ShellLibrary library);
-// The three catalogue texts; the ProgID is project + "." + class.
+// The plug-in's ProgID: the identity's own, else project + "." + class.
+QString shellProgId(ShellLibrary library);
+// The three catalogue texts, under shellProgId.
 plugin::PluginTexts shellTexts(ShellLibrary library);
 
 // The plug-in class of a shell library: StartFrameFeature and

@@ -13,6 +13,7 @@
 #include "platform/ImageCanvas.h"
 #include "platform/RegAccess.h"
 #include "preview/tests/PreviewTestSupport.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace lumi::test {
 namespace {
@@ -944,18 +945,10 @@ TEST(PreviewPicture, AviNameMarksAMovieWithoutExit) {
 
 // A movie of three red pictures of 16 x 8, made by ffmpeg.
 std::string makeMovie(const QString& dir) {
-    const std::string raw((16 * 8 * 3) * 3, '\0');
     std::string frames;
     for (int i = 0; i < 16 * 8 * 3 * 3; ++i) frames += (i % 3 == 0) ? '\xff' : '\0';
-    (void)raw;
-    const std::string rgb = dir.toStdString() + "/frames.rgb";
-    std::ofstream(rgb, std::ios::binary) << frames;
     const std::string out = dir.toStdString() + "/red.avi";
-    const std::string cmd =
-        "ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo -pix_fmt rgb24 -s 16x8 -r 10 "
-        "-i '" +
-        rgb + "' -c:v rawvideo -pix_fmt bgr24 '" + out + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    EXPECT_TRUE(lumi::test::writeRawMovie(out, frames, 16, 8));
     return out;
 }
 

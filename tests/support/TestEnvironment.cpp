@@ -39,6 +39,17 @@ void writeBytes(const fs::path& file, const std::string& bytes) {
     if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
+bool writeRawMovie(const fs::path& movie, const std::string& rgb, int w, int h) {
+    const fs::path raw = movie.string() + ".rgb";
+    writeBytes(raw, rgb);
+    const std::string cmd =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo "
+        "-pix_fmt rgb24 -s " +
+        std::to_string(w) + "x" + std::to_string(h) + " -r 10 -i '" + raw.string() +
+        "' -c:v rawvideo -pix_fmt bgr24 '" + movie.string() + "'";
+    return std::system(cmd.c_str()) == 0;
+}
+
 fs::path sourceDir() {
     if (const char* s = std::getenv("LUMI_SOURCE_DIR"); s && *s) return s;
     return LUMI_TEST_SOURCE_DIR;

@@ -20,6 +20,11 @@ std::filesystem::path makeTempDir(const std::string& hint = "tmp");
 // Reads and writes whole files as bytes.
 std::string readBytes(const std::filesystem::path& file);
 void writeBytes(const std::filesystem::path& file, const std::string& bytes);
+// Turns `rgb` (pictures of w x h pixels, 3 bytes each, red first, rows top
+// first) into a lossless AVI movie of 10 frames per second with ffmpeg;
+// false when ffmpeg failed.
+[[nodiscard]] bool writeRawMovie(const std::filesystem::path& movie, const std::string& rgb, int w,
+                                 int h);
 
 // The checkout's root folder (for fixtures shipped with the sources).
 std::filesystem::path sourceDir();

@@ -38,9 +38,15 @@ TEST(PluginShell, EveryLibrarysTexts) {
         ASSERT_EQ(classes.size(), 2u);
         std::unique_ptr<QObject> catalogue(classes[0].create());
         EXPECT_EQ(classes[0].className, QStringLiteral("PluginData"));
-        EXPECT_EQ(
-            QString::fromLatin1(c.progId),
-            QString::fromLatin1(shellIdentity(c.library).project) + "." + classes[1].className);
+        // The port tester's class keeps the ProgID of its library's earlier name.
+        const QString project = QString::fromLatin1(shellIdentity(c.library).project);
+        if (c.library == ShellLibrary::PortTester) {
+            EXPECT_EQ(project, QStringLiteral("KVPCommsTest"));
+            EXPECT_EQ(classes[1].progId, QString::fromLatin1(c.progId));
+        } else {
+            EXPECT_TRUE(classes[1].progId.isEmpty());
+            EXPECT_EQ(QString::fromLatin1(c.progId), project + "." + classes[1].className);
+        }
 
         EXPECT_EQ(com::CallByName(catalogue.get(), u"TotalPlugins").value.toInt(), 1);
         QVariantList zero{0};
