@@ -12,6 +12,7 @@
 #include "dialogs/frameeditor/clsFrm_Frame_Editor.h"
 #include "dialogs/frameeditor/frmFrameEditor2.h"
 #include "dialogs/frameeditor/tests/FrameEditorTestSupport.h"
+#include "pluginhost/nyxPluginMaster.h"
 
 namespace lumi::test {
 
@@ -39,6 +40,15 @@ inline frmFrameEditor2& openEditor(std::unique_ptr<clsFrm_Frame_Editor>& editor,
 inline void focusLine(nyxTextEntry* entry) {
     entry->setFocus(Qt::OtherFocusReason);
     EXPECT_TRUE(QTest::qWaitFor([&] { return entry->hasFocus(); }, 2000));
+}
+
+// Registers the plug-in module afresh and marks `progId` loaded, so a frame
+// editor opened afterwards offers it when it edits frames.
+inline void registerLoadedPlugin(const char* progId, const char* module) {
+    nyxPluginMaster host;
+    host.UnRegisterPlugin(progId);
+    ASSERT_TRUE(host.RegisterPlugin(module));
+    (void)host.LoadOrUnloadPlugin(progId, true);
 }
 
 }  // namespace lumi::test

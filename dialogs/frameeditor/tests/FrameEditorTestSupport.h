@@ -38,6 +38,18 @@ inline std::string redLine(const std::string& text) {
     return writeRtf(rich);
 }
 
+// A playfile of two text frames, frame 1 holding one red line of `text`.
+inline std::unique_ptr<FrameInfoClass> oneLinePlayfile(const std::string& text) {
+    auto p = std::make_unique<FrameInfoClass>();
+    p->TotalFrames(2);
+    p->CurrentFrame(1);
+    p->FrameType(2);
+    p->TotalLinesAllowed(1);
+    p->CurrentLineNumber(1);
+    p->CurrentLineText(redLine(text));
+    return p;
+}
+
 // A custom font file: N characters "A".., W x H dots (header of the format).
 inline std::string customFontBytes(int w, int h, int count = 2) {
     std::string file;

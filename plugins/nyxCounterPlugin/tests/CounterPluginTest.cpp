@@ -185,13 +185,7 @@ TEST_F(CounterPluginTest, TheWindowsEntriesBlinkAndTabs) {
 }
 
 TEST_F(CounterPluginTest, TheInserterPutsTheLabelIntoTheFrameEditor) {
-    auto playfile = std::make_unique<FrameInfoClass>();
-    playfile->TotalFrames(2);
-    playfile->CurrentFrame(1);
-    playfile->FrameType(2);
-    playfile->TotalLinesAllowed(1);
-    playfile->CurrentLineNumber(1);
-    playfile->CurrentLineText(test::redLine("Hi"));
+    auto playfile = test::oneLinePlayfile("Hi");
     auto display = test::makeDisplay(16, 96);
     std::unique_ptr<clsFrm_Frame_Editor> editor;
     frmFrameEditor2& w = test::openEditor(editor, display.get(), playfile.get(), 1);

@@ -43,12 +43,8 @@ TEST(PagedTextFrameEditor, TheToolbarRunsItOnTheEditorsDisplayAndFile) {
         file.FrameSize(1040);
     }
     ASSERT_TRUE(file.WriteAllDisplaysToDisk());
-    {
-        nyxPluginMaster host;
-        host.UnRegisterPlugin(kProgId);
-        ASSERT_TRUE(host.RegisterPlugin(LUMI_PAGEDTEXT_MODULE));
-        (void)host.LoadOrUnloadPlugin(kProgId, true);  // on the toolbar
-    }
+    test::registerLoadedPlugin(kProgId, LUMI_PAGEDTEXT_MODULE);
+    if (HasFatalFailure()) return;
     const fs::path dir = test::makeTempDir("pagedframe");
     const std::string saved = (dir / "Paged.CMD").string();
     int chooserCalls = 0;
@@ -58,13 +54,7 @@ TEST(PagedTextFrameEditor, TheToolbarRunsItOnTheEditorsDisplayAndFile) {
     });
     ScopedScriptedMessageBoxes boxes;
 
-    auto playfile = std::make_unique<FrameInfoClass>();
-    playfile->TotalFrames(2);
-    playfile->CurrentFrame(1);
-    playfile->FrameType(2);
-    playfile->TotalLinesAllowed(1);
-    playfile->CurrentLineNumber(1);
-    playfile->CurrentLineText(test::redLine("Hi"));
+    auto playfile = test::oneLinePlayfile("Hi");
     auto display = test::makeDisplay(16, 96, 1);
     std::unique_ptr<clsFrm_Frame_Editor> editor;
     frmFrameEditor2& w = test::openEditor(editor, display.get(), playfile.get(), 1);

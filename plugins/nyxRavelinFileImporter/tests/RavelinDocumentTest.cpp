@@ -20,6 +20,7 @@
 #include "platform/widgets/clsSpecialFolder.h"
 #include "pluginhost/nyxPluginMaster.h"
 #include "plugins/nyxRavelinFileImporter/RavelinWindows.h"
+#include "plugins/nyxRavelinFileImporter/tests/RavelinWizardSteps.h"
 #include "plugins/shared/tests/DocumentPluginFixture.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenShown.h"
@@ -58,17 +59,7 @@ class RavelinDocument : public test::DocumentPluginTest {
         DocumentPluginTest::TearDown();
     }
     void run(frmPlayfileDocument* doc) {
-        test::whenShown("dlgRavelinConverter", [](QWidget* w) {
-            const auto click = [&](const char* name) { findNamed<QPushButton>(w, name)->click(); };
-            click("cmdNext");
-            click("cmdNext");
-            click("cmdBrowseFile");
-            click("cmdNext");
-            click("cmdBrowseFolder");
-            click("cmdNext");
-            click("cmdNext");
-            click("cmdFinish");
-        });
+        test::whenShown("dlgRavelinConverter", [](QWidget* w) { test::buildMovieInWizard(w); });
         QObject* active = doc;
         host.ExecuteMainStart(kRavelinProgId, active);
     }

@@ -18,6 +18,7 @@
 #include "platform/widgets/clsSpecialFolder.h"
 #include "pluginhost/nyxPluginMaster.h"
 #include "plugins/nyxRavelinFileImporter/RavelinWindows.h"
+#include "plugins/nyxRavelinFileImporter/tests/RavelinWizardSteps.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenShown.h"
 
@@ -29,12 +30,8 @@ namespace {
 constexpr const char* kProgId = "nyxRavelinFileImporter.nyxRavelinImp";
 
 TEST(RavelinFrameEditor, TheFrameFeaturePutsTheMovieIntoTheFrame) {
-    {
-        nyxPluginMaster host;
-        host.UnRegisterPlugin(kProgId);
-        ASSERT_TRUE(host.RegisterPlugin(LUMI_RAVELIN_MODULE));
-        (void)host.LoadOrUnloadPlugin(kProgId, true);
-    }
+    test::registerLoadedPlugin(kProgId, LUMI_RAVELIN_MODULE);
+    if (HasFatalFailure()) return;
     const fs::path dir = test::makeTempDir("ravelinframe");
     fs::create_directories(dir / "out");
     for (int i = 0; i < 3; ++i) {
@@ -50,13 +47,7 @@ TEST(RavelinFrameEditor, TheFrameFeaturePutsTheMovieIntoTheFrame) {
             return (dir / "out").string();
         });
 
-    auto playfile = std::make_unique<FrameInfoClass>();
-    playfile->TotalFrames(2);
-    playfile->CurrentFrame(1);
-    playfile->FrameType(2);
-    playfile->TotalLinesAllowed(1);
-    playfile->CurrentLineNumber(1);
-    playfile->CurrentLineText(test::redLine("Hi"));
+    auto playfile = test::oneLinePlayfile("Hi");
     auto display = test::makeDisplay(16, 96);
     std::unique_ptr<clsFrm_Frame_Editor> editor;
     frmFrameEditor2& w = test::openEditor(editor, display.get(), playfile.get(), 1);
@@ -78,18 +69,7 @@ TEST(RavelinFrameEditor, TheFrameFeaturePutsTheMovieIntoTheFrame) {
     EXPECT_EQ(delay->currentText(), delayBefore);
 
     // Built at 4 frames a second: the movie and a quarter-second delay.
-    test::whenShown("dlgRavelinConverter", [](QWidget* d) {
-        const auto click = [&](const char* name) { findNamed<QPushButton>(d, name)->click(); };
-        click("cmdNext");
-        click("cmdNext");
-        click("cmdBrowseFile");
-        click("cmdNext");
-        click("cmdBrowseFolder");
-        click("cmdNext");
-        findNamed<QLineEdit>(d, "txtFrameRate")->setText("4");
-        click("cmdNext");
-        click("cmdFinish");
-    });
+    test::whenShown("dlgRavelinConverter", [](QWidget* d) { test::buildMovieInWizard(d, "4"); });
     run();
     const std::string movie = (dir / "out" / "clip.avi").string();
     EXPECT_TRUE(fs::exists(movie));

@@ -27,13 +27,7 @@ TEST(VariableSelector, InsertsTheFifthVariablesKeyIntoTheFrameEditor) {
         store.VariableName(5, "Price");
         store.VariableData(5, "4.99");
     }
-    auto playfile = std::make_unique<FrameInfoClass>();
-    playfile->TotalFrames(2);
-    playfile->CurrentFrame(1);
-    playfile->FrameType(2);
-    playfile->TotalLinesAllowed(1);
-    playfile->CurrentLineNumber(1);
-    playfile->CurrentLineText(test::redLine("Hi"));
+    auto playfile = test::oneLinePlayfile("Hi");
     auto display = test::makeDisplay(16, 96);
     std::unique_ptr<clsFrm_Frame_Editor> editor;
     frmFrameEditor2& w = test::openEditor(editor, display.get(), playfile.get(), 1);
