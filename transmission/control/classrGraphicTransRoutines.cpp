@@ -67,11 +67,17 @@ std::string classrGraphicTransRoutines::CreatePacket(std::uint8_t tCmd, std::uin
 }
 
 std::string classrGraphicTransRoutines::readBlock(std::ifstream& in, std::int32_t bytes) {
-    std::string out(static_cast<std::size_t>(std::max(0, bytes)), '\0');
+    std::string out;
+    readBlock(in, bytes, out);
+    return out;
+}
+
+void classrGraphicTransRoutines::readBlock(std::ifstream& in, std::int32_t bytes,
+                                           std::string& out) {
+    out.resize(static_cast<std::size_t>(std::max(0, bytes)));
     in.read(out.data(), static_cast<std::streamsize>(out.size()));
     out.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
     if (in.bad()) throw VbError(kErrDeviceIO);
-    return out;
 }
 
 std::optional<classrGraphicTransRoutines::Start> classrGraphicTransRoutines::commonStart(
@@ -157,13 +163,15 @@ bool classrGraphicTransRoutines::TransferGraphicFileToSignByFileName(
     bool result = blockResult(exchange(kFile, 0, 12, s->first.GetStringFromData()), true);
     if (!result) return false;
     std::string bytes = readBlock(s->in, B);
+    std::string request;  // keeps its room from block to block
     std::int32_t i = 1;
     for (; i <= N - 1; ++i) {
-        blocks.DataEx(i + 1, bytes);
+        blocks.DataEx(i + 1, std::move(bytes));
         progress(i, N, static_cast<std::int64_t>(i) * B, s->length);
-        result = blockResult(exchange(kFile, 0, 12, blocks.GetStringFromDataEx(i + 1)), false);
-        bytes = readBlock(s->in, B);
-        blocks.DataEx(i + 1, {});
+        blocks.GetStringFromDataEx(i + 1, request);
+        result = blockResult(exchange(kFile, 0, 12, request), false);
+        bytes = blocks.TakeDataEx(i + 1);
+        readBlock(s->in, B, bytes);
         if (link.m_CancelConnect) break;
         if (!result) return false;
     }
@@ -230,35 +238,36 @@ bool classrGraphicTransRoutines::TransferFileAssync(const std::string& sFileName
     bool result = blockResult(exchange(kFile, 0, 12, s->first.GetStringFromData()), true);
     if (!result) return false;
     std::string bytes = readBlock(s->in, B);
-    std::string previous;
+    // The block, the request and the two frames in flight keep their room
+    // from block to block.
+    std::string request, packet, previous;
     std::uint16_t previousNum = 0;
     std::int32_t previousIndex = 0;
     for (std::int32_t i = 1; i <= N - 1; ++i) {
-        blocks.Data(static_cast<std::int16_t>(i + 1), bytes);
+        const auto number = static_cast<std::int16_t>(i + 1);
+        blocks.Data(number, std::move(bytes));
         progress(i, N, static_cast<std::int64_t>(i) * B, s->length);
-        std::string unused;
         bool broadcast = false;
-        const std::string packet =
-            CreatePacket(kFile, 0, 12, blocks.GetStringFromData(static_cast<std::int16_t>(i + 1)),
-                         unused, broadcast);
+        blocks.GetStringFromData(number, request);
+        eng.CreatePacket(kFile, 0, request, broadcast, packet);
         const auto packetNum = static_cast<std::uint16_t>(vars.m_TransNum);
-        blocks.Data(static_cast<std::int16_t>(i + 1), {});
+        bytes = blocks.TakeData(number);
         if (i > 1) result = awaitPipelined(previous, previousIndex, previousNum);
         if (!result || vars.m_Canceled || packet.empty()) {
             result = false;
             break;
         }
-        previous = packet;
+        previous.swap(packet);
         previousNum = packetNum;
         // Awaited at the next step, whose index is this packet's block number.
         previousIndex = i + 1;
-        if (!link.TransmitOutStr(packet)) {
+        if (!link.TransmitOutStr(previous)) {
             link.m_LastErrorMessage =
                 "Xmit Error - Could not send file block - " + link.writeError();
             result = false;
             break;
         }
-        bytes = readBlock(s->in, B);
+        readBlock(s->in, B, bytes);
         if (link.m_CancelConnect) break;
     }
     // The last data block written is judged like the others (retried as block N).

@@ -95,6 +95,8 @@ class classrGraphicTransRoutines : public CommandRoutineBase {
                                                    const std::string& sDispFileName,
                                                    FileTime& CustomFileTime);
     static std::string readBlock(std::ifstream& in, std::int32_t bytes);
+    // The same into `out`, which keeps its room.
+    static void readBlock(std::ifstream& in, std::int32_t bytes, std::string& out);
     // Every file transfer fixes the control's debug state (1 when the log is
     // on, else 2) and caches the reply wait, as the engine then expects.
     static void startTransferLogState();

@@ -371,8 +371,15 @@ bool classrOutPutRoutines::writeAll(std::string_view bytes) {
 }
 
 bool classrOutPutRoutines::TransmitOutStr(std::string_view sTheString) {
-    std::string out = m_ConnectVars.m_TransBuffer;
-    out += sTheString;
+    // Held acknowledgements go out in front; without them the bytes are
+    // written as given.
+    std::string joined;
+    std::string_view out = sTheString;
+    if (!m_ConnectVars.m_TransBuffer.empty()) {
+        joined = m_ConnectVars.m_TransBuffer;
+        joined += sTheString;
+        out = joined;
+    }
     m_ConnectVars.m_TransBuffer.clear();
     writeError_.clear();
     if (out.empty()) return true;
@@ -392,7 +399,7 @@ bool classrOutPutRoutines::TransmitOutStr(std::string_view sTheString) {
                     ok = false;
                     break;
                 }
-                ok = writeAll(std::string_view(out).substr(off, kSerialSlice));
+                ok = writeAll(out.substr(off, kSerialSlice));
             }
         }
         if (!ok) {

@@ -103,20 +103,28 @@ std::string classrTransRoutines::CreatePacket(std::uint8_t tCmd, std::uint8_t tF
                                               std::int16_t /*goodPackLength*/,
                                               const std::string& DtaStr,
                                               std::string& /*ReceiveString*/, bool& isBroadCast) {
+    std::string frame;
+    CreatePacket(tCmd, tFNC, DtaStr, isBroadCast, frame);
+    return frame;
+}
+
+void classrTransRoutines::CreatePacket(std::uint8_t tCmd, std::uint8_t tFNC,
+                                       const std::string& DtaStr, bool& isBroadCast,
+                                       std::string& out) {
+    out.clear();
     try {
         m_OutPutRoutines.m_LastErrorMessage.clear();
-        if (m_OutPutRoutines.m_CancelConnect) return {};
+        if (m_OutPutRoutines.m_CancelConnect) return;
         if (m_ConnectVars.m_DestNode == kBroadcastNode) isBroadCast = true;
         m_ConnectVars.IncTransNum();
         if (PacketSent) PacketSent(m_ConnectVars.m_TransNum, 0);
-        std::string frame = buildRequestFrame(m_ConnectVars.m_DestNode, tCmd, tFNC,
-                                              static_cast<std::uint16_t>(m_ConnectVars.m_TransNum),
-                                              DtaStr, m_ConnectVars.m_BCC_MODE);
-        frame += kDLE;
-        frame += kACK;
-        return frame;
+        writeRequestFrame(out, m_ConnectVars.m_DestNode, tCmd, tFNC,
+                          static_cast<std::uint16_t>(m_ConnectVars.m_TransNum), DtaStr,
+                          m_ConnectVars.m_BCC_MODE);
+        out += kDLE;
+        out += kACK;
     } catch (...) {
-        return {};
+        out.clear();
     }
 }
 
@@ -249,10 +257,15 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
         acked = false;
         good = false;
         if (PacketSent) PacketSent(transNum, static_cast<std::int16_t>(pass));
-        std::string out = sPrefix;
-        if (realFrame)
-            out += buildRequestFrame(vars.m_DestNode, tCmd, tFNC,
-                                     static_cast<std::uint16_t>(transNum), DtaStr, vars.m_BCC_MODE);
+        // The frame buffer keeps its room from one request to the next.
+        std::string& out = frameOut_;
+        if (realFrame) {
+            writeRequestFrame(out, vars.m_DestNode, tCmd, tFNC,
+                              static_cast<std::uint16_t>(transNum), DtaStr, vars.m_BCC_MODE);
+            if (!sPrefix.empty()) out.insert(0, sPrefix);
+        } else {
+            out = sPrefix;
+        }
         const bool written = link.TransmitOutStr(out);
         if (!written) {
             link.m_LastErrorMessage =

@@ -66,6 +66,9 @@ class classrTransRoutines {
     std::string CreatePacket(std::uint8_t tCmd, std::uint8_t tFNC, std::int16_t goodPackLength,
                              const std::string& DtaStr, std::string& ReceiveString,
                              bool& isBroadCast);
+    // The same written into `out`, which keeps its room.
+    void CreatePacket(std::uint8_t tCmd, std::uint8_t tFNC, const std::string& DtaStr,
+                      bool& isBroadCast, std::string& out);
 
     // Judges an unstuffed reply against the request's CMD and FNC; records
     // the response codes and leaves a failure text in the link.
@@ -80,6 +83,7 @@ class classrTransRoutines {
 
   private:
     std::optional<LinkSettings> givenSettings_;  // the settings given at creation, if any
+    std::string frameOut_;                       // the request frame being sent
     bool transmit(std::uint8_t tCmd, std::uint8_t tFNC, const std::string& DtaStr,
                   std::string& ReceiveString, bool& isBroadCast, const std::string& sPrefix);
     // Reads the reply that follows an acknowledgement; empty when none for

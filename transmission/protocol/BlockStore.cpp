@@ -31,20 +31,35 @@ const std::string& BlockStore::block(std::int32_t number) const {
     return it == blocks_.end() ? empty : it->second;
 }
 
+std::string BlockStore::takeBlock(std::int32_t number) {
+    check(number);
+    const auto it = blocks_.find(number);
+    if (it == blocks_.end()) return {};
+    std::string data = std::move(it->second);
+    blocks_.erase(it);
+    return data;
+}
+
 void BlockStore::setBlock(std::int32_t number, std::string data) {
     check(number);
     blocks_[number] = std::move(data);
 }
 
 std::string BlockStore::blockString(std::int32_t wireNumber, std::int32_t dataBlock) const {
-    const std::string& data = block(dataBlock);
     std::string out;
+    blockString(wireNumber, dataBlock, out);
+    return out;
+}
+
+void BlockStore::blockString(std::int32_t wireNumber, std::int32_t dataBlock,
+                             std::string& out) const {
+    const std::string& data = block(dataBlock);
+    out.clear();
     out += static_cast<char>(wireNumber & 0xFF);
     out += static_cast<char>((wireNumber >> 8) & 0xFF);
     const std::size_t take = std::min<std::size_t>(
         data.size(), static_cast<std::size_t>(std::max<int>(FileBlockSize(), 0)));
     out.append(data, 0, take);
-    return out;
 }
 
 }  // namespace lumi

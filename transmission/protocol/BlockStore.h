@@ -24,9 +24,13 @@ class BlockStore {
     // count was set.
     const std::string& block(std::int32_t number) const;
     void setBlock(std::int32_t number, std::string data);
+    // Empties block `number` and hands back what it held.
+    std::string takeBlock(std::int32_t number);
     // Block number (two bytes, low byte first) and the first FileBlockSize()
     // bytes of block `dataBlock`.
     std::string blockString(std::int32_t wireNumber, std::int32_t dataBlock) const;
+    // The same written into `out`, which keeps its room.
+    void blockString(std::int32_t wireNumber, std::int32_t dataBlock, std::string& out) const;
 
   private:
     void check(std::int32_t number) const;

@@ -31,17 +31,52 @@ std::string requestBody(std::uint8_t dst, std::uint8_t cmd, std::uint8_t fnc,
     return body;
 }
 
+void writeRequestFrame(std::string& out, std::uint8_t dst, std::uint8_t cmd, std::uint8_t fnc,
+                       std::uint16_t transNum, std::string_view data, bool newMode) {
+    const char head[7] = {ch(dst),
+                          '\0',
+                          ch(cmd),
+                          ch(newMode ? kNewModeStatus : 0),
+                          ch(LoByte(transNum)),
+                          ch(static_cast<std::uint8_t>(transNum >> 8)),
+                          ch(fnc)};
+    out.clear();
+    out.reserve(2 + 2 * sizeof head + data.size() + data.size() / 8 + 3);
+    out += kDLE;
+    out += kSTX;
+    // One pass: stuffed as it is copied, the check byte summed over the
+    // unstuffed bytes (a 00h counts as 1 in the new check mode).
+    unsigned sum = 0;
+    auto put = [&](std::string_view part) {
+        std::size_t zeros = 0;
+        for (const char c : part) {
+            sum += static_cast<std::uint8_t>(c);
+            zeros += c == '\0';
+        }
+        if (newMode) sum += static_cast<unsigned>(zeros);
+        std::size_t from = 0;
+        while (from < part.size()) {
+            const std::size_t dle = part.find(kDLE, from);
+            if (dle == std::string_view::npos) {
+                out.append(part.substr(from));
+                break;
+            }
+            out.append(part.substr(from, dle + 1 - from));
+            out += kDLE;
+            from = dle + 1;
+        }
+    };
+    put(std::string_view(head, sizeof head));
+    put(data);
+    out += kDLE;
+    out += kETX;
+    out += ch(static_cast<std::uint8_t>(256 - (sum & 0xFF)));
+}
+
 std::string buildRequestFrame(std::uint8_t dst, std::uint8_t cmd, std::uint8_t fnc,
                               std::uint16_t transNum, std::string_view data, bool newMode) {
-    const std::string stuffed = StuffDle(requestBody(dst, cmd, fnc, transNum, data, newMode));
     std::string frame;
-    frame.reserve(stuffed.size() + 5);
-    frame += kDLE;
-    frame += kSTX;
-    frame += stuffed;
-    frame += kDLE;
-    frame += kETX;
-    frame += ch(CalcStuffedBCC(stuffed, newMode));
+    writeRequestFrame(frame, dst, cmd, fnc, transNum, data, newMode);
     return frame;
 }
 

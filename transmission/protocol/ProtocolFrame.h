@@ -32,6 +32,9 @@ std::string requestBody(std::uint8_t dst, std::uint8_t cmd, std::uint8_t fnc,
 // check byte are never stuffed.
 std::string buildRequestFrame(std::uint8_t dst, std::uint8_t cmd, std::uint8_t fnc,
                               std::uint16_t transNum, std::string_view data, bool newMode);
+// The same frame written into `out` (its room is kept from call to call).
+void writeRequestFrame(std::string& out, std::uint8_t dst, std::uint8_t cmd, std::uint8_t fnc,
+                       std::uint16_t transNum, std::string_view data, bool newMode);
 
 // DLE ENQ, DST and the check byte of the single DST byte.
 std::string buildInquiry(std::uint8_t dst, bool newMode);

@@ -108,9 +108,22 @@ std::string classGRAPHIC_REC_FLWBLK::GetStringFromData(std::int16_t block) const
     return blockString(block, block);
 }
 
+void classGRAPHIC_REC_FLWBLK::GetStringFromData(std::int16_t block, std::string& out) const {
+    blockString(block, block, out);
+}
+
+namespace {
+std::int32_t wireBlockNumber(std::int32_t block) {
+    return block > 0xFFFF ? (block - 0x10000) % 0xFFFE + 2 : block;
+}
+}  // namespace
+
 std::string classGRAPHIC_REC_FLWBLK::GetStringFromDataEx(std::int32_t block) const {
-    const std::int32_t wireNumber = block > 0xFFFF ? (block - 0x10000) % 0xFFFE + 2 : block;
-    return blockString(wireNumber, block);
+    return blockString(wireBlockNumber(block), block);
+}
+
+void classGRAPHIC_REC_FLWBLK::GetStringFromDataEx(std::int32_t block, std::string& out) const {
+    blockString(wireBlockNumber(block), block, out);
 }
 
 std::string classDEFMSG_MSG::GetStringFromData() const {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "transmission/link/tests/ByteText.h"
 #include "transmission/protocol/AckReader.h"
+#include "transmission/protocol/ByteRoutines.h"
 #include "transmission/protocol/FrameReader.h"
 #include "transmission/protocol/ProtocolFrame.h"
 #include "transmission/protocol/TransHelpers.h"
@@ -53,6 +56,34 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"HighTransactionNumber", 1, 7, 1, 10000, "", false,
                   "10 02 01 00 07 00 10 10 27 01 10 03 C0"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The one-pass frame writer against stuffing the body and summing the stuffed
+// text, for random bodies full of 10h and 00h, into a buffer holding an older
+// frame.
+TEST(RequestFrames, WrittenFrameMatchesStuffedBodyAndItsCheckByte) {
+    std::mt19937 rng(7);
+    std::string reused = "stale bytes of an earlier, longer frame";
+    for (int round = 0; round < 400; ++round) {
+        const std::size_t size = round < 20 ? static_cast<std::size_t>(round) : rng() % 3000;
+        std::string data(size, '\0');
+        for (auto& c : data) {
+            const unsigned pick = rng() % 4;
+            c = static_cast<char>(pick == 0 ? 0x10 : pick == 1 ? 0x00 : rng() & 0xFF);
+        }
+        const auto dst = static_cast<std::uint8_t>(round % 3 == 0 ? 0x10 : rng() & 0xFF);
+        const auto cmd = static_cast<std::uint8_t>(round % 5 == 0 ? 0x00 : rng() & 0xFF);
+        const auto fnc = static_cast<std::uint8_t>(round % 7 == 0 ? 0x10 : rng() & 0xFF);
+        const auto tn = static_cast<std::uint16_t>(round % 4 == 0 ? 0x1010 : rng() & 0xFFFF);
+        const bool newMode = (round & 1) != 0;
+        const std::string stuffed = StuffDle(requestBody(dst, cmd, fnc, tn, data, newMode));
+        const std::string expected = std::string{'\x10', '\x02'} + stuffed +
+                                     std::string{'\x10', '\x03'} +
+                                     static_cast<char>(CalcStuffedBCC(stuffed, newMode));
+        writeRequestFrame(reused, dst, cmd, fnc, tn, data, newMode);
+        ASSERT_EQ(hex(reused), hex(expected)) << "round " << round;
+        ASSERT_EQ(buildRequestFrame(dst, cmd, fnc, tn, data, newMode), expected);
+    }
+}
 
 TEST(Inquiry, CheckByteOfTheNodeInEitherMode) {
     EXPECT_EQ(hex(buildInquiry(1, false)), "10 05 01 FF");
