@@ -212,30 +212,40 @@ struct SchedulerDatabase::Impl {
     }
 
     // Refreshes an existing row (matched by its own DisplayID, exactly).
-    DbStatus refreshSignRow(const std::string& rowId, const SchedulerDisplayRecord& r,
-                            const char* enabled) {
+    // `rowKey` is the row's rowid on SQLite, else -1.
+    DbStatus refreshSignRow(const std::string& rowId, long long rowKey,
+                            const SchedulerDisplayRecord& r, const char* enabled) {
         const Connection c = byMethod(r);
 #define REFRESH_SIGN_ROW                                                                  \
     "UPDATE SignList SET Display_Type = ?, Display_Height = ?, Display_Width = ?, "       \
     "Display_Address = ?, Display_Location = ?, ROM_Version = ?, Max_Frame_Entries = ?, " \
     "Display_Manager = ?, ShowbyDefault = ?, Default_Message = ?, Default_PlayFile = ?, " \
     "CommPort = ?, IPAddress = ?, Baud_Rate = ?, Telephone = ?"
-        Binds binds{T(r.displayType),
-                    r.height,
-                    r.width,
-                    T(r.displayIds),
-                    T(sched::kSomewhere),
-                    T(sched::kRomVersion),
-                    sched::kMaxFrameEntries,
-                    T(sched::kDefaultManager),
-                    T(sched::kBlankScreen),
-                    T(""),
-                    T(""),
-                    T(c.commPort),
-                    T(c.ipAddress),
-                    T(c.baudRate),
-                    T(c.telephone)};
+        // Built in place: an initializer list would copy every text.
+        Binds binds;
+        binds.reserve(17);
+        binds.push_back(T(r.displayType));
+        binds.emplace_back(r.height);
+        binds.emplace_back(r.width);
+        binds.push_back(T(r.displayIds));
+        binds.push_back(T(sched::kSomewhere));
+        binds.push_back(T(sched::kRomVersion));
+        binds.emplace_back(sched::kMaxFrameEntries);
+        binds.push_back(T(sched::kDefaultManager));
+        binds.push_back(T(sched::kBlankScreen));
+        binds.push_back(T(""));
+        binds.push_back(T(""));
+        binds.push_back(T(c.commPort));
+        binds.push_back(T(c.ipAddress));
+        binds.push_back(T(c.baudRate));
+        binds.push_back(T(c.telephone));
         if (enabled) binds.push_back(T(enabled));
+        if (rowKey >= 0) {
+            binds.emplace_back(rowKey);
+            return session.exec(enabled ? REFRESH_SIGN_ROW ", Enabled = ? WHERE rowid = ?"
+                                        : REFRESH_SIGN_ROW " WHERE rowid = ?",
+                                binds);
+        }
         binds.push_back(T(rowId));
         return session.exec(enabled ? REFRESH_SIGN_ROW ", Enabled = ? WHERE DisplayID = ?"
                                     : REFRESH_SIGN_ROW " WHERE DisplayID = ?",
@@ -248,13 +258,26 @@ struct SchedulerDatabase::Impl {
     // Returns the displays that no row matched.
     DbResult<std::vector<SchedulerDisplayRecord>> walkRows(
         const std::vector<SchedulerDisplayRecord>& records,
-        const std::function<DbStatus(const std::string&, const SchedulerDisplayRecord&)>& matched,
+        const std::function<DbStatus(const std::string&, long long, const SchedulerDisplayRecord&)>&
+            matched,
         const std::function<DbStatus(const std::string&)>& unmatched) {
         std::vector<std::string> ids;
+        // On SQLite each row's rowid comes along, so a row is written without
+        // a search by name.
+        const bool rowids = session.engine() == SchedulerDatabase::Engine::SQLite;
+        std::vector<long long> keys;
         DbStatus read = session.query(
-            "SELECT DisplayID FROM SignList ORDER BY lower(DisplayID), DisplayID", {},
-            [&](std::size_t) { ids.clear(); },
-            [&](const SqlRow& r) { ids.push_back(r.cp1252(0)); });
+            rowids ? "SELECT DisplayID, rowid FROM SignList ORDER BY lower(DisplayID), DisplayID"
+                   : "SELECT DisplayID FROM SignList ORDER BY lower(DisplayID), DisplayID",
+            {},
+            [&](std::size_t) {
+                ids.clear();
+                keys.clear();
+            },
+            [&](const SqlRow& r) {
+                ids.push_back(r.cp1252(0));
+                keys.push_back(rowids ? r.integer(1) : -1);
+            });
         if (!read.ok()) return read;
         // The records not yet matched, by name without regard to case, in list
         // order: the first of each name, and after each record the next one.
@@ -274,7 +297,8 @@ struct SchedulerDatabase::Impl {
         // name already matched is the run of rows just met.
         const std::string* run = nullptr;
         bool runMatched = false;
-        for (const std::string& id : ids) {
+        for (std::size_t row = 0; row < ids.size(); ++row) {
+            const std::string& id = ids[row];
             if (!run || *run != id) {
                 run = &id;
                 runMatched = false;
@@ -284,7 +308,7 @@ struct SchedulerDatabase::Impl {
             if (it != waiting.end() && it->second != kNone) {
                 const std::size_t i = it->second;
                 it->second = next[i];
-                s = matched(id, records[i]);
+                s = matched(id, keys[row], records[i]);
                 taken[i] = true;
                 runMatched = true;
             } else if (!runMatched) {
@@ -469,7 +493,7 @@ DbResult<DisplaySyncCounts> SchedulerDatabase::refreshDisplayRows(
         if (!st.ok()) return st;
         auto left = d_->walkRows(
             records,
-            [&](const std::string& id, const SchedulerDisplayRecord& r) {
+            [&](const std::string& id, long long, const SchedulerDisplayRecord& r) {
                 const Connection c = byMethod(r);
                 ++counts.updated;
                 return d_->session.exec(
@@ -502,9 +526,10 @@ DbResult<DisplaySyncCounts> SchedulerDatabase::exportDisplayList(
         if (!st.ok()) return st;
         auto left = d_->walkRows(
             records,
-            [&](const std::string& id, const SchedulerDisplayRecord& r) {
+            [&](const std::string& id, long long rowKey, const SchedulerDisplayRecord& r) {
                 ++counts.updated;
-                DbStatus u = d_->refreshSignRow(id, r, enableAll ? sched::kEnabled : nullptr);
+                DbStatus u =
+                    d_->refreshSignRow(id, rowKey, r, enableAll ? sched::kEnabled : nullptr);
                 return u.ok() ? d_->insertUserRow(r.name) : u;
             },
             [&](const std::string& id) {

@@ -234,6 +234,32 @@ TEST_P(SchedulerDbTest, RefreshUpdatesAndDeletesButNeverAdds) {
     EXPECT_EQ(rows->at(1).ipAddress, "10.0.0.7");
 }
 
+// Every existing row gets its own display's values, whatever the order of
+// the list and the rows' letter case; an unlisted row between them goes.
+TEST_P(SchedulerDbTest, ExportRefreshesEachRowFromItsOwnDisplay) {
+    for (const char* name : {"d1", "D2", "d3", "Gone", "d4"})
+        ASSERT_TRUE(db.registerDisplay(displayRecord(name), true).ok());
+    std::vector<SchedulerDisplayRecord> list;
+    for (const char* name : {"D4", "d2", "D1", "d3"}) {
+        list.push_back(displayRecord(name, 2));
+        list.back().height = 10 * (name[1] - '0');
+        list.back().displayType = std::string("T") + name[1];
+    }
+    auto counts = db.exportDisplayList(list, ExportEnabled::EnableAll);
+    ASSERT_TRUE(counts.ok()) << counts.error();
+    EXPECT_EQ(counts->updated, 4);
+    EXPECT_EQ(counts->deleted, 1);
+    auto rows = db.displays();
+    ASSERT_TRUE(rows.ok());
+    ASSERT_EQ(rows->size(), 4u);
+    for (const auto& row : *rows) {
+        const int n = row.displayId.back() - '0';
+        EXPECT_EQ(row.displayHeight, 10 * n) << row.displayId;
+        EXPECT_EQ(row.displayType, "T" + std::to_string(n)) << row.displayId;
+        EXPECT_EQ(row.commPort, "") << row.displayId;
+    }
+}
+
 TEST_P(SchedulerDbTest, EngineAddsOnlyMissingDisplays) {
     ASSERT_TRUE(db.registerDisplay(displayRecord("Lobby"), false).ok());
     auto n = db.addMissingDisplays(
