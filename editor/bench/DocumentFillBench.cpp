@@ -4,7 +4,9 @@
 // frames into their images alone, in the same run. Target: within 1.5x.
 
 #include <QApplication>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "bench/BenchRatio.h"
@@ -60,6 +62,7 @@ FrameInfoClass textPlayfile(int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     lumi::test::setUpTestEnvironment();
@@ -91,7 +94,7 @@ int main(int argc, char** argv) {
     };
 
     const auto times = lumi::bench::compare(
-        5,
+        rounds,
         [&] {
             DocumentPorts p;
             p.AppSettings = &settings;
