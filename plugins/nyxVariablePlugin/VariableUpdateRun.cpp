@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <cmath>
 
-#include "core/displays/DisplayDatabaseClass.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Numbers.h"
@@ -216,21 +215,10 @@ void VariableUpdateRun::serve(int i, bool& allGood, bool& scheduledPending, bool
 
 bool VariableUpdateRun::openConnection(const std::string& name, std::string& error) {
     setStatus("Preparing to Open Connection to Display!", 0);
-    DisplayDatabaseClass displays;
-    (void)displays.RetrieveAllDisplayInfoFromDisk();
-    const int16_t number = displays.FindDisplayByName(name);
-    if (number < 0) {
-        // A display no longer listed fails like a link that cannot open.
-        error = "Could Not Connect to " + name + ": the display is not in the display list";
-        setStatus("Connection Problem", 0);
-        return false;
-    }
-    displays.CurrentDisplayNumber(number);
-    displayIds_ = displays.DisplayIDs();
     ConnectionRules rules;
     rules.otherMethods = NetworkConnect;
     rules.modemBaudRate = false;
-    const bool ok = control_.OpenConnectionToDisplay(ConnectionFromDisplay(displays, rules));
+    const bool ok = plugins::OpenNamedDisplay(control_, name, rules, displayIds_, error);
     setStatus(ok ? "Connection Opened" : "Connection Problem", progress_);
     return ok;
 }
