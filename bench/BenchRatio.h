@@ -17,6 +17,14 @@
 
 namespace lumi::bench {
 
+// "stem" followed by n, for numbered folders and files (GCC 12 warns wrongly
+// about a literal + std::to_string in optimised builds).
+inline std::string numbered(const char* stem, int n) {
+    std::string s(stem);
+    s += std::to_string(n);
+    return s;
+}
+
 // Seconds `f` takes, once.
 inline double seconds(const std::function<void()>& f) {
     const auto start = std::chrono::steady_clock::now();

@@ -1,5 +1,7 @@
 #include "transmission/protocol/ProtocolFrame.h"
 
+#include <array>
+
 #include "transmission/protocol/ByteRoutines.h"
 #include "transmission/protocol/TransHelpers.h"
 
@@ -14,34 +16,35 @@ std::uint8_t at(std::string_view s, std::size_t pos1) {
 std::string cmdFnc(std::uint8_t cmd, std::uint8_t fnc) {
     return "CMD:[" + hexText(cmd) + "] - FNC:[" + hexText(fnc) + "] ";
 }
+
+// DST, SRC 00h, CMD, STS, TNL, TNH, FNC.
+std::array<char, 7> requestHead(std::uint8_t dst, std::uint8_t cmd, std::uint8_t fnc,
+                                std::uint16_t transNum, bool newMode) {
+    return {ch(dst),
+            '\0',
+            ch(cmd),
+            ch(newMode ? kNewModeStatus : 0),
+            ch(LoByte(transNum)),
+            ch(static_cast<std::uint8_t>(transNum >> 8)),
+            ch(fnc)};
+}
 }  // namespace
 
 std::string requestBody(std::uint8_t dst, std::uint8_t cmd, std::uint8_t fnc,
                         std::uint16_t transNum, std::string_view data, bool newMode) {
+    const auto head = requestHead(dst, cmd, fnc, transNum, newMode);
     std::string body;
-    body.reserve(7 + data.size());
-    body += ch(dst);
-    body += '\0';
-    body += ch(cmd);
-    body += ch(newMode ? kNewModeStatus : 0);
-    body += ch(LoByte(transNum));
-    body += ch(static_cast<std::uint8_t>(transNum >> 8));
-    body += ch(fnc);
+    body.reserve(head.size() + data.size());
+    body.append(head.data(), head.size());
     body += data;
     return body;
 }
 
 void writeRequestFrame(std::string& out, std::uint8_t dst, std::uint8_t cmd, std::uint8_t fnc,
                        std::uint16_t transNum, std::string_view data, bool newMode) {
-    const char head[7] = {ch(dst),
-                          '\0',
-                          ch(cmd),
-                          ch(newMode ? kNewModeStatus : 0),
-                          ch(LoByte(transNum)),
-                          ch(static_cast<std::uint8_t>(transNum >> 8)),
-                          ch(fnc)};
+    const auto head = requestHead(dst, cmd, fnc, transNum, newMode);
     out.clear();
-    out.reserve(2 + 2 * sizeof head + data.size() + data.size() / 8 + 3);
+    out.reserve(2 + 2 * head.size() + data.size() + data.size() / 8 + 3);
     out += kDLE;
     out += kSTX;
     // One pass: stuffed as it is copied, the check byte summed over the
@@ -66,7 +69,7 @@ void writeRequestFrame(std::string& out, std::uint8_t dst, std::uint8_t cmd, std
             from = dle + 1;
         }
     };
-    put(std::string_view(head, sizeof head));
+    put(std::string_view(head.data(), head.size()));
     put(data);
     out += kDLE;
     out += kETX;

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "bench/BenchRatio.h"
 #include "converter/classPFConstructor.h"
@@ -23,13 +25,6 @@
 #include "transmission/control/nyxDispTrans.h"
 
 namespace {
-
-// "stem" followed by n (GCC 12 warns wrongly about a literal + std::to_string).
-std::string numbered(const char* stem, int n) {
-    std::string s(stem);
-    s += std::to_string(n);
-    return s;
-}
 
 using namespace lumi;
 namespace fs = std::filesystem;
@@ -129,8 +124,8 @@ int main(int argc, char** argv) {
     // The two sends take turns; their medians are compared.
     std::vector<double> baseline, dialog;
     for (int i = 0; i < rounds; ++i) {
-        baseline.push_back(controlAlone(base / numbered("c", i), *pf));
-        dialog.push_back(throughDialog(base / numbered("d", i), *pf));
+        baseline.push_back(controlAlone(base / bench::numbered("c", i), *pf));
+        dialog.push_back(throughDialog(base / bench::numbered("d", i), *pf));
     }
     lumi::bench::report("transmission window, 200 text frames, against the control alone, s",
                         lumi::bench::median(dialog), lumi::bench::median(baseline), "s", 1.2);

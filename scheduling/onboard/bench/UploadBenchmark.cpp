@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "bench/BenchRatio.h"
 #include "converter/classPFConstructor.h"
@@ -25,13 +27,6 @@
 #include "transmission/control/nyxDispTrans.h"
 
 namespace {
-
-// "stem" followed by n (GCC 12 warns wrongly about a literal + std::to_string).
-std::string numbered(const char* stem, int n) {
-    std::string s(stem);
-    s += std::to_string(n);
-    return s;
-}
 
 using namespace lumi;
 using namespace lumi::onboard;
@@ -49,7 +44,7 @@ std::string bigPlayfile(const fs::path& folder) {
             for (int x = 0; x < img.width(); ++x)
                 img.setPixel(x, y,
                              qRgb((x * 7 + f * 13) % 256, (y * 11 + f) % 256, (x * y + f) % 256));
-        const fs::path picture = folder / (numbered("p", f) + ".png");
+        const fs::path picture = folder / (bench::numbered("p", f) + ".png");
         img.save(QString::fromStdString(picture.string()));
         pf.CurrentFrame(f);
         pf.FrameType(1);
@@ -144,8 +139,8 @@ int main(int argc, char** argv) {
     int64_t bytes = 0;
     for (int p = 0; p < rounds; ++p) {
         store.StatusCode(1, Status_Active);
-        upload.push_back(uploadPhase(base / numbered("u", p), store, bytes));
-        baseline.push_back(controlAlone(base / numbered("c", p)));
+        upload.push_back(uploadPhase(base / bench::numbered("u", p), store, bytes));
+        baseline.push_back(controlAlone(base / bench::numbered("c", p)));
     }
     std::printf("files sent:           %lld bytes\n", static_cast<long long>(bytes));
     lumi::bench::report("on-board schedule upload, 40 pictures, against the control alone, s",
