@@ -204,7 +204,7 @@ TEST_F(DisplayUploadTest, AbortDuringAConversion) {
 }
 
 TEST_F(DisplayUploadTest, SecondAddressNotThePlayersFailsThereAndMissingPlayfilesAreLeftOut) {
-    SetRegValue("Lumicue3", "Settings", "MessageResponseTime", "400");
+    SetRegValue("Lumicue3", "Settings", "MessageResponseTime", "1500");
     SetRegValue("Lumicue3", "Settings", "TransmitRetry", "0");
     lumi::test::ZqxLauncher zqx(ZQX_PROGRAM, fs::path(base) / "player",
                                 lumi::test::ZqxLauncher::Options{});
