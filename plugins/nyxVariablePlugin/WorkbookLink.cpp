@@ -5,7 +5,11 @@
 
 #include <QByteArray>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cctype>
+#include <memory>
+#include <mutex>
+#include <tuple>
 #include <vector>
 
 #include "platform/Paths.h"
@@ -102,24 +106,19 @@ QString inlineText(QXmlStreamReader& x) {
     return out;
 }
 
-std::optional<Workbook> readXlsx(const std::filesystem::path& file, std::string* error) {
-    int code = 0;
-    zip_t* z = zip_open(file.c_str(), ZIP_RDONLY, &code);
-    if (!z) {
-        if (error) *error = "not a workbook that can be read";
-        return std::nullopt;
+struct ZipCloser {
+    zip_t* z;
+    ~ZipCloser() {
+        if (z) zip_discard(z);
     }
-    struct Closer {
-        zip_t* z;
-        ~Closer() { zip_discard(z); }
-    } closer{z};
+};
 
+// The sheets of an .xlsx in order: name and the zip entry of its cells;
+// nullopt when the workbook has no sheet list.
+std::optional<std::vector<std::pair<QString, QString>>> sheetParts(zip_t* z) {
     const auto workbookXml = zipEntry(z, "xl/workbook.xml");
     const auto rels = zipEntry(z, "xl/_rels/workbook.xml.rels");
-    if (!workbookXml || !rels) {
-        if (error) *error = "the workbook has no sheet list";
-        return std::nullopt;
-    }
+    if (!workbookXml || !rels) return std::nullopt;
     std::map<QString, QString> targets;  // relationship id -> part
     for (QXmlStreamReader x(*rels); !x.atEnd();) {
         if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"Relationship") {
@@ -141,6 +140,42 @@ std::optional<Workbook> readXlsx(const std::filesystem::path& file, std::string*
                                 targets[id]);
         }
     }
+    return sheets;
+}
+
+// The text a cell of type `type` holding `value` shows; nullopt for a shared
+// string index out of range. `shared` gives shared string i.
+template <class Shared>
+std::optional<std::string> cellText(const QString& type, const QString& value,
+                                    const Shared& shared) {
+    if (type == u"s") {
+        bool ok = false;
+        const int i = value.toInt(&ok);
+        if (!ok || i < 0) return std::nullopt;
+        return shared(static_cast<size_t>(i));
+    }
+    if (type == u"b") return std::string(value == u"1" ? "TRUE" : "FALSE");
+    if (type.isEmpty() || type == u"n") {
+        bool ok = false;
+        const double v = value.toDouble(&ok);
+        return ok ? numberText(v) : utf8ToCp1252(value.toStdString());
+    }
+    return utf8ToCp1252(value.toStdString());
+}
+
+std::optional<Workbook> readXlsx(const std::filesystem::path& file, std::string* error) {
+    int code = 0;
+    zip_t* z = zip_open(file.c_str(), ZIP_RDONLY, &code);
+    if (!z) {
+        if (error) *error = "not a workbook that can be read";
+        return std::nullopt;
+    }
+    const ZipCloser closer{z};
+    const auto sheets = sheetParts(z);
+    if (!sheets) {
+        if (error) *error = "the workbook has no sheet list";
+        return std::nullopt;
+    }
     std::vector<QString> shared;
     if (const auto sst = zipEntry(z, "xl/sharedStrings.xml")) {
         for (QXmlStreamReader x(*sst); !x.atEnd();)
@@ -149,7 +184,7 @@ std::optional<Workbook> readXlsx(const std::filesystem::path& file, std::string*
     }
 
     Workbook book;
-    for (const auto& [name, part] : sheets) {
+    for (const auto& [name, part] : *sheets) {
         auto& cells = book.sheets[utf8ToCp1252(name.toStdString())];
         const auto data = zipEntry(z, part.toUtf8().constData());
         if (!data) continue;
@@ -174,22 +209,11 @@ std::optional<Workbook> readXlsx(const std::filesystem::path& file, std::string*
                 }
             }
             if (!where || !has) continue;
-            std::string text;
-            if (type == u"s") {
-                bool ok = false;
-                const int i = value.toInt(&ok);
-                if (!ok || i < 0 || i >= static_cast<int>(shared.size())) continue;
-                text = utf8ToCp1252(shared[static_cast<size_t>(i)].toStdString());
-            } else if (type == u"b") {
-                text = value == u"1" ? "TRUE" : "FALSE";
-            } else if (type.isEmpty() || type == u"n") {
-                bool ok = false;
-                const double v = value.toDouble(&ok);
-                text = ok ? numberText(v) : utf8ToCp1252(value.toStdString());
-            } else {
-                text = utf8ToCp1252(value.toStdString());
-            }
-            cells[*where] = std::move(text);
+            auto text = cellText(type, value, [&](size_t i) -> std::optional<std::string> {
+                if (i >= shared.size()) return std::nullopt;
+                return utf8ToCp1252(shared[i].toStdString());
+            });
+            if (text) cells[*where] = std::move(*text);
         }
         if (x.hasError()) {
             if (error) *error = "a sheet of the workbook is damaged";
@@ -261,7 +285,244 @@ bool startsWithZip(const std::filesystem::path& file) {
     return zip;
 }
 
+// An entry of the zip read as XML a piece at a time.
+class XmlStream {
+  public:
+    XmlStream(zip_t* z, const char* name) : file_(zip_fopen(z, name, 0)) {}
+    ~XmlStream() {
+        if (file_) zip_fclose(file_);
+    }
+    XmlStream(const XmlStream&) = delete;
+    XmlStream& operator=(const XmlStream&) = delete;
+
+    bool opened() const { return file_ != nullptr; }
+    QXmlStreamReader& xml() { return x_; }
+    // The next token, reading more of the entry when the reader needs it.
+    QXmlStreamReader::TokenType next() {
+        for (;;) {
+            const auto t = x_.readNext();
+            if (t != QXmlStreamReader::Invalid ||
+                x_.error() != QXmlStreamReader::PrematureEndOfDocumentError || !file_)
+                return t;
+            const zip_int64_t got = zip_fread(file_, buffer_, sizeof buffer_);
+            if (got <= 0) {
+                zip_fclose(file_);
+                file_ = nullptr;
+                return t;
+            }
+            x_.addData(QByteArray(buffer_, static_cast<qsizetype>(got)));
+        }
+    }
+    bool failed() const { return x_.hasError(); }
+    // The text inside the element the reader stands on: its <t> elements
+    // (phonetic runs left out), or its own text for a <v>.
+    QString textOf(bool runs) {
+        QString out;
+        int depth = 0, phonetic = 0;
+        bool inT = !runs;
+        while (!atEnd()) {
+            const auto t = next();
+            if (t == QXmlStreamReader::StartElement) {
+                ++depth;
+                if (x_.name() == u"rPh") ++phonetic;
+                if (x_.name() == u"t") inT = phonetic == 0;
+            } else if (t == QXmlStreamReader::EndElement) {
+                if (depth-- == 0) break;
+                if (x_.name() == u"rPh") --phonetic;
+                if (x_.name() == u"t") inT = false;
+            } else if (t == QXmlStreamReader::Characters && inT) {
+                out += x_.text();
+            } else if (t == QXmlStreamReader::Invalid) {
+                break;
+            }
+        }
+        return out;
+    }
+    bool atEnd() const { return x_.atEnd() || (x_.hasError() && !file_); }
+
+  private:
+    zip_file_t* file_;
+    QXmlStreamReader x_;
+    char buffer_[64 * 1024];
+};
+
+// One workbook file as the links read it.
+class WorkbookCells {
+  public:
+    WorkbookCells(std::filesystem::path file, std::filesystem::file_time_type time,
+                  std::uintmax_t size)
+        : file_(std::move(file)), time_(time), size_(size), xlsx_(startsWithZip(file_)) {}
+
+    bool sameFile(std::filesystem::file_time_type time, std::uintmax_t size) const {
+        return time == time_ && size == size_;
+    }
+    // False when the workbook cannot be read at all.
+    bool open() {
+        if (!xlsx_) {
+            whole_ = readXls(file_, nullptr);
+            return whole_.has_value();
+        }
+        int code = 0;
+        zip_t* z = zip_open(file_.c_str(), ZIP_RDONLY, &code);
+        if (!z) return false;
+        const ZipCloser closer{z};
+        const auto sheets = sheetParts(z);
+        if (!sheets) return false;
+        for (const auto& [name, part] : *sheets)
+            sheets_.emplace_back(utf8ToCp1252(name.toStdString()), part.toStdString());
+        return true;
+    }
+
+    std::optional<std::string> cell(const std::string& sheet, int row, int column) {
+        std::lock_guard lock(mutex_);
+        if (whole_) return whole_->cell(sheet, row, column);
+        const auto part = std::find_if(sheets_.begin(), sheets_.end(),
+                                       [&](const auto& s) { return iequals(s.first, sheet); });
+        if (part == sheets_.end()) return std::nullopt;
+        const auto key = std::make_tuple(part->second, row, column);
+        if (const auto it = cells_.find(key); it != cells_.end()) return it->second;
+        auto text = streamCell(part->second, row, column);
+        if (text) cells_[key] = *text;
+        return text;
+    }
+
+  private:
+    std::optional<std::string> streamCell(const std::string& part, int row, int column) {
+        int code = 0;
+        zip_t* z = zip_open(file_.c_str(), ZIP_RDONLY, &code);
+        if (!z) return std::nullopt;
+        const ZipCloser closer{z};
+        XmlStream in(z, part.c_str());
+        if (!in.opened()) return std::nullopt;
+        QXmlStreamReader& x = in.xml();
+        int rowNow = 0, columnNow = 0;
+        while (!in.atEnd()) {
+            if (in.next() != QXmlStreamReader::StartElement) continue;
+            if (x.name() == u"row") {
+                bool ok = false;
+                const int r = x.attributes().value(QLatin1String("r")).toInt(&ok);
+                rowNow = ok ? r : rowNow + 1;
+                columnNow = 0;
+                if (rowNow > row) return std::string();  // rows come in order
+                continue;
+            }
+            if (x.name() != u"c") continue;
+            const auto where =
+                parseA1(x.attributes().value(QLatin1String("r")).toString().toStdString());
+            if (where) {
+                rowNow = where->first;
+                columnNow = where->second;
+            } else {
+                ++columnNow;
+            }
+            if (rowNow > row || (rowNow == row && columnNow > column)) return std::string();
+            if (rowNow != row || columnNow != column) continue;
+            const QString type = x.attributes().value(QLatin1String("t")).toString();
+            QString value;
+            int depth = 0;
+            while (!in.atEnd()) {
+                const auto t = in.next();
+                if (t == QXmlStreamReader::StartElement && x.name() == u"v") {
+                    value = in.textOf(false);
+                } else if (t == QXmlStreamReader::StartElement && x.name() == u"is") {
+                    value = in.textOf(true);
+                } else if (t == QXmlStreamReader::StartElement) {
+                    ++depth;
+                } else if (t == QXmlStreamReader::EndElement) {
+                    if (depth-- == 0) break;  // the end of the cell
+                } else if (t == QXmlStreamReader::Invalid) {
+                    return std::nullopt;
+                }
+            }
+            const auto text = cellText(type, value, [&](size_t i) { return sharedString(z, i); });
+            return text ? *text : std::string();
+        }
+        if (in.failed()) return std::nullopt;
+        return std::string();
+    }
+
+    // Shared string i; the shared strings are read once, into one block.
+    std::optional<std::string> sharedString(zip_t* z, size_t i) {
+        if (!sharedRead_) {
+            sharedRead_ = true;
+            XmlStream in(z, "xl/sharedStrings.xml");
+            while (in.opened() && !in.atEnd()) {
+                if (in.next() != QXmlStreamReader::StartElement || in.xml().name() != u"si")
+                    continue;
+                sharedStarts_.push_back(shared_.size());
+                shared_ += utf8ToCp1252(in.textOf(true).toStdString());
+            }
+            sharedStarts_.push_back(shared_.size());
+        }
+        if (i + 1 >= sharedStarts_.size()) return std::nullopt;
+        return shared_.substr(sharedStarts_[i], sharedStarts_[i + 1] - sharedStarts_[i]);
+    }
+
+    const std::filesystem::path file_;
+    const std::filesystem::file_time_type time_;
+    const std::uintmax_t size_;
+    const bool xlsx_;
+    std::mutex mutex_;
+    std::optional<Workbook> whole_;
+    std::vector<std::pair<std::string, std::string>> sheets_;  // name, zip entry
+    std::map<std::tuple<std::string, int, int>, std::string> cells_;
+    bool sharedRead_ = false;
+    std::string shared_;
+    std::vector<size_t> sharedStarts_;
+};
+
+struct WorkbookCache {
+    std::mutex mutex;
+    std::map<std::string, std::shared_ptr<WorkbookCells>> files;
+    int opens = 0;
+};
+
+WorkbookCache& cache() {
+    static WorkbookCache* c = new WorkbookCache;  // lives as long as the process
+    return *c;
+}
+
 }  // namespace
+
+std::optional<std::string> ReadWorkbookCell(const std::filesystem::path& file,
+                                            const std::string& sheet, int row, int column) {
+    std::error_code ec;
+    const auto time = std::filesystem::last_write_time(file, ec);
+    const auto size = ec ? 0 : std::filesystem::file_size(file, ec);
+    WorkbookCache& c = cache();
+    const std::string key = file.string();
+    std::shared_ptr<WorkbookCells> book;
+    {
+        std::lock_guard lock(c.mutex);
+        if (ec) {
+            c.files.erase(key);
+            return std::nullopt;
+        }
+        if (auto it = c.files.find(key); it != c.files.end() && it->second->sameFile(time, size)) {
+            book = it->second;
+        } else {
+            ++c.opens;
+            auto fresh = std::make_shared<WorkbookCells>(file, time, size);
+            if (!fresh->open()) {
+                c.files.erase(key);
+                return std::nullopt;
+            }
+            c.files[key] = fresh;
+            book = std::move(fresh);
+        }
+    }
+    return book->cell(sheet, row, column);
+}
+
+void DropWorkbookCache() {
+    std::lock_guard lock(cache().mutex);
+    cache().files.clear();
+}
+
+int WorkbookOpens() {
+    std::lock_guard lock(cache().mutex);
+    return cache().opens;
+}
 
 std::optional<CellLink> ParseCellLink(const std::string& link) {
     const size_t last = link.rfind('!');
@@ -344,34 +605,11 @@ bool WorkbookLinkHolder::CreateLink(const std::string& source) {
     return link_.has_value();
 }
 
-std::shared_ptr<const Workbook> WorkbookLinkHolder::workbookOf(const std::string& stored) {
-    const auto found = findFile(stored);
-    if (!found) return nullptr;
-    std::error_code ec;
-    const auto time = std::filesystem::last_write_time(*found, ec);
-    if (ec) return nullptr;
-    const auto size = std::filesystem::file_size(*found, ec);
-    if (ec) return nullptr;
-    const std::string key = found->string();
-    if (auto it = cache_.find(key);
-        it != cache_.end() && it->second.time == time && it->second.size == size)
-        return it->second.book;
-    ++parses_;
-    auto book = ReadWorkbook(*found, nullptr);
-    if (!book) {
-        cache_.erase(key);
-        return nullptr;
-    }
-    auto shared = std::make_shared<const Workbook>(std::move(*book));
-    cache_[key] = Cached{time, size, shared};
-    return shared;
-}
-
 std::optional<std::string> WorkbookLinkHolder::Value() {
     if (!link_) return std::nullopt;
-    const auto book = workbookOf(link_->file);
-    if (!book) return std::nullopt;
-    return book->cell(link_->sheet, link_->row, link_->column);
+    const auto found = findFile(link_->file);
+    if (!found) return std::nullopt;
+    return ReadWorkbookCell(*found, link_->sheet, link_->row, link_->column);
 }
 
 }  // namespace lumi

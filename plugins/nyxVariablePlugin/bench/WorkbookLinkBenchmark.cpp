@@ -1,11 +1,15 @@
 // The displayable data of 180 variables linked into one workbook, against
-// reading that workbook once.
+// reading that workbook once; and one cell of a large workbook (7.7 MB), read
+// afresh, against unzipping its sheet alone, in time and in peak memory.
 
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "bench/BenchRatio.h"
 #include "plugins/nyxVariablePlugin/WorkbookLink.h"
@@ -13,6 +17,70 @@
 
 using namespace lumi;
 namespace fs = std::filesystem;
+
+namespace {
+
+// The process's peak resident memory in kB since the last reset.
+long peakKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+long residentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+// The peak memory `f` adds over what the process holds, in MB.
+double peakMb(const std::function<void()>& f) {
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from now
+    const long before = residentKb();
+    f();
+    return static_cast<double>(std::max(0L, peakKb() - before)) / 1024.0;
+}
+
+// A workbook of about 7.7 MB: rows of texts (shared strings) and numbers.
+bool writeLargeWorkbook(const fs::path& file, int rows) {
+    lxw_workbook* wb = workbook_new(file.c_str());
+    if (!wb) return false;
+    lxw_worksheet* sheet = workbook_add_worksheet(wb, "Data");
+    for (int r = 0; r < rows; ++r) {
+        const auto row = static_cast<lxw_row_t>(r);
+        worksheet_write_string(sheet, row, 0, bench::numbered("Item ", r).c_str(), nullptr);
+        worksheet_write_string(sheet, row, 1,
+                               bench::numbered("Description of entry ", r * 7919).c_str(), nullptr);
+        for (lxw_col_t c = 2; c < 8; ++c)
+            worksheet_write_number(sheet, row, c, r * 1.25 + c, nullptr);
+    }
+    return workbook_close(wb) == LXW_NO_ERROR;
+}
+
+// The sheet's entry unzipped into memory, nothing parsed.
+size_t unzipSheet(const fs::path& file) {
+    int code = 0;
+    zip_t* z = zip_open(file.c_str(), ZIP_RDONLY, &code);
+    if (!z) return 0;
+    zip_stat_t st;
+    size_t got = 0;
+    if (zip_stat(z, "xl/worksheets/sheet1.xml", 0, &st) == 0) {
+        std::vector<char> data(static_cast<size_t>(st.size));
+        if (zip_file_t* f = zip_fopen(z, "xl/worksheets/sheet1.xml", 0)) {
+            const zip_int64_t n = zip_fread(f, data.data(), st.size);
+            got = n > 0 ? static_cast<size_t>(n) : 0;
+            zip_fclose(f);
+        }
+    }
+    zip_discard(z);
+    return got;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     bench::ScopedHome home;
@@ -49,6 +117,39 @@ int main(int argc, char** argv) {
     std::printf("characters shown %zu\n", shown);
     bench::report("GetDisplayableData of 180 linked variables, against reading the workbook once",
                   pair.path, pair.baseline, "s", 2.0);
+
+    // One cell at the end of a 7.7 MB workbook, with an empty cache each time.
+    const fs::path large = folder / "large.xlsx";
+    int rows = 150000;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (!writeLargeWorkbook(large, rows)) return 1;
+        const double mb = static_cast<double>(fs::file_size(large)) / 1e6;
+        if (mb > 7.4 && mb < 8.0) break;
+        rows = static_cast<int>(rows * 7.7 / mb);
+    }
+    std::printf("large workbook %.2f MB, %d rows\n",
+                static_cast<double>(fs::file_size(large)) / 1e6, rows);
+    std::string cell;
+    size_t unzipped = 0;
+    const double pathMb = peakMb([&] {
+        DropWorkbookCache();
+        cell = ReadWorkbookCell(large, "Data", rows, 2).value_or("<none>");
+    });
+    const double baselineMb = peakMb([&] { unzipped = unzipSheet(large); });
+    std::printf("cell R%dC2 \"%s\", sheet unzipped %.1f MB\n", rows, cell.c_str(),
+                static_cast<double>(unzipped) / 1e6);
+    const auto one = bench::compare(
+        rounds,
+        [&] {
+            DropWorkbookCache();
+            (void)ReadWorkbookCell(large, "Data", rows, 2);
+        },
+        [&] { (void)unzipSheet(large); });
+    bench::report("one cell of a 7.7 MB workbook, against unzipping its sheet", one.path,
+                  one.baseline, "s", 6.0);
+    bench::report("peak memory of one cell of a 7.7 MB workbook, against unzipping", pathMb,
+                  baselineMb, "MB", 1.0);
+    DropWorkbookCache();
     fs::remove_all(folder);
     return 0;
 }
