@@ -7,8 +7,10 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -285,66 +287,146 @@ bool startsWithZip(const std::filesystem::path& file) {
     return zip;
 }
 
-// An entry of the zip read as XML a piece at a time.
-class XmlStream {
+// An entry of the zip read a piece at a time: the unread text is view(), and
+// more is read only when a search needs it.
+class EntryReader {
   public:
-    XmlStream(zip_t* z, const char* name) : file_(zip_fopen(z, name, 0)) {}
-    ~XmlStream() {
+    EntryReader(zip_t* z, const char* name) : file_(zip_fopen(z, name, 0)) {}
+    ~EntryReader() {
         if (file_) zip_fclose(file_);
     }
-    XmlStream(const XmlStream&) = delete;
-    XmlStream& operator=(const XmlStream&) = delete;
+    EntryReader(const EntryReader&) = delete;
+    EntryReader& operator=(const EntryReader&) = delete;
 
-    bool opened() const { return file_ != nullptr; }
-    QXmlStreamReader& xml() { return x_; }
-    // The next token, reading more of the entry when the reader needs it.
-    QXmlStreamReader::TokenType next() {
+    bool opened() const { return file_ != nullptr || !buffer_.empty(); }
+    std::string_view view() const { return std::string_view(buffer_).substr(start_); }
+    // The offset in view() of `needle` at or after `from`, reading on as
+    // needed; npos when the entry ends first.
+    size_t find(std::string_view needle, size_t from) {
         for (;;) {
-            const auto t = x_.readNext();
-            if (t != QXmlStreamReader::Invalid ||
-                x_.error() != QXmlStreamReader::PrematureEndOfDocumentError || !file_)
-                return t;
-            const zip_int64_t got = zip_fread(file_, buffer_, sizeof buffer_);
-            if (got <= 0) {
-                zip_fclose(file_);
-                file_ = nullptr;
-                return t;
-            }
-            x_.addData(QByteArray(buffer_, static_cast<qsizetype>(got)));
+            const size_t at = view().find(needle, from);
+            if (at != std::string_view::npos) return at;
+            if (view().size() >= needle.size())
+                from = std::max(from, view().size() - needle.size() + 1);
+            if (!readMore()) return std::string_view::npos;
         }
     }
-    bool failed() const { return x_.hasError(); }
-    // The text inside the element the reader stands on: its <t> elements
-    // (phonetic runs left out), or its own text for a <v>.
-    QString textOf(bool runs) {
-        QString out;
-        int depth = 0, phonetic = 0;
-        bool inT = !runs;
-        while (!atEnd()) {
-            const auto t = next();
-            if (t == QXmlStreamReader::StartElement) {
-                ++depth;
-                if (x_.name() == u"rPh") ++phonetic;
-                if (x_.name() == u"t") inT = phonetic == 0;
-            } else if (t == QXmlStreamReader::EndElement) {
-                if (depth-- == 0) break;
-                if (x_.name() == u"rPh") --phonetic;
-                if (x_.name() == u"t") inT = false;
-            } else if (t == QXmlStreamReader::Characters && inT) {
-                out += x_.text();
-            } else if (t == QXmlStreamReader::Invalid) {
-                break;
-            }
-        }
-        return out;
+    // True when view() holds at least `n` characters (reading on as needed).
+    bool has(size_t n) {
+        while (view().size() < n)
+            if (!readMore()) return false;
+        return true;
     }
-    bool atEnd() const { return x_.atEnd() || (x_.hasError() && !file_); }
+    void drop(size_t n) { start_ += std::min(n, view().size()); }
 
   private:
+    bool readMore() {
+        if (!file_) return false;
+        if (start_ > 0 && start_ >= buffer_.size() / 2) {
+            buffer_.erase(0, start_);
+            start_ = 0;
+        }
+        char piece[64 * 1024];
+        const zip_int64_t got = zip_fread(file_, piece, sizeof piece);
+        if (got <= 0) {
+            zip_fclose(file_);
+            file_ = nullptr;
+            return false;
+        }
+        buffer_.append(piece, static_cast<size_t>(got));
+        return true;
+    }
+
     zip_file_t* file_;
-    QXmlStreamReader x_;
-    char buffer_[64 * 1024];
+    std::string buffer_;
+    size_t start_ = 0;
 };
+
+// XML text with its five entities and character references resolved (UTF-8).
+std::string xmlText(std::string_view in) {
+    std::string out;
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] != '&') {
+            out += in[i];
+            continue;
+        }
+        const size_t semi = in.find(';', i);
+        if (semi == std::string_view::npos) {
+            out += in.substr(i);
+            break;
+        }
+        const std::string_view name = in.substr(i + 1, semi - i - 1);
+        static constexpr std::pair<std::string_view, char> kNamed[] = {
+            {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+        bool done = false;
+        for (const auto& [n, c] : kNamed)
+            if (name == n) {
+                out += c;
+                done = true;
+            }
+        if (!done && name.size() > 1 && name[0] == '#') {
+            const bool hex = name[1] == 'x' || name[1] == 'X';
+            const std::string digits(name.substr(hex ? 2 : 1));
+            char* end = nullptr;
+            const unsigned long cp = std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
+            if (!digits.empty() && end && *end == '\0' && cp > 0 && cp < 0x110000) {
+                const char32_t c = static_cast<char32_t>(cp);
+                out += QString::fromUcs4(&c, 1).toStdString();
+                done = true;
+            }
+        }
+        if (!done) out += in.substr(i, semi - i + 1);
+        i = semi;
+    }
+    return out;
+}
+
+// The value of attribute `name` in a start tag; nullopt when absent.
+std::optional<std::string_view> attribute(std::string_view tag, std::string_view name) {
+    for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+        const size_t eq = at + name.size();
+        const char before = at > 0 ? tag[at - 1] : ' ';
+        if ((before != ' ' && before != '\t' && before != '\r' && before != '\n') ||
+            eq + 1 >= tag.size() || tag[eq] != '=' || (tag[eq + 1] != '"' && tag[eq + 1] != '\''))
+            continue;
+        const size_t close = tag.find(tag[eq + 1], eq + 2);
+        if (close == std::string_view::npos) return std::nullopt;
+        return tag.substr(eq + 2, close - eq - 2);
+    }
+    return std::nullopt;
+}
+
+// True when `text` at `at` starts element `name` ("<name" and then a blank,
+// '>' or '/').
+bool startsElement(std::string_view text, size_t at, std::string_view name) {
+    if (text.compare(at, 1 + name.size(), "<" + std::string(name)) != 0) return false;
+    const size_t next = at + 1 + name.size();
+    if (next >= text.size()) return false;
+    const char c = text[next];
+    return c == ' ' || c == '>' || c == '/' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The text of the <t> runs inside an <si> or <is>, phonetic runs left out.
+std::string runsText(std::string_view body) {
+    std::string out;
+    for (size_t at = body.find('<'); at != std::string_view::npos; at = body.find('<', at + 1)) {
+        if (startsElement(body, at, "rPh")) {
+            const size_t end = body.find("</rPh>", at);
+            if (end == std::string_view::npos) break;
+            at = end;
+        } else if (startsElement(body, at, "t")) {
+            const size_t open = body.find('>', at);
+            if (open == std::string_view::npos) break;
+            if (body[open - 1] == '/') continue;
+            const size_t end = body.find("</t>", open);
+            if (end == std::string_view::npos) break;
+            out += xmlText(body.substr(open + 1, end - open - 1));
+            at = end;
+        }
+    }
+    return out;
+}
 
 // One workbook file as the links read it.
 class WorkbookCells {
@@ -387,57 +469,78 @@ class WorkbookCells {
     }
 
   private:
+    // The sheet's rows are skipped by their tags alone up to the row asked
+    // for (rows come in order); only that row's cells are looked at.
     std::optional<std::string> streamCell(const std::string& part, int row, int column) {
         int code = 0;
         zip_t* z = zip_open(file_.c_str(), ZIP_RDONLY, &code);
         if (!z) return std::nullopt;
         const ZipCloser closer{z};
-        XmlStream in(z, part.c_str());
+        EntryReader in(z, part.c_str());
         if (!in.opened()) return std::nullopt;
-        QXmlStreamReader& x = in.xml();
-        int rowNow = 0, columnNow = 0;
-        while (!in.atEnd()) {
-            if (in.next() != QXmlStreamReader::StartElement) continue;
-            if (x.name() == u"row") {
-                bool ok = false;
-                const int r = x.attributes().value(QLatin1String("r")).toInt(&ok);
-                rowNow = ok ? r : rowNow + 1;
-                columnNow = 0;
-                if (rowNow > row) return std::string();  // rows come in order
+        int rowNow = 0;
+        size_t from = 0;
+        for (;;) {
+            const size_t at = in.find("<row", from);
+            if (at == std::string_view::npos || !in.has(at + 5)) return std::string();
+            if (!startsElement(in.view(), at, "row")) {
+                from = at + 4;
                 continue;
             }
-            if (x.name() != u"c") continue;
-            const auto where =
-                parseA1(x.attributes().value(QLatin1String("r")).toString().toStdString());
-            if (where) {
-                rowNow = where->first;
-                columnNow = where->second;
+            const size_t close = in.find(">", at);
+            if (close == std::string_view::npos) return std::string();
+            const std::string_view tag = in.view().substr(at, close - at + 1);
+            const auto r = attribute(tag, "r");
+            rowNow = r ? std::atoi(std::string(*r).c_str()) : rowNow + 1;
+            if (rowNow > row) return std::string();
+            if (rowNow < row || tag[tag.size() - 2] == '/') {
+                if (rowNow == row) return std::string();  // an empty row
+                in.drop(close + 1);
+                from = 0;
+                continue;
+            }
+            const size_t end = in.find("</row>", close);
+            if (end == std::string_view::npos) return std::nullopt;
+            return cellInRow(z, in.view().substr(close + 1, end - close - 1), row, column);
+        }
+    }
+
+    std::string cellInRow(zip_t* z, std::string_view body, int row, int column) {
+        int columnNow = 0;
+        for (size_t at = body.find("<c"); at != std::string_view::npos;
+             at = body.find("<c", at + 1)) {
+            if (!startsElement(body, at, "c")) continue;
+            const size_t close = body.find('>', at);
+            if (close == std::string_view::npos) break;
+            const std::string_view tag = body.substr(at, close - at + 1);
+            const auto r = attribute(tag, "r");
+            const auto where = r ? parseA1(*r) : std::nullopt;
+            columnNow = where ? where->second : columnNow + 1;
+            if (where && where->first != row) continue;
+            if (columnNow > column) break;
+            if (columnNow < column) continue;
+            if (tag[tag.size() - 2] == '/') break;  // an empty cell
+            const size_t end = body.find("</c>", close);
+            if (end == std::string_view::npos) break;
+            const std::string_view inner = body.substr(close + 1, end - close - 1);
+            const std::string type(attribute(tag, "t").value_or(""));
+            std::string value;
+            if (type == "inlineStr") {
+                const size_t is = inner.find("<is");
+                if (is != std::string_view::npos) value = runsText(inner.substr(is));
+            } else if (const size_t v = inner.find("<v"); v != std::string_view::npos) {
+                const size_t open = inner.find('>', v);
+                const size_t vEnd = inner.find("</v>", v);
+                if (open != std::string_view::npos && vEnd != std::string_view::npos &&
+                    open < vEnd && inner[open - 1] != '/')
+                    value = xmlText(inner.substr(open + 1, vEnd - open - 1));
             } else {
-                ++columnNow;
+                break;  // no value
             }
-            if (rowNow > row || (rowNow == row && columnNow > column)) return std::string();
-            if (rowNow != row || columnNow != column) continue;
-            const QString type = x.attributes().value(QLatin1String("t")).toString();
-            QString value;
-            int depth = 0;
-            while (!in.atEnd()) {
-                const auto t = in.next();
-                if (t == QXmlStreamReader::StartElement && x.name() == u"v") {
-                    value = in.textOf(false);
-                } else if (t == QXmlStreamReader::StartElement && x.name() == u"is") {
-                    value = in.textOf(true);
-                } else if (t == QXmlStreamReader::StartElement) {
-                    ++depth;
-                } else if (t == QXmlStreamReader::EndElement) {
-                    if (depth-- == 0) break;  // the end of the cell
-                } else if (t == QXmlStreamReader::Invalid) {
-                    return std::nullopt;
-                }
-            }
-            const auto text = cellText(type, value, [&](size_t i) { return sharedString(z, i); });
+            const auto text = cellText(QString::fromStdString(type), QString::fromStdString(value),
+                                       [&](size_t i) { return sharedString(z, i); });
             return text ? *text : std::string();
         }
-        if (in.failed()) return std::nullopt;
         return std::string();
     }
 
@@ -445,12 +548,28 @@ class WorkbookCells {
     std::optional<std::string> sharedString(zip_t* z, size_t i) {
         if (!sharedRead_) {
             sharedRead_ = true;
-            XmlStream in(z, "xl/sharedStrings.xml");
-            while (in.opened() && !in.atEnd()) {
-                if (in.next() != QXmlStreamReader::StartElement || in.xml().name() != u"si")
+            EntryReader in(z, "xl/sharedStrings.xml");
+            size_t from = 0;
+            while (in.opened()) {
+                const size_t at = in.find("<si", from);
+                if (at == std::string_view::npos || !in.has(at + 4)) break;
+                if (!startsElement(in.view(), at, "si")) {
+                    from = at + 3;
                     continue;
+                }
+                const size_t close = in.find(">", at);
+                if (close == std::string_view::npos) break;
                 sharedStarts_.push_back(shared_.size());
-                shared_ += utf8ToCp1252(in.textOf(true).toStdString());
+                if (in.view()[close - 1] == '/') {
+                    in.drop(close + 1);
+                    from = 0;
+                    continue;
+                }
+                const size_t end = in.find("</si>", close);
+                if (end == std::string_view::npos) break;
+                shared_ += utf8ToCp1252(runsText(in.view().substr(close + 1, end - close - 1)));
+                in.drop(end + 5);
+                from = 0;
             }
             sharedStarts_.push_back(shared_.size());
         }

@@ -368,6 +368,7 @@ TEST(SpecialChars, TallLettersAreDrawnWholeAtTheirMagnification) {
         ASSERT_GT(font.DrawLetter(std::string(1, static_cast<char>(code)), canvas, 0, 0), 0);
         const QImage picture = mm::SpecialCharPicture(font, code);
         ASSERT_EQ(picture.size(), QSize(64, 64));
+        if (code == codes.front()) saveScreenshot(picture, "mm-special-character");
         int lowest = -1;
         for (int y = 0; y < 64; ++y) {
             for (int x = 0; x < 64; ++x) {

@@ -2,12 +2,14 @@
 // reading that workbook once; and one cell of a large workbook (7.7 MB), read
 // afresh, against unzipping its sheet alone, in time and in peak memory.
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 #include <zip.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,29 +22,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The process's peak resident memory in kB since the last reset.
-long peakKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    return 0;
-}
-
-long residentKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-    return 0;
-}
-
-// The peak memory `f` adds over what the process holds, in MB.
-double peakMb(const std::function<void()>& f) {
-    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from now
-    const long before = residentKb();
-    f();
-    return static_cast<double>(std::max(0L, peakKb() - before)) / 1024.0;
+// The peak resident memory in MB of this program run again as a child to
+// do one thing ("cell", "unzip" or "idle") to `file`.
+double childPeakMb(const char* what, const fs::path& file, int row) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const std::string r = std::to_string(row);
+        ::execl("/proc/self/exe", "workbook_link_benchmark", "--peak", what, file.c_str(),
+                r.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return -1;
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 // A workbook of about 7.7 MB: rows of texts (shared strings) and numbers.
@@ -53,8 +48,9 @@ bool writeLargeWorkbook(const fs::path& file, int rows) {
     for (int r = 0; r < rows; ++r) {
         const auto row = static_cast<lxw_row_t>(r);
         worksheet_write_string(sheet, row, 0, bench::numbered("Item ", r).c_str(), nullptr);
-        worksheet_write_string(sheet, row, 1,
-                               bench::numbered("Description of entry ", r * 7919).c_str(), nullptr);
+        worksheet_write_string(
+            sheet, row, 1, bench::numbered("Description of entry ", (r * 7919) % 1000003).c_str(),
+            nullptr);
         for (lxw_col_t c = 2; c < 8; ++c)
             worksheet_write_number(sheet, row, c, r * 1.25 + c, nullptr);
     }
@@ -83,6 +79,12 @@ size_t unzipSheet(const fs::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--peak") {
+        const std::string what = argv[2];
+        if (what == "cell") return ReadWorkbookCell(argv[3], "Data", std::atoi(argv[4]), 2) ? 0 : 1;
+        if (what == "unzip") return unzipSheet(argv[3]) > 0 ? 0 : 1;
+        return 0;
+    }
     bench::ScopedHome home;
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const fs::path folder = fs::temp_directory_path() / "lumi_workbook_bench";
@@ -129,13 +131,13 @@ int main(int argc, char** argv) {
     }
     std::printf("large workbook %.2f MB, %d rows\n",
                 static_cast<double>(fs::file_size(large)) / 1e6, rows);
-    std::string cell;
-    size_t unzipped = 0;
-    const double pathMb = peakMb([&] {
-        DropWorkbookCache();
-        cell = ReadWorkbookCell(large, "Data", rows, 2).value_or("<none>");
-    });
-    const double baselineMb = peakMb([&] { unzipped = unzipSheet(large); });
+    const std::string cell = ReadWorkbookCell(large, "Data", rows, 2).value_or("<none>");
+    const size_t unzipped = unzipSheet(large);
+    // Peak memory of each alone, in a fresh process, over that of a process
+    // that reads nothing.
+    const double idleMb = childPeakMb("idle", large, rows);
+    const double pathMb = childPeakMb("cell", large, rows) - idleMb;
+    const double baselineMb = childPeakMb("unzip", large, rows) - idleMb;
     std::printf("cell R%dC2 \"%s\", sheet unzipped %.1f MB\n", rows, cell.c_str(),
                 static_cast<double>(unzipped) / 1e6);
     const auto one = bench::compare(
