@@ -2,13 +2,11 @@
 // reading that workbook once; and one cell of a large workbook (7.7 MB), read
 // afresh, against unzipping its sheet alone, in time and in peak memory.
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <xlsxwriter.h>
 #include <zip.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,22 +20,38 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The peak resident memory in MB of this program run again as a child to
-// do one thing ("cell", "unzip" or "idle") to `file`.
+// This process's peak resident memory (VmHWM) in kB.
+long peakKb() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::atol(line + 6);
+    std::fclose(f);
+    return kb;
+}
+
+// The peak resident memory in MB of this program run again to do one thing
+// ("cell", "unzip" or "idle") to `file`; -1 when that run failed.
 double childPeakMb(const char* what, const fs::path& file, int row) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const std::string r = std::to_string(row);
-        ::execl("/proc/self/exe", "workbook_link_benchmark", "--peak", what, file.c_str(),
-                r.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        return -1;
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    // Built in steps: GCC 12 warns wrongly about a literal + std::string here.
+    std::string command(1, '\'');
+    command += self.string();
+    command += "' --peak ";
+    command += what;
+    command += " '";
+    command += file.string();
+    command += "' ";
+    command += std::to_string(row);
+    std::FILE* child = ::popen(command.c_str(), "r");
+    if (!child) return -1;
+    long kb = -1;
+    if (std::fscanf(child, "peak %ld", &kb) != 1) kb = -1;
+    if (::pclose(child) != 0 || kb < 0) return -1;
+    return static_cast<double>(kb) / 1024.0;
 }
 
 // A workbook of about 7.7 MB: rows of texts (shared strings) and numbers.
@@ -81,9 +95,12 @@ size_t unzipSheet(const fs::path& file) {
 int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[1]) == "--peak") {
         const std::string what = argv[2];
-        if (what == "cell") return ReadWorkbookCell(argv[3], "Data", std::atoi(argv[4]), 2) ? 0 : 1;
-        if (what == "unzip") return unzipSheet(argv[3]) > 0 ? 0 : 1;
-        return 0;
+        bool ok = true;
+        if (what == "cell")
+            ok = ReadWorkbookCell(argv[3], "Data", std::atoi(argv[4]), 2).has_value();
+        if (what == "unzip") ok = unzipSheet(argv[3]) > 0;
+        std::printf("peak %ld\n", peakKb());
+        return ok ? 0 : 1;
     }
     bench::ScopedHome home;
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
@@ -136,8 +153,14 @@ int main(int argc, char** argv) {
     // Peak memory of each alone, in a fresh process, over that of a process
     // that reads nothing.
     const double idleMb = childPeakMb("idle", large, rows);
-    const double pathMb = childPeakMb("cell", large, rows) - idleMb;
-    const double baselineMb = childPeakMb("unzip", large, rows) - idleMb;
+    const double cellPeak = childPeakMb("cell", large, rows);
+    const double unzipPeak = childPeakMb("unzip", large, rows);
+    std::printf(
+        "peak memory of fresh processes: reading nothing %.1f MB, one cell %.1f MB, "
+        "unzipping %.1f MB\n",
+        idleMb, cellPeak, unzipPeak);
+    const double pathMb = cellPeak - idleMb;
+    const double baselineMb = unzipPeak - idleMb;
     std::printf("cell R%dC2 \"%s\", sheet unzipped %.1f MB\n", rows, cell.c_str(),
                 static_cast<double>(unzipped) / 1e6);
     const auto one = bench::compare(
