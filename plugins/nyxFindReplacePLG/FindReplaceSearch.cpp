@@ -62,7 +62,11 @@ void FindReplaceSearch::cmdReplaceAll_Click() {
     FindReplace(true);
 }
 
-void FindReplaceSearch::replaceSelection(const std::string& with) {
+void FindReplaceSearch::replaceSelection(const std::string& replacement) {
+    // A line break put into a line would shift the frame's following lines.
+    std::string with;
+    for (const char c : replacement)
+        if (c != '\r') with += c == '\n' ? ' ' : c;
     RichTextBoxData& box = frames_->txtLineText();
     const std::string selected = box.SelText();
     if (selected.size() < with.size())

@@ -95,6 +95,7 @@ TEST(FindReplaceSearch, ReplaceAllAsATable) {
          false,
          2,
          {"y y"}},
+        {"a line break replaced", {"a cat", "b"}, "cat", "x\r\ny", false, false, 1, {"a x y", "b"}},
         {"sharp s",
          {"STRASSE stra\xDF"
           "e"},
