@@ -12,6 +12,7 @@
 #include "core/movie/MovieReader.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "platform/Clock.h"
+#include "platform/FileCopy.h"
 #include "platform/FileRoutines.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
@@ -269,13 +270,9 @@ bool classMasterRoutines::ConvertAvi(const std::string& source, int16_t start, b
     // Card-reading displays play the movie file itself, read here or not.
     const std::string target = output_ + claimName(shortName, *file);
     std::error_code ec;
-    if (!fs::equivalent(*file, target, ec)) {
-        fs::remove(target, ec);
-        fs::copy_file(*file, target, fs::copy_options::overwrite_existing, ec);
-        if (ec) {
-            report("Unable to write " + target);
-            return false;
-        }
+    if (!copyFileOnto(*file, target, ec)) {
+        report("Unable to write " + target);
+        return false;
     }
     doneFiles_[source] = target;
     delays_[source] = 0;

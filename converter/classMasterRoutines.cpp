@@ -8,6 +8,7 @@
 #include "converter/ConverterFiles.h"
 #include "core/commands/clsCommandInterface.h"
 #include "core/playfile/FrameInfoClass.h"
+#include "platform/FileCopy.h"
 #include "platform/FileRoutines.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
@@ -237,11 +238,7 @@ void classMasterRoutines::convertFrame(FrameInfoClass& pf, int16_t i, bool skipT
         const std::string name = GetFileNameFromString(audio);
         const std::string target = output_ + claimName(name, source ? *source : audio);
         std::error_code ec;
-        if (source && fs::equivalent(*source, toLocalPath(target), ec))
-            ec.clear();
-        else if (source)
-            fs::copy_file(*source, toLocalPath(target), fs::copy_options::overwrite_existing, ec);
-        if (!source || ec) {
+        if (!source || !copyFileOnto(*source, toLocalPath(target), ec)) {
             report("Unable to copy sound file " + audio);
         } else {
             list_->AddPlayOrderEntry(target, 0, 0, 0, false, false, false,

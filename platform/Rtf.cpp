@@ -27,6 +27,8 @@ struct State {
     int size = 0;  // \fsN in force, 0 before any
     bool bold = false;
     bool italic = false;
+    bool underline = false;
+    bool strike = false;
 };
 
 RtfColor makeColor(int r, int g, int b) {
@@ -282,7 +284,7 @@ class Parser {
             s.color = i < colors_.size() ? colors_[i] : 0;
         } else if (w == "plain") {
             s.color = 0;
-            s.bold = s.italic = false;
+            s.bold = s.italic = s.underline = s.strike = false;
             s.size = 0;
             s.font = 0;
         } else if (w == "f") {
@@ -291,6 +293,12 @@ class Parser {
             s.bold = !hasParam || n != 0;
         } else if (w == "i") {
             s.italic = !hasParam || n != 0;
+        } else if (w == "ul") {
+            s.underline = !hasParam || n != 0;
+        } else if (w == "ulnone") {
+            s.underline = false;
+        } else if (w == "strike") {
+            s.strike = !hasParam || n != 0;
         } else if (w == "qc") {
             s.align = RtfAlign::Center;
         } else if (w == "qr") {
@@ -305,8 +313,17 @@ class Parser {
             }
         } else if (w == "u") {
             long cp = n < 0 ? n + 65536L : n;
+            if (cp >= 0xDC00 && cp <= 0xDFFF && afterHigh_) {
+                joinSurrogate(static_cast<char32_t>(cp));
+                afterHigh_ = false;
+                skip_ = s.uc;
+                return;
+            }
             int b = unicodeToCp1252(static_cast<char32_t>(cp));
+            if (b < 0) unicode_ = static_cast<char32_t>(cp);
             byte(static_cast<unsigned char>(b < 0 ? '?' : b), true);
+            unicode_ = 0;
+            afterHigh_ = cp >= 0xD800 && cp <= 0xDBFF && s.dest == Dest::Text;
             skip_ = s.uc;
         } else {
             // Words that stand for one character.
@@ -327,6 +344,7 @@ class Parser {
             --skip_;
             return;
         }
+        afterHigh_ = false;
         State& s = st();
         switch (s.dest) {
             case Dest::Skip:
@@ -400,7 +418,17 @@ class Parser {
     // The character's format, its font as the \fN number until the end.
     void keepFormat(const State& s) {
         if (!formatted_) return;
-        formatted_->formats.push_back({s.font, s.size, s.bold, s.italic});
+        formatted_->formats.push_back(
+            {s.font, s.size, s.bold, s.italic, s.underline, s.strike, unicode_});
+    }
+
+    // The second half of a character beyond the 16-bit range joins the first,
+    // the character just before it, which stays one '?'.
+    void joinSurrogate(char32_t low) {
+        if (!formatted_ || formatted_->formats.empty()) return;
+        char32_t& high = formatted_->formats.back().unicode;
+        if (high >= 0xD800 && high <= 0xDBFF)
+            high = 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
     }
 
   public:
@@ -424,6 +452,8 @@ class Parser {
     size_t depth_ = 0;
     size_t overflow_ = 0;
     int skip_ = 0;
+    char32_t unicode_ = 0;    // the \uN character the next byte stands for
+    bool afterHigh_ = false;  // the last character was the first half of a \uN pair
     bool groupStart_ = false;
     bool lastWasPar_ = false;
     std::optional<RtfAlign> endAlign_;
@@ -532,6 +562,8 @@ std::string writeDocument(const RichText& rich, const std::vector<std::string>* 
         if (always || size != sizeInForce) words += "\\fs" + std::to_string(size);
         if (f.bold != inForce.bold) words += f.bold ? "\\b" : "\\b0";
         if (f.italic != inForce.italic) words += f.italic ? "\\i" : "\\i0";
+        if (f.underline != inForce.underline) words += f.underline ? "\\ul" : "\\ulnone";
+        if (f.strike != inForce.strike) words += f.strike ? "\\strike" : "\\strike0";
         inForce = f;
         return words;
     };
@@ -582,6 +614,19 @@ std::string writeDocument(const RichText& rich, const std::vector<std::string>* 
         }
         if (formats || !rich.sizes.empty()) words += switchFormat(formatAt(i), false);
         if (!words.empty()) out += words + " ";
+        if (const char32_t u = formats ? formatAt(i).unicode : 0) {
+            // \uN takes a signed 16-bit number; \uc1 makes '?' its fallback.
+            auto unit = [&](char32_t v) {
+                out += "\\u" + std::to_string(static_cast<int16_t>(static_cast<uint16_t>(v))) + "?";
+            };
+            if (u > 0xFFFF) {
+                unit(0xD800 + ((u - 0x10000) >> 10));
+                unit(0xDC00 + ((u - 0x10000) & 0x3FF));
+            } else {
+                unit(u);
+            }
+            continue;
+        }
         auto b = static_cast<unsigned char>(text[i]);
         if (b == '\\' || b == '{' || b == '}') {
             out += '\\';

@@ -2,7 +2,8 @@
 
 // The rich-text codec widened to what a rich-text editor keeps per character:
 // the font of the font table, the size, bold and italic, besides the colours
-// and paragraph alignments of RichText. parseRtf and writeRtf stay as they
+// and paragraph alignments of RichText, underline, strike-out and characters
+// outside Windows-1252. parseRtf and writeRtf stay as they
 // are; these two read and write the wider form.
 
 #include <string>
@@ -18,6 +19,12 @@ struct RtfCharFormat {
     int sizeHalfPoints = 0;  // 0: the document's size (RichText::fontSizeHalfPoints)
     bool bold = false;
     bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    // The character this byte stands for when Windows-1252 has none for it
+    // (the byte is then '?'); 0 when the byte is the character. Written and
+    // read as \uN.
+    char32_t unicode = 0;
     bool operator==(const RtfCharFormat&) const = default;
 };
 
@@ -29,7 +36,8 @@ struct FormattedText {
 
 // Parses RTF as parseRtf does and also keeps the font table and each
 // character's font, size, bold and italic. Non-RTF input gives its bytes in
-// the first font ("Arial"), plain.
+// the first font ("Arial"), plain. Characters of \uN outside Windows-1252
+// keep their code point in RtfCharFormat::unicode.
 FormattedText parseRtfFormatted(std::string_view rtf);
 
 // Writes RTF with the whole font table, the colour table and the character

@@ -23,6 +23,7 @@
 #include "platform/Paths.h"
 #include "platform/RegAccess.h"
 #include "platform/Text.h"
+#include "platform/qt/QImageCanvas.h"
 
 namespace lumi::mm {
 
@@ -492,6 +493,15 @@ void MessageMakerWizard::TextEdited(const std::string& text) {
     s_.edited = true;
 }
 
+void MessageMakerWizard::InsertSpecialChar(int code, int selStart, int selLength) {
+    const size_t at =
+        static_cast<size_t>(std::clamp(selStart, 0, static_cast<int>(entryText_.size())));
+    const size_t length =
+        std::min(static_cast<size_t>(std::max(selLength, 0)), entryText_.size() - at);
+    entryText_.replace(at, length, 1, static_cast<char>(code));
+    s_.edited = true;
+}
+
 void MessageMakerWizard::CropChosen(bool crop) {
     s_.bitmap.crop = crop;
     s_.bitmap.stretch = !crop;
@@ -582,6 +592,18 @@ std::string MessageMakerWizard::MadeUpOutputName() const {
     const std::string stamp = formatDate(localTime(clock().now()), "mm-dd-yyyy hh-nn-ss AM/PM");
     return joinPath(folder, base + family + std::to_string(displayWidth()) + "x" +
                                 std::to_string(displayHeight()) + "-" + stamp + ".cmd");
+}
+
+QImage SpecialCharPicture(classFontMaster& font, int code) {
+    font.MagTimes(1);
+    const int32_t h = font.FontHeight();
+    font.MagTimes(h <= 15 ? 4 : h <= 31 ? 3 : 2);
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QImageCanvas canvas(picture, 0xFFFFFF);
+    (void)font.DrawLetter(std::string(1, static_cast<char>(code)), canvas, 0, 0);
+    font.MagTimes(1);
+    return picture;
 }
 
 QImage SupportBitmap(const QImage& source, int width, int height, int32_t method) {

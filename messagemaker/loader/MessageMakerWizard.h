@@ -22,6 +22,7 @@
 namespace lumi {
 
 class DisplayDatabaseClass;
+class classFontMaster;
 
 namespace mm {
 
@@ -132,6 +133,9 @@ class MessageMakerWizard {
     void CropChosen(bool crop);
     // A picture file chosen for the current bitmap item ("Not a valid Bitmap file!").
     void PictureChosen(const std::string& file);
+    // A letter of the special-character panel replaces the `selLength`
+    // characters of the entry text at `selStart` (0-based, clipped to the
+    // text); the item counts as edited. The new text is entryText().
     void InsertSpecialChar(int code, int selStart, int selLength);
     void Commit();
     bool VerifyEditFrames() const;
@@ -180,6 +184,11 @@ class MessageMakerWizard {
     std::string sOutputName_;
     bool loaded_ = false;
 };
+
+// The special-character panel's picture of `code`: the letter of `font`,
+// magnified 4 times for a font up to 15 dots high, 3 times up to 31 and twice
+// above, from the top-left corner of a white 64 x 64 picture.
+QImage SpecialCharPicture(classFontMaster& font, int code);
 
 // The support bitmap of a bitmap item: `size` black dots with the source
 // stretched over it (method 2) or its top-left area copied unscaled.

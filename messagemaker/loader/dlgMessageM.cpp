@@ -161,6 +161,7 @@ void dlgMessageM::build() {
     imgTemplate_ = named(new QLabel, "imgTemplate");
     imgTemplate_->setFixedSize(160, 64);
     imgTemplate_->installEventFilter(this);
+    lstTemplates_->viewport()->installEventFilter(this);
     tl->addWidget(imgTemplate_, 3, 1, Qt::AlignTop);
     tl->setRowStretch(3, 1);
 
@@ -194,7 +195,7 @@ void dlgMessageM::build() {
     cmdSpecial_ = named(new QPushButton("Special Characters"), "cmdSpecialCharacters");
     lstSpecial_ = named(new QListWidget, "lstSpecial");
     lstSpecial_->setViewMode(QListView::IconMode);
-    lstSpecial_->setIconSize(QSize(32, 32));
+    lstSpecial_->setIconSize(QSize(64, 64));
     lstSpecial_->hide();
     xl->addWidget(lblLimit_, 1, 0);
     xl->addWidget(lblTextType_, 2, 0);
@@ -382,6 +383,14 @@ bool dlgMessageM::eventFilter(QObject* watched, QEvent* event) {
         reactivate();
         return true;
     }
+    // A double click off every item has no item signal of its own.
+    if (watched == lstTemplates_->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+        !lstTemplates_->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+        runHandler(
+            "dlgMessageM.lstTemplates_DblClick", [this] { logic_->TemplateDoubleClick({}); },
+            [this] { refresh(); });
+        return true;
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -469,7 +478,12 @@ void dlgMessageM::refresh() {
     chkSkip_->setChecked(s.skipChecked);
     lblDisplayChosen_->setText(toQString(s.displayLabel));
     cmdChangeDirectory_->setVisible(s.changeDirectoryVisible);
-    if (lstTemplates_->count() != static_cast<int>(s.templates.size())) {
+    // Another display may list as many templates: the names decide.
+    bool sameList = lstTemplates_->count() == static_cast<int>(s.templates.size());
+    for (int i = 0; sameList && i < lstTemplates_->count(); ++i)
+        sameList = lstTemplates_->item(i)->data(Qt::UserRole).toString() ==
+                   toQString(s.templates[static_cast<size_t>(i)]);
+    if (!sameList) {
         lstTemplates_->clear();
         for (const auto& t : s.templates) {
             auto* item = new QListWidgetItem(
@@ -528,15 +542,9 @@ void dlgMessageM::refresh() {
             std::string path = s.text.customFont;
             (void)fm.LoadFont(path);
         }
-        const int h = fm.FontHeight();
-        const int mag = h <= 15 ? 4 : h <= 31 ? 3 : 2;
         for (int code : s.specialChars) {
-            QImage small(16, 16, QImage::Format_RGB32);
-            small.fill(Qt::white);
-            QImageCanvas canvas(small, 0xFFFFFF);
-            (void)fm.DrawLetter(std::string(1, static_cast<char>(code)), canvas, 0, 0);
             auto* item =
-                new QListWidgetItem(QIcon(QPixmap::fromImage(small.scaled(16 * mag, 16 * mag))),
+                new QListWidgetItem(QIcon(QPixmap::fromImage(mm::SpecialCharPicture(fm, code))),
                                     toQString(std::string(1, static_cast<char>(code))));
             item->setData(Qt::UserRole, code);
             lstSpecial_->addItem(item);

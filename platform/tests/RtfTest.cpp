@@ -387,3 +387,40 @@ TEST(RtfFormatted, ReadsAndWritesCharacterFormats) {
     // The plain reader still sees the first font only.
     EXPECT_EQ(lumi::parseRtf(rtf).fontName, "Arial");
 }
+
+// Characters outside Windows-1252 and the underline and strike-out words, from
+// rich text written by hand.
+TEST(RtfFormatted, KeepsUnicodeCharactersAndUnderlineAndStrikeOut) {
+    const std::string rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\uc1\\pard "
+        "\\u1055?\\u1088?\\ul x\\ulnone\\strike\\u-10179?\\u-8704?\\strike0 \\u233?e\\par}";
+    const lumi::FormattedText f = lumi::parseRtfFormatted(rtf);
+    ASSERT_EQ(f.rich.text,
+              "??x?\xE9"
+              "e");
+    ASSERT_EQ(f.formats.size(), 6u);
+    const char32_t unicode[] = {0x41F, 0x440, 0, 0x1F600, 0, 0};
+    const bool underline[] = {false, false, true, false, false, false};
+    const bool strike[] = {false, false, false, true, false, false};
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(f.formats[i].unicode, unicode[i]) << i;
+        EXPECT_EQ(f.formats[i].underline, underline[i]) << i;
+        EXPECT_EQ(f.formats[i].strike, strike[i]) << i;
+    }
+    // The plain reader still sees '?' for what its code page lacks.
+    EXPECT_EQ(lumi::parseRtf(rtf).text,
+              "??x?\xE9"
+              "e");
+
+    const std::string written = lumi::writeRtfFormatted(f);
+    EXPECT_NE(written.find("\\u1055?\\u1088?"), std::string::npos) << written;
+    EXPECT_NE(written.find("\\u-10179?\\u-8704?"), std::string::npos) << written;
+    const lumi::FormattedText back = lumi::parseRtfFormatted(written);
+    EXPECT_EQ(back.rich.text, f.rich.text);
+    ASSERT_EQ(back.formats.size(), f.formats.size());
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(back.formats[i].unicode, unicode[i]) << i;
+        EXPECT_EQ(back.formats[i].underline, underline[i]) << i;
+        EXPECT_EQ(back.formats[i].strike, strike[i]) << i;
+    }
+}

@@ -74,6 +74,8 @@ std::optional<std::string> ShowFileDialog(QWidget* owner, const FileDialogReques
     QFileDialog dialog(owner, toQString(request.title));
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (request.save && !request.confirmOverwrite)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (auto dir = findFile(request.initialDir); dir && !request.initialDir.empty())
         dialog.setDirectory(QString::fromStdString(dir->string()));
     std::vector<std::string> entries = filterEntries(request.filter);

@@ -19,10 +19,14 @@ struct FileDialogRequest {
     std::string filter;
     int filterIndex = 1;  // from 1; an index past the last pair takes the first
     std::string fileName;
+    // Save As: the dialog asks before an existing file is chosen; false when
+    // the caller asks its own question.
+    bool confirmOverwrite = true;
 };
 
 // Shows the modal dialog owned by `owner` (may be null) and returns the chosen
-// file's full path; nullopt when cancelled.
+// file's full path as the file system names it (UTF-8, not Windows-1252);
+// nullopt when cancelled.
 std::optional<std::string> ShowFileDialog(QWidget* owner, const FileDialogRequest& request);
 
 // Replaces the dialog (tests); an empty chooser restores it.

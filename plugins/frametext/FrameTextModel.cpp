@@ -1,5 +1,6 @@
 #include "plugins/frametext/FrameTextModel.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/playfile/FrameInfoClass.h"
@@ -139,6 +140,15 @@ bool FrameTextModel::KeyAllowed(Key key) const {
         if (isBreak(i)) return false;
     if (key == Key::Delete && isBreak(s)) return false;
     if (key == Key::Backspace && s > 0 && isBreak(s - 1)) return false;
+    return true;
+}
+
+bool FrameTextModel::ReplaceAllowed() const {
+    const std::string& t = box_.rich().text;
+    const size_t s = static_cast<size_t>(box_.SelStart());
+    const size_t e = std::min(s + static_cast<size_t>(box_.SelLength()), t.size());
+    for (size_t i = s; i < e; ++i)
+        if (t[i] == '\r' || t[i] == '\n') return false;
     return true;
 }
 

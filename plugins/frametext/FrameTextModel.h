@@ -47,6 +47,10 @@ class FrameTextModel {
     // break (Enter; Delete or Backspace next to or across a line break).
     enum class Key { Enter, Delete, Backspace };
     bool KeyAllowed(Key key) const;
+    // The same for any other change of the selection (a typed letter, a paste,
+    // a cut): false when the selection holds a line break, which the change
+    // would remove. Line breaks in inserted text are the caller's to remove.
+    bool ReplaceAllowed() const;
 
   private:
     FrameInfoClass* obPFile_;

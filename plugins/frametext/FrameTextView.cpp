@@ -1,6 +1,7 @@
 #include "plugins/frametext/FrameTextView.h"
 
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -56,12 +57,42 @@ int toModelPos(const std::string& text, int viewPos) {
 FrameTextView::FrameTextView(FrameTextModel& model, QWidget* parent)
     : QTextEdit(parent), model_(&model) {
     setAcceptRichText(false);
+    connect(document(), &QTextDocument::contentsChanged, this, [this] { keepLineCount(); });
+}
+
+bool FrameTextView::replaceAllowed() {
+    readIntoModel();
+    return model_->ReplaceAllowed();
+}
+
+void FrameTextView::keepLineCount() {
+    if (undoing_ || blocks_ == 0 || document()->blockCount() == blocks_) return;
+    // A change no guard saw (a menu's cut, an input method): undone at once.
+    undoing_ = true;
+    while (document()->blockCount() != blocks_ && document()->isUndoAvailable()) document()->undo();
+    undoing_ = false;
+}
+
+bool FrameTextView::canInsertFromMimeData(const QMimeData* source) const {
+    return source->hasText();
+}
+
+void FrameTextView::insertFromMimeData(const QMimeData* source) {
+    if (!source->hasText() || !replaceAllowed()) return;
+    // Pasted lines join into the line of the caret.
+    QString text = source->text();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (const QChar c : {QChar('\r'), QChar('\n'), QChar(0x2028), QChar(0x2029)})
+        text.replace(c, ' ');
+    textCursor().insertText(text);
 }
 
 void FrameTextView::showModel() {
     const RichTextBoxData& box = model_->txtLineText();
     const RichText& rich = box.rich();
     QSignalBlocker quiet(this);
+    blocks_ = 0;  // no line count to keep while loading
+    document()->setUndoRedoEnabled(false);
     document()->clear();
     QTextCursor cursor(document());
     size_t paragraph = 0;
@@ -90,6 +121,8 @@ void FrameTextView::showModel() {
         cursor.insertText(toQString(rich.text.substr(i, end - i)), f);
         i = end;
     }
+    document()->setUndoRedoEnabled(true);
+    blocks_ = document()->blockCount();
     QTextCursor selection(document());
     const int start = toViewPos(rich.text, box.SelStart());
     const int end = toViewPos(rich.text, box.SelStart() + box.SelLength());
@@ -148,6 +181,13 @@ void FrameTextView::keyPressEvent(QKeyEvent* event) {
     if (guarded) {
         readIntoModel();
         if (!model_->KeyAllowed(*guarded)) {
+            event->accept();
+            return;
+        }
+    } else if ((!event->text().isEmpty() && event->text().front().isPrint()) ||
+               event->matches(QKeySequence::Cut)) {
+        // A letter typed over a selection replaces it, line breaks and all.
+        if (!replaceAllowed()) {
             event->accept();
             return;
         }

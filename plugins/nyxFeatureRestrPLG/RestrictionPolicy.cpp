@@ -1,6 +1,9 @@
 #include "plugins/nyxFeatureRestrPLG/RestrictionPolicy.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "core/playfile/FrameInfoClass.h"
 #include "platform/AtomicFile.h"
@@ -8,6 +11,8 @@
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
 #include "platform/RegAccess.h"
+#include "platform/RegistryStore.h"
+#include "platform/Text.h"
 #include "scheduling/database/DatabaseLocation.h"
 
 namespace lumi {
@@ -16,6 +21,8 @@ namespace {
 
 constexpr const char* kApp = "LumicueLite";
 constexpr const char* kSection = "Restriction";
+constexpr const char* kFileNotWritten =
+    "The restrictions were stored, but the file Restrictions.txt could not be written: ";
 
 std::string stored(const char* name, const char* defaultText) {
     return GetRegValue(kApp, kSection, name, defaultText);
@@ -77,26 +84,53 @@ std::string RestrictionPolicy::restrictionsFile() {
 }
 
 bool RestrictionPolicy::SaveData(std::string* error) const {
-    SetRegValue(kApp, kSection, "Blinking", std::to_string(blinking));
-    SetRegValue(kApp, kSection, "Inverse", std::to_string(inverse));
-    SetRegValue(kApp, kSection, "Scrolling", std::to_string(scrolling));
-    SetRegValue(kApp, kSection, "Is Delay Fixed", std::to_string(fixedDelay));
-    SetRegValue(kApp, kSection, "AVI", std::to_string(avi));
-    SetRegValue(kApp, kSection, "Fixed Delay", fixedDelayText);
-    SetRegValue(kApp, kSection, "Community Msg Percent", comMsgPercent);
-    SetRegValue(kApp, kSection, "Plays Per Day", playsPerDay);
-    SetRegValue(kApp, kSection, "Store Num", storeNum);
+    const std::pair<const char*, std::string> values[] = {
+        {"Blinking", std::to_string(blinking)},
+        {"Inverse", std::to_string(inverse)},
+        {"Scrolling", std::to_string(scrolling)},
+        {"Is Delay Fixed", std::to_string(fixedDelay)},
+        {"AVI", std::to_string(avi)},
+        {"Fixed Delay", fixedDelayText},
+        {"Community Msg Percent", comMsgPercent},
+        {"Plays Per Day", playsPerDay},
+        {"Store Num", storeNum}};
+    // One change of the store: a refused write leaves the old policy whole.
+    RegistryStore& store = RegistryStore::instance();
+    const long rc = store.editValues(
+        HKEY_LOCAL_MACHINE, std::string("Software\\Vornex\\") + kApp + "\\" + kSection,
+        [&](std::vector<std::pair<std::string, RegValue>>& stored) {
+            for (const auto& [name, text] : values) {
+                const RegValue value{REG_SZ, text + '\0'};
+                const std::string key = name;
+                auto it = std::find_if(stored.begin(), stored.end(),
+                                       [&](const auto& s) { return iequals(s.first, key); });
+                if (it != stored.end())
+                    it->second = value;
+                else
+                    stored.emplace_back(key, value);
+            }
+            return true;
+        });
+    if (rc != kRegOk) {
+        if (error) {
+            const std::string why = store.lastError();
+            *error = "The restrictions could not be stored in the registry" +
+                     (why.empty() ? std::string(".") : ": " + why);
+        }
+        return false;
+    }
 
     const std::string file = restrictionsFile();
     // The "Remote" folder is never made here.
     const std::string folder = GetPathFromString(file);
     if (!findFile(folder)) {
-        if (error) *error = "The folder " + folder + " does not exist.";
+        if (error)
+            *error = kFileNotWritten + std::string("The folder ") + folder + " does not exist.";
         return false;
     }
     std::string reason;
     if (!saveFileAtomically(toLocalPath(file), restrictionsText(), &reason)) {
-        if (error) *error = reason;
+        if (error) *error = kFileNotWritten + reason;
         return false;
     }
     return true;

@@ -27,8 +27,9 @@ struct RestrictionPolicy {
 
     // The stored policy, read as the settings window shows it.
     static RestrictionPolicy LoadData();
-    // Writes the nine values, then "Restrictions.txt". False (and the reason
-    // in *error) when the file could not be written; the values stay written.
+    // Writes the nine values, then "Restrictions.txt". False, with a sentence
+    // for the user in *error, when the registry refused the values (none is
+    // changed then) or the file could not be written (the values stay written).
     [[nodiscard]] bool SaveData(std::string* error = nullptr) const;
 
     // The published file's text: nine entries, each followed by an empty line.

@@ -178,9 +178,7 @@ bool dlgPluginFeature::SaveData() { return shown().SaveData(); }
 bool dlgPluginFeature::saveAndReport() {
     std::string error;
     if (shown().SaveData(&error)) return true;
-    MsgBox("The restrictions were stored, but the file Restrictions.txt could not be written: " +
-               error,
-           vbOKOnly | vbExclamation, kFeatureRestrTitle);
+    MsgBox(error, vbOKOnly | vbExclamation, kFeatureRestrTitle);
     return false;
 }
 

@@ -1,23 +1,18 @@
 #include "plugins/nyxFindReplacePLG/FindReplaceSearch.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 
 #include "core/playfile/FrameInfoClass.h"
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
+#include "platform/Text.h"
 #include "plugins/frametext/FrameTextModel.h"
 
 namespace lumi {
 namespace {
 
 constexpr int kHistory = 10;
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 }  // namespace
 
@@ -67,7 +62,11 @@ void FindReplaceSearch::cmdReplaceAll_Click() {
     FindReplace(true);
 }
 
-void FindReplaceSearch::replaceSelection(const std::string& with) {
+void FindReplaceSearch::replaceSelection(const std::string& replacement) {
+    // A line break put into a line would shift the frame's following lines.
+    std::string with;
+    for (const char c : replacement)
+        if (c != '\r') with += c == '\n' ? ' ' : c;
     RichTextBoxData& box = frames_->txtLineText();
     const std::string selected = box.SelText();
     if (selected.size() < with.size())
@@ -87,8 +86,8 @@ void FindReplaceSearch::cmdReplace_Click() {
 int16_t FindReplaceSearch::nextMatch(const std::string& text, int16_t from,
                                      const std::string& find) const {
     if (find.empty() || from < 1) return 0;
-    const std::string haystack = chkMatchCase ? text : upper(text);
-    const std::string needle = chkMatchCase ? find : upper(find);
+    const std::string haystack = chkMatchCase ? text : toUpper(text);
+    const std::string needle = chkMatchCase ? find : toUpper(find);
     size_t at = static_cast<size_t>(from - 1);
     while (at <= haystack.size()) {
         const size_t hit = haystack.find(needle, at);

@@ -8,6 +8,7 @@
 #include "core/playfile/DriveTypes.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "messagemaker/translator/clsMMFrames.h"
+#include "platform/FileCopy.h"
 #include "platform/FileRoutines.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
@@ -35,8 +36,8 @@ std::optional<uintmax_t> sizeOf(const std::string& stored) {
 }
 
 bool sameBytes(const fs::path& a, const fs::path& b) {
+    if (isSameFile(a, b)) return true;
     std::error_code ec;
-    if (fs::equivalent(a, b, ec)) return true;
     const uintmax_t sa = fs::file_size(a, ec);
     if (ec) return false;
     const uintmax_t sb = fs::file_size(b, ec);
@@ -168,10 +169,7 @@ PlayfileCopier::Outcome PlayfileCopier::CopyOneFile(const std::string& source,
         error = "File not found";
     } else {
         const fs::path to(toLocalPath(destination));
-        const bool itself = fs::exists(to, ec) && fs::equivalent(*from, to, ec);
-        ec.clear();
-        if (!itself) fs::copy_file(*from, to, fs::copy_options::overwrite_existing, ec);
-        if (!ec) {
+        if (copyFileOnto(*from, to, ec)) {
             packed_[lower(to.filename().string())] = from->string();
             return Outcome::Success;
         }

@@ -495,10 +495,18 @@ bool dlgPluginAccess::SaveFile(bool SaveAs) {
         if (!chosen) return false;
         name = *chosen;
     }
-    // A failed write keeps the last saved name (the caller attaches that).
-    (void)trapped("paged text: save", false, [&] { return doc_->SaveFile(name); });
+    // A failed write keeps the last saved name (the caller attaches that) and
+    // keeps the window open.
+    std::string why;
+    try {
+        if (!doc_->SaveFile(name)) why = "Path/File access error";
+    } catch (const std::exception& e) {
+        why = e.what();
+    }
     setWindowTitle(toQString(editor_.Caption()));
-    return true;
+    if (why.empty()) return true;
+    MsgBox("The file " + name + " could not be saved: " + why, vbOKOnly | vbExclamation, "Save");
+    return false;
 }
 
 void dlgPluginAccess::Exit() {

@@ -8,6 +8,7 @@
 #include "converter/classPlayOrderList.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileCopy.h"
 #include "platform/FileRoutines.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
@@ -43,10 +44,7 @@ std::string copyError(const std::optional<fs::path>& source, const std::error_co
 }
 
 bool copyFile(const std::optional<fs::path>& source, const fs::path& to, std::error_code& ec) {
-    if (!source) return false;
-    fs::remove(to, ec);
-    ec.clear();
-    return fs::copy_file(*source, to, fs::copy_options::overwrite_existing, ec);
+    return source && copyFileOnto(*source, to, ec);
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "plugins/nyxSpellCheckerPLG/SpellChecker.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -21,8 +25,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kUserKey = "Software\\VB and VBA Program Settings\\Lumicue3\\SpellChecker";
-constexpr const char* kSystemAffix = "/usr/share/hunspell/en_US.aff";
-constexpr const char* kSystemWords = "/usr/share/hunspell/en_US.dic";
 
 RegistryRoutines userKey() {
     RegistryRoutines r;
@@ -76,30 +78,39 @@ bool IsWordSkipped(const std::string& word, const clsSpellChkSettings& settings)
     return false;
 }
 
-SpellDictionary::SpellDictionary(const std::string& folder) {
+SpellDictionary::SpellDictionary(const std::string& folder, const std::string& systemWords,
+                                 const std::string& systemAffix) {
     const std::string own = joinPath(folder, "LQ3Dictionary.DCT");
     customPath_ = joinPath(folder, "LQ3Custom.DCT");
-    std::string affix;
+    searched_ = {own, systemWords};
     if (fileExists(own)) {
         mainPath_ = own;
         const std::string ownAffix = joinPath(folder, "LQ3Dictionary.aff");
         if (fileExists(ownAffix)) {
-            affix = ownAffix;
+            affixPath_ = ownAffix;
         } else {
-            // A word list without affixes: an affix file that only names the encoding.
-            emptyAffix_ =
-                (fs::temp_directory_path() /
-                 ("lumi-spell-" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".aff"))
-                    .string();
-            std::ofstream(emptyAffix_) << "SET UTF-8\n";
-            affix = emptyAffix_;
+            // A word list without affixes: an affix file that only names the
+            // encoding, in a folder only this user can reach.
+            std::string pattern = (fs::temp_directory_path() / "lumi-spell-XXXXXX").string();
+            if (::mkdtemp(pattern.data())) {
+                privateFolder_ = pattern;
+                const fs::path file = privateFolder_ / "words.aff";
+                const int fd = ::open(file.c_str(),
+                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+                if (fd >= 0) {
+                    static constexpr char kText[] = "SET UTF-8\n";
+                    const bool written = ::write(fd, kText, sizeof kText - 1) == sizeof kText - 1;
+                    if (::close(fd) == 0 && written) affixPath_ = file.string();
+                }
+            }
+            if (affixPath_.empty()) mainPath_.clear();
         }
-    } else if (fileExists(kSystemWords)) {
-        mainPath_ = kSystemWords;
-        affix = kSystemAffix;
+    } else if (fileExists(systemWords)) {
+        mainPath_ = systemWords;
+        affixPath_ = systemAffix;
     }
     if (mainPath_.empty()) return;
-    engine_ = std::make_unique<Hunspell>(affix.c_str(), mainPath_.c_str());
+    engine_ = std::make_unique<Hunspell>(affixPath_.c_str(), mainPath_.c_str());
     utf8_ = engine_->get_dict_encoding() == "UTF-8";
     std::ifstream custom(toLocalPath(customPath_));
     std::string word;
@@ -110,10 +121,18 @@ SpellDictionary::SpellDictionary(const std::string& folder) {
 }
 
 SpellDictionary::~SpellDictionary() {
-    if (!emptyAffix_.empty()) {
+    if (!privateFolder_.empty()) {
         std::error_code ec;
-        fs::remove(emptyAffix_, ec);
+        fs::remove_all(privateFolder_, ec);
     }
+}
+
+std::string SpellDictionary::missingText() const {
+    std::string places;
+    for (const std::string& p : searched_) places += "\r\n" + p;
+    return "No spelling dictionary was found, so no word can be checked. These places were "
+           "searched:" +
+           places;
 }
 
 std::string SpellDictionary::toEngine(const std::string& word) const {
@@ -204,6 +223,10 @@ bool CheckBox(RichTextBoxData& box, SpellDictionary& dictionary,
 void SpellCheckPlayfile(FrameTextModel& frames, SpellDictionary& dictionary,
                         const clsSpellChkSettings& settings, const SpellPrompt& prompt,
                         const std::string& title) {
+    if (!dictionary.ok()) {
+        MsgBox(dictionary.missingText(), vbOKOnly | vbExclamation, title);
+        return;
+    }
     const int16_t n = frames.playfile().TotalFrames();
     bool cancelled = false;
     for (int16_t i = 1; i <= n; ++i) {

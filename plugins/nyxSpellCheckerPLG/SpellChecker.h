@@ -5,6 +5,7 @@
 // word, with a question for every unknown word.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,7 +38,11 @@ bool IsWordSkipped(const std::string& word, const clsSpellChkSettings& settings)
 // taking the words added.
 class SpellDictionary {
   public:
-    explicit SpellDictionary(const std::string& folder);
+    // The program's own dictionary in `folder`, else the system's word list
+    // and affix file.
+    explicit SpellDictionary(const std::string& folder,
+                             const std::string& systemWords = "/usr/share/hunspell/en_US.dic",
+                             const std::string& systemAffix = "/usr/share/hunspell/en_US.aff");
     ~SpellDictionary();
     SpellDictionary(const SpellDictionary&) = delete;
     SpellDictionary& operator=(const SpellDictionary&) = delete;
@@ -53,6 +58,11 @@ class SpellDictionary {
 
     const std::string& mainPath() const { return mainPath_; }
     const std::string& customPath() const { return customPath_; }
+    // The affix file the engine reads: the dictionary's own, the system's, or
+    // one made for this object in a folder of its own (removed with it).
+    const std::string& affixPath() const { return affixPath_; }
+    // Without a dictionary: what the user is told, naming the places searched.
+    std::string missingText() const;
 
   private:
     std::string toEngine(const std::string& word) const;
@@ -63,7 +73,9 @@ class SpellDictionary {
     std::string mainPath_;
     std::string customPath_;
     std::vector<std::string> ignored_;
-    std::string emptyAffix_;
+    std::string affixPath_;
+    std::vector<std::string> searched_;
+    std::filesystem::path privateFolder_;
 };
 
 // What the user answers about an unknown word.
@@ -81,6 +93,8 @@ bool CheckBox(RichTextBoxData& box, SpellDictionary& dictionary,
 
 // "Begin Spell Check": every frame shown and checked in turn, written back,
 // then "Spell Check Complete". A cancel leaves the remaining frames unchecked.
+// Without a dictionary nothing is checked: the user is told which places were
+// searched.
 void SpellCheckPlayfile(FrameTextModel& frames, SpellDictionary& dictionary,
                         const clsSpellChkSettings& settings, const SpellPrompt& prompt,
                         const std::string& title);

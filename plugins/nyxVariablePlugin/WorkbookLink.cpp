@@ -5,7 +5,13 @@
 
 #include <QByteArray>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "platform/Paths.h"
@@ -102,24 +108,19 @@ QString inlineText(QXmlStreamReader& x) {
     return out;
 }
 
-std::optional<Workbook> readXlsx(const std::filesystem::path& file, std::string* error) {
-    int code = 0;
-    zip_t* z = zip_open(file.c_str(), ZIP_RDONLY, &code);
-    if (!z) {
-        if (error) *error = "not a workbook that can be read";
-        return std::nullopt;
+struct ZipCloser {
+    zip_t* z;
+    ~ZipCloser() {
+        if (z) zip_discard(z);
     }
-    struct Closer {
-        zip_t* z;
-        ~Closer() { zip_discard(z); }
-    } closer{z};
+};
 
+// The sheets of an .xlsx in order: name and the zip entry of its cells;
+// nullopt when the workbook has no sheet list.
+std::optional<std::vector<std::pair<QString, QString>>> sheetParts(zip_t* z) {
     const auto workbookXml = zipEntry(z, "xl/workbook.xml");
     const auto rels = zipEntry(z, "xl/_rels/workbook.xml.rels");
-    if (!workbookXml || !rels) {
-        if (error) *error = "the workbook has no sheet list";
-        return std::nullopt;
-    }
+    if (!workbookXml || !rels) return std::nullopt;
     std::map<QString, QString> targets;  // relationship id -> part
     for (QXmlStreamReader x(*rels); !x.atEnd();) {
         if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"Relationship") {
@@ -141,6 +142,42 @@ std::optional<Workbook> readXlsx(const std::filesystem::path& file, std::string*
                                 targets[id]);
         }
     }
+    return sheets;
+}
+
+// The text a cell of type `type` holding `value` shows; nullopt for a shared
+// string index out of range. `shared` gives shared string i.
+template <class Shared>
+std::optional<std::string> cellText(const QString& type, const QString& value,
+                                    const Shared& shared) {
+    if (type == u"s") {
+        bool ok = false;
+        const int i = value.toInt(&ok);
+        if (!ok || i < 0) return std::nullopt;
+        return shared(static_cast<size_t>(i));
+    }
+    if (type == u"b") return std::string(value == u"1" ? "TRUE" : "FALSE");
+    if (type.isEmpty() || type == u"n") {
+        bool ok = false;
+        const double v = value.toDouble(&ok);
+        return ok ? numberText(v) : utf8ToCp1252(value.toStdString());
+    }
+    return utf8ToCp1252(value.toStdString());
+}
+
+std::optional<Workbook> readXlsx(const std::filesystem::path& file, std::string* error) {
+    int code = 0;
+    zip_t* z = zip_open(file.c_str(), ZIP_RDONLY, &code);
+    if (!z) {
+        if (error) *error = "not a workbook that can be read";
+        return std::nullopt;
+    }
+    const ZipCloser closer{z};
+    const auto sheets = sheetParts(z);
+    if (!sheets) {
+        if (error) *error = "the workbook has no sheet list";
+        return std::nullopt;
+    }
     std::vector<QString> shared;
     if (const auto sst = zipEntry(z, "xl/sharedStrings.xml")) {
         for (QXmlStreamReader x(*sst); !x.atEnd();)
@@ -149,7 +186,7 @@ std::optional<Workbook> readXlsx(const std::filesystem::path& file, std::string*
     }
 
     Workbook book;
-    for (const auto& [name, part] : sheets) {
+    for (const auto& [name, part] : *sheets) {
         auto& cells = book.sheets[utf8ToCp1252(name.toStdString())];
         const auto data = zipEntry(z, part.toUtf8().constData());
         if (!data) continue;
@@ -174,22 +211,11 @@ std::optional<Workbook> readXlsx(const std::filesystem::path& file, std::string*
                 }
             }
             if (!where || !has) continue;
-            std::string text;
-            if (type == u"s") {
-                bool ok = false;
-                const int i = value.toInt(&ok);
-                if (!ok || i < 0 || i >= static_cast<int>(shared.size())) continue;
-                text = utf8ToCp1252(shared[static_cast<size_t>(i)].toStdString());
-            } else if (type == u"b") {
-                text = value == u"1" ? "TRUE" : "FALSE";
-            } else if (type.isEmpty() || type == u"n") {
-                bool ok = false;
-                const double v = value.toDouble(&ok);
-                text = ok ? numberText(v) : utf8ToCp1252(value.toStdString());
-            } else {
-                text = utf8ToCp1252(value.toStdString());
-            }
-            cells[*where] = std::move(text);
+            auto text = cellText(type, value, [&](size_t i) -> std::optional<std::string> {
+                if (i >= shared.size()) return std::nullopt;
+                return utf8ToCp1252(shared[i].toStdString());
+            });
+            if (text) cells[*where] = std::move(*text);
         }
         if (x.hasError()) {
             if (error) *error = "a sheet of the workbook is damaged";
@@ -261,7 +287,361 @@ bool startsWithZip(const std::filesystem::path& file) {
     return zip;
 }
 
+// An entry of the zip read a piece at a time: the unread text is view(), and
+// more is read only when a search needs it.
+class EntryReader {
+  public:
+    EntryReader(zip_t* z, const char* name) : file_(zip_fopen(z, name, 0)) {}
+    ~EntryReader() {
+        if (file_) zip_fclose(file_);
+    }
+    EntryReader(const EntryReader&) = delete;
+    EntryReader& operator=(const EntryReader&) = delete;
+
+    bool opened() const { return file_ != nullptr || !buffer_.empty(); }
+    std::string_view view() const { return std::string_view(buffer_).substr(start_); }
+    // The offset in view() of `needle` at or after `from`, reading on as
+    // needed; npos when the entry ends first.
+    size_t find(std::string_view needle, size_t from) {
+        for (;;) {
+            const size_t at = view().find(needle, from);
+            if (at != std::string_view::npos) return at;
+            if (view().size() >= needle.size())
+                from = std::max(from, view().size() - needle.size() + 1);
+            if (!readMore()) return std::string_view::npos;
+        }
+    }
+    // True when view() holds at least `n` characters (reading on as needed).
+    bool has(size_t n) {
+        while (view().size() < n)
+            if (!readMore()) return false;
+        return true;
+    }
+    void drop(size_t n) { start_ += std::min(n, view().size()); }
+
+  private:
+    bool readMore() {
+        if (!file_) return false;
+        if (start_ > 0 && start_ >= buffer_.size() / 2) {
+            buffer_.erase(0, start_);
+            start_ = 0;
+        }
+        char piece[64 * 1024];
+        const zip_int64_t got = zip_fread(file_, piece, sizeof piece);
+        if (got <= 0) {
+            zip_fclose(file_);
+            file_ = nullptr;
+            return false;
+        }
+        buffer_.append(piece, static_cast<size_t>(got));
+        return true;
+    }
+
+    zip_file_t* file_;
+    std::string buffer_;
+    size_t start_ = 0;
+};
+
+// XML text with its five entities and character references resolved (UTF-8).
+std::string xmlText(std::string_view in) {
+    std::string out;
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] != '&') {
+            out += in[i];
+            continue;
+        }
+        const size_t semi = in.find(';', i);
+        if (semi == std::string_view::npos) {
+            out += in.substr(i);
+            break;
+        }
+        const std::string_view name = in.substr(i + 1, semi - i - 1);
+        static constexpr std::pair<std::string_view, char> kNamed[] = {
+            {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+        bool done = false;
+        for (const auto& [n, c] : kNamed)
+            if (name == n) {
+                out += c;
+                done = true;
+            }
+        if (!done && name.size() > 1 && name[0] == '#') {
+            const bool hex = name[1] == 'x' || name[1] == 'X';
+            const std::string digits(name.substr(hex ? 2 : 1));
+            char* end = nullptr;
+            const unsigned long cp = std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
+            if (!digits.empty() && end && *end == '\0' && cp > 0 && cp < 0x110000) {
+                const char32_t c = static_cast<char32_t>(cp);
+                out += QString::fromUcs4(&c, 1).toStdString();
+                done = true;
+            }
+        }
+        if (!done) out += in.substr(i, semi - i + 1);
+        i = semi;
+    }
+    return out;
+}
+
+// The value of attribute `name` in a start tag; nullopt when absent.
+std::optional<std::string_view> attribute(std::string_view tag, std::string_view name) {
+    for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+        const size_t eq = at + name.size();
+        const char before = at > 0 ? tag[at - 1] : ' ';
+        if ((before != ' ' && before != '\t' && before != '\r' && before != '\n') ||
+            eq + 1 >= tag.size() || tag[eq] != '=' || (tag[eq + 1] != '"' && tag[eq + 1] != '\''))
+            continue;
+        const size_t close = tag.find(tag[eq + 1], eq + 2);
+        if (close == std::string_view::npos) return std::nullopt;
+        return tag.substr(eq + 2, close - eq - 2);
+    }
+    return std::nullopt;
+}
+
+// True when `text` at `at` starts element `name` ("<name" and then a blank,
+// '>' or '/').
+bool startsElement(std::string_view text, size_t at, std::string_view name) {
+    if (text.compare(at, 1 + name.size(), "<" + std::string(name)) != 0) return false;
+    const size_t next = at + 1 + name.size();
+    if (next >= text.size()) return false;
+    const char c = text[next];
+    return c == ' ' || c == '>' || c == '/' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The text of the <t> runs inside an <si> or <is>, phonetic runs left out.
+std::string runsText(std::string_view body) {
+    std::string out;
+    for (size_t at = body.find('<'); at != std::string_view::npos; at = body.find('<', at + 1)) {
+        if (startsElement(body, at, "rPh")) {
+            const size_t end = body.find("</rPh>", at);
+            if (end == std::string_view::npos) break;
+            at = end;
+        } else if (startsElement(body, at, "t")) {
+            const size_t open = body.find('>', at);
+            if (open == std::string_view::npos) break;
+            if (body[open - 1] == '/') continue;
+            const size_t end = body.find("</t>", open);
+            if (end == std::string_view::npos) break;
+            out += xmlText(body.substr(open + 1, end - open - 1));
+            at = end;
+        }
+    }
+    return out;
+}
+
+// One workbook file as the links read it.
+class WorkbookCells {
+  public:
+    WorkbookCells(std::filesystem::path file, std::filesystem::file_time_type time,
+                  std::uintmax_t size)
+        : file_(std::move(file)), time_(time), size_(size), xlsx_(startsWithZip(file_)) {}
+
+    bool sameFile(std::filesystem::file_time_type time, std::uintmax_t size) const {
+        return time == time_ && size == size_;
+    }
+    // False when the workbook cannot be read at all.
+    bool open() {
+        if (!xlsx_) {
+            whole_ = readXls(file_, nullptr);
+            return whole_.has_value();
+        }
+        int code = 0;
+        zip_t* z = zip_open(file_.c_str(), ZIP_RDONLY, &code);
+        if (!z) return false;
+        const ZipCloser closer{z};
+        const auto sheets = sheetParts(z);
+        if (!sheets) return false;
+        for (const auto& [name, part] : *sheets)
+            sheets_.emplace_back(utf8ToCp1252(name.toStdString()), part.toStdString());
+        return true;
+    }
+
+    std::optional<std::string> cell(const std::string& sheet, int row, int column) {
+        std::lock_guard lock(mutex_);
+        if (whole_) return whole_->cell(sheet, row, column);
+        const auto part = std::find_if(sheets_.begin(), sheets_.end(),
+                                       [&](const auto& s) { return iequals(s.first, sheet); });
+        if (part == sheets_.end()) return std::nullopt;
+        const auto key = std::make_tuple(part->second, row, column);
+        if (const auto it = cells_.find(key); it != cells_.end()) return it->second;
+        auto text = streamCell(part->second, row, column);
+        if (text) cells_[key] = *text;
+        return text;
+    }
+
+  private:
+    // The sheet's rows are skipped by their tags alone up to the row asked
+    // for (rows come in order); only that row's cells are looked at.
+    std::optional<std::string> streamCell(const std::string& part, int row, int column) {
+        int code = 0;
+        zip_t* z = zip_open(file_.c_str(), ZIP_RDONLY, &code);
+        if (!z) return std::nullopt;
+        const ZipCloser closer{z};
+        EntryReader in(z, part.c_str());
+        if (!in.opened()) return std::nullopt;
+        int rowNow = 0;
+        size_t from = 0;
+        for (;;) {
+            const size_t at = in.find("<row", from);
+            if (at == std::string_view::npos || !in.has(at + 5)) return std::string();
+            if (!startsElement(in.view(), at, "row")) {
+                from = at + 4;
+                continue;
+            }
+            const size_t close = in.find(">", at);
+            if (close == std::string_view::npos) return std::string();
+            const std::string_view tag = in.view().substr(at, close - at + 1);
+            const auto r = attribute(tag, "r");
+            rowNow = r ? std::atoi(std::string(*r).c_str()) : rowNow + 1;
+            if (rowNow > row) return std::string();
+            if (rowNow < row || tag[tag.size() - 2] == '/') {
+                if (rowNow == row) return std::string();  // an empty row
+                in.drop(close + 1);
+                from = 0;
+                continue;
+            }
+            const size_t end = in.find("</row>", close);
+            if (end == std::string_view::npos) return std::nullopt;
+            return cellInRow(z, in.view().substr(close + 1, end - close - 1), row, column);
+        }
+    }
+
+    std::string cellInRow(zip_t* z, std::string_view body, int row, int column) {
+        int columnNow = 0;
+        for (size_t at = body.find("<c"); at != std::string_view::npos;
+             at = body.find("<c", at + 1)) {
+            if (!startsElement(body, at, "c")) continue;
+            const size_t close = body.find('>', at);
+            if (close == std::string_view::npos) break;
+            const std::string_view tag = body.substr(at, close - at + 1);
+            const auto r = attribute(tag, "r");
+            const auto where = r ? parseA1(*r) : std::nullopt;
+            columnNow = where ? where->second : columnNow + 1;
+            if (where && where->first != row) continue;
+            if (columnNow > column) break;
+            if (columnNow < column) continue;
+            if (tag[tag.size() - 2] == '/') break;  // an empty cell
+            const size_t end = body.find("</c>", close);
+            if (end == std::string_view::npos) break;
+            const std::string_view inner = body.substr(close + 1, end - close - 1);
+            const std::string type(attribute(tag, "t").value_or(""));
+            std::string value;
+            if (type == "inlineStr") {
+                const size_t is = inner.find("<is");
+                if (is != std::string_view::npos) value = runsText(inner.substr(is));
+            } else if (const size_t v = inner.find("<v"); v != std::string_view::npos) {
+                const size_t open = inner.find('>', v);
+                const size_t vEnd = inner.find("</v>", v);
+                if (open != std::string_view::npos && vEnd != std::string_view::npos &&
+                    open < vEnd && inner[open - 1] != '/')
+                    value = xmlText(inner.substr(open + 1, vEnd - open - 1));
+            } else {
+                break;  // no value
+            }
+            const auto text = cellText(QString::fromStdString(type), QString::fromStdString(value),
+                                       [&](size_t i) { return sharedString(z, i); });
+            return text ? *text : std::string();
+        }
+        return std::string();
+    }
+
+    // Shared string i; the shared strings are read once, into one block.
+    std::optional<std::string> sharedString(zip_t* z, size_t i) {
+        if (!sharedRead_) {
+            sharedRead_ = true;
+            EntryReader in(z, "xl/sharedStrings.xml");
+            size_t from = 0;
+            while (in.opened()) {
+                const size_t at = in.find("<si", from);
+                if (at == std::string_view::npos || !in.has(at + 4)) break;
+                if (!startsElement(in.view(), at, "si")) {
+                    from = at + 3;
+                    continue;
+                }
+                const size_t close = in.find(">", at);
+                if (close == std::string_view::npos) break;
+                sharedStarts_.push_back(shared_.size());
+                if (in.view()[close - 1] == '/') {
+                    in.drop(close + 1);
+                    from = 0;
+                    continue;
+                }
+                const size_t end = in.find("</si>", close);
+                if (end == std::string_view::npos) break;
+                shared_ += utf8ToCp1252(runsText(in.view().substr(close + 1, end - close - 1)));
+                in.drop(end + 5);
+                from = 0;
+            }
+            sharedStarts_.push_back(shared_.size());
+        }
+        if (i + 1 >= sharedStarts_.size()) return std::nullopt;
+        return shared_.substr(sharedStarts_[i], sharedStarts_[i + 1] - sharedStarts_[i]);
+    }
+
+    const std::filesystem::path file_;
+    const std::filesystem::file_time_type time_;
+    const std::uintmax_t size_;
+    const bool xlsx_;
+    std::mutex mutex_;
+    std::optional<Workbook> whole_;
+    std::vector<std::pair<std::string, std::string>> sheets_;  // name, zip entry
+    std::map<std::tuple<std::string, int, int>, std::string> cells_;
+    bool sharedRead_ = false;
+    std::string shared_;
+    std::vector<size_t> sharedStarts_;
+};
+
+struct WorkbookCache {
+    std::mutex mutex;
+    std::map<std::string, std::shared_ptr<WorkbookCells>> files;
+    int opens = 0;
+};
+
+WorkbookCache& cache() {
+    static WorkbookCache* c = new WorkbookCache;  // lives as long as the process
+    return *c;
+}
+
 }  // namespace
+
+std::optional<std::string> ReadWorkbookCell(const std::filesystem::path& file,
+                                            const std::string& sheet, int row, int column) {
+    std::error_code ec;
+    const auto time = std::filesystem::last_write_time(file, ec);
+    const auto size = ec ? 0 : std::filesystem::file_size(file, ec);
+    WorkbookCache& c = cache();
+    const std::string key = file.string();
+    std::shared_ptr<WorkbookCells> book;
+    {
+        std::lock_guard lock(c.mutex);
+        if (ec) {
+            c.files.erase(key);
+            return std::nullopt;
+        }
+        if (auto it = c.files.find(key); it != c.files.end() && it->second->sameFile(time, size)) {
+            book = it->second;
+        } else {
+            ++c.opens;
+            auto fresh = std::make_shared<WorkbookCells>(file, time, size);
+            if (!fresh->open()) {
+                c.files.erase(key);
+                return std::nullopt;
+            }
+            c.files[key] = fresh;
+            book = std::move(fresh);
+        }
+    }
+    return book->cell(sheet, row, column);
+}
+
+void DropWorkbookCache() {
+    std::lock_guard lock(cache().mutex);
+    cache().files.clear();
+}
+
+int WorkbookOpens() {
+    std::lock_guard lock(cache().mutex);
+    return cache().opens;
+}
 
 std::optional<CellLink> ParseCellLink(const std::string& link) {
     const size_t last = link.rfind('!');
@@ -344,34 +724,11 @@ bool WorkbookLinkHolder::CreateLink(const std::string& source) {
     return link_.has_value();
 }
 
-std::shared_ptr<const Workbook> WorkbookLinkHolder::workbookOf(const std::string& stored) {
-    const auto found = findFile(stored);
-    if (!found) return nullptr;
-    std::error_code ec;
-    const auto time = std::filesystem::last_write_time(*found, ec);
-    if (ec) return nullptr;
-    const auto size = std::filesystem::file_size(*found, ec);
-    if (ec) return nullptr;
-    const std::string key = found->string();
-    if (auto it = cache_.find(key);
-        it != cache_.end() && it->second.time == time && it->second.size == size)
-        return it->second.book;
-    ++parses_;
-    auto book = ReadWorkbook(*found, nullptr);
-    if (!book) {
-        cache_.erase(key);
-        return nullptr;
-    }
-    auto shared = std::make_shared<const Workbook>(std::move(*book));
-    cache_[key] = Cached{time, size, shared};
-    return shared;
-}
-
 std::optional<std::string> WorkbookLinkHolder::Value() {
     if (!link_) return std::nullopt;
-    const auto book = workbookOf(link_->file);
-    if (!book) return std::nullopt;
-    return book->cell(link_->sheet, link_->row, link_->column);
+    const auto found = findFile(link_->file);
+    if (!found) return std::nullopt;
+    return ReadWorkbookCell(*found, link_->sheet, link_->row, link_->column);
 }
 
 }  // namespace lumi

@@ -3,13 +3,11 @@
 // Live spreadsheet links without a spreadsheet program: a link names a cell
 // of a workbook file ("<path>!<sheet>!R<row>C<column>"), and the holder reads
 // that cell from the file itself (xlsx through libzip, xls through FreeXL).
-// A workbook is parsed once per change of the file: a value changes when the
-// workbook is saved.
+// A value changes when the workbook is saved.
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -41,12 +39,26 @@ struct Workbook {
     std::optional<std::string> cell(const std::string& sheet, int row, int column) const;
 };
 
-// Reads an .xlsx (Office Open XML) or .xls (BIFF) workbook; nullopt with the
-// reason in `error` when it cannot.
+// Reads every cell of an .xlsx (Office Open XML) or .xls (BIFF) workbook;
+// nullopt with the reason in `error` when it cannot. For a whole workbook;
+// links read their cells with ReadWorkbookCell.
 std::optional<Workbook> ReadWorkbook(const std::filesystem::path& file, std::string* error);
 
-// The link holder the store reads live values through. Workbooks are kept
-// parsed per file and read again when the file's size or time changes.
+// One cell of a workbook file, as the links read it. An .xlsx is never read
+// whole: its sheet list and shared strings are read once, and each cell asked
+// for is read by streaming its sheet's entry up to that cell. An .xls is read
+// whole (FreeXL). One cache per workbook file serves every holder of the
+// process and is dropped when the file's size or time changes. nullopt when
+// the workbook or the sheet cannot be read; an empty text for an empty cell.
+std::optional<std::string> ReadWorkbookCell(const std::filesystem::path& file,
+                                            const std::string& sheet, int row, int column);
+// Forgets every cached workbook (benchmarks, tests).
+void DropWorkbookCache();
+// Times a workbook file was opened afresh (its sheet list read) since the
+// process started: a measure of how well the cache serves (tests, benchmark).
+int WorkbookOpens();
+
+// The link holder the store reads live values through (ReadWorkbookCell).
 class WorkbookLinkHolder : public VariableLinkHolder {
   public:
     void SetFormat(const std::string& format) override { format_ = format; }
@@ -54,22 +66,10 @@ class WorkbookLinkHolder : public VariableLinkHolder {
     bool CreateLink(const std::string& source) override;
     std::optional<std::string> Value() override;
 
-    // Number of times a workbook file was parsed (tests, benchmark).
-    int parses() const { return parses_; }
-
   private:
-    struct Cached {
-        std::filesystem::file_time_type time;
-        std::uintmax_t size = 0;
-        std::shared_ptr<const Workbook> book;
-    };
-    std::shared_ptr<const Workbook> workbookOf(const std::string& file);
-
     std::string format_;
     std::string source_;
     std::optional<CellLink> link_;
-    std::map<std::string, Cached> cache_;
-    int parses_ = 0;
 };
 
 }  // namespace lumi

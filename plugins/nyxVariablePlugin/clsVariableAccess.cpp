@@ -155,13 +155,15 @@ void clsVariableAccess::SaveVariables() {
     if (refused_) return;  // a file of another version stays as it is
     const std::string path = currentFileSetting();
     SetRegValue(kApp, "VariablePlugin", edition_.fileSetting, path);
+    // The file comes first: when it cannot be written the data values stay
+    // as they were too.
+    if (!saveFileAtomically(toLocalPath(path), fileText())) return;
     // The data values in one change of the store.
     std::vector<std::pair<std::string, std::string>> data;
     for (int16_t i = 1; i <= edition_.capacity(); ++i) {
         data.emplace_back(valueName(i), records_[static_cast<size_t>(i - 1)][4]);
     }
     SetRegValues(kApp, "Variables", data);
-    (void)saveFileAtomically(toLocalPath(path), fileText());
 }
 
 std::string clsVariableAccess::GetDisplayableData(int16_t iVarNum, VariableLinkHolder* oleVarLink) {

@@ -140,8 +140,9 @@ bool VariableAuditRun::readVariable(const clsVarSetupInfo& v) {
     }
     const std::string label = v.IsText ? "Text Var " + std::to_string(v.VarNum)
                                        : "Cell Var " + std::to_string(v.VarNum - texts);
-    const std::string attrs = std::string(blink ? "Yes" : "No") + "\t" + (inverse ? "Yes" : "No") +
-                              "\t" + colourName(colour);
+    // Codes as they were sent and the player keeps them: 1 is yes, 2 no.
+    const std::string attrs = std::string(blink == 1 ? "Yes" : "No") + "\t" +
+                              (inverse == 1 ? "Yes" : "No") + "\t" + colourName(colour);
     const int before = lineCount ? lineCount() : 0;
     if (mode == DataOnly)
         append(label + "\t " + text + " ", kReportMagenta);

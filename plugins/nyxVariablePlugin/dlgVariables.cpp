@@ -561,6 +561,7 @@ void dlgVariables::audit() {
 void dlgVariables::newOrLoad(bool isNew) {
     if (isNew) saveConfiguration();
     FileDialogRequest r;
+    r.save = isNew;  // a new name is a file that does not exist yet
     r.title = isNew ? "Choose name for new configuration!" : "Choose file to load!";
     r.filter = "Variable Configuration File(*.vls)|*.vls";
     r.initialDir = clsVariableAccess::libraryFolder();

@@ -35,11 +35,28 @@ QTextCharFormat charFormatOf(const FormattedText& f, size_t i) {
     font.setPointSizeF(half > 0 ? half / 2.0 : 10.0);
     font.setBold(c.bold);
     font.setItalic(c.italic);
+    font.setUnderline(c.underline);
+    font.setStrikeOut(c.strike);
     font.setStyleStrategy(QFont::NoAntialias);
     fmt.setFont(font);
     fmt.setForeground(
         colorOf(static_cast<int32_t>(i < f.rich.colors.size() ? f.rich.colors[i] : 0)));
     return fmt;
+}
+
+// Two characters drawn alike: the same format apart from the character itself.
+bool sameLook(const FormattedText& f, size_t a, size_t b) {
+    RtfCharFormat x = a < f.formats.size() ? f.formats[a] : RtfCharFormat{};
+    RtfCharFormat y = b < f.formats.size() ? f.formats[b] : RtfCharFormat{};
+    x.unicode = y.unicode = 0;
+    return x == y;
+}
+
+// The character at `i`: its code point where Windows-1252 has none for it.
+QString characterAt(const FormattedText& f, size_t i) {
+    const char32_t u = i < f.formats.size() ? f.formats[i].unicode : 0;
+    if (u == 0) return toQString(f.rich.text.substr(i, 1));
+    return QString::fromUcs4(&u, 1);
 }
 
 Qt::Alignment alignmentOf(RtfAlign a) {
@@ -85,11 +102,12 @@ void LoadRtf(QTextDocument& doc, const std::string& rtf) {
         }
         // A run of one format.
         size_t end = i + 1;
-        while (end < t.size() && t[end] != '\r' &&
-               (end >= f.formats.size() || f.formats[end] == f.formats[i]) &&
+        while (end < t.size() && t[end] != '\r' && sameLook(f, end, i) &&
                (end >= f.rich.colors.size() || f.rich.colors[end] == f.rich.colors[i]))
             ++end;
-        cursor.insertText(toQString(t.substr(i, end - i)), charFormatOf(f, i));
+        QString run;
+        for (size_t k = i; k < end; ++k) run += characterAt(f, k);
+        cursor.insertText(run, charFormatOf(f, i));
         i = end;
     }
 }
@@ -108,8 +126,9 @@ std::string SaveRtf(const QTextDocument& doc) {
             f.rich.text += "\r\n";
             f.rich.colors.insert(f.rich.colors.end(), 2,
                                  f.rich.colors.empty() ? 0 : f.rich.colors.back());
-            f.formats.insert(f.formats.end(), 2,
-                             f.formats.empty() ? RtfCharFormat{} : f.formats.back());
+            RtfCharFormat mark = f.formats.empty() ? RtfCharFormat{} : f.formats.back();
+            mark.unicode = 0;
+            f.formats.insert(f.formats.end(), 2, mark);
         }
         const Qt::Alignment a = block.blockFormat().alignment();
         f.rich.alignments.push_back(a & Qt::AlignHCenter ? RtfAlign::Center
@@ -124,11 +143,18 @@ std::string SaveRtf(const QTextDocument& doc) {
             c.sizeHalfPoints = static_cast<int>(std::lround(font.pointSizeF() * 2));
             c.bold = font.bold();
             c.italic = font.italic();
-            const std::string text = fromQString(frag.text());
+            c.underline = font.underline();
+            c.strike = font.strikeOut();
             const auto color = static_cast<RtfColor>(colorValue(fmt.foreground().color()));
-            f.rich.text += text;
-            f.rich.colors.insert(f.rich.colors.end(), text.size(), color);
-            f.formats.insert(f.formats.end(), text.size(), c);
+            // Characters Windows-1252 lacks keep their code point beside a '?'.
+            for (const char32_t u : frag.text().toUcs4()) {
+                const int b = unicodeToCp1252(u);
+                RtfCharFormat one = c;
+                one.unicode = b < 0 ? u : 0;
+                f.rich.text += static_cast<char>(b < 0 ? '?' : b);
+                f.rich.colors.push_back(color);
+                f.formats.push_back(one);
+            }
         }
     }
     if (f.fonts.empty()) f.fonts.push_back("Arial");

@@ -69,10 +69,11 @@ std::optional<std::string> SaveReportToFile(QWidget* owner, const RichReport& re
     dialog.title = request.title;
     dialog.filter = request.filter;
     dialog.fileName = reportFileName(request.fileNamePrefix);
+    dialog.confirmOverwrite = !request.askOverwrite;  // one question, this routine's
     for (;;) {
         const auto path = ShowFileDialog(owner, dialog);
         if (!path || path->empty()) return std::nullopt;
-        const std::filesystem::path file(cp1252ToUtf8(*path));
+        const std::filesystem::path file(*path);  // the dialog's name, already the system's
         std::error_code ec;
         if (request.askOverwrite && std::filesystem::exists(file, ec)) {
             const int answer = MsgBox("File already exists, Do You Wish to Overwrite it?",

@@ -13,6 +13,7 @@
 #include "dialogs/transmit/TransmitRules.h"
 #include "dialogs/transmit/modRunPlugin.h"
 #include "dialogs/transmit/modSetDisplay.h"
+#include "platform/FileCopy.h"
 #include "platform/FileRoutines.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
@@ -367,8 +368,7 @@ bool DisplayUpload::createPlayfiles(const std::string& d, const std::string& id,
             for (const char* name : kStrobeFiles) {
                 const std::string source = joinPath(GetAppPath(), name);
                 std::error_code ec;
-                fs::copy_file(toLocalPath(source), toLocalPath(joinPath(output, name)),
-                              fs::copy_options::overwrite_existing, ec);
+                (void)copyFileOnto(toLocalPath(source), toLocalPath(joinPath(output, name)), ec);
                 run.files.push_back({source, modified(source)});
             }
             run.strobePending = false;
@@ -628,9 +628,8 @@ bool DisplayUpload::UploadToFlashCard(const std::string& d, const std::string& r
             mark(node, NodePicture::Sign);
             const std::string source = sourceOf(item.filename);
             std::error_code copyError;
-            bool copied =
-                !source.empty() && fs::copy_file(toLocalPath(source), cardPath(item.filename),
-                                                 fs::copy_options::overwrite_existing, copyError);
+            bool copied = !source.empty() &&
+                          copyFileOnto(toLocalPath(source), cardPath(item.filename), copyError);
             if (copied) {
                 // The copy keeps its source's time, so the next export finds it unchanged.
                 fs::last_write_time(cardPath(item.filename),

@@ -6,12 +6,14 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
 
 #include "core/displays/DisplayDatabaseClass.h"
+#include "core/fonts/classFontMaster.h"
 #include "messagemaker/loader/MessageMakerFolders.h"
 #include "messagemaker/loader/MessageMakerWizard.h"
 #include "messagemaker/loader/dlgMessageM.h"
@@ -20,6 +22,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
+#include "platform/qt/QImageCanvas.h"
 #include "platform/widgets/WindowKit.h"
 #include "pluginhost/nyxPluginMaster.h"
 #include "tests/support/Screenshot.h"
@@ -293,6 +296,113 @@ TEST_F(Wizard, BadTemplateKeepsThePreviousChoice) {
     none.TemplateDoubleClick("");
     EXPECT_EQ(boxes->shown().back().prompt, "You must choose a template first!");
     EXPECT_EQ(boxes->shown().back().title, "No Template Chosen");
+}
+
+// Another display with as many templates: the list shows the new display's.
+TEST_F(Wizard, TheTemplateListFollowsTheChosenDisplay) {
+    writeBytes(folder("Orbfire") / "Lobby.cmd", "x");
+    const int16_t hall = display->AddNewDisplay("Hall");
+    display->CurrentDisplayNumber(hall);
+    display->DisplayType("32");
+    display->DisplayWidth(96);
+    display->DisplayHeight(16);
+    display->ColorsSupported("False");
+    const fs::path small = app / "Plugins/MMakerP/Templates/Orbfire/96x16";
+    writeBytes(small / "Hall.cmd", "x");
+    display->CurrentDisplayNumber(display->FindDisplayByName("Lobby"));
+    SetRegValue("LumicueLite", "MMakerP", "FirstTime", "False");
+    SetRegValue("LumicueLite", "MMakerP", "SkipFirstFrames", "False");
+    dlgMessageM window;
+    window.SetDispInfo(display.get());
+    window.show();
+    window.requestPage(mm::PageTemplate);
+    auto* list = findNamed<QListWidget>(&window, "lstTemplates");
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(fs::path(list->item(0)->data(Qt::UserRole).toString().toStdString()).filename(),
+              "Lobby.cmd");
+    window.logic().DisplayChosen("Hall");
+    window.requestPage(mm::PageTemplate);
+    ASSERT_EQ(list->count(), 1);
+    const fs::path listed(list->item(0)->data(Qt::UserRole).toString().toStdString());
+    EXPECT_EQ(listed.filename(), "Hall.cmd");
+    EXPECT_TRUE(fs::equivalent(listed, small / "Hall.cmd"));
+    EXPECT_EQ(list->item(0)->text(), list->item(0)->data(Qt::UserRole).toString());
+}
+
+// A double click below the last template, with none chosen, says so.
+TEST_F(Wizard, DoubleClickOffTheListItemsAsksForATemplate) {
+    writeBytes(folder("Orbfire") / "Only.cmd", "x");
+    SetRegValue("LumicueLite", "MMakerP", "FirstTime", "False");
+    SetRegValue("LumicueLite", "MMakerP", "SkipFirstFrames", "False");
+    ScopedScriptedMessageBoxes boxes;
+    dlgMessageM window;
+    window.SetDispInfo(display.get());
+    window.show();
+    window.requestPage(mm::PageTemplate);
+    auto* list = findNamed<QListWidget>(&window, "lstTemplates");
+    ASSERT_EQ(list->count(), 1);
+    const QPoint empty(list->viewport()->width() / 2, list->viewport()->height() - 3);
+    ASSERT_EQ(list->itemAt(empty), nullptr);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, empty);
+    ASSERT_FALSE(boxes->shown().empty());
+    EXPECT_EQ(boxes->shown().back().prompt, "You must choose a template first!");
+    EXPECT_EQ(boxes->shown().back().title, "No Template Chosen");
+    EXPECT_EQ(window.logic().state().page, mm::PageTemplate);
+}
+
+// A 24 x 32 font is drawn twice its size on the 64 x 64 picture, whole:
+// each dot of the letter drawn plainly becomes a 2 x 2 square.
+TEST(SpecialChars, TallLettersAreDrawnWholeAtTheirMagnification) {
+    classFontMaster font;
+    font.LoadFontByNum(10);
+    ASSERT_EQ(font.FontHeight(), 32);
+    std::vector<int> codes;  // the first letters the font has
+    for (int code = 33; code < 256 && codes.size() < 6; ++code)
+        if (font.LetterWidth(std::string(1, static_cast<char>(code))) > 0) codes.push_back(code);
+    ASSERT_FALSE(codes.empty());
+    int deepest = -1;
+    for (const int code : codes) {
+        QImage plain(32, 32, QImage::Format_RGB32);
+        plain.fill(Qt::white);
+        QImageCanvas canvas(plain, 0xFFFFFF);
+        ASSERT_GT(font.DrawLetter(std::string(1, static_cast<char>(code)), canvas, 0, 0), 0);
+        const QImage picture = mm::SpecialCharPicture(font, code);
+        ASSERT_EQ(picture.size(), QSize(64, 64));
+        if (code == codes.front()) saveScreenshot(picture, "mm-special-character");
+        int lowest = -1;
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                const bool lit = plain.pixel(x / 2, y / 2) != qRgb(255, 255, 255);
+                if (lit) lowest = y;
+                ASSERT_EQ(picture.pixel(x, y) != qRgb(255, 255, 255), lit)
+                    << code << " at " << x << "," << y;
+            }
+        }
+        deepest = std::max(deepest, lowest);
+    }
+    EXPECT_GE(deepest, 32) << "letters reach the lower half of the picture";
+    EXPECT_EQ(font.FontHeight(), 32);
+}
+
+TEST_F(Wizard, InsertSpecialCharReplacesTheSelection) {
+    const struct {
+        const char* name;
+        const char* text;
+        int start, length;
+        const char* want;
+    } cases[] = {{"caret", "Cafe", 3, 0,
+                  "Caf\xE9"
+                  "e"},
+                 {"selection", "Cafe", 3, 1, "Caf\xE9"},
+                 {"past the end", "ab", 9, 4, "ab\xE9"},
+                 {"longer than the text", "abc", 1, 99, "a\xE9"}};
+    for (const auto& c : cases) {
+        MessageMakerWizard w;
+        w.TextEdited(c.text);
+        w.InsertSpecialChar(0xE9, c.start, c.length);
+        EXPECT_EQ(w.entryText(), c.want) << c.name;
+        EXPECT_TRUE(w.state().edited) << c.name;
+    }
 }
 
 TEST_F(Wizard, WindowPagesScreenshots) {

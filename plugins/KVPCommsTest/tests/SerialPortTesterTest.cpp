@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 #include "platform/Clock.h"
@@ -23,7 +24,9 @@ using namespace lumi;
 
 namespace {
 
-const std::string kPattern = SerialPortTester::kPattern;
+// The test pattern as the port tester's description gives it.
+const std::string kPattern =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZzyxwvutsrwponmlkjihgfedcba12345678900987654321";
 const std::string kRule(30, '=');
 
 // The idle hook for a test: window events, then `step`.
@@ -60,9 +63,22 @@ TEST(SerialPortTester, OpensWithTheFirstPortEveryListedNameAndTheFirstRate) {
     EXPECT_EQ(tester.state().comSet, "9600,n,8,1");
 }
 
+// The bytes that reach the plug at the port's far end are the pattern.
 TEST(SerialPortTester, PatternIsTheSeventyTwoCharacters) {
-    EXPECT_EQ(kPattern.size(), 72u);
-    EXPECT_EQ(kPattern.substr(26, 26), "zyxwvutsrwponmlkjihgfedcba");
+    std::mutex m;
+    std::string arrived;
+    test::PtyPeer peer([&](std::string_view in) {
+        std::lock_guard lock(m);
+        arrived += in;
+        return std::string(in);
+    });
+    ScopedIdle idle([] {});
+    auto tester = testerOn(peer.devicePath());
+    tester->CmdTest_Click();
+    std::lock_guard lock(m);
+    EXPECT_EQ(arrived.size(), 72u);
+    EXPECT_EQ(arrived, kPattern);
+    EXPECT_EQ(tester->state().colour, SerialPortTester::Colour::Green);
 }
 
 TEST(SerialPortTester, WithoutPortsTheTestAsksForOne) {

@@ -89,6 +89,27 @@ TEST_F(RestrictionPolicyTest, WithoutTheRemoteFolderTheValuesAreStoredButNoFile)
     EXPECT_FALSE(fs::exists(folder / "Remote"));
 }
 
+// The store's file replaced by a folder: the registry refuses every write.
+TEST_F(RestrictionPolicyTest, ARefusedRegistryWriteIsReported) {
+    fs::create_directories(folder / "Remote");
+    store("Blinking", "0");
+    const fs::path file = RegistryStore::instance().folder() / "HKLM.reg";
+    const fs::path kept = folder / "HKLM.reg.kept";
+    fs::copy_file(file, kept);
+    fs::remove(file);
+    fs::create_directories(file / "in the way");
+    RestrictionPolicy p;
+    p.blinking = 1;
+    std::string error;
+    const bool saved = p.SaveData(&error);
+    fs::remove_all(file);
+    fs::copy_file(kept, file);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(error.rfind("The restrictions could not be stored in the registry", 0), 0u) << error;
+    EXPECT_FALSE(fs::exists(folder / "Remote" / "Restrictions.txt"));
+    EXPECT_EQ(GetRegValue("LumicueLite", "Restriction", "Blinking", ""), "0");
+}
+
 TEST_F(RestrictionPolicyTest, TheFileLiesBesideTheDatabaseOrInTheProgramFolder) {
     EXPECT_EQ(RestrictionPolicy::restrictionsFile(),
               (folder / "Remote" / "Restrictions.txt").string());

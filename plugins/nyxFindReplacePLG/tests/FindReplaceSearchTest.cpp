@@ -84,6 +84,28 @@ TEST(FindReplaceSearch, ReplaceAllAsATable) {
         {"longer", {"a a"}, "a", "aa", false, false, 2, {"aa aa"}},
         {"shorter", {"aaaa"}, "aa", "a", false, false, 2, {"aa"}},
         {"no match", {"dog"}, "cat", "X", false, false, 0, {"dog"}},
+        // Windows-1252 letters: É/é, Š/š, Ÿ/ÿ, Œ/œ are pairs; ß has no capital.
+        {"accented any case", {"CAF\xC9 caf\xE9"}, "caf\xE9", "x", false, false, 2, {"x x"}},
+        {"accented match case", {"CAF\xC9 caf\xE9"}, "caf\xE9", "x", true, false, 1, {"CAF\xC9 x"}},
+        {"code page pairs",
+         {"\x8A\x9F\x8C \x9A\xFF\x9C"},
+         "\x9A\xFF\x9C",
+         "y",
+         false,
+         false,
+         2,
+         {"y y"}},
+        {"a line break replaced", {"a cat", "b"}, "cat", "x\r\ny", false, false, 1, {"a x y", "b"}},
+        {"sharp s",
+         {"STRASSE stra\xDF"
+          "e"},
+         "stra\xDF"
+         "e",
+         "z",
+         false,
+         false,
+         1,
+         {"STRASSE z"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

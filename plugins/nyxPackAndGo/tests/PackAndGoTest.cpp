@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
+#include <regex>
 
 #include "core/playfile/DriveTypes.h"
 #include "core/playfile/FrameInfoClass.h"
@@ -224,7 +226,17 @@ TEST_F(PackAndGoTest, SpaceNeededCountsPicturesMoviesAndCommandFiles) {
 TEST_F(PackAndGoTest, WizardPagesAndTheMissingFloppy) {
     test::writeBytes(root / "mounts", "/dev/sda1 / ext4 rw 0 0\nproc /proc proc rw 0 0\n");
     DriveTypes::setMountTable((root / "mounts").string());
-    const std::string source = writePlayfile("show.lq3");
+    // One picture of 2,560,000 bytes (2,500 KB).
+    test::writeBytes(root / "big.bmp", std::string(2560000, 'x'));
+    std::string source;
+    {
+        FrameInfoClass pf;
+        pf.CurrentFrame(1);
+        pf.FrameType(1);
+        pf.PicturefileName((root / "big.bmp").string());
+        source = (root / "big.lq3").string();
+        ASSERT_TRUE(pf.WritePlayfileToDisk(source));
+    }
     {
         ScopedScriptedMessageBoxes boxes;
         PackWizard w;
@@ -241,15 +253,27 @@ TEST_F(PackAndGoTest, WizardPagesAndTheMissingFloppy) {
         EXPECT_FALSE(w.NodeClick(0));
         EXPECT_EQ(w.page(), 2);
         ASSERT_TRUE(w.PlayfileChosen(source));
-        EXPECT_EQ(w.lblNeeded(), "Free space needed: " + std::to_string(w.spaceNeeded()) + " KB");
-        EXPECT_GT(w.spaceNeeded(), 0);
+        // The playfile's own bytes and its picture's, in KB to the nearest.
+        const auto needed = std::lround(
+            (2560000.0 + static_cast<double>(std::filesystem::file_size(source))) / 1024.0);
+        EXPECT_GE(needed, 2501);
+        EXPECT_EQ(w.lblNeeded(), "Free space needed: " + std::to_string(needed) + " KB");
+        EXPECT_EQ(w.spaceNeeded(), needed);
         w.cmdNext_Click();
         EXPECT_EQ(w.page(), 3);
         EXPECT_FALSE(w.nextEnabled());  // no floppy
         EXPECT_FALSE(w.finishEnabled());
         w.DestinationChosen(dest().string());
         EXPECT_FALSE(w.optFloppy());
-        EXPECT_EQ(w.lblAvailable(), "Free space available: " + formatKB(w.freeSpace()) + " KB");
+        // "##,##0": groups of three digits parted by commas.
+        const std::string shown = w.lblAvailable();
+        EXPECT_TRUE(std::regex_match(
+            shown, std::regex("Free space available: [1-9][0-9]{0,2}(,[0-9]{3})* KB")))
+            << shown;
+        std::string digits;
+        for (char c : shown)
+            if (c >= '0' && c <= '9') digits += c;
+        EXPECT_EQ(digits, std::to_string(w.freeSpace()));
         EXPECT_TRUE(w.finishEnabled());
         EXPECT_TRUE(w.NodeClick(4));
         EXPECT_EQ(w.copyLine(),

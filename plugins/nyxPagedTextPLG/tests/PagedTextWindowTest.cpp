@@ -212,6 +212,32 @@ TEST_F(PagedTextWindowTest, ExitAsksToSave) {
     EXPECT_EQ(boxes->shown().back().prompt, "Please choose Exit to leave this application.");
 }
 
+// Exit, Yes, and a file that cannot be written: the user hears why and the
+// pages stay in the open window.
+TEST_F(PagedTextWindowTest, AFailedSaveKeepsTheWindow) {
+    dlgPluginAccess w(&displays);
+    w.show();
+    QTest::keyClicks(findNamed<nyxTextEntry>(&w, "nyxTextEntry_0"), "Keep me");
+    test::writeBytes(dir / "file", "a file where the folder should be");
+    chosen = (dir / "file" / "Pages.CMD").string();
+    boxes->answer(vbYes);
+    boxes->answer(vbOK);
+    w.Exit();
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_GE(boxes->shown().size(), 2u);
+    const auto& said = boxes->shown().back();
+    EXPECT_EQ(said.prompt.rfind("The file " + chosen + " could not be saved: ", 0), 0u)
+        << said.prompt;
+    EXPECT_GT(said.prompt.size(), ("The file " + chosen + " could not be saved: ").size());
+    EXPECT_FALSE(fs::exists(chosen));
+    EXPECT_TRUE(w.obPageFile().SavedAsName().empty());
+    EXPECT_EQ(w.obPageFile().LineDataPlain(1, 1), "Keep me");
+    // Save from the menu says the same and keeps the window.
+    boxes->answer(vbOK);
+    EXPECT_FALSE(w.SaveFile(false));
+    EXPECT_TRUE(w.isVisible());
+}
+
 TEST_F(PagedTextWindowTest, ThroughTheHostWithoutADocument) {
     ASSERT_TRUE(displays.WriteAllDisplaysToDisk());  // the editor takes its first display
     nyxPluginMaster host;

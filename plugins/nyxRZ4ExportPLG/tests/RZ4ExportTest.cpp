@@ -108,6 +108,37 @@ TEST_F(RZ4ExportFiles, FilesLandUnderTheListedNamesAndOneCopyErrorIsCounted) {
     EXPECT_NE(log.find("\t- Copying PlayOrder File (PLAYLIST.INI) Done.\r\n"), std::string::npos);
 }
 
+// Files that already lie at their card places, reached by the card's own path,
+// by a hard link and by a symbolic link: each stays whole and counts as copied.
+TEST_F(RZ4ExportFiles, AFileAlreadyAtItsCardPlaceIsKept) {
+    fs::create_directories(root / "card" / "AVI");
+    fs::create_directories(root / "card" / "WAV");
+    fs::create_directories(root / "card" / "BMP");
+    test::writeBytes(root / "card" / "AVI" / "CLIP.AVI", "movie on the card");
+    test::writeBytes(root / "card" / "WAV" / "BELL.WAV", "sound on the card");
+    fs::create_hard_link(root / "card" / "WAV" / "BELL.WAV", root / "src" / "BELL.WAV");
+    test::writeBytes(root / "card" / "BMP" / "LOGO.BMP", "picture on the card");
+    fs::create_symlink(root / "card" / "BMP" / "LOGO.BMP", root / "src" / "LOGO.BMP");
+
+    classPlayOrderList order;
+    for (const fs::path& p :
+         {root / "card" / "AVI" / "CLIP.AVI", root / "src" / "BELL.WAV", root / "src" / "LOGO.BMP"})
+        order.AddPlayOrderEntry(p.string(), 1000, 0, 0, false, false, false, UnknownTimeStamp());
+    clsRZ4FileExporter exporter;
+    exporter.sTargetDrive = (root / "card").string();
+    std::string log;
+    exporter.CopyStatus = [&](const std::string& s) { log += s; };
+    exporter.CreateDirectories();
+    int16_t errors = 0;
+    EXPECT_TRUE(exporter.ExportFilesFromPlayOrder(order, errors)) << log;
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(test::readBytes(root / "card" / "AVI" / "CLIP.AVI"), "movie on the card");
+    EXPECT_EQ(test::readBytes(root / "card" / "WAV" / "BELL.WAV"), "sound on the card");
+    EXPECT_EQ(test::readBytes(root / "card" / "BMP" / "LOGO.BMP"), "picture on the card");
+    EXPECT_TRUE(fs::is_symlink(root / "src" / "LOGO.BMP"));
+    EXPECT_NE(log.find("\t- Copying CLIP.AVI... Done.\r\n"), std::string::npos) << log;
+}
+
 TEST_F(RZ4ExportFiles, BuildConvertsForTheDisplayAndReportsALoadFailure) {
     FrameInfoClass pf;
     pf.TotalFrames(1);

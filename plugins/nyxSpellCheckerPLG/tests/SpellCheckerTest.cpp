@@ -164,6 +164,62 @@ TEST(SpellChecker, CorrectsAWordInsideAColouredLineFrameByFrame) {
     EXPECT_EQ(lineOf(*pf, 2, 2).text, "jumps over VORNEX");
 }
 
+// No dictionary anywhere: nothing is passed silently, the user learns where
+// the dictionaries were looked for.
+TEST(SpellChecker, WithoutADictionaryTheSearchedPlacesAreNamed) {
+    const fs::path folder = test::makeTempDir("spellnone");
+    const fs::path system = folder / "missing" / "en_US.dic";
+    auto pf = fixturePlayfile();
+    FrameTextModel frames(*pf);
+    frames.Load();
+    SpellDictionary dictionary(folder.string(), system.string(),
+                               (folder / "missing" / "en_US.aff").string());
+    EXPECT_FALSE(dictionary.ok());
+    bool asked = false;
+    ScopedScriptedMessageBoxes boxes;
+    SpellCheckPlayfile(
+        frames, dictionary, clsSpellChkSettings{},
+        [&](const std::string&, const std::vector<std::string>&) {
+            asked = true;
+            return SpellAnswer{};
+        },
+        "nyxSpellCheckerPLG");
+    EXPECT_FALSE(asked);
+    ASSERT_EQ(boxes->shown().size(), 1U);
+    const std::string said = boxes->shown()[0].prompt;
+    EXPECT_EQ(said.rfind("No spelling dictionary was found", 0), 0u) << said;
+    EXPECT_NE(said.find((folder / "LQ3Dictionary.DCT").string()), std::string::npos) << said;
+    EXPECT_NE(said.find(system.string()), std::string::npos) << said;
+    EXPECT_EQ(boxes->shown()[0].style, vbOKOnly | vbExclamation);
+}
+
+// A word list without affixes gets its affix file in a new folder that only
+// this user can open, one per dictionary, gone with it.
+TEST(SpellChecker, TheMadeAffixFileIsPrivate) {
+    const fs::path folder = test::makeTempDir("spellaffix");
+    test::writeBytes(folder / "LQ3Dictionary.DCT", "1\nzorp\n");
+    fs::path first, second;
+    {
+        SpellDictionary a(folder.string());
+        SpellDictionary b(folder.string());
+        ASSERT_TRUE(a.ok());
+        EXPECT_TRUE(a.Check("zorp"));
+        first = a.affixPath();
+        second = b.affixPath();
+        ASSERT_FALSE(first.empty());
+        EXPECT_NE(first.parent_path(), second.parent_path());
+        for (const fs::path& affix : {first, second}) {
+            EXPECT_NE(affix.parent_path(), fs::temp_directory_path());
+            const fs::file_status st = fs::symlink_status(affix.parent_path());
+            EXPECT_EQ(st.type(), fs::file_type::directory);
+            EXPECT_EQ(st.permissions(), fs::perms::owner_all) << affix;
+            EXPECT_EQ(test::readBytes(affix), "SET UTF-8\n");
+        }
+    }
+    EXPECT_FALSE(fs::exists(first.parent_path()));
+    EXPECT_FALSE(fs::exists(second.parent_path()));
+}
+
 class SpellPluginTest : public testing::Test {
   protected:
     SpellPluginTest() {

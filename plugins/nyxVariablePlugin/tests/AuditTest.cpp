@@ -46,6 +46,7 @@ TEST_F(Audit, WhatWasSentToThePlayerIsReadBack) {
     {
         clsVariableAccess store;
         store.VariableData(1, "Hello");
+        store.VariableInverse(1, "1");
         store.VariableData(2, "Bye");
         store.VariableColor(2, "3");
         store.VariableBlink(2, "1");
@@ -76,14 +77,15 @@ TEST_F(Audit, WhatWasSentToThePlayerIsReadBack) {
     w.mode = VariableAuditRun::DataAndAttributes;
     w.show();
     ASSERT_TRUE(test::eventually([&] { return w.finished(); }, std::chrono::seconds(30)));
-    // Blink and inverse read "Yes" for any value but 0: the store's "2" (no) shows as Yes.
+    // Blink and inverse are sent as 1 (yes) or 2 (no, the store's default) and
+    // come back so.
     const std::string report = w.run().report().plainText();
     EXPECT_NE(report.find("Player\r\nOpening connection...Passed\r\nID=1\r\nLast Var Download: "),
               std::string::npos)
         << report;
     EXPECT_NE(report.find("Variable\tBlink\tInverse\tColor\t Data\r\n"), std::string::npos);
-    EXPECT_NE(report.find("Text Var 1\tYes\tYes\tRed\t Hello \r\n"), std::string::npos) << report;
-    EXPECT_NE(report.find("Text Var 2\tYes\tYes\tYellow\t Bye \r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("Text Var 1\tNo\tYes\tRed\t Hello \r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("Text Var 2\tYes\tNo\tYellow\t Bye \r\n"), std::string::npos) << report;
     EXPECT_NE(report.find("Closing Connection\r\n"), std::string::npos);
     EXPECT_EQ(findNamed<QPushButton>(&w, "cmdClose")->text(), QStringLiteral("Close"));
     test::saveScreenshot(w, QStringLiteral("dlgVariableAudit"));

@@ -23,6 +23,7 @@
 #include "platform/RegAccess.h"
 #include "platform/RegistryStore.h"
 #include "platform/qt/QtText.h"
+#include "platform/widgets/FileDialogs.h"
 #include "platform/widgets/WindowKit.h"
 #include "pluginhost/nyxPluginMaster.h"
 #include "plugins/nyxVariablePlugin/VariableDialogs.h"
@@ -128,19 +129,28 @@ TEST_F(Manager, TheCustomerCellTabShowsMappedTextAndKeepsItAsTyped) {
     EXPECT_EQ(generalCell.Show(21, nullptr).data, "\xFC");
 }
 
+// The undo rules of the data box as the user meets them: every key that
+// changes the text keeps the text before it, a repeat of the newest kept text
+// is not kept twice, and Undo gives the kept texts back newest first.
 TEST_F(Manager, UndoStackSkipsRepeatsAndPopsNewestFirst) {
-    UndoStack undo;
-    undo.Push("");
-    undo.Push("a");
-    undo.Push("a");
-    EXPECT_EQ(undo.size(), 2u);
-    bool ok = false;
-    EXPECT_EQ(undo.Pop(&ok), "a");
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(undo.Pop(&ok), "");
-    EXPECT_TRUE(ok);
-    (void)undo.Pop(&ok);
-    EXPECT_FALSE(ok);
+    dlgVariables w(VariableEdition::general());
+    w.show();
+    auto* data = findNamed<QLineEdit>(&w, "txtDataText");
+    auto* undo = findNamed<QAction>(&w, "mnuUndo");
+    data->setText(QString());
+    data->setFocus();
+    QTest::keyClicks(data, QStringLiteral("ab"));  // keeps "" and "a"
+    QTest::keyClick(data, Qt::Key_Backspace);      // keeps "ab"
+    QTest::keyClicks(data, QStringLiteral("c"));   // keeps "a"
+    QTest::keyClick(data, Qt::Key_Delete);         // at the end: keeps "ac"
+    QTest::keyClick(data, Qt::Key_Delete);         // "ac" again: not kept twice
+    ASSERT_EQ(data->text(), QStringLiteral("ac"));
+    for (const char* back : {"ac", "a", "ab", "a", ""}) {
+        ASSERT_TRUE(undo->isEnabled()) << back;
+        undo->trigger();
+        EXPECT_EQ(data->text(), QString::fromLatin1(back));
+    }
+    EXPECT_FALSE(undo->isEnabled());
 }
 
 TEST_F(Manager, RetryIntervalBoxesAndSettings) {
@@ -303,6 +313,35 @@ TEST_F(Manager, WindowEditsLinksUndoAndLengths) {
     clsVariableAccess reread(VariableEdition::general(), clsVariableAccess::ReadOnly);
     EXPECT_EQ(reread.VariableMaxLength(2), "3");
     EXPECT_EQ(reread.VariableColor(1), "7");
+}
+
+// "New Configuration" names a file that does not exist yet: a save dialog,
+// as an open dialog refuses such a name.
+TEST_F(Manager, NewConfigurationTakesANewName) {
+    const std::string fresh = (folder / "fresh.vls").string();
+    std::vector<FileDialogRequest> asked;
+    setFileChooser([&](QWidget*, const FileDialogRequest& r) -> std::optional<std::string> {
+        asked.push_back(r);
+        if (!r.save && !fs::exists(fresh)) return std::nullopt;  // the open dialog's rule
+        return fresh;
+    });
+    {
+        dlgVariables w(VariableEdition::general());
+        w.show();
+        findNamed<QAction>(&w, "mnuNew")->trigger();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_TRUE(asked[0].save);
+        EXPECT_EQ(asked[0].title, "Choose name for new configuration!");
+        EXPECT_EQ(asked[0].filter, "Variable Configuration File(*.vls)|*.vls");
+        EXPECT_TRUE(boxes->shown().empty()) << boxes->shown().front().prompt;
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Variable Manager - fresh.vls"));
+        // Loading stays an open dialog.
+        findNamed<QAction>(&w, "mnuLoad")->trigger();
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_FALSE(asked[1].save);
+    }
+    setFileChooser({});
+    EXPECT_TRUE(fs::exists(fresh));
 }
 
 TEST_F(Manager, UpdateWithAnEmptyLastSelectionEndsQuietly) {

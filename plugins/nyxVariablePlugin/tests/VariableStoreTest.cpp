@@ -113,6 +113,27 @@ TEST_F(VariableStoreTest, FileLinesAndRegistryValuesAsWritten) {
     EXPECT_EQ(back.VariableData(21), "cell one");
 }
 
+// The variable file comes before the data values: a file that cannot be
+// written (a file stands where its folder should be) leaves them as they were.
+TEST_F(VariableStoreTest, AFileThatCannotBeWrittenLeavesTheDataValues) {
+    {
+        clsVariableAccess store;
+        store.VariableData(1, "Saved");
+    }
+    ASSERT_EQ(variableValue(1), "Saved");
+    test::writeBytes(folder / "blocked", "a file, not a folder");
+    const std::string path = (folder / "blocked" / "vars.vls").string();
+    {
+        clsVariableAccess store;
+        store.LoadVariables(path);
+        store.VariableData(1, "Lost");
+        store.SaveVariables();
+        EXPECT_FALSE(fs::exists(path));
+        EXPECT_EQ(variableValue(1), "Saved");
+    }
+    EXPECT_EQ(variableValue(1), "Saved");
+}
+
 TEST_F(VariableStoreTest, AShortFileLeavesTheRestAtTheirDefaults) {
     const fs::path file = folder / "shop.vls";
     std::ofstream(file, std::ios::binary) << "\"VariableFileNYX1.1\"\r\n"

@@ -80,23 +80,26 @@ TEST_F(WorkbookLinkTest, AVariableTakesItsCellCutToItsMaximumLength) {
     store.VariableData(21, "stored");
     store.VariableOLELink(21, book.string() + "!Variables!R22C2");
     WorkbookLinkHolder holder;
+    const int opens = WorkbookOpens();
     EXPECT_EQ(store.GetDisplayableData(21, &holder), ("Gate " + longText).substr(0, 58));
-    EXPECT_EQ(holder.parses(), 1);
+    EXPECT_EQ(WorkbookOpens(), opens + 1);
 
-    // Other variables linked into the same workbook read it without parsing again.
+    // Other variables linked into the same workbook, through this holder or
+    // another, read it without opening it again.
     store.VariableOLELink(1, book.string() + "!variables!R1C1");
     store.VariableOLELink(2, book.string() + "!Variables!R1C4");
     store.VariableOLELink(3, book.string() + "!Variables!R9C9");
+    WorkbookLinkHolder other;
     EXPECT_EQ(store.GetDisplayableData(1, &holder), "title");
-    EXPECT_EQ(store.GetDisplayableData(2, &holder), "12.5");
+    EXPECT_EQ(store.GetDisplayableData(2, &other), "12.5");
     EXPECT_EQ(store.GetDisplayableData(3, &holder), "");  // an empty cell
-    EXPECT_EQ(holder.parses(), 1);
+    EXPECT_EQ(WorkbookOpens(), opens + 1);
 
     // Saving the workbook changes the value.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     writeWorkbook(book, {{22, 2, "Caf\xc3\xa9 open"}});
     EXPECT_EQ(store.GetDisplayableData(21, &holder), "Caf\xe9 open");
-    EXPECT_EQ(holder.parses(), 2);
+    EXPECT_EQ(WorkbookOpens(), opens + 2);
 
     // No workbook, another sheet, a file that is no workbook: the stored data.
     store.VariableOLELink(4, book.string() + "!Other!R1C1");
@@ -106,6 +109,45 @@ TEST_F(WorkbookLinkTest, AVariableTakesItsCellCutToItsMaximumLength) {
     EXPECT_EQ(store.GetDisplayableData(21, &holder), "stored");
     ASSERT_TRUE(saveFileAtomically(book, "not a workbook"));
     EXPECT_EQ(store.GetDisplayableData(21, &holder), "stored");
+}
+
+// Cells read one at a time agree with the workbook read whole, for every kind
+// of cell the writer makes, in any order of asking.
+TEST_F(WorkbookLinkTest, OneCellAtATimeAgreesWithTheWholeWorkbook) {
+    const fs::path book = folder / "many.xlsx";
+    {
+        lxw_workbook* wb = workbook_new(book.c_str());
+        ASSERT_NE(wb, nullptr);
+        lxw_worksheet* first = workbook_add_worksheet(wb, "First");
+        lxw_worksheet* second = workbook_add_worksheet(wb, "Second");
+        for (int r = 0; r < 300; ++r) {
+            worksheet_write_string(first, static_cast<lxw_row_t>(r), 0,
+                                   ("row " + std::to_string(r + 1)).c_str(), nullptr);
+            if (r % 3 == 0)
+                worksheet_write_number(first, static_cast<lxw_row_t>(r), 2, r * 0.5, nullptr);
+            if (r % 7 == 0)
+                worksheet_write_boolean(first, static_cast<lxw_row_t>(r), 3, r % 2, nullptr);
+        }
+        worksheet_write_string(first, 299, 27, "far \xc3\xa9", nullptr);
+        worksheet_write_string(second, 4, 1, "other sheet", nullptr);
+        ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    }
+    std::string error;
+    const auto whole = ReadWorkbook(book, &error);
+    ASSERT_TRUE(whole) << error;
+    DropWorkbookCache();
+    const int opens = WorkbookOpens();
+    const std::tuple<const char*, int, int> asked[] = {
+        {"First", 300, 28}, {"First", 1, 1},  {"first", 151, 1}, {"First", 1, 3},
+        {"First", 8, 4},    {"First", 7, 3},  {"First", 301, 1}, {"First", 2, 2},
+        {"Second", 5, 2},   {"Second", 1, 1}, {"First", 300, 28}};
+    for (const auto& [sheet, row, column] : asked)
+        EXPECT_EQ(ReadWorkbookCell(book, sheet, row, column), whole->cell(sheet, row, column))
+            << sheet << " R" << row << "C" << column;
+    EXPECT_EQ(ReadWorkbookCell(book, "First", 300, 28), "far \xe9");
+    EXPECT_EQ(ReadWorkbookCell(book, "First", 15, 4), "FALSE");
+    EXPECT_EQ(ReadWorkbookCell(book, "Missing", 1, 1), std::nullopt);
+    EXPECT_EQ(WorkbookOpens(), opens + 1);
 }
 
 TEST_F(WorkbookLinkTest, TheTemplateIsAWorkbookOfVariableRows) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -14,6 +15,7 @@
 #include "core/playfile/FrameInfoClass.h"
 #include "dialogs/frameeditor/tests/EditorWindowSupport.h"
 #include "platform/MessageBox.h"
+#include "platform/Rtf.h"
 #include "platform/RtfFormats.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
@@ -51,11 +53,13 @@ QImage pageOf(const std::string& text) {
     return winfont::RenderPage(doc, 160, 32, 0, "");
 }
 
-int litDots(const QImage& img) {
-    int n = 0;
+// The box of the dots that are not of `back`; empty when there are none.
+QRect litBox(const QImage& img, QRgb back) {
+    QRect box;
     for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) != qRgb(0, 0, 0);
-    return n;
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) != back) box |= QRect(x, y, 1, 1);
+    return box;
 }
 
 TEST(WinFontPlugin, StartPluginAsksForTheFrameEditor) {
@@ -86,15 +90,28 @@ TEST(WinFontPlugin, CreateBmpFromATwinWithoutAWindow) {
     EXPECT_EQ(saved, file);
     const QImage written(file);
     ASSERT_EQ(written.size(), QSize(160, 32));
-    const QImage want = pageOf("21\xB0");
-    EXPECT_GT(litDots(want), 40);
-    int differing = 0;
+    // Measured against the font itself, not against another drawing: white
+    // letters only, on black, starting at the left and as wide as "21°" in
+    // the twin's font (far narrower than "[tc]°" would be).
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(3780);
+    device.setDotsPerMeterY(3780);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(20);
+    font.setBold(true);
+    const QFontMetrics metrics(font, &device);
+    const QRect box = litBox(written, qRgb(0, 0, 0));
+    ASSERT_FALSE(box.isEmpty());
     for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 160; ++x) differing += written.pixel(x, y) != want.pixel(x, y);
-    EXPECT_EQ(differing, 0) << "the bitmap shows \"21\xB0\"";
-    EXPECT_NE(pageOf("[tc]\xB0"), want);
-    // Sampled dots: the text stands at the left, the right half stays dark.
-    EXPECT_EQ(litDots(written.copy(80, 0, 80, 32)), 0);
+        for (int x = 0; x < 160; ++x)
+            ASSERT_TRUE(written.pixel(x, y) == qRgb(0, 0, 0) ||
+                        written.pixel(x, y) == qRgb(255, 255, 255))
+                << x << "," << y;
+    EXPECT_LE(box.left(), 4);
+    const int wide = metrics.boundingRect(QString::fromUtf8("21\u00B0")).width();
+    EXPECT_NEAR(box.width(), wide, 3) << "the bitmap shows \"21\xB0\"";
+    EXPECT_LT(box.right(), metrics.boundingRect(QString::fromUtf8("[tc]\u00B0")).width() - 8);
+    EXPECT_GE(box.height(), metrics.capHeight() - 1);
     EXPECT_EQ(readBytes(dir / "Sign.rtf"), twinOf("[tc]\xB0")) << "the twin keeps its variables";
     saveScreenshot(written.scaled(640, 128), "winfont-createbmp");
     QVariant notATable = QString("x");
@@ -143,6 +160,15 @@ TEST_F(WinFontFrameEditor, DoneGivesTheFrameItsGraphicAndColour) {
     EXPECT_EQ(fs::path(fromQString(graphic)).parent_path(), dir);
     EXPECT_TRUE(fs::exists(winfont::TwinOf(fromQString(graphic))));
     EXPECT_EQ(w.GetBackGroundColorWindowsFont(), 0x800000);
+    // The bitmap: the display's size, the back colour (0x800000 is dark blue)
+    // around the typed letters, and the twin holding what was typed.
+    const QImage bitmap(graphic);
+    ASSERT_EQ(bitmap.size(), QSize(160, 32));
+    EXPECT_EQ(bitmap.pixel(159, 31), qRgb(0, 0, 0x80));
+    const QRect letters = litBox(bitmap, qRgb(0, 0, 0x80));
+    ASSERT_FALSE(letters.isEmpty()) << "the letters of \"Hi\" are drawn";
+    EXPECT_LT(letters.right(), 80);
+    EXPECT_EQ(rtfToPlainText(readBytes(winfont::TwinOf(fromQString(graphic)))), "Hi");
     editor->window().close();
 }
 

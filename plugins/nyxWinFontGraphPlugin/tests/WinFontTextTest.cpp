@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <ctime>
 
@@ -164,6 +167,72 @@ TEST(Twin, PathAndRoundTripThroughTheTextBox) {
     EXPECT_EQ(back.formats[6].sizeHalfPoints, 20);
     EXPECT_EQ(back.rich.colors[0], 255u);
     EXPECT_EQ(back.rich.colors[6], 0xFF00u);
+}
+
+// Text the user typed outside Windows-1252, underlined and struck out, comes
+// back from the twin's code as it was typed, in the document a re-edit, a
+// refresh and a preview all load.
+TEST(Twin, KeepsEveryCharacterAndUnderlineAndStrikeOut) {
+    const QString typed = QString::fromUtf8("Привет café ok \xF0\x9F\x98\x80 €");
+    QTextDocument doc;
+    LoadRtf(doc, "");
+    QTextCursor cursor(&doc);
+    QTextCharFormat plain;
+    cursor.insertText(typed.left(6), plain);  // Привет
+    QTextCharFormat under;
+    under.setFontUnderline(true);
+    cursor.insertText(typed.mid(6, 5), under);  // " café"
+    QTextCharFormat struck;
+    struck.setFontStrikeOut(true);
+    cursor.insertText(typed.mid(11), struck);  // " ok 😀 €"
+    ASSERT_EQ(doc.toPlainText(), typed);
+
+    const std::string twin = SaveRtf(doc);
+    // The code itself holds only Windows-1252 bytes: the Cyrillic letters as
+    // \uN escapes, the character beyond 16 bits as its two halves.
+    EXPECT_NE(twin.find("\\u1055?\\u1088?"), std::string::npos) << twin;
+    EXPECT_NE(twin.find("\\u-10179?\\u-8704?"), std::string::npos) << twin;
+    EXPECT_NE(twin.find("\\ul"), std::string::npos);
+    EXPECT_NE(twin.find("\\strike"), std::string::npos);
+
+    QTextDocument back;
+    LoadRtf(back, twin);
+    EXPECT_EQ(back.toPlainText(), typed);
+    const struct {
+        int at;
+        bool underline, strike;
+    } looks[] = {{1, false, false}, {8, true, false}, {12, false, true}, {17, false, true}};
+    for (const auto& l : looks) {
+        QTextCursor c(&back);
+        c.setPosition(l.at);
+        c.setPosition(l.at + 1, QTextCursor::KeepAnchor);
+        EXPECT_EQ(c.charFormat().font().underline(), l.underline) << l.at;
+        EXPECT_EQ(c.charFormat().font().strikeOut(), l.strike) << l.at;
+    }
+    // Saved again, the same code.
+    EXPECT_EQ(SaveRtf(back), twin);
+}
+
+// Pages designed in the usual Windows families wrap where they were designed:
+// each name draws with its metric-compatible free family.
+TEST(Fonts, WindowsFamiliesResolveToTheirMetricTwins) {
+    const struct {
+        const char* windows;
+        const char* free;
+    } families[] = {{"Arial", "Liberation Sans"},
+                    {"Times New Roman", "Liberation Serif"},
+                    {"Courier New", "Liberation Mono"}};
+    for (const auto& f : families) {
+        QFont asked{QString::fromLatin1(f.windows)};
+        asked.setPointSize(12);
+        EXPECT_EQ(QFontInfo(asked).family(), QString::fromLatin1(f.free)) << f.windows;
+        QFont twin{QString::fromLatin1(f.free)};
+        twin.setPointSize(12);
+        const QString line = QStringLiteral("The quick brown fox jumps over the lazy dog");
+        EXPECT_EQ(QFontMetrics(asked).horizontalAdvance(line),
+                  QFontMetrics(twin).horizontalAdvance(line))
+            << f.windows;
+    }
 }
 
 }  // namespace

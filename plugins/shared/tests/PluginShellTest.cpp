@@ -15,22 +15,25 @@ TEST(PluginShell, EveryLibrarysTexts) {
         const char* progId;
         const char* description;
         const char* name;
+        const char* className;  // the plug-in class the ProgID names
     };
     const Case cases[] = {
         {ShellLibrary::Variables, "nyxVariablePlugin.nyxVariables",
-         "Insert and Update Data Variables on Display", "Variable"},
+         "Insert and Update Data Variables on Display", "Variable", "nyxVariables"},
         {ShellLibrary::XJQVariables, "nyxXJQVariablePlugin.nyxXJQVariables",
-         "Insert and Update Data Variables in the Display. XJQ Version", "Variable Access/XJQ"},
+         "Insert and Update Data Variables in the Display. XJQ Version", "Variable Access/XJQ",
+         "nyxXJQVariables"},
         {ShellLibrary::Counters, "nyxCounterPlugin.nyxCounterPlg",
-         "This allows access to Counters!", "Counter Access!"},
+         "This allows access to Counters!", "Counter Access!", "nyxCounterPlg"},
         {ShellLibrary::GroupCommand, "nyxGroupCommandPLG.nyxGroupCommand",
-         "Set multiple display to a group in RS-485 comm.", "Group Command"},
+         "Set multiple display to a group in RS-485 comm.", "Group Command", "nyxGroupCommand"},
         {ShellLibrary::FileManager, "nyxFileManagement.nyxFileManagerPLG", "Display File Manager",
-         "Display File Manager"},
+         "Display File Manager", "nyxFileManagerPLG"},
         {ShellLibrary::Firmware, "nyxFirmwarePlugin.nyxFirmwareUtil",
-         "Reset and Clear Display and also Load Firmware!", "Reset & Clear/Load Firmware"},
+         "Reset and Clear Display and also Load Firmware!", "Reset & Clear/Load Firmware",
+         "nyxFirmwareUtil"},
         {ShellLibrary::PortTester, "KVPCommsTestPlg.KVPCommsTest", "To test if a port is valid!",
-         "Serial Port Tester"},
+         "Serial Port Tester", "KVPCommsTest"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.progId);
@@ -38,15 +41,14 @@ TEST(PluginShell, EveryLibrarysTexts) {
         ASSERT_EQ(classes.size(), 2u);
         std::unique_ptr<QObject> catalogue(classes[0].create());
         EXPECT_EQ(classes[0].className, QStringLiteral("PluginData"));
-        // The port tester's class keeps the ProgID of its library's earlier name.
-        const QString project = QString::fromLatin1(shellIdentity(c.library).project);
-        if (c.library == ShellLibrary::PortTester) {
-            EXPECT_EQ(project, QStringLiteral("KVPCommsTest"));
-            EXPECT_EQ(classes[1].progId, QString::fromLatin1(c.progId));
-        } else {
-            EXPECT_TRUE(classes[1].progId.isEmpty());
-            EXPECT_EQ(QString::fromLatin1(c.progId), project + "." + classes[1].className);
-        }
+        EXPECT_EQ(classes[1].className, QString::fromLatin1(c.className));
+        // The port tester's class keeps the ProgID of its library's earlier
+        // name; every other class is registered under its library's name.
+        const QString registered =
+            classes[1].progId.isEmpty()
+                ? QString::fromLatin1(shellIdentity(c.library).project) + "." + classes[1].className
+                : classes[1].progId;
+        EXPECT_EQ(registered, QString::fromLatin1(c.progId));
 
         EXPECT_EQ(com::CallByName(catalogue.get(), u"TotalPlugins").value.toInt(), 1);
         QVariantList zero{0};

@@ -16,6 +16,7 @@
 #include "plugins/shared/NodeWalk.h"
 #include "plugins/shared/RichReport.h"
 #include "plugins/shared/UpdateStatus.h"
+#include "tests/support/TestEnvironment.h"
 #include "transmission/protocol/classDIAG_STATS.h"
 
 namespace lumi::plugins {
@@ -187,6 +188,42 @@ TEST(RichReport, SaveToFileProposesTheDatedNameAndAsksBeforeReplacing) {
     setFileChooser({});
     setClock(nullptr);
     std::filesystem::remove_all(dir);
+}
+
+// The dialog gives the name as the file system has it: "Café log.doc" in a
+// folder "Bücher" is written under exactly that name, and only this routine
+// asks before replacing it.
+TEST(RichReport, SaveToFileKeepsTheChosenNameAndAsksOnce) {
+    const auto dir = std::filesystem::path(test::makeTempDir("report-name")) /
+                     "B\xC3\xBC"
+                     "cher";
+    std::filesystem::create_directories(dir);
+    const std::string chosen = (dir / "Caf\xC3\xA9 log.doc").string();
+    RichReport report;
+    report.append("Status= Updated\r\n", 65280);
+    std::vector<FileDialogRequest> asked;
+    setFileChooser([&](QWidget*, const FileDialogRequest& r) -> std::optional<std::string> {
+        asked.push_back(r);
+        return chosen;
+    });
+    ScopedScriptedMessageBoxes boxes;
+    boxes->answer(vbYes);
+    for (const bool ask : {false, true}) {
+        ReportSaveRequest request{"Var Log ", "Log Files (*.doc)|*.doc", "Choose", ask};
+        EXPECT_EQ(SaveReportToFile(nullptr, report, request), chosen);
+        EXPECT_EQ(asked.back().confirmOverwrite, !ask);
+    }
+    setFileChooser({});
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"Caf\xC3\xA9 log.doc"});
+    std::stringstream written;
+    written << std::ifstream(std::filesystem::path(chosen)).rdbuf();
+    EXPECT_EQ(written.str(), report.toRtf());
+    // The second save (the file then existed) asked once, the first not at all.
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->shown()[0].prompt, "File already exists, Do You Wish to Overwrite it?");
 }
 
 }  // namespace
