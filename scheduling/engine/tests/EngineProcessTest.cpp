@@ -290,5 +290,36 @@ TEST(Watchdog, StartsAKilledEngineAgainAndNoSecondBesideARunningOne) {
     dog.waitForFinished(5000);
 }
 
+TEST(Watchdog, FromTheBuildTreeStartsTheBuiltEngineOnTheDefaultDatabase) {
+    // A first start: no database configured, none made yet.
+    SetRegValue("LumicueLite", "Database", "AdminLocation", "");
+    const fs::path admin = fs::path(GetAppPath()) / "admin.mdb";
+    fs::remove(admin);
+    writeIni("SilentMode=True\r\n");
+    // An engine another test ended may still be on its way out.
+    ASSERT_TRUE(lumi::test::eventually([] { return !engineLockHeld(); }, 20s, 100ms));
+    // The programs where the build puts them, each in a folder of its own.
+    QProcess dog;
+    dog.setProgram(LUMI_WATCHDOG_PROGRAM);
+    dog.start();
+    ASSERT_TRUE(dog.waitForStarted(5000));
+    EXPECT_TRUE(lumi::test::eventually([] { return engineLockHeld(); }, 30s, 100ms))
+        << "the watchdog found no engine: " << dog.readAllStandardOutput().toStdString();
+    dog.kill();
+    dog.waitForFinished(5000);
+    qint64 pid = 0;
+    QString host, app;
+    QLockFile probe(QString::fromStdString(engineLockPath()));
+    if (engineLockHeld() && probe.getLockInfo(&pid, &host, &app) && pid > 0) {
+        // The engine made the default database with its tables where every component looks.
+        EXPECT_TRUE(lumi::test::eventually([&] { return fs::exists(admin); }, 20s, 100ms));
+        ::kill(static_cast<pid_t>(pid), SIGTERM);
+        EXPECT_TRUE(lumi::test::eventually([] { return !engineLockHeld(); }, 20s, 100ms));
+    }
+    SchedulerDatabase db;
+    ASSERT_TRUE(db.openShared().ok());
+    EXPECT_TRUE(db.displays().ok());
+}
+
 }  // namespace
 }  // namespace lumi::engine
