@@ -23,6 +23,7 @@
 #include "scheduling/pcscheduler/clsSettingsInfo.h"
 #include "scheduling/sync/SchedulerSync.h"
 #include "scheduling/watchdog/EngineLock.h"
+#include "scheduling/watchdog/Watchdog.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ZqxLauncher.h"
@@ -289,6 +290,37 @@ TEST(Watchdog, StartsAKilledEngineAgainAndNoSecondBesideARunningOne) {
     dog.kill();
     dog.waitForFinished(5000);
 }
+
+// Where the watchdog looks for the engine, by the folders of both programs.
+struct LayoutCase {
+    const char* name;
+    const char* watchdogFolder;
+    const char* engineFolder;
+    bool found;
+};
+
+class WatchdogLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(WatchdogLayout, FindsTheEngine) {
+    const fs::path root = lumi::test::makeTempDir("layout");
+    const LayoutCase& c = GetParam();
+    fs::create_directories(root / c.watchdogFolder);
+    fs::create_directories(root / c.engineFolder);
+    lumi::test::writeBytes(root / c.engineFolder / "L3_Display_Scheduler", "");
+    lumi::watchdog::Found found;
+    EXPECT_EQ(lumi::watchdog::FindEngineNear((root / c.watchdogFolder).string(), found),
+              c.found ? 0 : 1);
+    EXPECT_EQ(found.path, c.found ? (root / c.engineFolder / "L3_Display_Scheduler").string() : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, WatchdogLayout,
+    ::testing::Values(LayoutCase{"InstalledTogether", "bin", "bin", true},
+                      LayoutCase{"InstalledBelow", "bin", "bin/a/b", true},
+                      LayoutCase{"BuildTree", "scheduling/watchdog", "scheduling/engine", true},
+                      LayoutCase{"BesideTheParent", "scheduling/watchdog", "scheduling", true},
+                      LayoutCase{"TwoFoldersAway", "a/watchdog", "b/c", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Watchdog, FromTheBuildTreeStartsTheBuiltEngineOnTheDefaultDatabase) {
     // A first start: no database configured, none made yet.
