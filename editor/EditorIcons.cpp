@@ -1,6 +1,7 @@
 #include "editor/EditorIcons.h"
 
 #include <QFont>
+#include <QIcon>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -41,12 +42,62 @@ Look lookOf(const std::string& key) {
     return {QColor(0x60, 0x7d, 0x8b), nullptr};
 }
 
+// The icon of the freedesktop icon theme that stands for a key; empty when
+// none fits (the drawn tile serves).
+const char* themeIconOf(const std::string& key) {
+    static const std::map<std::string, const char*> names{
+        {"New", "document-new"},
+        {"Open", "document-open"},
+        {"Save", "document-save"},
+        {"Print", "document-print"},
+        {"Cut", "edit-cut"},
+        {"Copy", "edit-copy"},
+        {"Paste", "edit-paste"},
+        {"Preview", "media-playback-start"},
+        {"Play", "media-playback-start"},
+        {"Display", "video-display"},
+        {"GetInfo", "dialog-information"},
+        {"Multiple", "mail-send-receive"},
+        {"Transmit", "network-transmit"},
+    };
+    auto it = names.find(key);
+    return it == names.end() ? nullptr : it->second;
+}
+
+QImage themePicture(const char* name, int size) {
+    // The desktop's theme first; the full-colour theme the suite installs
+    // (tango-icon-theme) where it has none.
+    static const bool fallbackSet = [] {
+        // Platforms without a desktop theme (offscreen) search no system folder.
+        QStringList paths = QIcon::themeSearchPaths();
+        QByteArray dirs = qgetenv("XDG_DATA_DIRS");
+        if (dirs.isEmpty()) dirs = "/usr/local/share:/usr/share";
+        for (const QByteArray& dir : dirs.split(':')) {
+            const QString icons = QString::fromLocal8Bit(dir) + QStringLiteral("/icons");
+            if (!dir.isEmpty() && !paths.contains(icons)) paths << icons;
+        }
+        QIcon::setThemeSearchPaths(paths);
+        if (QIcon::themeName().isEmpty()) QIcon::setThemeName(QStringLiteral("Tango"));
+        if (QIcon::fallbackThemeName().isEmpty())
+            QIcon::setFallbackThemeName(QStringLiteral("Tango"));
+        return true;
+    }();
+    (void)fallbackSet;
+    const QIcon icon = QIcon::fromTheme(QString::fromLatin1(name));
+    if (icon.isNull()) return {};
+    return icon.pixmap(size, size).toImage();
+}
+
 }  // namespace
 
 QImage toolbarPicture(const std::string& key, int size) {
     if (int n = pluginIconNumber(key); n > 0)
         return builtInPluginIcon(n).scaled(size, size, Qt::KeepAspectRatio,
                                            Qt::SmoothTransformation);
+    if (const char* name = themeIconOf(key)) {
+        QImage themed = themePicture(name, size);
+        if (!themed.isNull()) return themed;
+    }
     QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);

@@ -101,6 +101,8 @@ class Player {
     int width() const { return width_; }
     int height() const { return height_; }
     std::uint32_t entriesPlayed() const { return entriesPlayed_; }
+    // Passes through the play order ended so far (those that played nothing too).
+    std::uint32_t passesEnded() const { return passesEnded_; }
 
     std::function<void(const Frame&)> present;
     // Asked inside every wait: true ends waits, effects and entries at once.
@@ -251,7 +253,7 @@ class Player {
     bool inPass_ = false;
     long readPos_ = 0;
     PlayEntry entry_;
-    std::uint32_t playedInPass_ = 0, entriesPlayed_ = 0;
+    std::uint32_t playedInPass_ = 0, entriesPlayed_ = 0, passesEnded_ = 0;
     bool firstPass_ = false;
     std::chrono::steady_clock::time_point entryEnds_{}, nextPassAt_{}, lastOrderChange_{},
         lastSettingsTry_{};

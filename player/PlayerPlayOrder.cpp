@@ -189,6 +189,7 @@ bool Player::loadPlayOrder() {
 }
 
 void Player::endPass() {
+    ++passesEnded_;
     inPass_ = false;
     entryActive_ = false;
     inDelay_ = false;
@@ -201,7 +202,9 @@ void Player::endPass() {
         schedule_.CheckSchedule(true, clock_.now(), [this] { return loadScheduleText(); });
     if (!schedule_.due.empty()) {
         schedule_.turn = (schedule_.turn + 1) % schedule_.due.size();
-        if (schedule_.due.size() == 1 && settings_.work.dimlevel != 0 &&
+        // A pass that played nothing is no play: an idle player neither
+        // counts nor saves.
+        if (schedule_.due.size() == 1 && playedInPass_ > 0 && settings_.work.dimlevel != 0 &&
             settings_.work.play_counter < 65000) {
             ++settings_.work.play_counter;
             markUnsaved();

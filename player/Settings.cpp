@@ -1,5 +1,6 @@
 #include "player/Settings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -184,8 +185,13 @@ bool PlayerSettings::write_settings_cf() {
         log_.write("write_settings_cf - invalid fh for settings.dat");
         return false;
     }
-    log_.write("Saved settings");
-    log_settings();
+    // A save that changes only what is not logged (counters, times) adds no
+    // lines: the log grows with changes, not with time.
+    const std::vector<std::string> fields = loggedFields();
+    if (!std::equal(fields.begin() + 1, fields.end(), loggedFields_.begin(), loggedFields_.end())) {
+        log_.write("Saved settings");
+        log_settings();
+    }
     if (!saveFileAtomically(folder_ / "SETTINGS.BAK", bytes, &error)) {
         log_.write("write_settings_cf - invalid fh for settings.bak");
         return false;
@@ -203,39 +209,50 @@ void PlayerSettings::SetLastLoadTime(const std::array<std::uint8_t, 16>& t) {
     work.last_load_time = t;
 }
 
-void PlayerSettings::log_settings() {
+std::vector<std::string> PlayerSettings::loggedFields() const {
     const auto* r = rec.data();
+    std::vector<std::string> out;
+    auto field = [&out](const char* name, int value) {
+        out.push_back(std::string("   ") + name + "=" + std::to_string(value));
+    };
+    field("checksum", getU16(r));
+    field("cbaudrate", static_cast<int>(getU32(r + so::cbaudrate)));
+    field("mod_type", r[so::mod_type]);
+    field("signtype", r[so::signtype]);
+    field("temp_adjust", static_cast<int>(getU32(r + so::temp_adjust)));
+    field("DIP_SW6", r[so::DIP_SW6]);
+    field("DIP_SW5", r[so::DIP_SW5]);
+    field("DIP_SW4", r[so::DIP_SW4]);
+    field("DIP_SW3", r[so::DIP_SW3]);
+    field("DIP_SW2", r[so::DIP_SW2]);
+    field("DIP_SW1", r[so::DIP_SW1]);
+    field("autodim", r[so::autodim]);
+    field("dimlevel", r[so::dimlevel]);
+    field("scrspeed", r[so::scrspeed]);
+    field("low_level", r[so::low_level]);
+    field("hi_level", r[so::hi_level]);
+    field("blinkrate", static_cast<int>(getU32(r + so::blinkrate)));
+    field("serial_port", r[so::serial_port]);
+    field("scr_speed_adj", r[so::scr_speed_adj]);
+    field("rotate_180", r[so::rotate_180]);
+    field("test_pattern", r[so::test_pattern]);
+    field("COMPort", r[so::COMPort]);
+    field("Primary", r[so::Primary]);
+    field("WindowXPos", static_cast<std::int16_t>(getU16(r + so::WindowXPos)));
+    field("WindowYPos", static_cast<std::int16_t>(getU16(r + so::WindowYPos)));
+    field("USBEnabled", r[so::USBEnabled]);
+    field("NetworkConnection", r[so::NetworkConnection]);
+    field("NetworkPort", getU16(r + so::NetworkPort));
+    field("Logging", r[so::Logging]);
+    field("VideoChip", getU16(r + so::VideoChip));
+    return out;
+}
+
+void PlayerSettings::log_settings() {
+    const std::vector<std::string> fields = loggedFields();
     log_.write("log_settings");
-    log_.logf("   checksum=%d", getU16(r));
-    log_.logf("   cbaudrate=%d", static_cast<int>(getU32(r + so::cbaudrate)));
-    log_.logf("   mod_type=%d", r[so::mod_type]);
-    log_.logf("   signtype=%d", r[so::signtype]);
-    log_.logf("   temp_adjust=%d", static_cast<int>(getU32(r + so::temp_adjust)));
-    log_.logf("   DIP_SW6=%d", r[so::DIP_SW6]);
-    log_.logf("   DIP_SW5=%d", r[so::DIP_SW5]);
-    log_.logf("   DIP_SW4=%d", r[so::DIP_SW4]);
-    log_.logf("   DIP_SW3=%d", r[so::DIP_SW3]);
-    log_.logf("   DIP_SW2=%d", r[so::DIP_SW2]);
-    log_.logf("   DIP_SW1=%d", r[so::DIP_SW1]);
-    log_.logf("   autodim=%d", r[so::autodim]);
-    log_.logf("   dimlevel=%d", r[so::dimlevel]);
-    log_.logf("   scrspeed=%d", r[so::scrspeed]);
-    log_.logf("   low_level=%d", r[so::low_level]);
-    log_.logf("   hi_level=%d", r[so::hi_level]);
-    log_.logf("   blinkrate=%d", static_cast<int>(getU32(r + so::blinkrate)));
-    log_.logf("   serial_port=%d", r[so::serial_port]);
-    log_.logf("   scr_speed_adj=%d", r[so::scr_speed_adj]);
-    log_.logf("   rotate_180=%d", r[so::rotate_180]);
-    log_.logf("   test_pattern=%d", r[so::test_pattern]);
-    log_.logf("   COMPort=%d", r[so::COMPort]);
-    log_.logf("   Primary=%d", r[so::Primary]);
-    log_.logf("   WindowXPos=%d", static_cast<std::int16_t>(getU16(r + so::WindowXPos)));
-    log_.logf("   WindowYPos=%d", static_cast<std::int16_t>(getU16(r + so::WindowYPos)));
-    log_.logf("   USBEnabled=%d", r[so::USBEnabled]);
-    log_.logf("   NetworkConnection=%d", r[so::NetworkConnection]);
-    log_.logf("   NetworkPort=%d", getU16(r + so::NetworkPort));
-    log_.logf("   Logging=%d", r[so::Logging]);
-    log_.logf("   VideoChip=%d", getU16(r + so::VideoChip));
+    for (const auto& line : fields) log_.write(line);
+    loggedFields_.assign(fields.begin() + 1, fields.end());
 }
 
 int PlayerSettings::load_psettings(const std::function<void()>& resetVariables) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace lumi::player {
 
@@ -94,6 +95,8 @@ class PlayerSettings {
     [[nodiscard]] bool write_settings_cf();
     [[nodiscard]] bool SaveSettingsNow();
     void log_settings();
+    // The lines log_settings writes, the checksum first.
+    std::vector<std::string> loggedFields() const;
     void SetLastLoadTime(const std::array<std::uint8_t, 16>& t);
 
     // Tab tables: the first character selects the table; returns the
@@ -113,6 +116,7 @@ class PlayerSettings {
     const std::filesystem::path& folder() const { return folder_; }
 
   private:
+    std::vector<std::string> loggedFields_;  // last logged, without the checksum
     std::filesystem::path folder_;
     PlayerLog& log_;
 };

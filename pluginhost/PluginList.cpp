@@ -233,22 +233,53 @@ bool InstallPluginFile(const std::string& path) {
     return AddPluginEntries(ProjectNameOfFile(file));
 }
 
+namespace {
+
+// The plug-in classes of a library's catalogue that can be created.
+std::vector<std::string> creatableCatalogueEntries(const std::string& projectName) {
+    std::vector<std::string> creatable;
+    auto catalogue = com::CreateObject(q(projectName + ".PluginData"));
+    if (!catalogue) return creatable;
+    auto total = com::CallByName(catalogue.get(), u"TotalPlugins");
+    const int count = total.ok() ? total.value.toInt() : 0;
+    for (int i = 0; i < count; ++i) {
+        QVariantList args{i};
+        auto name = com::CallByName(catalogue.get(), u"PluginNames", args);
+        if (!name.ok()) continue;
+        std::string id = fromQString(name.value.toString());
+        if (com::CreateObject(q(id))) creatable.push_back(id);
+    }
+    return creatable;
+}
+
+}  // namespace
+
 bool AddPluginEntries(const std::string& projectName) {
-    return trapped("AddPluginEntries", false, [&] {
-        auto catalogue = com::CreateObject(q(projectName + ".PluginData"));
-        if (!catalogue) return false;
-        auto total = com::CallByName(catalogue.get(), u"TotalPlugins");
-        const int count = total.ok() ? total.value.toInt() : 0;
-        std::vector<std::string> creatable;
-        for (int i = 0; i < count; ++i) {
-            QVariantList args{i};
-            auto name = com::CallByName(catalogue.get(), u"PluginNames", args);
-            if (!name.ok()) continue;
-            std::string id = fromQString(name.value.toString());
-            if (com::CreateObject(q(id))) creatable.push_back(id);
+    return trapped("AddPluginEntries", false,
+                   [&] { return AppendPluginEntries(creatableCatalogueEntries(projectName)); });
+}
+
+std::vector<FolderInstall> InstallPluginFolder(const std::string& folder) {
+    std::vector<FolderInstall> out;
+    for (const auto& one : com::registerFolder(q(folder), false, registrationWait())) {
+        FolderInstall r;
+        r.path = fromQString(one.path);
+        r.registered = one.outcome.result == com::RegistrationResult::Registered;
+        r.error = fromQString(one.outcome.error);
+        if (r.registered) {
+            r.plugins = trapped("InstallPluginFolder", std::vector<std::string>{}, [&] {
+                return creatableCatalogueEntries(ProjectNameOfFile(r.path));
+            });
+            std::vector<std::string> added;
+            for (const auto& id : r.plugins)
+                if (FindPlugin(id) < 0) added.push_back(id);
+            (void)AppendPluginEntries(added);
+            // Installed plug-ins start loaded; one the user unloaded since stays so.
+            for (const auto& id : added) SetPluginLoaded(id, true);
         }
-        return AppendPluginEntries(creatable);
-    });
+        out.push_back(std::move(r));
+    }
+    return out;
 }
 
 bool AppendPluginEntries(const std::vector<std::string>& progIds) {

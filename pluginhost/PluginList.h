@@ -24,6 +24,21 @@ namespace lumi {
 // folder's "plugins" folder, and the copy is registered.
 [[nodiscard]] bool InstallPluginFile(const std::string& path);
 
+// One module of a folder installation and what became of it.
+struct FolderInstall {
+    std::string path;
+    bool registered = false;           // its classes are in the class registry
+    std::string error;                 // why not, when not registered
+    std::vector<std::string> plugins;  // the ProgIDs of its catalogue now listed
+};
+
+// Installs every component module of `folder` (not its sub-folders), in name
+// order, without message boxes: its classes registered as lumiregsvr does, and
+// for a plug-in library the classes of its catalogue appended to the list,
+// loaded, unless listed already. A module that breaks the module rules is not
+// registered and carries the reason. Running it again changes nothing.
+std::vector<FolderInstall> InstallPluginFolder(const std::string& folder);
+
 // Runs the library's registration entry point on a worker thread and waits
 // for it (see setRegistrationWait). Shows "Failure loading control DLL",
 // "Process failed in obtaining entry point or creating thread." or, when the

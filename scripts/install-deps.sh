@@ -15,7 +15,7 @@ PACKAGES=(
   lrzsz socat xvfb imagemagick libsodium-dev mold clang-format
   postgresql postgresql-client libpq-dev sqlite3 libsqlite3-dev
   clang libclang-rt-14-dev
-  pcf2bdf xfonts-base fonts-dejavu-core fonts-liberation2
+  pcf2bdf xfonts-base fonts-dejavu-core fonts-liberation2 tango-icon-theme
   libxlsxwriter-dev libzip-dev libfreexl-dev
 )
 

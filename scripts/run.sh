@@ -10,6 +10,12 @@ BUILD="$ROOT/build"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMI_TESTS=OFF
 cmake --build "$BUILD" -j "$JOBS"
 
+# Every plug-in module of the build registered for this user and listed in the
+# Plug-in Manager; already registered ones stay as they are. A module that
+# breaks the module rules is reported and left out.
+"$BUILD/pluginhost/lumiplugins" "$BUILD/plugins" ||
+  echo "Some modules of $BUILD/plugins were not registered (see above)." >&2
+
 EDITOR_BIN="$BUILD/editor/Lumicue_4"
 if [ -x "$EDITOR_BIN" ]; then
   exec "$EDITOR_BIN" "$@"

@@ -14,9 +14,6 @@ OpenOptions existingOnly(OpenOptions options) {
 
 SchedulerExportResult exportDisplaysToScheduler(const OpenOptions& options) {
     SchedulerExportResult result;
-    const std::string location = DatabaseLocation::configuredLocation();
-    if (location.empty()) return result;
-
     DisplayDatabaseClass list;
     if (!list.RetrieveAllDisplayInfoFromDisk()) {
         result.outcome = ExportOutcome::DisplayFileUnreadable;
@@ -30,7 +27,7 @@ SchedulerExportResult exportDisplaysToScheduler(const OpenOptions& options) {
     }
 
     SchedulerDatabase db;
-    if (DbStatus s = db.open(location, existingOnly(options)); !s.ok()) {
+    if (DbStatus s = db.openShared(options); !s.ok()) {
         result.outcome = ExportOutcome::Failed;
         result.error = s.text();
         return result;
@@ -62,8 +59,8 @@ bool SaveChanges() {
 }
 
 DbStatus renameInScheduler(const std::string& oldName, const std::string& newName) {
-    const std::string location = DatabaseLocation::configuredLocation();
-    if (location.empty() || !DatabaseLocation::exists(location)) return DbStatus::success();
+    const std::string location = DatabaseLocation::effectiveLocation();
+    if (!DatabaseLocation::exists(location)) return DbStatus::success();
     SchedulerDatabase db;
     DbStatus s = db.open(location, existingOnly({}));
     if (s.ok()) s = db.renameDisplay(oldName, newName);

@@ -137,8 +137,8 @@ OpenOptions& confirmOpenOptions() {
 int ConfirmTransmitToDisplay(const std::string& sDisplayName, int iFlags,
                              FrameInfoClass* oPlayfile) {
     return trapped("ConfirmTransmitToDisplay", 0, [&] {
-        const std::string location = DatabaseLocation::configuredLocation();
-        if (location.empty() || !DatabaseLocation::exists(location)) return 6;
+        const std::string location = DatabaseLocation::effectiveLocation();
+        if (!DatabaseLocation::exists(location)) return 6;
         SchedulerDatabase db;
         if (!db.open(location, confirmOpenOptions())) return 0;
         const auto enabled = db.isDisplayEnabled(sDisplayName);

@@ -164,7 +164,7 @@ DbStatus NewDisplayBuilder::addDisplayToSchedulerDatabase(const std::string& sto
                                  "The display list holds no display named " + storedName + ".");
     db.CurrentDisplayNumber(n);
     SchedulerDatabase database;
-    DbStatus s = database.open(location);
+    DbStatus s = database.openSetting(location);
     if (!s.ok()) return s;
     return database.registerDisplay(schedulerRecord(db), true);
 }

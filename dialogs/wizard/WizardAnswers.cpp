@@ -147,7 +147,8 @@ void WizardAnswers::load(WizardFields& f) {
         }
     }
     f.name = proposedName();
-    f.pcSchedulerOffered(!DatabaseLocation::configuredLocation().empty());
+    // With no database configured, the default one serves.
+    f.pcSchedulerOffered(true);
 }
 
 void WizardAnswers::save(const WizardFields& f) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/tests/EditorFixtures.h"
+#include "platform/Paths.h"
 #include "platform/RegAccess.h"
 #include "pluginhost/users/Privileges.h"
 
@@ -255,15 +256,22 @@ TEST_F(CommandRouterTest, TheListModeButtonKeepsListModeAndRewritesTheSettings) 
 }
 
 TEST_F(CommandRouterTest, HelpContentsOpensTheManualOrSaysWhereItWasLookedFor) {
+    // The manual the build makes goes into the program folder at the first start.
+    ASSERT_TRUE(installResources(GetAppPath()));
+    const auto manual = std::filesystem::path(GetAppPath()) / "doc" / "Lumicue User Manual.pdf";
+    const std::string pdf = lumi::test::readBytes(manual);
+    EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+    EXPECT_NE(pdf.find("/Type /Page"), std::string::npos);
+    rig.router.Route("mnuHelpContents");
+    EXPECT_TRUE(boxes->shown().empty());
+    ASSERT_FALSE(rig.actions.empty());
+    EXPECT_EQ(rig.actions.back(), "open " + manual.string());
+
+    std::filesystem::remove(manual);
     rig.router.Route("mnuHelpContents");
     ASSERT_EQ(boxes->shown().size(), 1u);
     EXPECT_EQ(boxes->shown()[0].prompt.rfind("Unable to locate help file:\r\n", 0), 0u);
-    const auto manual = std::filesystem::path(GetAppPath()) / "doc" / "Lumicue User Manual.pdf";
-    std::filesystem::create_directories(manual.parent_path());
-    lumi::test::writeBytes(manual, "%PDF");
-    rig.router.Route("mnuHelpContents");
-    EXPECT_EQ(boxes->shown().size(), 1u);
-    EXPECT_EQ(rig.actions.back().rfind("open ", 0), 0u);
+    lumi::test::writeBytes(manual, pdf);
 }
 
 }  // namespace

@@ -229,6 +229,27 @@ TEST_F(PlayState, PlayCounterIsSavedWithTheRecord) {
     })) << stored;
 }
 
+// A player with nothing to play passes through its empty play order once a
+// second: nothing is counted, saved or logged.
+TEST_F(PlayState, IdlePlayerLogStaysFlat) {
+    files["PLAY/PLAYLIST.INI"] = "[PLAYSEQ1]\r\n[END PLAYSEQ1]";
+    start();
+    auto passes = [&] {
+        return onPlayer<std::uint32_t>([](Player& p) { return p.passesEnded(); });
+    };
+    ASSERT_TRUE(within(20000, [&] { return passes() >= 2; }));
+    const std::uint32_t from = passes();
+    auto lines = [&] {
+        return onPlayer<std::vector<std::string>>([](Player& p) { return p.log().recent(); });
+    };
+    const std::vector<std::string> before = lines();
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(within(30000, [&] { return passes() >= from + 5; }));
+    EXPECT_EQ(lines(), before);
+    EXPECT_EQ(onPlayer<int>([](Player& p) { return p.settings().work.play_counter; }), 0);
+    EXPECT_TRUE(onPlayer<bool>([](Player& p) { return p.settingsSaved(); }));
+}
+
 // A run that ends (a play order without its section) starts the next one
 // afresh: the schedule is read again and names the play order.
 TEST_F(PlayState, EndedRunReadsTheScheduleAgain) {

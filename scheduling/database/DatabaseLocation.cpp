@@ -193,6 +193,23 @@ std::string DatabaseLocation::configuredLocation() {
     return DatabaseSettings::read().adminLocation;
 }
 
+bool DatabaseLocation::isConfigured(std::string_view setting) {
+    std::string text = trim(setting);
+    if (text.empty()) return false;
+    std::string app = GetAppPath();
+    while (app.size() > 1 && app.back() == '/') app.pop_back();
+    while (text.size() > 1 && (text.back() == '/' || text.back() == '\\')) text.pop_back();
+    return toLocalPath(text) != app;
+}
+
+std::string DatabaseLocation::effectiveLocation(std::string_view setting) {
+    return isConfigured(setting) ? trim(setting) : defaultLocation();
+}
+
+std::string DatabaseLocation::effectiveLocation() {
+    return effectiveLocation(configuredLocation());
+}
+
 std::string DatabaseLocation::passwordSetting() {
     return DatabaseSettings::read().databasePassword;
 }

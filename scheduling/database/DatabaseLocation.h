@@ -35,12 +35,23 @@ struct DatabaseSettings {
 class DatabaseLocation {
   public:
     // The embedded database file used when no setting names one:
-    // "admin.mdb" in the program folder.
+    // "admin.mdb" in the program folder. SchedulerDatabase::openSetting makes
+    // it, with its tables, the first time a component opens it.
     static std::string defaultLocation();
 
     // The setting every component reads: "LumicueLite"/"Database"/"AdminLocation",
     // empty when absent.
     static std::string configuredLocation();
+
+    // True when a setting names a database of its own: not empty and not the
+    // program folder itself (which older set-ups store for "none").
+    static bool isConfigured(std::string_view setting);
+
+    // The database that a setting leads to: the one it names, else the
+    // default file.
+    static std::string effectiveLocation(std::string_view setting);
+    // The same for the stored setting.
+    static std::string effectiveLocation();
 
     // The database password setting ("LumicueLite"/"Database"/"DatabasePassword",
     // default "QUARTZMOLDING"). Only a PostgreSQL server takes it, and only when

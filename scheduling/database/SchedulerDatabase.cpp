@@ -440,6 +440,28 @@ SchedulerDatabase::~SchedulerDatabase() = default;
 DbStatus SchedulerDatabase::open(const std::string& location, const OpenOptions& options) {
     return d_->session.open(location, options);
 }
+
+DbStatus SchedulerDatabase::openSetting(const std::string& setting, OpenOptions options) {
+    if (!DatabaseLocation::isConfigured(setting)) {
+        options.createIfMissing = true;
+        return open(DatabaseLocation::defaultLocation(), options);
+    }
+    options.createIfMissing = false;
+    if (!DatabaseLocation::exists(setting)) {
+        close();
+        return DbStatus::failure(
+            DbErrorKind::OpenFailed,
+            "The scheduler database " + DatabaseLocation::describe(setting) +
+                " does not exist. It is the one the setting AdminLocation (LumicueLite, "
+                "Database) names; choose an existing database, or clear the setting to use " +
+                DatabaseLocation::defaultLocation() + ".");
+    }
+    return open(setting, options);
+}
+
+DbStatus SchedulerDatabase::openShared(const OpenOptions& options) {
+    return openSetting(DatabaseLocation::configuredLocation(), options);
+}
 void SchedulerDatabase::close() { d_->session.close(); }
 bool SchedulerDatabase::isOpen() const { return d_->session.isOpen(); }
 SchedulerDatabase::Engine SchedulerDatabase::engine() const { return d_->session.engine(); }

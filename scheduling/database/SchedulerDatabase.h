@@ -96,6 +96,15 @@ class SchedulerDatabase {
     // PostgreSQL connection string, see DatabaseLocation) and creates or
     // upgrades the tables. On failure the object stays without a connection.
     DbStatus open(const std::string& location, const OpenOptions& options = {});
+    // Opens the database a scheduler database setting (AdminLocation) leads
+    // to, by the one rule of the suite: with no database configured, the
+    // default file (DatabaseLocation::defaultLocation) is opened, and made
+    // with its tables when it does not exist yet; a configured location is
+    // never made, so a file that is missing fails with OpenFailed and the
+    // reason (`options.createIfMissing` is not used).
+    DbStatus openSetting(const std::string& setting, OpenOptions options = {});
+    // openSetting with the stored setting.
+    DbStatus openShared(const OpenOptions& options = {});
     void close();
     bool isOpen() const;
     Engine engine() const;

@@ -85,13 +85,20 @@ bool SchedulerEngine::check(const DbStatus& s) {
 
 bool SchedulerEngine::findAdminDatabase() {
     std::string path = GetRegValue("LumicueLite", "Database", "AdminLocation", "");
-    while (true) {
+    usesDefaultDatabase_ = false;
+    if (!DatabaseLocation::isConfigured(path)) {
+        // The default database, made at the first open.
+        path = DatabaseLocation::defaultLocation();
+        usesDefaultDatabase_ = true;
+    } else if (!DatabaseLocation::exists(path)) {
+        // A configured database that is missing is never replaced by another.
+        const std::string why = "The scheduler database " + DatabaseLocation::describe(path) +
+                                " named by the setting AdminLocation does not exist.";
+        LogEvent(why, 1);
+        MsgBox(why, vbExclamation, kInvalidDatabaseTitle);
+    }
+    while (!usesDefaultDatabase_) {
         if (!path.empty() && DatabaseLocation::exists(path)) break;
-        const std::string local = GetAppPath() + "admin.mdb";
-        if (fileExists(local)) {
-            path = local;
-            break;
-        }
         const std::string chosen = hooks_.chooseDatabase ? hooks_.chooseDatabase() : std::string();
         if (chosen.empty()) {
             path.clear();
@@ -116,11 +123,10 @@ void SchedulerEngine::openDatabase() {
         return;
     }
     OpenOptions o;
-    o.createIfMissing = false;
     o.retry.attempts = 10;
     o.retry.delay = 1000ms;
     o.retry.wait = [](std::chrono::milliseconds d) { Delay(static_cast<int>(d.count())); };
-    const DbStatus s = db_.open(adminPath_, o);
+    const DbStatus s = db_.openSetting(usesDefaultDatabase_ ? std::string() : adminPath_, o);
     if (!s.ok()) {
         LogEvent("Error opening database in -" + s.text() + "[" + errorNumber(s) + "] -Main Load",
                  1);
@@ -839,13 +845,8 @@ void SchedulerEngine::PurgeOldScheduleEntries() {
 // --- Display table ---------------------------------------------------------------------------
 
 int SchedulerEngine::UpdateDispTableEnable() {
-    const std::string app = GetAppPath();
-    const std::string location = GetRegValue("LumicueLite", "Database", "AdminLocation", app);
-    if (location == app) return 0;
     SchedulerDatabase own;
-    OpenOptions o;
-    o.createIfMissing = false;
-    const DbStatus s = own.open(location, o);
+    const DbStatus s = own.openShared();
     if (!s.ok()) {
         // Shown once until an open succeeds again, not every tick.
         if (!syncMessageShown_) {

@@ -146,6 +146,7 @@ class SchedulerEngine : public QObject {
     EngineSettings settings_;
     SchedulerDatabase db_;
     std::string adminPath_;
+    bool usesDefaultDatabase_ = false;  // no setting names one: the default file
     std::string dataFolder_;
     QTimer mainTimer_;
     QTimer loadTimer_;

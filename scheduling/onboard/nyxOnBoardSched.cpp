@@ -1,5 +1,6 @@
 #include "scheduling/onboard/nyxOnBoardSched.h"
 
+#include "platform/Paths.h"
 #include "platform/RegAccess.h"
 #include "platform/com/Dispatch.h"
 #include "scheduling/onboard/frmCurrentSchedule.h"
@@ -25,6 +26,9 @@ clsOnBoardSettings::clsOnBoardSettings(QObject* parent) : QObject(parent) {
 
 void clsOnBoardSettings::LoadSettings() {
     displayDatabase_ = GetRegValue(kApp, kSection, kValue, "");
+    // Until one is chosen, the empty schedule database the suite ships.
+    const std::string shipped = GetAppPath() + "OnBoardSchedule.mdb";
+    if (displayDatabase_.empty() && fileExists(shipped)) displayDatabase_ = shipped;
 }
 
 void clsOnBoardSettings::SaveSettings() { SetRegValue(kApp, kSection, kValue, displayDatabase_); }

@@ -16,7 +16,8 @@ namespace lumi::onboard {
 inline const QString kProject = QStringLiteral("nyxOnBoardScheduler");
 const lumi::plugin::PluginTexts& pluginTexts();
 
-// The schedule database setting: "Lumicue3"/"OnBoardScheduler"/"DisplayDatabase".
+// The schedule database setting: "Lumicue3"/"OnBoardScheduler"/"DisplayDatabase";
+// without one, the empty "OnBoardSchedule.mdb" shipped into the program folder.
 class clsOnBoardSettings : public QObject {
     Q_OBJECT
     Q_PROPERTY(std::string DisplayDatabase READ DisplayDatabase WRITE DisplayDatabase)

@@ -39,14 +39,8 @@ OpenOptions& editorOpenOptions() {
 }
 
 std::unique_ptr<SchedulerDatabase> openSchedulerDatabaseQuietly(std::string* error) {
-    const std::string& path = settings().AdminPath;
-    if (path.empty() || !DatabaseLocation::exists(path)) {
-        if (error)
-            *error = "Invalid Display Database! Please make sure you have chosen a valid one.";
-        return nullptr;
-    }
     auto db = std::make_unique<SchedulerDatabase>();
-    DbStatus s = db->open(path, editorOpenOptions());
+    DbStatus s = db->openSetting(settings().AdminPath, editorOpenOptions());
     if (!s.ok()) {
         if (error) *error = s.text();
         return nullptr;
@@ -55,16 +49,16 @@ std::unique_ptr<SchedulerDatabase> openSchedulerDatabaseQuietly(std::string* err
 }
 
 std::unique_ptr<SchedulerDatabase> openSchedulerDatabase() {
-    const std::string& path = settings().AdminPath;
-    if (path.empty() || !DatabaseLocation::exists(path)) {
-        MsgBox("Invalid Display Database! Please make sure you have chosen a valid one.",
-               vbInformation, "Bad Data base - Current dataset now closed");
-        return nullptr;
-    }
     std::string error;
     auto db = openSchedulerDatabaseQuietly(&error);
-    if (!db) MsgBox(error, vbOKOnly, "");
-    return db;
+    if (db) return db;
+    if (!DatabaseLocation::exists(DatabaseLocation::effectiveLocation(settings().AdminPath)))
+        MsgBox(
+            "Invalid Display Database! Please make sure you have chosen a valid one.\r\n" + error,
+            vbInformation, "Bad Data base - Current dataset now closed");
+    else
+        MsgBox(error, vbOKOnly, "");
+    return nullptr;
 }
 
 RegOutcome RegPlayfile(const std::string& playfile, const std::string& strDisplayName,
@@ -121,7 +115,10 @@ bool SaveChanges() {
     return true;
 }
 
-bool IsSchedulerDatabaseSet() { return !settings().AdminPath.empty(); }
+bool IsSchedulerDatabaseSet() {
+    // Without a path of its own the editor uses the default database.
+    return true;
+}
 
 std::string GetDatabasePath(QWidget* owner) {
     FileDialogRequest r;

@@ -50,6 +50,7 @@ RegOutcome RegPlayfile(const std::string& playfile, const std::string& strDispla
 // message. False on any failure (shown).
 bool SaveChanges();
 
+// True: the editor has a database, its own path or, without one, the default.
 bool IsSchedulerDatabaseSet();
 // The open dialog for the database file (starting in "Database" below the
 // program folder); the chosen file becomes AdminPath. Empty when cancelled.

@@ -76,7 +76,7 @@ bool MasterScheduleModel::Load() {
     std::string error;
     db_ = openSchedulerDatabaseQuietly(&error);
     if (!db_) {
-        if (!IsSchedulerDatabaseSet() || !DatabaseLocation::exists(settings().AdminPath))
+        if (!DatabaseLocation::exists(DatabaseLocation::effectiveLocation(settings().AdminPath)))
             MsgBox(error, vbInformation, "Bad Data base - Current dataset now closed");
         else
             MsgBox("This database is not a LumiCue Scheduler Database.Please choose a new one.",

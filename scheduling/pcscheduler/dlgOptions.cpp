@@ -39,9 +39,13 @@ dlgOptions::dlgOptions(QWidget* parent) : QDialog(parent) {
     connect(change, &QPushButton::clicked, this, [this] {
         runHandler(
             "dlgOptions.cmdChange_Click", [&] { ChangeSchedulerDatabase(this); },
-            [this] { txtSchedulerDatabase_->setText(toQString(settings().AdminPath)); });
+            [this] {
+                txtSchedulerDatabase_->setText(
+                    toQString(DatabaseLocation::effectiveLocation(settings().AdminPath)));
+            });
     });
-    txtSchedulerDatabase_->setText(toQString(settings().AdminPath));
+    txtSchedulerDatabase_->setText(
+        toQString(DatabaseLocation::effectiveLocation(settings().AdminPath)));
     SetRegValue("LumicueLite", "Database", "AdminLocation", settings().AdminPath);
     setFixedSize(sizeHint());
 }

@@ -14,12 +14,6 @@ namespace {
 // The number a database provider reports for its failures.
 constexpr int kProviderError = -2147467259;
 
-std::string programFolderPath() {
-    std::string folder = GetAppPath();
-    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
-    return folder;
-}
-
 }  // namespace
 
 std::string ReplaceAllText(const std::string& text, const std::string& find,
@@ -52,8 +46,12 @@ std::vector<SchedulerDisplayRecord> SchedulerDisplayRecords(DisplayDatabaseClass
 }
 
 void SyncSchedulerDisplays() {
-    std::string location = DatabaseLocation::configuredLocation();
-    if (location.empty() || location == programFolderPath()) return;
+    // The default database is made by the first component that schedules;
+    // until then there is nothing to keep in step.
+    const std::string setting = DatabaseLocation::configuredLocation();
+    if (!DatabaseLocation::isConfigured(setting) &&
+        !DatabaseLocation::exists(DatabaseLocation::defaultLocation()))
+        return;
 
     // The list just written, read back with the reader's corrections. A list
     // that cannot be read, or holds no display, would delete every row.
@@ -66,9 +64,7 @@ void SyncSchedulerDisplays() {
     }
 
     SchedulerDatabase db;
-    OpenOptions options;
-    options.createIfMissing = false;
-    DbStatus opened = db.open(location, options);
+    DbStatus opened = db.openSetting(setting);
     if (!opened.ok()) {
         MsgBox("Error Opening Database - " + opened.text(), vbCritical, "Opening Database");
         return;

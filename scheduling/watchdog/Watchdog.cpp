@@ -26,4 +26,19 @@ int FindEngineProgram(const std::string& folder, bool recurse, Found& found) {
     return 1;
 }
 
+int FindEngineNear(const std::string& programFolder, Found& found) {
+    (void)FindEngineProgram(programFolder, true, found);
+    if (!found.path.empty()) return 0;
+    const fs::path parent = fs::path(programFolder).parent_path();
+    if (parent.empty() || parent == fs::path(programFolder)) return 1;
+    (void)FindEngineProgram(parent.string(), false, found);
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(parent, ec)) {
+        std::error_code ec2;
+        if (e.is_directory(ec2) && !e.is_symlink(ec2) && e.path() != fs::path(programFolder))
+            (void)FindEngineProgram(e.path().string(), false, found);
+    }
+    return found.path.empty() ? 1 : 0;
+}
+
 }  // namespace lumi::watchdog

@@ -18,6 +18,12 @@ struct Found {
 // folder holds it, 1 otherwise.
 int FindEngineProgram(const std::string& folder, bool recurse, Found& found);
 
+// Finds the engine for the watchdog in `programFolder`: below that folder
+// (an installed layout keeps both programs together), else in the folder
+// above it or one of its sub-folders (the build tree, where each program has
+// a folder of its own). 0 when found, 1 otherwise.
+int FindEngineNear(const std::string& programFolder, Found& found);
+
 // The engine program's name as started and as compared.
 inline constexpr const char* kEngineProgram = "L3_Display_Scheduler";
 

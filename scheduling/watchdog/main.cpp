@@ -1,5 +1,5 @@
 // SchedulerWatchdog: keeps the scheduler engine running. Finds the engine
-// program below the folder that holds the suite's programs and, every 15
+// program near its own (FindEngineNear) and, every 15
 // seconds on the suite's clock, starts it detached unless an engine holds
 // its single-instance lock.
 
@@ -19,8 +19,9 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(
                 "usage: SchedulerWatchdog\n"
-                "Finds L3_Display_Scheduler below this program's folder and starts it every 15\n"
-                "seconds unless an engine runs.\n",
+                "Finds L3_Display_Scheduler below this program's folder (else beside that\n"
+                "folder, as in the build tree) and starts it every 15 seconds unless an engine\n"
+                "runs.\n",
                 stdout);
             return 0;
         }
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
     // The folder of this program as it was started (a link keeps its folder).
     const fs::path self = fs::absolute(fs::path(argv[0]));
     lumi::watchdog::Found found;
-    (void)lumi::watchdog::FindEngineProgram(self.parent_path().string(), true, found);
+    (void)lumi::watchdog::FindEngineNear(self.parent_path().string(), found);
     while (true) {
         if (!lumi::engine::engineLockHeld() && !found.path.empty()) {
             // A failed start is not reported; the next round tries again.

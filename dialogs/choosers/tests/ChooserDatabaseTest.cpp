@@ -137,13 +137,23 @@ TEST_P(ChooserDatabase, AFailedOpenIsShownAndKeepsTheMarker) {
     EXPECT_EQ(signList(), (std::vector<std::string>{"Old|Enabled"}));
 }
 
-TEST_P(ChooserDatabase, NoDatabaseConfiguredDeletesTheMarkerSilently) {
+TEST_P(ChooserDatabase, NoDatabaseConfiguredExportsIntoTheDefaultOne) {
     writeDisplays({{"Lobby"}});
     SetRegValue("LumicueLite", "Database", "AdminLocation", "");
+    const fs::path admin = DatabaseLocation::defaultLocation();
+    fs::remove(admin);
     ScopedScriptedMessageBoxes boxes;
     runSetup();
     EXPECT_FALSE(fs::exists(marker));
     EXPECT_TRUE(boxes->shown().empty());
+    {
+        SchedulerDatabase made;
+        ASSERT_TRUE(made.openShared().ok());
+        auto row = made.display("Lobby");
+        ASSERT_TRUE(row.ok());
+        EXPECT_TRUE(row->has_value()) << "made at first use, with the display list";
+    }
+    fs::remove(admin);
 }
 
 TEST_P(ChooserDatabase, RenameReachesEveryTableWithTheStoredName) {

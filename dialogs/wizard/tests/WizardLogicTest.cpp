@@ -519,7 +519,7 @@ TEST_F(Answers, FirstRunKeepsTheStartValues) {
     EXPECT_FALSE(f.manual());
     EXPECT_EQ(f.list(ListId::Brightness).caption(), "Level 6");
     EXPECT_EQ(f.name, "Display #1");
-    EXPECT_FALSE(f.pcSchedulerOffered());
+    EXPECT_TRUE(f.pcSchedulerOffered()) << "the default database serves";
     EXPECT_EQ(test::wizardAnswer("UseModem"), "<absent>");
 }
 

@@ -185,7 +185,9 @@ class WizardWindow : public ::testing::Test {
 TEST_F(WizardWindow, FinishOnTheManualPathWritesTheDisplay) {
     ScopedScriptedMessageBoxes boxes;
     auto w = walkManualPath("12");
-    EXPECT_FALSE(child<QCheckBox>(*w, "chkPCScheduler")->isVisibleTo(w.get()));
+    // Offered (the default database serves when none is configured), not ticked.
+    EXPECT_TRUE(child<QCheckBox>(*w, "chkPCScheduler")->isVisibleTo(w.get()));
+    EXPECT_FALSE(child<QCheckBox>(*w, "chkPCScheduler")->isChecked());
     QTest::keyClick(child<QLineEdit>(*w, "txtNameOfDisplay"), Qt::Key_Return);  // Finish
     EXPECT_TRUE(boxes->shown().empty());
     EXPECT_EQ(w->result(), QDialog::Accepted);
@@ -418,6 +420,10 @@ INSTANTIATE_TEST_SUITE_P(Engines, WizardScheduler,
 
 TEST_F(WizardWindow, SchedulerRowCarriesTheStoredName) {
     const std::string location = (lumi::test::makeTempDir("wizarddb") / "admin.db").string();
+    {
+        SchedulerDatabase made;  // the configured database is there
+        ASSERT_TRUE(made.open(location).ok());
+    }
     SetRegValue("LumicueLite", "Database", "AdminLocation", location);
     ScopedScriptedMessageBoxes boxes;
     auto w = walkManualPath("12");
@@ -431,6 +437,44 @@ TEST_F(WizardWindow, SchedulerRowCarriesTheStoredName) {
     ASSERT_EQ(rows->size(), 1u);
     EXPECT_EQ(rows->front().displayId, "12#");
     EXPECT_EQ(GetRegValue("LumicueLite", "RecentDisplay", "LastOpened", ""), "12");
+}
+
+// One rule for the suite: with no database configured the default one is
+// made where every component looks; a configured one that is missing is an
+// error and is never made.
+TEST_F(WizardWindow, SchedulerDatabaseMissingIsMadeOnlyWhenItIsTheDefault) {
+    const std::string missing = (lumi::test::makeTempDir("wizarddb") / "admin.db").string();
+    SetRegValue("LumicueLite", "Database", "AdminLocation", missing);
+    {
+        ScopedScriptedMessageBoxes boxes;
+        auto w = walkManualPath("Gate");
+        child<QCheckBox>(*w, "chkPCScheduler")->click();
+        child<QPushButton>(*w, "cmdFinish")->click();
+        ASSERT_EQ(boxes->shown().size(), 1u);
+        EXPECT_EQ(boxes->shown()[0].title, "Open OLEDB");
+        EXPECT_NE(boxes->shown()[0].prompt.find(missing), std::string::npos);
+        EXPECT_FALSE(fs::exists(missing)) << "a configured database is never made";
+    }
+    SetRegValue("LumicueLite", "Database", "AdminLocation", "");
+    const fs::path admin = DatabaseLocation::defaultLocation();
+    fs::remove(admin);
+    {
+        ScopedScriptedMessageBoxes boxes;
+        auto w = walkManualPath("Door");
+        QCheckBox* scheduler = child<QCheckBox>(*w, "chkPCScheduler");
+        ASSERT_TRUE(scheduler->isVisibleTo(w.get())) << "the default database serves";
+        scheduler->click();
+        child<QPushButton>(*w, "cmdFinish")->click();
+        EXPECT_TRUE(boxes->shown().empty());
+    }
+    SchedulerDatabase db;
+    ASSERT_TRUE(db.openShared().ok());
+    EXPECT_EQ(db.describeLocation(), admin.string());
+    auto row = db.display("Door");
+    ASSERT_TRUE(row.ok());
+    EXPECT_TRUE(row->has_value());
+    db.close();
+    fs::remove(admin);
 }
 
 TEST_F(WizardWindow, WrapperReportsCancel) {

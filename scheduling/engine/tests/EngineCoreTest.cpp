@@ -269,6 +269,26 @@ TEST_F(EngineCore, DisplayTableSyncAddsMissingDisplaysOnly) {
     EXPECT_EQ(boxes->shown()[0].title, "Opening Database");
 }
 
+TEST(EngineStart, MissingConfiguredDatabaseIsNamedAndNeverReplaced) {
+    const std::string missing = (lumi::test::makeTempDir("gone") / "admin.mdb").string();
+    SetRegValue("LumicueLite", "Database", "AdminLocation", missing);
+    // The default file is there, but a configured database is never swapped for it.
+    const std::string fallback = DatabaseLocation::defaultLocation();
+    {
+        SchedulerDatabase made;
+        ASSERT_TRUE(made.open(fallback).ok());
+    }
+    ScopedScriptedMessageBoxes boxes;
+    SchedulerEngine engine(std::make_unique<FakeLink>());
+    EXPECT_FALSE(engine.startWith(EngineSettings{}, false));
+    EXPECT_TRUE(engine.adminPath().empty());
+    ASSERT_FALSE(boxes->shown().empty());
+    EXPECT_NE(boxes->shown().front().prompt.find(missing), std::string::npos);
+    EXPECT_FALSE(fs::exists(missing));
+    fs::remove(fallback);
+    SetRegValue("LumicueLite", "Database", "AdminLocation", "");
+}
+
 TEST_F(EngineCore, RefusedReportQueryWritesNoFile) {
     const auto remote = fs::path(engine->remoteFolder());
     fs::create_directories(remote);

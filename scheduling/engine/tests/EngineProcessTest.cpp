@@ -23,6 +23,7 @@
 #include "scheduling/pcscheduler/clsSettingsInfo.h"
 #include "scheduling/sync/SchedulerSync.h"
 #include "scheduling/watchdog/EngineLock.h"
+#include "scheduling/watchdog/Watchdog.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ZqxLauncher.h"
@@ -288,6 +289,68 @@ TEST(Watchdog, StartsAKilledEngineAgainAndNoSecondBesideARunningOne) {
         ::kill(static_cast<pid_t>(second), SIGTERM);
     dog.kill();
     dog.waitForFinished(5000);
+}
+
+// Where the watchdog looks for the engine, by the folders of both programs.
+struct LayoutCase {
+    const char* name;
+    const char* watchdogFolder;
+    const char* engineFolder;
+    bool found;
+};
+
+class WatchdogLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(WatchdogLayout, FindsTheEngine) {
+    const fs::path root = lumi::test::makeTempDir("layout");
+    const LayoutCase& c = GetParam();
+    fs::create_directories(root / c.watchdogFolder);
+    fs::create_directories(root / c.engineFolder);
+    lumi::test::writeBytes(root / c.engineFolder / "L3_Display_Scheduler", "");
+    lumi::watchdog::Found found;
+    EXPECT_EQ(lumi::watchdog::FindEngineNear((root / c.watchdogFolder).string(), found),
+              c.found ? 0 : 1);
+    EXPECT_EQ(found.path, c.found ? (root / c.engineFolder / "L3_Display_Scheduler").string() : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, WatchdogLayout,
+    ::testing::Values(LayoutCase{"InstalledTogether", "bin", "bin", true},
+                      LayoutCase{"InstalledBelow", "bin", "bin/a/b", true},
+                      LayoutCase{"BuildTree", "scheduling/watchdog", "scheduling/engine", true},
+                      LayoutCase{"BesideTheParent", "scheduling/watchdog", "scheduling", true},
+                      LayoutCase{"TwoFoldersAway", "a/watchdog", "b/c", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Watchdog, FromTheBuildTreeStartsTheBuiltEngineOnTheDefaultDatabase) {
+    // A first start: no database configured, none made yet.
+    SetRegValue("LumicueLite", "Database", "AdminLocation", "");
+    const fs::path admin = fs::path(GetAppPath()) / "admin.mdb";
+    fs::remove(admin);
+    writeIni("SilentMode=True\r\n");
+    // An engine another test ended may still be on its way out.
+    ASSERT_TRUE(lumi::test::eventually([] { return !engineLockHeld(); }, 20s, 100ms));
+    // The programs where the build puts them, each in a folder of its own.
+    QProcess dog;
+    dog.setProgram(LUMI_WATCHDOG_PROGRAM);
+    dog.start();
+    ASSERT_TRUE(dog.waitForStarted(5000));
+    EXPECT_TRUE(lumi::test::eventually([] { return engineLockHeld(); }, 30s, 100ms))
+        << "the watchdog found no engine: " << dog.readAllStandardOutput().toStdString();
+    dog.kill();
+    dog.waitForFinished(5000);
+    qint64 pid = 0;
+    QString host, app;
+    QLockFile probe(QString::fromStdString(engineLockPath()));
+    if (engineLockHeld() && probe.getLockInfo(&pid, &host, &app) && pid > 0) {
+        // The engine made the default database with its tables where every component looks.
+        EXPECT_TRUE(lumi::test::eventually([&] { return fs::exists(admin); }, 20s, 100ms));
+        ::kill(static_cast<pid_t>(pid), SIGTERM);
+        EXPECT_TRUE(lumi::test::eventually([] { return !engineLockHeld(); }, 20s, 100ms));
+    }
+    SchedulerDatabase db;
+    ASSERT_TRUE(db.openShared().ok());
+    EXPECT_TRUE(db.displays().ok());
 }
 
 }  // namespace

@@ -81,7 +81,9 @@ TEST(OnBoardPluginEntry, SettingsByProgIdGoThroughTheRegistry) {
     auto settings = CreateObject(QStringLiteral("nyxOnBoardScheduler.clsOnBoardSettings"));
     ASSERT_TRUE(settings);
     call(settings.get(), "LoadSettings");
-    EXPECT_EQ(GetProperty(settings.get(), u"DisplayDatabase").value.toString(), "");
+    EXPECT_EQ(GetProperty(settings.get(), u"DisplayDatabase").value.toString().toStdString(),
+              GetAppPath() + "OnBoardSchedule.mdb")
+        << "without a setting, the shipped schedule database";
     ASSERT_TRUE(
         LetProperty(settings.get(), u"DisplayDatabase", QStringLiteral("/data/My Schedule.mdb"))
             .ok());
@@ -111,7 +113,7 @@ TEST(OnBoardPluginEntry, StoreByProgIdIsCalledByName) {
     EXPECT_TRUE(boxes->shown().empty());
 }
 
-TEST(OnBoardPluginEntry, FirstStartWithoutDatabaseShowsTheMessage) {
+TEST(OnBoardPluginEntry, FirstStartOpensTheShippedDatabaseWithoutAWord) {
     ScopedScriptedMessageBoxes boxes;
     auto plugin = CreateObject(QStringLiteral("nyxOnBoardScheduler.nyxOnBoardSched"));
     ASSERT_TRUE(plugin);
@@ -123,19 +125,14 @@ TEST(OnBoardPluginEntry, FirstStartWithoutDatabaseShowsTheMessage) {
     QVariantList args{QVariant::fromValue(none)};
     closeWindow();
     ASSERT_TRUE(CallByName(plugin.get(), u"StartPlugin", args).ok());
-    ASSERT_EQ(boxes->shown().size(), 2u);
-    EXPECT_EQ(boxes->shown()[0].prompt,
-              "Invalid Display Database! Please make sure you have chosen a valid one.");
-    EXPECT_EQ(boxes->shown()[1].prompt,
-              "You do not currently have a database selected! Please choose a database to work "
-              "with.");
+    EXPECT_TRUE(boxes->shown().empty());
 
     boxes->clear();
     QObject* frame = plugin.get();
     QVariantList frameArgs{QVariant::fromValue(frame)};
     closeWindow();
     ASSERT_TRUE(CallByName(plugin.get(), u"StartFrameFeature", frameArgs).ok());
-    EXPECT_EQ(boxes->shown().size(), 2u);
+    EXPECT_TRUE(boxes->shown().empty());
 }
 
 TEST(OnBoardPluginEntry, StartReadsTheStoredDatabaseAndTheDocumentsDisplay) {

@@ -96,13 +96,9 @@ class ScheduleWindowTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(ScheduleWindowTest, FirstStartWithoutDatabaseThenOptionsPicksOne) {
+TEST_F(ScheduleWindowTest, FirstStartUsesTheShippedDatabaseThenOptionsPicksOne) {
     start([&](frmCurrentSchedule& w) {
-        ASSERT_EQ(boxes->shown().size(), 2u);
-        EXPECT_EQ(boxes->shown()[0].prompt,
-                  "Invalid Display Database! Please make sure you have chosen a valid one.");
-        EXPECT_EQ(boxes->shown()[1].title, "Database Not Chosen");
-        EXPECT_EQ(boxes->shown()[1].style, vbCritical);
+        EXPECT_TRUE(boxes->shown().empty()) << "a first start works on the shipped database";
         EXPECT_EQ(list(w)->topLevelItemCount(), 0);
         EXPECT_TRUE(w.findChild<QLabel*>("txtNoDisplaysHere")->isVisible());
         EXPECT_FALSE(w.findChild<QToolButton*>("cmdEditEntry")->isEnabled());

@@ -21,6 +21,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
+#include <filesystem>
 
 #include "core/playfile/FrameInfoClass.h"
 #include "platform/MessageBox.h"
@@ -44,6 +45,7 @@
 using namespace lumi;
 using namespace lumi::pcsched;
 using namespace lumi::test;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -81,18 +83,53 @@ class MainWindowTest : public EditorDbTest {
 
 }  // namespace
 
-TEST_P(MainWindowTest, FirstStartWithoutADatabaseAndACancelledChooser) {
+// A first start without a database of its own: the default one is made where
+// every component looks, no file is asked for.
+TEST(PcSchedulerFirstStart, OpensWithTheDefaultDatabase) {
+    SetRegValue("LumicueLite", "Database", "AdminLocation", "");
     settings().AdminPath.clear();
+    const fs::path admin = fs::path(DatabaseLocation::defaultLocation());
+    fs::remove(admin);
+    ScopedScriptedMessageBoxes boxes;
+    int chooser = 0, table = 0;
+    MainSchedulerModel empty({[&] { ++chooser; }, [&] { ++table; }, [] {}});
+    EXPECT_FALSE(empty.firstActivation());
+    EXPECT_EQ(chooser, 0);
+    EXPECT_EQ(table, 1);
+    EXPECT_EQ(prompts(*boxes), (std::vector<std::string>{kNoDisplays, kQuitting}));
+    EXPECT_EQ(boxes->shown().back().title, "No Display Set");
+    EXPECT_TRUE(empty.firstActivation());  // a second activation repeats nothing
+    EXPECT_EQ(boxes->shown().size(), 2u);
+    ASSERT_TRUE(fs::exists(admin));
+
+    // A display enabled for scheduling, as the display wizard enters it: the
+    // main window opens without a word.
+    {
+        SchedulerDatabase shared;
+        ASSERT_TRUE(shared.openShared().ok());
+        SchedulerDisplayRecord r;
+        r.name = "Lobby";
+        ASSERT_TRUE(shared.registerDisplay(r, true).ok());
+    }
+    MainSchedulerModel ready({[&] { ++chooser; }, [&] { ++table; }, [] {}});
+    EXPECT_TRUE(ready.firstActivation());
+    EXPECT_EQ(boxes->shown().size(), 2u);
+    EXPECT_EQ(chooser, 0);
+    fs::remove(admin);
+}
+
+TEST_P(MainWindowTest, ConfiguredDatabaseThatIsMissingIsAnErrorNeverReplaced) {
+    const std::string missing = (lumi::test::makeTempDir("gone") / "admin.mdb").string();
+    settings().AdminPath = missing;
     int chooser = 0, table = 0;
     MainSchedulerModel m({[&] { ++chooser; }, [&] { ++table; }, [] {}});
     EXPECT_FALSE(m.firstActivation());
-    EXPECT_EQ(chooser, 1);
-    EXPECT_EQ(table, 1);
+    EXPECT_EQ(chooser, 0);
     EXPECT_EQ(prompts(*boxes),
               (std::vector<std::string>{kInvalid, kNoDisplays, kInvalid, kQuitting}));
-    EXPECT_EQ(boxes->shown().back().title, "No Display Set");
-    EXPECT_TRUE(m.firstActivation());  // a second activation repeats nothing
-    EXPECT_EQ(boxes->shown().size(), 4u);
+    EXPECT_NE(boxes->shown().front().prompt.find(missing), std::string::npos)
+        << "the message names the missing database";
+    EXPECT_FALSE(fs::exists(missing));
 }
 
 TEST_P(MainWindowTest, DisplaysButNoneEnabledThenOneEnabledInTheTable) {
