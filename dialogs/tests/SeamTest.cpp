@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "core/displays/DisplayDatabaseClass.h"
+#include "core/playfile/FrameInfoClass.h"
 #include "dialogs/DialogsLibrary.h"
 #include "dialogs/choosers/DisplayChooser.h"
 #include "dialogs/choosers/DisplayListCommands.h"
@@ -27,6 +28,10 @@
 #include "dialogs/wizard/WizardFields.h"
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
+#include "platform/Rtf.h"
+#include "preview/kvPreviewControl4_2.h"
+#include "preview/tests/PreviewTestSupport.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TestEnvironment.h"
 #include "transmission/control/nyxDispTrans.h"
 #include "transmission/control/tests/ZqxPeer.h"
@@ -354,6 +359,121 @@ TEST(NameSeamWizard, TheNewDisplayIsTheLastOpened) {
     DisplayChooser::SetLastDisplay("");
     fs::remove(GetAppPath() + "Displays.dat");
 }
+
+// ---- what a text frame looks like -----------------------------------------------------
+
+// The lit dots of a picture as rows ('#' lit), one dot a `step` of pixels.
+std::string dotsOf(const QImage& img, int step = 1) {
+    std::string out;
+    for (int y = 0; y < img.height(); y += step) {
+        for (int x = 0; x < img.width(); x += step) out += (img.pixel(x, y) & 0xFFFFFF) ? '#' : '.';
+        out += '\n';
+    }
+    return out;
+}
+
+bool anyLit(const QImage& img) { return dotsOf(img).find('#') != std::string::npos; }
+
+struct TextFrame {
+    const char* what;
+    const char* text;
+    RtfAlign align;
+};
+
+// One text frame as the preview shows it, as the grid's thumbnail draws it
+// (the hidden preview control, magnified), and as the PC display player
+// shows the converter's output: the same dots.
+class TextFrameSeam : public ::testing::TestWithParam<TextFrame> {};
+
+TEST_P(TextFrameSeam, PreviewThumbnailAndPlayerShowTheSameDots) {
+    quickLinkSettings();
+    const fs::path base = makeTempDir("frameseam");
+    const fs::path dump = base / "dump";
+    fs::create_directories(dump);
+    ZqxLauncher zqx(ZQX_PROGRAM, base / "player",
+                    ZqxLauncher::Options{false, {}, {"--frame-dump", dump.string()}});
+    ASSERT_TRUE(zqx.ready());
+    fs::remove(GetAppPath() + "Displays.dat");
+    DisplayDatabaseClass list;
+    addNetworkDisplay(list, "Player", zqx.port());
+    list.DisplayWidth(128);  // the player's size
+    list.DisplayHeight(32);
+    ASSERT_TRUE(list.WriteAllDisplaysToDisk());
+
+    RichText r;
+    r.text = GetParam().text;
+    r.colors.assign(r.text.size(), 0x0000FF);
+    r.alignments.push_back(GetParam().align);
+    FrameInfoClass pf;
+    pf.TotalFrames(1);
+    pf.CurrentFrame(1);
+    pf.FrameType(2);
+    pf.DelayTime(1000);
+    pf.CurrentLineNumber(1);
+    pf.CurrentLineText(writeRtf(r));
+
+    // The player.
+    HiddenTransmitView view;
+    SingleTransmission run(view, nullptr);
+    run.state().dDispInfo = &list;
+    run.state().FrameFile = &pf;
+    run.state().ConnMeth = ConnectionFromDisplay(list);
+    ASSERT_TRUE(run.TransferHidden(1)) << view.log.plainText();
+    QImage shown;
+    ASSERT_TRUE(eventually(
+        [&] {
+            for (const auto& e : fs::directory_iterator(dump)) {
+                const QImage i(QString::fromStdString(e.path().string()));
+                if (!i.isNull() && anyLit(i)) shown = i;
+            }
+            return !shown.isNull();
+        },
+        std::chrono::seconds(15)));
+    ASSERT_EQ(shown.size(), QSize(128, 32));
+
+    // The preview.
+    PreviewEngine engine;
+    Recorder rec;
+    engine.setPresenter(&rec);
+    engine.setWaiter(&rec);
+    engine.setClock(&rec.clock);
+    addDisplay(engine, 128, 32, 1);
+    engine.FileNameObject(&pf);
+    ASSERT_TRUE(engine.Play());
+    EXPECT_EQ(dotsOf(engine.screen().bitmap()), dotsOf(shown))
+        << "preview\n"
+        << dotsOf(engine.screen().bitmap()) << "player\n"
+        << dotsOf(shown);
+
+    // The thumbnail, three pixels a dot.
+    kvPreviewControl4_2 thumbnails;
+    QImage drawn;
+    thumbnails.engine().cacheFileWritten = [&](int16_t frame, const QImage& picture) {
+        if (frame == 1) drawn = picture;
+    };
+    thumbnails.Reset();
+    thumbnails.FileNameObject(&pf);
+    thumbnails.DisplayNum(list.FindDisplayByName("Player"));
+    thumbnails.Magnification(3);
+    short first = -1;
+    (void)thumbnails.PlayFromFrame(first, false);
+    ASSERT_TRUE(eventually([&] { return !drawn.isNull(); }, std::chrono::seconds(15)));
+    ASSERT_EQ(drawn.size(), QSize(128 * 3, 32 * 3));
+    EXPECT_EQ(dotsOf(drawn, 3), dotsOf(shown)) << "thumbnail\n"
+                                               << dotsOf(drawn, 3) << "player\n"
+                                               << dotsOf(shown);
+    thumbnails.engine().cacheFileWritten = nullptr;
+    fs::remove(GetAppPath() + "Displays.dat");
+    fs::remove_all(base);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, TextFrameSeam,
+                         ::testing::Values(TextFrame{"CentredFive", "HELLO", RtfAlign::Center},
+                                           TextFrame{"CentredOne", "A", RtfAlign::Center},
+                                           TextFrame{"CentredMixed", "Hi, 12:30!",
+                                                     RtfAlign::Center},
+                                           TextFrame{"Left", "HELLO", RtfAlign::Left}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace seam
 }  // namespace
