@@ -110,7 +110,9 @@ void PreviewEngine::DrawFrameText(int16_t iFrame) {
                     const int spare = screen_.ScaleWidth() / mag - fonts_.TextWidth(s) / mag;
                     x = spare > 0 ? (spare / 2) * mag : 0;
                 } else if (align == RtfAlign::Right) {
-                    x = screen_.ScaleWidth() - fonts_.TextWidth(s);
+                    // A line as wide as the display or wider stays left, as there.
+                    const int spare = screen_.ScaleWidth() - fonts_.TextWidth(s);
+                    x = spare > 0 ? spare : 0;
                 }
                 // The display puts a letter's first dot column at its position;
                 // DrawLetter puts it one dot further right.

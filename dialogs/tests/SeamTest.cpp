@@ -472,7 +472,8 @@ INSTANTIATE_TEST_SUITE_P(Frames, TextFrameSeam,
                                            TextFrame{"CentredOne", "A", RtfAlign::Center},
                                            TextFrame{"CentredMixed", "Hi, 12:30!",
                                                      RtfAlign::Center},
-                                           TextFrame{"Left", "HELLO", RtfAlign::Left}),
+                                           TextFrame{"Left", "HELLO", RtfAlign::Left},
+                                           TextFrame{"Right", "HELLO", RtfAlign::Right}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace seam
