@@ -17,6 +17,7 @@
 #include "dialogs/DialogsLibrary.h"
 #include "dialogs/choosers/DisplayChooser.h"
 #include "dialogs/choosers/DisplayListCommands.h"
+#include "dialogs/info/DisplayInfoReader.h"
 #include "dialogs/info/DisplayOptionsModel.h"
 #include "dialogs/info/GlobalSettingsModel.h"
 #include "dialogs/transmit/SingleTransmission.h"
@@ -186,6 +187,16 @@ TEST_P(ScheduleSeam, EveryReaderTakesTheStoredTimes) {
     ASSERT_TRUE(reread.RetrieveAllDisplayInfoFromDisk());
     reread.CurrentDisplayNumber(reread.FindDisplayByName("Seam"));
     expectRecords(reread, "after options OK");
+
+    // Get Info applying the options first, as the wizard's displays ask.
+    {
+        reread.ResetOnGetParameters(true);
+        nyxDispTrans info;
+        DisplayInfoReader r(reread, info);
+        r.wait = [](int) {};
+        r.GetDisplayInfo();
+        EXPECT_EQ(r.view().status, "Info Retrieved");
+    }
 
     // The player: the options sent, then its own statistics.
     nyxDispTrans ctl;
