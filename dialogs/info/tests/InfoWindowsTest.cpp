@@ -204,6 +204,27 @@ TEST_F(OptionsWindow, AFailedDisplayFileWriteChangesNotTheLentRecord) {
     fs::remove_all(GetAppPath() + "Displays.dat");
 }
 
+// An ID the list cannot show (the legacy import brings "255"): no entry is
+// shown, and OK writes it back unless the user picks one.
+TEST_F(OptionsWindow, AnIdTheListCannotShowIsKept) {
+    displays.DisplayIDs("255");
+    const bool saved = show([](frmOptions& w) {
+        auto* ids = need<QComboBox>(w, "cmbDisplayID");
+        EXPECT_EQ(ids->currentIndex(), -1);
+        need<QTabWidget>(w, "tabOptions")->setCurrentIndex(0);
+        saveScreenshot(w, "options-kept-id");
+        need<QPushButton>(w, "cmdOK")->click();
+    });
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(displays.DisplayIDs(), "255");
+    const bool picked = show([](frmOptions& w) {
+        pick(w, "cmbDisplayID", "7");
+        need<QPushButton>(w, "cmdOK")->click();
+    });
+    EXPECT_TRUE(picked);
+    EXPECT_EQ(displays.DisplayIDs(), "7");
+}
+
 TEST_F(OptionsWindow, AGroupWithoutThePrivilegesSeesItsFramesDisabled) {
     SetRegValue("LumicueLite", "Password", "MainApp", "1");
     WriteGroupString("Night Shift", "GroupName", "Night Shift");
