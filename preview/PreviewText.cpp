@@ -103,10 +103,20 @@ void PreviewEngine::DrawFrameText(int16_t iFrame) {
                 double x = 0;
                 const RtfAlign align =
                     rich.alignments.empty() ? RtfAlign::Left : rich.alignments.front();
-                if (align == RtfAlign::Center)
-                    x = screen_.ScaleWidth() / 2.0 - fonts_.TextWidth(s) / 2.0;
-                else if (align == RtfAlign::Right)
-                    x = screen_.ScaleWidth() - fonts_.TextWidth(s);
+                const int mag = std::max(1, static_cast<int>(fonts_.MagTimes()));
+                if (align == RtfAlign::Center) {
+                    // As the display centres: in whole dots, the halving rounding
+                    // down; a line wider than the display stays left.
+                    const int spare = screen_.ScaleWidth() / mag - fonts_.TextWidth(s) / mag;
+                    x = spare > 0 ? (spare / 2) * mag : 0;
+                } else if (align == RtfAlign::Right) {
+                    // A line as wide as the display or wider stays left, as there.
+                    const int spare = screen_.ScaleWidth() - fonts_.TextWidth(s);
+                    x = spare > 0 ? spare : 0;
+                }
+                // The display puts a letter's first dot column at its position;
+                // DrawLetter puts it one dot further right.
+                const double glyphShift = -mag;
                 const bool inverse = frames_->Inverse();
                 for (size_t j = 0; j < s.size(); ++j) {
                     if (stopRequested_) break;
@@ -127,7 +137,7 @@ void PreviewEngine::DrawFrameText(int16_t iFrame) {
                     screen_.DrawFillColor = fore;
                     screen_.DrawPenColor = fore;
                     fonts_.FontColor(fore);
-                    (void)fonts_.DrawLetter(ch, screen_, static_cast<float>(x),
+                    (void)fonts_.DrawLetter(ch, screen_, static_cast<float>(x + glyphShift),
                                             static_cast<float>(y), false);
                     x += cw;
                 }

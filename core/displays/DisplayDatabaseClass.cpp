@@ -29,6 +29,21 @@ std::string DisplayDatabaseClass::FixNumericDisplayName(const std::string& name)
     return name;
 }
 
+namespace {
+
+// A name in the form the look-ups compare: stored form, upper case.
+std::string nameKey(const std::string& name) {
+    const char c = name.empty() ? 'x' : name.front();
+    const bool maybeNumber = (c >= '0' && c <= '9') || c == '-' || c == '.';
+    return toUpper(maybeNumber ? DisplayDatabaseClass::FixNumericDisplayName(name) : name);
+}
+
+}  // namespace
+
+bool DisplayDatabaseClass::SameDisplayName(const std::string& a, const std::string& b) {
+    return nameKey(a) == nameKey(b);
+}
+
 DisplayRecord& DisplayDatabaseClass::record() const {
     auto index = static_cast<uint16_t>(currentDisplay_ - 1);
     if (index >= records_.size()) throw VbError(kErrSubscript);
@@ -319,9 +334,9 @@ void DisplayDatabaseClass::BlinkTimes(const std::string& v) {
 int16_t DisplayDatabaseClass::FindDisplayByName(const std::string& theName) const {
     return trapped("DisplayDatabaseClass.FindDisplayByName", int16_t{0}, [&]() -> int16_t {
         int16_t last = TotalDisplays();
-        std::string wanted = toUpper(theName);
+        const std::string wanted = nameKey(theName);
         for (int16_t i = 1; i <= last; ++i)
-            if (toUpper(records_[static_cast<size_t>(i - 1)].DisplayName) == wanted) return i;
+            if (nameKey(records_[static_cast<size_t>(i - 1)].DisplayName) == wanted) return i;
         return -1;
     });
 }

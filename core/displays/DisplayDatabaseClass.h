@@ -127,7 +127,8 @@ class DisplayDatabaseClass {
     Variant Duplicate(const std::string& OriginalDisplayName, const std::string& NewDisplayName);
     int16_t AddNewDisplay(const std::string& DisplayName);  // new number, or -1
     [[nodiscard]] bool RemoveDisplay(int16_t displayNumber);
-    int16_t FindDisplayByName(const std::string& theName) const;  // -1 when absent
+    // The record whose name is theName's (SameDisplayName); -1 when absent.
+    int16_t FindDisplayByName(const std::string& theName) const;
     static std::string TranslateConnectionMethodToString(int16_t iConnectionMethod);
     std::string GetConnectionInfoInString() const;
     std::string GetSignTypeDescription() const;
@@ -147,6 +148,9 @@ class DisplayDatabaseClass {
 
     // The name rule: a name that is a plain number gets "#" appended.
     static std::string FixNumericDisplayName(const std::string& name);
+    // True when two names are one display's: their stored forms ("12" is
+    // "12#") compared without letter case. Every look-up by name uses it.
+    static bool SameDisplayName(const std::string& a, const std::string& b);
     // nullopt when the display file can hold the text; else why not.
     static std::optional<std::string> CheckStorableText(const std::string& text);
 

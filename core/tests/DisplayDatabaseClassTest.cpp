@@ -170,12 +170,18 @@ TEST(DisplayDatabaseClass, AddAndFind) {
     EXPECT_EQ(db.AddNewDisplay(""), -1);
     EXPECT_EQ(db.FindDisplayByName("lobby"), 1);
     EXPECT_EQ(db.FindDisplayByName(" Lobby"), -1);
+    // A numeric name is stored with "#"; look-ups compare the stored forms.
     EXPECT_EQ(db.AddNewDisplay("12"), 2);
-    EXPECT_EQ(db.FindDisplayByName("12"), -1);
-    EXPECT_EQ(db.AddNewDisplay("12"), 3);
-    db.CurrentDisplayNumber(3);
+    EXPECT_EQ(db.FindDisplayByName("12"), 2);
+    EXPECT_EQ(db.FindDisplayByName("12#"), 2);
+    EXPECT_EQ(db.AddNewDisplay("12"), -1);
+    EXPECT_EQ(db.AddNewDisplay("12#"), -1);
+    EXPECT_EQ(db.AddNewDisplay("12.5"), 3);
+    EXPECT_EQ(db.FindDisplayByName("12.5#"), 3);
+    EXPECT_EQ(db.FindDisplayByName("12 "), -1);
+    db.CurrentDisplayNumber(2);
     EXPECT_EQ(db.DisplayName(), "12#");
-    EXPECT_EQ(db.CurrentDisplayNumber(), 3);
+    EXPECT_EQ(db.CurrentDisplayNumber(), 2);
     EXPECT_EQ(DisplayDatabaseClass().FindDisplayByName(""), -1);
 }
 

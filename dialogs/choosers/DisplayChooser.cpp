@@ -45,7 +45,7 @@ int DisplayChooser::InitOpenBox() {
         list_->CurrentDisplayNumber(n);
         ChooserRow row;
         row.texts = displayRowTexts(*list_, true);
-        if (row.texts[0] == currentDisplay_) {
+        if (DisplayDatabaseClass::SameDisplayName(row.texts[0], currentDisplay_)) {
             row.current = true;
             selected_ = static_cast<int>(rows_.size());
         }

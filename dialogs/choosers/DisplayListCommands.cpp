@@ -56,7 +56,7 @@ RenameOutcome DisplayListCommands::AfterLabelEdit(const std::string& newString) 
     std::string newName;
     for (char c : newString)
         if (c != ',' && c != ';' && c != '"' && c != '|') newName += c;
-    if (newName.empty() || iequals(newName, oldName)) return out;
+    if (newName.empty() || DisplayDatabaseClass::SameDisplayName(newName, oldName)) return out;
     if (list_->FindDisplayByName(newName) > 0) {
         MsgBox("Display name is already in use!", vbOKOnly, "Display Rename Error");
         return out;

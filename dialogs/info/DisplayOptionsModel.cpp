@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/displays/DisplayDatabaseClass.h"
+#include "core/settings/SettingsInfoClass.h"
 #include "dialogs/transmit/modSetDisplay.h"
 #include "platform/MessageBox.h"
 #include "platform/Numbers.h"
@@ -37,9 +38,23 @@ std::string timeText(const QTime& t) {
     return buf;
 }
 
-QTime timeOf(const std::string& text) {
+// A picker's time from a stored time; an unreadable one shows as midnight and
+// its text is kept.
+QTime timeOf(const std::string& text, std::optional<std::string>& kept) {
     const auto hm = ParseTimeOfDay(text);
+    kept = hm ? std::nullopt : std::optional<std::string>(text);
     return hm ? QTime(hm->first, hm->second) : QTime(0, 0);
+}
+
+std::string timeToStore(const QTime& t, const std::optional<std::string>& kept) {
+    return kept && t == QTime(0, 0) ? *kept : timeText(t);
+}
+
+// An ID text the ID list shows: a list, nothing, or one address 1 to 254.
+bool idListShows(const std::string& ids) {
+    if (trim(ids).empty() || ids.find(',') != std::string::npos) return true;
+    const std::optional<double> v = parseNumber(trim(ids));
+    return v && *v >= 1 && *v <= 254 && *v == std::floor(*v);
 }
 
 std::optional<std::int16_t> wholeNumber(const std::string& text) {
@@ -281,16 +296,20 @@ std::optional<std::string> DisplayOptionsModel::keptText(OptList id) const {
 }
 
 std::string DisplayOptionsModel::idText() const {
+    if (const auto& k = keptText_[static_cast<std::size_t>(OptList::DisplayId)]) return *k;
     return PutIDInfoIntoString(
         multipleIds_, static_cast<std::int16_t>(std::max(0, list(OptList::DisplayId).index())));
 }
 
 void DisplayOptionsModel::idText(const std::string& ids) {
+    keptText_[static_cast<std::size_t>(OptList::DisplayId)].reset();
     PickChooser chooser(at(OptList::DisplayId));
     SetMultipleIDsFromString(ids, multipleIds_, &chooser);
 }
 
-void DisplayOptionsModel::load(DisplayDatabaseClass& disp) {
+void DisplayOptionsModel::load(const DisplayDatabaseClass& lent) {
+    // Reading a record may store into it (a sensor maximum of 0 reads as 9).
+    DisplayDatabaseClass disp = lent;
     caption = "Options - " + disp.DisplayName();
     width = std::to_string(disp.DisplayWidth());
     height = std::to_string(disp.DisplayHeight());
@@ -299,7 +318,14 @@ void DisplayOptionsModel::load(DisplayDatabaseClass& disp) {
     tempProbe = disp.TempProbeInstalled();
     loadValue(OptList::Temperature, disp.TempProbeAdjust());
     resetOnGetInfo = disp.ResetOnGetParameters();
-    idText(disp.DisplayIDs());
+    const std::string ids = disp.DisplayIDs();
+    if (idListShows(ids)) {
+        idText(ids);
+    } else {
+        multipleIds_.Clear();
+        selectSilently(OptList::DisplayId, -1);
+        keptText_[static_cast<std::size_t>(OptList::DisplayId)] = ids;
+    }
     loadValue(OptList::TimeZone, disp.TimeZoneAdjustment());
     speed = disp.ScrollingTextSpeed() == 2   ? ScrollSpeed::Medium
             : disp.ScrollingTextSpeed() == 3 ? ScrollSpeed::Slow
@@ -309,13 +335,13 @@ void DisplayOptionsModel::load(DisplayDatabaseClass& disp) {
     FillBrightnessLists(false);
     loadValue(OptList::Brightness, disp.BrightnessLevel());
     loadValue(OptList::SensorMinimum, disp.LightSensorMinimum());
-    if (disp.LightSensorMaximum() == 0) disp.LightSensorMaximum(9);
     loadValue(OptList::SensorMaximum, disp.LightSensorMaximum());
     busy_ = true;  // the record's periods are shown as stored
     for (int k = 0; k < 4; ++k) {
         disp.CurrentBrightnessScheduleNumber(static_cast<std::int16_t>(k + 1));
-        start_[static_cast<std::size_t>(k)] = timeOf(disp.BrightnessScheduleXStartTime());
-        stop_[static_cast<std::size_t>(k)] = timeOf(disp.BrightnessScheduleXStopTime());
+        const auto i = static_cast<std::size_t>(k);
+        start_[i] = timeOf(disp.BrightnessScheduleXStartTime(), keptStart_[i]);
+        stop_[i] = timeOf(disp.BrightnessScheduleXStopTime(), keptStop_[i]);
         loadValue(scheduleList(k), disp.BrightnessScheduleXBrightnessLevel());
     }
     busy_ = false;
@@ -379,8 +405,9 @@ bool DisplayOptionsModel::save(DisplayDatabaseClass& disp, std::string* why) con
     disp.BrightnessScheduleDefaultBrightness(level(OptList::DefaultLevel, 0));
     for (int k = 0; k < 4; ++k) {
         disp.CurrentBrightnessScheduleNumber(static_cast<std::int16_t>(k + 1));
-        disp.BrightnessScheduleXStartTime(timeText(start(k)));
-        disp.BrightnessScheduleXStopTime(timeText(stop(k)));
+        const auto i = static_cast<std::size_t>(k);
+        disp.BrightnessScheduleXStartTime(timeToStore(start(k), keptStart_[i]));
+        disp.BrightnessScheduleXStopTime(timeToStore(stop(k), keptStop_[i]));
         disp.BrightnessScheduleXBrightnessLevel(level(scheduleList(k), 0));
     }
     disp.ColorsSupported(colorSupport ? "True" : "False");
@@ -417,6 +444,34 @@ bool DisplayOptionsModel::IsDisplaySizeSupported() const {
     MsgBox("Dimensions not supported.Please verify height and width", vbInformation,
            "Error in Sign Size Information");
     return false;
+}
+
+bool DisplayOptionsModel::SaveOptions(DisplayDatabaseClass& disp, const GlobalSettingsModel& global,
+                                      SettingsInfoClass& settings) const {
+    if (!IsDisplaySizeSupported()) return false;
+    std::optional<std::string> bad = invalidField();
+    if (!bad) bad = global.invalidField();
+    if (bad) {
+        MsgBox("The value of " + *bad + " is not a number. Please correct it.", vbInformation,
+               "Options - Settings");
+        return false;
+    }
+    DisplayDatabaseClass list = disp;
+    if (!save(list)) return false;
+    std::string file = "Displays.dat";
+    if (!list.WriteAllDisplaysToDisk(file)) return false;  // the display file said why
+    disp = list;
+    SettingsInfoClass changed = settings;
+    if (!global.save(changed)) return false;
+    if (!changed.SaveSettingsToDisk("LumicueLite.ini")) {
+        MsgBox("The global settings could not be written to " +
+                   SettingsInfoClass::SettingsFilePath() +
+                   ". The display's options are saved; the global settings are not.",
+               vbCritical, "Options - Settings");
+        return false;
+    }
+    settings = changed;
+    return true;
 }
 
 void DisplayOptionsModel::start(int k, const QTime& t) {

@@ -5,7 +5,9 @@
 // another, the input rules, and the values written back on OK.
 //
 // A record value that no list entry shows is kept: OK writes it back
-// unchanged unless the user chose another entry in that list.
+// unchanged unless the user chose another entry in that list. The same holds
+// for an ID text the ID list cannot show ("0", "255") and for a schedule time
+// that reads as no time of day.
 
 #include <QTime>
 #include <array>
@@ -15,12 +17,14 @@
 #include <vector>
 
 #include "core/controldata/ControlInterfaces.h"
+#include "dialogs/info/GlobalSettingsModel.h"
 #include "dialogs/shared/ControlFunction.h"
 #include "dialogs/wizard/WizardFields.h"
 
 namespace lumi {
 
 class DisplayDatabaseClass;
+class SettingsInfoClass;
 
 enum class OptList {
     DisplayId,
@@ -66,9 +70,9 @@ class DisplayOptionsModel {
     explicit DisplayOptionsModel(const std::vector<std::string>& devices);
 
     // ---- record --------------------------------------------------------------
-    // Puts the current record in (a LightSensorMaximum of 0 is first set to 9
-    // in the record).
-    void load(DisplayDatabaseClass& disp);
+    // Puts the current record in (a LightSensorMaximum of 0 shows as 9). Reads
+    // a copy: the lent list is left as it was.
+    void load(const DisplayDatabaseClass& disp);
     // Writes the controls back into the current record. False (nothing
     // written) when a number field does not read as a number; *why names it.
     [[nodiscard]] bool save(DisplayDatabaseClass& disp, std::string* why = nullptr) const;
@@ -76,6 +80,14 @@ class DisplayOptionsModel {
     std::optional<std::string> invalidField() const;
     // The size check of OK: false (with its message shown) above 1,000,000 dots.
     [[nodiscard]] bool IsDisplaySizeSupported() const;
+    // OK of the dialog: the size check, the number fields (a message names
+    // the first that is no number), then the controls into a copy of the lent
+    // list written to "Displays.dat", and `global` into a copy of `settings`
+    // written to "LumicueLite.ini". The lent list and `settings` take the
+    // change only once their file is written. True when both were written;
+    // false with the reason shown, the dialog then stays open.
+    [[nodiscard]] bool SaveOptions(DisplayDatabaseClass& disp, const GlobalSettingsModel& global,
+                                   SettingsInfoClass& settings) const;
     std::string caption = "Options - Settings";
 
     // ---- lists ---------------------------------------------------------------
@@ -146,6 +158,9 @@ class DisplayOptionsModel {
     ListBoxData multipleIds_;
     bool lightSensor_ = false;
     std::array<QTime, 4> start_, stop_;
+    // A stored time that reads as no time of day, kept while its picker shows
+    // the midnight it was loaded as.
+    std::array<std::optional<std::string>, 4> keptStart_{}, keptStop_{};
     bool busy_ = false;
 };
 

@@ -759,21 +759,7 @@ void frmOptions::defineCustomColour() {
 void frmOptions::cmdOK_Click() {
     if (stayBox_ && delayCheck(stayBox_)) return;
     runHandler("frmOptions.cmdOK_Click", [this] {
-        if (!model_.IsDisplaySizeSupported()) return;
-        std::optional<std::string> bad = model_.invalidField();
-        if (!bad) bad = global_.invalidField();
-        if (bad) {
-            MsgBox("The value of " + *bad + " is not a number. Please correct it.", vbInformation,
-                   "Options - Settings");
-            return;
-        }
-        std::string why;
-        if (!model_.save(disp_, &why) || !global_.save(librarySettings(), &why)) return;
-        std::string file = "Displays.dat";
-        if (!disp_.WriteAllDisplaysToDisk(file))
-            ErrorReport::report("frmOptions.SaveOptions", 75, disp_.LastFileError());
-        if (!librarySettings().SaveSettingsToDisk("LumicueLite.ini"))
-            ErrorReport::report("frmOptions.SaveOptions", 75, "LumicueLite.ini");
+        if (!model_.SaveOptions(disp_, global_, librarySettings())) return;
         saved_ = true;
         accept();
     });

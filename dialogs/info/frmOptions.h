@@ -3,7 +3,8 @@
 // The display options dialog "Options - Settings": four pages over
 // DisplayOptionsModel (display, brightness, connection) and
 // GlobalSettingsModel (global settings). OK writes the record, "Displays.dat"
-// and "LumicueLite.ini"; Cancel writes nothing.
+// and "LumicueLite.ini" (DisplayOptionsModel::SaveOptions; a file that cannot
+// be written keeps the dialog open); Cancel writes nothing.
 
 #include <QDialog>
 #include <map>

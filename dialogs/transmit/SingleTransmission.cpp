@@ -168,6 +168,8 @@ bool SingleTransmission::MakeandTransfer() {
         const auto ids = ParseDisplayIDs(disp.DisplayIDs());
         if (ids.empty()) throw VbError(kErrSubscript);
         view_.setCurrentDisplayID("Current Display ID: " + std::to_string(ids.front()));
+        // Options that cannot be sent stop the run before any display is cleared.
+        if (!BuildDisplayOptionRecords(disp)) return fail("Unable to Set Display Info!");
         if (!OpenTheConnection()) return false;
         // The plug-ins get the open link on the first node, before converting.
         ctl_.DestinationNode(ids.front());

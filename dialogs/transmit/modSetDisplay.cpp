@@ -8,22 +8,63 @@
 
 namespace lumi {
 
+namespace {
+
+// Reads a whole number of one to four digits at `i`; nullopt when none.
+std::optional<int> digitsAt(const std::string& t, std::size_t& i) {
+    const std::size_t from = i;
+    int v = 0;
+    while (i < t.size() && i - from < 4 && t[i] >= '0' && t[i] <= '9') v = v * 10 + (t[i++] - '0');
+    if (i == from) return std::nullopt;
+    return v;
+}
+
+bool isDateText(const std::string& d) {
+    // "4/8/2005", "04-08-2005" or "2005-04-08": three numbers and two separators.
+    std::size_t i = 0;
+    for (int part = 0; part < 3; ++part) {
+        if (!digitsAt(d, i)) return false;
+        if (part < 2) {
+            if (i >= d.size() || (d[i] != '/' && d[i] != '-' && d[i] != '.')) return false;
+            ++i;
+        }
+    }
+    return i == d.size();
+}
+
+}  // namespace
+
 std::optional<std::pair<int, int>> ParseTimeOfDay(const std::string& text) {
+    std::string t = toUpper(trim(text));
     // A record that never had its times set holds none: its default, midnight.
-    const std::string t = trim(text).empty() ? std::string("12:00 AM") : toUpper(trim(text));
-    int hour = 0, minute = 0;
-    char rest[8] = {};
-    const int n = std::sscanf(t.c_str(), "%d:%d %7s", &hour, &minute, rest);
-    if (n < 2 || minute < 0 || minute > 59) return std::nullopt;
-    const std::string suffix = rest;
-    if (suffix == "AM" || suffix == "PM") {
-        if (hour < 1 || hour > 12) return std::nullopt;
-        hour %= 12;
-        if (suffix == "PM") hour += 12;
-    } else if (!suffix.empty() || hour < 0 || hour > 23) {
+    if (t.empty()) return std::pair{0, 0};
+    // A date-time ("4/8/2005 8:00:00 AM", "2005-04-08T08:00:00"): its time of day.
+    if (const std::size_t cut = t.find_first_of(" T");
+        cut != std::string::npos && isDateText(t.substr(0, cut)))
+        t = trim(t.substr(cut + 1));
+    std::size_t i = 0;
+    const auto hour = digitsAt(t, i);
+    if (!hour || i >= t.size() || t[i] != ':') return std::nullopt;
+    ++i;
+    const std::size_t minuteFrom = i;
+    const auto minute = digitsAt(t, i);
+    if (!minute || i - minuteFrom > 2 || *minute > 59) return std::nullopt;
+    if (i < t.size() && t[i] == ':') {
+        ++i;
+        const std::size_t secondFrom = i;
+        const auto second = digitsAt(t, i);
+        if (!second || i - secondFrom > 2 || *second > 59) return std::nullopt;
+    }
+    const std::string suffix = trim(t.substr(i));
+    int h = *hour;
+    if (suffix == "AM" || suffix == "PM" || suffix == "A" || suffix == "P") {
+        if (h < 1 || h > 12) return std::nullopt;
+        h %= 12;
+        if (suffix[0] == 'P') h += 12;
+    } else if (!suffix.empty() || h > 23) {
         return std::nullopt;
     }
-    return std::pair{hour, minute};
+    return std::pair{h, *minute};
 }
 
 std::optional<DisplayOptionRecords> BuildDisplayOptionRecords(DisplayDatabaseClass& disp) {

@@ -31,8 +31,10 @@ struct DisplayOptionRecords {
     bool sensor = false;  // a light sensor is fitted
 };
 
-// A time of day as "6:30 PM", "12:00 AM" or "18:30" (empty: midnight): hour and minute;
-// nullopt when it cannot be read.
+// A time of day in every form a display record holds: "6:30 PM", "12:00 AM",
+// "18:30", "08:00:00", or a date-time such as "4/8/2005 8:00:00 AM" (its time
+// of day); empty reads as midnight. Hour and minute; nullopt when it cannot
+// be read.
 std::optional<std::pair<int, int>> ParseTimeOfDay(const std::string& text);
 
 // Fills the records; nullopt when a schedule time cannot be read. Leaves the

@@ -132,7 +132,7 @@ SaveResult NewDisplayBuilder::saveAllDisplayInfo(WizardFields& f) {
         result.outcome = SaveOutcome::WriteFailed;
         return result;
     }
-    SetRegValue("LumicueLite", "RecentDisplay", "LastOpened", f.name);
+    SetRegValue("LumicueLite", "RecentDisplay", "LastOpened", result.storedName);
     result.outcome = SaveOutcome::Saved;
     return result;
 }

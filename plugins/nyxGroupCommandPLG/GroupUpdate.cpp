@@ -21,6 +21,13 @@ using plugins::kNotUpdated;
 using plugins::kUpdated;
 using plugins::kUpdating;
 
+std::string joinGroups(const std::vector<int>& groups) {
+    if (groups.empty()) return "none";
+    std::string out;
+    for (int g : groups) out += (out.empty() ? "" : ", ") + std::to_string(g);
+    return out;
+}
+
 // Modem links without a speed, network links on the record's port, the
 // first address negotiated on opening.
 const ConnectionRules kGroupConnection{NetworkConnect, false, true, true};
@@ -80,6 +87,7 @@ void GroupUpdate::pass(Action action) {
     AppendLog(heading + ReportTime() + "\r\n", plugins::kRowBlack);
     for (int i = 0; i < rows_.size(); ++i) {
         const std::string name = rows_.row(i).tag;
+        failure_.clear();
         SetRowStatus(i, kUpdating, true);
         bool ok = OpenDisplayConnection(name);
         if (ok) {
@@ -146,20 +154,38 @@ bool GroupUpdate::SendToIDs(bool masters) {
     clsGroupUpdater updater;
     updater.TransControl = &control_;
     updater.GroupData = GroupInfo;
-    // A group number that fits no byte fails this display only.
-    const bool sent = trapped("GroupUpdate.SendToIDs", false, [&] {
-        return plugins::WalkNodes(
-            displayIds_,
-            [&](int16_t a) {
-                return plugins::SlavesAt(control_, a, plugins::MasterTest::IsMasterAndMasterSlave);
-            },
-            [&](int16_t node) {
-                return masters ? updater.UpdateMasterOnDisplay(node)
-                               : updater.UpdateGroupOnDisplay(node);
-            });
-    });
-    failure_ = control_.LastErrorMessage();
-    return sent;
+    std::string dropped;
+    bool sendError = false;
+    const bool sent = plugins::WalkNodes(
+        displayIds_,
+        [&](int16_t a) {
+            return plugins::SlavesAt(control_, a, plugins::MasterTest::IsMasterAndMasterSlave);
+        },
+        [&](int16_t node) {
+            std::string bytes;
+            try {
+                bytes = clsGroupUpdater::GroupBytes(*GroupInfo, node, masters);
+            } catch (const VbError&) {
+                // A group number that fits no byte fails this display only.
+                sendError = true;
+                return false;
+            }
+            const bool ok =
+                masters ? updater.UpdateMasterOnDisplay(node) : updater.UpdateGroupOnDisplay(node);
+            const clsGroupUpdater::Taken t = clsGroupUpdater::TakenByDisplay(bytes, masters);
+            if (ok && !t.dropped.empty())
+                dropped += std::string(dropped.empty() ? "" : "; ") + "node " +
+                           std::to_string(node) + " " + (masters ? "master of " : "in ") +
+                           joinGroups(t.kept) + ", not " + joinGroups(t.dropped);
+            return ok;
+        });
+    if (sendError)
+        failure_ = "A group number outside 0 to 255 cannot be sent";
+    else if (!sent)
+        failure_ = control_.LastErrorMessage();
+    else if (!dropped.empty())
+        failure_ = "Groups not taken (a display takes groups 201 to 250, ten at most): " + dropped;
+    return sent && !sendError && dropped.empty();
 }
 
 }  // namespace lumi

@@ -5,7 +5,9 @@
 // opened from its record, the master and/or group lists of the group model
 // sent to every node address (and the slaves after a master), the link
 // closed, the row marked and the outcome written into the report; a resend
-// of the last action to one row, which the report does not record.
+// of the last action to one row, which the report does not record. Groups a
+// display drops (above 250, beyond its ten) fail the row, and the report says
+// which groups each node kept and which not.
 
 #include <cstdint>
 #include <functional>

@@ -24,6 +24,25 @@ std::string clsGroupUpdater::GroupBytes(clsGroupInfo& model, int16_t iDest, bool
     return bytes;
 }
 
+clsGroupUpdater::Taken clsGroupUpdater::TakenByDisplay(const std::string& bytes, bool masters) {
+    Taken t;
+    bool ended = false;
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+        const int g = static_cast<unsigned char>(bytes[k]);
+        if (g == 0) {
+            if (masters) ended = true;
+            continue;
+        }
+        const bool address = g >= kFirstGroup && g <= kLastGroup;
+        if (masters && !address) ended = true;
+        if (address && k < kGroupSlots && !ended)
+            t.kept.push_back(g);
+        else
+            t.dropped.push_back(g);
+    }
+    return t;
+}
+
 bool clsGroupUpdater::UpdateGroupOnDisplay(int16_t iDest) {
     if (iDest >= 0) TransControl->DestinationNode(iDest);
     classDIAG_GROUPS record;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace lumi {
 
@@ -15,6 +16,9 @@ class nyxDispTrans;
 
 class clsGroupUpdater {
   public:
+    static constexpr int kFirstGroup = 201, kLastGroup = 250;
+    static constexpr std::size_t kGroupSlots = 10;
+
     nyxDispTrans* TransControl = nullptr;  // not owned
     clsGroupInfo* GroupData = nullptr;     // not owned; its current ID moves
 
@@ -25,6 +29,15 @@ class clsGroupUpdater {
 
     // The ten (or more) bytes of the node's list, as sent.
     static std::string GroupBytes(clsGroupInfo& model, int16_t iDest, bool masters);
+
+    // The groups of a list as sent that a display keeps, and those it drops.
+    // A display keeps group addresses 201 to 250 among the first ten bytes of
+    // its group list; of a master list it keeps them up to the first byte
+    // outside 201..250.
+    struct Taken {
+        std::vector<int> kept, dropped;
+    };
+    static Taken TakenByDisplay(const std::string& bytes, bool masters);
 };
 
 }  // namespace lumi

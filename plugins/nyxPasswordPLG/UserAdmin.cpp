@@ -115,7 +115,8 @@ std::optional<AdminMessage> UserAdmin::checkUser(const UserFields& f, int16_t ed
 std::optional<AdminMessage> UserAdmin::checkGroup(const GroupFields& f, int16_t editing) const {
     if (f.groupName.empty())
         return AdminMessage{"Invalid Group Name", "Group Validation", vbCritical};
-    if (f.groupName == kFullPrivilegesGroup) {
+    // Store keys ignore letter case: "full PRIVILEGES" would be the reserved group.
+    if (iequals(f.groupName, kFullPrivilegesGroup)) {
         return AdminMessage{"Reserved Group.\r\nPlease choose a different group name",
                             "Group Validation", vbCritical};
     }
@@ -222,6 +223,10 @@ void UserAdmin::deleteUser(const std::string& name) {
 }
 
 bool UserAdmin::addGroup(const GroupFields& f, std::string* error) {
+    if (iequals(f.groupName, kFullPrivilegesGroup)) {
+        if (error) *error = "Reserved Group";
+        return false;
+    }
     groups_.InsertGroup(f.groupName);
     for (int i = 0; i < 11; ++i)
         groups_.Privilege(kListPrivileges[i], f.allowed[i] ? "True" : "False");

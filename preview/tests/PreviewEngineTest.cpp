@@ -18,6 +18,9 @@
 namespace lumi::test {
 namespace {
 
+// The text drawn by DrawText at x: each letter's first dot column one dot
+// right of its position. A text frame's line puts it at its position, as the
+// display does: frameText.
 QImage reference(const std::string& text, Color colour, int w, int h, int x = 0) {
     ImageCanvas canvas(w, h, 0);
     classFontMaster f;
@@ -31,6 +34,10 @@ QImage reference(const std::string& text, Color colour, int w, int h, int x = 0)
             out.setPixel(xx, y, qRgb(colorRed(c), colorGreen(c), colorBlue(c)));
         }
     return out;
+}
+
+QImage frameText(const std::string& text, Color colour, int w, int h, int x = 0) {
+    return reference(text, colour, w, h, x - 1);
 }
 
 bool samePixels(const QImage& a, const QImage& b) {
@@ -54,8 +61,8 @@ TEST(PreviewStill, BlackLettersAreShownRed) {
     d.textFrame(1, {rtfLine("AB", 0)});
     ASSERT_TRUE(d.engine.Play());
     EXPECT_FALSE(d.engine.IsPlaying());
-    EXPECT_TRUE(samePixels(d.engine.screen().bitmap(), reference("AB", 255, 16, 8)));
-    EXPECT_TRUE(samePixels(d.engine.shown(), reference("AB", 255, 16, 8)));
+    EXPECT_TRUE(samePixels(d.engine.screen().bitmap(), frameText("AB", 255, 16, 8)));
+    EXPECT_TRUE(samePixels(d.engine.shown(), frameText("AB", 255, 16, 8)));
 }
 
 TEST(PreviewStill, GreenLettersAndInverseLines) {
@@ -66,7 +73,7 @@ TEST(PreviewStill, GreenLettersAndInverseLines) {
     d.playfile.Inverse(true);
     ASSERT_TRUE(d.engine.Play());
     const QImage& img = d.engine.screen().bitmap();
-    const QImage ref = reference("A", 65280, 16, 8);
+    const QImage ref = frameText("A", 65280, 16, 8);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 6; ++x) {
             const bool letter = (ref.pixel(x, y) & 0xFFFFFF) != 0;
@@ -86,7 +93,7 @@ TEST_P(PreviewAlign, LineStartsWhereItsAlignmentSays) {
     d.textFrame(1, {rtfLine("A", 255, GetParam().align)});
     ASSERT_TRUE(d.engine.Play());
     const int width = classFontMaster().TextWidth("A") == 0 ? 6 : 6;
-    EXPECT_TRUE(samePixels(d.engine.screen().bitmap(), reference("A", 255, 32, 8, GetParam().left)))
+    EXPECT_TRUE(samePixels(d.engine.screen().bitmap(), frameText("A", 255, 32, 8, GetParam().left)))
         << SmallDisplay::leftmost(d.engine.screen().bitmap()) << " " << width;
 }
 INSTANTIATE_TEST_SUITE_P(Lines, PreviewAlign,
@@ -105,8 +112,8 @@ TEST(PreviewStill, OverlayFrameDrawsOverThePreviousPicture) {
     d.playfile.Merge(true);
     ASSERT_TRUE(d.engine.Play());
     EXPECT_TRUE(samePixels(d.engine.screen().bitmap(), [] {
-        QImage a = reference("A", 255, 32, 8);
-        const QImage b = reference("B", 255, 32, 8, 12);
+        QImage a = frameText("A", 255, 32, 8);
+        const QImage b = frameText("B", 255, 32, 8, 12);
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 32; ++x)
                 if ((b.pixel(x, y) & 0xFFFFFF) != 0) a.setPixel(x, y, b.pixel(x, y));
@@ -281,7 +288,7 @@ TEST(PreviewEntry, WipeOnBringsTheColumnsInFromTheLeft) {
     SmallDisplay d;
     d.textFrame(1, {rtfLine("AAA")}, 2000, 0, 10);
     ASSERT_TRUE(d.engine.Play());
-    const QImage full = reference("AAA", 255, 16, 8);
+    const QImage full = frameText("AAA", 255, 16, 8);
     // The old (black) picture, then one repaint per column of 2 pixels.
     ASSERT_GE(d.rec.repaints.size(), 9u);
     EXPECT_EQ(SmallDisplay::lit(d.rec.repaints[0].image), 0);
@@ -304,7 +311,7 @@ TEST(PreviewEntry, FadeInStepsTheIntensityUp) {
     EXPECT_EQ(brightnessSteps(d.rec),
               (std::vector<int32_t>{-600, -500, -400, -300, -200, -100, 0, 0}));
     EXPECT_EQ(d.engine.screen().PaintIntensity, 0);
-    EXPECT_TRUE(samePixels(d.rec.repaints.back().image, reference("A", 255, 16, 8)));
+    EXPECT_TRUE(samePixels(d.rec.repaints.back().image, frameText("A", 255, 16, 8)));
 }
 
 TEST(PreviewEntry, LineDropEndsOnTheNewPicture) {
@@ -313,7 +320,7 @@ TEST(PreviewEntry, LineDropEndsOnTheNewPicture) {
     ASSERT_TRUE(d.engine.Play());
     QImage full(16, 16, QImage::Format_RGB32);
     full.fill(0);
-    const QImage top = reference("AB", 255, 16, 8), bottom = reference("CD", 255, 16, 8);
+    const QImage top = frameText("AB", 255, 16, 8), bottom = frameText("CD", 255, 16, 8);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 16; ++x) {
             full.setPixel(x, y, top.pixel(x, y));
@@ -444,7 +451,7 @@ TEST(PreviewExit, WipeOffBlanksColumnByColumn) {
     SmallDisplay d;
     d.textFrame(1, {rtfLine("AAA")}, 0, 2000, 10);
     ASSERT_TRUE(d.engine.Play());
-    const QImage full = reference("AAA", 255, 16, 8);
+    const QImage full = frameText("AAA", 255, 16, 8);
     // The entry repaint, then one per column of the exit.
     const QImage middle = d.rec.repaints[4].image;
     EXPECT_EQ(SmallDisplay::lit(middle, 0, 8), 0);
@@ -568,20 +575,20 @@ TEST_F(PreviewEmbedded, TimeKeyShowsTheShiftedTime) {
     d.engine.displays().TimeZoneAdjustment(-1);
     d.textFrame(1, {rtfLine("|hm|X")}, 0, 0, 0);
     ASSERT_TRUE(d.engine.Play());
-    EXPECT_TRUE(samePixels(d.engine.screen().bitmap(), reference("1305X", 255, 48, 8)));
+    EXPECT_TRUE(samePixels(d.engine.screen().bitmap(), frameText("1305X", 255, 48, 8)));
 }
 
 TEST_F(PreviewEmbedded, AValueHoldingItsOwnKeyEndsAndCountersStay) {
     d.textFrame(1, {rtfLine("##CCR05")}, 0, 0, 0);
     ASSERT_TRUE(d.engine.Play());
-    EXPECT_TRUE(samePixels(d.engine.screen().bitmap(), reference("##CCR05", 255, 48, 8)));
+    EXPECT_TRUE(samePixels(d.engine.screen().bitmap(), frameText("##CCR05", 255, 48, 8)));
 }
 
 TEST_F(PreviewEmbedded, OlderBuildShowsItsOwnTemperature) {
     SmallDisplay old(48, 8, PreviewBuild::Older);
     old.textFrame(1, {rtfLine("##C")}, 0, 0, 0);
     ASSERT_TRUE(old.engine.Play());
-    EXPECT_TRUE(samePixels(old.engine.screen().bitmap(), reference("33C", 255, 48, 8)));
+    EXPECT_TRUE(samePixels(old.engine.screen().bitmap(), frameText("33C", 255, 48, 8)));
 }
 
 TEST_F(PreviewEmbedded, OlderBuildTreatsCounterKeysLikeAnyOtherKey) {
@@ -594,7 +601,7 @@ TEST_F(PreviewEmbedded, OlderBuildTreatsCounterKeysLikeAnyOtherKey) {
     SmallDisplay old(48, 8, PreviewBuild::Older);
     old.textFrame(1, {rtfLine("CR05")}, 0, 0, 0);
     ASSERT_TRUE(old.engine.Play());
-    EXPECT_TRUE(samePixels(old.engine.screen().bitmap(), reference("3053", 255, 48, 8)));
+    EXPECT_TRUE(samePixels(old.engine.screen().bitmap(), frameText("3053", 255, 48, 8)));
 }
 
 TEST_F(PreviewEmbedded, ALineExpandsAsTheSuitesRoutineExpandsIt) {
@@ -607,7 +614,7 @@ TEST_F(PreviewEmbedded, ALineExpandsAsTheSuitesRoutineExpandsIt) {
     EXPECT_EQ(box.Text(), "140502:05 ");
     d.textFrame(1, {rtfLine("|hm||h:m|")}, 0, 0, 0);
     ASSERT_TRUE(d.engine.Play());
-    EXPECT_TRUE(samePixels(d.engine.screen().bitmap(), reference("140502:05 ", 255, 48, 8)));
+    EXPECT_TRUE(samePixels(d.engine.screen().bitmap(), frameText("140502:05 ", 255, 48, 8)));
 }
 
 TEST_F(PreviewEmbedded, VariableKeyShowsTheStoredText) {
@@ -617,7 +624,7 @@ TEST_F(PreviewEmbedded, VariableKeyShowsTheStoredText) {
     SetRegValue("Lumicue3", "Variables", "VBL001", "OK");
     d.textFrame(1, {rtfLine("VBL001!")}, 0, 0, 0);
     ASSERT_TRUE(d.engine.Play());
-    EXPECT_TRUE(samePixels(d.engine.screen().bitmap(), reference("OK!", 255, 48, 8)));
+    EXPECT_TRUE(samePixels(d.engine.screen().bitmap(), frameText("OK!", 255, 48, 8)));
 }
 
 // ---- Single-frame runs and cache files --------------------------------------
@@ -638,7 +645,7 @@ TEST(PreviewCache, CaptureRunLeavesOneBitmapPerFrame) {
     for (int f = 1; f <= 3; ++f) {
         QImage img(QString::fromStdString(previewCacheFileName(dir.path().toStdString() + "/", f)));
         ASSERT_FALSE(img.isNull()) << f;
-        EXPECT_TRUE(samePixels(img, reference(letters[f - 1], 255, 16, 8))) << f;
+        EXPECT_TRUE(samePixels(img, frameText(letters[f - 1], 255, 16, 8))) << f;
     }
     d.playfile.CurrentFrame(1);
     EXPECT_EQ(d.playfile.PrefixCode(), 2000);

@@ -516,6 +516,12 @@ DbStatus SqlSession::runPostgres(const char* sql, const Binds& binds, int* rowsA
             PQclear(p);
             kept = std::move(fresh);
         }
+        // Text goes to the server as C strings, which end at a zero byte.
+        for (const SqlValue& v : binds)
+            if (v.kind == SqlValue::Kind::Text && v.text.find('\0') != std::string::npos)
+                return DbStatus::failure(
+                    DbErrorKind::InvalidInput,
+                    "The PostgreSQL scheduler database cannot hold text with a zero byte.");
         std::vector<const char*> values(binds.size());
         std::vector<std::string> numbers(binds.size());
         for (std::size_t i = 0; i < binds.size(); ++i) {

@@ -91,9 +91,10 @@ bool dayTestHolds(int code, DbTime start, DbTime t) {
     const Parts ps = parts(start);
     if (code == 1) return true;
     if (code == 2) return ((dateOf(t) - ps.day) % 2) == 0;
-    if (code == 512) return pt.day == ps.day;
-    if (code == 1024) return pt.day == ps.day && pt.month == ps.month;
-    if (code > 2 && code < 512) return (code & (1 << (pt.weekday + 1))) != 0;
+    if (code == 512 && pt.day == ps.day) return true;
+    if (code == 1024 && pt.day == ps.day && pt.month == ps.month) return true;
+    // Weekday bits count in any code above 2 (the remote import stores 516, 2052).
+    if (code > 2) return (code & (1 << (pt.weekday + 1))) != 0;
     return false;
 }
 

@@ -291,7 +291,7 @@ bool DisplayUpload::runId(const std::string& d, const std::string& id, IdRun& ru
 
     if (!createPlayfiles(d, id, run) || !createPlayorders(d, id, run) ||
         !createSchedule(d, id, run) || !prepareFiles(d, id, run) || !transferFiles(d, id, run) ||
-        !restartPlay(d, id))
+        !restartPlay(d, id, run))
         return false;
     return true;
 }
@@ -545,7 +545,7 @@ bool DisplayUpload::transferFiles(const std::string& d, const std::string& id, I
     return stepResult_;
 }
 
-bool DisplayUpload::restartPlay(const std::string& d, const std::string& id) {
+bool DisplayUpload::restartPlay(const std::string& d, const std::string& id, const IdRun& run) {
     const std::string n = d + id;
     mark(n + "RESTARTPLAY", NodePicture::Sign);
     classPLAY_RESTART restart;
@@ -561,7 +561,10 @@ bool DisplayUpload::restartPlay(const std::string& d, const std::string& id) {
     for (int16_t i = 1; i <= store_.TotalScheduleEntries(); ++i) {
         QCoreApplication::processEvents();
         const int32_t status = store_.StatusCode(i);
-        if (status == Status_Active) store_.StatusCode(i, Status_Loaded);
+        // Only an entry SCHEDULE.DAT carried is on the display now.
+        const bool written = static_cast<size_t>(i) < run.inSchedule.size() &&
+                             run.inSchedule[static_cast<size_t>(i)];
+        if (status == Status_Active && written) store_.StatusCode(i, Status_Loaded);
         if (status == Status_Canceled) store_.StatusCode(i, Status_Cancel_Loaded);
         if (!store_.SaveRow(i))
             log("Entry " + std::to_string(i) + " not saved: " + store_.errorText());
@@ -648,10 +651,8 @@ bool DisplayUpload::UploadToFlashCard(const std::string& d, const std::string& r
             mark(n + "TRANSFERFILES", NodePicture::Success);
             std::vector<int32_t> keys;
             for (int16_t i = 1; i <= store_.TotalScheduleEntries(); ++i) {
-                const std::string playfile = store_.PlayfileName(i);
-                const int32_t status = store_.StatusCode(i);
-                if (playfile.empty() || !fileExists(playfile) || status == Status_Canceled ||
-                    status == Status_Cancel_Loaded)
+                if (static_cast<size_t>(i) >= run.inSchedule.size() ||
+                    !run.inSchedule[static_cast<size_t>(i)])
                     continue;
                 keys.push_back(store_.ScheduleID(i));
             }

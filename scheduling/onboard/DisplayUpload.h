@@ -86,7 +86,7 @@ class DisplayUpload : public QObject {
     bool createSchedule(const std::string& d, const std::string& id, IdRun& run);
     bool prepareFiles(const std::string& d, const std::string& id, IdRun& run);
     bool transferFiles(const std::string& d, const std::string& id, IdRun& run);
-    bool restartPlay(const std::string& d, const std::string& id);
+    bool restartPlay(const std::string& d, const std::string& id, const IdRun& run);
     bool fileIsOnDisplay(const clsFileDataCorr& item);
     bool fileIsInDirectoryList(const classDIR_ALL& dir, const clsFileDataCorr& item) const;
     bool aborted(const std::string& idNode);

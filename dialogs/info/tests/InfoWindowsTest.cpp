@@ -139,16 +139,90 @@ TEST_F(OptionsWindow, PressesOnTheConnectionFramesChooseTheirLink) {
     EXPECT_EQ(displays.ConnectionMethod(), 2);
 }
 
-TEST_F(OptionsWindow, CancelWritesNothingButTheSensorMaximumFix) {
+TEST_F(OptionsWindow, CancelWritesNothing) {
+    const std::vector<DisplayRecord> before = displays.Records();
+    ASSERT_EQ(before[0].LightSensorMaximum, 0);
     const bool saved = show([](frmOptions& w) {
+        // A maximum of 0 shows as 9, without being written.
+        EXPECT_EQ(need<QComboBox>(w, "cmbSensorMaximum")->currentText(), "Level 9");
         pick(w, "cmbDisplayBrightness", "Level 2");
         need<QPushButton>(w, "cmdCancel")->click();
     });
     EXPECT_FALSE(saved);
-    EXPECT_EQ(displays.BrightnessLevel(), 5);
-    EXPECT_EQ(displays.LightSensorMaximum(), 9);
+    EXPECT_EQ(displays.Records(), before);
     EXPECT_FALSE(fs::exists(GetAppPath() + "Displays.dat"));
     EXPECT_FALSE(fs::exists(SettingsInfoClass::SettingsFilePath()));
+}
+
+// A file that cannot be written (a folder stands where it goes): the dialog
+// stays open with the reason, the lent record keeps its values, and a later
+// OK that can write closes it.
+TEST_F(OptionsWindow, AFailedSaveKeepsTheDialogOpen) {
+    struct Case {
+        std::string path;
+        const char* title;  // of the message that says why
+    };
+    for (const Case& c : {Case{GetAppPath() + "Displays.dat", "Error Occurred"},
+                          Case{SettingsInfoClass::SettingsFilePath(), "Options - Settings"}}) {
+        fs::remove_all(GetAppPath() + "Displays.dat");
+        fs::remove_all(SettingsInfoClass::SettingsFilePath());
+        fs::create_directories(c.path);
+        boxes->clear();
+        bool stayedOpen = false;
+        const bool saved = show([&](frmOptions& w) {
+            pick(w, "cmbDisplayBrightness", "Level 2");
+            need<QPushButton>(w, "cmdOK")->click();
+            stayedOpen = w.isVisible();
+            fs::remove_all(c.path);
+            need<QPushButton>(w, "cmdOK")->click();
+        });
+        EXPECT_TRUE(stayedOpen) << c.path;
+        ASSERT_FALSE(boxes->shown().empty()) << c.path;
+        EXPECT_EQ(boxes->shown().front().title, c.title) << c.path;
+        EXPECT_TRUE(saved) << c.path;
+        EXPECT_EQ(displays.BrightnessLevel(), 2) << c.path;
+        DisplayDatabaseClass file;
+        ASSERT_TRUE(file.RetrieveAllDisplayInfoFromDisk()) << c.path;
+        file.CurrentDisplayNumber(1);
+        EXPECT_EQ(file.BrightnessLevel(), 2) << c.path;
+        EXPECT_TRUE(fs::is_regular_file(SettingsInfoClass::SettingsFilePath())) << c.path;
+        displays.BrightnessLevel(5);
+    }
+}
+
+TEST_F(OptionsWindow, AFailedDisplayFileWriteChangesNotTheLentRecord) {
+    fs::create_directories(GetAppPath() + "Displays.dat");
+    const std::vector<DisplayRecord> before = displays.Records();
+    const bool saved = show([](frmOptions& w) {
+        pick(w, "cmbDisplayBrightness", "Level 2");
+        need<QPushButton>(w, "cmdOK")->click();
+        EXPECT_TRUE(w.isVisible());
+        need<QPushButton>(w, "cmdCancel")->click();
+    });
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(displays.Records(), before);
+    fs::remove_all(GetAppPath() + "Displays.dat");
+}
+
+// An ID the list cannot show (the legacy import brings "255"): no entry is
+// shown, and OK writes it back unless the user picks one.
+TEST_F(OptionsWindow, AnIdTheListCannotShowIsKept) {
+    displays.DisplayIDs("255");
+    const bool saved = show([](frmOptions& w) {
+        auto* ids = need<QComboBox>(w, "cmbDisplayID");
+        EXPECT_EQ(ids->currentIndex(), -1);
+        need<QTabWidget>(w, "tabOptions")->setCurrentIndex(0);
+        saveScreenshot(w, "options-kept-id");
+        need<QPushButton>(w, "cmdOK")->click();
+    });
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(displays.DisplayIDs(), "255");
+    const bool picked = show([](frmOptions& w) {
+        pick(w, "cmbDisplayID", "7");
+        need<QPushButton>(w, "cmdOK")->click();
+    });
+    EXPECT_TRUE(picked);
+    EXPECT_EQ(displays.DisplayIDs(), "7");
 }
 
 TEST_F(OptionsWindow, AGroupWithoutThePrivilegesSeesItsFramesDisabled) {

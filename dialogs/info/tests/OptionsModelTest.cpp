@@ -90,14 +90,51 @@ INSTANTIATE_TEST_SUITE_P(
         KeptCase{"PauseOutside", [](auto& d) { d.ScrollPauseDelay(40); }, OptList::Pause, -1,
                  [](auto& d) { return d.ScrollPauseDelay() == 40; }},
         KeptCase{"PauseListed", [](auto& d) { d.ScrollPauseDelay(4); }, OptList::Pause, 3,
-                 [](auto& d) { return d.ScrollPauseDelay() == 4; }}),
+                 [](auto& d) { return d.ScrollPauseDelay() == 4; }},
+        KeptCase{"IdEveryDisplay", [](auto& d) { d.DisplayIDs("255"); }, OptList::DisplayId, -1,
+                 [](auto& d) { return d.DisplayIDs() == "255"; }},
+        KeptCase{"IdZero", [](auto& d) { d.DisplayIDs("0"); }, OptList::DisplayId, -1,
+                 [](auto& d) { return d.DisplayIDs() == "0"; }}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(OptionsModel, SensorMaximumZeroBecomesNineInTheRecordAtOnce) {
+TEST_F(OptionsModel, SensorMaximumZeroShowsAsNineAndLeavesTheRecord) {
     disp.LightSensorMaximum(0);
     DisplayOptionsModel m = loaded();
-    EXPECT_EQ(disp.LightSensorMaximum(), 9);
+    EXPECT_EQ(disp.Records()[0].LightSensorMaximum, 0);
     EXPECT_EQ(m.list(OptList::SensorMaximum).caption(), "Level 9");
+    DisplayDatabaseClass copy = disp;
+    ASSERT_TRUE(m.save(copy));
+    EXPECT_EQ(copy.Records()[0].LightSensorMaximum, 9);
+}
+
+// Times in every stored form show as their time of day; one that reads as no
+// time is written back unchanged unless its picker is changed.
+TEST_F(OptionsModel, ScheduleTimesInEveryFormAndTheUnreadableKept) {
+    const char* const starts[4] = {"around noon", "4/8/2005 9:00:00 AM", "13:30", "6:00:00 PM"};
+    const char* const stops[4] = {"8:30 AM", "4/8/2005 12:00:00 PM", "17:45", "22:30:00"};
+    const QTime shownStart[4] = {QTime(0, 0), QTime(9, 0), QTime(13, 30), QTime(18, 0)};
+    const QTime shownStop[4] = {QTime(8, 30), QTime(12, 0), QTime(17, 45), QTime(22, 30)};
+    for (int k = 0; k < 4; ++k) {
+        disp.CurrentBrightnessScheduleNumber(static_cast<std::int16_t>(k + 1));
+        disp.BrightnessScheduleXStartTime(starts[k]);
+        disp.BrightnessScheduleXStopTime(stops[k]);
+    }
+    DisplayOptionsModel m = loaded();
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(m.start(k), shownStart[k]) << k;
+        EXPECT_EQ(m.stop(k), shownStop[k]) << k;
+    }
+    DisplayDatabaseClass copy = disp;
+    ASSERT_TRUE(m.save(copy));
+    copy.CurrentBrightnessScheduleNumber(1);
+    EXPECT_EQ(copy.BrightnessScheduleXStartTime(), "around noon");
+    copy.CurrentBrightnessScheduleNumber(2);
+    EXPECT_EQ(copy.BrightnessScheduleXStartTime(), "9:00 AM");
+    EXPECT_EQ(copy.BrightnessScheduleXStopTime(), "12:00 PM");
+    m.start(0, QTime(7, 0));
+    ASSERT_TRUE(m.save(copy));
+    copy.CurrentBrightnessScheduleNumber(1);
+    EXPECT_EQ(copy.BrightnessScheduleXStartTime(), "7:00 AM");
 }
 
 TEST_F(OptionsModel, MaximumBelowMinimumOpensBothOnTheMaximum) {

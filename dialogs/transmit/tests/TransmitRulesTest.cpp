@@ -157,13 +157,33 @@ TEST(TransmitRules, EstimateOverMonotonicIntervals) {
 
 TEST(TransmitRules, TimesOfDay) {
     using P = std::pair<int, int>;
-    EXPECT_EQ(ParseTimeOfDay("6:30 PM"), (P{18, 30}));
-    EXPECT_EQ(ParseTimeOfDay("12:00 AM"), (P{0, 0}));
-    EXPECT_EQ(ParseTimeOfDay("12:15 PM"), (P{12, 15}));
-    EXPECT_EQ(ParseTimeOfDay("18:45"), (P{18, 45}));
-    EXPECT_EQ(ParseTimeOfDay(""), (P{0, 0}));
-    EXPECT_FALSE(ParseTimeOfDay("noon"));
-    EXPECT_FALSE(ParseTimeOfDay("13:00 PM"));
+    struct Case {
+        const char* text;  // every form a writer of the suite stores, and older files
+        std::optional<P> read;
+    };
+    const Case cases[] = {
+        {"6:30 PM", P{18, 30}},
+        {"12:00 AM", P{0, 0}},
+        {"12:15 PM", P{12, 15}},
+        {"18:45", P{18, 45}},
+        {"", P{0, 0}},
+        {"06:05", P{6, 5}},
+        {"08:00:00", P{8, 0}},
+        {"6:30:59 pm", P{18, 30}},
+        {"4/8/2005 8:00:00 AM", P{8, 0}},
+        {"4/8/2005 12:00:00 AM", P{0, 0}},
+        {"12/31/2005 11:59:00 PM", P{23, 59}},
+        {"2005-04-08 17:15:00", P{17, 15}},
+        {"2005-04-08T17:15:00", P{17, 15}},
+        {"noon", std::nullopt},
+        {"13:00 PM", std::nullopt},
+        {"0:30 AM", std::nullopt},
+        {"24:00", std::nullopt},
+        {"8:60", std::nullopt},
+        {"4/8/2005", std::nullopt},
+        {"8:00 AM tomorrow", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseTimeOfDay(c.text), c.read) << c.text;
 }
 
 class OptionRecords : public ::testing::TestWithParam<int> {};

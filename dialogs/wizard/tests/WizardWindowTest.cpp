@@ -203,7 +203,7 @@ TEST_F(WizardWindow, FinishOnTheManualPathWritesTheDisplay) {
     EXPECT_EQ(db.ConnectionMethod(), 1);
     EXPECT_EQ(db.CommPort(), "/dev/ttyS0");
     EXPECT_EQ(db.BaudRate(), "19200");
-    EXPECT_EQ(GetRegValue("LumicueLite", "RecentDisplay", "LastOpened", ""), "12");
+    EXPECT_EQ(GetRegValue("LumicueLite", "RecentDisplay", "LastOpened", ""), "12#");
     EXPECT_EQ(wizard::test::wizardAnswer("ManualRetrieve"), "True");
     EXPECT_EQ(wizard::test::wizardAnswer("UseDirect"), "True");
     EXPECT_EQ(wizard::test::wizardAnswer("DisplayWidth"), "160");
@@ -436,7 +436,7 @@ TEST_F(WizardWindow, SchedulerRowCarriesTheStoredName) {
     ASSERT_TRUE(rows.ok());
     ASSERT_EQ(rows->size(), 1u);
     EXPECT_EQ(rows->front().displayId, "12#");
-    EXPECT_EQ(GetRegValue("LumicueLite", "RecentDisplay", "LastOpened", ""), "12");
+    EXPECT_EQ(GetRegValue("LumicueLite", "RecentDisplay", "LastOpened", ""), "12#");
 }
 
 // One rule for the suite: with no database configured the default one is

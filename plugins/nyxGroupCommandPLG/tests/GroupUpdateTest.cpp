@@ -16,6 +16,7 @@
 #include "platform/widgets/FileDialogs.h"
 #include "platform/widgets/WindowKit.h"
 #include "plugins/nyxGroupCommandPLG/GroupAssignment.h"
+#include "plugins/nyxGroupCommandPLG/clsGroupUpdater.h"
 #include "plugins/nyxGroupCommandPLG/dlgGroupUpdate.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
@@ -162,6 +163,87 @@ TEST(GroupUpdateWindow, AReportOverTwoDisplaysAndItsFile) {
     ASSERT_TRUE(control.OpenConnectionToDisplay(how));
     EXPECT_EQ(control.GetDisplayType().groups(), std::string("\xC9\xCD") + std::string(8, '\0'));
     control.CloseConnectionToDisplay();
+}
+
+// A display keeps groups 201 to 250, ten of them: the rest is reported as not
+// taken, and the row is not "Updated". Each failed row carries its own reason.
+TEST(GroupUpdateTaken, GroupsADisplayDropsAreReported) {
+    test::quickLinkSettings();
+    test::ZqxLauncher zqx(ZQX_PROGRAM, test::makeTempDir("grptaken"), {});
+    ASSERT_TRUE(zqx.ready());
+    DisplayDatabaseClass list;
+    test::addNetworkDisplay(list, "Dead", test::deadLoopbackPort());
+    test::addNetworkDisplay(list, "Player", zqx.port());
+    test::addNetworkDisplay(list, "Wide", zqx.port(), "1,2");
+    ASSERT_TRUE(list.WriteAllDisplaysToDisk());
+    clsGroupInfo groups;
+    groups.Initialize();
+    groups.AddID("001");
+    for (int g = 201; g <= 212; ++g) groups.AddGroup(std::to_string(g));
+    groups.AddGroup("251");
+    groups.AddID("002");
+    groups.AddGroup("300");  // fits no byte
+    nyxDispTrans control;
+    GroupUpdate update(control);
+    update.GroupInfo = &groups;
+    update.chooseDisplays = [] { return std::string("Dead,Player,Wide"); };
+    update.SetPending(GroupUpdate::Groups);
+    update.Activate();
+    EXPECT_EQ(update.rows().status(0), "FAILED");
+    EXPECT_EQ(update.rows().status(1), "FAILED");
+    EXPECT_EQ(update.rows().status(2), "FAILED");
+    std::vector<std::string> failures;
+    for (const auto& r : update.report().runs())
+        if (r.text.rfind("Failed ", 0) == 0) failures.push_back(r.text);
+    ASSERT_EQ(failures.size(), 3u);
+    EXPECT_EQ(failures[0].rfind("Failed Could Not Connect", 0), 0u) << failures[0];
+    EXPECT_NE(failures[1].find("node 1 in 201, 202, 203, 204, 205, 206, 207, 208, 209, 210, "
+                               "not 211, 212, 251"),
+              std::string::npos)
+        << failures[1];
+    EXPECT_EQ(failures[2].find("Could Not Connect"), std::string::npos) << failures[2];
+    EXPECT_NE(failures[2].find("outside 0 to 255"), std::string::npos) << failures[2];
+
+    // The player holds the ten it takes.
+    classCONNECTION_METHOD how;
+    how.HowToConnect(NetworkConnect);
+    how.IPAddress("127.0.0.1");
+    how.CommPort(std::to_string(zqx.port()));
+    how.dispID(1);
+    ASSERT_TRUE(control.OpenConnectionToDisplay(how));
+    std::string ten;
+    for (int g = 201; g <= 210; ++g) ten += static_cast<char>(g);
+    EXPECT_EQ(control.GetDisplayType().groups(), ten);
+    control.CloseConnectionToDisplay();
+}
+
+TEST(GroupUpdateTaken, WhatADisplayKeepsOfAList) {
+    const auto bytes = [](std::initializer_list<int> groups) {
+        std::string b;
+        for (int g : groups) b += static_cast<char>(g);
+        return b;
+    };
+    struct Case {
+        std::string sent;
+        bool masters;
+        std::vector<int> kept, dropped;
+    };
+    const Case cases[] = {
+        {bytes({201, 205, 0, 0, 0, 0, 0, 0, 0, 0}), false, {201, 205}, {}},
+        {bytes({251, 201, 0, 0, 0, 0, 0, 0, 0, 0}), false, {201}, {251}},
+        {bytes({201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 211}),
+         false,
+         {201, 202, 203, 204, 205, 206, 207, 208, 209, 210},
+         {211}},
+        {bytes({203, 0, 0, 0, 0, 0, 0, 0, 0, 0}), true, {203}, {}},
+        // A master list ends at the first address outside 201..250.
+        {bytes({203, 254, 204, 0, 0, 0, 0, 0, 0, 0}), true, {203}, {254, 204}},
+    };
+    for (const Case& c : cases) {
+        const auto t = clsGroupUpdater::TakenByDisplay(c.sent, c.masters);
+        EXPECT_EQ(t.kept, c.kept);
+        EXPECT_EQ(t.dropped, c.dropped);
+    }
 }
 
 }  // namespace update_window

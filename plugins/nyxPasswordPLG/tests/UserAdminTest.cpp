@@ -87,8 +87,6 @@ TEST_F(UserAdminTest, GroupDialogChecks) {
     f.groupName = "Full Privileges";
     EXPECT_EQ(admin.checkGroup(f, -1)->prompt,
               "Reserved Group.\r\nPlease choose a different group name");
-    f.groupName = "full privileges";
-    EXPECT_FALSE(admin.checkGroup(f, -1));
     f.groupName = "GUEST";
     EXPECT_EQ(admin.checkGroup(f, -1)->prompt,
               "Group already exists.\r\nPlease choose a different group name");
@@ -98,6 +96,31 @@ TEST_F(UserAdminTest, GroupDialogChecks) {
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->prompt, "Invalid Group Name");
     EXPECT_EQ(empty->title, "Group Validation");
+}
+
+// Store keys ignore letter case, so the reserved name is refused in any case:
+// a stored group "full PRIVILEGES" would narrow the administrators' group.
+TEST_F(UserAdminTest, TheReservedGroupInAnyLetterCase) {
+    for (const char* name :
+         {"Full Privileges", "full privileges", "FULL PRIVILEGES", "full PRIVILEGES"}) {
+        GroupFields f;
+        f.groupName = name;
+        const auto refusal = admin.checkGroup(f, -1);
+        ASSERT_TRUE(refusal) << name;
+        EXPECT_EQ(refusal->prompt, "Reserved Group.\r\nPlease choose a different group name");
+        std::string error;
+        EXPECT_FALSE(admin.addGroup(f, &error)) << name;
+        EXPECT_FALSE(keyExists(kGroupsKey, name)) << name;
+    }
+    // No such group was stored: the administrators keep every privilege.
+    SetRegValue("LumicueLite", "Password", "MainApp", "1");
+    RecordCurrentPrivilegeGroup(kFullPrivilegesGroup);
+    LoginRequest request;
+    request.privilege = PrivAdvancedOptions;
+    request.showMessage = false;
+    EXPECT_TRUE(DecideLogin(request, nullptr).succeed);
+    ResetCurrentPrivilegeGroup();
+    SetRegValue("LumicueLite", "Password", "MainApp", "0");
 }
 
 TEST_F(UserAdminTest, NewUsersAreStoredHashedAndLogIn) {

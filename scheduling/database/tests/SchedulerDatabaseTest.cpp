@@ -73,6 +73,39 @@ TEST_P(SchedulerDbTest, AwkwardNamesAreStoredAndFoundExactly) {
               static_cast<int>(std::size(kAwkward)));
 }
 
+// Text with a zero byte: SQLite keeps it whole; PostgreSQL, which takes text
+// as C strings, refuses it on every write rather than storing it cut short.
+TEST_P(SchedulerDbTest, TextWithAZeroByteIsKeptOrRefusedNeverCut) {
+    const std::string name("nul\0byte", 8);
+    const std::string file("C:\\Shows\\a\0b.LQ3", 16);
+    const std::string other("other\0zero", 10);
+    const bool keeps = GetParam() == DbEngine::SQLite;
+    ASSERT_TRUE(db.registerDisplay(displayRecord("Plain"), true).ok());
+    const DbStatus reg = db.registerDisplay(displayRecord(name), true);
+    EXPECT_EQ(reg.ok(), keeps) << reg.text();
+    const auto entry = db.queueEntry(newEntry(file, name), QueueMode::OverwriteAll);
+    EXPECT_EQ(entry.ok(), keeps) << entry.error();
+    const DbStatus renamed = db.renameDisplay("Plain", other);
+    EXPECT_EQ(renamed.ok(), keeps) << renamed.text();
+    if (!keeps) {
+        EXPECT_EQ(reg.kind(), DbErrorKind::InvalidInput);
+        EXPECT_EQ(entry.status().kind(), DbErrorKind::InvalidInput);
+        auto rows = db.displays();
+        ASSERT_TRUE(rows.ok());
+        ASSERT_EQ(rows->size(), 1u);
+        EXPECT_EQ(rows->front().displayId, "Plain");
+        EXPECT_EQ(scratch->scalar("SELECT COUNT(*) FROM PlayFileRegistry").toInt(), 0);
+        return;
+    }
+    auto row = db.display(name);
+    ASSERT_TRUE(row.ok() && row->has_value());
+    EXPECT_EQ((*row)->displayId, name);
+    auto found = db.findEntries(file, name);
+    ASSERT_TRUE(found.ok()) << found.error();
+    ASSERT_EQ(found->size(), 1u);
+    EXPECT_EQ(found->front().fileName, file);
+}
+
 TEST_P(SchedulerDbTest, NamesCompareWithoutLetterCase) {
     ASSERT_TRUE(db.registerDisplay(displayRecord("Lobby"), true).ok());
     auto row = db.display("lobby");

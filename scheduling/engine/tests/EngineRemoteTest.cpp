@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "platform/RegAccess.h"
+#include "platform/Text.h"
 #include "scheduling/engine/EngineLog.h"
 #include "scheduling/engine/EngineRules.h"
 #include "scheduling/engine/tests/EngineTestSupport.h"
@@ -89,6 +91,39 @@ TEST_F(RemoteFiles, ScheduleCsvEntersEveryEnabledDisplay) {
     const auto marked = engine->db().changedDisplays(engine->settings().DMName);
     ASSERT_TRUE(marked.ok());
     EXPECT_EQ(marked->size(), 2u);
+}
+
+// The import's own rows go through the engine's due rule: codes with weekday
+// bits above 511 are due on their weekdays (2024-03-03 is a Sunday).
+TEST_F(RemoteFiles, ImportedWeekdayCodesAreDueOnTheirDays) {
+    const std::string sunday = playfile("Sunday");
+    const std::string alsoSunday = playfile("AlsoSunday");
+    const std::string monday = playfile("Monday");
+    lumi::test::writeBytes(remote / "SCHEDULE.CSV",
+                           "\"" + sunday + "\",3/1/2024 8:00 AM,3/9/2024 6:00 PM,516\r\n\"" +
+                               alsoSunday + "\",3/1/2024 8:00 AM,3/9/2024 6:00 PM,2052\r\n\"" +
+                               monday + "\",3/1/2024 8:00 AM,3/9/2024 6:00 PM,1032\r\n");
+    twoTicks();
+    ASSERT_FALSE(fs::exists(remote / "SCHEDULE.CSV"));
+    auto rows = engine->db().engineEntries(engine->settings().DMName);
+    ASSERT_TRUE(rows.ok()) << rows.error();
+    const EngineIdentity who{engine->settings().DMName, engine->settings().XmitRetry};
+    struct Day {
+        DbTime t;
+        std::vector<std::string> due;  // file names, sorted
+    };
+    const Day days[] = {
+        {localTimePoint(2024, 3, 3, 12), {alsoSunday, sunday}},
+        {localTimePoint(2024, 3, 4, 12), {monday}},
+        {localTimePoint(2024, 3, 5, 12), {}},
+    };
+    for (const Day& d : days) {
+        std::set<std::string> due;
+        for (const auto& s : *rows)
+            if (iequals(s.entry.displayName, "Lobby") && isDue(s, d.t, who))
+                due.insert(s.entry.fileName);
+        EXPECT_EQ(std::vector<std::string>(due.begin(), due.end()), d.due);
+    }
 }
 
 TEST_F(RemoteFiles, GrowingFileWaitsUntilItHoldsStill) {

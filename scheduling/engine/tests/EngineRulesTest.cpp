@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
 #include "scheduling/engine/EngineRules.h"
 
 namespace lumi::engine {
@@ -34,6 +38,33 @@ struct DueCase {
     bool due;
 };
 
+// On the days the clocks change (10 March and 3 November 2024, both Sundays,
+// in a zone with daylight saving) weekday codes above 511, as the remote
+// import stores them, are due as on any other Sunday.
+TEST(DueRule, WeekdayCodesOnTheDaysTheClocksChange) {
+    const char* was = std::getenv("TZ");
+    const std::string saved = was ? was : "";
+    setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
+    tzset();
+    struct Case {
+        DbTime t;
+        bool due;
+    };
+    const Case cases[] = {
+        {at(2024, 3, 10, 12), true}, {at(2024, 3, 10, 7, 59), false}, {at(2024, 3, 11, 12), false},
+        {at(2024, 11, 3, 12), true}, {at(2024, 11, 3, 18), false},    {at(2024, 11, 4, 12), false},
+    };
+    for (int code : {516, 2052})
+        for (const Case& c : cases)
+            EXPECT_EQ(isDue(entry(code, at(2024, 3, 1, 8), at(2024, 11, 30, 18)), c.t, kWho), c.due)
+                << code << " at " << std::chrono::system_clock::to_time_t(c.t);
+    if (was)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
 TEST(DueRule, WindowsAndDayTests) {
     // 2024-03-03 is a Sunday.
     const DueCase cases[] = {
@@ -61,6 +92,14 @@ TEST(DueRule, WindowsAndDayTests) {
         {"8 on Monday", 8, at(2024, 3, 1, 8), at(2024, 3, 9, 18), at(2024, 3, 4, 12), true},
         {"256 on Saturday", 256, at(2024, 3, 1, 8), at(2024, 3, 9, 18), at(2024, 3, 9, 12), true},
         {"3 never", 3, at(2024, 3, 1, 8), at(2024, 3, 9, 18), at(2024, 3, 3, 12), false},
+        // Codes above 511 with weekday bits, as the remote import stores them.
+        {"516 on Sunday", 516, at(2024, 3, 1, 8), at(2024, 3, 9, 18), at(2024, 3, 3, 12), true},
+        {"516 on Monday", 516, at(2024, 3, 1, 8), at(2024, 3, 9, 18), at(2024, 3, 4, 12), false},
+        {"2052 on Sunday", 2052, at(2024, 3, 1, 8), at(2024, 3, 9, 18), at(2024, 3, 3, 12), true},
+        {"2052 on Sunday night", 2052, at(2024, 3, 1, 8), at(2024, 3, 9, 18), at(2024, 3, 3, 20),
+         false},
+        {"2052 on Monday", 2052, at(2024, 3, 1, 8), at(2024, 3, 9, 18), at(2024, 3, 4, 12), false},
+        {"1536 never", 1536, at(2024, 3, 1, 8), at(2024, 3, 9, 18), at(2024, 3, 3, 12), false},
         {"monthly on the 31st in March", 512, at(2024, 1, 31, 8), at(2024, 12, 31, 18),
          at(2024, 3, 31, 12), true},
         {"monthly on the 31st, April has none", 512, at(2024, 1, 31, 8), at(2024, 12, 31, 18),

@@ -228,6 +228,39 @@ TEST_F(DisplayUploadTest, SecondAddressNotThePlayersFailsThereAndMissingPlayfile
     SetRegValue("Lumicue3", "Settings", "TransmitRetry", "2");
 }
 
+// Only the entries SCHEDULE.DAT carried are marked as on the display: one
+// whose playfile is missing and one whose stop has passed stay as they were.
+// The display record's schedule times are the wizard's date-times.
+TEST_F(DisplayUploadTest, OnlyEntriesTheScheduleFileCarriesAreMarkedLoaded) {
+    lumi::test::ZqxLauncher zqx(ZQX_PROGRAM, fs::path(base) / "player",
+                                lumi::test::ZqxLauncher::Options{});
+    ASSERT_TRUE(zqx.ready());
+    onboard::test::addEntry(store, {"Lobby", joinPath(base, "Gone.LQ3"), nowDate() - 1,
+                                    nowDate() + 3, kPatternWeekly, 127, Status_Active});
+    addDisplay(zqx.port());
+    displays.BrightnessLevel(21);
+    for (std::int16_t k = 1; k <= 4; ++k) {
+        displays.CurrentBrightnessScheduleNumber(k);
+        displays.BrightnessScheduleXStartTime("4/8/2005 " + std::to_string(k + 5) + ":00:00 AM");
+        displays.BrightnessScheduleXStopTime("4/8/2005 " + std::to_string(k + 5) + ":30:00 AM");
+        displays.BrightnessScheduleXBrightnessLevel(static_cast<std::int16_t>(k + 3));
+    }
+    UploadTree tree;
+    ASSERT_TRUE(upload(tree));
+    EXPECT_EQ(tree.find("Lobby1SETCLOCK")->picture, NodePicture::Success);
+    EXPECT_EQ(logLines(tree, "Left out, its playfile is missing: "), 1);
+    const std::string schedule =
+        onboard::test::fileOrEmpty(fs::path(base) / "player" / "PLAY" / "SCHEDULE.DAT");
+    EXPECT_EQ(std::count(schedule.begin(), schedule.end(), '\n'), 3);  // two entries, the end
+    store.CurrentDisplay("Lobby");
+    ASSERT_EQ(store.TotalScheduleEntries(), 5);
+    EXPECT_EQ(store.StatusCode(1), Status_Loaded);
+    EXPECT_EQ(store.StatusCode(2), Status_Cancel_Loaded);
+    EXPECT_EQ(store.StatusCode(3), Status_Loaded);
+    EXPECT_EQ(store.StatusCode(4), Status_Active) << "its stop has passed: not sent";
+    EXPECT_EQ(store.StatusCode(5), Status_Active) << "its playfile is missing: not sent";
+}
+
 TEST_F(DisplayUploadTest, NobodyListening) {
     addDisplay(1);  // a port where nothing listens
     UploadTree tree;
