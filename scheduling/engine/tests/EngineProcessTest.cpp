@@ -49,6 +49,7 @@ class EngineProcess {
         }
     }
     bool running() { return p_.state() != QProcess::NotRunning; }
+    qint64 pid() const { return p_.processId(); }
     bool endsWithin(int ms) { return p_.waitForFinished(ms); }
     int exitCode() const { return p_.exitCode(); }
 
@@ -238,6 +239,40 @@ TEST(EngineCounters, PlayerCountIsReadBeforeEachSend) {
     const std::string log =
         lumi::test::readBytes(fs::path(scratch.location()).parent_path() / "dm.log");
     EXPECT_NE(log.find("Play Counter Collected:TcpSign"), std::string::npos);
+}
+
+// SIGTERM and SIGINT end the engine as its menu does: its displays read
+// "Turned OFF" and the log closes.
+TEST(EngineSignals, TermAndIntEndAsFromTheMenu) {
+    for (const int sig : {SIGTERM, SIGINT}) {
+        lumi::test::ScratchDatabase scratch(DbEngine::SQLite);
+        SetRegValue("LumicueLite", "Database", "AdminLocation", scratch.location());
+        lumi::test::quickLinkSettings();
+        DisplayDatabaseClass list;
+        lumi::test::addNetworkDisplay(list, "DeadSign", lumi::test::deadLoopbackPort());
+        ASSERT_TRUE(list.WriteAllDisplaysToDisk());
+        SchedulerDatabase db;
+        ASSERT_TRUE(db.open(scratch.location()).ok());
+        ASSERT_TRUE(
+            db.exportDisplayList(SchedulerDisplayRecords(list), ExportEnabled::EnableAll).ok());
+        writeIni("CreateDailyReport=False\r\n");
+        const fs::path log = fs::path(scratch.location()).parent_path() / "dm.log";
+        EngineProcess engine;
+        ASSERT_TRUE(lumi::test::eventually(
+            [&] {
+                return fs::exists(log) &&
+                       lumi::test::readBytes(log).find("Application Started") != std::string::npos;
+            },
+            30s, 100ms));
+        ASSERT_GT(engine.pid(), 0);
+        ::kill(static_cast<pid_t>(engine.pid()), sig);
+        EXPECT_TRUE(engine.endsWithin(20000)) << sig;
+        EXPECT_EQ(engine.exitCode(), 0) << sig;
+        auto row = db.display("DeadSign");
+        ASSERT_TRUE(row.ok() && row->has_value());
+        EXPECT_EQ((*row)->dmStatus, "Turned OFF") << sig << lumi::test::readBytes(log);
+        EXPECT_NE(lumi::test::readBytes(log).find("Application Closed"), std::string::npos) << sig;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EngineAsProcess,
