@@ -202,6 +202,10 @@ TEST_P(EngineAsProcess, SendsDueEntriesBlanksAndEndsOnRequest) {
 
 // With the daily report on, the player's play counter is read (and cleared on
 // the player) before each send and spread over the entries it shows.
+// The player counts the passes it plays (not while its brightness is 0, when
+// the display is blank: a display whose level is off reports no passes); the
+// engine reads and clears that count before each send and spreads it over the
+// entries shown, so the counts match the passes the player played.
 TEST(EngineCounters, PlayerCountIsReadBeforeEachSend) {
     lumi::test::ScratchDatabase scratch(DbEngine::SQLite);
     SetRegValue("LumicueLite", "Database", "AdminLocation", scratch.location());
@@ -211,13 +215,15 @@ TEST(EngineCounters, PlayerCountIsReadBeforeEachSend) {
     ASSERT_TRUE(tcp.ready());
     DisplayDatabaseClass list;
     lumi::test::addNetworkDisplay(list, "TcpSign", tcp.port());
+    list.BrightnessLevel(10);  // 0 would send the display off
     ASSERT_TRUE(list.WriteAllDisplaysToDisk());
     SchedulerDatabase db;
     ASSERT_TRUE(db.open(scratch.location()).ok());
     ASSERT_TRUE(db.exportDisplayList(SchedulerDisplayRecords(list), ExportEnabled::EnableAll).ok());
     writeIni("CreateDailyReport=True\r\n");
     const auto shows = lumi::test::makeTempDir("shows");
-    quickAdd(playfileOf(shows, "First.LQ3"), "TcpSign", -120, 3600);
+    quickAdd(playfileOf(shows, "First.LQ3"), "TcpSign", -120, 3600);  // one entry of 2 s
+    const auto started = std::chrono::steady_clock::now();
     EngineProcess engine;
     const auto entries = [&] {
         auto v = db.entriesOfDisplay("TcpSign");
@@ -225,6 +231,15 @@ TEST(EngineCounters, PlayerCountIsReadBeforeEachSend) {
     };
     ASSERT_TRUE(lumi::test::eventually(
         [&] { return !entries().empty() && entries().front().onDisplay; }, 60s, 200ms));
+    // The player's own count of passes, as its settings record keeps it.
+    const auto playerPasses = [&] {
+        const std::string rec = lumi::test::readBytes(tcp.folder() / "SETTINGS.DAT");
+        return rec.size() > 424 ? static_cast<unsigned char>(rec[423]) |
+                                      (static_cast<unsigned char>(rec[424]) << 8)
+                                : 0;
+    };
+    ASSERT_TRUE(lumi::test::eventually([&] { return playerPasses() >= 3; }, 30s, 200ms))
+        << "the player counts the passes it plays";
     // A second entry: the counter is read before the new play order goes out.
     quickAdd(playfileOf(shows, "Second.LQ3"), "TcpSign", -60, 3600);
     ASSERT_TRUE(lumi::test::eventually(
@@ -233,9 +248,14 @@ TEST(EngineCounters, PlayerCountIsReadBeforeEachSend) {
             return v.size() == 2 && v[0].onDisplay && v[1].onDisplay;
         },
         60s, 200ms));
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started)
+            .count();
     const auto v = entries();
     const auto first = v[0].fileName.find("First") != std::string::npos ? v[0] : v[1];
-    EXPECT_GE(first.playCounter, 1);
+    // At least the three passes seen, plus the one under way; at most one a 2 s.
+    EXPECT_GE(first.playCounter, 4);
+    EXPECT_LE(first.playCounter, seconds / 2 + 2);
     const std::string log =
         lumi::test::readBytes(fs::path(scratch.location()).parent_path() / "dm.log");
     EXPECT_NE(log.find("Play Counter Collected:TcpSign"), std::string::npos);
