@@ -418,6 +418,11 @@ void SchedulerEngine::Verify() {
         g.ready.push_back(s.entry.id);
     }
 
+    // Displays whose last send failed come last, so that a silent display
+    // holds back only its own entries (each display's rows keep their order).
+    std::stable_partition(groups.begin(), groups.end(),
+                          [this](const Group& g) { return failedDisplays_.count(g.upper) == 0; });
+
     std::set<std::string> sentList;
     bool chosenSent = false;
     for (std::size_t gi = 0; gi < groups.size(); ++gi) {
@@ -590,6 +595,7 @@ bool SchedulerEngine::TransmitViaLumicue3Interface(const std::string& name,
     loadTimer_.stop();
     status_ = "Retrieving All Displays ...";
     bool result = false;
+    failedDisplays_.insert(toUpper(name));  // until this send succeeds
     DisplayDatabaseClass list;
     const bool usable = loadDisplays(list);
     const int n = list.FindDisplayByName(name);
@@ -692,6 +698,7 @@ bool SchedulerEngine::TransmitViaLumicue3Interface(const std::string& name,
     }
     (void)check(db_.displayTransmitted(name, verifyStart_));
     LogEvent("Ending Transmission routine", 4);
+    if (result) failedDisplays_.erase(toUpper(name));
     changed();
     return result;
 }

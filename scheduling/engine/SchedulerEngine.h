@@ -180,6 +180,8 @@ class SchedulerEngine : public QObject {
     std::chrono::seconds dbBackoff_{1};
     // The engine's displays were marked at start (else done once it opens).
     bool startMarked_ = false;
+    // Displays (upper case) whose last send failed; served last in a pass.
+    std::set<std::string> failedDisplays_;
     // A daily report that could not be written is tried again from then on.
     std::optional<DbTime> reportRetry_;
     // Remote files by name: size and time seen at the previous tick.

@@ -90,6 +90,52 @@ TEST_F(EngineCore, MissingPlayfileIsMarkedButTheRestIsSent) {
     EXPECT_TRUE(row(b).registerTime);
 }
 
+// A silent display (each try fails after 27 s) holds back only its own
+// entries: once it has failed, the other displays of a pass go first.
+TEST_F(EngineCore, SilentDisplayNoLongerDelaysTheOthers) {
+    addDisplay("Annex");
+    writeDisplayFile({"Lobby", "Hall", "Annex"});
+    queue("Annex", at(11), at(14));
+    queue("Lobby", at(11), at(14));
+    engine->Verify();  // the pass's own order of the two
+    ASSERT_EQ(link->sent.size(), 2u);
+    const std::string first = link->sent[0].display, second = link->sent[1].display;
+    // The first goes silent; its first failure cannot be foreseen.
+    link->silent = {first};
+    fakeClock.setNow(at(12, 5));
+    queue(first, at(12, 5), at(14), 0, playfile("Silent1"));
+    queue(second, at(12, 5), at(14), 0, playfile("Other1"));
+    link->sent.clear();
+    engine->Verify();
+    ASSERT_EQ(link->sent.size(), 2u);
+    EXPECT_EQ(link->sent[0].display, first);
+    // Its retry and a new entry of the other display fall due in one pass.
+    fakeClock.setNow(at(12, 15));
+    queue(second, at(12, 15), at(14), 0, playfile("Other2"));
+    link->sent.clear();
+    const DbTime passStart = fakeClock.now();
+    engine->Verify();
+    ASSERT_EQ(link->sent.size(), 2u);
+    EXPECT_EQ(link->sent[0].display, second);
+    EXPECT_EQ(link->sent[0].at, passStart) << "not held back by the silent display";
+    EXPECT_EQ(link->sent[1].display, first);
+    // Once it answers again it takes its place again.
+    link->silent.clear();
+    fakeClock.setNow(at(12, 25));
+    queue(first, at(12, 25), at(14), 0, playfile("Silent2"));
+    link->sent.clear();
+    engine->Verify();
+    ASSERT_GE(link->sent.size(), 1u);
+    EXPECT_EQ(link->sent[0].display, first);
+    fakeClock.setNow(at(12, 35));
+    queue(first, at(12, 35), at(14), 0, playfile("Silent3"));
+    queue(second, at(12, 35), at(14), 0, playfile("Other3"));
+    link->sent.clear();
+    engine->Verify();
+    ASSERT_EQ(link->sent.size(), 2u);
+    EXPECT_EQ(link->sent[0].display, first);
+}
+
 TEST_F(EngineCore, FailedSendIsRetriedAfterTheDelay) {
     link->answer = false;
     const auto id = queue("Lobby", at(11), at(14));
