@@ -345,5 +345,85 @@ TEST(Watchdog, StartsAKilledEngineAgainAndNoSecondBesideARunningOne) {
     dog.waitForFinished(5000);
 }
 
+// The road of a scheduled playfile end to end: the watchdog starts the
+// engine, a quick add due shortly is sent to the PC display player, the engine
+// is killed and started again by the watchdog, and what falls due meanwhile is
+// sent once; the entry already shown is not marked failed.
+TEST(EngineRoad, QuickAddSentKilledEngineReplacedAndNextSent) {
+    lumi::test::ScratchDatabase scratch(DbEngine::SQLite);
+    SetRegValue("LumicueLite", "Database", "AdminLocation", scratch.location());
+    pcsched::settings().AdminPath = scratch.location();
+    lumi::test::quickLinkSettings();
+    const auto root = lumi::test::makeTempDir("road");
+    lumi::test::ZqxLauncher player(ZQX_PROGRAM, root / "player", {});
+    ASSERT_TRUE(player.ready());
+    DisplayDatabaseClass list;
+    lumi::test::addNetworkDisplay(list, "RoadSign", player.port());
+    list.BrightnessLevel(10);
+    ASSERT_TRUE(list.WriteAllDisplaysToDisk());
+    SchedulerDatabase db;
+    ASSERT_TRUE(db.open(scratch.location()).ok());
+    ASSERT_TRUE(db.exportDisplayList(SchedulerDisplayRecords(list), ExportEnabled::EnableAll).ok());
+    writeIni("SilentMode=True\r\nCreateDailyReport=False\r\n");
+    const fs::path log = fs::path(scratch.location()).parent_path() / "dm.log";
+
+    const auto bin = root / "bin";
+    fs::create_directories(bin / "a" / "b");
+    fs::create_symlink(LUMI_ENGINE_PROGRAM, bin / "a" / "b" / "L3_Display_Scheduler");
+    fs::create_symlink(LUMI_WATCHDOG_PROGRAM, bin / "SchedulerWatchdog");
+    QProcess dog;
+    dog.setProgram(QString::fromStdString((bin / "SchedulerWatchdog").string()));
+    dog.start();
+    ASSERT_TRUE(dog.waitForStarted(5000));
+    const auto enginePid = [] {
+        qint64 pid = 0;
+        QString host, app;
+        QLockFile probe(QString::fromStdString(engineLockPath()));
+        return engineLockHeld() && probe.getLockInfo(&pid, &host, &app) ? pid : qint64(0);
+    };
+    ASSERT_TRUE(lumi::test::eventually([&] { return enginePid() > 0; }, 30s, 100ms));
+    const qint64 firstPid = enginePid();
+
+    const auto shows = lumi::test::makeTempDir("roadshows");
+    const auto entryOf = [&](const std::string& file) {
+        auto v = db.entriesOfDisplay("RoadSign");
+        if (v.ok())
+            for (const auto& e : *v)
+                if (e.fileName.find(file) != std::string::npos) return e;
+        return PlayFileEntry{};
+    };
+    quickAdd(playfileOf(shows, "Soon.LQ3"), "RoadSign", 5, 3600);  // due in five seconds
+    ASSERT_TRUE(lumi::test::eventually([&] { return entryOf("Soon").onDisplay; }, 90s, 200ms))
+        << (fs::exists(log) ? lumi::test::readBytes(log) : std::string());
+    const auto soonSent = entryOf("Soon").sentTime;
+    ASSERT_TRUE(soonSent);
+
+    // Killed without a word: the watchdog starts another engine.
+    ::kill(static_cast<pid_t>(firstPid), SIGKILL);
+    quickAdd(playfileOf(shows, "Next.LQ3"), "RoadSign", -1, 3600);
+    ASSERT_TRUE(lumi::test::eventually(
+        [&] {
+            const qint64 now = enginePid();
+            return now > 0 && now != firstPid;
+        },
+        40s, 200ms));
+    ASSERT_TRUE(lumi::test::eventually(
+        [&] { return entryOf("Next").onDisplay && entryOf("Soon").onDisplay; }, 90s, 200ms))
+        << (fs::exists(log) ? lumi::test::readBytes(log) : std::string());
+    EXPECT_EQ(entryOf("Next").userAction, "Queued");
+    EXPECT_EQ(entryOf("Soon").userAction, "Queued");
+    const std::string text = lumi::test::readBytes(log);
+    std::size_t sends = 0;
+    for (std::size_t at = text.find("DownLoad OK"); at != std::string::npos;
+         at = text.find("DownLoad OK", at + 1))
+        ++sends;
+    EXPECT_EQ(sends, 2u) << "one send before the kill, one after: " << text;
+
+    if (const qint64 pid = enginePid()) ::kill(static_cast<pid_t>(pid), SIGTERM);
+    dog.kill();
+    dog.waitForFinished(5000);
+    EXPECT_TRUE(lumi::test::eventually([] { return !engineLockHeld(); }, 20s, 100ms));
+}
+
 }  // namespace
 }  // namespace lumi::engine
