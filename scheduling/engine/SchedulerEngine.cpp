@@ -48,6 +48,18 @@ std::optional<fs::path> fileIn(const std::string& folder, const std::string& nam
     return std::nullopt;
 }
 
+// The engine's connection: a statement another program's lock holds back is
+// tried twice (about seven seconds in all), not for a minute; a failed pass
+// step is logged and the main timer goes on with the next tick.
+OpenOptions engineOpenOptions() {
+    OpenOptions o;
+    o.createIfMissing = false;
+    o.retry.attempts = 2;
+    o.retry.delay = 1000ms;
+    o.retry.wait = [](std::chrono::milliseconds d) { Delay(static_cast<int>(d.count())); };
+    return o;
+}
+
 }  // namespace
 
 SchedulerEngine::SchedulerEngine(std::unique_ptr<DisplayLink> link, QObject* parent)
@@ -73,6 +85,7 @@ void SchedulerEngine::changed() {
 // Logs a refused statement; true when it went through.
 bool SchedulerEngine::check(const DbStatus& s) {
     if (s.ok()) return true;
+    if (s.kind() == DbErrorKind::Busy) busyInPass_ = true;
     LogEvent("Error occurred when querying data-" + s.text() + "[" + errorNumber(s) + "]", 4);
     if (s.kind() == DbErrorKind::Busy)
         LogEvent("Database Error " + errorNumber(s) + " " + s.text(), 1);
@@ -115,12 +128,7 @@ void SchedulerEngine::openDatabase() {
         MsgBox(kInvalidDatabase, vbInformation, kInvalidDatabaseTitle);
         return;
     }
-    OpenOptions o;
-    o.createIfMissing = false;
-    o.retry.attempts = 2;  // then again on the main timer
-    o.retry.delay = 1000ms;
-    o.retry.wait = [](std::chrono::milliseconds d) { Delay(static_cast<int>(d.count())); };
-    const DbStatus s = db_.open(adminPath_, o);
+    const DbStatus s = db_.open(adminPath_, engineOpenOptions());
     if (!s.ok()) {
         // Unattended: no box; the main timer opens it again.
         LogEvent("Error opening database in -" + s.text() + "[" + errorNumber(s) + "] -Main Load",
@@ -154,10 +162,7 @@ bool SchedulerEngine::ensureDatabase() {
     }
     if (now() < dbRetryAt_) return false;
     db_.close();
-    OpenOptions o;
-    o.createIfMissing = false;
-    o.retry.attempts = 1;
-    const DbStatus s = db_.open(adminPath_, o);
+    const DbStatus s = db_.open(adminPath_, engineOpenOptions());
     if (!s.ok()) {
         dbBackoff_ = std::min<std::chrono::seconds>(dbBackoff_ * 2, 60s);
         dbRetryAt_ = now() + dbBackoff_;
@@ -366,7 +371,9 @@ void SchedulerEngine::Verify() {
     const EngineIdentity who{settings_.DMName, settings_.XmitRetry};
     const std::string chosen = manual_ ? toUpper(manualDisplay_) : std::string();
 
+    busyInPass_ = false;
     (void)check(db_.resetReadyToGo(settings_.DMName));
+    if (busyInPass_) return postponeBusyPass();
     const DbTime t = now();
     auto all = db_.engineEntries(settings_.DMName);
     (void)check(all.status());
@@ -429,6 +436,7 @@ void SchedulerEngine::Verify() {
         Group& g = groups[gi];
         // The marks of one display in one transaction, written before its send.
         (void)check(db_.markDueEntries(g.sent, g.ready, g.upper, verifyStart_));
+        if (busyInPass_) return postponeBusyPass();
         if (!g.instantMessage.empty()) continue;
         const bool isChosen = manual_ && g.upper == chosen;
         if (g.changed || g.due < onDisplay[g.upper] || isChosen) {
@@ -492,6 +500,25 @@ void SchedulerEngine::Verify() {
     manualDisplay_.clear();
     LogEvent("Done.", 4);
     LogEvent("", 4);
+    running_ = false;
+    if (exitRequested_ && !inTick_ && !ended_) {
+        Main_exit();
+        return;
+    }
+    if (armed_ && !inTick_ && !ended_) mainTimer_.start(500);
+    changed();
+}
+
+// Another program holds the database: the pass ends here, before any more
+// statements wait on the lock, and runs again a few seconds later.
+void SchedulerEngine::postponeBusyPass() {
+    LogEvent("Database busy - the pass runs again in 5 seconds", 1);
+    status_ = "Database busy";
+    verifying_ = false;
+    nextCheck_ = now() + 5s;
+    sNextTransmission_ = longTime(*nextCheck_);
+    manual_ = false;
+    manualDisplay_.clear();
     running_ = false;
     if (exitRequested_ && !inTick_ && !ended_) {
         Main_exit();

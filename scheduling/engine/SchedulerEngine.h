@@ -137,6 +137,7 @@ class SchedulerEngine : public QObject {
     // Takes the engine name's lock in the database; false when another
     // engine serves it there.
     bool claimEngine();
+    void postponeBusyPass();
     void retryLater();
     void tray(TrayIcon icon, bool on);
     void changed();
@@ -173,6 +174,7 @@ class SchedulerEngine : public QObject {
     DbTime verifyStart_{};
     bool ended_ = false;
     bool exitRequested_ = false;
+    bool busyInPass_ = false;  // a statement of this pass met another program's lock
     bool syncMessageShown_ = false;
     // The database is being opened again from this time on.
     bool dbDown_ = false;

@@ -136,6 +136,39 @@ TEST_F(EngineCore, SilentDisplayNoLongerDelaysTheOthers) {
     EXPECT_EQ(link->sent[0].display, first);
 }
 
+// Another program's write transaction holds the database: the pass's
+// statements give up after a short retry (not a minute of them), the failure
+// is logged, and the entry goes out at the first tick after the lock ends.
+TEST_F(EngineCore, BusyDatabaseHoldsAPassBriefly) {
+    const auto id = queue("Lobby", at(11), at(14));
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "engine_writer");
+    other.setDatabaseName(QString::fromStdString(DatabaseLocation::localFile(scratch->location())));
+    ASSERT_TRUE(other.open());
+    {
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec("BEGIN IMMEDIATE"));
+        ASSERT_TRUE(q.exec("UPDATE SignList SET LastUpdate = LastUpdate"));
+    }
+    link->sent.clear();
+    const DbTime before = fakeClock.now();
+    engine->Verify();
+    EXPECT_LE(fakeClock.now() - before, 5s) << "retry waits of the pass";
+    EXPECT_TRUE(link->sent.empty());
+    EXPECT_TRUE(std::any_of(
+        engineLog().lines().begin(), engineLog().lines().end(),
+        [](const std::string& l) { return l.find("Database Error") != std::string::npos; }));
+    {
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec("ROLLBACK"));
+    }
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("engine_writer");
+    engine->TimerNextEvent_Timer();
+    ASSERT_EQ(link->sent.size(), 1u);
+    EXPECT_TRUE(row(id).onDisplay);
+}
+
 TEST_F(EngineCore, FailedSendIsRetriedAfterTheDelay) {
     link->answer = false;
     const auto id = queue("Lobby", at(11), at(14));
