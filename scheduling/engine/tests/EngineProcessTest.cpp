@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLockFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <filesystem>
 
 #include "core/displays/DisplayDatabaseClass.h"
@@ -37,7 +38,14 @@ using lumi::test::DbEngine;
 // The engine program, ended (and collected) when the object goes.
 class EngineProcess {
   public:
-    EngineProcess() {
+    // `runtimeDir`: the run-time folder of the engine's own single-instance
+    // lock ("" keeps the test's).
+    explicit EngineProcess(const std::string& runtimeDir = {}) {
+        if (!runtimeDir.empty()) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtimeDir));
+            p_.setProcessEnvironment(env);
+        }
         p_.setProgram(LUMI_ENGINE_PROGRAM);
         p_.setProcessChannelMode(QProcess::ForwardedChannels);
         p_.start();
@@ -259,6 +267,52 @@ TEST(EngineCounters, PlayerCountIsReadBeforeEachSend) {
     const std::string log =
         lumi::test::readBytes(fs::path(scratch.location()).parent_path() / "dm.log");
     EXPECT_NE(log.find("Play Counter Collected:TcpSign"), std::string::npos);
+}
+
+// Two engines whose single-instance locks do not meet (another run-time
+// folder, another user or host) on one database: the second does not serve it,
+// and the entry goes out once.
+TEST(EngineLocks, SecondEngineOnTheDatabaseEndsWithoutServing) {
+    lumi::test::ScratchDatabase scratch(DbEngine::SQLite);
+    SetRegValue("LumicueLite", "Database", "AdminLocation", scratch.location());
+    pcsched::settings().AdminPath = scratch.location();
+    lumi::test::quickLinkSettings();
+    lumi::test::ZqxLauncher tcp(ZQX_PROGRAM, lumi::test::makeTempDir("lockplayer"), {});
+    ASSERT_TRUE(tcp.ready());
+    DisplayDatabaseClass list;
+    lumi::test::addNetworkDisplay(list, "TcpSign", tcp.port());
+    list.BrightnessLevel(10);
+    ASSERT_TRUE(list.WriteAllDisplaysToDisk());
+    SchedulerDatabase db;
+    ASSERT_TRUE(db.open(scratch.location()).ok());
+    ASSERT_TRUE(db.exportDisplayList(SchedulerDisplayRecords(list), ExportEnabled::EnableAll).ok());
+    writeIni("CreateDailyReport=False\r\n");
+    const fs::path log = fs::path(scratch.location()).parent_path() / "dm.log";
+    const auto logText = [&] { return fs::exists(log) ? lumi::test::readBytes(log) : ""; };
+    const auto runA = lumi::test::makeTempDir("runA"), runB = lumi::test::makeTempDir("runB");
+    fs::permissions(runA, fs::perms::owner_all, fs::perm_options::replace);
+    fs::permissions(runB, fs::perms::owner_all, fs::perm_options::replace);
+    EngineProcess first(runA.string());
+    ASSERT_TRUE(lumi::test::eventually(
+        [&] { return logText().find("Application Started") != std::string::npos; }, 30s, 100ms));
+    EngineProcess second(runB.string());
+    EXPECT_TRUE(second.endsWithin(30000)) << logText();
+    EXPECT_NE(logText().find("Another engine serves Lumicue3 Display Scheduler"),
+              std::string::npos);
+    EXPECT_TRUE(first.running());
+    quickAdd(playfileOf(lumi::test::makeTempDir("lockshows")), "TcpSign", -60, 3600);
+    ASSERT_TRUE(lumi::test::eventually(
+        [&] {
+            auto v = db.entriesOfDisplay("TcpSign");
+            return v.ok() && !v->empty() && v->front().onDisplay;
+        },
+        60s, 200ms));
+    std::size_t sends = 0;
+    const std::string text = logText();
+    for (std::size_t at = text.find("DownLoad OK"); at != std::string::npos;
+         at = text.find("DownLoad OK", at + 1))
+        ++sends;
+    EXPECT_EQ(sends, 1u) << text;
 }
 
 // SIGTERM and SIGINT end the engine as its menu does: its displays read
