@@ -201,6 +201,9 @@ bool SchedulerEngine::startWith(const EngineSettings& settings, bool armTimers) 
     tray(TrayIcon::Normal, true);
     const bool found = findAdminDatabase();
     settings_.AdminPath = adminPath_;
+    // The log file first, so that a failed open reaches it.
+    engineLog().setFile(joinPath(dataFolder_, "dm.log"), settings_.LogSize);
+    engineLog().setFileEnabled(settings_.LogEventEnabled);
     if (found) openDatabase();
     while (found && settings_.DMName.empty()) {
         const std::string name = InputBox("Enter Display Manager Name", "Display Manager");
@@ -215,8 +218,6 @@ bool SchedulerEngine::startWith(const EngineSettings& settings, bool armTimers) 
         else
             MsgBox("This Display Manager already exists", vbExclamation);
     }
-    engineLog().setFile(joinPath(dataFolder_, "dm.log"), settings_.LogSize);
-    engineLog().setFileEnabled(settings_.LogEventEnabled);
     if (!found) {
         MsgBox(kInvalidDatabase, vbInformation, kInvalidDatabaseTitle);
         tray(TrayIcon::Normal, false);

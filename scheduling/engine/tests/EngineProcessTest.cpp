@@ -10,6 +10,8 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <filesystem>
 
 #include "core/displays/DisplayDatabaseClass.h"
@@ -313,6 +315,67 @@ TEST(EngineLocks, SecondEngineOnTheDatabaseEndsWithoutServing) {
          at = text.find("DownLoad OK", at + 1))
         ++sends;
     EXPECT_EQ(sends, 1u) << text;
+}
+
+// The database held in exclusive mode by another program while the engine
+// starts: no box stops it; it logs, opens the database once it is free and
+// sends what is due.
+TEST(EngineLocks, DatabaseHeldAtStartIsOpenedOnceFree) {
+    lumi::test::ScratchDatabase scratch(DbEngine::SQLite);
+    SetRegValue("LumicueLite", "Database", "AdminLocation", scratch.location());
+    pcsched::settings().AdminPath = scratch.location();
+    lumi::test::quickLinkSettings();
+    lumi::test::ZqxLauncher tcp(ZQX_PROGRAM, lumi::test::makeTempDir("heldplayer"), {});
+    ASSERT_TRUE(tcp.ready());
+    DisplayDatabaseClass list;
+    lumi::test::addNetworkDisplay(list, "TcpSign", tcp.port());
+    list.BrightnessLevel(10);
+    ASSERT_TRUE(list.WriteAllDisplaysToDisk());
+    {
+        SchedulerDatabase db;
+        ASSERT_TRUE(db.open(scratch.location()).ok());
+        ASSERT_TRUE(
+            db.exportDisplayList(SchedulerDisplayRecords(list), ExportEnabled::EnableAll).ok());
+    }
+    quickAdd(playfileOf(lumi::test::makeTempDir("heldshows")), "TcpSign", -60, 3600);
+    writeIni("CreateDailyReport=False\r\n");
+    const fs::path log = fs::path(scratch.location()).parent_path() / "dm.log";
+    const auto logText = [&] { return fs::exists(log) ? lumi::test::readBytes(log) : ""; };
+
+    scratch.raw().close();
+    QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", "process_holder");
+    holder.setDatabaseName(QString::fromStdString(scratch.location()));
+    ASSERT_TRUE(holder.open());
+    {
+        QSqlQuery q(holder);
+        ASSERT_TRUE(q.exec("PRAGMA locking_mode = EXCLUSIVE"));
+        ASSERT_TRUE(q.exec("BEGIN EXCLUSIVE"));
+        ASSERT_TRUE(q.exec("UPDATE SignList SET LastUpdate = LastUpdate"));
+    }
+    EngineProcess engine;
+    ASSERT_TRUE(lumi::test::eventually(
+        [&] { return logText().find("Error opening database in -") != std::string::npos; }, 60s,
+        200ms))
+        << logText();
+    EXPECT_TRUE(engine.running());
+    {
+        QSqlQuery q(holder);
+        ASSERT_TRUE(q.exec("ROLLBACK"));
+    }
+    holder.close();
+    holder = QSqlDatabase();
+    QSqlDatabase::removeDatabase("process_holder");
+    ASSERT_TRUE(scratch.raw().open());
+    SchedulerDatabase db;
+    ASSERT_TRUE(db.open(scratch.location()).ok());
+    EXPECT_TRUE(lumi::test::eventually(
+        [&] {
+            auto v = db.entriesOfDisplay("TcpSign");
+            return v.ok() && !v->empty() && v->front().onDisplay;
+        },
+        90s, 200ms))
+        << logText();
+    EXPECT_NE(logText().find("Database connection restored"), std::string::npos);
 }
 
 // SIGTERM and SIGINT end the engine as its menu does: its displays read
