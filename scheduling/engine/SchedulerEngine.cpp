@@ -10,6 +10,7 @@
 #include "core/displays/DisplayDatabaseClass.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "platform/Clock.h"
+#include "platform/DateTime.h"
 #include "platform/FileRoutines.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
