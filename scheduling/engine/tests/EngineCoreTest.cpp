@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -7,7 +8,6 @@
 #include <clocale>
 #include <filesystem>
 #include <fstream>
-#include <set>
 
 #include "core/playfile/FrameInfoClass.h"
 #include "platform/IniFile.h"
@@ -475,16 +475,11 @@ TEST_F(EngineFixture, LockedDatabaseAtStartOpensLaterWithoutABox) {
 TEST(EngineOnServer, LostConnectionIsOpenedAgainAndLoggedOnce) {
     lumi::test::ScratchDatabase scratch(lumi::test::DbEngine::PostgreSQL);
     if (!scratch.skipReason().empty()) GTEST_SKIP() << scratch.skipReason();
-    SetRegValue("LumicueLite", "Database", "AdminLocation", scratch.location());
+    // The engine's connections carry a name of their own, so that only they are dropped.
+    const std::string tag = "lumi_engine_lost_" + std::to_string(::getpid());
+    SetRegValue("LumicueLite", "Database", "AdminLocation",
+                scratch.location() + "&application_name=" + tag);
     writeDisplayFile({"Lobby"});
-    const auto backends = [&] {
-        std::set<qlonglong> out;
-        for (const auto& r : scratch.rows("SELECT pid FROM pg_stat_activity WHERE datname = "
-                                          "current_database() AND pid <> pg_backend_pid()"))
-            out.insert(r[0].toLongLong());
-        return out;
-    };
-    const auto before = backends();
     auto owned = std::make_unique<FakeLink>();
     FakeLink* link = owned.get();
     SchedulerEngine engine(std::move(owned));
@@ -496,12 +491,11 @@ TEST(EngineOnServer, LostConnectionIsOpenedAgainAndLoggedOnce) {
     ASSERT_TRUE(scratch.exec("UPDATE SignList SET Display_Manager = ? WHERE DisplayID = ?",
                              {QString::fromStdString(settings.DMName), QString("Lobby")}));
     engine.TimerNextEvent_Timer();
-    std::vector<qlonglong> engineOwn;
-    for (qlonglong pid : backends())
-        if (!before.count(pid)) engineOwn.push_back(pid);
-    ASSERT_FALSE(engineOwn.empty());
-    for (qlonglong pid : engineOwn)
-        ASSERT_TRUE(scratch.scalar("SELECT pg_terminate_backend(?)", {pid}).toBool());
+    const auto dropped = scratch.rows(
+        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = ?",
+        {QString::fromStdString(tag)});
+    ASSERT_EQ(dropped.size(), 1u);
+    ASSERT_TRUE(dropped[0][0].toBool());
 
     const auto dir = lumi::test::makeTempDir("lost");
     FrameInfoClass pf;
