@@ -14,7 +14,7 @@ PACKAGES=(
   libhunspell-dev hunspell-en-us
   lrzsz socat xvfb imagemagick libsodium-dev mold clang-format
   postgresql postgresql-client libpq-dev sqlite3 libsqlite3-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev locales
   pcf2bdf xfonts-base fonts-dejavu-core fonts-liberation2 tango-icon-theme
   libxlsxwriter-dev libzip-dev libfreexl-dev
 )
@@ -28,4 +28,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+fi
+
+# A comma-decimal locale for the tests that read numbers under one.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

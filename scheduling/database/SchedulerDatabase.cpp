@@ -3,12 +3,16 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <QLockFile>
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <map>
+#include <memory>
 #include <unordered_map>
 
 #include "platform/Text.h"
+#include "scheduling/database/DatabaseLocation.h"
 #include "scheduling/database/SqlSession.h"
 
 namespace lumi {
@@ -138,6 +142,8 @@ void adviseLarge(void* p, std::size_t bytes) {
 
 struct SchedulerDatabase::Impl {
     SqlSession session;
+    std::string location;
+    std::unique_ptr<QLockFile> engineLock;  // embedded files: the engine's claim
 
     // True when one of the displays awaits an engine (see anyAwaitingEngine).
     DbResult<bool> awaitingEngine(const std::vector<std::string>& names);
@@ -438,6 +444,8 @@ SchedulerDatabase::SchedulerDatabase() : d_(std::make_unique<Impl>()) {}
 SchedulerDatabase::~SchedulerDatabase() = default;
 
 DbStatus SchedulerDatabase::open(const std::string& location, const OpenOptions& options) {
+    d_->engineLock.reset();
+    d_->location = location;
     return d_->session.open(location, options);
 }
 
@@ -462,8 +470,12 @@ DbStatus SchedulerDatabase::openSetting(const std::string& setting, OpenOptions 
 DbStatus SchedulerDatabase::openShared(const OpenOptions& options) {
     return openSetting(DatabaseLocation::configuredLocation(), options);
 }
-void SchedulerDatabase::close() { d_->session.close(); }
+void SchedulerDatabase::close() {
+    d_->engineLock.reset();
+    d_->session.close();
+}
 bool SchedulerDatabase::isOpen() const { return d_->session.isOpen(); }
+bool SchedulerDatabase::connectionLost() const { return d_->session.connectionLost(); }
 SchedulerDatabase::Engine SchedulerDatabase::engine() const { return d_->session.engine(); }
 std::string SchedulerDatabase::describeLocation() const { return d_->session.description(); }
 DbResult<DbTime> SchedulerDatabase::now() { return d_->session.now(); }
@@ -737,6 +749,37 @@ DbResult<bool> SchedulerDatabase::registerEngineName(const std::string& engineNa
 }
 
 // --- Engine state -----------------------------------------------------------------
+
+DbResult<bool> SchedulerDatabase::lockEngine(const std::string& engineName) {
+    if (!isOpen())
+        return DbStatus::failure(DbErrorKind::NotOpen, "The scheduler database is not open.");
+    // Names compare without case; the key is an FNV-1a hash of the name.
+    std::uint64_t h = 14695981039346656037ULL;
+    for (const unsigned char c : "lumicue-engine:" + toLower(engineName)) {
+        h ^= c;
+        h *= 1099511628211ULL;
+    }
+    if (engine() == Engine::PostgreSQL) {
+        auto rows =
+            d_->session.select("SELECT pg_try_advisory_lock(?)", {I(static_cast<std::int64_t>(h))});
+        if (!rows.ok()) return rows.status();
+        return !rows->empty() && !rows->front().empty() &&
+               (rows->front().front().utf8 == "t" || rows->front().front().utf8 == "true");
+    }
+    if (d_->engineLock) return true;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    auto lock = std::make_unique<QLockFile>(QString::fromStdString(
+        DatabaseLocation::localFile(d_->location) + ".engine-" + hex + ".lock"));
+    lock->setStaleLockTime(0);  // stale only when its process is gone
+    if (!lock->tryLock(0)) {
+        if (lock->error() == QLockFile::LockFailedError) return false;
+        return DbStatus::failure(DbErrorKind::OpenFailed,
+                                 "The engine lock file beside the database cannot be written.");
+    }
+    d_->engineLock = std::move(lock);
+    return true;
+}
 
 DbStatus SchedulerDatabase::engineStarted(const std::string& engineName) {
     return d_->session.exec(

@@ -107,6 +107,9 @@ class SchedulerDatabase {
     DbStatus openShared(const OpenOptions& options = {});
     void close();
     bool isOpen() const;
+    // True when an open server connection has broken (a server restart);
+    // close and open again to go on.
+    bool connectionLost() const;
     Engine engine() const;
     // The opened location for logs (no password).
     std::string describeLocation() const;
@@ -173,6 +176,11 @@ class SchedulerDatabase {
     DbResult<bool> engineNameExists(const std::string& engineName);
 
     // --- Engine state on SignList ---------------------------------------------
+
+    // Claims the engine name on this database for this object until it is
+    // closed: an advisory lock on a server, a lock file beside an embedded
+    // file. False when another engine (another process or object) holds it.
+    DbResult<bool> lockEngine(const std::string& engineName);
 
     // At engine start: DMStatus "" and Status "Refreshing" on its enabled rows.
     DbStatus engineStarted(const std::string& engineName);

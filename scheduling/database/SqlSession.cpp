@@ -166,7 +166,8 @@ long long numberOf(std::string_view t) {
     if (ec != std::errc()) return 0;
     if (end != e && *end == '.') {
         // A decimal rounds to the nearest whole number.
-        const double d = std::strtod(std::string(t).c_str(), nullptr);
+        double d = 0;
+        (void)std::from_chars(b, e, d);  // '.' whatever the locale
         return std::llround(d);
     }
     return v;
@@ -645,6 +646,8 @@ DbStatus SqlSession::lockName(const char* kind, const std::string& name) {
     return exec("SELECT pg_advisory_xact_lock(?)", {static_cast<long long>(h)});
 }
 
+bool SqlSession::connectionLost() const { return open_ && pg_ && PQstatus(pg_) == CONNECTION_BAD; }
+
 DbResult<DbTime> SqlSession::now() {
     if (!open_)
         return DbStatus::failure(DbErrorKind::NotOpen, "The scheduler database is not open.");
@@ -653,7 +656,9 @@ DbResult<DbTime> SqlSession::now() {
     if (!rows.ok()) return rows.status();
     if (rows->empty() || rows->front().empty() || rows->front().front().isNull())
         return DbStatus::failure(DbErrorKind::Statement, "The database server gave no time.");
-    const double seconds = std::strtod(rows->front().front().utf8.c_str(), nullptr);
+    const std::string& text = rows->front().front().utf8;
+    double seconds = 0;
+    (void)std::from_chars(text.data(), text.data() + text.size(), seconds);
     const auto micros =
         std::chrono::microseconds(static_cast<long long>(std::llround(seconds * 1e6)));
     return DbTime(std::chrono::duration_cast<DbTime::duration>(micros));

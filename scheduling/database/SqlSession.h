@@ -90,6 +90,8 @@ class SqlSession {
     DbStatus open(const std::string& location, const OpenOptions& options);
     void close();
     bool isOpen() const { return open_; }
+    // True when the server connection has broken since the open.
+    bool connectionLost() const;
     SchedulerDatabase::Engine engine() const { return engine_; }
     const std::string& description() const { return description_; }
 

@@ -1,7 +1,10 @@
 #include "scheduling/engine/EngineLog.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
@@ -19,6 +22,28 @@ void EngineLog::setFile(const std::string& path, double maxLengthKb) {
     file_.MaxLength(maxLengthKb);
 }
 
+namespace {
+
+// A moved-aside copy of the log: "<stem> Mmm-dd-yyyy hhmm[letter].log".
+bool isArchiveOf(const fs::path& file, const std::string& name) {
+    const std::string stem = file.stem().string() + " ";
+    if (name.size() < stem.size() + 4 || !iequals(name.substr(0, stem.size()), stem) ||
+        !iequals(name.substr(name.size() - 4), ".log"))
+        return false;
+    const std::string mid = name.substr(stem.size(), name.size() - stem.size() - 4);
+    static constexpr const char* kForm = "Aaa-00-0000 0000";  // then an optional letter
+    if (mid.size() != 16 && mid.size() != 17) return false;
+    for (std::size_t i = 0; i < mid.size(); ++i) {
+        const auto c = static_cast<unsigned char>(mid[i]);
+        const char f = i < 16 ? kForm[i] : 'a';
+        if ((f == 'A' || f == 'a') ? !std::isalpha(c) : f == '0' ? !std::isdigit(c) : c != f)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void EngineLog::LogEvent(const std::string& text, int /*level*/) {
     const auto stamp = [] { return formatDate(localNow(), "mm/dd/yyyy hh:nn:ss AM/PM"); };
     if (lines_.size() >= kMaxLines) {
@@ -27,37 +52,41 @@ void EngineLog::LogEvent(const std::string& text, int /*level*/) {
     }
     lines_.push_back(stamp() + " " + text);
     if (fileEnabled_) {
-        if (!file_.EventLog(stamp() + " " + text)) fileError_ = file_.lastError();
+        std::error_code ec;
+        const fs::path file = file_.localPath();
+        if (!file_.EventLog(stamp() + " " + text)) {
+            // No archive name left: older archives go, then the file moves aside.
+            pruneArchives();
+            if (!file_.Archive()) fileError_ = file_.lastError();
+        } else if (!fs::exists(file, ec)) {
+            pruneArchives();  // just moved aside
+        }
     }
     if (following_) selected_ = static_cast<long>(lines_.size()) - 1;
     if (listener_) listener_();
 }
 
+void EngineLog::pruneArchives() {
+    const fs::path file = file_.localPath();
+    std::error_code ec;
+    std::vector<std::pair<fs::file_time_type, fs::path>> archives;
+    for (const auto& e : fs::directory_iterator(file.parent_path(), ec))
+        if (isArchiveOf(file, e.path().filename().string()))
+            archives.emplace_back(e.last_write_time(ec), e.path());
+    if (archives.size() <= kMaxArchives) return;
+    std::sort(archives.begin(), archives.end());
+    for (std::size_t i = 0; i + kMaxArchives < archives.size(); ++i)
+        fs::remove(archives[i].second, ec);
+}
+
 void EngineLog::Clear() {
     lines_.clear();
     selected_ = -1;
-    // The file and its moved-aside copies: "<stem> Mmm-dd-yyyy hhmm[letter].log".
     const fs::path file = file_.localPath();
-    const std::string stem = file.stem().string() + " ";
-    const auto archived = [&](const std::string& name) {
-        if (name.size() < stem.size() + 4 || !iequals(name.substr(0, stem.size()), stem) ||
-            !iequals(name.substr(name.size() - 4), ".log"))
-            return false;
-        const std::string mid = name.substr(stem.size(), name.size() - stem.size() - 4);
-        static constexpr const char* kForm = "Aaa-00-0000 0000";  // then an optional letter
-        if (mid.size() != 16 && mid.size() != 17) return false;
-        for (std::size_t i = 0; i < mid.size(); ++i) {
-            const auto c = static_cast<unsigned char>(mid[i]);
-            const char f = i < 16 ? kForm[i] : 'a';
-            if ((f == 'A' || f == 'a') ? !std::isalpha(c) : f == '0' ? !std::isdigit(c) : c != f)
-                return false;
-        }
-        return true;
-    };
     std::error_code ec;
     fs::remove(file, ec);
     for (const auto& e : fs::directory_iterator(file.parent_path(), ec))
-        if (archived(e.path().filename().string())) fs::remove(e.path(), ec);
+        if (isArchiveOf(file, e.path().filename().string())) fs::remove(e.path(), ec);
     if (listener_) listener_();
 }
 

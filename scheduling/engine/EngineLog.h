@@ -15,6 +15,8 @@ namespace lumi::engine {
 class EngineLog {
   public:
     static constexpr std::size_t kMaxLines = 2001;
+    // Moved-aside copies of the log file kept (the oldest go first).
+    static constexpr std::size_t kMaxArchives = 10;
 
     EngineLog();
 
@@ -46,6 +48,8 @@ class EngineLog {
     const std::string& fileError() const { return fileError_; }
 
   private:
+    void pruneArchives();
+
     EventLogFile file_;
     bool fileEnabled_ = false;
     std::deque<std::string> lines_;

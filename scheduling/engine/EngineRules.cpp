@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <istream>
 
 #include "platform/DateTime.h"
 #include "platform/Text.h"
@@ -74,6 +75,14 @@ DbTime localTimePoint(int year, int month, int day, int hour, int minute, int se
     tm.tm_sec = second;
     tm.tm_isdst = -1;
     return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+}
+
+DbTime calendarDaysBefore(DbTime t, int days) {
+    const std::tm tm = localTime(t);
+    const auto sub = t - std::chrono::time_point_cast<std::chrono::seconds>(t);
+    return localTimePoint(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday - days, tm.tm_hour,
+                          tm.tm_min, tm.tm_sec) +
+           sub;
 }
 
 long long minuteBoundaries(DbTime from, DbTime to) {
@@ -355,7 +364,37 @@ std::optional<DbTime> parseRemoteDate(const std::string& text) {
         return std::nullopt;
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
     if (mo == 2 && d == 29 && !leap) return std::nullopt;
+    if (y < kRemoteYearFirst || y > kRemoteYearLast) return std::nullopt;
     return localTimePoint(y, mo, d, h, mi, se);
+}
+
+bool remoteNameLeavesFolder(std::string_view name) {
+    if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
+    if (name.size() >= 2 && name[1] == ':') return false;  // a drive: absolute
+    std::size_t at = 0;
+    while (at <= name.size()) {
+        std::size_t end = name.find_first_of("/\\", at);
+        if (end == std::string_view::npos) end = name.size();
+        if (trim(name.substr(at, end - at)) == "..") return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+bool readBoundedLine(std::istream& in, std::string& line, std::size_t limit, bool& tooLong) {
+    line.clear();
+    tooLong = false;
+    std::streambuf* sb = in.rdbuf();
+    bool any = false;
+    for (int c = sb->sbumpc(); c != std::char_traits<char>::eof(); c = sb->sbumpc()) {
+        any = true;
+        if (c == '\n') return true;
+        if (line.size() < limit)
+            line.push_back(static_cast<char>(c));
+        else
+            tooLong = true;
+    }
+    return any;
 }
 
 std::vector<std::vector<std::string>> readListRecords(std::string_view bytes) {

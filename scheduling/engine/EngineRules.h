@@ -5,6 +5,7 @@
 // texts of the daily report and the master schedule. Times are local wall
 // clock times.
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,14 +67,31 @@ std::string reportDate(DbTime t);
 
 // A remote file's date and time in the fixed forms: month/day/year with an
 // optional time (hh:nn[:ss], optional AM/PM), or ISO yyyy-mm-dd[ |T]hh:nn[:ss].
+// Years outside kRemoteYearFirst..kRemoteYearLast (what the clock holds) are
+// refused.
 std::optional<DbTime> parseRemoteDate(const std::string& text);
+inline constexpr int kRemoteYearFirst = 1678;
+inline constexpr int kRemoteYearLast = 2261;
+
+// True when a relative playfile name climbs out of its folder ("..").
+bool remoteNameLeavesFolder(std::string_view name);
+
+// One line of `in` without its '\n', at most `limit` bytes kept (`tooLong`
+// tells that more were skipped); false at the end of the input.
+bool readBoundedLine(std::istream& in, std::string& line, std::size_t limit, bool& tooLong);
 
 // The records of a remote schedule file: one a line, fields separated by
 // commas, a field in double quotes may hold commas, leading blanks skipped.
 // Blank lines give no record.
 std::vector<std::vector<std::string>> readListRecords(std::string_view bytes);
 
-// A local date and time as a clock time.
+// A local date and time as a clock time. A time in a skipped hour (the
+// spring change) is the same distance past the change; a repeated hour gives
+// its first instance.
 DbTime localTimePoint(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+
+// The same local time of day `days` calendar days before `t` (not days * 24
+// hours, which shifts by an hour across a daylight-saving change).
+DbTime calendarDaysBefore(DbTime t, int days);
 
 }  // namespace lumi::engine

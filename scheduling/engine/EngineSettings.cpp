@@ -1,7 +1,8 @@
 #include "scheduling/engine/EngineSettings.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <charconv>
+#include <system_error>
 
 #include "platform/IniFile.h"
 #include "platform/Numbers.h"
@@ -22,11 +23,16 @@ bool readBool(const char* key, bool def) {
     return def;
 }
 
+// The leading number of the value with a '.' decimal point, whatever the
+// process's locale; the default when the value starts with none.
 double readNumber(const char* key, double def) {
     const std::string v = trim(PrivGetString(key, formatNumber(def)));
-    char* end = nullptr;
-    const double d = std::strtod(v.c_str(), &end);
-    return (v.empty() || end == v.c_str()) ? def : d;
+    const char* b = v.data();
+    const char* e = b + v.size();
+    if (b < e && *b == '+') ++b;
+    double d = 0;
+    const auto [end, ec] = std::from_chars(b, e, d);
+    return (ec != std::errc() || end == b) ? def : d;
 }
 
 std::string boolText(bool b) { return b ? "True" : "False"; }

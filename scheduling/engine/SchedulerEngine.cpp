@@ -10,6 +10,7 @@
 #include "core/displays/DisplayDatabaseClass.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "platform/Clock.h"
+#include "platform/DateTime.h"
 #include "platform/FileRoutines.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
@@ -48,6 +49,18 @@ std::optional<fs::path> fileIn(const std::string& folder, const std::string& nam
     return std::nullopt;
 }
 
+// The engine's connection: a statement another program's lock holds back is
+// tried twice (about seven seconds in all), not for a minute; a failed pass
+// step is logged and the main timer goes on with the next tick.
+OpenOptions engineOpenOptions() {
+    OpenOptions o;
+    o.createIfMissing = false;
+    o.retry.attempts = 2;
+    o.retry.delay = 1000ms;
+    o.retry.wait = [](std::chrono::milliseconds d) { Delay(static_cast<int>(d.count())); };
+    return o;
+}
+
 }  // namespace
 
 SchedulerEngine::SchedulerEngine(std::unique_ptr<DisplayLink> link, QObject* parent)
@@ -73,6 +86,7 @@ void SchedulerEngine::changed() {
 // Logs a refused statement; true when it went through.
 bool SchedulerEngine::check(const DbStatus& s) {
     if (s.ok()) return true;
+    if (s.kind() == DbErrorKind::Busy) busyInPass_ = true;
     LogEvent("Error occurred when querying data-" + s.text() + "[" + errorNumber(s) + "]", 4);
     if (s.kind() == DbErrorKind::Busy)
         LogEvent("Database Error " + errorNumber(s) + " " + s.text(), 1);
@@ -122,16 +136,71 @@ void SchedulerEngine::openDatabase() {
         MsgBox(kInvalidDatabase, vbInformation, kInvalidDatabaseTitle);
         return;
     }
-    OpenOptions o;
-    o.retry.attempts = 10;
-    o.retry.delay = 1000ms;
-    o.retry.wait = [](std::chrono::milliseconds d) { Delay(static_cast<int>(d.count())); };
-    const DbStatus s = db_.openSetting(usesDefaultDatabase_ ? std::string() : adminPath_, o);
+    const DbStatus s =
+        db_.openSetting(usesDefaultDatabase_ ? std::string() : adminPath_, engineOpenOptions());
     if (!s.ok()) {
+        // Unattended: no box; the main timer opens it again.
         LogEvent("Error opening database in -" + s.text() + "[" + errorNumber(s) + "] -Main Load",
                  1);
-        MsgBox(kInvalidDatabase, vbInformation, kInvalidDatabaseTitle);
+        dbDown_ = true;
+        dbBackoff_ = 1s;
+        dbRetryAt_ = now() + dbBackoff_;
     }
+}
+
+bool SchedulerEngine::claimEngine() {
+    const auto held = db_.lockEngine(settings_.DMName);
+    if (!held.ok()) {
+        LogEvent("Error locking the engine name in -" + held.error() + "[" +
+                     errorNumber(held.status()) + "] -Main Load",
+                 1);
+        return true;  // not known to be served elsewhere
+    }
+    if (*held) return true;
+    LogEvent("Another engine serves " + settings_.DMName + " on this database", 1);
+    return false;
+}
+
+bool SchedulerEngine::ensureDatabase() {
+    if (!dbDown_ && db_.isOpen() && !db_.connectionLost()) return true;
+    if (!dbDown_) {
+        LogEvent("Database connection lost - " + db_.describeLocation(), 1);
+        dbDown_ = true;
+        dbBackoff_ = 1s;
+        dbRetryAt_ = now();
+    }
+    if (now() < dbRetryAt_) return false;
+    db_.close();
+    const DbStatus s =
+        db_.openSetting(usesDefaultDatabase_ ? std::string() : adminPath_, engineOpenOptions());
+    if (!s.ok()) {
+        dbBackoff_ = std::min<std::chrono::seconds>(dbBackoff_ * 2, 60s);
+        dbRetryAt_ = now() + dbBackoff_;
+        return false;
+    }
+    dbDown_ = false;
+    LogEvent("Database connection restored", 1);
+    if (!claimEngine()) {
+        // Another engine took the displays over meanwhile: end without
+        // touching its rows.
+        db_.close();
+        tray(TrayIcon::Normal, false);
+        loadTimer_.stop();
+        mainTimer_.stop();
+        ended_ = true;
+        if (hooks_.quit) hooks_.quit();
+        return false;
+    }
+    if (!startMarked_) {
+        const DbStatus m = db_.engineStarted(settings_.DMName);
+        startMarked_ = m.ok();
+        if (!m.ok())
+            LogEvent(
+                "Error opening database in -" + m.text() + "[" + errorNumber(m) + "] -Main Load",
+                1);
+    }
+    nextCheck_ = now() + 1s;
+    return true;
 }
 
 bool SchedulerEngine::start() { return startWith(ReadEngineSettings(), true); }
@@ -142,6 +211,9 @@ bool SchedulerEngine::startWith(const EngineSettings& settings, bool armTimers) 
     tray(TrayIcon::Normal, true);
     const bool found = findAdminDatabase();
     settings_.AdminPath = adminPath_;
+    // The log file first, so that a failed open reaches it.
+    engineLog().setFile(joinPath(dataFolder_, "dm.log"), settings_.LogSize);
+    engineLog().setFileEnabled(settings_.LogEventEnabled);
     if (found) openDatabase();
     while (found && settings_.DMName.empty()) {
         const std::string name = InputBox("Enter Display Manager Name", "Display Manager");
@@ -156,18 +228,23 @@ bool SchedulerEngine::startWith(const EngineSettings& settings, bool armTimers) 
         else
             MsgBox("This Display Manager already exists", vbExclamation);
     }
-    engineLog().setFile(joinPath(dataFolder_, "dm.log"), settings_.LogSize);
-    engineLog().setFileEnabled(settings_.LogEventEnabled);
     if (!found) {
         MsgBox(kInvalidDatabase, vbInformation, kInvalidDatabaseTitle);
         tray(TrayIcon::Normal, false);
         return false;
     }
+    if (db_.isOpen() && !claimEngine()) {
+        tray(TrayIcon::Normal, false);
+        ended_ = true;
+        return false;
+    }
     LogEvent("Application Started", 4);
     sNextTransmission_.clear();
     nextCheck_ = now() + 1s;
-    const DbStatus s = db_.engineStarted(settings_.DMName);
-    if (!s.ok())
+    const DbStatus s = db_.isOpen() ? db_.engineStarted(settings_.DMName)
+                                    : DbStatus::failure(DbErrorKind::NotOpen, "not open");
+    startMarked_ = s.ok();
+    if (!s.ok() && db_.isOpen())
         LogEvent("Error opening database in -" + s.text() + "[" + errorNumber(s) + "] -Main Load",
                  1);
     armed_ = armTimers;
@@ -185,6 +262,10 @@ void SchedulerEngine::TimerNextEvent_Timer() {
     if (ended_) return;
     mainTimer_.stop();
     inTick_ = true;
+    if (!ensureDatabase()) {
+        closeOnRequest();
+        return;
+    }
     const DbTime t = now();
     const std::tm tm = localTime(t);
     const long long today = (tm.tm_year + 1900) * 10000LL + (tm.tm_mon + 1) * 100 + tm.tm_mday;
@@ -205,6 +286,16 @@ void SchedulerEngine::TimerNextEvent_Timer() {
     } else {
         LogEvent("Change Detected in Database", 4);
         Verify();
+    }
+    closeOnRequest();
+}
+
+// The end of a tick: the registry's close request, then the timer again.
+void SchedulerEngine::closeOnRequest() {
+    if (exitRequested_ && !ended_) {
+        inTick_ = false;
+        Main_exit();
+        return;
     }
     if (iequals(GetRegValue("Lumicue3", "PCScheduler", "Action", ""), "CLOSE")) {
         SetRegValue("Lumicue3", "PCScheduler", "Action", "Off");
@@ -230,7 +321,7 @@ void SchedulerEngine::dailyReport() {
 }
 
 void SchedulerEngine::tmrLoadSchedule_Timer() {
-    if (ended_) return;
+    if (ended_ || dbDown_ || !db_.isOpen() || db_.connectionLost()) return;
     if (settings_.DisplayOnByDefault) (void)UpdateDispTableEnable();
     ImportRemoteSchedules();
     PurgeOldScheduleEntries();
@@ -291,7 +382,9 @@ void SchedulerEngine::Verify() {
     const EngineIdentity who{settings_.DMName, settings_.XmitRetry};
     const std::string chosen = manual_ ? toUpper(manualDisplay_) : std::string();
 
+    busyInPass_ = false;
     (void)check(db_.resetReadyToGo(settings_.DMName));
+    if (busyInPass_) return postponeBusyPass();
     const DbTime t = now();
     auto all = db_.engineEntries(settings_.DMName);
     (void)check(all.status());
@@ -343,12 +436,18 @@ void SchedulerEngine::Verify() {
         g.ready.push_back(s.entry.id);
     }
 
+    // Displays whose last send failed come last, so that a silent display
+    // holds back only its own entries (each display's rows keep their order).
+    std::stable_partition(groups.begin(), groups.end(),
+                          [this](const Group& g) { return failedDisplays_.count(g.upper) == 0; });
+
     std::set<std::string> sentList;
     bool chosenSent = false;
     for (std::size_t gi = 0; gi < groups.size(); ++gi) {
         Group& g = groups[gi];
         // The marks of one display in one transaction, written before its send.
         (void)check(db_.markDueEntries(g.sent, g.ready, g.upper, verifyStart_));
+        if (busyInPass_) return postponeBusyPass();
         if (!g.instantMessage.empty()) continue;
         const bool isChosen = manual_ && g.upper == chosen;
         if (g.changed || g.due < onDisplay[g.upper] || isChosen) {
@@ -413,8 +512,39 @@ void SchedulerEngine::Verify() {
     LogEvent("Done.", 4);
     LogEvent("", 4);
     running_ = false;
+    if (exitRequested_ && !inTick_ && !ended_) {
+        Main_exit();
+        return;
+    }
     if (armed_ && !inTick_ && !ended_) mainTimer_.start(500);
     changed();
+}
+
+// Another program holds the database: the pass ends here, before any more
+// statements wait on the lock, and runs again a few seconds later.
+void SchedulerEngine::postponeBusyPass() {
+    LogEvent("Database busy - the pass runs again in 5 seconds", 1);
+    status_ = "Database busy";
+    verifying_ = false;
+    nextCheck_ = now() + 5s;
+    sNextTransmission_ = longTime(*nextCheck_);
+    manual_ = false;
+    manualDisplay_.clear();
+    running_ = false;
+    if (exitRequested_ && !inTick_ && !ended_) {
+        Main_exit();
+        return;
+    }
+    if (armed_ && !inTick_ && !ended_) mainTimer_.start(500);
+    changed();
+}
+
+void SchedulerEngine::requestExit() {
+    if (ended_) return;
+    if (running_ || inTick_)
+        exitRequested_ = true;  // once the pass has written its rows
+    else
+        Main_exit();
 }
 
 // --- Transmission ----------------------------------------------------------------------------
@@ -503,6 +633,7 @@ bool SchedulerEngine::TransmitViaLumicue3Interface(const std::string& name,
     loadTimer_.stop();
     status_ = "Retrieving All Displays ...";
     bool result = false;
+    failedDisplays_.insert(toUpper(name));  // until this send succeeds
     DisplayDatabaseClass list;
     const bool usable = loadDisplays(list);
     const int n = list.FindDisplayByName(name);
@@ -605,6 +736,7 @@ bool SchedulerEngine::TransmitViaLumicue3Interface(const std::string& name,
     }
     (void)check(db_.displayTransmitted(name, verifyStart_));
     LogEvent("Ending Transmission routine", 4);
+    if (result) failedDisplays_.erase(toUpper(name));
     changed();
     return result;
 }
@@ -648,12 +780,12 @@ void SchedulerEngine::CollectFromAllDisplay() {
 // --- Daily report ----------------------------------------------------------------------------
 
 std::string SchedulerEngine::dailyReportName() const {
-    return "EOD" + reportDate(now() - 24h) + ".CSV";
+    return "EOD" + reportDate(calendarDaysBefore(now(), 1)) + ".CSV";
 }
 
 bool SchedulerEngine::WriteDailyPlayCounterReport() {
     const DbTime at = now();
-    const auto rows = db_.reportEntries(settings_.DMName, at - 24h);
+    const auto rows = db_.reportEntries(settings_.DMName, calendarDaysBefore(at, 1));
     if (!rows.ok()) {
         LogEvent(rows.error() + "[" + errorNumber(rows.status()) +
                      "] when preparing for daily report - t.n.e.",
@@ -730,13 +862,47 @@ void SchedulerEngine::importFile(const std::string& path, bool withDestination) 
         LogEvent("Error Opening Remote Schedule File [" + std::to_string(errno) + "]", 1);
         return;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
+    // Read a line at a time. Each refusal text is logged for its first record
+    // and counted after that; past a few texts the rest are only counted.
+    struct Refusal {
+        std::string text;
+        int level = 2;
+        long count = 0;
+    };
+    constexpr std::size_t kRefusalTexts = 20;
+    std::vector<Refusal> refused;
+    long unlisted = 0;
+    const auto refuse = [&refused, &unlisted](const std::string& text, int level) {
+        auto it = std::find_if(refused.begin(), refused.end(),
+                               [&text](const Refusal& r) { return r.text == text; });
+        if (it != refused.end()) {
+            ++it->count;
+        } else if (refused.size() < kRefusalTexts) {
+            LogEvent(text, level);
+            refused.push_back({text, level, 1});
+        } else {
+            ++unlisted;
+        }
+    };
     const std::size_t fields = withDestination ? 5 : 4;
+    constexpr std::size_t kLineLimit = 64 * 1024;
     int count = 0;
-    for (const auto& rec : readListRecords(bytes)) {
+    std::string line;
+    bool tooLong = false;
+    while (readBoundedLine(in, line, kLineLimit, tooLong)) {
+        if (tooLong) {
+            refuse("Data Validation Error on " + label, 2);
+            continue;
+        }
+        const auto records = readListRecords(line);
+        if (records.empty()) continue;
+        const auto& rec = records.front();
         if (rec.size() < fields) {
-            LogEvent("Data Validation Error on " + label, 2);
+            refuse("Data Validation Error on " + label, 2);
+            continue;
+        }
+        if (remoteNameLeavesFolder(rec[0])) {
+            refuse("File " + rec[0] + " on " + label + " refused: outside the folder", 2);
             continue;
         }
         std::string file = rec[0];
@@ -747,7 +913,7 @@ void SchedulerEngine::importFile(const std::string& path, bool withDestination) 
             if (found) file = found->string();
         }
         if (!found || !fs::is_regular_file(*found)) {
-            LogEvent("File " + rec[0] + " on " + label + " Not Found ", 2);
+            refuse("File " + rec[0] + " on " + label + " Not Found ", 2);
             continue;
         }
         const auto start = parseRemoteDate(rec[1]);
@@ -757,7 +923,7 @@ void SchedulerEngine::importFile(const std::string& path, bool withDestination) 
         const bool codeOk =
             !rec[3].empty() && end && *end == '\0' && code >= -32768 && code <= 32767;
         if (!start || !stop || !codeOk) {
-            LogEvent("Data Validation Error on " + label, 2);
+            refuse("Data Validation Error on " + label, 2);
             continue;
         }
         const int c = static_cast<int>(code);
@@ -769,12 +935,12 @@ void SchedulerEngine::importFile(const std::string& path, bool withDestination) 
         if (dest.empty()) {
             count += RegisterRemoteEntry("", file, *start, *stop, c);
         } else if (dest.size() < 3) {
-            LogEvent("Destination [" + dest + "] Invalid on Schedule2.CSV", 2);
+            refuse("Destination [" + dest + "] Invalid on Schedule2.CSV", 2);
         } else if (dest.rfind("G-", 0) == 0) {
             const std::string group = dest.substr(2);
             const int total =
                 std::atoi(GetRegValue("Lumicue3", "MultipleLocationName", group, "0").c_str());
-            if (total <= 0) LogEvent("No Displays found for [" + dest + "]", 2);
+            if (total <= 0) refuse("No Displays found for [" + dest + "]", 2);
             for (int i = 1; i <= total; ++i) {
                 const std::string display = GetRegValue("Lumicue3", "MultipleLocationData",
                                                         group + "- " + std::to_string(i), "");
@@ -782,9 +948,9 @@ void SchedulerEngine::importFile(const std::string& path, bool withDestination) 
                 if (k > 0)
                     count += k;
                 else
-                    LogEvent("Destination [" + display +
-                                 "] Found but Display have not been enabled for PC-Scheduler",
-                             2);
+                    refuse("Destination [" + display +
+                               "] Found but Display have not been enabled for PC-Scheduler",
+                           2);
             }
         } else if (dest.rfind("D-", 0) == 0) {
             const std::string display = dest.substr(2);
@@ -792,7 +958,7 @@ void SchedulerEngine::importFile(const std::string& path, bool withDestination) 
             if (k > 0)
                 count += k;
             else
-                LogEvent("Display [" + display + "] have not been enabled for PC-Scheduler", 2);
+                refuse("Display [" + display + "] have not been enabled for PC-Scheduler", 2);
         } else if (dest.rfind("N-", 0) == 0) {
             const std::string node = trim(dest.substr(2));
             for (int i = 1; i <= list.TotalDisplays(); ++i) {
@@ -803,14 +969,19 @@ void SchedulerEngine::importFile(const std::string& path, bool withDestination) 
                 if (k > 0)
                     count += k;
                 else
-                    LogEvent("Display [" + display + "] at Node Destination [" + dest +
-                                 "] Found but have not been enabled for PC-Scheduler",
-                             2);
+                    refuse("Display [" + display + "] at Node Destination [" + dest +
+                               "] Found but have not been enabled for PC-Scheduler",
+                           2);
             }
         } else {
-            LogEvent("Destination [" + dest + "] Invalid on Schedule2.CSV", 2);
+            refuse("Destination [" + dest + "] Invalid on Schedule2.CSV", 2);
         }
     }
+    in.close();
+    for (const Refusal& r : refused)
+        if (r.count > 1)
+            LogEvent(r.text + " - " + std::to_string(r.count) + " records in all", r.level);
+    if (unlisted > 0) LogEvent(std::to_string(unlisted) + " more records refused on " + label, 2);
     LogEvent("Schedule File Processed " + std::to_string(count) + " Records Loaded", 4);
     std::error_code ec;
     fs::remove(path, ec);

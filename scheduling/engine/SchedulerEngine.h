@@ -109,6 +109,9 @@ class SchedulerEngine : public QObject {
     int UpdateDispTableEnable();
 
     void Main_exit();
+    // Main_exit now, or at the end of the running pass or tick (the system
+    // asks the program to end).
+    void requestExit();
     bool ended() const { return ended_; }
 
     // --- State the windows show ----------------------------------------------------
@@ -127,6 +130,14 @@ class SchedulerEngine : public QObject {
     bool check(const DbStatus& s);
     bool findAdminDatabase();
     void openDatabase();
+    // False while the database cannot be used; a failed open or a lost
+    // server connection is opened again on later ticks, with a back-off.
+    bool ensureDatabase();
+    void closeOnRequest();
+    // Takes the engine name's lock in the database; false when another
+    // engine serves it there.
+    bool claimEngine();
+    void postponeBusyPass();
     void retryLater();
     void tray(TrayIcon icon, bool on);
     void changed();
@@ -163,7 +174,17 @@ class SchedulerEngine : public QObject {
     std::string manualDisplay_;
     DbTime verifyStart_{};
     bool ended_ = false;
+    bool exitRequested_ = false;
+    bool busyInPass_ = false;  // a statement of this pass met another program's lock
     bool syncMessageShown_ = false;
+    // The database is being opened again from this time on.
+    bool dbDown_ = false;
+    DbTime dbRetryAt_{};
+    std::chrono::seconds dbBackoff_{1};
+    // The engine's displays were marked at start (else done once it opens).
+    bool startMarked_ = false;
+    // Displays (upper case) whose last send failed; served last in a pass.
+    std::set<std::string> failedDisplays_;
     // A daily report that could not be written is tried again from then on.
     std::optional<DbTime> reportRetry_;
     // Remote files by name: size and time seen at the previous tick.

@@ -1,15 +1,33 @@
 // L3_Display_Scheduler: the scheduler engine, a tray program that sends the
 // due playfiles of its displays.
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QSocketNotifier>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "platform/widgets/QtPlatform.h"
 #include "scheduling/engine/EngineLog.h"
 #include "scheduling/engine/EngineWindows.h"
 #include "scheduling/engine/SchedulerEngine.h"
 #include "scheduling/watchdog/EngineLock.h"
+
+namespace {
+
+// SIGTERM and SIGINT reach the event loop through a socket pair.
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[0], &c, 1);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
@@ -36,6 +54,22 @@ int main(int argc, char** argv) {
     }
     SchedulerEngine engine(makeTransmitFormLink());
     EngineProgram program(engine);
+    // Ended by the system: as from the tray menu, so the displays read "Turned OFF".
+    std::unique_ptr<QSocketNotifier> stopNotifier;
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
+        stopNotifier = std::make_unique<QSocketNotifier>(signalPipe[1], QSocketNotifier::Read);
+        QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, &engine, [&engine] {
+            char c = 0;
+            [[maybe_unused]] const ssize_t n = ::read(signalPipe[1], &c, 1);
+            engine.requestExit();  // Main_exit ends the event loop
+        });
+        struct sigaction sa {};
+        sa.sa_handler = onSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        ::sigaction(SIGTERM, &sa, nullptr);
+        ::sigaction(SIGINT, &sa, nullptr);
+    }
     if (!engine.start()) return 0;
     program.showAtStart();
     if (engine.ended()) return 0;

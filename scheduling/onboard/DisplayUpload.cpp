@@ -213,28 +213,28 @@ bool DisplayUpload::UploadToDisplay(const std::string& d) {
             connection.dispID(toInt16(*id));
     }
 
-    mark(d + "OPENCONNECTION", NodePicture::Sign);
+    mark(displayStepKey(d, "OPENCONNECTION"), NodePicture::Sign);
     stepResult_ = number >= 1 && control_.OpenConnectionToDisplay(connection);
     log("Connection Open = " + yesNo(stepResult_));
     if (!stepResult_) {
-        mark(d + "OPENCONNECTION", NodePicture::Fail);
+        mark(displayStepKey(d, "OPENCONNECTION"), NodePicture::Fail);
     } else {
-        mark(d + "OPENCONNECTION", NodePicture::Success);
+        mark(displayStepKey(d, "OPENCONNECTION"), NodePicture::Success);
         for (const std::string& id : ids) {
             IdRun run;
             const bool ok = runId(d, id, run);
             if (runEnded_) return false;
             if (!ok) {
-                mark(d + id + "ID", NodePicture::Fail);
+                mark(addressKey(d, id) + "ID", NodePicture::Fail);
                 break;
             }
         }
     }
-    mark(d + "CLOSECONNECTION", NodePicture::Sign);
+    mark(displayStepKey(d, "CLOSECONNECTION"), NodePicture::Sign);
     control_.CloseConnectionToDisplay();
     log("Connection Closed");
     log("");
-    mark(d + "CLOSECONNECTION", NodePicture::Success);
+    mark(displayStepKey(d, "CLOSECONNECTION"), NodePicture::Success);
     mark(d, stepResult_ ? NodePicture::Success : NodePicture::Fail);
     busy_ = false;
     showSaveToFile_ = true;
@@ -243,7 +243,7 @@ bool DisplayUpload::UploadToDisplay(const std::string& d) {
 }
 
 bool DisplayUpload::runId(const std::string& d, const std::string& id, IdRun& run) {
-    const std::string n = d + id;
+    const std::string n = addressKey(d, id);
     if (aborted("")) return false;
     converter_.ResetCounters();
     control_.DestinationNode(toInt16(Val(id)));
@@ -297,7 +297,7 @@ bool DisplayUpload::runId(const std::string& d, const std::string& id, IdRun& ru
 }
 
 bool DisplayUpload::createPlayfiles(const std::string& d, const std::string& id, IdRun& run) {
-    const std::string n = d + id;
+    const std::string n = addressKey(d, id);
     mark(n + "CREATEPF", NodePicture::Sign);
     fileNodeParentKey_ = n + "CREATEPF";
     converter_.AlternateMode(true);
@@ -383,7 +383,7 @@ bool DisplayUpload::createPlayfiles(const std::string& d, const std::string& id,
 }
 
 bool DisplayUpload::createPlayorders(const std::string& d, const std::string& id, IdRun& run) {
-    const std::string n = d + id;
+    const std::string n = addressKey(d, id);
     mark(n + "CREATEPO", NodePicture::Sign);
     log("Creating PlayOrder... ");
     for (const clsPOPFSCorr& r : run.table) {
@@ -398,7 +398,7 @@ bool DisplayUpload::createPlayorders(const std::string& d, const std::string& id
 }
 
 bool DisplayUpload::createSchedule(const std::string& d, const std::string& id, IdRun& run) {
-    const std::string n = d + id;
+    const std::string n = addressKey(d, id);
     mark(n + "CREATESCHED", NodePicture::Sign);
     log("Creating Schedule File ");
     const std::string file = joinPath(schedulerOutputFolder(), "SCHEDULE.DAT");
@@ -438,7 +438,7 @@ bool DisplayUpload::fileIsOnDisplay(const clsFileDataCorr& item) {
 }
 
 bool DisplayUpload::prepareFiles(const std::string& d, const std::string& id, IdRun& run) {
-    const std::string n = d + id;
+    const std::string n = addressKey(d, id);
     mark(n + "PREPAREFILES", NodePicture::Sign);
     mark(n + "PREPAREFILES_DOWNLOADDIRECTORY", NodePicture::Sign);
     const std::string mode = GetRegValue("Lumicue3", "Settings", "SearchFileRZ4", "Default");
@@ -505,7 +505,7 @@ bool DisplayUpload::prepareFiles(const std::string& d, const std::string& id, Id
 }
 
 bool DisplayUpload::transferFiles(const std::string& d, const std::string& id, IdRun& run) {
-    const std::string n = d + id;
+    const std::string n = addressKey(d, id);
     mark(n + "TRANSFERFILES", NodePicture::Sign);
     const bool buffered = GetRegValue("Lumicue3", "Settings", "BufferedXmit", "False") == "True";
     stepResult_ = true;
@@ -546,7 +546,7 @@ bool DisplayUpload::transferFiles(const std::string& d, const std::string& id, I
 }
 
 bool DisplayUpload::restartPlay(const std::string& d, const std::string& id, const IdRun& run) {
-    const std::string n = d + id;
+    const std::string n = addressKey(d, id);
     mark(n + "RESTARTPLAY", NodePicture::Sign);
     classPLAY_RESTART restart;
     restart.loopctr(255);
@@ -584,14 +584,14 @@ bool DisplayUpload::UploadToFlashCard(const std::string& d, const std::string& r
     const std::vector<std::string> ids =
         number >= 1 ? splitIds(displays_.DisplayIDs()) : std::vector<std::string>{};
     const std::string id = ids.empty() ? std::string() : ids.front();
-    const std::string n = d + id;
+    const std::string n = addressKey(d, id);
     const bool planned = tree_.BuildFlashCardTree(d, ids);
     converter_.ResetCounters();
     mark(d, NodePicture::Sign);
     emptyOutputFolder();
     store_.CurrentDisplay(d);
     CreateDirectories(root);
-    mark(d + "PREPFLASHCARD", NodePicture::Success);
+    mark(displayStepKey(d, "PREPFLASHCARD"), NodePicture::Success);
     converter_.ResetCounters();
     if (number >= 1) {
         converter_.signtype(toInt16(Val(displays_.DisplayType())));
@@ -670,7 +670,7 @@ bool DisplayUpload::UploadToFlashCard(const std::string& d, const std::string& r
         overall = false;
     }
     mark(n + "ID", overall ? NodePicture::Success : NodePicture::Fail);
-    mark(d + "DONE", NodePicture::Success);
+    mark(displayStepKey(d, "DONE"), NodePicture::Success);
     tree_.panel(1, "Done");
     cardMode_ = false;
     return stepResult_;

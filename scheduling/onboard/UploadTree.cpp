@@ -22,6 +22,14 @@ const char* pictureKey(NodePicture p) {
     }
 }
 
+std::string addressKey(const std::string& display, const std::string& id) {
+    return display + kKeySeparator + id + kKeySeparator;
+}
+
+std::string displayStepKey(const std::string& display, const char* step) {
+    return display + kKeySeparator + step;
+}
+
 bool UploadTree::addNode(const std::string& key, const std::string& parent, const std::string& text,
                          NodePicture picture) {
     if (find(key) || (!parent.empty() && !find(parent))) return false;
@@ -95,10 +103,10 @@ bool repeated(const std::vector<std::string>& ids) {
 bool UploadTree::BuildDisplayUploadTree(const std::string& d, const std::vector<std::string>& ids) {
     RemoveChildNodes(d);
     if (repeated(ids)) return false;
-    addNode(d + "OPENCONNECTION", d, "Open Connection");
+    addNode(displayStepKey(d, "OPENCONNECTION"), d, "Open Connection");
     for (const std::string& id : ids) {
-        const std::string n = d + id;
-        addNode(n + "ID", d + "OPENCONNECTION", "ID: " + id);
+        const std::string n = addressKey(d, id);
+        addNode(n + "ID", displayStepKey(d, "OPENCONNECTION"), "ID: " + id);
         addNode(n + "STOPPLAY", n + "ID", "Stop Play On Display");
         addNode(n + "SETCLOCK", n + "ID", "Set Sign Clock");
         addNode(n + "SETOPTIONS", n + "ID", "Set Sign Options");
@@ -115,17 +123,17 @@ bool UploadTree::BuildDisplayUploadTree(const std::string& d, const std::vector<
         addNode(n + "TRANSFERFILES", n + "ID", "Transfer Files");
         addNode(n + "RESTARTPLAY", n + "ID", "Restart Play");
     }
-    addNode(d + "CLOSECONNECTION", d, "Close Connection");
+    addNode(displayStepKey(d, "CLOSECONNECTION"), d, "Close Connection");
     return true;
 }
 
 bool UploadTree::BuildFlashCardTree(const std::string& d, const std::vector<std::string>& ids) {
     RemoveChildNodes(d);
     if (repeated(ids)) return false;
-    addNode(d + "PREPFLASHCARD", d, "Preparing Flash Card/Media");
+    addNode(displayStepKey(d, "PREPFLASHCARD"), d, "Preparing Flash Card/Media");
     for (const std::string& id : ids) {
-        const std::string n = d + id;
-        addNode(n + "ID", d + "PREPFLASHCARD", "ID: " + id);
+        const std::string n = addressKey(d, id);
+        addNode(n + "ID", displayStepKey(d, "PREPFLASHCARD"), "ID: " + id);
         addNode(n + "CREATEPF", n + "ID", "Create Playfiles");
         addNode(n + "CREATEPO", n + "ID", "Create Playorder Files");
         addNode(n + "CREATESCHED", n + "ID", "Create Schedule Files");
@@ -133,7 +141,7 @@ bool UploadTree::BuildFlashCardTree(const std::string& d, const std::vector<std:
         addNode(n + "PREPAREFILES_COMPARE", n + "PREPAREFILES", "Compare Files");
         addNode(n + "TRANSFERFILES", n + "ID", "Copying Files");
     }
-    addNode(d + "DONE", d, "Done");
+    addNode(displayStepKey(d, "DONE"), d, "Done");
     return true;
 }
 

@@ -13,7 +13,17 @@
 namespace lumi::onboard {
 
 enum class NodePicture { Unknown, Sign, Success, Fail };
-const char* pictureKey(NodePicture p);  // "UNKNOWN", "SIGN", "SUCCESS", "FAIL"
+const char* pictureKey(NodePicture p);
+
+// Step-node keys: the display name, the node address and the step word kept
+// apart by a separator that names and addresses cannot hold, so that display
+// "A" at "11" and display "A1" at "1" get keys of their own.
+inline constexpr char kKeySeparator = '\x1f';
+// The prefix of the steps done per node address ("<d>|<id>|").
+std::string addressKey(const std::string& display, const std::string& id);
+// A step of the display as a whole ("<d>|OPENCONNECTION").
+std::string displayStepKey(const std::string& display,
+                           const char* step);  // "UNKNOWN", "SIGN", "SUCCESS", "FAIL"
 
 struct StepNode {
     std::string key;

@@ -243,18 +243,26 @@ void frmCurrentSchedule::refresh() {
         }
     }
     cmbDisplayList_->setCurrentIndex(model_->chosenEntry());
-    lstScheduleData_->clear();
-    const QIcon entryIcon = style()->standardIcon(QStyle::SP_FileIcon);
-    for (const ScheduleWindowModel::Row& row : model_->rows()) {
-        QStringList cells;
-        for (const std::string& cell : row) cells << toQString(cell);
-        auto* item = new QTreeWidgetItem(lstScheduleData_, cells);
-        item->setIcon(0, entryIcon);
+    // Refilled only when the rows changed: a click keeps the pressed item, so
+    // that its double click still arrives.
+    if (model_->rows() != shownRows_ ||
+        lstScheduleData_->topLevelItemCount() != static_cast<int>(shownRows_.size())) {
+        lstScheduleData_->clear();
+        const QIcon entryIcon = style()->standardIcon(QStyle::SP_FileIcon);
+        for (const ScheduleWindowModel::Row& row : model_->rows()) {
+            QStringList cells;
+            for (const std::string& cell : row) cells << toQString(cell);
+            auto* item = new QTreeWidgetItem(lstScheduleData_, cells);
+            item->setIcon(0, entryIcon);
+        }
+        shownRows_ = model_->rows();
     }
     if (model_->selectedRow() > 0) {
         QTreeWidgetItem* selected = lstScheduleData_->topLevelItem(model_->selectedRow() - 1);
-        lstScheduleData_->setCurrentItem(selected);
+        if (lstScheduleData_->currentItem() != selected) lstScheduleData_->setCurrentItem(selected);
         selected->setSelected(true);
+    } else {
+        lstScheduleData_->clearSelection();
     }
     cmdEditEntry_->setEnabled(model_->editEnabled());
     cmdRemove_->setEnabled(model_->removeEnabled());

@@ -5,8 +5,10 @@
 // upload, preview and show details. StartPlugin shows it modally.
 
 #include <QDialog>
+#include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -79,6 +81,7 @@ class frmCurrentSchedule : public QDialog {
     std::unique_ptr<DisplayDatabaseClass> ownDisplays_;
     bool loaded_ = false;
     bool syncing_ = false;
+    std::vector<std::array<std::string, 9>> shownRows_;  // what the list shows
 
     QComboBox* cmbDisplayList_;
     QTreeWidget* lstScheduleData_;

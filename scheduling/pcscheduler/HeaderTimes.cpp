@@ -37,11 +37,29 @@ std::optional<QDateTime> parseHeaderTime(const std::string& text) {
                                         "M/d/yyyy h:mm AP",    "M/d/yyyy h:mm:ss AP",
                                         "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm",
                                         "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-ddTHH:mm"};
+    // Date and time apart, so that a time the clock skips still reads.
     for (const char* form : forms) {
-        QDateTime t = QLocale::c().toDateTime(s, QString::fromLatin1(form));
-        if (t.isValid()) return t;
+        const QString f = QString::fromLatin1(form);
+        const qsizetype cut = f.indexOf(f.contains(u'T') ? u'T' : u' ');
+        const qsizetype at = s.indexOf(f.at(cut));
+        if (at < 0) continue;
+        const QDate d = QLocale::c().toDate(s.left(at), f.left(cut));
+        const QTime t = QLocale::c().toTime(s.mid(at + 1), f.mid(cut + 1));
+        if (d.isValid() && t.isValid()) return localDateTime(d, t);
     }
     return std::nullopt;
+}
+
+QDateTime localDateTime(QDate date, QTime time) {
+    QDateTime t(date, time);
+    if (t.isValid() || !date.isValid() || !time.isValid()) return t;
+    // In a gap: the first whole minute after it that exists.
+    const int first = time.msecsSinceStartOfDay() / 60000 + 1;
+    for (int m = first; m < first + 24 * 60; ++m) {
+        QDateTime next(date.addDays(m / 1440), QTime(0, 0).addSecs((m % 1440) * 60));
+        if (next.isValid()) return next;
+    }
+    return t;
 }
 
 DbTime toDbTime(const QDateTime& t) {

@@ -19,6 +19,11 @@ std::string gridTimeText(DbTime t);
 // nullopt when the text is in none of the forms.
 std::optional<QDateTime> parseHeaderTime(const std::string& text);
 
+// A local date and time; a time in the hour skipped by the spring change is
+// taken as the first valid time after it (the change itself), a time in the
+// repeated autumn hour as its first instance.
+QDateTime localDateTime(QDate date, QTime time);
+
 DbTime toDbTime(const QDateTime& t);
 QDateTime fromDbTime(DbTime t);
 

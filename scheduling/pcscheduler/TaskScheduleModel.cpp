@@ -315,8 +315,8 @@ int16_t TaskScheduleModel::buildCode() const {
 
 void TaskScheduleModel::save(clsHeaderType& header) const {
     header.Reoccurrence_Code = 0;
-    header.Start_Time = headerTimeText(QDateTime(startDate_, startTime_));
-    header.Stop_Time = headerTimeText(QDateTime(stopDate_, endTime_));
+    header.Start_Time = headerTimeText(localDateTime(startDate_, startTime_));
+    header.Stop_Time = headerTimeText(localDateTime(stopDate_, endTime_));
     header.Reoccurrence_Code = buildCode();
 }
 

@@ -16,6 +16,11 @@ class clsHeaderType : public QObject {
     Q_PROPERTY(int16_t FrameCount MEMBER FrameCount)
     Q_PROPERTY(int16_t Reoccurrence_Code MEMBER Reoccurrence_Code)
     Q_PROPERTY(int16_t Ole_CounterFlag MEMBER Ole_CounterFlag)
+    Q_PROPERTY(int16_t Dummy1 MEMBER Dummy1)
+    Q_PROPERTY(int16_t Dummy2 MEMBER Dummy2)
+    Q_PROPERTY(int16_t Dummy3 MEMBER Dummy3)
+    Q_PROPERTY(int16_t Dummy4 MEMBER Dummy4)
+    Q_PROPERTY(int16_t Dummy5 MEMBER Dummy5)
     Q_PROPERTY(std::string UserName MEMBER UserName)
     Q_PROPERTY(std::string SWVersion MEMBER SWVersion)
     Q_PROPERTY(std::string DisplayIPAddress MEMBER DisplayIPAddress)
@@ -54,12 +59,24 @@ class clsHeaderType : public QObject {
 class clsPlayfileSavedInfo : public QObject {
     Q_OBJECT
     Q_PROPERTY(int16_t FrameContentType MEMBER FrameContentType)
+    Q_PROPERTY(int16_t Prefix MEMBER Prefix)
+    Q_PROPERTY(int16_t Suffix MEMBER Suffix)
+    Q_PROPERTY(int16_t FontSize MEMBER FontSize)
+    Q_PROPERTY(int16_t FontStyle MEMBER FontStyle)
+    Q_PROPERTY(int16_t TextJustification MEMBER TextJustification)
+    Q_PROPERTY(int16_t Spell MEMBER Spell)
+    Q_PROPERTY(int16_t MainEffect MEMBER MainEffect)
     Q_PROPERTY(int32_t Delay MEMBER Delay)
     Q_PROPERTY(bool Flashing MEMBER Flashing)
     Q_PROPERTY(std::string FrameFile MEMBER FrameFile)
     Q_PROPERTY(std::string FrameText MEMBER FrameText)
     Q_PROPERTY(std::string FontName MEMBER FontName)
     Q_PROPERTY(std::string FontColor MEMBER FontColor)
+    Q_PROPERTY(std::string Spare1 MEMBER Spare1)
+    Q_PROPERTY(std::string Spare2 MEMBER Spare2)
+    Q_PROPERTY(std::string Spare3 MEMBER Spare3)
+    Q_PROPERTY(std::string Spare4 MEMBER Spare4)
+    Q_PROPERTY(std::string Spare5 MEMBER Spare5)
 
   public:
     static constexpr const char* ClassID = "{0D7A9C2E-8B13-4F65-A2D4-7E9B1C3F5A60}";

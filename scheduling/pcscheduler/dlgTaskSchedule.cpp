@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -315,6 +316,7 @@ void dlgTaskSchedule::build() {
             [this] { refresh(); });
     });
     setMinimumSize(601, 486);  // 9015 by 7290 twips
+    setMouseTracking(true);
 }
 
 void dlgTaskSchedule::load() {
@@ -328,7 +330,26 @@ void dlgTaskSchedule::load() {
             if (!part.empty()) model_.addDestination(part);
     }
     if (obTaskSchedule) model_.showHeader(*obTaskSchedule);
+    PlayfileHeader = obTaskSchedule;
     refresh();
+}
+
+QObject* dlgTaskSchedule::taskItemObject() const { return obTaskItem; }
+void dlgTaskSchedule::taskItemObject(QObject* o) {
+    obTaskItem = qobject_cast<clsPlayfileSavedInfo*>(o);
+}
+QObject* dlgTaskSchedule::taskScheduleObject() const { return obTaskSchedule; }
+void dlgTaskSchedule::taskScheduleObject(QObject* o) {
+    obTaskSchedule = qobject_cast<clsHeaderType*>(o);
+}
+QObject* dlgTaskSchedule::playfileHeaderObject() const { return PlayfileHeader; }
+void dlgTaskSchedule::playfileHeaderObject(QObject* o) {
+    PlayfileHeader = qobject_cast<clsHeaderType*>(o);
+}
+
+void dlgTaskSchedule::mouseMoveEvent(QMouseEvent* e) {
+    QDialog::mouseMoveEvent(e);
+    txtPlayfileName_->setFocus(Qt::MouseFocusReason);
 }
 
 void dlgTaskSchedule::presetPlayfile(const std::string& path) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/QtText.h"
 #include "scheduling/pcscheduler/TaskScheduleModel.h"
 
 class QAction;
@@ -31,6 +32,10 @@ class clsPlayfileSavedInfo;
 
 class dlgTaskSchedule : public QDialog {
     Q_OBJECT
+    Q_PROPERTY(QObject* obTaskItem READ taskItemObject WRITE taskItemObject)
+    Q_PROPERTY(QObject* obTaskSchedule READ taskScheduleObject WRITE taskScheduleObject)
+    Q_PROPERTY(bool m_bCancelled MEMBER m_bCancelled)
+    Q_PROPERTY(QObject* PlayfileHeader READ playfileHeaderObject WRITE playfileHeaderObject)
 
   public:
     explicit dlgTaskSchedule(bool dailyOptionOld, QWidget* parent = nullptr);
@@ -40,13 +45,23 @@ class dlgTaskSchedule : public QDialog {
     clsPlayfileSavedInfo* obTaskItem = nullptr;
     clsHeaderType* obTaskSchedule = nullptr;
     bool m_bCancelled = true;
+    // The header the dialog edits: obTaskSchedule once loaded.
+    clsHeaderType* PlayfileHeader = nullptr;
+
+    // The members above as objects, for callers by name.
+    QObject* taskItemObject() const;
+    void taskItemObject(QObject* o);
+    QObject* taskScheduleObject() const;
+    void taskScheduleObject(QObject* o);
+    QObject* playfileHeaderObject() const;
+    void playfileHeaderObject(QObject* o);
 
     // The opening sequence: item, header times and code.
     void load();
     void presetPlayfile(const std::string& path);
     void presetDestination(const std::string& display);  // one item, no splitting
-    void SetCurrentDisplays(const std::string& sDisplays);
-    void SetCode(int16_t iCode);
+    Q_INVOKABLE void SetCurrentDisplays(const std::string& sDisplays);
+    Q_INVOKABLE void SetCode(int16_t iCode);
     const std::vector<std::string>& destinations() const { return model_.destinations(); }
     const TaskScheduleModel& model() const { return model_; }
     bool deleted() const { return deleted_; }
@@ -56,6 +71,8 @@ class dlgTaskSchedule : public QDialog {
 
   protected:
     void closeEvent(QCloseEvent* e) override;
+    // The mouse over the window's background puts the focus into the playfile box.
+    void mouseMoveEvent(QMouseEvent* e) override;
 
   private:
     void build();

@@ -4,6 +4,7 @@
 
 #include "scheduling/database/SchedulerDatabase.h"
 #include "scheduling/database/tests/SchedulerTestSupport.h"
+#include "tests/support/ScopedTimeZone.h"
 
 namespace lumi::test {
 namespace {
@@ -37,6 +38,27 @@ TEST_P(SchedulerDbTest, FreshDatabaseIsEmptyAndHasAClock) {
     EXPECT_LT(std::chrono::abs(*now - std::chrono::system_clock::now()), std::chrono::minutes(5));
     EXPECT_EQ(db.engine(), GetParam() == DbEngine::SQLite ? SchedulerDatabase::Engine::SQLite
                                                           : SchedulerDatabase::Engine::PostgreSQL);
+}
+
+// The server's time keeps its fraction of a second under a comma-decimal
+// locale (it comes as "1734460800.123456").
+TEST_P(SchedulerDbTest, ServerTimeReadsWhateverTheLocale) {
+    if (GetParam() != DbEngine::PostgreSQL) GTEST_SKIP() << "the embedded file uses the clock";
+    lumi::test::ScopedNumericLocale comma({"de_DE.UTF-8", "de_DE.utf8", "de_DE"});
+    ASSERT_TRUE(comma.ok())
+        << "no comma-decimal locale (scripts/install-deps.sh makes de_DE.UTF-8)";
+    bool fraction = false;
+    for (int i = 0; i < 5 && !fraction; ++i) {
+        const auto now = db.now();
+        ASSERT_TRUE(now.ok()) << now.error();
+        EXPECT_LT(std::chrono::abs(*now - std::chrono::system_clock::now()),
+                  std::chrono::minutes(5));
+        fraction =
+            std::chrono::duration_cast<std::chrono::microseconds>(now->time_since_epoch()).count() %
+                1000000 !=
+            0;
+    }
+    EXPECT_TRUE(fraction) << "the server's fraction of a second was lost";
 }
 
 // Names that would change a statement if they were spliced into it.

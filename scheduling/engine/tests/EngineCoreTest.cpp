@@ -1,16 +1,24 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <algorithm>
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 
+#include "core/playfile/FrameInfoClass.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/PrivateIni.h"
 #include "platform/RegAccess.h"
+#include "scheduling/database/DatabaseLocation.h"
 #include "scheduling/engine/EngineLog.h"
 #include "scheduling/engine/EngineRules.h"
 #include "scheduling/engine/tests/EngineTestSupport.h"
+#include "tests/support/ScopedTimeZone.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace lumi::engine::test {
@@ -80,6 +88,85 @@ TEST_F(EngineCore, MissingPlayfileIsMarkedButTheRestIsSent) {
     EXPECT_EQ(row(b).userAction, "Xmit Error");
     EXPECT_FALSE(row(b).onDisplay);
     EXPECT_TRUE(row(b).registerTime);
+}
+
+// A silent display (each try fails after 27 s) holds back only its own
+// entries: once it has failed, the other displays of a pass go first.
+TEST_F(EngineCore, SilentDisplayNoLongerDelaysTheOthers) {
+    addDisplay("Annex");
+    writeDisplayFile({"Lobby", "Hall", "Annex"});
+    queue("Annex", at(11), at(14));
+    queue("Lobby", at(11), at(14));
+    engine->Verify();  // the pass's own order of the two
+    ASSERT_EQ(link->sent.size(), 2u);
+    const std::string first = link->sent[0].display, second = link->sent[1].display;
+    // The first goes silent; its first failure cannot be foreseen.
+    link->silent = {first};
+    fakeClock.setNow(at(12, 5));
+    queue(first, at(12, 5), at(14), 0, playfile("Silent1"));
+    queue(second, at(12, 5), at(14), 0, playfile("Other1"));
+    link->sent.clear();
+    engine->Verify();
+    ASSERT_EQ(link->sent.size(), 2u);
+    EXPECT_EQ(link->sent[0].display, first);
+    // Its retry and a new entry of the other display fall due in one pass.
+    fakeClock.setNow(at(12, 15));
+    queue(second, at(12, 15), at(14), 0, playfile("Other2"));
+    link->sent.clear();
+    const DbTime passStart = fakeClock.now();
+    engine->Verify();
+    ASSERT_EQ(link->sent.size(), 2u);
+    EXPECT_EQ(link->sent[0].display, second);
+    EXPECT_EQ(link->sent[0].at, passStart) << "not held back by the silent display";
+    EXPECT_EQ(link->sent[1].display, first);
+    // Once it answers again it takes its place again.
+    link->silent.clear();
+    fakeClock.setNow(at(12, 25));
+    queue(first, at(12, 25), at(14), 0, playfile("Silent2"));
+    link->sent.clear();
+    engine->Verify();
+    ASSERT_GE(link->sent.size(), 1u);
+    EXPECT_EQ(link->sent[0].display, first);
+    fakeClock.setNow(at(12, 35));
+    queue(first, at(12, 35), at(14), 0, playfile("Silent3"));
+    queue(second, at(12, 35), at(14), 0, playfile("Other3"));
+    link->sent.clear();
+    engine->Verify();
+    ASSERT_EQ(link->sent.size(), 2u);
+    EXPECT_EQ(link->sent[0].display, first);
+}
+
+// Another program's write transaction holds the database: the pass's
+// statements give up after a short retry (not a minute of them), the failure
+// is logged, and the entry goes out at the first tick after the lock ends.
+TEST_F(EngineCore, BusyDatabaseHoldsAPassBriefly) {
+    const auto id = queue("Lobby", at(11), at(14));
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "engine_writer");
+    other.setDatabaseName(QString::fromStdString(DatabaseLocation::localFile(scratch->location())));
+    ASSERT_TRUE(other.open());
+    {
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec("BEGIN IMMEDIATE"));
+        ASSERT_TRUE(q.exec("UPDATE SignList SET LastUpdate = LastUpdate"));
+    }
+    link->sent.clear();
+    const DbTime before = fakeClock.now();
+    engine->Verify();
+    EXPECT_LE(fakeClock.now() - before, 5s) << "retry waits of the pass";
+    EXPECT_TRUE(link->sent.empty());
+    EXPECT_TRUE(std::any_of(
+        engineLog().lines().begin(), engineLog().lines().end(),
+        [](const std::string& l) { return l.find("Database Error") != std::string::npos; }));
+    {
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec("ROLLBACK"));
+    }
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("engine_writer");
+    engine->TimerNextEvent_Timer();
+    ASSERT_EQ(link->sent.size(), 1u);
+    EXPECT_TRUE(row(id).onDisplay);
 }
 
 TEST_F(EngineCore, FailedSendIsRetriedAfterTheDelay) {
@@ -328,6 +415,174 @@ TEST(EngineSettingsFile, ReadDefaultsAndKeysNeverWritten) {
     EXPECT_EQ(ReadEngineSettings().DMName, "") << "present and empty reads empty";
 }
 
+TEST(EngineSettingsFile, NumbersReadWithAPointUnderACommaLocale) {
+    lumi::test::ScopedNumericLocale comma({"de_DE.UTF-8", "de_DE.utf8", "de_DE"});
+    ASSERT_TRUE(comma.ok())
+        << "no comma-decimal locale (scripts/install-deps.sh makes de_DE.UTF-8)";
+    ASSERT_EQ(std::string(std::localeconv()->decimal_point), ",");
+    lumi::test::writeBytes(engineIniFile(),
+                           "[DisplayManager]\r\nXmitRetry=2.5\r\nLogSize=0.75\r\n"
+                           "TransInterval=12.5 minutes\r\nCombineStartOption=x\r\n");
+    const auto s = ReadEngineSettings();
+    EXPECT_EQ(s.XmitRetry, 2.5);
+    EXPECT_EQ(s.LogSize, 0.75);
+    EXPECT_EQ(s.TransInterval, 12) << "the leading number";
+    EXPECT_EQ(s.CombineStartOption, 0) << "no number: the default";
+}
+
+// A database another program holds in exclusive mode at start: no box, a log
+// line, and the engine opens it on a later tick once it is free.
+TEST_F(EngineFixture, LockedDatabaseAtStartOpensLaterWithoutABox) {
+    writeDisplayFile({"Lobby"});
+    const std::string file = DatabaseLocation::localFile(scratch->location());
+    {
+        SchedulerDatabase pre;
+        ASSERT_TRUE(pre.open(scratch->location()).ok());
+        ASSERT_TRUE(pre.registerDisplay(lumi::test::displayRecord("Lobby", 2), true).ok());
+        ASSERT_TRUE(scratch->exec("UPDATE SignList SET Display_Manager = ? WHERE DisplayID = ?",
+                                  {QString("Lumicue3 Display Scheduler"), QString("Lobby")}));
+        NewScheduleEntry e;
+        e.fileName = playfile("Locked");
+        e.displayName = "Lobby";
+        e.author = "Lumicue3SchedulerUserNYX";
+        e.startTime = fakeClock.now() - 1h;
+        e.stopTime = fakeClock.now() + 1h;
+        ASSERT_TRUE(pre.queueEntry(e, QueueMode::OverwriteAll).ok());
+    }
+    scratch->raw().close();  // the locker alone has the file open
+    QSqlDatabase locker = QSqlDatabase::addDatabase("QSQLITE", "engine_locker");
+    locker.setDatabaseName(QString::fromStdString(file));
+    ASSERT_TRUE(locker.open());
+    {
+        QSqlQuery q(locker);
+        ASSERT_TRUE(q.exec("PRAGMA locking_mode = EXCLUSIVE"));
+        ASSERT_TRUE(q.exec("BEGIN EXCLUSIVE"));
+        ASSERT_TRUE(q.exec("UPDATE SignList SET LastUpdate = LastUpdate"));
+    }
+    ScopedScriptedMessageBoxes boxes;
+    engineLog().setFileEnabled(false);
+    ASSERT_TRUE(engine->startWith(EngineSettings{}, false));
+    EXPECT_TRUE(boxes->shown().empty()) << boxes->shown().front().prompt;
+    EXPECT_FALSE(engine->db().isOpen());
+    const auto logged = [](const std::string& text) {
+        return std::any_of(engineLog().lines().begin(), engineLog().lines().end(),
+                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(logged("Error opening database in -"));
+    engine->TimerNextEvent_Timer();  // still held: nothing sent, no box
+    EXPECT_TRUE(link->sent.empty());
+    {
+        QSqlQuery q(locker);
+        ASSERT_TRUE(q.exec("ROLLBACK"));
+    }
+    locker.close();
+    locker = QSqlDatabase();
+    QSqlDatabase::removeDatabase("engine_locker");
+    ASSERT_TRUE(scratch->raw().open());
+    for (int i = 0; i < 8 && link->sent.empty(); ++i) {
+        fakeClock.advance(30s);
+        engine->TimerNextEvent_Timer();
+    }
+    EXPECT_TRUE(engine->db().isOpen());
+    EXPECT_TRUE(logged("Database connection restored"));
+    ASSERT_EQ(link->sent.size(), 1u);
+    EXPECT_EQ(link->sent[0].display, "Lobby");
+    EXPECT_TRUE(boxes->shown().empty());
+}
+
+// The server drops the engine's connection (a restart does the same): the
+// engine logs it once, opens it again on the next tick and sends what fell due.
+TEST(EngineOnServer, LostConnectionIsOpenedAgainAndLoggedOnce) {
+    lumi::test::ScratchDatabase scratch(lumi::test::DbEngine::PostgreSQL);
+    if (!scratch.skipReason().empty()) GTEST_SKIP() << scratch.skipReason();
+    // The engine's connections carry a name of their own, so that only they are dropped.
+    const std::string tag = "lumi_engine_lost_" + std::to_string(::getpid());
+    SetRegValue("LumicueLite", "Database", "AdminLocation",
+                scratch.location() + "&application_name=" + tag);
+    writeDisplayFile({"Lobby"});
+    auto owned = std::make_unique<FakeLink>();
+    FakeLink* link = owned.get();
+    SchedulerEngine engine(std::move(owned));
+    EngineSettings settings;
+    settings.CreateDailyReport = false;
+    ASSERT_TRUE(engine.startWith(settings, false));
+    ASSERT_TRUE(engine.db().isOpen());
+    ASSERT_TRUE(engine.db().registerDisplay(lumi::test::displayRecord("Lobby", 2), true).ok());
+    ASSERT_TRUE(scratch.exec("UPDATE SignList SET Display_Manager = ? WHERE DisplayID = ?",
+                             {QString::fromStdString(settings.DMName), QString("Lobby")}));
+    engine.TimerNextEvent_Timer();
+    const auto dropped = scratch.rows(
+        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = ?",
+        {QString::fromStdString(tag)});
+    ASSERT_EQ(dropped.size(), 1u);
+    ASSERT_TRUE(dropped[0][0].toBool());
+
+    const auto dir = lumi::test::makeTempDir("lost");
+    FrameInfoClass pf;
+    pf.TotalFrames(1);
+    pf.CurrentFrame(1);
+    pf.FrameType(2);
+    pf.CurrentLineNumber(1);
+    pf.CurrentLineText("BACK");
+    pf.TotalDisplayFramesUsedForThisFrame(1);
+    ASSERT_TRUE(pf.WritePlayfileToDisk((dir / "Back.LQ3").string()));
+    {
+        SchedulerDatabase other;
+        ASSERT_TRUE(other.open(scratch.location()).ok());
+        NewScheduleEntry e;
+        e.fileName = (dir / "Back.LQ3").string();
+        e.displayName = "Lobby";
+        e.author = "Lumicue3SchedulerUserNYX";
+        e.startTime = clock().now() - 1h;
+        e.stopTime = clock().now() + 1h;
+        ASSERT_TRUE(other.queueEntry(e, QueueMode::OverwriteAll).ok());
+    }
+    const auto count = [](const std::string& text) {
+        return std::count_if(
+            engineLog().lines().begin(), engineLog().lines().end(),
+            [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    const auto lostBefore = count("Database connection lost");
+    for (int i = 0; i < 4 && link->sent.empty(); ++i) engine.TimerNextEvent_Timer();
+    ASSERT_EQ(link->sent.size(), 1u);
+    EXPECT_EQ(link->sent[0].firstLines.at(0), "BACK");
+    EXPECT_EQ(count("Database connection lost") - lostBefore, 1);
+    EXPECT_TRUE(engine.db().isOpen());
+    for (int i = 0; i < 3; ++i) engine.TimerNextEvent_Timer();
+    EXPECT_EQ(count("Database connection lost") - lostBefore, 1) << "logged once";
+    engine.Main_exit();
+}
+
+// Two engines of one name on one database (the run-time folder's lock does not
+// reach across users or hosts): the second does not serve it.
+TEST_F(EngineCore, SecondEngineOfTheNameDoesNotServeTheDatabase) {
+    queue("Lobby", at(11), at(13));
+    auto owned = std::make_unique<FakeLink>();
+    FakeLink* secondLink = owned.get();
+    auto second = std::make_unique<SchedulerEngine>(std::move(owned));
+    EngineSettings s;
+    s.CreateDailyReport = false;
+    EXPECT_FALSE(second->startWith(s, false));
+    EXPECT_TRUE(second->ended());
+    EXPECT_NE(engineLog().lines().back().find("Another engine serves Lumicue3 Display Scheduler"),
+              std::string::npos);
+    second->TimerNextEvent_Timer();
+    engine->TimerNextEvent_Timer();
+    EXPECT_TRUE(secondLink->sent.empty());
+    EXPECT_EQ(link->sent.size(), 1u);
+    // Another name on the same database is served beside it.
+    auto third = std::make_unique<SchedulerEngine>(std::make_unique<FakeLink>());
+    s.DMName = "North";
+    EXPECT_TRUE(third->startWith(s, false));
+    third.reset();
+    // Once the first has gone, the name is free again.
+    second.reset();
+    engine.reset();
+    second = std::make_unique<SchedulerEngine>(std::make_unique<FakeLink>());
+    s.DMName = "Lumicue3 Display Scheduler";
+    EXPECT_TRUE(second->startWith(s, false));
+}
+
 TEST_F(EngineFixture, EmptyEngineNameIsAskedAndEntered) {
     writeDisplayFile({"Lobby"});
     ScopedScriptedMessageBoxes boxes;
@@ -391,6 +646,32 @@ TEST(EngineLogLines, ClearRemovesTheLogAndItsArchivesOnly) {
     log.LogEvent("quiet", 4);
     EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_FALSE(fs::exists(dir / "dm.log"));
+}
+
+TEST(EngineLogLines, FileKeepsItsLimitAndArchivesStayFew) {
+    ManualClock still(localTimePoint(2025, 3, 30, 1, 59));  // one minute: the names run out
+    setClock(&still);
+    const auto dir = lumi::test::makeTempDir("logsize");
+    {
+        EngineLog log;
+        log.setFile((dir / "dm.log").string(), 1);
+        log.setFileEnabled(true);
+        lumi::test::writeBytes(dir / "dm-other.log", "another file");
+        for (int i = 0; i < 1500; ++i) log.LogEvent(std::string(100, 'x'), 4);
+        EXPECT_TRUE(log.fileError().empty()) << log.fileError();
+    }
+    setClock(nullptr);
+    std::size_t archives = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name == "dm.log")
+            EXPECT_LE(fs::file_size(e.path()), 1024u + 200u) << "the size limit holds";
+        else if (name != "dm-other.log")
+            ++archives;
+    }
+    EXPECT_GE(archives, 1u);
+    EXPECT_LE(archives, EngineLog::kMaxArchives);
+    EXPECT_TRUE(fs::exists(dir / "dm-other.log"));
 }
 
 }  // namespace

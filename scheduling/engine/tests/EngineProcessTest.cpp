@@ -9,6 +9,9 @@
 #include <QImage>
 #include <QLockFile>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <filesystem>
 
 #include "core/displays/DisplayDatabaseClass.h"
@@ -38,7 +41,14 @@ using lumi::test::DbEngine;
 // The engine program, ended (and collected) when the object goes.
 class EngineProcess {
   public:
-    EngineProcess() {
+    // `runtimeDir`: the run-time folder of the engine's own single-instance
+    // lock ("" keeps the test's).
+    explicit EngineProcess(const std::string& runtimeDir = {}) {
+        if (!runtimeDir.empty()) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtimeDir));
+            p_.setProcessEnvironment(env);
+        }
         p_.setProgram(LUMI_ENGINE_PROGRAM);
         p_.setProcessChannelMode(QProcess::ForwardedChannels);
         p_.start();
@@ -50,6 +60,7 @@ class EngineProcess {
         }
     }
     bool running() { return p_.state() != QProcess::NotRunning; }
+    qint64 pid() const { return p_.processId(); }
     bool endsWithin(int ms) { return p_.waitForFinished(ms); }
     int exitCode() const { return p_.exitCode(); }
 
@@ -202,6 +213,10 @@ TEST_P(EngineAsProcess, SendsDueEntriesBlanksAndEndsOnRequest) {
 
 // With the daily report on, the player's play counter is read (and cleared on
 // the player) before each send and spread over the entries it shows.
+// The player counts the passes it plays (not while its brightness is 0, when
+// the display is blank: a display whose level is off reports no passes); the
+// engine reads and clears that count before each send and spreads it over the
+// entries shown, so the counts match the passes the player played.
 TEST(EngineCounters, PlayerCountIsReadBeforeEachSend) {
     lumi::test::ScratchDatabase scratch(DbEngine::SQLite);
     SetRegValue("LumicueLite", "Database", "AdminLocation", scratch.location());
@@ -211,13 +226,15 @@ TEST(EngineCounters, PlayerCountIsReadBeforeEachSend) {
     ASSERT_TRUE(tcp.ready());
     DisplayDatabaseClass list;
     lumi::test::addNetworkDisplay(list, "TcpSign", tcp.port());
+    list.BrightnessLevel(10);  // 0 would send the display off
     ASSERT_TRUE(list.WriteAllDisplaysToDisk());
     SchedulerDatabase db;
     ASSERT_TRUE(db.open(scratch.location()).ok());
     ASSERT_TRUE(db.exportDisplayList(SchedulerDisplayRecords(list), ExportEnabled::EnableAll).ok());
     writeIni("CreateDailyReport=True\r\n");
     const auto shows = lumi::test::makeTempDir("shows");
-    quickAdd(playfileOf(shows, "First.LQ3"), "TcpSign", -120, 3600);
+    quickAdd(playfileOf(shows, "First.LQ3"), "TcpSign", -120, 3600);  // one entry of 2 s
+    const auto started = std::chrono::steady_clock::now();
     EngineProcess engine;
     const auto entries = [&] {
         auto v = db.entriesOfDisplay("TcpSign");
@@ -225,6 +242,15 @@ TEST(EngineCounters, PlayerCountIsReadBeforeEachSend) {
     };
     ASSERT_TRUE(lumi::test::eventually(
         [&] { return !entries().empty() && entries().front().onDisplay; }, 60s, 200ms));
+    // The player's own count of passes, as its settings record keeps it.
+    const auto playerPasses = [&] {
+        const std::string rec = lumi::test::readBytes(tcp.folder() / "SETTINGS.DAT");
+        return rec.size() > 424 ? static_cast<unsigned char>(rec[423]) |
+                                      (static_cast<unsigned char>(rec[424]) << 8)
+                                : 0;
+    };
+    ASSERT_TRUE(lumi::test::eventually([&] { return playerPasses() >= 3; }, 30s, 200ms))
+        << "the player counts the passes it plays";
     // A second entry: the counter is read before the new play order goes out.
     quickAdd(playfileOf(shows, "Second.LQ3"), "TcpSign", -60, 3600);
     ASSERT_TRUE(lumi::test::eventually(
@@ -233,12 +259,158 @@ TEST(EngineCounters, PlayerCountIsReadBeforeEachSend) {
             return v.size() == 2 && v[0].onDisplay && v[1].onDisplay;
         },
         60s, 200ms));
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started)
+            .count();
     const auto v = entries();
     const auto first = v[0].fileName.find("First") != std::string::npos ? v[0] : v[1];
-    EXPECT_GE(first.playCounter, 1);
+    // At least the three passes seen, plus the one under way; at most one a 2 s.
+    EXPECT_GE(first.playCounter, 4);
+    EXPECT_LE(first.playCounter, seconds / 2 + 2);
     const std::string log =
         lumi::test::readBytes(fs::path(scratch.location()).parent_path() / "dm.log");
     EXPECT_NE(log.find("Play Counter Collected:TcpSign"), std::string::npos);
+}
+
+// Two engines whose single-instance locks do not meet (another run-time
+// folder, another user or host) on one database: the second does not serve it,
+// and the entry goes out once.
+TEST(EngineLocks, SecondEngineOnTheDatabaseEndsWithoutServing) {
+    lumi::test::ScratchDatabase scratch(DbEngine::SQLite);
+    SetRegValue("LumicueLite", "Database", "AdminLocation", scratch.location());
+    pcsched::settings().AdminPath = scratch.location();
+    lumi::test::quickLinkSettings();
+    lumi::test::ZqxLauncher tcp(ZQX_PROGRAM, lumi::test::makeTempDir("lockplayer"), {});
+    ASSERT_TRUE(tcp.ready());
+    DisplayDatabaseClass list;
+    lumi::test::addNetworkDisplay(list, "TcpSign", tcp.port());
+    list.BrightnessLevel(10);
+    ASSERT_TRUE(list.WriteAllDisplaysToDisk());
+    SchedulerDatabase db;
+    ASSERT_TRUE(db.open(scratch.location()).ok());
+    ASSERT_TRUE(db.exportDisplayList(SchedulerDisplayRecords(list), ExportEnabled::EnableAll).ok());
+    writeIni("CreateDailyReport=False\r\n");
+    const fs::path log = fs::path(scratch.location()).parent_path() / "dm.log";
+    const auto logText = [&] { return fs::exists(log) ? lumi::test::readBytes(log) : ""; };
+    const auto runA = lumi::test::makeTempDir("runA"), runB = lumi::test::makeTempDir("runB");
+    fs::permissions(runA, fs::perms::owner_all, fs::perm_options::replace);
+    fs::permissions(runB, fs::perms::owner_all, fs::perm_options::replace);
+    EngineProcess first(runA.string());
+    ASSERT_TRUE(lumi::test::eventually(
+        [&] { return logText().find("Application Started") != std::string::npos; }, 30s, 100ms));
+    EngineProcess second(runB.string());
+    EXPECT_TRUE(second.endsWithin(30000)) << logText();
+    EXPECT_NE(logText().find("Another engine serves Lumicue3 Display Scheduler"),
+              std::string::npos);
+    EXPECT_TRUE(first.running());
+    quickAdd(playfileOf(lumi::test::makeTempDir("lockshows")), "TcpSign", -60, 3600);
+    ASSERT_TRUE(lumi::test::eventually(
+        [&] {
+            auto v = db.entriesOfDisplay("TcpSign");
+            return v.ok() && !v->empty() && v->front().onDisplay;
+        },
+        60s, 200ms));
+    std::size_t sends = 0;
+    const std::string text = logText();
+    for (std::size_t at = text.find("DownLoad OK"); at != std::string::npos;
+         at = text.find("DownLoad OK", at + 1))
+        ++sends;
+    EXPECT_EQ(sends, 1u) << text;
+}
+
+// The database held in exclusive mode by another program while the engine
+// starts: no box stops it; it logs, opens the database once it is free and
+// sends what is due.
+TEST(EngineLocks, DatabaseHeldAtStartIsOpenedOnceFree) {
+    lumi::test::ScratchDatabase scratch(DbEngine::SQLite);
+    SetRegValue("LumicueLite", "Database", "AdminLocation", scratch.location());
+    pcsched::settings().AdminPath = scratch.location();
+    lumi::test::quickLinkSettings();
+    lumi::test::ZqxLauncher tcp(ZQX_PROGRAM, lumi::test::makeTempDir("heldplayer"), {});
+    ASSERT_TRUE(tcp.ready());
+    DisplayDatabaseClass list;
+    lumi::test::addNetworkDisplay(list, "TcpSign", tcp.port());
+    list.BrightnessLevel(10);
+    ASSERT_TRUE(list.WriteAllDisplaysToDisk());
+    {
+        SchedulerDatabase db;
+        ASSERT_TRUE(db.open(scratch.location()).ok());
+        ASSERT_TRUE(
+            db.exportDisplayList(SchedulerDisplayRecords(list), ExportEnabled::EnableAll).ok());
+    }
+    quickAdd(playfileOf(lumi::test::makeTempDir("heldshows")), "TcpSign", -60, 3600);
+    writeIni("CreateDailyReport=False\r\n");
+    const fs::path log = fs::path(scratch.location()).parent_path() / "dm.log";
+    const auto logText = [&] { return fs::exists(log) ? lumi::test::readBytes(log) : ""; };
+
+    scratch.raw().close();
+    QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", "process_holder");
+    holder.setDatabaseName(QString::fromStdString(scratch.location()));
+    ASSERT_TRUE(holder.open());
+    {
+        QSqlQuery q(holder);
+        ASSERT_TRUE(q.exec("PRAGMA locking_mode = EXCLUSIVE"));
+        ASSERT_TRUE(q.exec("BEGIN EXCLUSIVE"));
+        ASSERT_TRUE(q.exec("UPDATE SignList SET LastUpdate = LastUpdate"));
+    }
+    EngineProcess engine;
+    ASSERT_TRUE(lumi::test::eventually(
+        [&] { return logText().find("Error opening database in -") != std::string::npos; }, 60s,
+        200ms))
+        << logText();
+    EXPECT_TRUE(engine.running());
+    {
+        QSqlQuery q(holder);
+        ASSERT_TRUE(q.exec("ROLLBACK"));
+    }
+    holder.close();
+    holder = QSqlDatabase();
+    QSqlDatabase::removeDatabase("process_holder");
+    ASSERT_TRUE(scratch.raw().open());
+    SchedulerDatabase db;
+    ASSERT_TRUE(db.open(scratch.location()).ok());
+    EXPECT_TRUE(lumi::test::eventually(
+        [&] {
+            auto v = db.entriesOfDisplay("TcpSign");
+            return v.ok() && !v->empty() && v->front().onDisplay;
+        },
+        90s, 200ms))
+        << logText();
+    EXPECT_NE(logText().find("Database connection restored"), std::string::npos);
+}
+
+// SIGTERM and SIGINT end the engine as its menu does: its displays read
+// "Turned OFF" and the log closes.
+TEST(EngineSignals, TermAndIntEndAsFromTheMenu) {
+    for (const int sig : {SIGTERM, SIGINT}) {
+        lumi::test::ScratchDatabase scratch(DbEngine::SQLite);
+        SetRegValue("LumicueLite", "Database", "AdminLocation", scratch.location());
+        lumi::test::quickLinkSettings();
+        DisplayDatabaseClass list;
+        lumi::test::addNetworkDisplay(list, "DeadSign", lumi::test::deadLoopbackPort());
+        ASSERT_TRUE(list.WriteAllDisplaysToDisk());
+        SchedulerDatabase db;
+        ASSERT_TRUE(db.open(scratch.location()).ok());
+        ASSERT_TRUE(
+            db.exportDisplayList(SchedulerDisplayRecords(list), ExportEnabled::EnableAll).ok());
+        writeIni("CreateDailyReport=False\r\n");
+        const fs::path log = fs::path(scratch.location()).parent_path() / "dm.log";
+        EngineProcess engine;
+        ASSERT_TRUE(lumi::test::eventually(
+            [&] {
+                return fs::exists(log) &&
+                       lumi::test::readBytes(log).find("Application Started") != std::string::npos;
+            },
+            30s, 100ms));
+        ASSERT_GT(engine.pid(), 0);
+        ::kill(static_cast<pid_t>(engine.pid()), sig);
+        EXPECT_TRUE(engine.endsWithin(20000)) << sig;
+        EXPECT_EQ(engine.exitCode(), 0) << sig;
+        auto row = db.display("DeadSign");
+        ASSERT_TRUE(row.ok() && row->has_value());
+        EXPECT_EQ((*row)->dmStatus, "Turned OFF") << sig << lumi::test::readBytes(log);
+        EXPECT_NE(lumi::test::readBytes(log).find("Application Closed"), std::string::npos) << sig;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EngineAsProcess,
@@ -351,6 +523,86 @@ TEST(Watchdog, FromTheBuildTreeStartsTheBuiltEngineOnTheDefaultDatabase) {
     SchedulerDatabase db;
     ASSERT_TRUE(db.openShared().ok());
     EXPECT_TRUE(db.displays().ok());
+}
+
+// The road of a scheduled playfile end to end: the watchdog starts the
+// engine, a quick add due shortly is sent to the PC display player, the engine
+// is killed and started again by the watchdog, and what falls due meanwhile is
+// sent once; the entry already shown is not marked failed.
+TEST(EngineRoad, QuickAddSentKilledEngineReplacedAndNextSent) {
+    lumi::test::ScratchDatabase scratch(DbEngine::SQLite);
+    SetRegValue("LumicueLite", "Database", "AdminLocation", scratch.location());
+    pcsched::settings().AdminPath = scratch.location();
+    lumi::test::quickLinkSettings();
+    const auto root = lumi::test::makeTempDir("road");
+    lumi::test::ZqxLauncher player(ZQX_PROGRAM, root / "player", {});
+    ASSERT_TRUE(player.ready());
+    DisplayDatabaseClass list;
+    lumi::test::addNetworkDisplay(list, "RoadSign", player.port());
+    list.BrightnessLevel(10);
+    ASSERT_TRUE(list.WriteAllDisplaysToDisk());
+    SchedulerDatabase db;
+    ASSERT_TRUE(db.open(scratch.location()).ok());
+    ASSERT_TRUE(db.exportDisplayList(SchedulerDisplayRecords(list), ExportEnabled::EnableAll).ok());
+    writeIni("SilentMode=True\r\nCreateDailyReport=False\r\n");
+    const fs::path log = fs::path(scratch.location()).parent_path() / "dm.log";
+
+    const auto bin = root / "bin";
+    fs::create_directories(bin / "a" / "b");
+    fs::create_symlink(LUMI_ENGINE_PROGRAM, bin / "a" / "b" / "L3_Display_Scheduler");
+    fs::create_symlink(LUMI_WATCHDOG_PROGRAM, bin / "SchedulerWatchdog");
+    QProcess dog;
+    dog.setProgram(QString::fromStdString((bin / "SchedulerWatchdog").string()));
+    dog.start();
+    ASSERT_TRUE(dog.waitForStarted(5000));
+    const auto enginePid = [] {
+        qint64 pid = 0;
+        QString host, app;
+        QLockFile probe(QString::fromStdString(engineLockPath()));
+        return engineLockHeld() && probe.getLockInfo(&pid, &host, &app) ? pid : qint64(0);
+    };
+    ASSERT_TRUE(lumi::test::eventually([&] { return enginePid() > 0; }, 30s, 100ms));
+    const qint64 firstPid = enginePid();
+
+    const auto shows = lumi::test::makeTempDir("roadshows");
+    const auto entryOf = [&](const std::string& file) {
+        auto v = db.entriesOfDisplay("RoadSign");
+        if (v.ok())
+            for (const auto& e : *v)
+                if (e.fileName.find(file) != std::string::npos) return e;
+        return PlayFileEntry{};
+    };
+    quickAdd(playfileOf(shows, "Soon.LQ3"), "RoadSign", 5, 3600);  // due in five seconds
+    ASSERT_TRUE(lumi::test::eventually([&] { return entryOf("Soon").onDisplay; }, 90s, 200ms))
+        << (fs::exists(log) ? lumi::test::readBytes(log) : std::string());
+    const auto soonSent = entryOf("Soon").sentTime;
+    ASSERT_TRUE(soonSent);
+
+    // Killed without a word: the watchdog starts another engine.
+    ::kill(static_cast<pid_t>(firstPid), SIGKILL);
+    quickAdd(playfileOf(shows, "Next.LQ3"), "RoadSign", -1, 3600);
+    ASSERT_TRUE(lumi::test::eventually(
+        [&] {
+            const qint64 now = enginePid();
+            return now > 0 && now != firstPid;
+        },
+        40s, 200ms));
+    ASSERT_TRUE(lumi::test::eventually(
+        [&] { return entryOf("Next").onDisplay && entryOf("Soon").onDisplay; }, 90s, 200ms))
+        << (fs::exists(log) ? lumi::test::readBytes(log) : std::string());
+    EXPECT_EQ(entryOf("Next").userAction, "Queued");
+    EXPECT_EQ(entryOf("Soon").userAction, "Queued");
+    const std::string text = lumi::test::readBytes(log);
+    std::size_t sends = 0;
+    for (std::size_t at = text.find("DownLoad OK"); at != std::string::npos;
+         at = text.find("DownLoad OK", at + 1))
+        ++sends;
+    EXPECT_EQ(sends, 2u) << "one send before the kill, one after: " << text;
+
+    if (const qint64 pid = enginePid()) ::kill(static_cast<pid_t>(pid), SIGTERM);
+    dog.kill();
+    dog.waitForFinished(5000);
+    EXPECT_TRUE(lumi::test::eventually([] { return !engineLockHeld(); }, 20s, 100ms));
 }
 
 }  // namespace

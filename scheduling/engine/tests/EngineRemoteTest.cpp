@@ -8,6 +8,7 @@
 #include "scheduling/engine/EngineLog.h"
 #include "scheduling/engine/EngineRules.h"
 #include "scheduling/engine/tests/EngineTestSupport.h"
+#include "tests/support/ScopedTimeZone.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace lumi::engine::test {
@@ -225,6 +226,140 @@ TEST_F(RemoteFiles, FirstTickWritesAMissingReportOnce) {
     EXPECT_TRUE(fs::exists(remote / "EOD030224.CSV"));
     EXPECT_EQ(link->counted.size(), 2u * 2)
         << "every display before the report, and before each send";
+}
+
+// Dates the clock cannot hold are refused, never stored changed; a date at
+// the edge of what it holds is kept as written.
+TEST_F(RemoteFiles, DatesOutsideTheClockAreRefused) {
+    const std::string here = playfile("Here");
+    const auto rec = [&](const char* start, const char* stop) {
+        return "\"" + here + "\"," + start + "," + stop + ",0\r\n";
+    };
+    lumi::test::writeBytes(remote / "SCHEDULE.CSV",
+                           rec("3/5/2024", "12/31/9999") + rec("01/01/0001", "3/6/2024") +
+                               rec("9/1/1677", "3/6/2024") + rec("3/5/2024", "1/1/2262") +
+                               rec("3/5/2024", "12/31/2261 11:00 PM"));
+    twoTicks();
+    EXPECT_TRUE(logged("Data Validation Error on Schedule.CSV - 4 records in all"));
+    EXPECT_TRUE(logged("Schedule File Processed 2 Records Loaded"));
+    const auto v = entriesOf("Lobby");
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0].stopTime, localTimePoint(2261, 12, 31, 23));
+    engine->PurgeOldScheduleEntries();
+    EXPECT_EQ(entriesOf("Lobby").size(), 1u) << "not taken for an old entry";
+}
+
+// Dates found by fuzzing the remote records: years that overflow the clock.
+TEST(RemoteRecords, FuzzFoundInputsAreRefusedQuietly) {
+    const char* const dates[] = {"12/31/9999",          "1/1/0",      "01/01/0001 12:00 AM",
+                                 "9999-12-31T23:59:59", "0000-01-01", "2/29/1600",
+                                 "12/31/1677 11:59 PM", "4/12/2262"};
+    for (const char* d : dates) EXPECT_FALSE(parseRemoteDate(d).has_value()) << d;
+    EXPECT_TRUE(parseRemoteDate("1/1/1678").has_value());
+    EXPECT_TRUE(parseRemoteDate("2261-12-31 23:59:59").has_value());
+}
+
+TEST_F(RemoteFiles, NamesLeavingTheFolderAreRefused) {
+    const std::string here = playfile("Outside");
+    // A relative name from the working folder up to the root and down again.
+    std::string climbing;
+    for (const auto& part : fs::current_path().relative_path()) {
+        if (!part.empty()) climbing += "../";
+    }
+    if (climbing.empty()) climbing = "../";
+    climbing += fs::path(here).relative_path().string();
+    ASSERT_TRUE(fs::exists(climbing)) << "the name reaches a real file";
+    lumi::test::writeBytes(remote / "SCHEDULE.CSV",
+                           "\"" + climbing +
+                               "\",3/5/2024,3/6/2024,0\r\n"
+                               "\"..\\..\\etc\\passwd\",3/5/2024,3/6/2024,0\r\n"
+                               "\"" +
+                               here + "\",3/5/2024,3/6/2024,0\r\n");
+    twoTicks();
+    EXPECT_TRUE(logged("File " + climbing + " on Schedule.CSV refused: outside the folder"));
+    EXPECT_TRUE(logged("Schedule File Processed 2 Records Loaded")) << "the absolute name only";
+    for (const auto& e : entriesOf("Lobby")) EXPECT_EQ(e.fileName, here);
+}
+
+// A file of many bad records: a line for the first and one with the count,
+// read a line at a time (a line without end is one refused record).
+TEST_F(RemoteFiles, BadRecordsAreLoggedOncePerFileWithACount) {
+    const std::string here = playfile("Here");
+    std::string bytes;
+    for (int i = 0; i < 5000; ++i) bytes += "\"" + here + "\",13/45/2024,3/6/2024,0\r\n";
+    for (int i = 0; i < 50; ++i)
+        bytes += "\"missing" + std::to_string(i) + ".lq3\",3/5/2024,3/6/2024,0\r\n";
+    bytes += "\"" + here + "\",3/5/2024,3/6/2024,0\r\n";
+    bytes += std::string(300000, 'x');  // no line end
+    lumi::test::writeBytes(remote / "SCHEDULE.CSV", bytes);
+    const auto before = engineLog().lines().size();
+    twoTicks();
+    EXPECT_FALSE(fs::exists(remote / "SCHEDULE.CSV"));
+    EXPECT_TRUE(logged("Data Validation Error on Schedule.CSV - 5001 records in all"));
+    EXPECT_TRUE(logged("31 more records refused on Schedule.CSV"));
+    EXPECT_TRUE(logged("Schedule File Processed 2 Records Loaded"));
+    EXPECT_LT(engineLog().lines().size() - before, 40u);
+}
+
+TEST_F(RemoteFiles, DailyReportNamesTheCalendarDayBeforeOnChangeDays) {
+    struct Case {
+        const char* zone;
+        int y, mo, d, h, mi;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"Europe/Berlin", 2025, 3, 31, 0, 0, "EOD033025.CSV"},  // after the 23-hour day
+        {"Europe/Berlin", 2025, 3, 30, 23, 59, "EOD032925.CSV"},
+        {"Europe/Berlin", 2025, 10, 26, 23, 30, "EOD102525.CSV"},  // inside the 25-hour day
+        {"Europe/Berlin", 2025, 10, 27, 0, 30, "EOD102625.CSV"},
+        {"America/New_York", 2025, 3, 10, 0, 0, "EOD030925.CSV"},
+        {"America/New_York", 2025, 11, 2, 23, 45, "EOD110125.CSV"},
+    };
+    for (const Case& c : cases) {
+        lumi::test::ScopedTimeZone zone(c.zone);
+        fakeClock.setNow(localTimePoint(c.y, c.mo, c.d, c.h, c.mi, 30));
+        EXPECT_EQ(engine->dailyReportName(), c.name) << c.zone << " " << c.mo << "/" << c.d;
+    }
+}
+
+TEST_F(RemoteFiles, ReportAfterSpringForwardCoversTheCalendarDayBefore) {
+    lumi::test::ScopedTimeZone zone("Europe/Berlin");
+    const DbTime at = localTimePoint(2025, 3, 31, 0, 30);
+    fakeClock.setNow(at);
+    // Ended 29 March 23:45, before 30 March 00:30 (23 hours before `at`, not 24).
+    const auto before =
+        queue("Lobby", localTimePoint(2025, 3, 29, 20), localTimePoint(2025, 3, 29, 23, 45));
+    const auto inside =
+        queue("Lobby", localTimePoint(2025, 3, 30, 1), localTimePoint(2025, 3, 30, 4));
+    ASSERT_TRUE(engine->WriteDailyPlayCounterReport());
+    const std::string text = lumi::test::readBytes(remote / "EOD033025.CSV");
+    EXPECT_EQ(text.find(row(before).fileName), std::string::npos) << text;
+    EXPECT_NE(text.find(row(inside).fileName), std::string::npos) << text;
+    fs::remove(remote / "EOD033025.CSV");
+}
+
+TEST(EngineDates, CalendarDaysBeforeKeepsTheTimeOfDayAcrossChanges) {
+    struct Case {
+        const char* zone;
+        int y, mo, d, h;
+        int py, pmo, pd;
+        long long hoursBetween;
+    };
+    const Case cases[] = {
+        {"Europe/Berlin", 2025, 3, 31, 0, 2025, 3, 30, 23},
+        {"Europe/Berlin", 2025, 10, 26, 12, 2025, 10, 25, 25},
+        {"America/New_York", 2025, 3, 9, 12, 2025, 3, 8, 23},
+        {"America/New_York", 2025, 3, 1, 6, 2025, 2, 28, 24},
+    };
+    for (const Case& c : cases) {
+        lumi::test::ScopedTimeZone zone(c.zone);
+        const DbTime t = localTimePoint(c.y, c.mo, c.d, c.h) + std::chrono::milliseconds(250);
+        const DbTime before = calendarDaysBefore(t, 1);
+        EXPECT_EQ(before, localTimePoint(c.py, c.pmo, c.pd, c.h) + std::chrono::milliseconds(250))
+            << c.zone << " " << c.mo << "/" << c.d;
+        EXPECT_EQ(std::chrono::duration_cast<std::chrono::hours>(t - before).count(),
+                  c.hoursBetween);
+    }
 }
 
 }  // namespace

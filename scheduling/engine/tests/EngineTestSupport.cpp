@@ -15,6 +15,12 @@ namespace fs = std::filesystem;
 bool FakeLink::transfer(DisplayDatabaseClass& list, FrameInfoClass& playfile, bool) {
     Sent s;
     s.display = list.DisplayName();
+    s.at = clock().now();
+    if (silent.count(s.display)) {
+        clock().sleepFor(silentFor);
+        sent.push_back(s);
+        return false;
+    }
     s.frames = playfile.TotalFrames();
     for (int i = 1; i <= playfile.TotalFrames(); ++i) {
         playfile.CurrentFrame(static_cast<std::int16_t>(i));

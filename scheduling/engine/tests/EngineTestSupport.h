@@ -4,7 +4,9 @@
 // registry, a display file in the program folder, and a display link that
 // records what it is asked to send.
 
+#include <chrono>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@ namespace lumi::engine::test {
 
 struct Sent {
     std::string display;
+    DbTime at{};  // the clock when the send began
     int frames = 0;
     std::vector<std::string> firstLines;  // line 1 of each frame
 };
@@ -29,6 +32,9 @@ class FakeLink : public DisplayLink {
     std::vector<Sent> sent;
     std::vector<std::string> counted;
     bool answer = true;
+    // Displays that do not answer: each send to them fails after this long.
+    std::set<std::string> silent;
+    std::chrono::seconds silentFor{27};
     std::int32_t passes = 0;
     std::int16_t position = 0;
 };

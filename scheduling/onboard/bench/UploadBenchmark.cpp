@@ -71,8 +71,8 @@ double uploadPhase(const fs::path& folder, clsScheduleAccess& store, int64_t& by
     UploadTree tree;
     Clock::time_point start{}, end{};
     tree.changed = [&] {
-        const StepNode* prepare = tree.find("Lobby1TRANSFERFILES");
-        const StepNode* restart = tree.find("Lobby1RESTARTPLAY");
+        const StepNode* prepare = tree.find(addressKey("Lobby", "1") + "TRANSFERFILES");
+        const StepNode* restart = tree.find(addressKey("Lobby", "1") + "RESTARTPLAY");
         if (prepare && prepare->picture == NodePicture::Sign && start == Clock::time_point{})
             start = Clock::now();
         if (restart && restart->picture == NodePicture::Success && end == Clock::time_point{})

@@ -64,8 +64,8 @@ TEST(CardExport, WritesTheLayoutSetsStatusesAndSkipsMatchingCopies) {
         (std::vector<std::string>{"STBOFFON.CMD", "STBONOFF.CMD", "STRB_OFF.CMD", "STRB_ON.CMD"}));
     EXPECT_FALSE(onboard::test::filesIn(fs::path(root) / "TEXT").empty() &&
                  onboard::test::filesIn(fs::path(root) / "FTEXT").empty());
-    EXPECT_EQ(tree.find("Lobby1ID")->picture, NodePicture::Success);
-    EXPECT_EQ(tree.find("LobbyDONE")->picture, NodePicture::Success);
+    EXPECT_EQ(tree.find(addressKey("Lobby", "1") + "ID")->picture, NodePicture::Success);
+    EXPECT_EQ(tree.find(displayStepKey("Lobby", "DONE"))->picture, NodePicture::Success);
     store.CurrentDisplay("Lobby");
     EXPECT_EQ(store.StatusCode(1), Status_Loaded);
     EXPECT_EQ(store.StatusCode(2), Status_Canceled);
@@ -83,7 +83,7 @@ TEST(CardExport, WritesTheLayoutSetsStatusesAndSkipsMatchingCopies) {
     ASSERT_TRUE(second.UploadToFlashCard("Lobby", root));
     std::vector<std::string> copied;
     for (const StepNode* n : again.ordered())
-        if (n->parent == "Lobby1TRANSFERFILES") copied.push_back(n->text);
+        if (n->parent == addressKey("Lobby", "1") + "TRANSFERFILES") copied.push_back(n->text);
     for (const char* strobe : {"STRB_ON.CMD", "STROBE.INI"})
         EXPECT_EQ(std::count(copied.begin(), copied.end(), strobe), 0) << strobe;
     for (const char* fresh : {"PO00000.INI", "SCHEDULE.DAT"})

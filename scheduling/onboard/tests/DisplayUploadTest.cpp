@@ -195,9 +195,9 @@ TEST_F(DisplayUploadTest, AbortDuringAConversion) {
     EXPECT_FALSE(run.UploadToDisplay("Lobby"));
     EXPECT_EQ(tree.panel(1), "Command Aborted");
     EXPECT_EQ(tree.panel(3), "Aborted by User");
-    EXPECT_EQ(tree.find("Lobby1ID")->picture, NodePicture::Fail);
+    EXPECT_EQ(tree.find(addressKey("Lobby", "1") + "ID")->picture, NodePicture::Fail);
     EXPECT_EQ(tree.find("Lobby")->picture, NodePicture::Sign);
-    EXPECT_EQ(tree.find("LobbyCLOSECONNECTION")->picture, NodePicture::Unknown);
+    EXPECT_EQ(tree.find(displayStepKey("Lobby", "CLOSECONNECTION"))->picture, NodePicture::Unknown);
     EXPECT_FALSE(run.transferBusy());
     store.CurrentDisplay("Lobby");
     EXPECT_EQ(store.StatusCode(1), Status_Active);  // nothing written back
@@ -214,11 +214,11 @@ TEST_F(DisplayUploadTest, SecondAddressNotThePlayersFailsThereAndMissingPlayfile
     addDisplay(zqx.port(), "1,7");
     UploadTree tree;
     EXPECT_FALSE(upload(tree));
-    EXPECT_EQ(tree.find("Lobby1ID")->picture, NodePicture::Success);
-    EXPECT_EQ(tree.find("Lobby7ID")->picture, NodePicture::Fail);
-    EXPECT_EQ(tree.find("Lobby7STOPPLAY")->picture, NodePicture::Fail);
-    EXPECT_EQ(tree.find("Lobby7CREATEPF")->picture, NodePicture::Unknown);
-    EXPECT_EQ(tree.find("LobbyCLOSECONNECTION")->picture, NodePicture::Success);
+    EXPECT_EQ(tree.find(addressKey("Lobby", "1") + "ID")->picture, NodePicture::Success);
+    EXPECT_EQ(tree.find(addressKey("Lobby", "7") + "ID")->picture, NodePicture::Fail);
+    EXPECT_EQ(tree.find(addressKey("Lobby", "7") + "STOPPLAY")->picture, NodePicture::Fail);
+    EXPECT_EQ(tree.find(addressKey("Lobby", "7") + "CREATEPF")->picture, NodePicture::Unknown);
+    EXPECT_EQ(tree.find(displayStepKey("Lobby", "CLOSECONNECTION"))->picture, NodePicture::Success);
     EXPECT_EQ(tree.find("Lobby")->picture, NodePicture::Fail);
     EXPECT_EQ(logLines(tree, "Left out, its playfile is missing: "), 1);
     const std::string schedule =
@@ -265,10 +265,10 @@ TEST_F(DisplayUploadTest, NobodyListening) {
     addDisplay(1);  // a port where nothing listens
     UploadTree tree;
     EXPECT_FALSE(upload(tree));
-    EXPECT_EQ(tree.find("LobbyOPENCONNECTION")->picture, NodePicture::Fail);
+    EXPECT_EQ(tree.find(displayStepKey("Lobby", "OPENCONNECTION"))->picture, NodePicture::Fail);
     EXPECT_EQ(tree.find("Lobby")->picture, NodePicture::Fail);
-    EXPECT_EQ(tree.find("LobbyCLOSECONNECTION")->picture, NodePicture::Success);
-    EXPECT_EQ(tree.find("Lobby1ID")->picture, NodePicture::Unknown);
+    EXPECT_EQ(tree.find(displayStepKey("Lobby", "CLOSECONNECTION"))->picture, NodePicture::Success);
+    EXPECT_EQ(tree.find(addressKey("Lobby", "1") + "ID")->picture, NodePicture::Unknown);
     EXPECT_EQ(logLines(tree, "Connection Open = False"), 1);
 }
 
@@ -301,27 +301,53 @@ TEST(UploadTree, StepPlans) {
                                             "PREPAREFILES_COMPARE",
                                             "TRANSFERFILES",
                                             "RESTARTPLAY"};
-    std::vector<std::string> expected = {"S", "SOPENCONNECTION"};
+    std::vector<std::string> expected = {"S", displayStepKey("S", "OPENCONNECTION")};
     for (const char* id : {"1", "2"})
-        for (const std::string& step : perId) expected.push_back(std::string("S") + id + step);
-    expected.push_back("SCLOSECONNECTION");
+        for (const std::string& step : perId) expected.push_back(addressKey("S", id) + step);
+    expected.push_back(displayStepKey("S", "CLOSECONNECTION"));
     EXPECT_EQ(keys, expected);
-    EXPECT_EQ(tree.find("S2SETOPTIONS_SCROLLSPEED")->parent, "S2SETOPTIONS");
-    EXPECT_EQ(tree.find("S1ID")->text, "ID: 1");
+    EXPECT_EQ(tree.find(addressKey("S", "2") + "SETOPTIONS_SCROLLSPEED")->parent,
+              addressKey("S", "2") + "SETOPTIONS");
+    EXPECT_EQ(tree.find(addressKey("S", "1") + "ID")->text, "ID: 1");
 
     ASSERT_TRUE(tree.BuildDisplayUploadTree("S", {}));
     EXPECT_EQ(tree.ordered().size(), 3u);
     ASSERT_TRUE(tree.BuildFlashCardTree("S", {"7"}));
     keys.clear();
     for (const StepNode* n : tree.ordered()) keys.push_back(n->key + "|" + n->text);
-    EXPECT_EQ(keys, (std::vector<std::string>{"S|S", "SPREPFLASHCARD|Preparing Flash Card/Media",
-                                              "S7ID|ID: 7", "S7CREATEPF|Create Playfiles",
-                                              "S7CREATEPO|Create Playorder Files",
-                                              "S7CREATESCHED|Create Schedule Files",
-                                              "S7PREPAREFILES|Prepare Files for Transfer",
-                                              "S7PREPAREFILES_COMPARE|Compare Files",
-                                              "S7TRANSFERFILES|Copying Files", "SDONE|Done"}));
+    const std::string s7 = addressKey("S", "7");
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{
+                  "S|S", displayStepKey("S", "PREPFLASHCARD") + "|Preparing Flash Card/Media",
+                  s7 + "ID|ID: 7", s7 + "CREATEPF|Create Playfiles",
+                  s7 + "CREATEPO|Create Playorder Files", s7 + "CREATESCHED|Create Schedule Files",
+                  s7 + "PREPAREFILES|Prepare Files for Transfer",
+                  s7 + "PREPAREFILES_COMPARE|Compare Files", s7 + "TRANSFERFILES|Copying Files",
+                  displayStepKey("S", "DONE") + "|Done"}));
     EXPECT_FALSE(tree.BuildFlashCardTree("S", {"7", "7"}));
+}
+
+TEST(UploadTree, KeysOfTwoDisplaysNeverMeet) {
+    // Pairs whose joined keys would meet without a separator.
+    const std::pair<const char*, const char*> pairs[][2] = {
+        {{"A", "11"}, {"A1", "1"}},
+        {{"AB", "1"}, {"A", "B1"}},
+        {{"X", "OPENCONNECTION"}, {"XOPENCONNECTION", "1"}},
+    };
+    for (const auto& p : pairs) {
+        UploadTree tree;
+        std::size_t expected = 0;
+        for (const auto& [display, id] : p) {
+            ASSERT_TRUE(tree.addNode(display, "", display));
+            ASSERT_TRUE(tree.BuildDisplayUploadTree(display, {id}));
+            expected += 1 + 2 + 15;
+            EXPECT_EQ(tree.ordered().size(), expected) << display << " at " << id;
+        }
+        // A mark on the second display's address leaves the first alone.
+        ASSERT_TRUE(tree.mark(addressKey(p[1].first, p[1].second) + "ID", NodePicture::Fail));
+        EXPECT_EQ(tree.find(addressKey(p[0].first, p[0].second) + "ID")->picture,
+                  NodePicture::Unknown);
+    }
 }
 
 TEST(CardLayout, TargetDirectories) {

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -183,6 +184,38 @@ TEST_F(ScheduleWindowTest, RowsSelectionAndPopup) {
         });
         w.findChild<QAction*>("mnuAbout")->trigger();
         EXPECT_TRUE(about);
+    });
+}
+
+TEST_F(ScheduleWindowTest, DoubleClickOnAnotherRowOpensItsEntry) {
+    useDatabase();
+    start([&](frmCurrentSchedule& w) {
+        w.findChild<QComboBox*>("cmbDisplayList")->setCurrentIndex(0);
+        QTreeWidget* rows = list(w);
+        const int shown = rows->topLevelItemCount();
+        ASSERT_GE(shown, 3);
+        ASSERT_EQ(w.model()->selectedRow(), 1);
+        QTreeWidgetItem* target = rows->topLevelItem(2);
+        const std::string destination = target->text(1).toStdString();
+        const QPoint at = rows->visualItemRect(target).center();
+        std::vector<std::string> opened;
+        onModal<dlgTaskSchedule>([&](dlgTaskSchedule& d) {
+            opened = d.editor().destinations();
+            d.close();
+        });
+        // A double click as a widget receives it: press, release, double click, release.
+        int doubleClicks = 0;
+        QObject::connect(rows, &QTreeWidget::itemDoubleClicked, [&] { ++doubleClicks; });
+        QTest::mousePress(rows->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(rows->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(rows->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(doubleClicks, 1);
+        EXPECT_EQ(w.model()->selectedRow(), 3);
+        ASSERT_FALSE(opened.empty()) << "the double click opened no entry";
+        EXPECT_NE(destination.find(opened.front()), std::string::npos) << destination;
+        EXPECT_EQ(rows->topLevelItemCount(), shown);
+        EXPECT_TRUE(rows->topLevelItem(2)->isSelected());
     });
 }
 

@@ -61,7 +61,7 @@ TEST(UploadWindow, RunsOnFirstShowingRefusesToCloseMidRunAndSavesItsLog) {
     auto* probe = new QTimer(&w);
     probe->setInterval(2);
     QObject::connect(probe, &QTimer::timeout, [&] {
-        const StepNode* send = w.tree().find("Lobby1TRANSFERFILES");
+        const StepNode* send = w.tree().find(addressKey("Lobby", "1") + "TRANSFERFILES");
         if (!send || send->picture != NodePicture::Sign || refused) return;
         lumi::test::saveScreenshot(w, "onboard-upload-mid-run");
         w.close();

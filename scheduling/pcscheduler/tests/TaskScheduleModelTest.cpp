@@ -2,8 +2,10 @@
 
 #include <memory>
 
+#include "scheduling/pcscheduler/HeaderTimes.h"
 #include "scheduling/pcscheduler/TaskScheduleModel.h"
 #include "scheduling/pcscheduler/clsHeaderType.h"
+#include "tests/support/ScopedTimeZone.h"
 
 using namespace lumi::pcsched;
 using Pattern = TaskScheduleModel::Pattern;
@@ -162,4 +164,52 @@ TEST(TaskScheduleRules, Validation) {
     m.everydayClicked(false);
     for (int box = 0; box < 7; ++box) m.dayBoxClicked(box, false);
     EXPECT_EQ(m.validate(), "You must choose at least one week day for this playfile to play.");
+}
+
+// Times on change days: one in the skipped spring hour is saved as the change
+// itself, never as an empty field; one in the repeated autumn hour as it is.
+TEST(TaskScheduleTimes, ChangeDaysSaveReadableTimes) {
+    struct Case {
+        const char* zone;
+        const char* start;
+        const char* stop;
+        const char* savedStart;
+        const char* savedStop;
+    };
+    const Case cases[] = {
+        {"Europe/Berlin", "03/30/2025 02:30 AM", "03/30/2025 02:59 AM", "03/30/2025 03:00 AM",
+         "03/30/2025 03:00 AM"},
+        {"Europe/Berlin", "03/30/2025 01:59 AM", "03/30/2025 03:00 AM", "03/30/2025 01:59 AM",
+         "03/30/2025 03:00 AM"},
+        {"Europe/Berlin", "10/26/2025 02:30 AM", "10/26/2025 02:45 AM", "10/26/2025 02:30 AM",
+         "10/26/2025 02:45 AM"},
+        {"America/New_York", "03/09/2025 02:00 AM", "03/09/2025 02:15 AM", "03/09/2025 03:00 AM",
+         "03/09/2025 03:00 AM"},
+        {"America/New_York", "11/02/2025 01:30 AM", "11/02/2025 01:45 AM", "11/02/2025 01:30 AM",
+         "11/02/2025 01:45 AM"},
+    };
+    for (const Case& c : cases) {
+        lumi::test::ScopedTimeZone zone(c.zone);
+        TaskScheduleModel m(false);
+        m.showHeader(*makeHeader(c.start, c.stop, 0));
+        clsHeaderType out;
+        m.save(out);
+        EXPECT_EQ(out.Start_Time, c.savedStart) << c.zone << " " << c.start;
+        EXPECT_EQ(out.Stop_Time, c.savedStop) << c.zone << " " << c.stop;
+        // What the editor saves reads back (RegPlayfile's check).
+        EXPECT_TRUE(parseHeaderTime(out.Start_Time).has_value()) << out.Start_Time;
+        EXPECT_TRUE(parseHeaderTime(out.Stop_Time).has_value()) << out.Stop_Time;
+        // A time in the gap written by another program reads as the change.
+        const auto read = parseHeaderTime(c.start);
+        ASSERT_TRUE(read.has_value()) << c.start;
+        EXPECT_EQ(headerTimeText(*read), c.savedStart);
+    }
+    // Typed into the time box.
+    lumi::test::ScopedTimeZone zone("Europe/Berlin");
+    TaskScheduleModel m(false);
+    m.showHeader(*makeHeader("03/30/2025 01:00 AM", "03/30/2025 05:00 AM", 0));
+    m.startTimeChanged(QTime(2, 30));
+    clsHeaderType out;
+    m.save(out);
+    EXPECT_EQ(out.Start_Time, "03/30/2025 03:00 AM");
 }

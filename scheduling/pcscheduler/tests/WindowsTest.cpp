@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,12 +22,14 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTreeWidget>
 #include <filesystem>
 
 #include "core/playfile/FrameInfoClass.h"
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
 #include "platform/Rtf.h"
+#include "platform/com/Dispatch.h"
 #include "platform/widgets/FileDialogs.h"
 #include "platform/widgets/WindowKit.h"
 #include "scheduling/pcscheduler/EditorSeams.h"
@@ -168,6 +171,58 @@ TEST_P(MainWindowTest, OptionsStoreThePathEvenWhenOnlyOpened) {
     QTest::mouseClick(findNamed<QPushButton>(&options, "cmdChange"), Qt::LeftButton);
     EXPECT_EQ(settings().AdminPath, scratch->location());
     setFileChooser({});
+}
+
+TEST(PcSchedulerMembers, RecordsAndEntryDialogReachableByName) {
+    using lumi::com::GetProperty;
+    using lumi::com::LetProperty;
+    clsHeaderType header;
+    int n = 0;
+    for (const char* m : {"Dummy1", "Dummy2", "Dummy3", "Dummy4", "Dummy5"}) {
+        ASSERT_TRUE(LetProperty(&header, QString::fromLatin1(m), ++n).ok()) << m;
+        EXPECT_EQ(GetProperty(&header, QString::fromLatin1(m)).value.toInt(), n) << m;
+    }
+    EXPECT_EQ(header.Dummy3, 3);
+    clsPlayfileSavedInfo item;
+    for (const char* m : {"Prefix", "Suffix", "FontSize", "FontStyle", "TextJustification", "Spell",
+                          "MainEffect"}) {
+        ASSERT_TRUE(LetProperty(&item, QString::fromLatin1(m), ++n).ok()) << m;
+        EXPECT_EQ(GetProperty(&item, QString::fromLatin1(m)).value.toInt(), n) << m;
+    }
+    EXPECT_EQ(item.MainEffect, n);
+    for (const char* m : {"Spare1", "Spare2", "Spare3", "Spare4", "Spare5"}) {
+        ASSERT_TRUE(LetProperty(&item, QString::fromLatin1(m), QString::fromLatin1(m)).ok()) << m;
+        EXPECT_EQ(GetProperty(&item, QString::fromLatin1(m)).value.toString(), m);
+    }
+    EXPECT_EQ(item.Spare5, "Spare5");
+
+    dlgTaskSchedule dlg(false);
+    ASSERT_TRUE(LetProperty(&dlg, u"obTaskSchedule", QVariant::fromValue<QObject*>(&header)).ok());
+    dlg.load();
+    EXPECT_EQ(GetProperty(&dlg, u"PlayfileHeader").value.value<QObject*>(), &header);
+    EXPECT_TRUE(GetProperty(&dlg, u"m_bCancelled").value.toBool());
+    EXPECT_TRUE(lumi::com::HasMember(&dlg, u"SetCode"));
+    QVariantList args{QString("Lobby,Hall")};
+    ASSERT_TRUE(lumi::com::CallByName(&dlg, u"SetCurrentDisplays", args).ok());
+    EXPECT_EQ(dlg.destinations(), (std::vector<std::string>{"Lobby", "Hall"}));
+
+    // The mouse over the window's background focuses the playfile box.
+    dlg.show();
+    auto* playfile = findNamed<QLineEdit>(&dlg, "txtPlayfileName");
+    findNamed<QTreeWidget>(&dlg, "lstvDestination")->setFocus();
+    ASSERT_NE(dlg.focusWidget(), playfile);
+    QPoint corner(-1, -1);
+    for (int y = dlg.height() - 1; y >= 0 && corner.x() < 0; y -= 2)
+        for (int x = 0; x < dlg.width(); x += 2)
+            if (!dlg.childAt(x, y)) {
+                corner = QPoint(x, y);
+                break;
+            }
+    ASSERT_GE(corner.x(), 0) << "no point of the background";
+    QMouseEvent move(QEvent::MouseMove, QPointF(corner), dlg.mapToGlobal(QPointF(corner)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&dlg, &move);
+    EXPECT_EQ(dlg.focusWidget(), playfile);
 }
 
 TEST_P(MainWindowTest, EntryDialogPagesDrivenByName) {
