@@ -184,14 +184,27 @@ void FrameEditorState::ShowFrame(int16_t frameNum) {
     if (GraphicFileName.empty()) {
         view_.paintModeEnabled = false;
         view_.mergeButtonEnabled = view_.overlayTicked;
-    } else if (!view_.paintModeEnabled) {
+    }
+    const bool paintModeFromLine1 = !GraphicFileName.empty() && !view_.paintModeEnabled;
+    if (paintModeFromLine1) {
         view_.paintModeEnabled = true;
         view_.mergeButtonEnabled = true;
         fi.CurrentLineNumber(1);
     }
+    // The selected entry of the frame list is the frame on screen.
+    if (frameNum >= 1 && frameNum <= frameList_.ListCount() &&
+        frameList_.ListIndex() != frameNum - 1) {
+        frameList_.select(frameNum - 1);
+        if (hooks.frameListChanged) hooks.frameListChanged();
+    }
     // The controls first: the content mode reads the lines.
     present();
     if (hooks.UpdateContentMode) hooks.UpdateContentMode();
+    if (hooks.TabHandling) hooks.TabHandling(view_.currentTab);
+    if (paintModeFromLine1) {
+        fi.CurrentLineNumber(1);
+        if (hooks.SetPaintModeChecks) hooks.SetPaintModeChecks(fi.Merge());
+    }
 }
 
 void FrameEditorState::ResizeLineFontArrays(int16_t count) {

@@ -69,6 +69,9 @@ struct FrameEditorHooks {
     std::function<void()> UpdateLineState;
     std::function<void(int16_t)> RefreshFontChoices;
     std::function<void()> EnableToolbar;
+    // The tab handling for the tab now current.
+    std::function<void(int tab)> TabHandling;
+    std::function<void(bool merge)> SetPaintModeChecks;
 };
 
 // The frame list as an in-memory list box; selecting an entry raises `clicked`.
@@ -84,6 +87,10 @@ class FrameListBox : public ISelectListBox {
     int NewIndex() const override { return static_cast<int>(items_.size()) - 1; }
     int ListIndex() const override { return index_; }
     void ListIndex(int i) override;
+    // Selects entry i without the click handling.
+    void select(int i) {
+        if (i >= -1 && i < ListCount()) index_ = i;
+    }
 
     std::function<void(int)> clicked;
 

@@ -61,6 +61,23 @@ TEST_F(FrameList, OpensAtTheStartFrame) {
     state.FrameToBeginWith = 0;
 }
 
+TEST_F(FrameList, TheSelectedEntryIsTheFrameShownByName) {
+    open(6, 5);
+    int shown = 0;
+    state.hooks.frameListChanged = [&] { ++shown; };
+    for (int16_t f : {2, 6, 1}) {
+        state.ShowFrame(f);
+        EXPECT_EQ(state.frameList().ListIndex(), f - 1);
+        EXPECT_EQ(line1(), "F" + std::to_string(f));
+        EXPECT_EQ(playfile.CurrentFrame(), f);
+    }
+    EXPECT_EQ(shown, 3);
+    // Back from the frame shown, not from the entry selected before.
+    state.ShowFrame(3);
+    state.FrameToolbarClick("Back");
+    EXPECT_EQ(line1(), "F2");
+}
+
 TEST_F(FrameList, BackAndForwardStopAtTheEnds) {
     open(3, 1);
     state.view().lines[0].text = "edited";  // not saved by a refused move

@@ -66,6 +66,8 @@ struct WriteCase {
     int32_t type;
     int used;  // -1 = movie frames, -2 = movie frames + 1
     double delay;
+    bool crop = false;         // "Crop Graphic", else "Stretch Graphic"
+    bool dontProcess = false;  // "Don't Process"
 };
 
 class WriteBack : public FrameEditorStateTest, public ::testing::WithParamInterface<WriteCase> {};
@@ -101,6 +103,11 @@ TEST_P(WriteBack, TypeDisplayFramesAndDelay) {
     state->view().commandFile = c.commandFile;
     state->view().audioFile = c.audio;
     state->view().delayText = c.delayText;
+    state->view().cropGraphic = c.crop;
+    state->view().dontProcess = c.dontProcess;
+    state->view().selectorIndex = 2;
+    state->SetLineFont(1, 5);
+    state->SetLineFont(2, 12, "C:\\Fonts\\Tall.CFF");
     state->SaveCurrentFrameInfo();
 
     playfile.CurrentFrame(3);
@@ -117,6 +124,25 @@ TEST_P(WriteBack, TypeDisplayFramesAndDelay) {
     EXPECT_EQ(playfile.WinBackColor(), 0x123456);
     EXPECT_EQ(playfile.DisplayHeight(), 32);
     EXPECT_EQ(playfile.DisplayWidth(), 80);
+    // The sound, the line-count index and the rest of the picture choice.
+    EXPECT_EQ(playfile.AudioFile(), c.audio);
+    EXPECT_EQ(playfile.FixedNumberOfLines(), 2);
+    EXPECT_EQ(playfile.SendCommandFileAsIs(), !c.commandFile.empty() && c.dontProcess);
+    if (c.commandFile.empty()) {
+        EXPECT_EQ(playfile.PicturefileName(), graphic);
+        EXPECT_EQ(playfile.PictureFileDisplay(), c.crop ? 1 : 0);
+        // Line fonts: a font chosen for a line is kept even on an empty line.
+        playfile.CurrentLineNumber(1);
+        EXPECT_EQ(playfile.LineFontSize(), 5);
+        EXPECT_EQ(playfile.LineCustomFont(), "");
+        playfile.CurrentLineNumber(2);
+        EXPECT_EQ(playfile.LineFontSize(), 12);
+        EXPECT_EQ(playfile.LineCustomFont(), "C:\\Fonts\\Tall.CFF");
+        playfile.CurrentLineNumber(3);
+        EXPECT_EQ(playfile.LineFontSize(), 0);
+    } else {
+        EXPECT_EQ(playfile.PictureFileDisplay(), 0);
+    }
     if (c.commandFile.empty()) {
         EXPECT_EQ(playfile.TotalLinesAllowed(), 4);
         playfile.CurrentLineNumber(1);
@@ -143,6 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WriteCase{"blank", "", {}, "", "", "0", 0, 0, 0, 0},
         WriteCase{"picture", "C:\\Pics\\sun.jpg", {}, "", "", "2", 0, 1, 1, 2000},
+        WriteCase{"croppedPicture", "sun.bmp", {}, "", "", "2", 0, 1, 1, 2000, true},
         WriteCase{"textGetsDefaultDelay", "", {"Hello"}, "", "", "0", 0, 2, 1, 3000},
         WriteCase{"pictureWithText", "sun.JPG", {"Hi", "There"}, "", "", "1.5", 0, 3, 2, 1500},
         WriteCase{"movie", "movie", {}, "", "", "4", 0, 1, -1, 4000},
@@ -158,6 +185,18 @@ INSTANTIATE_TEST_SUITE_P(
                   4,
                   1,
                   0},
+        WriteCase{"commandFileNotProcessed",
+                  "",
+                  {},
+                  "C:\\Cmds\\Raw.CMD",
+                  "",
+                  "1",
+                  0,
+                  4,
+                  1,
+                  1000,
+                  true,
+                  true},
         WriteCase{
             "templateGetsDefaultDelay", "", {}, "C:\\Cmds\\Clock.lcf", "", "0", 0, 4, 1, 3000},
         WriteCase{"storedDelayBlocksTheDefault", "", {"Text"}, "", "", "0", 2500, 2, 1, 0},
