@@ -155,8 +155,17 @@ void PlayfileDocument::RefreshTimerTick() {
     // Without a current display there is nothing to draw with: the refresh
     // (the first one included) waits for the display's choice.
     if (bRefreshing_ || !displayReady()) {
+        if (!bRefreshing_) waitedForDisplay_ = true;
         timer(false);
         return;
+    }
+    if (waitedForDisplay_) {
+        // The panel rule of the load, now that the display is known.
+        waitedForDisplay_ = false;
+        if ((disp().iDisplayHeight == 8 || disp().iDisplayHeight == 16) && panel().lPanelSize < 2) {
+            panel().lPanelSize = 2;
+            if (ports_.SetPanelSize) ports_.SetPanelSize(2);
+        }
     }
     const ScopedDisable window(ports_.setWindowEnabled);
     timer(false);

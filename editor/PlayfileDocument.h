@@ -341,6 +341,7 @@ class PlayfileDocument {
     std::array<int32_t, kGridColumns> lLastColWidth_{};
     bool bRefreshing_ = false;
     bool openedFromFile_ = false;
+    bool waitedForDisplay_ = false;
     int32_t lRefreshCount_ = 0;
     int32_t bFirstRefresh_ = 0;
     int32_t bTimerRefresh_ = 0;

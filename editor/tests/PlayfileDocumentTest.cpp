@@ -280,6 +280,7 @@ TEST_F(DocumentTest, OpeningKeepsEveryDelayAndANewDocumentShowsTheDefaultAtOnce)
 // ---- Refresh and thumbnails -------------------------------------------------------
 
 TEST_F(DocumentTest, TheRefreshWaitsForACurrentDisplay) {
+    SetRegValue("Lumicue3", "PanelSize", "PanelSize", "1");
     display = CurrentDisplayState{};  // opened before a display is chosen
     auto d = make();
     textFrame(d->PlayfileFrameInformation(), 1);
@@ -301,8 +302,9 @@ TEST_F(DocumentTest, TheRefreshWaitsForACurrentDisplay) {
     EXPECT_FALSE(d->firstRefresh());
     EXPECT_EQ(drawer.display, 1);
     EXPECT_FALSE(drawer.draws.empty());
-    EXPECT_EQ(d->grid().ColWidth(2), 96 * 15 * panel.lPanelSize);
-    EXPECT_EQ(d->grid().RowHeight(1), SizedRowHeight(16, 15, panel.lPanelSize));
+    EXPECT_EQ(panel.lPanelSize, 2);  // a display 16 dots high uses at least 2
+    EXPECT_EQ(d->grid().ColWidth(2), 96 * 15 * 2);
+    EXPECT_EQ(d->grid().RowHeight(1), SizedRowHeight(16, 15, 2));
 }
 
 TEST_F(DocumentTest, AFailingRefreshOrWindowLeavesTheDocumentAndMainWindowEnabled) {

@@ -174,6 +174,7 @@ TEST_F(PlayfileWindowTest, AFixturePlayfileFillsTheGridWithThumbnails) {
 
 TEST_F(PlayfileWindowTest, APlayfileNamedAtStartUpWorksOnceTheDisplayIsChosen) {
     const std::string path = fixture("Start.LQ3");
+    SetRegValue("Lumicue3", "PanelSize", "PanelSize", "1");
     main->logic().display() = CurrentDisplayState{};  // no display yet
     // The refresh timer fires while the display chooser is open.
     dialogs.duringChooser = [this] {
@@ -194,8 +195,8 @@ TEST_F(PlayfileWindowTest, APlayfileNamedAtStartUpWorksOnceTheDisplayIsChosen) {
     const CurrentDisplayState& d = main->logic().display();
     EXPECT_EQ(doc->logic().grid().ColWidth(2),
               d.iDisplayWidth * 15 * main->logic().panel.lPanelSize);
-    EXPECT_EQ(doc->logic().grid().RowHeight(1),
-              SizedRowHeight(d.iDisplayHeight, 15, main->logic().panel.lPanelSize));
+    EXPECT_EQ(main->logic().panel.lPanelSize, 2);  // the display is 8 dots high
+    EXPECT_EQ(doc->logic().grid().RowHeight(1), SizedRowHeight(d.iDisplayHeight, 15, 2));
     EXPECT_FALSE(doc->logic().grid().CellPicture(1).isNull());
     // The row operations work.
     doc->logic().grid().Row(1);
