@@ -156,6 +156,10 @@ class FrameEditorState {
     const std::vector<int16_t>& LineFontNum() const { return lineFontNum_; }
     const std::vector<std::string>& LineCustomFontFile() const { return lineCustomFontFile_; }
     void SetLineFont(int line, int16_t font, const std::string& customFile = {});
+    // The custom font file `path` chosen for line `line` of the frame on
+    // screen: taken when the playfile's limits allow it, else the limit's
+    // message and the line keeps its font. True when taken.
+    bool ChooseCustomFont(int line, const std::string& path);
 
     // ---- Line events -------------------------------------------------------
     // Key codes may be set to 0 (not handled by the line). Ctrl+Z restores a

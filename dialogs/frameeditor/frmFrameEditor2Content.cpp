@@ -1500,35 +1500,7 @@ void frmFrameEditor2::ApplyFontChoice(int index) {
     const int row = state_.CurrentRow;
     if (e.number == kCustomFontNumber) {
         const std::string path = state_.ProgramFolder() + "CustomFonts\\" + e.label + ".CFF";
-        CustomFontUse use;
-        use.alreadyUsed = fi.IsCustomFontAlreadyUsed(path);
-        use.filesLessThis =
-            fi.TotalCustomFontsUsedLessThis(fi.CurrentFrame(), static_cast<int16_t>(row));
-        use.bytesLessThis =
-            fi.TotalCustomFntSzUsdLessThis(fi.CurrentFrame(), static_cast<int16_t>(row));
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(toLocalPath(path), ec);
-        use.fileBytes = ec ? 0 : static_cast<int64_t>(size);
-        use.rz4 = IsSignRZ4(state_.DisplayType());
-        switch (CheckCustomFont(use)) {
-            case CustomFontVerdict::Accepted:
-                state_.SetLineFont(row, kCustomFontNumber, path);
-                break;
-            case CustomFontVerdict::TooManyFiles:
-                (void)MsgBox(
-                    "You can only have 16 different custom font files in a playfiles at one time.",
-                    vbInformation, "Custom Font Watch");
-                break;
-            case CustomFontVerdict::NoSpace:
-                (void)MsgBox(
-                    "This font file will not fit on the display since you can only have "
-                    "16024 bytes and you have have used " +
-                        std::to_string(fi.TotalCustomFontsSizeUsed()) +
-                        " bytes of space in fonts already. Please choose another font "
-                        "or remove the use of other fonts.",
-                    vbInformation, "Custom Font Information Center");
-                break;
-        }
+        (void)state_.ChooseCustomFont(row, path);
         followSpecialCharsOfFont(kCustomFontNumber, path);
     } else {
         state_.SetLineFont(row, e.number);

@@ -436,3 +436,68 @@ TEST_F(FrameEditorStateTest, StoredMagnificationIsUsedAsItIs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameEditorStateTest, CustomFontChoiceWithinThePlayfilesLimits) {
+    const auto dir = lumi::test::makeTempDir("fonts");
+    auto font = [&](const std::string& name, size_t bytes) {
+        std::string data = lumi::test::customFontBytes(5, 7);
+        data.resize(bytes, '\0');
+        lumi::test::writeBytes(dir / (name + ".CFF"), data);
+        return (dir / (name + ".CFF")).string();
+    };
+    struct Case {
+        const char* name;
+        int usedFiles;       // on frame 1, one per line
+        size_t usedBytes;    // each
+        size_t chosenBytes;  // 0: the first file frame 1 uses
+        bool taken;
+        const char* title;  // of the refusal
+    };
+    const Case cases[] = {
+        {"fits", 1, 1000, 1024, true, ""},
+        {"exactlyFull", 1, 15000, 1024, true, ""},
+        {"noSpace", 1, 15000, 1025, false, "Custom Font Information Center"},
+        {"sixteenFiles", 16, 100, 100, false, "Custom Font Watch"},
+        {"alreadyUsedAtTheLimit", 16, 100, 0, true, ""},
+    };
+    for (const Case& c : cases) {
+        boxes->clear();
+        FrameInfoClass pf;
+        pf.TotalFrames(3);
+        pf.CurrentFrame(1);
+        pf.FrameType(2);
+        pf.TotalLinesAllowed(static_cast<int16_t>(c.usedFiles));
+        std::string first;
+        for (int i = 1; i <= c.usedFiles; ++i) {
+            const std::string used =
+                font(std::string(c.name) + "Used" + std::to_string(i), c.usedBytes);
+            if (i == 1) first = used;
+            pf.CurrentLineNumber(static_cast<int16_t>(i));
+            pf.CurrentLineText(lumi::test::redLine("x"));
+            pf.LineFontSize(12);
+            pf.LineCustomFont(used);
+        }
+        FrameEditorState st(settings);
+        st.CacheFolder(lumi::test::makeTempDir("cache").string() + "/");
+        st.DisplayDataBaseInfo(display.get());
+        st.CurrentFrameInformation(&pf);
+        st.FrameToBeginWith = 2;
+        st.Create();
+        st.Prepare();
+        const std::string chosen =
+            c.chosenBytes == 0 ? first : font(std::string(c.name) + "Chosen", c.chosenBytes);
+        EXPECT_EQ(st.ChooseCustomFont(1, chosen), c.taken) << c.name;
+        EXPECT_EQ(st.LineFontNum().at(0), c.taken ? 12 : 0) << c.name;
+        EXPECT_EQ(st.LineCustomFontFile().at(0), c.taken ? chosen : "") << c.name;
+        if (c.taken) {
+            EXPECT_TRUE(boxes->shown().empty()) << c.name;
+        } else {
+            ASSERT_EQ(boxes->shown().size(), 1u) << c.name;
+            EXPECT_EQ(boxes->shown()[0].title, c.title) << c.name;
+        }
+    }
+}
+
+}  // namespace
