@@ -5,6 +5,7 @@
 
 #include "core/displays/DisplayDatabaseClass.h"
 #include "core/playfile/FrameInfoClass.h"
+#include "editor/ScopedDisable.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/RegAccess.h"
@@ -161,10 +162,9 @@ void CommandRouter::OpenFromMenu() {
 
 void CommandRouter::Transmit() {
     IMainWindow& w = main_.window();
-    w.setEnabled(false);
+    const ScopedDisable off([&w](bool on) { w.setEnabled(on); });
     if (!main_.AppSettings().ChooseDispTransmit() || main_.displayChoice().ChangeDisplay())
         TransmitActivePlayfile();
-    w.setEnabled(true);
 }
 
 void CommandRouter::TransmitActivePlayfile() {
@@ -212,12 +212,11 @@ void CommandRouter::Options() {
     if (!main_.check(PrivNone, true)) return;
     (void)main_.AppSettings().SaveSettingsToDisk("LumicueLite.ini");
     displays.CurrentDisplayNumber(number);
-    w.setEnabled(false);
+    const ScopedDisable off([&w](bool on) { w.setEnabled(on); });
     main_.dialogs().DispOptions(displays);
     main_.AppSettings().GetSettingsFromDisk("LumicueLite.ini");
     main_.AppSettings().WizardMode(false);
     RefreshActiveDocument();
-    w.setEnabled(true);
 }
 
 void CommandRouter::HelpContents() {
@@ -231,22 +230,17 @@ void CommandRouter::HelpContents() {
 
 void CommandRouter::RefreshActiveDocument() {
     if (refreshing_) return;
-    refreshing_ = true;
+    const ScopedDisable once([this](bool idle) { refreshing_ = !idle; });
     if (IPlayfileDocument* doc = main_.window().activeDocument()) {
-        main_.window().setEnabled(false);
+        IMainWindow& w = main_.window();
+        const ScopedDisable off([&w](bool on) { w.setEnabled(on); });
         doc->RefreshMe();
-        main_.window().setEnabled(true);
     }
-    refreshing_ = false;
 }
 
 void CommandRouter::SaveAllPlayfiles() {
     if (savingAll_) return;
-    savingAll_ = true;
-    struct Clear {
-        bool& flag;
-        ~Clear() { flag = false; }
-    } clear{savingAll_};
+    const ScopedDisable once([this](bool idle) { savingAll_ = !idle; });
     IMainWindow& w = main_.window();
     int remembered = -1;
     for (IPlayfileDocument* doc : w.documents()) {

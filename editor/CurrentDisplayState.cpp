@@ -26,12 +26,19 @@ std::string DisplayChoice::ChooseCurrentDisplay(bool bNewDisplay, const std::str
     return name;
 }
 
+void DisplayChoice::RefreshDocuments() {
+    for (IPlayfileDocument* doc : window_.documents()) doc->RefreshMe();
+}
+
 bool DisplayChoice::RequireCurrentDisplay(bool bCheckForShowNextTime) {
     if (state_.bDisplayChosen) return true;
     const std::string name = ChooseCurrentDisplay(true, "", bCheckForShowNextTime);
     if (!name.empty()) state_.sCurrentDisplay = name;
     state_.bDisplayChosen = !state_.sCurrentDisplay.empty();
-    if (state_.bDisplayChosen) return true;
+    if (state_.bDisplayChosen) {
+        RefreshDocuments();
+        return true;
+    }
     MsgBox(
         "You must have a current display to work with playfiles!\r\n If you do not own a display "
         "but will be buying one, then create a display with the info of that display!",
@@ -40,6 +47,7 @@ bool DisplayChoice::RequireCurrentDisplay(bool bCheckForShowNextTime) {
 }
 
 bool DisplayChoice::ChangeDisplay() {
+    const bool wasChosen = state_.bDisplayChosen;
     (void)settings_.SaveSettingsToDisk("LumicueLite.ini");
     const std::string name = ChooseCurrentDisplay(true, state_.sCurrentDisplay, false);
     if (state_.lGridDisplayCount != 0 && state_.lGridDisplayCount != state_.lDisplayCount) {
@@ -69,7 +77,9 @@ bool DisplayChoice::ChangeDisplay() {
     }
     settings_.GetSettingsFromDisk("LumicueLite.ini");
     settings_.WizardMode(false);
-    if (state_.lGridDisplayCount == state_.lDisplayCount) {
+    if (!wasChosen && state_.bDisplayChosen) {
+        RefreshDocuments();
+    } else if (state_.lGridDisplayCount == state_.lDisplayCount) {
         if (IPlayfileDocument* doc = window_.activeDocument()) {
             doc->RefreshMe();
             doc->RefreshNow();

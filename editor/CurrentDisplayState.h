@@ -45,6 +45,9 @@ class DisplayChoice {
     // "Change Display": true when the chooser returned a display.
     bool ChangeDisplay();
     void CloseAllWithoutSaving();
+    // Every document refreshes: those opened before a display was current
+    // wait for one to draw their frames.
+    void RefreshDocuments();
     void GetInfoFromDisplay();
 
   private:

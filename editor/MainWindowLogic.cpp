@@ -42,6 +42,7 @@ void MainWindowLogic::LoadKrep(const std::vector<std::string>& arguments) {
         const std::string name = choice_.ChooseCurrentDisplay(true, "", true);
         if (!name.empty()) display_.sCurrentDisplay = name;
         display_.bDisplayChosen = !display_.sCurrentDisplay.empty();
+        if (display_.bDisplayChosen) choice_.RefreshDocuments();
     } else {
         NewOrOpenPlayfile(true, true);
     }
@@ -112,6 +113,7 @@ void MainWindowLogic::OpenPlayfileByName(const std::string& sFileName) {
 
 void MainWindowLogic::DropFiles(const std::vector<std::string>& paths) {
     const int state = StoredWindowState();
+    bool opened = false;
     for (const auto& p : paths) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(std::filesystem::path(p), ec)) continue;
@@ -121,7 +123,10 @@ void MainWindowLogic::DropFiles(const std::vector<std::string>& paths) {
         if (!doc) continue;
         doc->WindowState(state);
         doc->OpenExistingFile(storedNameOf(std::filesystem::path(p)));
+        opened = true;
     }
+    // As on the command line: the documents wait for a current display.
+    if (opened && !display_.bDisplayChosen) (void)choice_.RequireCurrentDisplay(false);
 }
 
 void MainWindowLogic::SetPanelSize(int iSize) {

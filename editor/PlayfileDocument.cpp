@@ -9,6 +9,7 @@
 #include "core/settings/MostRecentlyUsed.h"
 #include "core/settings/SettingsInfoClass.h"
 #include "editor/PickLists.h"
+#include "editor/ScopedDisable.h"
 #include "platform/Error.h"
 #include "platform/FileRoutines.h"
 #include "platform/MessageBox.h"
@@ -151,22 +152,38 @@ void PlayfileDocument::RefreshMe() {
 }
 
 void PlayfileDocument::RefreshTimerTick() {
-    if (bRefreshing_) {
+    // Without a current display there is nothing to draw with: the refresh
+    // (the first one included) waits for the display's choice.
+    if (bRefreshing_ || !displayReady()) {
+        if (!bRefreshing_) waitedForDisplay_ = true;
         timer(false);
         return;
     }
-    if (ports_.setWindowEnabled) ports_.setWindowEnabled(false);
+    if (waitedForDisplay_) {
+        // The panel rule of the load, now that the display is known.
+        waitedForDisplay_ = false;
+        if ((disp().iDisplayHeight == 8 || disp().iDisplayHeight == 16) && panel().lPanelSize < 2) {
+            panel().lPanelSize = 2;
+            if (ports_.SetPanelSize) ports_.SetPanelSize(2);
+        }
+    }
+    const ScopedDisable window(ports_.setWindowEnabled);
     timer(false);
     ++lRefreshCount_;
     bTimerRefresh_ = 1;
+    const ScopedDisable timerRun([this](bool done) {
+        if (done) bTimerRefresh_ = 0;
+    });
     RefreshNow();
-    bTimerRefresh_ = 0;
     bFirstRefresh_ = 0;
-    if (ports_.setWindowEnabled) ports_.setWindowEnabled(true);
 }
 
 void PlayfileDocument::RefreshNow() {
-    bRefreshing_ = true;
+    if (!displayReady()) return;
+    const ScopedDisable busy([this](bool idle) {
+        bRefreshing_ = !idle;
+        if (ports_.hourglass) ports_.hourglass(!idle);
+    });
     RefreshThumbnails();
     if (ports_.hourglass) ports_.hourglass(true);
     HideInPlaceEditors();
@@ -197,9 +214,7 @@ void PlayfileDocument::RefreshNow() {
         grid_.ColSel(colSel);
     }
     playfile_->CurrentFrame(iCurrentRow);
-    if (ports_.hourglass) ports_.hourglass(false);
     if (ports_.gridTimer) ports_.gridTimer(true);
-    bRefreshing_ = false;
 }
 
 void PlayfileDocument::ChangePanelSize(int newsize) {
@@ -329,9 +344,12 @@ void PlayfileDocument::FillGrid(bool bShowImages, bool bShowFullPath) {
             playfile_->RowHeightForGrid(static_cast<int16_t>(std::min(grid_.RowHeight(n), 32000)));
         grid_.TextMatrix(n, 1, FrameInfoClass::ConvertPrefixCodeToString(playfile_->PrefixCode()));
         grid_.TextMatrix(n, 4, FrameInfoClass::ConvertSuffixCodeToString(playfile_->SuffixCode()));
-        grid_.TextMatrix(n, 3, DelayCellText(playfile_->DelayTime()));
         const int32_t type = playfile_->FrameType();
-        if (bFirstRefresh_ && type == 0) playfile_->DelayTime(DefaultDelayMs());
+        // A new document's blank frames start with the default delay; a
+        // playfile read from disk keeps every delay it holds.
+        if (bFirstRefresh_ && type == 0 && !openedFromFile_ && playfile_->DelayTime() == 0)
+            playfile_->DelayTime(DefaultDelayMs());
+        grid_.TextMatrix(n, 3, DelayCellText(playfile_->DelayTime()));
         playfile_->CurrentFileName(CurrentFileName);
         const bool inTables = n <= kMaxDocumentFrames;
         const size_t k = static_cast<size_t>(n);
@@ -449,6 +467,12 @@ void PlayfileDocument::GridTimerTick() {
 
 // ---- Files -----------------------------------------------------------------
 
+std::string PlayfileDocument::WithPlayfileEnding(const std::string& name) {
+    const std::string base = GetFileNameFromString(name);
+    if (base.empty() || base.find('.') != std::string::npos) return name;
+    return name + ".LQ3";
+}
+
 bool PlayfileDocument::IsPlayfileName(const std::string& name) {
     return name.size() > 3 && name.substr(name.size() - 3) == "LQ3";
 }
@@ -477,7 +501,10 @@ void PlayfileDocument::DoPrintFile() {
 
 bool PlayfileDocument::LoadFile(const std::string& sFileName) {
     const bool ok = playfile_->GetPlayfileFromDisk(sFileName);
-    if (ok) RefreshMe();
+    if (ok) {
+        openedFromFile_ = true;
+        RefreshMe();
+    }
     return ok;
 }
 
@@ -545,11 +572,14 @@ void PlayfileDocument::SaveAsPlayfile() {
     r.filter = "LumiCue Files (*.LQ3)|*.LQ3";
     const std::optional<std::string> name = ports_.fileDialog ? ports_.fileDialog(r) : std::nullopt;
     if (!name || name->empty()) return;
-    settings().LastPlayfilePath(GetPathFromString(*name));
-    CurrentFileName = *name;
+    // A name typed without an ending gets the playfile's, so that the open
+    // dialog, the command line and drops find the file again.
+    const std::string file = WithPlayfileEnding(*name);
+    settings().LastPlayfilePath(GetPathFromString(file));
+    CurrentFileName = file;
     ShowViewMode();
-    if (!WritePlayfile(*name)) return;
-    MostRecentlyUsed().AddFileToMostRecentlyUsedList(*name);
+    if (!WritePlayfile(file)) return;
+    MostRecentlyUsed().AddFileToMostRecentlyUsedList(file);
     bChanged = false;
 }
 
@@ -689,12 +719,11 @@ void PlayfileDocument::EditFrame(bool frameEffects) {
         MsgBox("You may not work with playfiles unless you have an active display!");
         return;
     }
-    if (ports_.setMainEnabled) ports_.setMainEnabled(false);
+    const ScopedDisable main(ports_.setMainEnabled);
     if (ports_.hourglass) ports_.hourglass(true);
     std::unique_ptr<DisplayDatabaseClass> list = currentDisplayList();
     if (ports_.frameEditor) ports_.frameEditor(*list, iCurrentRow, *playfile_);
     RefreshMe();
-    if (ports_.setMainEnabled) ports_.setMainEnabled(true);
 }
 
 void PlayfileDocument::QuickSelectFile() {
@@ -1124,11 +1153,12 @@ void PlayfileDocument::ShowPreview(int16_t& startFrame) {
         MsgBox("You must have an active display chosen before you can preview!");
         return;
     }
-    if (ports_.setMainEnabled) ports_.setMainEnabled(false);
-    if (startFrame <= 0) startFrame = playfile_->CurrentFrame();
-    (void)ValidatePlayfile();
-    if (ports_.preview) ports_.preview(disp().sCurrentDisplay, *playfile_, startFrame);
-    if (ports_.setMainEnabled) ports_.setMainEnabled(true);
+    {
+        const ScopedDisable main(ports_.setMainEnabled);
+        if (startFrame <= 0) startFrame = playfile_->CurrentFrame();
+        (void)ValidatePlayfile();
+        if (ports_.preview) ports_.preview(disp().sCurrentDisplay, *playfile_, startFrame);
+    }
     if (ports_.focusDocument) ports_.focusDocument();
 }
 

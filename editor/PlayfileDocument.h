@@ -239,6 +239,8 @@ class PlayfileDocument {
     [[nodiscard]] bool WritePlayfile(const std::string& sFileName);
     // A name that counts as a playfile name ("...LQ3", capitals, 4+ chars).
     static bool IsPlayfileName(const std::string& name);
+    // `name` with ".LQ3" added when its file name has no ending.
+    static std::string WithPlayfileEnding(const std::string& name);
 
     // ---- Grid display ------------------------------------------------------
     void FillGrid(bool bShowImages, bool bShowFullPath);
@@ -338,6 +340,8 @@ class PlayfileDocument {
     std::vector<std::string> sRowTip_ = std::vector<std::string>(kMaxDocumentFrames + 1);
     std::array<int32_t, kGridColumns> lLastColWidth_{};
     bool bRefreshing_ = false;
+    bool openedFromFile_ = false;
+    bool waitedForDisplay_ = false;
     int32_t lRefreshCount_ = 0;
     int32_t bFirstRefresh_ = 0;
     int32_t bTimerRefresh_ = 0;

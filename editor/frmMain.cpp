@@ -8,17 +8,20 @@
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "editor/EditorIcons.h"
 #include "editor/EditorServices.h"
@@ -309,6 +312,13 @@ void frmMain::rebuildToolbars() {
     fillToolbar(newtool_, logic_->toolbars().visible(), 48, false);
     fillToolbar(tbToolBar_, logic_->toolbars().hidden(), 16, true);
     tbToolBar_->hide();
+    // Without a stored place the window opens wide enough for its tool bar.
+    if (GetRegValue("Lumicue3", "Settings", "MainWidth", "").empty()) {
+        const int wanted = newtool_->sizeHint().width() + (width() - newtool_->width());
+        const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        const int most = screen ? screen->availableGeometry().width() : wanted;
+        if (width() < wanted) resize(std::min(wanted, most), height());
+    }
 }
 
 void frmMain::fillToolbar(QToolBar* bar, const Toolbar& model, int iconSize, bool hiddenList) {

@@ -638,7 +638,21 @@ void frmPlayfileDocument::showEvent(QShowEvent* event) {
         RestoreFormPosition(*sub);
     }
     // A state given before the window showed applies once it is shown.
-    QTimer::singleShot(0, this, [this] { WindowState(wantedState_); });
+    QTimer::singleShot(0, this, [this] {
+        stateApplied_ = true;
+        WindowState(wantedState_);
+        storeWindowState();
+    });
+}
+
+void frmPlayfileDocument::storeWindowState() {
+    // Only a window that has taken its first state has one of its own to
+    // store: the layouts of the load and the first showing would store the
+    // state it has not been given yet.
+    if (!stateApplied_ || WindowState() == 1) return;
+    const std::string state = std::to_string(WindowState());
+    if (GetRegValue("Lumicue3", "Window", "MDIState", "2") != state)
+        SetRegValue("Lumicue3", "Window", "MDIState", state);
 }
 
 void frmPlayfileDocument::WindowState(int state) {
@@ -656,9 +670,7 @@ void frmPlayfileDocument::layoutWindow() {
     doc_->HideInPlaceEditors();
     hideLists();
     if (WindowState() == 1) return;
-    const std::string state = std::to_string(WindowState());
-    if (GetRegValue("Lumicue3", "Window", "MDIState", "2") != state)
-        SetRegValue("Lumicue3", "Window", "MDIState", state);
+    storeWindowState();
     grid_->setGeometry(rect());
     doc_->grid().Width = grid_->width() * kTwips;
     (void)doc_->SizeColumns();

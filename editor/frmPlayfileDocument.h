@@ -184,6 +184,9 @@ class frmPlayfileDocument : public QWidget, public IPlayfileDocument {
     bool closing_ = false;
     int lastGeneration_ = -1;
     int wantedState_ = 0;
+    bool stateApplied_ = false;
+    // "MDIState" = the window's state, once it has taken its first one.
+    void storeWindowState();
     bool shownOnce_ = false;
 };
 

@@ -98,6 +98,12 @@ void NewOpenPlayfile::LoadListViewWithInfo() {
         recent_.push_back({GetFileNameFromString(name), GetPathFromString(name)});
 }
 
+void NewOpenPlayfile::LoadNew() {
+    LoadListViewWithInfo();
+    LoadAutoViewSetting();
+    ShowAutoView();
+}
+
 void NewOpenPlayfile::LoadAutoViewSetting() {
     autoViewDir_ = asBool(GetRegValue("Lumicue3", "OpenSave", "AutoViewDir", "TRUE"), true);
 }

@@ -46,6 +46,8 @@ class NewOpenPlayfile {
     void LoadListViewWithInfo();
     void LoadAutoViewSetting();
     void ShowAutoView();
+    // The Recent page, the stored view choice and the last view, read again.
+    void LoadNew();
     // Option buttons.
     void AutoViewLastDirectory(bool v) { autoViewDir_ = v; }
     bool AutoViewLastDirectory() const { return autoViewDir_; }

@@ -248,6 +248,11 @@ void dlgNewOpenExisting::closeEvent(QCloseEvent* e) {
     QDialog::closeEvent(e);
 }
 
+void dlgNewOpenExisting::LoadNew() {
+    runHandler(
+        "dlgNewOpenExisting.LoadNew", [this] { state_.LoadNew(); }, [this] { refresh(); });
+}
+
 void dlgNewOpenExisting::unload() {
     if (unloaded_) return;
     unloaded_ = true;

@@ -31,6 +31,8 @@ class dlgNewOpenExisting : public QDialog {
     void reject() override;  // Cancel and Esc
     // The window unloads (close box or release): settings saved once.
     void unload();
+    // The lists read again (LoadNew of the logic) and shown.
+    void LoadNew();
 
   protected:
     void closeEvent(QCloseEvent* e) override;

@@ -116,6 +116,22 @@ void ChoosePrefix(EffectBoxes& boxes, int16_t code, const std::string& loopTimes
     }
 }
 
+int TypeAhead::key(char c, int64_t msSinceLastKey, int64_t intervalMs,
+                   const std::vector<std::string>& entries) {
+    if (msSinceLastKey < 0 || msSinceLastKey > intervalMs) typed_.clear();
+    typed_ += c;
+    auto find = [&](const std::string& prefix) {
+        const std::string p = toUpper(prefix);
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (toUpper(entries[i]).compare(0, p.size(), p) == 0 && entries[i].size() >= p.size())
+                return static_cast<int>(i);
+        return -1;
+    };
+    if (const int i = find(typed_); i >= 0) return i;
+    typed_ = std::string(1, c);
+    return find(typed_);
+}
+
 void ChooseSuffix(EffectBoxes& boxes, int16_t code) {
     boxes.suffixCode = code;
     boxes.prefixLoopBoxShown = code != kEndLoop;

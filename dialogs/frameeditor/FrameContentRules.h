@@ -96,6 +96,20 @@ bool LoopKeyAllowed(int16_t keyAscii);
 void ChoosePrefix(EffectBoxes& boxes, int16_t code, const std::string& loopTimes);
 void ChooseSuffix(EffectBoxes& boxes, int16_t code);
 
+// Type-ahead in an effect list: keys typed without a pause longer than the
+// interval make one text; the entry chosen is the first that starts with it
+// (letter case ignored), or, when none does, the first that starts with the
+// last key alone. -1: no entry.
+class TypeAhead {
+  public:
+    int key(char c, int64_t msSinceLastKey, int64_t intervalMs,
+            const std::vector<std::string>& entries);
+    const std::string& typed() const { return typed_; }
+
+  private:
+    std::string typed_;
+};
+
 // ---- Delay box --------------------------------------------------------------
 
 // The text the delay box keeps when it is left: the text itself when it is a

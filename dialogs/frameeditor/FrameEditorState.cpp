@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "dialogs/frameeditor/FrameContentRules.h"
 #include "dialogs/shared/modSignType.h"
 #include "platform/MessageBox.h"
 #include "platform/Numbers.h"
+#include "platform/Paths.h"
 #include "platform/RegAccess.h"
 #include "platform/Rtf.h"
 #include "platform/SharedRoutines.h"
@@ -184,14 +186,27 @@ void FrameEditorState::ShowFrame(int16_t frameNum) {
     if (GraphicFileName.empty()) {
         view_.paintModeEnabled = false;
         view_.mergeButtonEnabled = view_.overlayTicked;
-    } else if (!view_.paintModeEnabled) {
+    }
+    const bool paintModeFromLine1 = !GraphicFileName.empty() && !view_.paintModeEnabled;
+    if (paintModeFromLine1) {
         view_.paintModeEnabled = true;
         view_.mergeButtonEnabled = true;
         fi.CurrentLineNumber(1);
     }
+    // The selected entry of the frame list is the frame on screen.
+    if (frameNum >= 1 && frameNum <= frameList_.ListCount() &&
+        frameList_.ListIndex() != frameNum - 1) {
+        frameList_.select(frameNum - 1);
+        if (hooks.frameListChanged) hooks.frameListChanged();
+    }
     // The controls first: the content mode reads the lines.
     present();
     if (hooks.UpdateContentMode) hooks.UpdateContentMode();
+    if (hooks.TabHandling) hooks.TabHandling(view_.currentTab);
+    if (paintModeFromLine1) {
+        fi.CurrentLineNumber(1);
+        if (hooks.SetPaintModeChecks) hooks.SetPaintModeChecks(fi.Merge());
+    }
 }
 
 void FrameEditorState::ResizeLineFontArrays(int16_t count) {
@@ -206,6 +221,41 @@ void FrameEditorState::SetLineFont(int line, int16_t font, const std::string& cu
         ResizeLineFontArrays(static_cast<int16_t>(line));
     lineFontNum_[static_cast<size_t>(line - 1)] = font;
     lineCustomFontFile_[static_cast<size_t>(line - 1)] = customFile;
+}
+
+bool FrameEditorState::ChooseCustomFont(int line, const std::string& path) {
+    if (!theFrameInfo_) return false;
+    FrameInfoClass& fi = *theFrameInfo_;
+    frameeditor::CustomFontUse use;
+    use.alreadyUsed = fi.IsCustomFontAlreadyUsed(path);
+    use.filesLessThis =
+        fi.TotalCustomFontsUsedLessThis(fi.CurrentFrame(), static_cast<int16_t>(line));
+    use.bytesLessThis =
+        fi.TotalCustomFntSzUsdLessThis(fi.CurrentFrame(), static_cast<int16_t>(line));
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(toLocalPath(path), ec);
+    use.fileBytes = ec ? 0 : static_cast<int64_t>(size);
+    use.rz4 = IsSignRZ4(DisplayType());
+    switch (frameeditor::CheckCustomFont(use)) {
+        case frameeditor::CustomFontVerdict::Accepted:
+            SetLineFont(line, kCustomFontNumber, path);
+            return true;
+        case frameeditor::CustomFontVerdict::TooManyFiles:
+            (void)MsgBox(
+                "You can only have 16 different custom font files in a playfiles at one time.",
+                vbInformation, "Custom Font Watch");
+            return false;
+        case frameeditor::CustomFontVerdict::NoSpace:
+            (void)MsgBox(
+                "This font file will not fit on the display since you can only have "
+                "16024 bytes and you have have used " +
+                    std::to_string(fi.TotalCustomFontsSizeUsed()) +
+                    " bytes of space in fonts already. Please choose another font "
+                    "or remove the use of other fonts.",
+                vbInformation, "Custom Font Information Center");
+            return false;
+    }
+    return false;
 }
 
 void FrameEditorState::LoadLineFonts() {

@@ -69,6 +69,9 @@ struct FrameEditorHooks {
     std::function<void()> UpdateLineState;
     std::function<void(int16_t)> RefreshFontChoices;
     std::function<void()> EnableToolbar;
+    // The tab handling for the tab now current.
+    std::function<void(int tab)> TabHandling;
+    std::function<void(bool merge)> SetPaintModeChecks;
 };
 
 // The frame list as an in-memory list box; selecting an entry raises `clicked`.
@@ -84,6 +87,10 @@ class FrameListBox : public ISelectListBox {
     int NewIndex() const override { return static_cast<int>(items_.size()) - 1; }
     int ListIndex() const override { return index_; }
     void ListIndex(int i) override;
+    // Selects entry i without the click handling.
+    void select(int i) {
+        if (i >= -1 && i < ListCount()) index_ = i;
+    }
 
     std::function<void(int)> clicked;
 
@@ -149,6 +156,10 @@ class FrameEditorState {
     const std::vector<int16_t>& LineFontNum() const { return lineFontNum_; }
     const std::vector<std::string>& LineCustomFontFile() const { return lineCustomFontFile_; }
     void SetLineFont(int line, int16_t font, const std::string& customFile = {});
+    // The custom font file `path` chosen for line `line` of the frame on
+    // screen: taken when the playfile's limits allow it, else the limit's
+    // message and the line keeps its font. True when taken.
+    bool ChooseCustomFont(int line, const std::string& path);
 
     // ---- Line events -------------------------------------------------------
     // Key codes may be set to 0 (not handled by the line). Ctrl+Z restores a

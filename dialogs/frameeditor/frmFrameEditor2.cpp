@@ -34,6 +34,7 @@
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
 #include "platform/RegAccess.h"
+#include "platform/Rtf.h"
 #include "platform/SharedRoutines.h"
 #include "platform/qt/QtText.h"
 #include "pluginhost/nyxPluginMaster.h"
@@ -84,8 +85,12 @@ frmFrameEditor2::frmFrameEditor2(QWidget* parent) : QDialog(parent), state_(libr
         cmbFontChoice_->setProperty("Tag", "Auto");
         RefreshFontChoices(line);
         cmbFontChoice_->setProperty("Tag", "Manual");
+        // The special characters are those of the caret line's font.
+        followSpecialCharsOfLine(line);
     };
     state_.hooks.EnableToolbar = [this] { EnableToolbar(); };
+    state_.hooks.TabHandling = [this](int tab) { tabChanged(tab); };
+    state_.hooks.SetPaintModeChecks = [this](bool merge) { SetPaintModeChecks(merge); };
     state_.Create();
     tabOptions_->setTabVisible(2, state_.AudioTabVisible());
     eLog_->FileName(joinPath(state_.ProgramFolder(), "bin/Lumicue.log"));
@@ -707,6 +712,7 @@ void frmFrameEditor2::setMagnification(int mag) {
     trappedVoid("frmFrameEditor2.mnuView_Click", [&] {
         state_.MagType(mag);
         relayout(0);
+        RefreshGraphicFit();
         showMagnificationChecks();
     });
 }
@@ -714,6 +720,21 @@ void frmFrameEditor2::setMagnification(int mag) {
 // ---- Line events -----------------------------------------------------------------------------
 
 bool frmFrameEditor2::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        if (QComboBox* box = effectBoxOf(watched)) {
+            const auto* k = static_cast<QKeyEvent*>(event);
+            const QString text = k->text();
+            const bool printable = text.size() == 1 && text.at(0).unicode() >= 32 &&
+                                   text.at(0).unicode() < 127 &&
+                                   !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+            if (printable) {
+                bool taken = true;
+                trappedVoid("frmFrameEditor2.cmbEffect_KeyPress",
+                            [&] { taken = effectTypeAhead(box, watched != box, text.at(0)); });
+                if (taken) return true;
+            }
+        }
+    }
     if (event->type() == QEvent::MouseButtonPress && watched != lFontSel_ &&
         watched != lSpecialChar_) {
         hideFontPanels();  // a press on a tool bar, the tabs or the cool bar
@@ -750,6 +771,8 @@ bool frmFrameEditor2::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmFrameEditor2::lineGotFocus(int index) {
+    const nyxTextEntry* before = line(state_.CurrentRow);
+    const int oldAlignment = before ? before->Alignment() : -1;
     if (auto* entry = line(index)) entry->BackColor(kFocusBack);
     state_.CurrentRow = static_cast<int16_t>(index);
     if (isVisible() && !state_.SuppressResize) relayout(state_.FontChoiceLeft ? 0 : 1);
@@ -764,6 +787,8 @@ void frmFrameEditor2::lineGotFocus(int index) {
     panels_[2]->setText(QString("  Current Line:%1; Char:%2").arg(index).arg(state_.CurrChar));
     if (entry) {
         entry->RefreshMe();
+        // The alignment tools follow the caret line.
+        if (entry->Alignment() != oldAlignment) SetLineAlignment(entry->Alignment());
         entry->SelStart(static_cast<int16_t>(entry->Text().size()));
     }
     inLineGotFocus_ = false;
@@ -790,7 +815,11 @@ void frmFrameEditor2::lineOverflow(int index, const std::string& text, bool& add
         entry->AutoLimitLength(false);
         entry->SelStart(start);
         entry->SelLength(length);
-        entry->SelText(text);
+        // A paste of coloured text arrives as RTF and goes back in as such.
+        if (isRtf(text))
+            entry->SelRTF(text);
+        else
+            entry->SelText(text);
         entry->setFocus(Qt::OtherFocusReason);
     }
     addFitting = false;

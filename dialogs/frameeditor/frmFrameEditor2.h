@@ -6,6 +6,7 @@
 // it by member name (Q_INVOKABLE members, Q_PROPERTY variables).
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <functional>
 #include <map>
@@ -36,7 +37,9 @@ namespace lumi {
 
 class EventLogger;
 class FrameInfoObject;
+class CustomFontListFace;
 class DisplayRecordFace;
+class FontEngineFace;
 class TextBoxFace;
 class kvDispMovie;
 class kvDispPic;
@@ -69,6 +72,17 @@ class frmFrameEditor2 : public QDialog {
     Q_PROPERTY(QObject* DisplayDataBaseInfo READ displayFace)
     Q_PROPERTY(QObject* TheFrameInfo READ frameInfoFace)
     Q_PROPERTY(QObject* txtCommandFile READ commandFileFace)
+    Q_PROPERTY(QObject* clsCustomFonts READ customFontsFace)
+    Q_PROPERTY(QObject* FontAnalyzer READ fontAnalyzerFace)
+    Q_PROPERTY(bool ControlDown READ controlDown WRITE setControlDown)
+    Q_PROPERTY(bool ShiftDown READ shiftDown WRITE setShiftDown)
+    Q_PROPERTY(int LastTimeCommand READ lastTimeCommand WRITE setLastTimeCommand)
+    Q_PROPERTY(int LastDateCommand READ lastDateCommand WRITE setLastDateCommand)
+    Q_PROPERTY(int LastTempCommand READ lastTempCommand WRITE setLastTempCommand)
+    Q_PROPERTY(bool AllowTransfer READ allowTransfer WRITE setAllowTransfer)
+    Q_PROPERTY(bool SuppressResize READ suppressResize WRITE setSuppressResize)
+    Q_PROPERTY(bool AllowRefresh READ allowRefresh WRITE setAllowRefresh)
+    Q_PROPERTY(bool bRememberPriorLine READ rememberPriorLine WRITE setRememberPriorLine)
 
   public:
     explicit frmFrameEditor2(QWidget* parent = nullptr);
@@ -148,8 +162,17 @@ class frmFrameEditor2 : public QDialog {
     void prefixChosen(QComboBox* box);
     void suffixChosen(QComboBox* box);
     void lockEffectBoxes(bool locked);
+    // The content mode after a choice in an effect list; a list with the
+    // focus or open keeps it.
+    void updateContentModeFrom(QComboBox* box);
+    // The effect list (closed box or its open list) an event is for.
+    QComboBox* effectBoxOf(QObject* watched) const;
+    // A printable key typed into an effect list selects by type-ahead.
+    bool effectTypeAhead(QComboBox* box, bool open, QChar key);
     void delayBoxLeft();
     void ShowGraphicFile(const std::string& file, bool crop);
+    // The frame's picture or movie again, at the magnification in force.
+    void RefreshGraphicFit();
     void ChoosePicture();
     void ClearPicture();
     void BackgroundColour();
@@ -188,6 +211,10 @@ class frmFrameEditor2 : public QDialog {
     void watchToolbarPresses();
     void fontPicked(QListWidgetItem* item);
     void specialCharChosen(QListWidgetItem* item);
+    // The special-character panel of a font (number, custom file), or of
+    // the font of line `row`.
+    void followSpecialCharsOfFont(int number, const std::string& customFile);
+    void followSpecialCharsOfLine(int row);
     void followSpecialChars(classFontMaster& engine, const std::string& path, bool builtIn,
                             frameeditor::SpecialSet builtInSet);
     void buildSpecialCharPanel(classFontMaster& engine, frameeditor::SpecialSet set);
@@ -237,12 +264,35 @@ class frmFrameEditor2 : public QDialog {
     QObject* frameInfoFace();
     QObject* displayFace();
     QObject* commandFileFace();
+    QObject* customFontsFace();
+    QObject* fontAnalyzerFace();
+    bool controlDown() const { return state_.ControlDown; }
+    void setControlDown(bool on) { state_.ControlDown = on; }
+    bool shiftDown() const { return state_.ShiftDown; }
+    void setShiftDown(bool on) { state_.ShiftDown = on; }
+    int lastTimeCommand() const { return state_.LastTimeCommand; }
+    void setLastTimeCommand(int v) { state_.LastTimeCommand = static_cast<int16_t>(v); }
+    int lastDateCommand() const { return state_.LastDateCommand; }
+    void setLastDateCommand(int v) { state_.LastDateCommand = static_cast<int16_t>(v); }
+    int lastTempCommand() const { return state_.LastTempCommand; }
+    void setLastTempCommand(int v) { state_.LastTempCommand = static_cast<int16_t>(v); }
+    bool allowTransfer() const { return state_.AllowTransfer; }
+    void setAllowTransfer(bool on) { state_.AllowTransfer = on; }
+    bool suppressResize() const { return state_.SuppressResize; }
+    void setSuppressResize(bool on) { state_.SuppressResize = on; }
+    bool allowRefresh() const { return state_.AllowRefresh; }
+    void setAllowRefresh(bool on) { state_.AllowRefresh = on; }
+    bool rememberPriorLine() const { return state_.bRememberPriorLine; }
+    void setRememberPriorLine(bool on) { state_.bRememberPriorLine = on; }
 
     FrameEditorState state_;
     std::vector<nyxTextEntry*> lines_;
     bool closing_ = false;
     bool inLineGotFocus_ = false;
     bool presentingList_ = false;
+    bool keepListFocus_ = false;
+    frameeditor::TypeAhead typeAhead_;
+    QElapsedTimer typeAheadClock_;
 
     QWidget* coolBar_ = nullptr;
     QToolBar* tbFont_ = nullptr;
@@ -294,6 +344,8 @@ class frmFrameEditor2 : public QDialog {
     FrameInfoClass* frameFaceOf_ = nullptr;
     DisplayRecordFace* displayFace_ = nullptr;
     TextBoxFace* commandFileFace_ = nullptr;
+    CustomFontListFace* customFontsFace_ = nullptr;
+    FontEngineFace* fontAnalyzerFace_ = nullptr;
     bool contentGuard_ = false;
     int lastTab_ = 0;
     int lineStateBusy_ = 0;

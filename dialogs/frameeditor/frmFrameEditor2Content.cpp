@@ -3,6 +3,7 @@
 // delay, text attributes and tool bars, embedded codes, fonts, plug-ins,
 // quick preview, scroll-message editing and the members for plug-ins.
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -206,6 +207,11 @@ void frmFrameEditor2::buildContent() {
         connect(box, &QComboBox::currentIndexChanged, this, [this, box](int) {
             trappedVoid("frmFrameEditor2.cmbSuffixBox_Click", [&] { suffixChosen(box); });
         });
+    for (QComboBox* box :
+         {cmbPrefixBox_, cmbPrefixBoxNoLoop_, cmbSuffixBox_, cmbSuffixBoxNoLoop_}) {
+        box->installEventFilter(this);
+        box->view()->installEventFilter(this);
+    }
     txtLoopTimes_->installEventFilter(this);
     cmbDelayBox_->installEventFilter(this);
     cmbDelayBox_->lineEdit()->installEventFilter(this);
@@ -231,7 +237,7 @@ void frmFrameEditor2::buildContent() {
     });
     for (QRadioButton* fit : {optStretchGraphic_, optCropGraphic_})
         connect(fit, &QRadioButton::toggled, this, [this](bool on) {
-            if (on) ShowGraphicFile(state_.GraphicFileName, optCropGraphic_->isChecked());
+            if (on) RefreshGraphicFit();
         });
     optGraphicFile_->setToolTip("Graphics Mode");
     optStaticText_->setToolTip("Text Mode");
@@ -600,7 +606,40 @@ void frmFrameEditor2::prefixChosen(QComboBox* box) {
     lblTimes_->setVisible(b.loopTimesVisible);
     cmbSuffixBox_->setVisible(b.suffixLoopBoxShown);
     cmbSuffixBoxNoLoop_->setVisible(!b.suffixLoopBoxShown);
-    if (code != kStartLoop) UpdateContentMode();
+    if (code != kStartLoop) updateContentModeFrom(box);
+}
+
+QComboBox* frmFrameEditor2::effectBoxOf(QObject* watched) const {
+    for (QComboBox* box : {cmbPrefixBox_, cmbPrefixBoxNoLoop_, cmbSuffixBox_, cmbSuffixBoxNoLoop_})
+        if (box && (watched == box || watched == box->view())) return box;
+    return nullptr;
+}
+
+bool frmFrameEditor2::effectTypeAhead(QComboBox* box, bool open, QChar key) {
+    std::vector<std::string> entries;
+    entries.reserve(static_cast<size_t>(box->count()));
+    for (int i = 0; i < box->count(); ++i) entries.push_back(fromQString(box->itemText(i)));
+    const int64_t since = typeAheadClock_.isValid() ? typeAheadClock_.restart() : -1;
+    if (!typeAheadClock_.isValid()) typeAheadClock_.start();
+    const int i = typeAhead_.key(static_cast<char>(key.unicode()), since,
+                                 QApplication::keyboardInputInterval(), entries);
+    if (i < 0) return true;
+    if (open)
+        box->view()->setCurrentIndex(box->model()->index(i, box->modelColumn()));
+    else
+        box->setCurrentIndex(i);
+    return true;
+}
+
+void frmFrameEditor2::updateContentModeFrom(QComboBox* box) {
+    const bool keep = keepListFocus_;
+    keepListFocus_ = box->hasFocus() || box->view()->isVisible();
+    struct Restore {
+        bool& flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{keepListFocus_, keep};
+    UpdateContentMode();
 }
 
 void frmFrameEditor2::suffixChosen(QComboBox* box) {
@@ -617,7 +656,7 @@ void frmFrameEditor2::suffixChosen(QComboBox* box) {
     }
     cmbPrefixBox_->setVisible(b.prefixLoopBoxShown);
     cmbPrefixBoxNoLoop_->setVisible(!b.prefixLoopBoxShown);
-    UpdateContentMode();
+    updateContentModeFrom(box);
 }
 
 void frmFrameEditor2::lockEffectBoxes(bool locked) {
@@ -736,7 +775,8 @@ void frmFrameEditor2::UpdateContentMode() {
         picTextHolder_->show();
         placeLines();
         EnableToolbar();
-        focusCurrentLine();
+        // An effect list being typed into keeps its keys.
+        if (!keepListFocus_) focusCurrentLine();
     }
     update();
     contentGuard_ = false;
@@ -747,6 +787,10 @@ void frmFrameEditor2::flashTick() {
     const bool visible = !lblWarning_->isVisibleTo(this);
     lblWarning_->setVisible(visible);
     tmrCommandAlertFlash_->setInterval(visible ? 3000 : 500);
+}
+
+void frmFrameEditor2::RefreshGraphicFit() {
+    ShowGraphicFile(state_.GraphicFileName, optCropGraphic_->isChecked());
 }
 
 void frmFrameEditor2::ShowGraphicFile(const std::string& file, bool crop) {
@@ -1421,60 +1465,46 @@ void frmFrameEditor2::SetFontBoxToFont(int theFontVal, const QString& sText) {
     state_.SuppressResize = false;
 }
 
-void frmFrameEditor2::ApplyFontChoice(int index) {
-    if (index < 0 || index >= static_cast<int>(fontEntries_.size()) || !state_.hasFrameInfo())
-        return;
-    const FontEntry e = fontEntries_[static_cast<size_t>(index)];
-    if (e.number < 0) return;
+void frmFrameEditor2::followSpecialCharsOfFont(int number, const std::string& customFile) {
     classFontMaster engine;
     {
         auto& disp = state_.DisplayDataBaseInfo();
         engine.UseNewFont(disp.TotalDisplays() > 0 && disp.UseNew16x16());
     }
+    if (number == kCustomFontNumber) {
+        std::string file = customFile;
+        int32_t width = -1, height = -1;
+        (void)engine.LoadFont(file, width, height);  // a file that does not load has no letters
+        followSpecialChars(engine, customFile, false, SpecialSet::None);
+    } else {
+        engine.LoadFontByNum(static_cast<int16_t>(number), state_.DisplayType());
+        followSpecialChars(
+            engine, "", true,
+            BuiltInSpecialSet(engine.LetterWidth("\xC1") > 0, engine.LetterWidth("\xFF") > 0));
+    }
+}
+
+void frmFrameEditor2::followSpecialCharsOfLine(int row) {
+    const size_t k = static_cast<size_t>(std::max(row, 1) - 1);
+    if (k >= state_.LineFontNum().size()) return;
+    followSpecialCharsOfFont(state_.LineFontNum()[k], state_.LineCustomFontFile()[k]);
+}
+
+void frmFrameEditor2::ApplyFontChoice(int index) {
+    if (index < 0 || index >= static_cast<int>(fontEntries_.size()) || !state_.hasFrameInfo())
+        return;
+    const FontEntry e = fontEntries_[static_cast<size_t>(index)];
+    if (e.number < 0) return;
     auto& fi = state_.TheFrameInfo();
     state_.SaveCurrentFrameInfoToObject(fi);
     const int row = state_.CurrentRow;
     if (e.number == kCustomFontNumber) {
         const std::string path = state_.ProgramFolder() + "CustomFonts\\" + e.label + ".CFF";
-        CustomFontUse use;
-        use.alreadyUsed = fi.IsCustomFontAlreadyUsed(path);
-        use.filesLessThis =
-            fi.TotalCustomFontsUsedLessThis(fi.CurrentFrame(), static_cast<int16_t>(row));
-        use.bytesLessThis =
-            fi.TotalCustomFntSzUsdLessThis(fi.CurrentFrame(), static_cast<int16_t>(row));
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(toLocalPath(path), ec);
-        use.fileBytes = ec ? 0 : static_cast<int64_t>(size);
-        use.rz4 = IsSignRZ4(state_.DisplayType());
-        switch (CheckCustomFont(use)) {
-            case CustomFontVerdict::Accepted:
-                state_.SetLineFont(row, kCustomFontNumber, path);
-                break;
-            case CustomFontVerdict::TooManyFiles:
-                (void)MsgBox(
-                    "You can only have 16 different custom font files in a playfiles at one time.",
-                    vbInformation, "Custom Font Watch");
-                break;
-            case CustomFontVerdict::NoSpace:
-                (void)MsgBox(
-                    "This font file will not fit on the display since you can only have "
-                    "16024 bytes and you have have used " +
-                        std::to_string(fi.TotalCustomFontsSizeUsed()) +
-                        " bytes of space in fonts already. Please choose another font "
-                        "or remove the use of other fonts.",
-                    vbInformation, "Custom Font Information Center");
-                break;
-        }
-        std::string file = path;
-        int32_t width = -1, height = -1;
-        (void)engine.LoadFont(file, width, height);  // a file that does not load has no letters
-        followSpecialChars(engine, path, false, SpecialSet::None);
+        (void)state_.ChooseCustomFont(row, path);
+        followSpecialCharsOfFont(kCustomFontNumber, path);
     } else {
         state_.SetLineFont(row, e.number);
-        engine.LoadFontByNum(e.number, state_.DisplayType());
-        followSpecialChars(
-            engine, "", true,
-            BuiltInSpecialSet(engine.LetterWidth("\xC1") > 0, engine.LetterWidth("\xFF") > 0));
+        followSpecialCharsOfFont(e.number, "");
     }
     relayout(0);
 }
@@ -1499,8 +1529,9 @@ void frmFrameEditor2::followSpecialChars(classFontMaster& engine, const std::str
 }
 
 void frmFrameEditor2::buildSpecialCharPanel(classFontMaster& engine, SpecialSet set) {
+    // Built in one go: disabling the tabs meanwhile would take the focus from
+    // the caret line.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    tabOptions_->setEnabled(false);
     lSpecialChar_->clear();
     engine.MagTimes(1);
     engine.MagTimes(SpecialCharMagnification(engine.FontHeight()));
@@ -1515,7 +1546,6 @@ void frmFrameEditor2::buildSpecialCharPanel(classFontMaster& engine, SpecialSet 
         item->setData(Qt::UserRole, static_cast<int>(code));
         lSpecialChar_->addItem(item);
     }
-    tabOptions_->setEnabled(true);
     QApplication::restoreOverrideCursor();
 }
 
@@ -1676,6 +1706,16 @@ QObject* frmFrameEditor2::frameInfoFace() {
 QObject* frmFrameEditor2::displayFace() {
     if (!displayFace_) displayFace_ = new DisplayRecordFace(state_.DisplayDataBaseInfo(), this);
     return displayFace_;
+}
+
+QObject* frmFrameEditor2::customFontsFace() {
+    if (!customFontsFace_) customFontsFace_ = new CustomFontListFace(state_.clsCustomFonts(), this);
+    return customFontsFace_;
+}
+
+QObject* frmFrameEditor2::fontAnalyzerFace() {
+    if (!fontAnalyzerFace_) fontAnalyzerFace_ = new FontEngineFace(state_.FontAnalyzer(), this);
+    return fontAnalyzerFace_;
 }
 
 QObject* frmFrameEditor2::commandFileFace() {

@@ -166,8 +166,10 @@ bool ConvertedFileTransfer::TransferPlayfileFiles(classPlayOrderList& list, clas
 
     st.estimate.start();
     (void)c_.ctl.ClearBuffer();
-    // A non-empty list cancelled before its first entry fails.
+    // A non-empty list cancelled before its first entry fails; any file or
+    // buffer that failed fails the whole pass, whatever follows it.
     bool result = n == 0;
+    bool failed = false;
     bool ended = false;
     for (std::int16_t i = 1; i <= n && !st.Cancel && !ended; ++i) {
         result = true;
@@ -178,13 +180,13 @@ bool ConvertedFileTransfer::TransferPlayfileFiles(classPlayOrderList& list, clas
             const auto size = fileSize(path);
             if (!size) {
                 c_.ShowTransmitFailure("File Not Found " + path, false);
-                result = false;
+                failed = true;
             } else if (buffered && FitsBatch(*size, blockSize)) {
                 if (c_.ctl.BufferSize() + *size + 46 > blockSize) {
                     c_.showFile("Transmitting all files on buffer...");
                     if (!c_.ctl.TransferBufferedFile("", 0)) {
                         c_.showFile(" Buffer Failed to Transmit!");
-                        result = false;
+                        failed = true;
                         break;
                     }
                     c_.showFile(" Buffer Transmitted");
@@ -196,10 +198,12 @@ bool ConvertedFileTransfer::TransferPlayfileFiles(classPlayOrderList& list, clas
                 const auto timeOut = c_.ctl.TransmitTimeOut();
                 c_.showFile("Transmitting " + upper);
                 c_.view.setFileBar(2, 200);
-                result = c_.ctl.TransferFileToDisplay(path, list.OriginalTimeStamp(i), false);
+                const bool sent =
+                    c_.ctl.TransferFileToDisplay(path, list.OriginalTimeStamp(i), false);
                 c_.view.setFileBar(200, 200);
-                if (!result) {
+                if (!sent) {
                     c_.showFile(upper + " NOT Transmitted!");
+                    failed = true;
                     ended = true;
                 } else {
                     c_.showFile(upper + " Transmitted!");
@@ -222,9 +226,11 @@ bool ConvertedFileTransfer::TransferPlayfileFiles(classPlayOrderList& list, clas
     }
     if (c_.ctl.BufferSize() > 0) {
         c_.showFile("Transmitting all files on buffer...");
-        result = c_.ctl.TransferBufferedFile("", 0);
-        c_.showFile(result ? " Buffer Transmitted" : " Buffer Failed to Transmit!");
+        const bool flushed = c_.ctl.TransferBufferedFile("", 0);
+        c_.showFile(flushed ? " Buffer Transmitted" : " Buffer Failed to Transmit!");
+        if (!flushed) failed = true;
     }
+    if (failed) result = false;
     st.estimate.stop();
     if (result) c_.showFile("Done processing files!");
     return result;

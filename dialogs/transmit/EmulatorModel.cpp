@@ -1,5 +1,7 @@
 #include "dialogs/transmit/EmulatorModel.h"
 
+#include <algorithm>
+
 #include "platform/Numbers.h"
 #include "platform/RegAccess.h"
 
@@ -7,7 +9,8 @@ namespace lumi {
 
 EmulatorSize EmulatorWindowSize(int pictureWidth, int pictureHeight, const EmulatorFrame& f) {
     const int maxWidth = f.screenWidth;
-    const int minWidth = 4 * f.toolbarUnit;
+    const int minWidth =
+        std::min(std::max(4 * f.toolbarUnit, f.frameWidth + f.toolbarWidth), f.screenWidth);
     const int maxHeight = f.screenHeight - f.frameHeight - f.barHeight;
     const int minHeight = 4 * f.barHeight;
     EmulatorSize s;

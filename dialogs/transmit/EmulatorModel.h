@@ -12,10 +12,11 @@ namespace lumi {
 // What the size rules need, all in the same unit (pixels here).
 struct EmulatorFrame {
     int screenWidth = 0, screenHeight = 0;
-    int frameWidth = 0;   // window width minus client width
-    int frameHeight = 0;  // window height minus client height
-    int barHeight = 0;    // the tool bar across the top
-    int toolbarUnit = 0;  // the size the tool bar reports of itself (a button's width)
+    int frameWidth = 0;    // window width minus client width
+    int frameHeight = 0;   // window height minus client height
+    int barHeight = 0;     // the tool bar across the top
+    int toolbarUnit = 0;   // the size the tool bar reports of itself (a button's width)
+    int toolbarWidth = 0;  // the client width the tool bar needs to show every button
 };
 
 struct EmulatorSize {
@@ -24,7 +25,8 @@ struct EmulatorSize {
 };
 
 // The window's outer size for a display picture of `pictureWidth` x
-// `pictureHeight`: held between four tool-bar units and the screen.
+// `pictureHeight`: held between four tool-bar units (and never narrower than
+// the tool bar with all its buttons) and the screen.
 EmulatorSize EmulatorWindowSize(int pictureWidth, int pictureHeight, const EmulatorFrame& f);
 
 // Menu item n to the control's values; nullopt outside the menu.

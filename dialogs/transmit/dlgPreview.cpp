@@ -302,6 +302,7 @@ void dlgPreview::onDisplaySize(float tWidth, float tHeight) {
     f.frameHeight = frameGeometry().height() - height() + menu_->sizeHint().height();
     f.barHeight = tbCommandBar_->sizeHint().height();
     f.toolbarUnit = tbCommandBar_->iconSize().width() * 5;
+    f.toolbarWidth = tbCommandBar_->sizeHint().width();
     const EmulatorSize s =
         EmulatorWindowSize(static_cast<int>(tWidth) / tppX, static_cast<int>(tHeight) / tppY, f);
     resize(s.width - f.frameWidth, s.height - (frameGeometry().height() - height()));

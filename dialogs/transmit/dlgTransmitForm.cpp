@@ -128,6 +128,7 @@ bool dlgTransmitForm::TransferToDisplay(int iMode) {
     st.bCloseWhenDone = true;
     st.mode = iMode;
     if (st.bShowXmitStatus) {
+        startedThisShowing_ = false;  // a new showing: the last run may have hidden it
         exec();
         return st.result;
     }
@@ -136,6 +137,7 @@ bool dlgTransmitForm::TransferToDisplay(int iMode) {
 
 void dlgTransmitForm::Transmit(int iMode) {
     run_->state().mode = iMode;
+    startedThisShowing_ = false;
     exec();
 }
 

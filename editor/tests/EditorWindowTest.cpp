@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplashScreen>
 #include <QTest>
 #include <QTimer>
@@ -129,6 +130,9 @@ class EditorWindowTest : public fx::EditorTest {
 };
 
 TEST_F(EditorWindowTest, StartsWithTheDesignedToolbarAndThePluginsOfTheRealHost) {
+    for (const char* v : {"MainLeft", "MainTop", "MainWidth", "MainHeight"})
+        (void)RegistryStore::instance().deleteValue(HKEY_LOCAL_MACHINE,
+                                                    "Software\\Vornex\\Lumicue3\\Settings", v);
     auto w = makeMain();
     install(*w, LUMI_COUNTER_FIXTURE, "nyxCounterPlugin.nyxCounterPlg");
     install(*w, LUMI_SPELLING_FIXTURE, "nyxSpellCheckerPlg.nyxSpellChecker");
@@ -147,6 +151,9 @@ TEST_F(EditorWindowTest, StartsWithTheDesignedToolbarAndThePluginsOfTheRealHost)
         }
     }
     EXPECT_FALSE(w->tbToolBar()->isVisible());
+    // A first start (no stored place): wide enough for the tool bar.
+    const int screenWidth = w->screen()->availableGeometry().width();
+    EXPECT_GE(w->width(), std::min(w->newtool()->sizeHint().width(), screenWidth));
     // The plug-ins: menu entries and hidden-toolbar buttons, "Spelling" visible.
     std::vector<std::string> entries;
     for (QAction* a : w->pluginsMenu()->actions())
@@ -222,7 +229,18 @@ TEST_F(EditorWindowTest, DroppedPlayfilesOpenAsDocuments) {
     static_cast<QObject*>(w.get())->event(&drop);
     ASSERT_EQ(w->documents().size(), 1u);
     EXPECT_EQ(w->documents()[0]->CurrentFileName(), (dir / "Spring.LQ3").string());
-    EXPECT_TRUE(dialogs.opened.empty());  // no display check for dropped files
+    // Dropped before a display is current: the chooser follows the opening,
+    // as for a playfile named on the command line, and the document refreshes.
+    EXPECT_EQ(dialogs.opened, (std::vector<std::string>{"NewOpenDisp 10 "}));
+    EXPECT_EQ(w->logic().display().sCurrentDisplay, "Lobby");
+    auto* doc = dynamic_cast<DocumentWidget*>(w->documents()[0]);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_NE(std::find(doc->calls.begin(), doc->calls.end(), "RefreshMe"), doc->calls.end());
+    // With a display current, a drop asks nothing.
+    dialogs.opened.clear();
+    static_cast<QObject*>(w.get())->event(&drop);
+    EXPECT_EQ(w->documents().size(), 2u);
+    EXPECT_TRUE(dialogs.opened.empty());
 }
 
 TEST_F(EditorWindowTest, AddingADisplayClosesTheDocumentWindows) {

@@ -237,7 +237,124 @@ TEST_F(DocumentTest, BlankFramesGetTheDefaultDelayOnTheFirstRefresh) {
     }
 }
 
+TEST_F(DocumentTest, OpeningKeepsEveryDelayAndANewDocumentShowsTheDefaultAtOnce) {
+    const fs::path dir = lumi::test::makeTempDir("delays");
+    const std::string path = (dir / "Blank.LQ3").string();
+    {
+        FrameInfoClass pf;
+        pf.TotalFrames(3);
+        textFrame(pf, 1);
+        pf.CurrentFrame(2);  // a blank frame with a delay of its own
+        pf.DelayTime(7000);
+        pf.PrefixCode(20003);
+        pf.CurrentFrame(3);  // a blank frame without one
+        pf.DelayTime(0);
+        ASSERT_TRUE(pf.WritePlayfileToDisk(path));
+    }
+    auto d = make();
+    d->OpenExistingFile(path);
+    tick(*d);
+    FrameInfoClass& pf = d->PlayfileFrameInformation();
+    pf.CurrentFrame(2);
+    EXPECT_EQ(pf.DelayTime(), 7000.0);
+    pf.CurrentFrame(3);
+    EXPECT_EQ(pf.DelayTime(), 0.0);
+    EXPECT_EQ(d->grid().TextMatrix(2, 3), "7");
+    EXPECT_FALSE(d->bChanged);
+    d->CurrentFileName = path;
+    d->SavePlayfile();
+    FrameInfoClass saved;
+    ASSERT_TRUE(saved.GetPlayfileFromDisk(path));
+    saved.CurrentFrame(2);
+    EXPECT_EQ(saved.DelayTime(), 7000.0);
+    EXPECT_EQ(saved.PrefixCode(), 20003);
+    saved.CurrentFrame(3);
+    EXPECT_EQ(saved.DelayTime(), 0.0);
+
+    // A new document: the default shows from the first refresh on.
+    auto fresh = make();
+    tick(*fresh);
+    for (int r = 1; r < fresh->grid().Rows(); ++r) EXPECT_EQ(fresh->grid().TextMatrix(r, 3), "3");
+}
+
 // ---- Refresh and thumbnails -------------------------------------------------------
+
+TEST_F(DocumentTest, TheRefreshWaitsForACurrentDisplay) {
+    SetRegValue("Lumicue3", "PanelSize", "PanelSize", "1");
+    display = CurrentDisplayState{};  // opened before a display is chosen
+    auto d = make();
+    textFrame(d->PlayfileFrameInformation(), 1);
+    tick(*d);
+    EXPECT_FALSE(timerOn);
+    EXPECT_TRUE(drawer.draws.empty());
+    EXPECT_TRUE(d->firstRefresh());
+    EXPECT_FALSE(d->refreshing());
+    d->RefreshNow();
+    EXPECT_TRUE(drawer.draws.empty());
+
+    display.sCurrentDisplay = "Front";  // chosen now
+    display.bDisplayChosen = true;
+    display.iDisplayHeight = 16;
+    display.iDisplayWidth = 96;
+    display.iDisplayNumber = 1;
+    d->RefreshMe();
+    tick(*d);
+    EXPECT_FALSE(d->firstRefresh());
+    EXPECT_EQ(drawer.display, 1);
+    EXPECT_FALSE(drawer.draws.empty());
+    EXPECT_EQ(panel.lPanelSize, 2);  // a display 16 dots high uses at least 2
+    EXPECT_EQ(d->grid().ColWidth(2), 96 * 15 * 2);
+    EXPECT_EQ(d->grid().RowHeight(1), SizedRowHeight(16, 15, 2));
+}
+
+TEST_F(DocumentTest, AFailingRefreshOrWindowLeavesTheDocumentAndMainWindowEnabled) {
+    struct ThrowingDrawer : RecordingDrawer {
+        bool fail = true;
+        void PlayFromFrame(int16_t start) override {
+            if (fail) throw std::runtime_error("Subscript out of range");
+            RecordingDrawer::PlayFromFrame(start);
+        }
+    } throwing;
+    throwing.folder = cache;
+    std::vector<std::string> states;
+    DocumentPorts p = ports();
+    p.thumbnails = &throwing;
+    p.setWindowEnabled = [&](bool on) { states.push_back(on ? "window on" : "window off"); };
+    p.setMainEnabled = [&](bool on) { states.push_back(on ? "main on" : "main off"); };
+    p.hourglass = [&](bool busy) { states.push_back(busy ? "busy" : "idle"); };
+    p.frameEditor = [](DisplayDatabaseClass&, int16_t, FrameInfoClass&) {
+        throw std::runtime_error("editor failed");
+    };
+    p.preview = [](const std::string&, FrameInfoClass&, int16_t) {
+        throw std::runtime_error("preview failed");
+    };
+    PlayfileDocument d(p);
+    d.CurrentFileName = "Document 1";
+    d.Load();
+    textFrame(d.PlayfileFrameInformation(), 1);
+    EXPECT_THROW(d.RefreshTimerTick(), std::runtime_error);
+    EXPECT_FALSE(d.refreshing());
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back(), "window on");
+    EXPECT_NE(std::find(states.begin(), states.end(), "idle"), states.end());
+    throwing.fail = false;  // the next refresh runs in full
+    d.RefreshMe();
+    tick(d);
+    EXPECT_FALSE(d.firstRefresh());
+    EXPECT_FALSE(throwing.draws.empty());
+
+    for (int which = 0; which < 2; ++which) {
+        states.clear();
+        int16_t start = 1;
+        if (which == 0)
+            EXPECT_THROW(d.EditFrame(false), std::runtime_error);
+        else
+            EXPECT_THROW(d.ShowPreview(start), std::runtime_error);
+        ASSERT_FALSE(states.empty());
+        EXPECT_EQ(states.front(), "main off");
+        EXPECT_EQ(states.back(), "main on");
+    }
+}
 
 TEST_F(DocumentTest, TenRefreshRequestsGiveOneRefresh) {
     auto d = make();
@@ -756,7 +873,13 @@ TEST_F(DocumentTest, SavingNamesAndTheEmptyFileQuestion) {
         d->SavePlayfile();
         EXPECT_EQ(requests.size(), 1u) << name;  // each goes through Save As
     }
-    EXPECT_TRUE(fs::exists(dir / "typed"));  // saved as typed, no ending added
+    // A name typed without an ending gets the playfile's.
+    EXPECT_TRUE(fs::exists(dir / "typed.LQ3"));
+    EXPECT_FALSE(fs::exists(dir / "typed"));
+    EXPECT_EQ(d->CurrentFileName, (dir / "typed.LQ3").string());
+    EXPECT_EQ(PlayfileDocument::WithPlayfileEnding("/a.b/show"), "/a.b/show.LQ3");
+    EXPECT_EQ(PlayfileDocument::WithPlayfileEnding("C:\\Shows\\show.lq3"), "C:\\Shows\\show.lq3");
+    EXPECT_EQ(PlayfileDocument::WithPlayfileEnding("show.txt"), "show.txt");
     // A playfile name saves in place.
     requests.clear();
     d->CurrentFileName = (dir / "first.LQ3").string();
@@ -765,19 +888,26 @@ TEST_F(DocumentTest, SavingNamesAndTheEmptyFileQuestion) {
 }
 
 TEST_F(DocumentTest, AFailedWriteKeepsTheDocumentChanged) {
-    const fs::path dir = lumi::test::makeTempDir("ro");
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-    auto d = make();
-    textFrame(d->PlayfileFrameInformation(), 1);
-    d->bChanged = true;
-    fileAnswers.push_back((dir / "x.LQ3").string());
-    d->SaveAsPlayfile();
-    fs::permissions(dir, fs::perms::owner_all);
-    if (fs::exists(dir / "x.LQ3")) GTEST_SKIP() << "running with rights over read-only folders";
-    EXPECT_TRUE(d->bChanged);
-    ASSERT_FALSE((*boxes)->shown().empty());
-    EXPECT_EQ((*boxes)->shown().back().prompt, "Unable to save file! I/O Error");
-    EXPECT_EQ((*boxes)->shown().back().title, "File Save Error!");
+    // Failures that no rights can pass: a missing folder, a file where the
+    // folder should be.
+    const fs::path dir = lumi::test::makeTempDir("nowrite");
+    lumi::test::writeBytes(dir / "plain", "x");
+    for (const fs::path& target : {dir / "missing" / "x.LQ3", dir / "plain" / "x.LQ3"}) {
+        (*boxes)->clear();
+        auto d = make();
+        textFrame(d->PlayfileFrameInformation(), 1);
+        d->bChanged = true;
+        fileAnswers.push_back(target.string());
+        d->SaveAsPlayfile();
+        EXPECT_FALSE(fs::exists(target)) << target;
+        EXPECT_TRUE(d->bChanged) << target;
+        ASSERT_FALSE((*boxes)->shown().empty()) << target;
+        EXPECT_EQ((*boxes)->shown().back().prompt, "Unable to save file! I/O Error");
+        EXPECT_EQ((*boxes)->shown().back().title, "File Save Error!");
+        // Save keeps asking: the document is still unsaved.
+        (*boxes)->answer(vbCancel);
+        EXPECT_FALSE(d->QueryUnload()) << target;
+    }
 }
 
 TEST_F(DocumentTest, YesThenACancelledSaveAsKeepsTheWindowOpen) {

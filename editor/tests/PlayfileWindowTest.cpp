@@ -172,6 +172,67 @@ TEST_F(PlayfileWindowTest, AFixturePlayfileFillsTheGridWithThumbnails) {
     EXPECT_EQ(display.value.toString(), "Lobby");
 }
 
+TEST_F(PlayfileWindowTest, APlayfileNamedAtStartUpWorksOnceTheDisplayIsChosen) {
+    const std::string path = fixture("Start.LQ3");
+    SetRegValue("Lumicue3", "PanelSize", "PanelSize", "1");
+    main->logic().display() = CurrentDisplayState{};  // no display yet
+    // The refresh timer fires while the display chooser is open.
+    dialogs.duringChooser = [this] {
+        for (IPlayfileDocument* d : main->documents())
+            if (auto* real = dynamic_cast<frmPlayfileDocument*>(d)) real->runPendingRefresh();
+    };
+    main->show();
+    main->logic().LoadKrep({path});
+    auto* doc = dynamic_cast<frmPlayfileDocument*>(main->activeDocument());
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(main->logic().display().sCurrentDisplay, "Lobby");
+    doc->runPendingRefresh();
+    EXPECT_TRUE(doc->isEnabled());
+    EXPECT_TRUE(main->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(doc->logic().refreshing());
+    EXPECT_FALSE(doc->logic().firstRefresh());
+    const CurrentDisplayState& d = main->logic().display();
+    EXPECT_EQ(doc->logic().grid().ColWidth(2),
+              d.iDisplayWidth * 15 * main->logic().panel.lPanelSize);
+    EXPECT_EQ(main->logic().panel.lPanelSize, 2);  // the display is 8 dots high
+    EXPECT_EQ(doc->logic().grid().RowHeight(1), SizedRowHeight(d.iDisplayHeight, 15, 2));
+    EXPECT_FALSE(doc->logic().grid().CellPicture(1).isNull());
+    // The row operations work.
+    doc->logic().grid().Row(1);
+    doc->logic().grid().RowSel(1);
+    doc->InsertRow();
+    doc->runPendingRefresh();
+    EXPECT_EQ(doc->logic().PlayfileFrameInformation().TotalFrames(), 5);
+    lumi::test::saveScreenshot(*main, "playfile-from-command-line");
+}
+
+TEST_F(PlayfileWindowTest, DocumentsOpenInTheStoredStateMaximizedByDefault) {
+    SetRegValue("Lumicue3", "Window", "MDIState", "2");
+    main->show();
+    frmPlayfileDocument* doc = open(fixture("first.LQ3"));
+    ASSERT_NE(doc, nullptr);
+    auto* sub = qobject_cast<QMdiSubWindow*>(doc->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    // The load of the window does not store a state of its own first.
+    EXPECT_TRUE(lumi::test::eventually([&] { return sub->isMaximized(); }));
+}
+
+TEST_F(PlayfileWindowTest, ShutDownAsksARealDocumentAndStopsOnCancel) {
+    main->show();
+    frmPlayfileDocument* doc = open(fixture("shut.LQ3"));
+    ASSERT_NE(doc, nullptr);
+    doc->SetPFtoChanged();
+    (*boxes)->answer(vbCancel);
+    EXPECT_FALSE(main->close());
+    EXPECT_EQ(main->documents().size(), 1u);
+    ASSERT_FALSE((*boxes)->shown().empty());
+    EXPECT_EQ((*boxes)->shown().back().title, "Save Changes Reminder!");
+    (*boxes)->answer(vbNo);
+    EXPECT_TRUE(main->close());
+    EXPECT_TRUE(lumi::test::eventually([&] { return main->documents().empty(); }));
+}
+
 TEST_F(PlayfileWindowTest, ClicksOpenTheFrameEditorAndTheInPlaceLists) {
     main->show();
     frmPlayfileDocument* doc = open(fixture("edit.LQ3"));

@@ -96,6 +96,8 @@ TEST_F(LoadKrepTest, ArgumentsEndingInLQ3OpenThenTheDisplayIsChosen) {
     EXPECT_EQ(rig.window.docs[1]->fileName, "/shows/b.lq3");
     EXPECT_EQ(rig.dialogs.opened, (std::vector<std::string>{"NewOpenDisp 11 "}));
     EXPECT_TRUE(rig.main.display().bDisplayChosen);
+    // The documents opened before the choice refresh once a display is current.
+    for (const auto& doc : rig.window.docs) EXPECT_EQ(doc->calls.back(), "RefreshMe");
     EXPECT_EQ(rig.window.caption, "");  // this path leaves the caption
     EXPECT_EQ(rig.actions, (std::vector<std::string>{"show", "tip at start"}));
     // Toolbars: the default stored, the visible toolbar as designed.
@@ -171,6 +173,17 @@ TEST_F(LoadKrepTest, DroppedPlayfilesOpenAndOtherFilesAreSkipped) {
     ASSERT_EQ(rig.window.docs.size(), 2u);
     EXPECT_EQ(rig.window.docs[0]->fileName, (dir / "a.lq3").string());
     EXPECT_EQ(rig.window.docs[1]->fileName, (dir / "b.PL2").string());
+    // No display yet: the chooser follows the opening (declined here: the
+    // message says so and the documents stay).
+    EXPECT_EQ(rig.dialogs.opened, (std::vector<std::string>{"NewOpenDisp 10 "}));
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->shown()[0].title, "No Current Display");
+    // With a display current, nothing is asked.
+    rig.dialogs.opened.clear();
+    rig.main.display().sCurrentDisplay = "Lobby";
+    rig.main.display().bDisplayChosen = true;
+    rig.main.DropFiles({(dir / "a.lq3").string()});
+    EXPECT_EQ(rig.window.docs.size(), 3u);
     EXPECT_TRUE(rig.dialogs.opened.empty());
 }
 

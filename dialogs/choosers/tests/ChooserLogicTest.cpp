@@ -646,6 +646,20 @@ TEST_F(ChooserLogic, NewOpenPagesAndLastSearch) {
     EXPECT_EQ(recent.recent()[0].folder, "C:");
     EXPECT_TRUE(recent.OKButton_Click(false, 0));
     EXPECT_EQ(recent.OpenFile(), "C:\\Root.LQ3");
+
+    // LoadNew reads the lists again: a file used meanwhile, the view choice.
+    NewOpenPlayfile again;
+    again.JustShowNew = true;
+    again.Form_Load();
+    EXPECT_TRUE(again.recent().empty());
+    MostRecentlyUsed().AddFileToMostRecentlyUsedList("/shows/Later.LQ3");
+    SetRegValue("Lumicue3", "OpenSave", "AutoViewDir", "False");
+    again.AutoViewLastDirectory(true);
+    again.LoadNew();
+    ASSERT_FALSE(again.recent().empty());
+    EXPECT_EQ(again.recent()[0].text, "Later.LQ3");
+    EXPECT_FALSE(again.AutoViewLastDirectory());
+    EXPECT_EQ(again.searchList().size(), 3u);  // the last search shows
 }
 
 }  // namespace

@@ -270,6 +270,46 @@ TEST(ToolStateOfTheCaretLine, Table) {
 
 }  // namespace
 
+TEST(EffectTypeAhead, KeysInARowMakeOneText) {
+    const std::vector<std::string> entries = {"None", "Scroll Right to Left",
+                                              "Scroll Left to Right", "Snow", "Split"};
+    struct Step {
+        char key;
+        int64_t since;  // ms after the key before; -1 first key
+        int want;
+    };
+    const std::vector<std::pair<const char*, std::vector<Step>>> cases = {
+        {"Scroll R",
+         {{'S', -1, 1},
+          {'c', 10, 1},
+          {'r', 10, 1},
+          {'o', 10, 1},
+          {'l', 10, 1},
+          {'l', 10, 1},
+          {' ', 10, 1},
+          {'R', 10, 1}}},
+        {"Scroll L",
+         {{'s', -1, 1},
+          {'c', 10, 1},
+          {'r', 10, 1},
+          {'o', 10, 1},
+          {'l', 10, 1},
+          {'l', 10, 1},
+          {' ', 10, 1},
+          {'l', 10, 2}}},
+        {"Sn", {{'S', -1, 1}, {'n', 10, 3}}},
+        {"a pause starts afresh", {{'S', -1, 1}, {'n', 5000, 0}}},
+        {"no match: the key alone", {{'N', -1, 0}, {'S', 10, 1}}},
+        {"nothing", {{'x', -1, -1}}},
+    };
+    for (const auto& [name, steps] : cases) {
+        TypeAhead t;
+        for (size_t i = 0; i < steps.size(); ++i)
+            EXPECT_EQ(t.key(steps[i].key, steps[i].since, 400, entries), steps[i].want)
+                << name << " step " << i;
+    }
+}
+
 TEST(SpecialCharacters, SetsByLettersAndFileName) {
     EXPECT_EQ(BuiltInSpecialSet(true, false), SpecialSet::Spanish);
     EXPECT_EQ(BuiltInSpecialSet(true, true), SpecialSet::Extended);

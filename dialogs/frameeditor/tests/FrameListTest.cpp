@@ -61,6 +61,46 @@ TEST_F(FrameList, OpensAtTheStartFrame) {
     state.FrameToBeginWith = 0;
 }
 
+TEST_F(FrameList, TheSelectedEntryIsTheFrameShownByName) {
+    open(6, 5);
+    int shown = 0;
+    state.hooks.frameListChanged = [&] { ++shown; };
+    for (int16_t f : {2, 6, 1}) {
+        state.ShowFrame(f);
+        EXPECT_EQ(state.frameList().ListIndex(), f - 1);
+        EXPECT_EQ(line1(), "F" + std::to_string(f));
+        EXPECT_EQ(playfile.CurrentFrame(), f);
+    }
+    EXPECT_EQ(shown, 3);
+    // Back from the frame shown, not from the entry selected before.
+    state.ShowFrame(3);
+    state.FrameToolbarClick("Back");
+    EXPECT_EQ(line1(), "F2");
+}
+
+TEST_F(FrameList, ShowingAFrameRunsTheTabHandlingAndThePaintModeOfLine1) {
+    open(3, 1);
+    std::vector<int> tabs;
+    std::vector<bool> paint;
+    state.hooks.TabHandling = [&](int tab) { tabs.push_back(tab); };
+    state.hooks.SetPaintModeChecks = [&](bool merge) { paint.push_back(merge); };
+    playfile.CurrentFrame(2);
+    playfile.commandfile("C:\\Cmds\\Lights.CMD");
+    playfile.FrameType(4);
+    playfile.CurrentFrame(3);
+    playfile.PicturefileName("sun.bmp");
+    playfile.FrameType(3);
+    playfile.CurrentLineNumber(1);
+    playfile.Merge(true);
+    state.SuppressSave = true;
+    state.ShowFrame(2);  // a command file: tab 1
+    state.ShowFrame(3);  // a picture while the paint menu is off: line 1's merge
+    state.ShowFrame(3);  // the menu is on now: nothing more
+    state.SuppressSave = false;
+    EXPECT_EQ(tabs, (std::vector<int>{1, 0, 0}));
+    EXPECT_EQ(paint, (std::vector<bool>{true}));
+}
+
 TEST_F(FrameList, BackAndForwardStopAtTheEnds) {
     open(3, 1);
     state.view().lines[0].text = "edited";  // not saved by a refused move

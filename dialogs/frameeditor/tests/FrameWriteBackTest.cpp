@@ -66,6 +66,8 @@ struct WriteCase {
     int32_t type;
     int used;  // -1 = movie frames, -2 = movie frames + 1
     double delay;
+    bool crop = false;         // "Crop Graphic", else "Stretch Graphic"
+    bool dontProcess = false;  // "Don't Process"
 };
 
 class WriteBack : public FrameEditorStateTest, public ::testing::WithParamInterface<WriteCase> {};
@@ -101,6 +103,11 @@ TEST_P(WriteBack, TypeDisplayFramesAndDelay) {
     state->view().commandFile = c.commandFile;
     state->view().audioFile = c.audio;
     state->view().delayText = c.delayText;
+    state->view().cropGraphic = c.crop;
+    state->view().dontProcess = c.dontProcess;
+    state->view().selectorIndex = 2;
+    state->SetLineFont(1, 5);
+    state->SetLineFont(2, 12, "C:\\Fonts\\Tall.CFF");
     state->SaveCurrentFrameInfo();
 
     playfile.CurrentFrame(3);
@@ -117,6 +124,25 @@ TEST_P(WriteBack, TypeDisplayFramesAndDelay) {
     EXPECT_EQ(playfile.WinBackColor(), 0x123456);
     EXPECT_EQ(playfile.DisplayHeight(), 32);
     EXPECT_EQ(playfile.DisplayWidth(), 80);
+    // The sound, the line-count index and the rest of the picture choice.
+    EXPECT_EQ(playfile.AudioFile(), c.audio);
+    EXPECT_EQ(playfile.FixedNumberOfLines(), 2);
+    EXPECT_EQ(playfile.SendCommandFileAsIs(), !c.commandFile.empty() && c.dontProcess);
+    if (c.commandFile.empty()) {
+        EXPECT_EQ(playfile.PicturefileName(), graphic);
+        EXPECT_EQ(playfile.PictureFileDisplay(), c.crop ? 1 : 0);
+        // Line fonts: a font chosen for a line is kept even on an empty line.
+        playfile.CurrentLineNumber(1);
+        EXPECT_EQ(playfile.LineFontSize(), 5);
+        EXPECT_EQ(playfile.LineCustomFont(), "");
+        playfile.CurrentLineNumber(2);
+        EXPECT_EQ(playfile.LineFontSize(), 12);
+        EXPECT_EQ(playfile.LineCustomFont(), "C:\\Fonts\\Tall.CFF");
+        playfile.CurrentLineNumber(3);
+        EXPECT_EQ(playfile.LineFontSize(), 0);
+    } else {
+        EXPECT_EQ(playfile.PictureFileDisplay(), 0);
+    }
     if (c.commandFile.empty()) {
         EXPECT_EQ(playfile.TotalLinesAllowed(), 4);
         playfile.CurrentLineNumber(1);
@@ -143,6 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WriteCase{"blank", "", {}, "", "", "0", 0, 0, 0, 0},
         WriteCase{"picture", "C:\\Pics\\sun.jpg", {}, "", "", "2", 0, 1, 1, 2000},
+        WriteCase{"croppedPicture", "sun.bmp", {}, "", "", "2", 0, 1, 1, 2000, true},
         WriteCase{"textGetsDefaultDelay", "", {"Hello"}, "", "", "0", 0, 2, 1, 3000},
         WriteCase{"pictureWithText", "sun.JPG", {"Hi", "There"}, "", "", "1.5", 0, 3, 2, 1500},
         WriteCase{"movie", "movie", {}, "", "", "4", 0, 1, -1, 4000},
@@ -158,6 +185,18 @@ INSTANTIATE_TEST_SUITE_P(
                   4,
                   1,
                   0},
+        WriteCase{"commandFileNotProcessed",
+                  "",
+                  {},
+                  "C:\\Cmds\\Raw.CMD",
+                  "",
+                  "1",
+                  0,
+                  4,
+                  1,
+                  1000,
+                  true,
+                  true},
         WriteCase{
             "templateGetsDefaultDelay", "", {}, "C:\\Cmds\\Clock.lcf", "", "0", 0, 4, 1, 3000},
         WriteCase{"storedDelayBlocksTheDefault", "", {"Text"}, "", "", "0", 2500, 2, 1, 0},
@@ -394,6 +433,71 @@ TEST_F(FrameEditorStateTest, StoredMagnificationIsUsedAsItIs) {
     state->MagType(2);
     state->SaveMagnification();
     EXPECT_EQ(GetRegValue("Lumicue3", "FrameEditor", "MagType", ""), "2");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameEditorStateTest, CustomFontChoiceWithinThePlayfilesLimits) {
+    const auto dir = lumi::test::makeTempDir("fonts");
+    auto font = [&](const std::string& name, size_t bytes) {
+        std::string data = lumi::test::customFontBytes(5, 7);
+        data.resize(bytes, '\0');
+        lumi::test::writeBytes(dir / (name + ".CFF"), data);
+        return (dir / (name + ".CFF")).string();
+    };
+    struct Case {
+        const char* name;
+        int usedFiles;       // on frame 1, one per line
+        size_t usedBytes;    // each
+        size_t chosenBytes;  // 0: the first file frame 1 uses
+        bool taken;
+        const char* title;  // of the refusal
+    };
+    const Case cases[] = {
+        {"fits", 1, 1000, 1024, true, ""},
+        {"exactlyFull", 1, 15000, 1024, true, ""},
+        {"noSpace", 1, 15000, 1025, false, "Custom Font Information Center"},
+        {"sixteenFiles", 16, 100, 100, false, "Custom Font Watch"},
+        {"alreadyUsedAtTheLimit", 16, 100, 0, true, ""},
+    };
+    for (const Case& c : cases) {
+        boxes->clear();
+        FrameInfoClass pf;
+        pf.TotalFrames(3);
+        pf.CurrentFrame(1);
+        pf.FrameType(2);
+        pf.TotalLinesAllowed(static_cast<int16_t>(c.usedFiles));
+        std::string first;
+        for (int i = 1; i <= c.usedFiles; ++i) {
+            const std::string used =
+                font(std::string(c.name) + "Used" + std::to_string(i), c.usedBytes);
+            if (i == 1) first = used;
+            pf.CurrentLineNumber(static_cast<int16_t>(i));
+            pf.CurrentLineText(lumi::test::redLine("x"));
+            pf.LineFontSize(12);
+            pf.LineCustomFont(used);
+        }
+        FrameEditorState st(settings);
+        st.CacheFolder(lumi::test::makeTempDir("cache").string() + "/");
+        st.DisplayDataBaseInfo(display.get());
+        st.CurrentFrameInformation(&pf);
+        st.FrameToBeginWith = 2;
+        st.Create();
+        st.Prepare();
+        const std::string chosen =
+            c.chosenBytes == 0 ? first : font(std::string(c.name) + "Chosen", c.chosenBytes);
+        EXPECT_EQ(st.ChooseCustomFont(1, chosen), c.taken) << c.name;
+        EXPECT_EQ(st.LineFontNum().at(0), c.taken ? 12 : 0) << c.name;
+        EXPECT_EQ(st.LineCustomFontFile().at(0), c.taken ? chosen : "") << c.name;
+        if (c.taken) {
+            EXPECT_TRUE(boxes->shown().empty()) << c.name;
+        } else {
+            ASSERT_EQ(boxes->shown().size(), 1u) << c.name;
+            EXPECT_EQ(boxes->shown()[0].title, c.title) << c.name;
+        }
+    }
 }
 
 }  // namespace

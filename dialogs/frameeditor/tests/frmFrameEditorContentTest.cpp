@@ -182,6 +182,64 @@ TEST_F(FrameEditorContent, SuppressSaveProtocolShowsThePluginsChange) {
     EXPECT_EQ(rtfToPlainText(playfile->CurrentLineText()), "Changed");
 }
 
+TEST_F(FrameEditorContent, EveryPublicVariableIsReachedByName) {
+    auto& w = open();
+    for (const char* name : {"GraphicFileName",
+                             "TotalCharactersByLine",
+                             "TotalLinesAllowed",
+                             "DisplayWidth",
+                             "DisplayHeight",
+                             "CurrentDisplayFontHeight",
+                             "CurrentDisplayFontWidth",
+                             "CurrentRow",
+                             "OldCurrentRow",
+                             "TheFrameInfo",
+                             "CurrentFrameInformation",
+                             "DisplayDataBaseInfo",
+                             "clsCustomFonts",
+                             "FontAnalyzer",
+                             "SuppressSave",
+                             "FrameToBeginWith",
+                             "DoesDisplaySupportColor",
+                             "VertVis",
+                             "HorVis",
+                             "ControlDown",
+                             "ShiftDown",
+                             "LastTimeCommand",
+                             "LastDateCommand",
+                             "LastTempCommand",
+                             "CurrChar",
+                             "AllowTransfer",
+                             "ViewGraphic",
+                             "ViewText",
+                             "SuppressResize",
+                             "m_QuickView",
+                             "AllowRefresh",
+                             "bRememberPriorLine"}) {
+        const QString n = QString::fromLatin1(name);
+        EXPECT_TRUE(GetProperty(&w, n).ok()) << name;
+    }
+    EXPECT_EQ(GetProperty(&w, u"LastTimeCommand").value.toInt(), 1);
+    EXPECT_EQ(GetProperty(&w, u"LastDateCommand").value.toInt(), 3);
+    EXPECT_EQ(GetProperty(&w, u"LastTempCommand").value.toInt(), 8);
+    EXPECT_TRUE(GetProperty(&w, u"AllowRefresh").value.toBool());
+    // The objects answer by name too.
+    auto* fonts = GetProperty(&w, u"clsCustomFonts").value.value<QObject*>();
+    ASSERT_NE(fonts, nullptr);
+    QVariantList std{QVariant(6)};
+    EXPECT_TRUE(lumi::com::CallByName(fonts, u"StdFontSize", std).ok());
+    EXPECT_EQ(GetProperty(fonts, u"FontHeight").value.toInt(), 16);
+    auto* engine = GetProperty(&w, u"FontAnalyzer").value.value<QObject*>();
+    ASSERT_NE(engine, nullptr);
+    QVariantList font{QVariant(0), QVariant(0)};
+    EXPECT_TRUE(lumi::com::CallByName(engine, u"LoadFontByNum", font).ok());
+    QVariantList text{QVariant(QString("AB"))};
+    const auto width = lumi::com::CallByName(engine, u"TextWidth", text);
+    ASSERT_TRUE(width.ok());
+    EXPECT_GT(width.value.toInt(), 0);
+    w.reject();
+}
+
 TEST_F(FrameEditorContent, ContentModes) {
     auto& w = open();
     auto* holder = w.findChild<QWidget*>("picGraphicHolder");
@@ -195,6 +253,13 @@ TEST_F(FrameEditorContent, ContentModes) {
     EXPECT_TRUE(w.findChild<QGroupBox*>("fraGraphicOptions")->isVisible());
     EXPECT_FALSE(w.findChild<QAction*>("tbMain_Blink")->isEnabled());
     shot(w, "frameeditor-mode-picture");
+    // The View sizes fit the picture again.
+    auto* pic = w.findChild<kvDispPic*>("nyxDispPic");
+    for (int mag : {3, 1, 2}) {
+        w.findChild<QAction*>(QString("mnuMag%1").arg(mag))->trigger();
+        EXPECT_EQ(pic->Magnification(), mag);
+        EXPECT_EQ(pic->size(), QSize(80 * mag, 24 * mag)) << mag;
+    }
     // Text over the picture: the paint mode menu is on.
     w.findChild<QRadioButton*>("optStaticText")->click();
     EXPECT_TRUE(w.findChild<QWidget*>("picTextHolder")->isVisible());
@@ -676,6 +741,30 @@ TEST_F(FrameEditorFonts, FontPickerAndSpecialCharacters) {
     choose(box, "16x16 N");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !specialButton->isVisible(); }, 2000));
     EXPECT_FALSE(specialButton->isEnabled());
+    w.reject();
+}
+
+TEST_F(FrameEditorFonts, TheSpecialCharactersAreThoseOfTheCaretLine) {
+    playfile->CurrentFrame(5);
+    playfile->CurrentLineNumber(1);
+    playfile->LineFontSize(12);
+    playfile->LineCustomFont(path("SPFONT"));
+    playfile->CurrentLineNumber(2);
+    playfile->LineFontSize(6);  // "16x16 N": no letter 193
+    auto& w = openOn(40);
+    auto* specialButton = w.findChild<QToolButton*>("special");
+    auto* chars = w.findChild<QListWidget*>("lSpecialChar");
+    ASSERT_TRUE(specialButton && chars);
+    for (int round = 0; round < 2; ++round) {
+        focus(w.line(1));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return specialButton->isVisible(); }, 2000)) << round;
+        EXPECT_TRUE(specialButton->isEnabled());
+        ASSERT_EQ(chars->count(), 3) << round;
+        EXPECT_EQ(chars->item(0)->text(), "~");
+        focus(w.line(2));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !specialButton->isVisible(); }, 2000)) << round;
+        EXPECT_FALSE(specialButton->isEnabled());
+    }
     w.reject();
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
@@ -12,6 +13,7 @@
 #include "dialogs/frameeditor/tests/FrameEditorTestSupport.h"
 #include "platform/MessageBox.h"
 #include "platform/RegistryStore.h"
+#include "platform/Rtf.h"
 #include "pluginhost/nyxPluginMaster.h"
 #include "tests/support/Screenshot.h"
 
@@ -90,6 +92,76 @@ TEST_F(FrameEditorWindow, OverflowAsksToMakeTheLineScrolling) {
     playfile.CurrentLineNumber(1);
     EXPECT_TRUE(playfile.Scrolling());
     EXPECT_EQ(rtfToPlainText(playfile.CurrentLineText()), "ABCDEFGHIJKLMNOP");
+}
+
+TEST_F(FrameEditorWindow, ColouredTextPastedPastTheLimitKeepsItsColours) {
+    auto& w = open(playfile, 1);
+    nyxTextEntry* l1 = w.line(1);
+    focus(l1);
+    QTest::keyClicks(l1, "ABCDEFGHIJKL");
+    boxes->answer(vbYes);
+    l1->SelRTF(test::redLine("XYZ"));  // a paste of coloured text
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->shown()[0].title, "Line Limit Error");
+    EXPECT_EQ(l1->Text(), "ABCDEFGHIJKLXYZ");
+    w.accept();
+    playfile.CurrentFrame(1);
+    playfile.CurrentLineNumber(1);
+    const std::string stored = playfile.CurrentLineText();
+    EXPECT_EQ(rtfToPlainText(stored), "ABCDEFGHIJKLXYZ");
+    EXPECT_EQ(stored.find("rtf1", 10), std::string::npos) << stored;
+}
+
+TEST_F(FrameEditorWindow, TheAlignmentToolsFollowTheCaretLine) {
+    RichText centred;
+    centred.text = "Mid";
+    centred.colors.assign(3, 255);
+    centred.alignments.push_back(RtfAlign::Center);
+    playfile.CurrentFrame(5);
+    playfile.CurrentLineNumber(2);
+    playfile.CurrentLineText(writeRtf(centred));
+    auto& w = open(playfile);
+    auto* left = w.findChild<QAction*>("tbMain_AlignLeft");
+    auto* centre = w.findChild<QAction*>("tbMain_Center");
+    ASSERT_TRUE(left && centre);
+    for (int round = 0; round < 2; ++round) {
+        focus(w.line(2));
+        EXPECT_TRUE(centre->isChecked()) << round;
+        EXPECT_FALSE(left->isChecked()) << round;
+        focus(w.line(1));
+        EXPECT_TRUE(left->isChecked()) << round;
+        EXPECT_FALSE(centre->isChecked()) << round;
+    }
+    w.reject();
+}
+
+TEST_F(FrameEditorWindow, AnEffectListKeepsTheKeysTypedIntoIt) {
+    auto& w = open(playfile);
+    focus(w.line(1));
+    auto* box = w.findChild<QComboBox*>("cmbPrefixBox");
+    ASSERT_NE(box, nullptr);
+    box->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, 2000));
+    QTest::keyClicks(box, "Scroll R");
+    EXPECT_TRUE(box->currentText().startsWith("Scroll R")) << box->currentText().toStdString();
+    EXPECT_EQ(w.line(1)->Text(), "Hello");
+    EXPECT_TRUE(box->hasFocus());
+    // Enter in the open list closes it and nothing else.
+    box->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->view()->isVisible(); }, 2000));
+    QTest::keyClicks(box->view(), "Scroll L");
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !box->view()->isVisible(); }, 2000));
+    EXPECT_TRUE(box->currentText().startsWith("Scroll L")) << box->currentText().toStdString();
+    QApplication::processEvents();
+    EXPECT_EQ(w.state().CurrentRow, 1);
+    EXPECT_NE(focused(w), w.line(2));
+    EXPECT_EQ(w.line(1)->Text(), "Hello");
+    EXPECT_EQ(w.line(2)->Text(), "World");
+    w.accept();
+    playfile.CurrentFrame(5);
+    EXPECT_EQ(FrameInfoClass::ConvertPrefixCodeToString(playfile.PrefixCode()).substr(0, 8),
+              "Scroll L");
 }
 
 TEST_F(FrameEditorWindow, EnterUpAndDownMoveBetweenLines) {
@@ -186,7 +258,8 @@ TEST_F(FrameEditorWindow, FramePluginDrivesTheEditorByName) {
     host->ExecuteFrameMethod("nyxFramePlugin.nyxFrame", self);
     EXPECT_EQ(w.property("pluginSawRow").toInt(), 2);
     EXPECT_TRUE(w.property("pluginCalls").toBool());
-    EXPECT_EQ(w.findChild<QListWidget*>("lstFrameBox")->currentRow(), 4);
+    // The list follows the frame shown.
+    EXPECT_EQ(w.findChild<QListWidget*>("lstFrameBox")->currentRow(), 1);
     EXPECT_EQ(playfile.CurrentFrame(), 2);
     EXPECT_FALSE(w.property("SuppressSave").toBool());
     playfile.CurrentFrame(5);

@@ -122,6 +122,24 @@ TEST_P(ReadPlayer, EverythingIsReadTheRecordUpdatedAndTheReportSaved) {
     EXPECT_NE(text.find("Total Size="), std::string::npos);
 }
 
+TEST_P(ReadPlayer, ReadManyTimesEveryReadGivesWhatThePlayerHolds) {
+    nyxDispTrans ctl;
+    size_t playOrder = 0, files = 0;
+    for (int round = 0; round < 25; ++round) {
+        DisplayInfoReader r(displays, ctl);
+        r.GetDisplayInfo();
+        const DisplayInfoView& v = r.view();
+        ASSERT_EQ(v.status, "Info Retrieved") << "round " << round;
+        if (round == 0) {
+            playOrder = v.playOrder.size();
+            files = v.files.size();
+            ASSERT_GE(playOrder, 3u);
+        }
+        EXPECT_EQ(v.playOrder.size(), playOrder) << "round " << round;
+        EXPECT_EQ(v.files.size(), files) << "round " << round;
+    }
+}
+
 TEST_P(ReadPlayer, OptionsGoOutFirstAndTheLevelLabelShowsWhatWasSet) {
     displays.ResetOnGetParameters(true);
     displays.BrightnessLevel(3);

@@ -332,6 +332,35 @@ TEST_F(InfoWindow, ReadsOnOpeningShowsTheTabsAndCloses) {
     EXPECT_TRUE(fs::exists(GetAppPath() + "Displays.dat"));
 }
 
+TEST_F(InfoWindow, GetSignInfoAgainAndAgainReadsWhatThePlayerHolds) {
+    clsFrm_Get_Disp_Info info;
+    info.DispData(&displays);
+    int reads = 0;
+    std::vector<int> entries;
+    info.onShown = [&](dlgGetDisplayInfo& w) {
+        QTimer::singleShot(120000, &w, [&w] { w.done(QDialog::Rejected); });  // a hung test ends
+        auto poll = new QTimer(&w);
+        QObject::connect(poll, &QTimer::timeout, &w, [&w, &reads, &entries, poll] {
+            if (!w.activated() || w.reader().running()) return;
+            auto* again = need<QPushButton>(w, "cmdGetSignInfo");
+            if (!again->isVisible()) return;
+            entries.push_back(need<QTreeWidget>(w, "lstvPlayorder")->topLevelItemCount());
+            EXPECT_EQ(need<QLabel>(w, "lblStatus")->text(), "Info Retrieved") << reads;
+            if (++reads == 12) {
+                poll->stop();
+                need<QPushButton>(w, "cmdOK")->click();
+                return;
+            }
+            again->click();
+        });
+        poll->start(20);
+    };
+    info.Show(1);
+    ASSERT_EQ(reads, 12);
+    for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i], entries[0]) << i;
+    EXPECT_GE(entries[0], 3);
+}
+
 TEST_F(InfoWindow, ClosingDuringAReadCancelsItAndWaitsForItsEnd) {
     displays.AppDesc("before");
     clsFrm_Get_Disp_Info info;

@@ -39,7 +39,7 @@ std::string typeReply(int type, int width, int height, int sw4, const std::strin
     return d;
 }
 
-constexpr int kDiag = 0, kFont = 3, kPlay = 7;
+constexpr int kDiag = 0, kFile = 2, kFont = 3, kPlay = 7;
 
 class Scripted : public ::testing::Test {
   protected:
@@ -115,6 +115,28 @@ TEST_F(Scripted, RefusedFontsEndWithWarnings) {
         warned |=
             l.text.rfind("WARNING: Display firmware version may not support custom fonts!", 0) == 0;
     EXPECT_TRUE(warned);
+}
+
+TEST_F(Scripted, ABufferedPassWithARefusedFileFails) {
+    // The picture goes alone and is refused; the text files wait in the
+    // buffer and go out at the end.
+    SetRegValue("Lumicue3", "Settings", "BufferedXmit", "True");
+    bool refused = false;
+    NodeLine line([&](int, int cmd, int fnc) {
+        if (cmd == kDiag && fnc == 2)
+            return Answer::ok(typeReply(164, 128, 32, 0, "TARN V2.13", 500));
+        if (cmd == kFile && fnc == 0 && line.seen.back().data.find(".BMP") != std::string::npos) {
+            refused = true;
+            return Answer::refuse(3);
+        }
+        return Answer::ok();
+    });
+    PtyPeer peer([&](std::string_view in) { return line.onBytes(in); });
+    HiddenTransmitView view;
+    EXPECT_FALSE(send(peer, "1", view)) << view.log.plainText();
+    EXPECT_TRUE(refused) << view.log.plainText();
+    EXPECT_NE(view.failure, "Transmission SUCCESS!") << view.log.plainText();
+    SetRegValue("Lumicue3", "Settings", "BufferedXmit", "False");
 }
 
 TEST_F(Scripted, RefusedCombinedRequestFallsBackAndTurnsBufferingOff) {

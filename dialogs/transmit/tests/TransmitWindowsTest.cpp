@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolBar>
 
 #include "dialogs/transmit/clsFrm_TransmitForm.h"
 #include "dialogs/transmit/dlgPreview.h"
@@ -96,6 +97,27 @@ TEST_F(TransmitWindow, ShownRunEndsByItselfAndNoKeepsItRunning) {
     EXPECT_EQ(w.log().lines().size(), lines);
 }
 
+TEST_F(TransmitWindow, ASecondShowingTransmitsAgain) {
+    dlgTransmitForm w;
+    prepare(w);
+    ASSERT_TRUE(w.TransferToDisplay(0)) << w.log().plainText();
+    EXPECT_FALSE(w.isVisible());
+    // A showing that started nothing would wait for ever: a long cap ends it.
+    bool sent = false;
+    QObject::connect(&w.transmission().control(), &nyxDispTrans::PacketSent, &w,
+                     [&] { sent = true; });
+    QTimer cap;
+    cap.setSingleShot(true);
+    QObject::connect(&cap, &QTimer::timeout, &w, [&] {
+        if (!sent) w.done(QDialog::Rejected);
+    });
+    cap.start(60000);
+    w.state().Cancel = false;
+    EXPECT_TRUE(w.TransferToDisplay(0)) << w.log().plainText();
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(w.failureStatus(), "Transmission SUCCESS!");
+}
+
 TEST_F(TransmitWindow, YesCancelsTheRun) {
     dlgTransmitForm w;
     prepare(w);
@@ -159,6 +181,12 @@ TEST_F(Emulator, WindowSizeRules) {
     EXPECT_EQ(EmulatorWindowSize(400, 100, f), (EmulatorSize{410, 150}));
     EXPECT_EQ(EmulatorWindowSize(10, 5, f), (EmulatorSize{200, 80}));
     EXPECT_EQ(EmulatorWindowSize(400, 900, f), (EmulatorSize{410, 650}));
+    // A tool bar wider than four units: the window shows all of it.
+    f.toolbarWidth = 300;
+    EXPECT_EQ(EmulatorWindowSize(10, 5, f), (EmulatorSize{310, 80}));
+    EXPECT_EQ(EmulatorWindowSize(400, 100, f), (EmulatorSize{410, 150}));
+    f.toolbarWidth = 5000;  // never wider than the screen
+    EXPECT_EQ(EmulatorWindowSize(10, 5, f), (EmulatorSize{1000, 80}));
     EXPECT_EQ(*PreviewSpeedForChoice(1), 5);
     EXPECT_EQ(*PreviewSpeedForChoice(5), 35);
     EXPECT_FALSE(PreviewSpeedForChoice(6));
@@ -196,6 +224,13 @@ TEST_F(Emulator, StoredDefaultsSizeAndErrors) {
     EXPECT_EQ(GetRegValue("LumicueLite", "Preview", "Magnification", ""), "4");
     w.ChooseSpeed(1);
     EXPECT_EQ(GetRegValue("LumicueLite", "Preview", "Speed", ""), "1");
+    // A small picture: the window still shows every button of its tool bar.
+    w.ChooseMagnification(1);
+    auto* bar = w.findChild<QToolBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_GE(w.width(), bar->sizeHint().width());
+    EXPECT_GE(bar->width(), bar->sizeHint().width());
+    shot(w, "emulator-small-picture");
 }
 
 TEST_F(Emulator, GridFollowsThePlayWithinItsGuards) {
