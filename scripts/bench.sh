@@ -114,16 +114,8 @@ for b in "${SELECTED[@]}"; do
         while read -r f; do budget "preview real-time play, % of one core (baseline: 15 % budget)" "$f" 15 "%"; done
       ;;
     eventlogger_benchmark)
-      # One open and close per event, as the log's format asks; no speed target.
-      run "$b" | awk '/^append:/ { a = $(NF - 1) } /^read back:/ { r = $(NF - 1) }
-        /^baseline/ { b = $(NF - 1) }
-        END { gsub(/[(]/, "", a); gsub(/[(]/, "", r); gsub(/[(]/, "", b)
-              if (b > 0) printf "%s|%s\n", a + r, b }' |
-        while IFS='|' read -r f bl; do
-          printf "%-58s %12.4g %12.4g %-10s ratio %7.3f (no target)\n" \
-            "event log, 100,000 events appended and read, s" "$f" "$bl" "s" \
-            "$(awk -v f="$f" -v b="$bl" 'BEGIN { print f / b }')"
-        done
+      # One open, write and close per event, as the log's format asks.
+      run "$b" "$ROUNDS" | grep -E '\(target (<=|>=)|against an open'
       ;;
     text_entry_bench)
       # A keystroke's redraw against the 33.3 ms that 30 characters a second leave.
