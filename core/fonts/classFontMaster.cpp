@@ -1,6 +1,7 @@
 #include "core/fonts/classFontMaster.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cerrno>
 #include <cmath>
 #include <fstream>
@@ -385,8 +386,6 @@ int32_t classFontMaster::TextWidth(const std::string& sString) const {
 
 namespace {
 
-constexpr int32_t kNotLookedUp = -2;
-
 int64_t roundPixel(float v) {
     const double d = static_cast<double>(v);
     // Positions of the usual size round by adding and taking away 1.5 x 2^52,
@@ -502,11 +501,14 @@ bool classFontMaster::drawRun(const std::string& text, const std::array<int32_t,
     // Each letter's advance and strips, worked out once a call.
     std::array<int32_t, 256> advances;
     std::array<int32_t, 256> stripsOf;
-    advances.fill(kNotLookedUp);
-    stripsOf.fill(0);
+    std::bitset<256> known;
     for (char c : text) {
         const auto u = static_cast<unsigned char>(c);
-        if (advances[u] == kNotLookedUp) advances[u] = drawableAdvance(offsets[u], &stripsOf[u]);
+        if (!known[u]) {
+            known[u] = true;
+            stripsOf[u] = 0;
+            advances[u] = drawableAdvance(offsets[u], &stripsOf[u]);
+        }
         const int32_t advance = advances[u];
         if (advance < 0) continue;
         const int32_t offset = offsets[u];
@@ -572,10 +574,12 @@ int32_t classFontMaster::DrawText(const std::string& sString, Canvas& picBox, fl
                                   float iYPos, bool ClearTextArea) {
     // Each character's glyph is looked up once a call.
     std::array<int32_t, 256> offsets;
-    offsets.fill(kNotLookedUp);
+    std::bitset<256> known;
     for (char c : sString) {
-        int32_t& offset = offsets[static_cast<unsigned char>(c)];
-        if (offset == kNotLookedUp) offset = GlyphOffset(static_cast<unsigned char>(c));
+        const auto u = static_cast<unsigned char>(c);
+        if (known[u]) continue;
+        known[u] = true;
+        offsets[u] = GlyphOffset(u);
     }
     int64_t total = 0;
     if (ClearTextArea || sString.size() < 2 ||
