@@ -85,6 +85,11 @@ for b in "${SELECTED[@]}"; do
       # Transfer speed against a raw client to the same player; pacing against line rate.
       run "$b" | awk '
         /over loopback TCP/ { tcp = 1 } /pseudo-terminal/ { tcp = 0 }
+        tcp && /^  by name, rounds:/ {
+          m = $6; sub(/,$/, "", m); l = $NF
+          printf "transfer 1 MB over loopback TCP, by name, median of rounds|%s|1|x|%s|>=|0.90\n", m, m
+          printf "transfer 1 MB over loopback TCP, by name, lowest round|%s|1|x|%s|>=|0.75\n", l, l
+          next }
         tcp && /^  (by name|pipelined|buffered) / {
           name = $1 == "by" ? "by name" : $1; r = $NF
           printf "transfer 1 MB over loopback TCP, %s, speed to raw|%s|1|x|%s|>=|0.80\n", name, r, r }
@@ -94,11 +99,10 @@ for b in "${SELECTED[@]}"; do
         while IFS='|' read -r n f bl u r op t; do row "$n" "$f" "$bl" "$u" "$r" "$op" "$t"; done
       ;;
     player_upload_benchmark)
-      # The player's thread layout costs a hand-off per block; no speed target.
+      # The player's own cost per block against a peer that only answers.
       run "$b" | sed -n 's/.*player \([0-9.]*\) us\/block, echo peer \([0-9.]*\) us\/block, ratio \([0-9.]*\).*/\1 \2 \3/p' |
         while read -r f bl r; do
-          printf "%-58s %12.4g %12.4g %-10s ratio %7.3f (no target)\n" \
-            "player upload 1 MB, us a block (baseline: echo peer)" "$f" "$bl" "us" "$r"
+          row "player upload 1 MB, us a block (baseline: echo peer)" "$f" "$bl" "us" "$r" "<=" 1.30
         done
       ;;
     player_render_benchmark)

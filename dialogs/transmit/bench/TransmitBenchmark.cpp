@@ -1,7 +1,8 @@
-// A 200-frame playfile sent hidden to the PC display player over loopback
-// TCP through clsFrm_TransmitForm::TransferToDisplay, against the control
-// sending the same converted files and play order itself, in the same run.
-// Each pass sends to a fresh player, so nothing is found current.
+// Playfiles of 200 and 2,000 frames sent hidden to the PC display player over
+// loopback TCP through clsFrm_TransmitForm::TransferToDisplay, against the
+// converter and the control sending the same files and play order
+// themselves, in the same run. Each pass sends to a fresh player, so nothing
+// is found current.
 
 #include <QApplication>
 #include <algorithm>
@@ -30,10 +31,10 @@ using namespace lumi;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::unique_ptr<FrameInfoClass> bigPlayfile() {
+std::unique_ptr<FrameInfoClass> bigPlayfile(int16_t frames) {
     auto pf = std::make_unique<FrameInfoClass>();
-    pf->TotalFrames(200);
-    for (int16_t f = 1; f <= 200; ++f) {
+    pf->TotalFrames(frames);
+    for (int16_t f = 1; f <= frames; ++f) {
         RichText r;
         r.text = "FRAME " + std::to_string(f);
         r.colors.assign(r.text.size(), f % 2 ? 0x0000FF : 0x00FF00);
@@ -119,16 +120,20 @@ int main(int argc, char** argv) {
         SetRegValue("Lumicue3", "Settings", k, v);
     if (const char* mode = std::getenv("LUMI_SEARCH_MODE"))
         SetRegValue("Lumicue3", "Settings", "SearchFileRZ4", mode);
-    auto pf = bigPlayfile();
     const fs::path base = test::makeTempDir("bench");
-    // The two sends take turns; their medians are compared.
-    std::vector<double> baseline, dialog;
-    for (int i = 0; i < rounds; ++i) {
-        baseline.push_back(controlAlone(base / bench::numbered("c", i), *pf));
-        dialog.push_back(throughDialog(base / bench::numbered("d", i), *pf));
+    for (const int16_t frames : {int16_t(200), int16_t(2000)}) {
+        auto pf = bigPlayfile(frames);
+        // The two sends take turns; their medians are compared.
+        std::vector<double> baseline, dialog;
+        for (int i = 0; i < rounds; ++i) {
+            const std::string n = std::to_string(frames) + "-" + std::to_string(i);
+            baseline.push_back(controlAlone(base / ("c" + n), *pf));
+            dialog.push_back(throughDialog(base / ("d" + n), *pf));
+        }
+        lumi::bench::report("transmission window, " + std::string(frames == 200 ? "200" : "2,000") +
+                                " text frames, against the converter and control, s",
+                            lumi::bench::median(dialog), lumi::bench::median(baseline), "s", 1.2);
     }
-    lumi::bench::report("transmission window, 200 text frames, against the control alone, s",
-                        lumi::bench::median(dialog), lumi::bench::median(baseline), "s", 1.2);
     test::tearDownTestEnvironment();
     return 0;
 }

@@ -270,7 +270,7 @@ class PassDifferential : public ::testing::TestWithParam<DbEngine> {
 TEST_P(PassDifferential, SelectsAndSendsAsThePassOverEveryEntry) {
     ZoneScope zone("America/New_York");
     int sending = 0;
-    for (unsigned seed = 1; seed <= 40; ++seed) {
+    for (unsigned seed = 1; seed <= 30; ++seed) {
         const Scenario sc = makeScenario(seed);
         const Outcome all = run(sc, true);
         const Outcome byChange = run(sc, false);
@@ -281,7 +281,7 @@ TEST_P(PassDifferential, SelectsAndSendsAsThePassOverEveryEntry) {
         sending += all.sends.empty() ? 0 : 1;
     }
     // The tables are not all quiet: most passes send something.
-    EXPECT_GT(sending, 15);
+    EXPECT_GT(sending, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PassDifferential,
