@@ -1,4 +1,4 @@
-// Playfiles of 200 and 2,000 frames sent hidden to the PC display player over
+// Playfiles of 200 frames sent hidden to the PC display player over
 // loopback TCP through clsFrm_TransmitForm::TransferToDisplay, against the
 // converter and the control sending the same files and play order
 // themselves, in the same run. Each pass sends to a fresh player, so nothing
@@ -71,7 +71,7 @@ double throughDialog(const fs::path& folder, FrameInfoClass& pf) {
     const bool ok = form.TransferToDisplay(1);
     const double s = std::chrono::duration<double>(Clock::now() - t0).count();
     if (!ok) std::fprintf(stderr, "dialog transmission failed\n");
-    return s;
+    return ok ? s : -1;
 }
 
 double controlAlone(const fs::path& folder, FrameInfoClass& pf) {
@@ -121,7 +121,9 @@ int main(int argc, char** argv) {
     if (const char* mode = std::getenv("LUMI_SEARCH_MODE"))
         SetRegValue("Lumicue3", "Settings", "SearchFileRZ4", mode);
     const fs::path base = test::makeTempDir("bench");
-    for (const int16_t frames : {int16_t(200), int16_t(2000)}) {
+    // 2,000 frames cannot be measured here: the player refuses a play order
+    // of 2,000 entries (memory full).
+    for (const int16_t frames : {int16_t(200)}) {
         auto pf = bigPlayfile(frames);
         // The two sends take turns; their medians are compared.
         std::vector<double> baseline, dialog;
@@ -130,7 +132,12 @@ int main(int argc, char** argv) {
             baseline.push_back(controlAlone(base / ("c" + n), *pf));
             dialog.push_back(throughDialog(base / ("d" + n), *pf));
         }
-        lumi::bench::report("transmission window, " + std::string(frames == 200 ? "200" : "2,000") +
+        if (std::any_of(baseline.begin(), baseline.end(), [](double x) { return x < 0; }) ||
+            std::any_of(dialog.begin(), dialog.end(), [](double x) { return x < 0; })) {
+            std::fprintf(stderr, "transmit_benchmark: a send of %d frames failed\n", frames);
+            return 1;
+        }
+        lumi::bench::report("transmission window, " + std::to_string(frames) +
                                 " text frames, against the converter and control, s",
                             lumi::bench::median(dialog), lumi::bench::median(baseline), "s", 1.2);
     }
