@@ -154,6 +154,15 @@ void blitDotMask(int x, int y, const DotMask& mask, int scale, uint32_t on, cons
                 if (n == 8 && (byte == 0xFF || (byte == 0 && off))) {
                     // Whole bytes of one kind in a row: one fill.
                     int end = dx + 8;
+                    if (mask.stripStride == 1) {  // packed rows: eight bytes at a time
+                        const uint64_t same = byte ? ~uint64_t{0} : 0;
+                        uint64_t next = 0;
+                        while (end + 64 <= mask.width &&
+                               (std::memcpy(&next, strip + 1, sizeof next), next == same)) {
+                            strip += 8;
+                            end += 64;
+                        }
+                    }
                     while (end + 8 <= mask.width && strip[mask.stripStride] == byte) {
                         strip += mask.stripStride;
                         end += 8;
