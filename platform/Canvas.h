@@ -110,6 +110,10 @@ inline void fillPixels(uint32_t* p, long long n, uint32_t color) {
         for (long long i = 0; i < n; ++i) p[i] = color;
         return;
     }
+    if (n >= 32) {  // a long run: the library's wide stores
+        std::fill_n(p, n, color);
+        return;
+    }
     const uint32_t four[4] = {color, color, color, color};
     for (long long i = 0; i + 4 <= n; i += 4) std::memcpy(p + i, four, sizeof four);
     std::memcpy(p + n - 4, four, sizeof four);
@@ -147,8 +151,24 @@ void blitDotMask(int x, int y, const DotMask& mask, int scale, uint32_t on, cons
             for (int dx = 0; dx < mask.width; dx += 8, strip += mask.stripStride) {
                 const unsigned byte = *strip;
                 const int n = std::min(8, mask.width - dx);
-                if (byte == 0xFF && n == 8) {
-                    std::fill(p + dx, p + dx + 8, on);
+                if (n == 8 && (byte == 0xFF || (byte == 0 && off))) {
+                    // Whole bytes of one kind in a row: one fill.
+                    int end = dx + 8;
+                    if (mask.stripStride == 1) {  // packed rows: eight bytes at a time
+                        const uint64_t same = byte ? ~uint64_t{0} : 0;
+                        uint64_t next = 0;
+                        while (end + 64 <= mask.width &&
+                               (std::memcpy(&next, strip + 1, sizeof next), next == same)) {
+                            strip += 8;
+                            end += 64;
+                        }
+                    }
+                    while (end + 8 <= mask.width && strip[mask.stripStride] == byte) {
+                        strip += mask.stripStride;
+                        end += 8;
+                    }
+                    fillPixels(p + dx, end - dx, byte ? on : *off);
+                    dx = end - 8;
                     continue;
                 }
                 for (int b = 0; b < n; ++b) {

@@ -85,6 +85,11 @@ for b in "${SELECTED[@]}"; do
       # Transfer speed against a raw client to the same player; pacing against line rate.
       run "$b" | awk '
         /over loopback TCP/ { tcp = 1 } /pseudo-terminal/ { tcp = 0 }
+        tcp && /^  by name, rounds:/ {
+          m = $6; sub(/,$/, "", m); l = $NF
+          printf "transfer 1 MB over loopback TCP, by name, median of rounds|%s|1|x|%s|>=|0.90\n", m, m
+          printf "transfer 1 MB over loopback TCP, by name, lowest round|%s|1|x|%s|>=|0.75\n", l, l
+          next }
         tcp && /^  (by name|pipelined|buffered) / {
           name = $1 == "by" ? "by name" : $1; r = $NF
           printf "transfer 1 MB over loopback TCP, %s, speed to raw|%s|1|x|%s|>=|0.80\n", name, r, r }
@@ -94,11 +99,10 @@ for b in "${SELECTED[@]}"; do
         while IFS='|' read -r n f bl u r op t; do row "$n" "$f" "$bl" "$u" "$r" "$op" "$t"; done
       ;;
     player_upload_benchmark)
-      # The player's thread layout costs a hand-off per block; no speed target.
+      # The player's own cost per block against a peer that only answers.
       run "$b" | sed -n 's/.*player \([0-9.]*\) us\/block, echo peer \([0-9.]*\) us\/block, ratio \([0-9.]*\).*/\1 \2 \3/p' |
         while read -r f bl r; do
-          printf "%-58s %12.4g %12.4g %-10s ratio %7.3f (no target)\n" \
-            "player upload 1 MB, us a block (baseline: echo peer)" "$f" "$bl" "us" "$r"
+          row "player upload 1 MB, us a block (baseline: echo peer)" "$f" "$bl" "us" "$r" "<=" 1.30
         done
       ;;
     player_render_benchmark)
@@ -114,16 +118,8 @@ for b in "${SELECTED[@]}"; do
         while read -r f; do budget "preview real-time play, % of one core (baseline: 15 % budget)" "$f" 15 "%"; done
       ;;
     eventlogger_benchmark)
-      # One open and close per event, as the log's format asks; no speed target.
-      run "$b" | awk '/^append:/ { a = $(NF - 1) } /^read back:/ { r = $(NF - 1) }
-        /^baseline/ { b = $(NF - 1) }
-        END { gsub(/[(]/, "", a); gsub(/[(]/, "", r); gsub(/[(]/, "", b)
-              if (b > 0) printf "%s|%s\n", a + r, b }' |
-        while IFS='|' read -r f bl; do
-          printf "%-58s %12.4g %12.4g %-10s ratio %7.3f (no target)\n" \
-            "event log, 100,000 events appended and read, s" "$f" "$bl" "s" \
-            "$(awk -v f="$f" -v b="$bl" 'BEGIN { print f / b }')"
-        done
+      # One open, write and close per event, as the log's format asks.
+      run "$b" "$ROUNDS" | grep -E '\(target (<=|>=)|against an open'
       ;;
     text_entry_bench)
       # A keystroke's redraw against the 33.3 ms that 30 characters a second leave.

@@ -1,11 +1,14 @@
 #include "controls/VornexEventLogger/EventLogFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
@@ -18,6 +21,27 @@ namespace fs = std::filesystem;
 
 namespace {
 LogTime now() { return LogTime::fromTm(localNow()); }
+
+// The whole file in one buffer; false when it cannot be opened or read.
+bool readWhole(const std::string& path, std::string& out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
 }  // namespace
 
 EventLogFile::EventLogFile(std::string fileName, double maxLengthKb)
@@ -39,17 +63,27 @@ std::string EventLogFile::localPath() const {
 bool EventLogFile::EventLog(std::string_view text, std::string* newLog) {
     const std::string path = localPath();
     const LogTime t = now();
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::app);
-        if (!out) return fail("Cannot open the log file " + path + ": " + std::strerror(errno));
-        out << logLine(t, text);
-        out.close();
-        if (!out) return fail("Cannot write the log file " + path);
+    const std::string line = logLine(t, text);
+    // One open, one write and one close; the size is read from the open file.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) return fail("Cannot open the log file " + path + ": " + std::strerror(errno));
+    std::size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ::close(fd);
+            return fail("Cannot write the log file " + path);
+        }
+        done += static_cast<std::size_t>(n);
     }
-    std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    if (ec) return fail("Cannot measure the log file " + path + ": " + ec.message());
-    if (static_cast<double>(size) > maxLength_ * 1024.0 && !Archive()) return false;
+    struct stat st {};
+    const bool measured = ::fstat(fd, &st) == 0;
+    const int measureError = errno;
+    if (::close(fd) != 0) return fail("Cannot write the log file " + path);
+    if (!measured)
+        return fail("Cannot measure the log file " + path + ": " + std::strerror(measureError));
+    if (static_cast<double>(st.st_size) > maxLength_ * 1024.0 && !Archive()) return false;
     if (newLog) *newLog = generalDate(t) + " " + std::string(text);
     return true;
 }
@@ -85,14 +119,9 @@ bool EventLogFile::ReadLog() {
     const std::string path = localPath();
     std::error_code ec;
     if (!fs::exists(path, ec)) return true;
-    std::ifstream in(path, std::ios::binary);
     std::optional<std::vector<LogEntry>> parsed;
-    if (in) {
-        std::ostringstream all;
-        all << in.rdbuf();
-        parsed = parseLog(all.str());
-    }
-    in.close();
+    std::string all;
+    if (readWhole(path, all)) parsed = parseLog(all);
     if (parsed) {
         entries_ = std::move(*parsed);
         listCount_ = static_cast<long>(entries_.size());

@@ -39,8 +39,44 @@ bool validDate(int y, int m, int d) {
     return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
 }
 
+// Digits s[at..at+n) as a number; -1 when one is not a digit.
+int digits(std::string_view s, std::size_t at, std::size_t n) {
+    int v = 0;
+    for (std::size_t i = at; i < at + n; ++i) {
+        if (s[i] < '0' || s[i] > '9') return -1;
+        v = v * 10 + (s[i] - '0');
+    }
+    return v;
+}
+
+// The stamp exactly as the log writes it ("yyyy-mm-dd" or
+// "yyyy-mm-dd hh:nn:ss"), read without the general scanner.
+std::optional<LogTime> writtenStamp(std::string_view s) {
+    if (s.size() != 10 && s.size() != 19) return std::nullopt;
+    if (s[4] != '-' || s[7] != '-') return std::nullopt;
+    LogTime t;
+    t.year = digits(s, 0, 4);
+    t.month = digits(s, 5, 2);
+    t.day = digits(s, 8, 2);
+    if (s.size() == 19) {
+        if (s[10] != ' ' || s[13] != ':' || s[16] != ':') return std::nullopt;
+        t.hour = digits(s, 11, 2);
+        t.minute = digits(s, 14, 2);
+        t.second = digits(s, 17, 2);
+    }
+    if (t.year < 0 || t.month < 0 || t.day < 0 || t.hour < 0 || t.minute < 0 || t.second < 0)
+        return std::nullopt;
+    return t;
+}
+
 // "yyyy-mm-dd" or "yyyy-mm-dd hh:nn:ss" as written between the # signs.
 std::optional<LogTime> parseStamp(std::string_view s) {
+    if (auto w = writtenStamp(s)) {
+        const LogTime& t = *w;
+        if (!validDate(t.year, t.month, t.day) || t.hour > 23 || t.minute > 59 || t.second > 59)
+            return std::nullopt;
+        return w;
+    }
     LogTime t;
     char tail = 0;
     const std::string text(s);
@@ -119,7 +155,11 @@ std::optional<std::vector<LogEntry>> parseLog(std::string_view c) {
         bool closed = false;
         while (i < n) {
             if (c[i] != '"') {
-                text += c[i++];
+                // The run up to the next quote at once.
+                std::size_t quote = c.find('"', i);
+                if (quote == std::string_view::npos) quote = n;
+                text.append(c.data() + i, quote - i);
+                i = quote;
                 continue;
             }
             if (i + 1 < n && c[i + 1] == '"') {

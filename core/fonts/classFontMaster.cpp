@@ -1,7 +1,9 @@
 #include "core/fonts/classFontMaster.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cerrno>
+#include <cmath>
 #include <fstream>
 #include <system_error>
 
@@ -384,8 +386,6 @@ int32_t classFontMaster::TextWidth(const std::string& sString) const {
 
 namespace {
 
-constexpr int32_t kNotLookedUp = -2;
-
 int64_t roundPixel(float v) {
     const double d = static_cast<double>(v);
     // Positions of the usual size round by adding and taking away 1.5 x 2^52,
@@ -481,16 +481,113 @@ int32_t classFontMaster::drawGlyph(int32_t offset, Canvas& picBox, float iXpos, 
     }
 }
 
+// The lit dots of the whole text as one mask painted in one call: the same
+// pixels as glyph by glyph while unlit dots are left alone (a later glyph
+// only adds dots of the same colour). False, nothing drawn, when the glyphs'
+// dots do not lie on one grid of the magnification.
+bool classFontMaster::drawRun(const std::string& text, const std::array<int32_t, 256>& offsets,
+                              Canvas& picBox, float iXpos, float iYPos, int64_t& total) {
+    const int64_t mag = magTimes_;
+    constexpr int64_t kIntRange = int64_t{1} << 30;
+    if (mag < 1 || mag >= kIntRange / 64 || fontHeight_ < 1) return false;
+    const int64_t top = roundPixel(iYPos);
+    if (top <= -kIntRange) return false;
+    const int64_t width = picBox.width();
+    placed_.clear();
+    total = 0;
+    // A whole position stays whole (and exact) while below 2^24.
+    const bool whole = std::abs(iXpos) < static_cast<float>(1 << 23) &&
+                       iXpos == static_cast<float>(static_cast<int64_t>(iXpos));
+    // Each letter's advance and strips, worked out once a call.
+    std::array<int32_t, 256> advances;
+    std::array<int32_t, 256> stripsOf;
+    std::bitset<256> known;
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (!known[u]) {
+            known[u] = true;
+            stripsOf[u] = 0;
+            advances[u] = drawableAdvance(offsets[u], &stripsOf[u]);
+        }
+        const int32_t advance = advances[u];
+        if (advance < 0) continue;
+        const int32_t offset = offsets[u];
+        const int32_t strips = stripsOf[u];
+        const int64_t left = (whole && std::abs(total) < (int64_t{1} << 23)
+                                  ? static_cast<int64_t>(iXpos) + total
+                                  : roundPixel(iXpos + static_cast<float>(total))) +
+                             mag;
+        const int32_t dots = (strips - 1) * 8 + std::min(advance, 8);
+        if (strips > 0 && dots > 0 && left + dots * mag > 0 && left < width)
+            placed_.push_back({offset, strips, dots, left});
+        total += static_cast<int32_t>(std::clamp<int64_t>(advance * mag, INT32_MIN, INT32_MAX));
+    }
+    if (placed_.empty() || top >= picBox.height() || top + fontHeight_ * mag <= 0) return true;
+    const int64_t base = placed_.front().left;
+    int64_t dots = 0;
+    for (PlacedGlyph& g : placed_) {
+        const int64_t from = g.left - base;
+        if (from < 0 || (mag > 1 && from % mag != 0)) return false;
+        g.left = mag > 1 ? from / mag : from;  // now the dot column in the text's mask
+        dots = std::max(dots, g.left + g.width);
+    }
+    if (dots > (int64_t{1} << 20)) return false;
+    // Members in locals: the stores below could otherwise alias them.
+    const int32_t rows = fontHeight_;
+    const int64_t rowBytes = (dots + 7) / 8;
+    runBits_.assign(static_cast<size_t>(rowBytes * rows), 0);
+    uint8_t* const bits = runBits_.data();
+    const uint8_t* const glyphs = glyphs_.data();
+    for (const PlacedGlyph& g : placed_) {
+        const uint8_t* strip = glyphs + g.offset + 1;
+        for (int32_t s = 0; s < g.strips; ++s, strip += rows) {
+            const int used = std::min(8, g.width - s * 8);
+            if (used <= 0) break;
+            const auto keep = static_cast<uint8_t>(0xFF00u >> used);
+            const int64_t pos = g.left + int64_t{s} * 8;
+            const int shift = static_cast<int>(pos & 7);
+            uint8_t* row = bits + (pos >> 3);
+            if (shift == 0) {
+                for (int32_t y = 0; y < rows; ++y, row += rowBytes) row[0] |= strip[y] & keep;
+                continue;
+            }
+            const bool spill = (pos >> 3) + 1 < rowBytes;
+            for (int32_t y = 0; y < rows; ++y, row += rowBytes) {
+                const uint8_t b = strip[y] & keep;
+                row[0] |= static_cast<uint8_t>(b >> shift);
+                if (spill) row[1] |= static_cast<uint8_t>(b << (8 - shift));
+            }
+        }
+    }
+    DotMask mask;
+    mask.bits = runBits_.data();
+    mask.width = static_cast<int>(dots);
+    mask.height = rows;
+    mask.rowStride = static_cast<int>(rowBytes);
+    mask.stripStride = 1;
+    picBox.drawMask(static_cast<int>(base), static_cast<int>(top), mask, static_cast<int>(mag),
+                    fontColor_, nullptr);
+    return true;
+}
+
 int32_t classFontMaster::DrawText(const std::string& sString, Canvas& picBox, float iXpos,
                                   float iYPos, bool ClearTextArea) {
     // Each character's glyph is looked up once a call.
     std::array<int32_t, 256> offsets;
-    offsets.fill(kNotLookedUp);
-    int64_t total = 0;
+    std::bitset<256> known;
     for (char c : sString) {
-        int32_t& offset = offsets[static_cast<unsigned char>(c)];
-        if (offset == kNotLookedUp) offset = GlyphOffset(static_cast<unsigned char>(c));
-        total += drawGlyph(offset, picBox, iXpos + static_cast<float>(total), iYPos, ClearTextArea);
+        const auto u = static_cast<unsigned char>(c);
+        if (known[u]) continue;
+        known[u] = true;
+        offsets[u] = GlyphOffset(u);
+    }
+    int64_t total = 0;
+    if (ClearTextArea || sString.size() < 2 ||
+        !drawRun(sString, offsets, picBox, iXpos, iYPos, total)) {
+        total = 0;
+        for (char c : sString)
+            total += drawGlyph(offsets[static_cast<unsigned char>(c)], picBox,
+                               iXpos + static_cast<float>(total), iYPos, ClearTextArea);
     }
     return static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
 }

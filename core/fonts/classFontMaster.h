@@ -128,6 +128,8 @@ class classFontMaster {
     int32_t FindGlyphOffset(char32_t c) const;
     int32_t drawableAdvance(int32_t offset, int32_t* strips) const;
     int32_t drawGlyph(int32_t offset, Canvas& picBox, float iXpos, float iYPos, bool ClearTextArea);
+    bool drawRun(const std::string& text, const std::array<int32_t, 256>& offsets, Canvas& picBox,
+                 float iXpos, float iYPos, int64_t& total);
     void raise(std::string text);
 
     std::vector<uint8_t> glyphs_;
@@ -140,6 +142,13 @@ class classFontMaster {
     bool useNew16x16_ = false;
     bool useNewFont_ = false;
     std::array<uint8_t, 8> bitMasks_{};
+    // Scratch of drawRun: the glyphs placed and the text's dots.
+    struct PlacedGlyph {
+        int32_t offset, strips, width;
+        int64_t left;
+    };
+    std::vector<PlacedGlyph> placed_;
+    std::vector<uint8_t> runBits_;
 };
 
 }  // namespace lumi

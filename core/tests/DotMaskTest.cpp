@@ -151,6 +151,45 @@ TEST(DotMask, RandomMasksPaintAsDotByDot) {
     }
 }
 
+TEST(DotMask, RandomPackedMasksWithLongRunsPaintAsDotByDot) {
+    // Packed rows (a text's dots) with runs of whole lit or unlit bytes
+    // longer than eight bytes, inside and across the canvas's edges.
+    std::mt19937 rng(13);
+    const Color back = rgbColor(10, 20, 30), on = rgbColor(255, 0, 0);
+    for (int round = 0; round < 200; ++round) {
+        const int rowBytes = 1 + static_cast<int>(rng() % 40);
+        const int height = 1 + static_cast<int>(rng() % 4);
+        std::vector<uint8_t> bits;
+        while (bits.size() < static_cast<std::size_t>(rowBytes * height)) {
+            const unsigned kind = rng() % 3;
+            const uint8_t b = kind == 0 ? 0xFF : kind == 1 ? 0x00 : static_cast<uint8_t>(rng());
+            bits.insert(bits.end(), 1 + rng() % 20, b);
+        }
+        DotMask mask;
+        mask.bits = bits.data();
+        mask.width = (rowBytes - 1) * 8 + 1 + static_cast<int>(rng() % 8);
+        mask.height = height;
+        mask.rowStride = rowBytes;
+        mask.stripStride = 1;
+        const Placement p{static_cast<int>(rng() % 80) - 40, static_cast<int>(rng() % 8) - 4,
+                          rng() % 3 == 0 ? 2 : 1, rng() % 2 == 0};
+        const Color clear = back;
+        ImageCanvas memory(320, 12, back);
+        auto qt = onQImage(320, 12, back, QImage::Format_RGB32);
+        ImageCanvas e(320, 12, back);
+        memory.drawMask(p.x, p.y, mask, p.scale, on, p.clear ? &clear : nullptr);
+        qt->drawMask(p.x, p.y, mask, p.scale, on, p.clear ? &clear : nullptr);
+        paintExpected(e, mask, p, on, back);
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 320; ++x) {
+                ASSERT_EQ(memory.dot(x, y), e.dot(x, y))
+                    << "round " << round << " at " << x << "," << y;
+                ASSERT_EQ(qt->dot(x, y), e.dot(x, y))
+                    << "round " << round << " at " << x << "," << y;
+            }
+    }
+}
+
 TEST(DotMask, PackedRowsReadAcrossBytes) {
     // A 10 x 2 bitmap with two bytes a row.
     const uint8_t rows[] = {0xAA, 0xC0, 0x01, 0x40};

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <filesystem>
+#include <random>
 #include <set>
 
 #include "core/fonts/BuiltInFonts.h"
 #include "core/fonts/classFontMaster.h"
 #include "platform/ImageCanvas.h"
 #include "platform/RegAccess.h"
+#include "platform/qt/QImageCanvas.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -157,6 +160,62 @@ TEST_F(FontFolder, DrawTextPlacesLettersOneAfterAnother) {
         x += static_cast<float>(fonts_.DrawLetter(std::string(1, c), letters, x, 1));
     EXPECT_EQ(total, static_cast<int>(x) - 1);
     EXPECT_EQ(text.pixels(), letters.pixels());
+}
+
+TEST_F(FontFolder, RandomTextsDrawAsLetterByLetter) {
+    // Random fonts (advances below and above the cell, one to three strips),
+    // texts with letters the font lacks, fractional positions partly off the
+    // canvas, magnifications 1 to 3, with and without clearing, on both
+    // 32-bit canvases whose other dots must keep their colours.
+    std::mt19937 rng(11);
+    const int sizes[][2] = {{6, 8}, {12, 8}, {16, 16}, {24, 8}};
+    for (int round = 0; round < 120; ++round) {
+        const auto& size = sizes[rng() % 4];
+        const int rec = classFontMaster::RecordSize(size[0], size[1]);
+        std::string font;
+        for (int i = 0; i < 96; ++i) {
+            std::string r(static_cast<size_t>(rec), '\0');
+            r[0] = static_cast<char>(rng() % static_cast<unsigned>(size[0] + 4));
+            for (size_t b = 1; b < r.size(); ++b)
+                r[b] = static_cast<char>(rng() % 3 == 0 ? 0xFF : rng());
+            font += r;
+        }
+        std::string name = write("bin/random" + std::to_string(round) + ".cmd", font);
+        int32_t w = size[0], h = size[1];
+        ASSERT_TRUE(fonts_.LoadFont(name, w, h));
+        fonts_.MagTimes(1 + static_cast<int>(rng() % 3));
+        std::string text;
+        for (int n = 2 + static_cast<int>(rng() % 12); n > 0; --n)
+            text += rng() % 10 == 0 ? '\x80' : static_cast<char>(' ' + rng() % 95);
+        const float x = static_cast<float>(static_cast<int>(rng() % 120) - 30) +
+                        static_cast<float>(rng() % 4) * 0.25f;
+        const float y = static_cast<float>(static_cast<int>(rng() % 40) - 12) +
+                        static_cast<float>(rng() % 2) * 0.5f;
+        const bool clear = rng() % 4 == 0;
+        for (const bool qt : {false, true}) {
+            QImage imageA(96, 28, QImage::Format_RGB32), imageB(96, 28, QImage::Format_RGB32);
+            QImageCanvas qa(imageA, kWhite), qb(imageB, kWhite);
+            ImageCanvas ma(96, 28, kWhite), mb(96, 28, kWhite);
+            Canvas& a = qt ? static_cast<Canvas&>(qa) : ma;
+            Canvas& b = qt ? static_cast<Canvas&>(qb) : mb;
+            for (int py = 0; py < 28; ++py)
+                for (int px = 0; px < 96; ++px) {
+                    const Color c = rgbColor(static_cast<uint8_t>(px), static_cast<uint8_t>(py), 7);
+                    a.setDot(px, py, c);
+                    b.setDot(px, py, c);
+                }
+            const int total = fonts_.DrawText(text, a, x, y, clear);
+            float at = x;
+            for (char c : text)
+                at += static_cast<float>(fonts_.DrawLetter(std::string(1, c), b, at, y, clear));
+            ASSERT_EQ(static_cast<float>(total), at - x) << "round " << round;
+            for (int py = 0; py < 28; ++py)
+                for (int px = 0; px < 96; ++px)
+                    ASSERT_EQ(a.dot(px, py), b.dot(px, py))
+                        << "round " << round << (qt ? " qt" : " memory") << " at " << px << ","
+                        << py;
+        }
+    }
 }
 
 TEST_F(FontFolder, ClearTextAreaPaintsUnlitDotsInTheBackColour) {

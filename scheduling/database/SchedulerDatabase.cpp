@@ -1027,6 +1027,52 @@ DbResult<std::vector<ScheduledEntry>> SchedulerDatabase::engineEntries(
                              {T(engineName)});
 }
 
+// The entries the pass skips: see the header.
+#define PASS_ROWS "SELECT " ENTRY_COLUMNS ", " SIGN_COLUMNS ", lower(p.Display_Name), p.Start_Time "
+#define PASS_FROM                                                               \
+    "FROM SignList s CROSS JOIN PlayFileRegistry p WHERE lower(s.DisplayID) = " \
+    "lower(p.Display_Name) AND " ENGINE_DISPLAYS " AND "
+#define PASS_SETTLED_DUE                                                                 \
+    "SELECT 1 FROM PlayFileRegistry p WHERE lower(p.Display_Name) = lower(s.DisplayID) " \
+    "AND " LUMI_PASS_SETTLED " AND p.Stop_Time >= ? AND p.Start_Time <= ?"
+
+DbResult<std::vector<PassDisplay>> SchedulerDatabase::passDisplays(const std::string& engineName,
+                                                                   DbTime from, DbTime until) {
+    constexpr int kSignColumnCount = 23;
+    return d_->rowsOf<PassDisplay>("SELECT " SIGN_COLUMNS ", EXISTS (" PASS_SETTLED_DUE
+                                   ") FROM SignList s WHERE " ENGINE_DISPLAYS
+                                   " ORDER BY lower(s.DisplayID), s.DisplayID",
+                                   {SqlSession::time(until), SqlSession::time(from), T(engineName)},
+                                   [](PassDisplay& d, const SqlRow& r) {
+                                       readSignRow(d.row, r);
+                                       d.settledDue = r.boolean(kSignColumnCount);
+                                   });
+}
+
+DbResult<std::vector<ScheduledEntry>> SchedulerDatabase::passEntries(const std::string& engineName,
+                                                                     DbTime from, DbTime until) {
+    // Each part is read display by display through its own index (the
+    // displays first: SQLite keeps that order of a cross join); the parts do
+    // not overlap.
+    const SqlValue f = SqlSession::time(from);
+    const SqlValue u = SqlSession::time(until);
+    return d_->scheduledRows(
+        PASS_ROWS PASS_FROM LUMI_PASS_SETTLED
+        " AND p.Start_Time > ? UNION ALL " PASS_ROWS PASS_FROM LUMI_PASS_SETTLED
+        " AND p.Start_Time <= ? AND p.Stop_Time < ? UNION ALL " PASS_ROWS PASS_FROM LUMI_PASS_MIXED
+        " UNION ALL " PASS_ROWS PASS_FROM LUMI_PASS_IDLE " AND p.Stop_Time > ? ORDER BY 39, 40, 1",
+        {T(engineName), f, T(engineName), f, u, T(engineName), T(engineName), f});
+}
+
+DbResult<std::vector<ScheduledEntry>> SchedulerDatabase::engineEntriesOf(
+    const std::string& engineName, const std::string& displayId) {
+    return d_->scheduledRows("SELECT " ENTRY_COLUMNS ", " SIGN_COLUMNS " " JOIN_ENTRIES
+                             " WHERE " ENGINE_DISPLAYS
+                             " AND lower(s.DisplayID) = lower(?)"
+                             " ORDER BY lower(p.Display_Name), p.Start_Time, p.ID",
+                             {T(engineName), T(displayId)});
+}
+
 DbStatus SchedulerDatabase::markEntrySent(std::int64_t id) {
     return d_->withNow([&](const SqlValue& now) {
         return d_->session.exec("UPDATE PlayFileRegistry SET Sent_Time = ? WHERE ID = ?",
@@ -1161,6 +1207,14 @@ DbStatus SchedulerDatabase::recordSendOutcome(const std::vector<std::int64_t>& s
                                {now}, failed);
             return s;
         });
+    });
+}
+
+DbStatus SchedulerDatabase::clearReadyToGo(const std::vector<std::int64_t>& ids) {
+    if (ids.empty()) return DbStatus::success();
+    return d_->session.transaction([&]() -> DbStatus {
+        return execForIds(d_->session, "UPDATE PlayFileRegistry SET ReadyToGo = FALSE WHERE ID IN ",
+                          {}, ids);
     });
 }
 

@@ -262,6 +262,26 @@ class SchedulerDatabase {
                                                         DbTime since);
     DbStatus resetPlayCounter(std::int64_t id);
 
+    // --- Engine pass by change ---------------------------------------------
+    // The pass reads what may be due or changing. With `from` at or before
+    // the start of the day before the pass and `until` at or after the end of
+    // the day after it, a settled entry started by `from` and stopping at or
+    // after `until` is due and shown all through the pass, and an idle entry
+    // that stopped by `from` (or has no stop) is neither due nor shown.
+
+    // The engine's enabled displays in engineDisplays' order, each with
+    // whether it has such a settled entry.
+    DbResult<std::vector<PassDisplay>> passDisplays(const std::string& engineName, DbTime from,
+                                                    DbTime until);
+    // engineEntries without those settled and idle entries, in the same order.
+    DbResult<std::vector<ScheduledEntry>> passEntries(const std::string& engineName, DbTime from,
+                                                      DbTime until);
+    // engineEntries of one display.
+    DbResult<std::vector<ScheduledEntry>> engineEntriesOf(const std::string& engineName,
+                                                          const std::string& displayId);
+    // ReadyToGo false on every entry of `ids` (one transaction).
+    DbStatus clearReadyToGo(const std::vector<std::int64_t>& ids);
+
     // --- Engine pass in batches (one transaction each) ---------------------
 
     // The due marks of one display in a pass: Sent_Time now on `sent`,

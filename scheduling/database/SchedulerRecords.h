@@ -103,6 +103,13 @@ struct ScheduledEntry {
     SignListRow display;
 };
 
+// An engine display in a pass: its row, and whether it has an entry that is
+// due and shown all through the pass without being read.
+struct PassDisplay {
+    SignListRow row;
+    bool settledDue = false;
+};
+
 // What a writer queues for one playfile on one display.
 struct NewScheduleEntry {
     std::string fileName;

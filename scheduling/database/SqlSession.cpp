@@ -71,7 +71,24 @@ const char* const kIndexes[] = {
     "CREATE UNIQUE INDEX IF NOT EXISTS DMList_DMName ON DMList (lower(DMName))",
     "CREATE INDEX IF NOT EXISTS CounterVarRegistry_PlayFileID ON CounterVarRegistry (PlayFileID)",
     "CREATE INDEX IF NOT EXISTS OLERegistry_PlayFileID ON OLERegistry (PlayFileID)",
+    // The engine's pass reads an entry only when it may be due or changing:
+    // settled entries (shown, sent, once, not cancelled or failed) by their
+    // start and stop, idle ones (neither shown nor ready) by their stop, and
+    // every other one.
+    "CREATE INDEX IF NOT EXISTS PlayFileRegistry_SettledStart ON PlayFileRegistry "
+    "(lower(Display_Name), Start_Time) WHERE " LUMI_PASS_SETTLED,
+    "CREATE INDEX IF NOT EXISTS PlayFileRegistry_SettledStop ON PlayFileRegistry "
+    "(lower(Display_Name), Stop_Time) WHERE " LUMI_PASS_SETTLED,
+    "CREATE INDEX IF NOT EXISTS PlayFileRegistry_Mixed ON PlayFileRegistry "
+    "(lower(Display_Name)) WHERE " LUMI_PASS_MIXED,
+    "CREATE INDEX IF NOT EXISTS PlayFileRegistry_IdleStop ON PlayFileRegistry "
+    "(lower(Display_Name), Stop_Time) WHERE " LUMI_PASS_IDLE,
 };
+
+// Indexes added after the first release of the schema: made on open when missing.
+const char* const kLaterIndexes[] = {"playfileregistry_settledstart",
+                                     "playfileregistry_settledstop", "playfileregistry_mixed",
+                                     "playfileregistry_idlestop"};
 
 // Columns that an older database lacks, with the statements that add them.
 struct Upgrade {
@@ -756,8 +773,26 @@ void SqlSession::createIndexes() {
     for (const char* sql : kIndexes) (void)exec(sql, {});
 }
 
+bool SqlSession::laterIndexesPresent() {
+    std::string sql = isPostgres(engine_)
+                          ? "SELECT COUNT(*) FROM pg_indexes WHERE schemaname = current_schema() "
+                            "AND lower(indexname) IN ("
+                          : "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND "
+                            "lower(name) IN (";
+    for (std::size_t i = 0; i < std::size(kLaterIndexes); ++i)
+        sql += std::string(i ? ", '" : "'") + kLaterIndexes[i] + "'";
+    sql += ")";
+    auto rows = select(sql.c_str(), {});
+    if (!rows.ok() || rows->empty() || rows->front().empty()) return false;
+    return std::atoll(rows->front().front().utf8.c_str()) ==
+           static_cast<long long>(std::size(kLaterIndexes));
+}
+
 DbStatus SqlSession::ensureSchema() {
-    if (schemaComplete()) return DbStatus::success();
+    if (schemaComplete()) {
+        if (!laterIndexesPresent()) createIndexes();
+        return DbStatus::success();
+    }
     DbStatus s = transaction([&] { return createMissing(); });
     if (!s.ok())
         return DbStatus::failure(

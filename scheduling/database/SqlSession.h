@@ -25,6 +25,17 @@ struct sqlite3_stmt;
 struct pg_conn;
 struct pg_result;
 
+// The classes of PlayFileRegistry rows the engine's pass tells apart (column
+// names bare, so that the indexes' conditions and the queries' are the same
+// text). Settled: shown, sent, ready, run once, neither cancelled nor failed,
+// both times known. Idle: neither shown nor ready. Mixed: every other row.
+#define LUMI_PASS_SETTLED                                                                      \
+    "(OnDisplay = TRUE AND ReadyToGo = TRUE AND Sent_Time IS NOT NULL AND Start_Time IS NOT "  \
+    "NULL AND Stop_Time IS NOT NULL AND Reoccurance_Code IN (0, 2048) AND User_Action NOT IN " \
+    "('Canceled', 'Xmit Error'))"
+#define LUMI_PASS_IDLE "(OnDisplay = FALSE AND ReadyToGo = FALSE)"
+#define LUMI_PASS_MIXED LUMI_PASS_SETTLED " IS NOT TRUE AND " LUMI_PASS_IDLE " IS NOT TRUE"
+
 namespace lumi {
 
 // A value bound to a placeholder: nothing, a whole number or UTF-8 text.
@@ -141,6 +152,7 @@ class SqlSession {
     bool schemaComplete();
     DbStatus createMissing();
     void createIndexes();
+    bool laterIndexesPresent();
     void dropStatements();
 
     QSqlDatabase db_;

@@ -383,8 +383,26 @@ void SchedulerEngine::Verify() {
     const std::string chosen = manual_ ? toUpper(manualDisplay_) : std::string();
 
     busyInPass_ = false;
+    const bool done = passReadsAll_ ? passReadingAll(who, chosen) : passByChange(who, chosen);
+    if (!done) return postponeBusyPass();
+    manual_ = false;
+    manualDisplay_.clear();
+    LogEvent("Done.", 4);
+    LogEvent("", 4);
+    running_ = false;
+    if (exitRequested_ && !inTick_ && !ended_) {
+        Main_exit();
+        return;
+    }
+    if (armed_ && !inTick_ && !ended_) mainTimer_.start(500);
+    changed();
+}
+
+// The pass over every entry of the engine's displays; the pass by change
+// must select, mark and send exactly as this one does.
+bool SchedulerEngine::passReadingAll(const EngineIdentity& who, const std::string& chosen) {
     (void)check(db_.resetReadyToGo(settings_.DMName));
-    if (busyInPass_) return postponeBusyPass();
+    if (busyInPass_) return false;
     const DbTime t = now();
     auto all = db_.engineEntries(settings_.DMName);
     (void)check(all.status());
@@ -447,7 +465,7 @@ void SchedulerEngine::Verify() {
         Group& g = groups[gi];
         // The marks of one display in one transaction, written before its send.
         (void)check(db_.markDueEntries(g.sent, g.ready, g.upper, verifyStart_));
-        if (busyInPass_) return postponeBusyPass();
+        if (busyInPass_) return false;
         if (!g.instantMessage.empty()) continue;
         const bool isChosen = manual_ && g.upper == chosen;
         if (g.changed || g.due < onDisplay[g.upper] || isChosen) {
@@ -483,41 +501,171 @@ void SchedulerEngine::Verify() {
 
     // Next check time and cleanup over the entries as the sends left them.
     auto after = db_.engineEntries(settings_.DMName);
-    if (check(after.status())) {
-        const auto next = nextCheckTime(*after, t, nextCheck_, who);
-        if (next) {
-            nextCheck_ = next;
-            sNextTransmission_ = longTime(*next);
+    if (check(after.status())) finishByEntries(*after, t, who, sentList);
+    return true;
+}
+
+// The next check time and the cleanup of stale entries on display.
+void SchedulerEngine::finishByEntries(const std::vector<ScheduledEntry>& after, DbTime t,
+                                      const EngineIdentity& who, std::set<std::string>& sentList) {
+    const auto next = nextCheckTime(after, t, nextCheck_, who);
+    if (next) {
+        nextCheck_ = next;
+        sNextTransmission_ = longTime(*next);
+    }
+    const DbTime cleanupNow = now();
+    const std::tm nowTm = localTime(cleanupNow);
+    const int nowTod = nowTm.tm_hour * 3600 + nowTm.tm_min * 60 + nowTm.tm_sec;
+    for (const auto& s : after) {
+        const PlayFileEntry& e = s.entry;
+        if (!e.onDisplay || !s.display.instantMessage.empty()) continue;
+        bool stale = !e.sentTime || e.userAction == sched::kCanceled ||
+                     (e.stopTime && *e.stopTime <= cleanupNow);
+        if (!stale && !isOnceCode(e.reoccuranceCode) && e.stopTime) {
+            const std::tm st = localTime(*e.stopTime);
+            stale = st.tm_hour * 3600 + st.tm_min * 60 + st.tm_sec <= nowTod;
         }
-        const DbTime cleanupNow = now();
-        const std::tm nowTm = localTime(cleanupNow);
-        const int nowTod = nowTm.tm_hour * 3600 + nowTm.tm_min * 60 + nowTm.tm_sec;
-        for (const auto& s : *after) {
-            const PlayFileEntry& e = s.entry;
-            if (!e.onDisplay || !s.display.instantMessage.empty()) continue;
-            bool stale = !e.sentTime || e.userAction == sched::kCanceled ||
-                         (e.stopTime && *e.stopTime <= cleanupNow);
-            if (!stale && !isOnceCode(e.reoccuranceCode) && e.stopTime) {
-                const std::tm st = localTime(*e.stopTime);
-                stale = st.tm_hour * 3600 + st.tm_min * 60 + st.tm_sec <= nowTod;
-            }
-            const std::string up = toUpper(e.displayName);
-            if (!stale || sentList.count(up)) continue;
-            sentList.insert(up);  // once per pass
-            if (!sendDisplay(e.displayName, {}, {})) retryLater();
+        const std::string up = toUpper(e.displayName);
+        if (!stale || sentList.count(up)) continue;
+        sentList.insert(up);  // once per pass
+        if (!sendDisplay(e.displayName, {}, {})) retryLater();
+    }
+}
+
+// The pass over the entries that may be due or changing (see passEntries):
+// a display's skipped entries are due and shown both before and after, so
+// they add as much to its due count as to its shown count and change
+// nothing; skipped idle entries are neither.
+bool SchedulerEngine::passByChange(const EngineIdentity& who, const std::string& chosen) {
+    const DbTime t = now();
+    const std::tm tm = localTime(t);
+    const DbTime from = localTimePoint(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday - 1);
+    const auto until = [](DbTime at) {
+        const std::tm x = localTime(at);
+        return localTimePoint(x.tm_year + 1900, x.tm_mon + 1, x.tm_mday + 2);
+    };
+    auto displays = db_.passDisplays(settings_.DMName, from, until(t));
+    (void)check(displays.status());
+    auto rows = db_.passEntries(settings_.DMName, from, until(t));
+    (void)check(rows.status());
+    verifying_ = false;
+    nextCheck_.reset();
+
+    // What the rows read say of each display (by its name in capitals).
+    struct Seen {
+        int due = 0, shown = 0;
+        bool unsent = false, changed = false;
+        std::vector<std::int64_t> sent, ready;
+    };
+    std::map<std::string, Seen> seen;
+    std::vector<std::int64_t> unready;
+    for (const auto& s : rows.value()) {
+        const PlayFileEntry& e = s.entry;
+        Seen& v = seen[toUpper(e.displayName)];
+        if (e.onDisplay) {
+            ++v.shown;
+            if (!e.sentTime) v.unsent = true;
+        }
+        if (!isDue(s, t, who)) {
+            if (e.readyToGo) unready.push_back(e.id);
+            continue;
+        }
+        ++v.due;
+        if (e.userAction == sched::kXmitError || !e.onDisplay || !e.sentTime) {
+            v.changed = true;
+            v.sent.push_back(e.id);
+        }
+        if (!e.readyToGo) v.ready.push_back(e.id);
+    }
+    (void)check(db_.clearReadyToGo(unready));
+    if (busyInPass_) return false;
+
+    // The displays with due entries, in the order of their entries.
+    struct Group {
+        const SignListRow* row;
+        std::string upper;
+        Seen* seen;
+        bool first;
+    };
+    Seen none;
+    std::vector<Group> groups;
+    for (const auto& d : displays.value()) {
+        const std::string up = toUpper(d.row.displayId);
+        const auto it = seen.find(up);
+        Seen* v = it == seen.end() ? &none : &it->second;
+        if (d.settledDue || v->due > 0) groups.push_back({&d.row, up, v, groups.empty()});
+    }
+
+    // Displays whose last send failed come last, so that a silent display
+    // holds back only its own entries (each display's rows keep their order).
+    std::stable_partition(groups.begin(), groups.end(),
+                          [this](const Group& g) { return failedDisplays_.count(g.upper) == 0; });
+
+    std::set<std::string> sentList;
+    bool chosenSent = false;
+    for (std::size_t gi = 0; gi < groups.size(); ++gi) {
+        const Group& g = groups[gi];
+        const Seen& v = *g.seen;
+        const bool isChosen = manual_ && g.upper == chosen;
+        const bool send = g.row->instantMessage.empty() &&
+                          ((g.first && v.unsent) || v.changed || v.due < v.shown || isChosen);
+        if (!send) {
+            // Nothing to write when the marks and the display's flag stand.
+            (void)check(db_.markDueEntries(
+                v.sent, v.ready, g.row->scheduleChanged ? g.upper : std::string(), verifyStart_));
+            if (busyInPass_) return false;
+            continue;
+        }
+        // The display's due entries in play order, as the send takes them.
+        auto all = db_.engineEntriesOf(settings_.DMName, g.row->displayId);
+        (void)check(all.status());
+        std::string name;
+        std::vector<std::string> local, remote;
+        for (const auto& s : all.value()) {
+            if (!isDue(s, t, who)) continue;
+            if (name.empty()) name = s.entry.displayName;
+            const auto id = std::to_string(s.entry.id);
+            if (s.entry.author == sched::kRemoteAuthor && settings_.CombineDistribution != 3)
+                remote.push_back(id);
+            else
+                local.push_back(id);
+        }
+        if (name.empty()) name = g.row->displayId;
+        (void)check(db_.markDueEntries(v.sent, v.ready, g.upper, verifyStart_));
+        if (busyInPass_) return false;
+        if (gi + 1 == groups.size()) LogEvent("Detected Transmission to Display " + g.upper, 4);
+        if (!sendDisplay(name, local, remote)) retryLater();
+        sentList.insert(g.upper);
+        chosenSent = chosenSent || isChosen;
+    }
+    // A chosen display without due entries gets its default action.
+    if (manual_ && !chosen.empty() && !chosenSent && !sentList.count(chosen)) {
+        if (!sendDisplay(manualDisplay_, {}, {})) retryLater();
+        sentList.insert(chosen);
+    }
+
+    // Refresh: displays marked "Refreshing" without due entries (automatic
+    // mode). A send changes only its own display's row.
+    if (!manual_) {
+        std::set<std::string> withDue;
+        for (const auto& g : groups) withDue.insert(g.upper);
+        for (const auto& pd : displays.value()) {
+            const SignListRow& d = pd.row;
+            const std::string up = toUpper(d.displayId);
+            if (d.status != sched::kRefreshing || d.imOnDisplay || withDue.count(up)) continue;
+            if (sentList.count(up)) continue;
+            if (!sendDisplay(d.displayId, {}, {})) retryLater();
+            sentList.insert(up);
         }
     }
-    manual_ = false;
-    manualDisplay_.clear();
-    LogEvent("Done.", 4);
-    LogEvent("", 4);
-    running_ = false;
-    if (exitRequested_ && !inTick_ && !ended_) {
-        Main_exit();
-        return;
-    }
-    if (armed_ && !inTick_ && !ended_) mainTimer_.start(500);
-    changed();
+
+    (void)check(db_.finishPass(settings_.DMName, verifyStart_));
+    if (status_ == "Verifying ...") status_ = "Done";
+
+    // Next check time and cleanup over the entries as the sends left them.
+    auto after = db_.passEntries(settings_.DMName, from, until(now()));
+    if (check(after.status())) finishByEntries(*after, t, who, sentList);
+    return true;
 }
 
 // Another program holds the database: the pass ends here, before any more

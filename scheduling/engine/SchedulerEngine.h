@@ -27,6 +27,8 @@ class FrameInfoClass;
 
 namespace lumi::engine {
 
+struct EngineIdentity;
+
 // How the engine reaches a display (the transmission class in the program).
 class DisplayLink {
   public:
@@ -125,8 +127,16 @@ class SchedulerEngine : public QObject {
     bool manualTransmit() const { return manual_; }
     bool running() const { return running_; }
 
+    // Test seam: the pass reads every entry, as the reference the pass by
+    // change is checked against.
+    void setPassReadsAll(bool on) { passReadsAll_ = on; }
+
   private:
     struct SendList;
+    bool passReadingAll(const EngineIdentity& who, const std::string& chosen);
+    bool passByChange(const EngineIdentity& who, const std::string& chosen);
+    void finishByEntries(const std::vector<ScheduledEntry>& after, DbTime t,
+                         const EngineIdentity& who, std::set<std::string>& sentList);
     bool check(const DbStatus& s);
     bool findAdminDatabase();
     void openDatabase();
@@ -171,6 +181,7 @@ class SchedulerEngine : public QObject {
     bool armed_ = false;  // the timers run (not in tests that tick by hand)
     bool running_ = false;
     bool manual_ = false;
+    bool passReadsAll_ = false;
     std::string manualDisplay_;
     DbTime verifyStart_{};
     bool ended_ = false;

@@ -1,61 +1,89 @@
-// 100,000 events appended to the log and read back, against a baseline that
-// writes the same bytes through one open stream and reads them line by line.
+// 100,000 events appended to the log and read back, against writing the same
+// lines through one open stream and reading them line by line; and, to show
+// what the log's one open and close per event costs by itself, against
+// appending each line with its own open, write and close.
+#include <fcntl.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
+#include "bench/BenchRatio.h"
 #include "controls/VornexEventLogger/EventLogFile.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
-int main() {
-    constexpr int kEvents = 100000;
+namespace {
+
+constexpr int kEvents = 100000;
+const std::string kText = "Display \"Lobby\" received playfile PROMO.LQ3 (12 frames)";
+
+long readLines(const fs::path& file) {
+    long n = 0;
+    std::ifstream in(file, std::ios::binary);
+    for (std::string l; std::getline(in, l);) ++n;
+    return n;
+}
+
+void logAndRead(const fs::path& file) {
+    fs::remove(file);
+    lumi::EventLogFile log(file.string(), 1e9);
+    for (int i = 0; i < kEvents; ++i)
+        if (!log.EventLog(kText)) throw std::runtime_error("append failed: " + log.lastError());
+    if (!log.ReadLog() || log.ListCount() != kEvents)
+        throw std::runtime_error("read back " + std::to_string(log.ListCount()) + " events");
+}
+
+void streamAndRead(const fs::path& file, const std::string& line) {
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        for (int i = 0; i < kEvents; ++i) out << line;
+    }
+    if (readLines(file) != kEvents) throw std::runtime_error("stream read back failed");
+}
+
+void openEachAndRead(const fs::path& file, const std::string& line) {
+    fs::remove(file);
+    for (int i = 0; i < kEvents; ++i) {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        if (fd < 0 || ::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+            throw std::runtime_error("append failed");
+        ::close(fd);
+    }
+    if (readLines(file) != kEvents) throw std::runtime_error("read back failed");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
     const fs::path dir =
         fs::temp_directory_path() / ("eventlog-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    const std::string text = "Display \"Lobby\" received playfile PROMO.LQ3 (12 frames)";
-
-    const auto b0 = Clock::now();
-    {
-        std::ofstream out(dir / "baseline.log", std::ios::binary);
-        const std::string line = lumi::logLine({2026, 12, 17, 14, 5, 9}, text);
-        for (int i = 0; i < kEvents; ++i) out << line;
-    }
-    long baselineLines = 0;
-    {
-        std::ifstream in(dir / "baseline.log", std::ios::binary);
-        for (std::string l; std::getline(in, l);) ++baselineLines;
-    }
-    const double baseline = std::chrono::duration<double>(Clock::now() - b0).count();
-
-    lumi::EventLogFile log((dir / "events.log").string(), 1e9);
-    const auto l0 = Clock::now();
-    for (int i = 0; i < kEvents; ++i) {
-        if (!log.EventLog(text)) {
-            std::fprintf(stderr, "append failed: %s\n", log.lastError().c_str());
-            return 1;
-        }
-    }
-    const auto l1 = Clock::now();
-    if (!log.ReadLog() || log.ListCount() != kEvents) {
-        std::fprintf(stderr, "read back %ld of %d events\n", log.ListCount(), kEvents);
+    const std::string line = lumi::logLine({2026, 12, 17, 14, 5, 9}, kText);
+    try {
+        const auto stream = lumi::bench::compare(
+            rounds, [&] { logAndRead(dir / "events.log"); },
+            [&] { streamAndRead(dir / "baseline.log", line); });
+        lumi::bench::report("event log, 100,000 events appended and read, s", stream.path,
+                            stream.baseline, "s", 10.0);
+        const auto each = lumi::bench::compare(
+            rounds, [&] { logAndRead(dir / "events.log"); },
+            [&] { openEachAndRead(dir / "each.log", line); });
+        std::printf(
+            "%-58s %12.4g %12.4g %-10s ratio %7.3f (against an open, write and close "
+            "a line)\n",
+            "  the same, s", each.path, each.baseline, "s",
+            each.baseline > 0 ? each.path / each.baseline : 0.0);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "eventlogger_benchmark: %s\n", e.what());
+        fs::remove_all(dir);
         return 1;
     }
-    const auto l2 = Clock::now();
-    const double append = std::chrono::duration<double>(l1 - l0).count();
-    const double read = std::chrono::duration<double>(l2 - l1).count();
-
-    std::printf("events: %d (baseline lines %ld)\n", kEvents, baselineLines);
-    std::printf("append: %.0f events/s (%.3f s)\n", kEvents / append, append);
-    std::printf("read back: %.0f events/s (%.3f s)\n", kEvents / read, read);
-    std::printf("baseline (one open stream, write and read): %.0f events/s (%.3f s)\n",
-                kEvents / baseline, baseline);
-    std::printf("ratio logger/baseline time: %.1f\n", (append + read) / baseline);
     fs::remove_all(dir);
     return 0;
 }

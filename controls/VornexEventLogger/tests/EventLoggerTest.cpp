@@ -80,6 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DamageCase{"NoStamp", "\"text\"\r\n"},
                       DamageCase{"BadDate", "#2026-13-01 10:00:00#,\"x\"\r\n"},
                       DamageCase{"Feb30", "#2026-02-30#,\"x\"\r\n"},
+                      DamageCase{"Hour24", "#2026-12-17 24:00:00#,\"x\"\r\n"},
+                      DamageCase{"Minute60", "#2026-12-17 10:60:00#,\"x\"\r\n"},
+                      DamageCase{"LetterInYear", "#2O26-12-17 10:00:00#,\"x\"\r\n"},
                       DamageCase{"OpenStamp", "#2026-12-17 10:00:00,\"x\"\r\n"},
                       DamageCase{"NoComma", "#2026-12-17 10:00:00# \"x\"\r\n"},
                       DamageCase{"NoQuote", "#2026-12-17 10:00:00#,x\r\n"},
@@ -95,6 +98,15 @@ TEST(LogParseTest, ToleratesEmptyLinesAndLoneQuotes) {
     EXPECT_EQ((*e)[0].text, "said \"hi\" there");
     EXPECT_EQ((*e)[1].text, "b");
     EXPECT_TRUE(parseLog("")->empty());
+}
+
+TEST(LogParseTest, ReadsStampsWithShortFields) {
+    // Stamps another writer left without leading zeros read as the written ones do.
+    auto e = parseLog("#2026-1-7 4:05:09#,\"a\"\r\n#2026-3-9 0:00:00#,\"b\"\r\n");
+    ASSERT_TRUE(e);
+    ASSERT_EQ(e->size(), 2u);
+    EXPECT_EQ((*e)[0].time, (LogTime{2026, 1, 7, 4, 5, 9}));
+    EXPECT_EQ((*e)[1].time, (LogTime{2026, 3, 9, 0, 0, 0}));
 }
 
 TEST(LogFormatTest, GeneralDate) {

@@ -53,7 +53,7 @@ void measure(const std::string& name, classFontMaster& font, Canvas& canvas, int
         [&] {
             for (int i = 0; i < kFrames; ++i) canvas.fill(i % 2 ? 0x0000FF : 0x00FF00);
         });
-    lumi::bench::report(name, t.path * 1e3 / kFrames, t.baseline * 1e3 / kFrames, "ms/frame", 10.0);
+    lumi::bench::report(name, t.path * 1e3 / kFrames, t.baseline * 1e3 / kFrames, "ms/frame", 4.0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Writing and reading playfiles of 1,000 and 10,000 frames, against a plain
-// write (made durable, as saves are) and read of the same bytes.
+// write of the same bytes made durable with the same syncs (the file and its
+// folder, as saves are) and a plain read.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -49,13 +50,18 @@ FrameInfoClass framesOf(int16_t count) {
     return p;
 }
 
-// The bytes written and made durable, as every save of the suite is.
+// The bytes written and made durable with the syncs every save of the suite
+// makes: beside the file, synced, renamed over it, and the folder synced.
 void writeBytes(const std::string& file, const std::string& bytes) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const std::string temp = file + ".new";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-        ::fsync(fd) != 0)
+        ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temp.c_str(), file.c_str()) != 0)
         throw std::runtime_error("cannot write " + file);
-    ::close(fd);
+    const std::string folder = std::filesystem::path(file).parent_path().string();
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0 || ::fsync(dir) != 0) throw std::runtime_error("cannot sync " + folder);
+    ::close(dir);
 }
 
 std::string readBytes(const std::string& file) {
@@ -92,7 +98,7 @@ int main(int argc, char** argv) {
             rounds, [&] { (void)lumi::PlayfileTextFile::read(bytes); }, [&] {});
         const std::string n = std::to_string(count);
         lumi::bench::report("playfile write+read, " + n + " frames, us per frame",
-                            both.path * 1e6 / count, both.baseline * 1e6 / count, "us", 5.0);
+                            both.path * 1e6 / count, both.baseline * 1e6 / count, "us", 2.0);
         std::printf("%-58s %12.4g us per frame (%.0f %% of a write+read)\n",
                     ("  of which parsing, " + n + " frames").c_str(), parse.path * 1e6 / count,
                     100.0 * parse.path / both.path);

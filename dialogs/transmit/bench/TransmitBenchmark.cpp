@@ -1,7 +1,8 @@
-// A 200-frame playfile sent hidden to the PC display player over loopback
-// TCP through clsFrm_TransmitForm::TransferToDisplay, against the control
-// sending the same converted files and play order itself, in the same run.
-// Each pass sends to a fresh player, so nothing is found current.
+// Playfiles of 200 frames sent hidden to the PC display player over
+// loopback TCP through clsFrm_TransmitForm::TransferToDisplay, against the
+// converter and the control sending the same files and play order
+// themselves, in the same run. Each pass sends to a fresh player, so nothing
+// is found current.
 
 #include <QApplication>
 #include <algorithm>
@@ -30,10 +31,10 @@ using namespace lumi;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::unique_ptr<FrameInfoClass> bigPlayfile() {
+std::unique_ptr<FrameInfoClass> bigPlayfile(int16_t frames) {
     auto pf = std::make_unique<FrameInfoClass>();
-    pf->TotalFrames(200);
-    for (int16_t f = 1; f <= 200; ++f) {
+    pf->TotalFrames(frames);
+    for (int16_t f = 1; f <= frames; ++f) {
         RichText r;
         r.text = "FRAME " + std::to_string(f);
         r.colors.assign(r.text.size(), f % 2 ? 0x0000FF : 0x00FF00);
@@ -70,7 +71,7 @@ double throughDialog(const fs::path& folder, FrameInfoClass& pf) {
     const bool ok = form.TransferToDisplay(1);
     const double s = std::chrono::duration<double>(Clock::now() - t0).count();
     if (!ok) std::fprintf(stderr, "dialog transmission failed\n");
-    return s;
+    return ok ? s : -1;
 }
 
 double controlAlone(const fs::path& folder, FrameInfoClass& pf) {
@@ -119,16 +120,27 @@ int main(int argc, char** argv) {
         SetRegValue("Lumicue3", "Settings", k, v);
     if (const char* mode = std::getenv("LUMI_SEARCH_MODE"))
         SetRegValue("Lumicue3", "Settings", "SearchFileRZ4", mode);
-    auto pf = bigPlayfile();
     const fs::path base = test::makeTempDir("bench");
-    // The two sends take turns; their medians are compared.
-    std::vector<double> baseline, dialog;
-    for (int i = 0; i < rounds; ++i) {
-        baseline.push_back(controlAlone(base / bench::numbered("c", i), *pf));
-        dialog.push_back(throughDialog(base / bench::numbered("d", i), *pf));
+    // 2,000 frames cannot be measured here: the player refuses a play order
+    // of 2,000 entries (memory full).
+    for (const int16_t frames : {int16_t(200)}) {
+        auto pf = bigPlayfile(frames);
+        // The two sends take turns; their medians are compared.
+        std::vector<double> baseline, dialog;
+        for (int i = 0; i < rounds; ++i) {
+            const std::string n = std::to_string(frames) + "-" + std::to_string(i);
+            baseline.push_back(controlAlone(base / ("c" + n), *pf));
+            dialog.push_back(throughDialog(base / ("d" + n), *pf));
+        }
+        if (std::any_of(baseline.begin(), baseline.end(), [](double x) { return x < 0; }) ||
+            std::any_of(dialog.begin(), dialog.end(), [](double x) { return x < 0; })) {
+            std::fprintf(stderr, "transmit_benchmark: a send of %d frames failed\n", frames);
+            return 1;
+        }
+        lumi::bench::report("transmission window, " + std::to_string(frames) +
+                                " text frames, against the converter and control, s",
+                            lumi::bench::median(dialog), lumi::bench::median(baseline), "s", 1.2);
     }
-    lumi::bench::report("transmission window, 200 text frames, against the control alone, s",
-                        lumi::bench::median(dialog), lumi::bench::median(baseline), "s", 1.2);
     test::tearDownTestEnvironment();
     return 0;
 }

@@ -1,7 +1,7 @@
 // The engine's pass over 100,000 entries of 100 displays, all due and already
-// shown (nothing is sent), against the same reads and writes through the
-// SQLite C API, and on PostgreSQL (when LUMI_TEST_PG names a server) through
-// libpq.
+// shown (nothing is sent), against one read of all of them with their display
+// rows through the SQLite C API, and on PostgreSQL (when LUMI_TEST_PG names a
+// server) through libpq.
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -40,25 +40,11 @@ constexpr const char* kEngine = "Lumicue3 Display Scheduler";
     "s.Schedule_Changed, CAST(s.LastUpdate AS TEXT), s.InstantMessage, s.IMonDisplay"
 #define ENGINE_ROWS "s.Enabled = 'Enabled' AND lower(s.Display_Manager) = lower(?)"
 
-// The statements one pass runs when nothing has to be sent.
-const char* const kReset =
-    "UPDATE PlayFileRegistry SET ReadyToGo = FALSE WHERE lower(Display_Name) IN "
-    "(SELECT lower(s.DisplayID) FROM SignList s WHERE " ENGINE_ROWS ")";
+// One read of every entry of the engine's displays, in the order the engine reads.
 const char* const kRead =
     "SELECT " COLUMNS
     " FROM PlayFileRegistry p JOIN SignList s ON lower(s.DisplayID) = lower(p.Display_Name) "
     "WHERE " ENGINE_ROWS " ORDER BY lower(p.Display_Name), p.Start_Time, p.ID";
-const char* const kClearMark =
-    "UPDATE SignList SET Schedule_Changed = FALSE WHERE lower(DisplayID) = lower(?) AND "
-    "(LastUpdate IS NULL OR LastUpdate < ? OR LastUpdate > ?)";
-const char* const kDisplaysOf =
-    "SELECT s.DisplayID, s.Status, s.IMonDisplay FROM SignList s WHERE " ENGINE_ROWS
-    " ORDER BY s.DisplayID";
-const char* const kFinish =
-    "UPDATE SignList SET Schedule_Changed = FALSE, Status = 'Up' WHERE "
-    "lower(Display_Manager) = lower(?) AND (LastUpdate IS NULL OR LastUpdate < ? OR LastUpdate > "
-    "?)";
-
 void check(const DbStatus& s, const char* what) {
     if (!s.ok()) throw std::runtime_error(std::string(what) + ": " + s.text());
 }
@@ -89,13 +75,6 @@ class NoLink : public DisplayLink {
     std::int32_t playCounter(DisplayDatabaseClass&, std::int16_t&) override { return 0; }
     int sends = 0;
 };
-
-// The "IN (...)" statement for a slice of ids.
-std::string readyFor(std::size_t n) {
-    std::string s = "UPDATE PlayFileRegistry SET ReadyToGo = TRUE WHERE ID IN (";
-    for (std::size_t i = 0; i < n; ++i) s += i ? ", ?" : "?";
-    return s + ")";
-}
 
 // --- SQLite ----------------------------------------------------------------------
 
@@ -152,44 +131,9 @@ std::vector<std::vector<long long>> readSqlite(sqlite3* db) {
     return byDisplay;
 }
 
-void passSqlite(const std::string& file) {
+void readAllSqlite(const std::string& file) {
     sqlite3* db = nullptr;
     sqlite3_open(file.c_str(), &db);
-    sqlite3_stmt* st = nullptr;
-    const char* now = "2026-01-01 00:00:00.000";
-    sqlite3_prepare_v2(db, kReset, -1, &st, nullptr);
-    sqlite3_bind_text(st, 1, kEngine, -1, SQLITE_STATIC);
-    sqlite3_step(st);
-    sqlite3_finalize(st);
-    const auto groups = readSqlite(db);
-    for (const auto& ids : groups) {
-        exec(db, "BEGIN IMMEDIATE");
-        for (std::size_t at = 0; at < ids.size(); at += 500) {
-            const std::size_t n = std::min<std::size_t>(500, ids.size() - at);
-            sqlite3_prepare_v2(db, readyFor(n).c_str(), -1, &st, nullptr);
-            for (std::size_t i = 0; i < n; ++i)
-                sqlite3_bind_int64(st, static_cast<int>(i + 1), ids[at + i]);
-            sqlite3_step(st);
-            sqlite3_finalize(st);
-        }
-        sqlite3_prepare_v2(db, kClearMark, -1, &st, nullptr);
-        sqlite3_bind_text(st, 1, "Display 0", -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 2, now, -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 3, now, -1, SQLITE_STATIC);
-        sqlite3_step(st);
-        sqlite3_finalize(st);
-        exec(db, "COMMIT");
-    }
-    sqlite3_prepare_v2(db, kDisplaysOf, -1, &st, nullptr);
-    sqlite3_bind_text(st, 1, kEngine, -1, SQLITE_STATIC);
-    while (sqlite3_step(st) == SQLITE_ROW) (void)sqlite3_column_text(st, 0);
-    sqlite3_finalize(st);
-    sqlite3_prepare_v2(db, kFinish, -1, &st, nullptr);
-    sqlite3_bind_text(st, 1, kEngine, -1, SQLITE_STATIC);
-    sqlite3_bind_text(st, 2, now, -1, SQLITE_STATIC);
-    sqlite3_bind_text(st, 3, now, -1, SQLITE_STATIC);
-    sqlite3_step(st);
-    sqlite3_finalize(st);
     (void)readSqlite(db);
     sqlite3_close(db);
 }
@@ -245,23 +189,6 @@ std::vector<std::vector<std::string>> readPg(Pg& db) {
     return byDisplay;
 }
 
-void passPg(Pg& db) {
-    const std::string now = "2026-01-01 00:00:00";
-    db.exec(kReset, {kEngine});
-    for (const auto& ids : readPg(db)) {
-        db.exec("BEGIN");
-        for (std::size_t at = 0; at < ids.size(); at += 500) {
-            const std::size_t n = std::min<std::size_t>(500, ids.size() - at);
-            db.exec(readyFor(n), std::vector<std::string>(ids.begin() + at, ids.begin() + at + n));
-        }
-        db.exec(kClearMark, {"Display 0", now, now});
-        db.exec("COMMIT");
-    }
-    PQclear(db.run(kDisplaysOf, {kEngine}));
-    db.exec(kFinish, {kEngine, now, now});
-    (void)readPg(db);
-}
-
 // The engine's pass against `baseline`.
 void compare(const std::string& location, int rounds, const std::function<void()>& baseline,
              const std::string& name) {
@@ -277,7 +204,7 @@ void compare(const std::string& location, int rounds, const std::function<void()
         rounds, [&] { engine.Verify(); }, baseline);
     if (counted->sends != 0) throw std::runtime_error("a pass sent something");
     bench::report("engine pass over 100,000 shown entries (" + name + "), s", t.path, t.baseline,
-                  "s", 1.5);
+                  "s", 0.5);
 }
 
 }  // namespace
@@ -295,7 +222,7 @@ int main(int argc, char** argv) {
         }
         fillSqlite(file);
         compare(
-            file, rounds, [&] { passSqlite(file); }, "SQLite");
+            file, rounds, [&] { readAllSqlite(file); }, "SQLite");
 
         const char* pg = std::getenv("LUMI_TEST_PG");
         if (!pg || !*pg) {
@@ -327,7 +254,7 @@ int main(int argc, char** argv) {
         admin.exec("ANALYZE PlayFileRegistry, SignList");
         Pg direct(location);
         compare(
-            location, rounds, [&] { passPg(direct); }, "PostgreSQL");
+            location, rounds, [&] { (void)readPg(direct); }, "PostgreSQL");
         admin.exec("DROP SCHEMA " + schema + " CASCADE");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "engine_pass_benchmark: %s\n", e.what());

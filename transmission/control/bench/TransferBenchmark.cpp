@@ -337,6 +337,12 @@ int main() {
                     megabyte / rawP / 1000);
         std::printf("  by name    %.4f s (%.0f kB/s)  ratio to raw %.2f\n", name,
                     megabyte / name / 1000, raw / name);
+        // Each round's ratio (the raw client and the control took turns).
+        std::vector<double> perRound;
+        for (std::size_t r = 0; r < tRaw.size(); ++r) perRound.push_back(tRaw[r] / tName[r]);
+        std::sort(perRound.begin(), perRound.end());
+        std::printf("  by name, rounds: median ratio %.2f, lowest %.2f\n",
+                    perRound[perRound.size() / 2], perRound.front());
         std::printf("  pipelined  %.4f s (%.0f kB/s)  ratio to raw %.2f\n", pipe,
                     megabyte / pipe / 1000, raw / pipe);
         std::printf("  buffered   %.4f s (%.0f kB/s)  ratio to raw (same %zu files) %.2f\n", buf,
