@@ -530,6 +530,18 @@ TEST_F(ChooserWindows, MultipleChooserModesAndGroups) {
         typeIntoEditor(groups, "Entrance");
         EXPECT_EQ(groupsText(), "Entrance=1:Lobby;");
         lumi::test::saveScreenshot(d, "dlgMultipleDisplays");
+        // A rename left with Escape changes nothing; the next tick is a tick.
+        child<QAction>(d, "mnuGroupRename")->trigger();
+        QLineEdit* editor = nullptr;
+        ASSERT_TRUE(lumi::test::eventually([&] {
+            QApplication::processEvents();
+            editor = groups->findChild<QLineEdit*>();
+            return editor != nullptr;
+        }));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(groups->topLevelItem(0)->text(0), "Entrance");
         // Ticking the group ticks its members only.
         list->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
         groups->topLevelItem(0)->setCheckState(0, Qt::Checked);
