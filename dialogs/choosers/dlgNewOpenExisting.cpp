@@ -71,23 +71,27 @@ void dlgNewOpenExisting::build() {
         named(new QRadioButton("Auto View Last Directory"), "optAutoViewLastDirectory");
     optAutoViewLastSearch_ =
         named(new QRadioButton("Auto View Last Search"), "optAutoViewLastSearch");
-    optRow->addWidget(optAutoViewLastDirectory_);
-    optRow->addWidget(optAutoViewLastSearch_);
+    for (QRadioButton* o : {optAutoViewLastDirectory_, optAutoViewLastSearch_}) {
+        o->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);  // never cut the caption
+        optRow->addWidget(o);
+    }
     optRow->addStretch();
-    optRow->addWidget(new QLabel("Drive To Search:"));
+    // The drive sits with the search it is for, leaving its row to the two options.
+    auto* driveLabel = new QLabel("Drive To Search:");
     drvDriveList_ = named(new QComboBox, "drvDriveList");
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
         if (volume.isValid() && volume.isReady()) drvDriveList_->addItem(volume.rootPath());
     if (drvDriveList_->count() == 0) drvDriveList_->addItem("/");
     drvDriveList_->setCurrentIndex(std::max(0, drvDriveList_->findText("/")));
-    optRow->addWidget(drvDriveList_);
     ex->addLayout(optRow);
     lstvFileSearch_ = makeReportList("lstvFileSearch", {"File Name", "Path"}, {3000, 5200});
     ex->addWidget(lstvFileSearch_);
     cmdSearchForPlayfiles_ =
         named(new QPushButton("AutoSearch For Playfiles"), "cmdSearchForPlayfiles");
     auto* searchRow = new QHBoxLayout;
-    searchRow->addStretch();
+    searchRow->addWidget(driveLabel);
+    searchRow->addWidget(drvDriveList_, 1);
+    searchRow->addStretch(1);
     searchRow->addWidget(cmdSearchForPlayfiles_);
     ex->addLayout(searchRow);
 

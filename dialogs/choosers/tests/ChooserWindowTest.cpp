@@ -404,6 +404,10 @@ TEST_F(ChooserWindows, NewOpenWithRecentListAndASearch) {
             dir.sort();
             EXPECT_EQ(dir, (QStringList{"a.LQ3", "b.lq3"}));
             lumi::test::saveScreenshot(d, "dlgNewOpenExisting");
+            for (const char* option : {"optAutoViewLastDirectory", "optAutoViewLastSearch"}) {
+                auto* o = child<QRadioButton>(d, option);
+                EXPECT_GE(o->width(), o->sizeHint().width()) << option;  // the caption whole
+            }
             auto* drives = child<QComboBox>(d, "drvDriveList");
             drives->addItem(QString::fromStdString(root.string()));
             drives->setCurrentIndex(drives->count() - 1);
