@@ -30,6 +30,7 @@
 #include "core/playfile/PlayfileListing.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/QtText.h"
+#include "platform/widgets/OneWayClose.h"
 #include "platform/widgets/WindowKit.h"
 #include "scheduling/pcscheduler/DatabaseMod.h"
 #include "scheduling/pcscheduler/EditorSeams.h"
@@ -315,6 +316,7 @@ void dlgTaskSchedule::build() {
             [this] { refresh(); });
     });
     setMinimumSize(601, 486);  // 9015 by 7290 twips
+    closeOneWay(this);         // Escape asks as the close box does
 }
 
 void dlgTaskSchedule::load() {
