@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QStorageInfo>
 #include <QStyle>
 #include <QTabWidget>
@@ -105,6 +106,17 @@ void dlgNewOpenExisting::build() {
     tabNewExistingRecent_->addTab(pageRecent, "Recent");
     tabNewExistingRecent_->setMinimumSize(580, 320);
     outer->addWidget(tabNewExistingRecent_);
+    // Alt+N, Alt+E and Alt+R bring up the pages, their list taking the keys.
+    const std::pair<Qt::Key, QWidget*> pageKeys[] = {
+        {Qt::Key_N, lstvNew_}, {Qt::Key_E, lstvFileSearch_}, {Qt::Key_R, lstvRecent_}};
+    for (int i = 0; i < 3; ++i) {
+        auto* key = new QShortcut(QKeySequence(Qt::ALT | pageKeys[i].first), this);
+        QWidget* list = pageKeys[i].second;
+        connect(key, &QShortcut::activated, this, [this, i, list] {
+            tabNewExistingRecent_->setCurrentIndex(i);
+            list->setFocus();
+        });
+    }
 
     chkDontShowAgain_ = named(new QCheckBox("Don't show at startup or when adding new playfile"),
                               "chkDontShowAgain");

@@ -406,6 +406,13 @@ TEST_F(ChooserWindows, NewOpenWithRecentListAndASearch) {
             dir.sort();
             EXPECT_EQ(dir, (QStringList{"a.LQ3", "b.lq3"}));
             lumi::test::saveScreenshot(d, "dlgNewOpenExisting");
+            // The pages by key: Alt+R the recent files, Alt+E back to the search.
+            d.activateWindow();
+            QApplication::setActiveWindow(&d);
+            QTest::keyClick(&d, Qt::Key_R, Qt::AltModifier);
+            EXPECT_EQ(tabs->currentIndex(), 2);
+            QTest::keyClick(&d, Qt::Key_E, Qt::AltModifier);
+            EXPECT_EQ(tabs->currentIndex(), 1);
             for (const char* option : {"optAutoViewLastDirectory", "optAutoViewLastSearch"}) {
                 auto* o = child<QRadioButton>(d, option);
                 EXPECT_GE(o->width(), o->sizeHint().width()) << option;  // the caption whole
