@@ -203,7 +203,15 @@ std::vector<test::CloseCase> fileManagerWindows() {
         return std::string(static_cast<dlgFileManager&>(w).model().Connected() ? "connected"
                                                                                : "disconnected");
     };
+    auto options = std::make_shared<ConversionOptions>();
+    auto conversion = [options]() -> std::unique_ptr<QDialog> {
+        *options = ConversionOptions();
+        options->LoadConversionSettings();
+        return std::make_unique<dlgConversionInfo>(*options);
+    };
+    auto conversionEffects = [options](QDialog&) { return "ok=" + std::to_string(options->bOK); };
     return {
+        {"ConversionInfo", conversion, conversionEffects, "", "ok=0"},
         {"PlayOrderEntryEdit", entry(-8, -9), entryEffects, "cmdCancel",
          "cancelled=1 name=LOGO.BMP delay=2500 appear=-8 disappear=-9"},
         {"PlayOrderEntryLoop", entry(5, 0), entryEffects, "cmdCancel",
