@@ -180,7 +180,7 @@ void frmMain::buildMenus() {
           {"mnuWindowTileVertical", "Tile &Vertical", "", false},
           {"mnuWindowArrangeIcons", "&Arrange Icons", "", false}}},
         {"&Help",
-         {{"mnuHelpContents", "&Contents", "", false},
+         {{"mnuHelpContents", "&Contents", "F1", false},
           {"", "", "", false},
           {"mnuAboutHomePage", "Visit our Website", "", false},
           {"mnuAboutLumicueHomePage", "Tutorial", "", false},
@@ -207,6 +207,14 @@ void frmMain::buildMenus() {
     }
     action("mnuViewToolbar")->setChecked(true);
     action("mnuViewStatusBar")->setChecked(true);
+    // The desktop's key for closing a document (Ctrl+W, Ctrl+F4), through its close box.
+    auto* closeDocument = named(new QAction(this), "actCloseDocument");
+    closeDocument->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_F4)});
+    addAction(closeDocument);
+    connect(closeDocument, &QAction::triggered, this, [this] {
+        if (QMdiSubWindow* sub = mdi_->activeSubWindow()) sub->close();
+    });
     mnuPlugins_->setObjectName(QStringLiteral("mnuPlugins"));
     mnuWindow_->setObjectName(QStringLiteral("mnuWindow"));
     // The Window menu ends with the open documents.

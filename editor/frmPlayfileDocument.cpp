@@ -21,6 +21,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTextDocument>
@@ -775,8 +776,16 @@ void frmPlayfileDocument::showEditor(const EditorPlace& place) {
     l->setCurrentRow(doc_->selectedIndex(place.list));
     l->blockSignals(false);
     const int y0 = grid_->y();
-    l->setGeometry(place.left / kTwips, y0 + place.top / kTwips, place.width / kTwips,
-                   place.height / kTwips);
+    // At least the cell's width, and wide enough for the longest entry beside
+    // a scroll bar; kept inside the grid.
+    const int height = place.height / kTwips;
+    int width = place.width / kTwips;
+    const bool scrolls = l->count() * l->sizeHintForRow(0) > height - 2 * l->frameWidth();
+    const int needed = l->sizeHintForColumn(0) + 2 * l->frameWidth() + 4 +
+                       (scrolls ? l->verticalScrollBar()->sizeHint().width() : 0);
+    width = std::max(width, needed);
+    const int left = std::max(0, std::min(place.left / kTwips, grid_->geometry().right() - width));
+    l->setGeometry(left, y0 + place.top / kTwips, width, height);
     if (place.delayBox) {
         txtDelay_->setGeometry(place.boxLeft / kTwips, y0 + place.boxTop / kTwips,
                                place.boxWidth / kTwips, txtDelay_->sizeHint().height());

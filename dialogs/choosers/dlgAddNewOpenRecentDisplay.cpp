@@ -11,6 +11,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTextCursor>
@@ -93,7 +94,15 @@ void dlgAddNewOpenRecentDisplay::build() {
     for (QLabel* l : {picNewDisplay_, lblAddDisplay_}) {
         l->installEventFilter(this);
         l->setAttribute(Qt::WA_Hover);
+        l->setToolTip("Ctrl+N");
     }
+    // The keyboard's way to the link: the desktop's key for "new".
+    auto* addNew = new QShortcut(QKeySequence::New, this);
+    addNew->setObjectName("keyAddDisplay");
+    connect(addNew, &QShortcut::activated, this, [this] {
+        runHandler("dlgAddNewOpenRecentDisplay.lblAddDisplay_MouseDown",
+                   [this] { AddNewRequest(); });
+    });
     top->addWidget(picSelectExisting_);
     top->addWidget(new QLabel("Select an existing display, or"));
     top->addSpacing(12);

@@ -201,6 +201,13 @@ void dlgMultipleDisplays::build() {
             lstvPreDefined_->editItem(renaming_, 0);
         });
     });
+    // A rename left with Escape commits nothing: the next tick is a tick again.
+    connect(lstvPreDefined_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        if (!renaming_) return;
+        const QSignalBlocker block(lstvPreDefined_);
+        renaming_->setFlags(renaming_->flags() & ~Qt::ItemIsEditable);
+        renaming_ = nullptr;
+    });
     connect(tabMultipleDisplays_, &QTabWidget::currentChanged, this,
             [this](int index) { cmdSaveAsPreDefined_->setVisible(index == 0); });
     connect(OKButton_, &QPushButton::clicked, this, [this] {

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QStorageInfo>
 #include <QStyle>
 #include <QTabWidget>
@@ -71,23 +72,27 @@ void dlgNewOpenExisting::build() {
         named(new QRadioButton("Auto View Last Directory"), "optAutoViewLastDirectory");
     optAutoViewLastSearch_ =
         named(new QRadioButton("Auto View Last Search"), "optAutoViewLastSearch");
-    optRow->addWidget(optAutoViewLastDirectory_);
-    optRow->addWidget(optAutoViewLastSearch_);
+    for (QRadioButton* o : {optAutoViewLastDirectory_, optAutoViewLastSearch_}) {
+        o->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);  // never cut the caption
+        optRow->addWidget(o);
+    }
     optRow->addStretch();
-    optRow->addWidget(new QLabel("Drive To Search:"));
+    // The drive sits with the search it is for, leaving its row to the two options.
+    auto* driveLabel = new QLabel("Drive To Search:");
     drvDriveList_ = named(new QComboBox, "drvDriveList");
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
         if (volume.isValid() && volume.isReady()) drvDriveList_->addItem(volume.rootPath());
     if (drvDriveList_->count() == 0) drvDriveList_->addItem("/");
     drvDriveList_->setCurrentIndex(std::max(0, drvDriveList_->findText("/")));
-    optRow->addWidget(drvDriveList_);
     ex->addLayout(optRow);
     lstvFileSearch_ = makeReportList("lstvFileSearch", {"File Name", "Path"}, {3000, 5200});
     ex->addWidget(lstvFileSearch_);
     cmdSearchForPlayfiles_ =
         named(new QPushButton("AutoSearch For Playfiles"), "cmdSearchForPlayfiles");
     auto* searchRow = new QHBoxLayout;
-    searchRow->addStretch();
+    searchRow->addWidget(driveLabel);
+    searchRow->addWidget(drvDriveList_, 1);
+    searchRow->addStretch(1);
     searchRow->addWidget(cmdSearchForPlayfiles_);
     ex->addLayout(searchRow);
 
@@ -101,6 +106,17 @@ void dlgNewOpenExisting::build() {
     tabNewExistingRecent_->addTab(pageRecent, "Recent");
     tabNewExistingRecent_->setMinimumSize(580, 320);
     outer->addWidget(tabNewExistingRecent_);
+    // Alt+N, Alt+E and Alt+R bring up the pages, their list taking the keys.
+    const std::pair<Qt::Key, QWidget*> pageKeys[] = {
+        {Qt::Key_N, lstvNew_}, {Qt::Key_E, lstvFileSearch_}, {Qt::Key_R, lstvRecent_}};
+    for (int i = 0; i < 3; ++i) {
+        auto* key = new QShortcut(QKeySequence(Qt::ALT | pageKeys[i].first), this);
+        QWidget* list = pageKeys[i].second;
+        connect(key, &QShortcut::activated, this, [this, i, list] {
+            tabNewExistingRecent_->setCurrentIndex(i);
+            list->setFocus();
+        });
+    }
 
     chkDontShowAgain_ = named(new QCheckBox("Don't show at startup or when adding new playfile"),
                               "chkDontShowAgain");

@@ -216,6 +216,7 @@ void dlgGetDisplayInfo::refresh() {
         if (std::string(kTypeLabels[i]) == "lblSignTypeBadFrames")
             labels_[i]->setStyleSheet(v.badFramesAlert ? "color: red; font-weight: bold;"
                                                        : "color: black;");
+        labels_[i]->adjustSize();  // each label as wide as its text
     }
     lblStatus_->setText(toQString(v.status));
     lblID_->setText(toQString(v.lblID));

@@ -32,6 +32,7 @@
 #include "dialogs/shared/modSignCodes.h"
 #include "dialogs/wizard/DisplayProber.h"
 #include "dialogs/wizard/NewDisplayBuilder.h"
+#include "dialogs/wizard/SoftSwitchStep.h"
 #include "dialogs/wizard/WizardAnswers.h"
 #include "dialogs/wizard/dlgAddMultipleIDs.h"
 #include "platform/Error.h"
@@ -124,6 +125,12 @@ QWidget* upDown(QWidget* parent, const char* name, QLineEdit* box, int bottom) {
 
 void setRadio(QRadioButton* b, bool on) {
     if (on) b->setChecked(true);
+}
+
+// Sets a box's text only when the logic changed it: setting it again while
+// the user types would move the caret to the end and clear the undo history.
+void keepText(QLineEdit* box, const QString& text) {
+    if (box->text() != text) box->setText(text);
 }
 
 }  // namespace
@@ -634,6 +641,10 @@ void dlgDisplayWizard::build() {
     for (QPushButton* b : {cmdCancelButton_, cmdPrev_, cmdNext_, cmdFinish_})
         b->setAutoDefault(false);
     cmdFinish_->setDefault(true);
+    // Keys for the buttons that keep their captions: Alt+B, Alt+N, Alt+F.
+    cmdPrev_->setShortcut(QKeySequence(Qt::ALT | Qt::Key_B));
+    cmdNext_->setShortcut(QKeySequence(Qt::ALT | Qt::Key_N));
+    cmdFinish_->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F));
     cmdPrev_->setEnabled(false);
     cmdFinish_->setEnabled(false);
     buttons->addWidget(cmdCancelButton_);
@@ -750,10 +761,10 @@ void dlgDisplayWizard::sync() {
     using wizard::Speed;
     setRadio(optEnterdataManually_, fields_.manual());
     setRadio(optAttempToGetInfo_, !fields_.manual());
-    txtWidth_->setText(toQString(fields_.width));
-    txtHeight_->setText(toQString(fields_.height));
-    txtZ2Width_->setText(toQString(fields_.z2Width));
-    txtZ2Height_->setText(toQString(fields_.z2Height));
+    keepText(txtWidth_, toQString(fields_.width));
+    keepText(txtHeight_, toQString(fields_.height));
+    keepText(txtZ2Width_, toQString(fields_.z2Width));
+    keepText(txtZ2Height_, toQString(fields_.z2Height));
     chkDisplaySupportColor_->setChecked(fields_.color());
     chkDisplaySupportShades_->setChecked(fields_.shades());
     for (int i = 0; i < wizard::kListCount; ++i) {
@@ -804,15 +815,15 @@ void dlgDisplayWizard::sync() {
         (nyxIPBox_->ShowFQDN() ? optShowFQDN_ : optShowIP_)->setChecked(true);
     }
     if (!optShowFQDN_->isChecked() && !optShowIP_->isChecked()) optShowIP_->setChecked(true);
-    txtSocketPort_->setText(toQString(fields_.socketPort));
+    keepText(txtSocketPort_, toQString(fields_.socketPort));
     chkIDontKnowMyPort_->setChecked(fields_.dontKnowPort());
     lists_[static_cast<std::size_t>(ListId::Port)]->setEnabled(fields_.portListsEnabled());
     lists_[static_cast<std::size_t>(ListId::Baud)]->setEnabled(fields_.portListsEnabled());
-    txtGetDispID_->setText(toQString(fields_.getDispId()));
+    keepText(txtGetDispID_, toQString(fields_.getDispId()));
     setRadio(optGetInfoKnowIDYes_, fields_.knowIdYes());
     setRadio(optGetInfoKnowIDNo_, !fields_.knowIdYes());
-    txtNameOfDisplay_->setText(toQString(fields_.name));
-    txtTypeOfDisplay_->setText(toQString(fields_.typeText));
+    keepText(txtNameOfDisplay_, toQString(fields_.name));
+    keepText(txtTypeOfDisplay_, toQString(fields_.typeText));
     chkDisplaySupportColorAuto_->setChecked(fields_.colorAuto());
     chkPCScheduler_->setChecked(fields_.pcScheduler());
     chkPCScheduler_->setVisible(fields_.pcSchedulerOffered());
@@ -952,7 +963,13 @@ void dlgDisplayWizard::cmdMultipleIDS_Click() {
 
 void dlgDisplayWizard::cmdConfigureModem_Click() {
     const std::string device = fields_.list(ListId::Modem).caption();
-    MsgBox("Modem: " + device + "\nLine: " + fields_.list(ListId::Baud).caption() + ",N,8,1",
+    // The line speed the modem link opens with (its record carries none: 9600),
+    // not the direct port's speed chosen on another page.
+    wizard::WizardFields modem = fields_;
+    modem.link(wizard::Link::Modem);
+    const double speed = Val(wizard::NewDisplayBuilder::connectionFromFields(modem).BaudRate());
+    const int line = speed >= 300 && speed <= 4000000 ? static_cast<int>(speed) : 9600;
+    MsgBox("Modem: " + device + "\nLine: " + std::to_string(line) + ",N,8,1",
            vbOKOnly + vbInformation, "Modem Information");
 }
 
@@ -1059,17 +1076,8 @@ void dlgDisplayWizard::cmdFinish_Click() {
 }
 
 void dlgDisplayWizard::runSoftSwitchStep() {
-    const wizard::SoftSwitchPlan plan = wizard::NewDisplayBuilder::planSoftSwitches(fields_);
-    if (plan.refused) {
-        MsgBox(plan.message, vbOKOnly + vbExclamation, "Display Wizard");
-        return;
-    }
-    if (!plan.send) return;
-    const classCONNECTION_METHOD c = wizard::NewDisplayBuilder::connectionFromFields(fields_);
-    SetRegValue("Lumicue3", "Settings", "SignTypeModem",
-                c.HowToConnect() == ModemConnect ? "True" : "False");
-    if (trans_->OpenConnectionToDisplay(c)) (void)trans_->SetDisplaySoftSwitches(plan.record);
-    trans_->CloseConnectionToDisplay();
+    const wizard::SoftSwitchOutcome out = wizard::sendSoftSwitches(fields_, *trans_);
+    if (out.refused) MsgBox(out.message, vbOKOnly + vbExclamation, "Display Wizard");
 }
 
 void clsFrm_Disp_Wiz::Show(std::int16_t modal) {

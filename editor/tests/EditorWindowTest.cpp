@@ -189,7 +189,7 @@ TEST_F(EditorWindowTest, MenuEntriesCarryTheirKeys) {
         {"mnuDisplayChange", "F9"}, {"mnuDisplayMultiple", "F12"}, {"mnuFileNew", "Ctrl+N"},
         {"mnuFileOpen", "Ctrl+O"},  {"mnuFileSave", "Ctrl+S"},     {"mnuFileSaveAs", "Ctrl+A"},
         {"mnuFilePrint", "Ctrl+P"}, {"mnuEditCut", "Ctrl+X"},      {"mnuEditCopy", "Ctrl+C"},
-        {"mnuEditPaste", "Ctrl+V"}};
+        {"mnuEditPaste", "Ctrl+V"}, {"mnuHelpContents", "F1"}};
     for (const auto& [name, key] : keys) {
         QAction* a = w->action(name);
         ASSERT_NE(a, nullptr) << name;
@@ -256,6 +256,21 @@ TEST_F(EditorWindowTest, AddingADisplayClosesTheDocumentWindows) {
     w->action("mnuDisplayChange")->trigger();
     EXPECT_TRUE(w->documents().empty());
     EXPECT_EQ(w->windowTitle().toStdString(), "LumiCue 4.0 - Stage");
+}
+
+TEST_F(EditorWindowTest, CtrlWClosesTheDocumentInFront) {
+    auto w = makeMain();
+    w->Form_Load();
+    w->logic().LoadKrep({});
+    w->logic().NewOrOpenPlayfile(false, true);
+    ASSERT_EQ(w->documents().size(), 2u);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QTest::keyClick(w.get(), Qt::Key_W, Qt::ControlModifier);
+    QTRY_COMPARE(w->documents().size(), 1u);
+    QTest::keyClick(w.get(), Qt::Key_F4, Qt::ControlModifier);
+    QTRY_COMPARE(w->documents().size(), 0u);
 }
 
 TEST_F(EditorWindowTest, OptionsOpensTheDisplayOptionsOfTheDialogsLibrary) {

@@ -246,6 +246,8 @@ TEST_F(PlayfileWindowTest, ClicksOpenTheFrameEditorAndTheInPlaceLists) {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(1, 1));
     QListWidget* entries = doc->list(EditorList::Prefix);
     ASSERT_TRUE(entries->isVisible());
+    // Every entry shows whole, beside the list's scroll bar.
+    EXPECT_GE(entries->viewport()->width(), entries->sizeHintForColumn(0));
     lumi::test::saveScreenshot(*main, "playfile-entry-list");
     entries->setCurrentRow(2);  // the user's choice commits at once
     EXPECT_FALSE(entries->isVisible());

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "platform/qt/QtText.h"
+#include "platform/widgets/OneWayClose.h"
 
 namespace lumi {
 
@@ -68,9 +69,15 @@ XferStatusDialog::XferStatusDialog(QWidget* parent) : QDialog(parent) {
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
     grid->addWidget(cancel, 8, 4, 1, 2);
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        if (cancel_) cancel_();
-    });
+    // While the transfer runs, Escape and the close box cancel it as the button does.
+    closeOneWay(
+        this,
+        [this] {
+            if (!cancel_) return true;
+            cancel_();
+            return false;
+        },
+        cancel);
 }
 
 void XferStatusDialog::show(const XferStatusSnapshot& s) {

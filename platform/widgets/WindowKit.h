@@ -28,11 +28,17 @@ void runHandler(std::string_view where, Body&& body) noexcept {
     trappedVoid(where, body);
 }
 
+// A control without a caption of its own (a text box, list, combo box) gets
+// its control name as its accessible name, so that assistive tools and
+// scripted drivers find it; buttons, labels and frames keep their captions.
+void giveAccessibleName(QObject* object, const QString& name);
+
 // Gives a new widget (or any QObject) its name, the control's name that tests
 // and hosts find it by; returns it for chaining.
 template <class W>
 W* named(W* object, const char* name) {
     object->setObjectName(QString::fromLatin1(name));
+    giveAccessibleName(object, object->objectName());
     return object;
 }
 

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "platform/qt/QtText.h"
+#include "platform/widgets/OneWayClose.h"
 #include "platform/widgets/WindowKit.h"
 
 namespace lumi {
@@ -44,6 +45,7 @@ dlgConnectAndUpdate::dlgConnectAndUpdate(ConnectAndUpdate& job, QWidget* parent)
             "dlgConnectAndUpdate.cmdCancel_Click", [this] { job_.cmdCancel_Click(); },
             [this] { refresh(); });
     });
+    closeOneWay(this);
     refresh();
 }
 

@@ -22,6 +22,7 @@
 #include "dialogs/choosers/dlgAddNewOpenRecentDisplay.h"
 #include "platform/qt/QtText.h"
 #include "platform/widgets/FileDialogs.h"
+#include "platform/widgets/OneWayClose.h"
 #include "platform/widgets/WindowKit.h"
 #include "plugins/nyxFileManagement/PlayOrderText.h"
 #include "plugins/nyxFileManagement/dlgConnectAndUpdate.h"
@@ -149,6 +150,7 @@ dlgFileManager::dlgFileManager(FileManagerModel::Services services, QWidget* par
     if (!services.runEntryDialog) services.runEntryDialog = own.runEntryDialog;
     model_ = std::make_unique<FileManagerModel>(*nyxDispTrans_, services);
     build();
+    closeOneWay(this);
     run("dlgFileManager.Form_Load", [this] { model_->Form_Load(); });
 }
 

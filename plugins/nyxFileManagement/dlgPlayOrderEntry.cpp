@@ -10,6 +10,7 @@
 #include <QStackedLayout>
 
 #include "platform/qt/QtText.h"
+#include "platform/widgets/OneWayClose.h"
 #include "platform/widgets/WindowKit.h"
 
 namespace lumi {
@@ -112,10 +113,7 @@ dlgPlayOrderEntry::dlgPlayOrderEntry(PlayOrderEntryEdit& edit, PlayOrderEntryMod
         runHandler("dlgPlayOrderEntry.cmdOk_Click", [&] { hide = model_.cmdOk_Click(); });
         if (hide) accept();
     });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] {
-        model_.cmdCancel_Click();
-        reject();
-    });
+    closeOneWay(this, {}, cmdCancel);
 }
 
 void dlgPlayOrderEntry::closeEvent(QCloseEvent* event) {

@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "platform/widgets/OneWayClose.h"
 #include "platform/widgets/WindowKit.h"
 #include "plugins/nyxFirmwarePlugin/dlgHandleSignOption.h"
 
@@ -72,6 +73,7 @@ dlgDispUpdater::dlgDispUpdater(const FirmwareRun& run, DispUpdaterModel::JobRunn
             [this] { refresh(); });
     });
     connect(cmdClose_, &QPushButton::clicked, this, &QDialog::accept);
+    closeOneWay(this);
 }
 
 void dlgDispUpdater::showEvent(QShowEvent* event) {

@@ -9,6 +9,7 @@
 
 #include "controls/nyxLantronixControls2/nyxLANBoxFinder2.h"
 #include "platform/qt/QtText.h"
+#include "platform/widgets/OneWayClose.h"
 #include "platform/widgets/WindowKit.h"
 #include "transmission/control/nyxDispTrans.h"
 
@@ -48,9 +49,15 @@ dlgHandleSignOption::dlgHandleSignOption(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(cmdCancel, 0, Qt::AlignRight);
-    connect(cmdCancel, &QPushButton::clicked, this, [this] {
-        runHandler("dlgHandleSignOption.cmdCancel_Click", [this] { job_->cmdCancel_Click(); });
-    });
+    // Escape and the close box cancel the job as the button does; only the job ends the window.
+    closeOneWay(
+        this,
+        [this] {
+            if (done_) return true;
+            job_->cmdCancel_Click();
+            return false;
+        },
+        cmdCancel);
 }
 
 dlgHandleSignOption::~dlgHandleSignOption() = default;

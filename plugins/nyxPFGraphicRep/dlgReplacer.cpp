@@ -17,8 +17,11 @@
 #include "dialogs/choosers/dlgMultipleDisplays.h"
 #include "dialogs/choosers/dlgNewOpenExisting.h"
 #include "platform/MessageBox.h"
+#include "platform/Wait.h"
 #include "platform/qt/QtText.h"
 #include "platform/widgets/FileDialogs.h"
+#include "platform/widgets/OneWayClose.h"
+#include "platform/widgets/StatusIcons.h"
 #include "platform/widgets/WindowKit.h"
 #include "plugins/nyxPFGraphicRep/ReplaceTransfer.h"
 #include "plugins/shared/PluginShared.h"
@@ -73,6 +76,7 @@ dlgReplaceTransfer::dlgReplaceTransfer(QWidget* parent) : QDialog(parent) {
     connect(cmdClose_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdDetails_, &QPushButton::clicked, this,
             [this] { lower_->setVisible(!lower_->isVisible()); });
+    closeOneWay(this);
 }
 
 dlgReplaceTransfer::~dlgReplaceTransfer() = default;
@@ -112,7 +116,9 @@ void dlgReplaceTransfer::setRow(int row, const std::string& status, bool good) {
                                                  : QColor(255, 0, 0);
     item->setForeground(0, color);
     item->setForeground(1, color);
+    item->setIcon(0, statusIcon(status == "Done" ? "Updated" : status));
     prgTransmitionStatus_->setValue(std::min(row + 1, prgTransmitionStatus_->maximum()));
+    doEvents();  // the run keeps its window painting
 }
 
 bool dlgReplaceTransfer::update(const std::string& name) {
@@ -123,13 +129,18 @@ bool dlgReplaceTransfer::update(const std::string& name) {
     displays.CurrentDisplayNumber(n);
     nyxDispTrans control;
     classPFConstructor converter;
-    connect(&converter, &classPFConstructor::CurrentFile, this,
-            [this](const QString& file) { lblTransmitionstatus_->setText("Processing " + file); });
-    connect(&converter, &classPFConstructor::myProgress, prgTransmitionStatus_,
-            &QProgressBar::setValue);
+    connect(&converter, &classPFConstructor::CurrentFile, this, [this](const QString& file) {
+        lblTransmitionstatus_->setText("Processing " + file);
+        doEvents();
+    });
+    connect(&converter, &classPFConstructor::myProgress, this, [this](int value) {
+        prgTransmitionStatus_->setValue(value);
+        doEvents();
+    });
     ReplaceTransfer transfer(control, converter, *FrameFile, *OrigFile);
     transfer.onStatus = [this](const std::string& text) {
         lblTransmitionstatus_->setText(toQString(text));
+        doEvents();
     };
     return transfer.UpdateDisplay(displays);
 }
@@ -252,6 +263,7 @@ dlgReplacer::dlgReplacer(QWidget* parent) : QDialog(parent) {
         runHandler("dlgReplacer.OKButton_Click", [this] { saveQuestion(); });
         accept();
     });
+    closeOneWay(this);
 }
 
 dlgReplacer::~dlgReplacer() = default;

@@ -15,6 +15,7 @@
 #include "platform/Paths.h"
 #include "platform/qt/QtText.h"
 #include "platform/widgets/FileDialogs.h"
+#include "platform/widgets/OneWayClose.h"
 #include "plugins/nyxVariablePlugin/WorkbookLink.h"
 
 namespace lumi {
@@ -103,10 +104,13 @@ dlgAddSpreadSheet::dlgAddSpreadSheet(QWidget* parent)
                "Excel Spreadsheet Auto Configuration(*.xlsx)|*.xlsx");
     });
     connect(cmdCreate, &QPushButton::clicked, this, [this] { create(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] {
-        cancelled_ = true;
-        hide();
-    });
+    closeOneWay(
+        this,
+        [this] {
+            cancelled_ = true;
+            return true;
+        },
+        cmdCancel);
 }
 
 void dlgAddSpreadSheet::browse(QLineEdit* box, const char* title, const char* filter) {

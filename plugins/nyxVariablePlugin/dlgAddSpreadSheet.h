@@ -30,6 +30,8 @@ class dlgAddSpreadSheet : public QDialog {
 
     // Shows the window modally and, unless cancelled, configures `CVars`.
     void AutoConfigureSpreadSheet(clsVariableAccess& CVars);
+    // True after Cancel, Escape or the close box.
+    bool Cancelled() const { return cancelled_; }
 
   private:
     void browse(QLineEdit* box, const char* title, const char* filter);

@@ -13,6 +13,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Numbers.h"
 #include "platform/qt/QtText.h"
+#include "platform/widgets/OneWayClose.h"
 #include "platform/widgets/StatusIcons.h"
 
 namespace lumi {
@@ -79,10 +80,13 @@ dlgUpdateDelay::dlgUpdateDelay(QWidget* parent, std::function<std::string()> cho
     });
     connect(lstvDisplayStatus_, &QTreeWidget::currentItemChanged, this, [this] { placeBox(); });
     connect(cmdStart, &QPushButton::clicked, this, [this] { startUpdate(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] {
-        bCancel = true;
-        hide();
-    });
+    closeOneWay(
+        this,
+        [this] {
+            bCancel = true;
+            return true;
+        },
+        cmdCancel);
 }
 
 void dlgUpdateDelay::showEvent(QShowEvent* event) {

@@ -16,6 +16,7 @@
 #include "dialogs/choosers/dlgMultipleDisplays.h"
 #include "platform/Error.h"
 #include "platform/MessageBox.h"
+#include "platform/widgets/OneWayClose.h"
 #include "plugins/nyxVariablePlugin/VariableUpdateRun.h"
 #include "plugins/shared/NodeWalk.h"
 #include "transmission/control/nyxDispTrans.h"
@@ -221,6 +222,7 @@ dlgVariableAudit::dlgVariableAudit(const VariableEdition& edition, QWidget* pare
             rtxtAuditInfo_->print(&printer);
         });
     });
+    closeOneWay(this);
 }
 
 dlgVariableAudit::~dlgVariableAudit() = default;

@@ -15,6 +15,7 @@
 #include "platform/Error.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/QtText.h"
+#include "platform/widgets/OneWayClose.h"
 #include "pluginhost/nyxPluginMaster.h"
 #include "plugins/nyxVariablePlugin/WorkbookLink.h"
 #include "transmission/control/nyxDispTrans.h"
@@ -108,6 +109,7 @@ dlgVariableUpdate::dlgVariableUpdate(const VariableEdition& edition, QWidget* pa
     connect(timerRetry_, &QTimer::timeout, this,
             [this] { trappedVoid("timerRetry_Timer", [this] { run_->RetryTick(); }); });
     connect(cmdClose_, &QPushButton::clicked, this, &QDialog::close);
+    closeOneWay(this);
     connect(cmdCancel_, &QPushButton::clicked, this, [this] { run_->Cancel(); });
     connect(cmdCancelAll_, &QPushButton::clicked, this, [this] { run_->CancelAll(); });
     connect(cmdRetry_, &QPushButton::clicked, this,

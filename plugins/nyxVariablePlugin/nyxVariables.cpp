@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Error.h"
+#include "platform/widgets/OneWayClose.h"
 #include "pluginhost/nyxPluginMaster.h"
 #include "plugins/nyxVariablePlugin/VariableLabels.h"
 #include "plugins/nyxVariablePlugin/WorkbookLink.h"
@@ -42,6 +43,7 @@ dlgTransmitVars::dlgTransmitVars(const VariableEdition& edition, QWidget* parent
     nyxPluginMaster1_ = new nyxPluginMaster(this);
     nyxPluginMaster1_->setObjectName(QStringLiteral("nyxPluginMaster1"));
     nyxPluginMaster1_->hide();
+    closeOneWay(this);
 }
 
 dlgTransmitVars::~dlgTransmitVars() = default;

@@ -20,6 +20,7 @@
 #include "platform/qt/QtText.h"
 #include "platform/widgets/ColorDialogs.h"
 #include "platform/widgets/FileDialogs.h"
+#include "platform/widgets/OneWayClose.h"
 #include "platform/widgets/WindowKit.h"
 #include "plugins/nyxWinFontGraphPlugin/WinFontBitmap.h"
 #include "plugins/nyxWinFontGraphPlugin/WinFontPage.h"
@@ -57,6 +58,7 @@ dlgWinFontGraphEditor::dlgWinFontGraphEditor(QWidget* parent) : QDialog(parent) 
     setObjectName("dlgWinFontGraphEditor");
     setWindowTitle("Windows Font Graphic Editing Tool");
     build();
+    closeOneWay(this);
     // The two options as the user left them; unreadable values leave them off.
     item("mnuOptionsPrevB4Save")->setChecked(PreviewBeforeSave());
     item("mnuOptionsAutoGen")->setChecked(AutoGenerateFileNames());

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QHeaderView>
 #include <QPoint>
+#include <QRegularExpression>
 #include <QTreeWidget>
 
 #include "platform/qt/QtText.h"
@@ -84,8 +85,13 @@ namespace {
 
 void fillItem(QTreeWidgetItem* item, const StatusRow& r) {
     const QColor colour(r.colour & 0xFF, (r.colour >> 8) & 0xFF, (r.colour >> 16) & 0xFF);
+    static const QRegularExpression lineBreak(QStringLiteral("\\s*[\\r\\n]+\\s*"));
     for (int c = 0; c < static_cast<int>(r.cells.size()); ++c) {
-        item->setText(c, toQString(r.cells[static_cast<size_t>(c)]));
+        // A row is one line high: a note's later lines follow on that line.
+        const QString text = toQString(r.cells[static_cast<size_t>(c)]);
+        const QString oneLine = text.split(lineBreak, Qt::SkipEmptyParts).join(" - ");
+        item->setText(c, oneLine);
+        item->setToolTip(c, oneLine == text ? QString() : text);
         item->setForeground(c, QBrush(colour));
     }
     item->setData(0, Qt::UserRole, toQString(r.tag));

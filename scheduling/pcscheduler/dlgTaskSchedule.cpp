@@ -31,6 +31,7 @@
 #include "core/playfile/PlayfileListing.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/QtText.h"
+#include "platform/widgets/OneWayClose.h"
 #include "platform/widgets/WindowKit.h"
 #include "scheduling/pcscheduler/DatabaseMod.h"
 #include "scheduling/pcscheduler/EditorSeams.h"
@@ -317,6 +318,7 @@ void dlgTaskSchedule::build() {
     });
     setMinimumSize(601, 486);  // 9015 by 7290 twips
     setMouseTracking(true);
+    closeOneWay(this);  // Escape asks as the close box does
 }
 
 void dlgTaskSchedule::load() {

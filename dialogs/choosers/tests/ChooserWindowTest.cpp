@@ -26,6 +26,7 @@
 #include "core/settings/MostRecentlyUsed.h"
 #include "dialogs/DialogsLibrary.h"
 #include "dialogs/choosers/DisplayGroupStore.h"
+#include "dialogs/choosers/NewOpenPlayfile.h"
 #include "dialogs/choosers/dlgAddNewOpenRecentDisplay.h"
 #include "dialogs/choosers/dlgMultipleDisplays.h"
 #include "dialogs/choosers/dlgNewOpenExisting.h"
@@ -35,6 +36,7 @@
 #include "dialogs/wizard/dlgDisplayWizard.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/QtText.h"
+#include "tests/support/CloseConformance.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
@@ -404,6 +406,17 @@ TEST_F(ChooserWindows, NewOpenWithRecentListAndASearch) {
             dir.sort();
             EXPECT_EQ(dir, (QStringList{"a.LQ3", "b.lq3"}));
             lumi::test::saveScreenshot(d, "dlgNewOpenExisting");
+            // The pages by key: Alt+R the recent files, Alt+E back to the search.
+            d.activateWindow();
+            QApplication::setActiveWindow(&d);
+            QTest::keyClick(&d, Qt::Key_R, Qt::AltModifier);
+            EXPECT_EQ(tabs->currentIndex(), 2);
+            QTest::keyClick(&d, Qt::Key_E, Qt::AltModifier);
+            EXPECT_EQ(tabs->currentIndex(), 1);
+            for (const char* option : {"optAutoViewLastDirectory", "optAutoViewLastSearch"}) {
+                auto* o = child<QRadioButton>(d, option);
+                EXPECT_GE(o->width(), o->sizeHint().width()) << option;  // the caption whole
+            }
             auto* drives = child<QComboBox>(d, "drvDriveList");
             drives->addItem(QString::fromStdString(root.string()));
             drives->setCurrentIndex(drives->count() - 1);
@@ -530,6 +543,18 @@ TEST_F(ChooserWindows, MultipleChooserModesAndGroups) {
         typeIntoEditor(groups, "Entrance");
         EXPECT_EQ(groupsText(), "Entrance=1:Lobby;");
         lumi::test::saveScreenshot(d, "dlgMultipleDisplays");
+        // A rename left with Escape changes nothing; the next tick is a tick.
+        child<QAction>(d, "mnuGroupRename")->trigger();
+        QLineEdit* editor = nullptr;
+        ASSERT_TRUE(lumi::test::eventually([&] {
+            QApplication::processEvents();
+            editor = groups->findChild<QLineEdit*>();
+            return editor != nullptr;
+        }));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(groups->topLevelItem(0)->text(0), "Entrance");
         // Ticking the group ticks its members only.
         list->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
         groups->topLevelItem(0)->setCheckState(0, Qt::Checked);
@@ -594,6 +619,44 @@ TEST_F(ChooserWindows, PropertiesOfAPlayfile) {
     child<QPushButton>(*w, "cmdClose")->click();
     EXPECT_FALSE(w->isVisible());
 }
+
+}  // namespace
+}  // namespace lumi
+
+namespace lumi {
+namespace {
+
+// Escape, the close box and Cancel of the chooser dialogs leave what Cancel leaves.
+std::vector<test::CloseCase> chooserWindows() {
+    auto state = std::make_shared<NewOpenPlayfile>();
+    return {
+        {"dlgPreDefinedLocation",
+         [] {
+             auto w = std::make_unique<dlgPreDefinedLocation>();
+             child<QLineEdit>(*w, "txtName")->setText("Front");
+             return std::unique_ptr<QDialog>(std::move(w));
+         },
+         [](QDialog& w) { return "name=" + static_cast<dlgPreDefinedLocation&>(w).GetName(); },
+         "CancelButton", "name="},
+        {"dlgNewOpenExisting",
+         [state] {
+             *state = NewOpenPlayfile();
+             return std::unique_ptr<QDialog>(new dlgNewOpenExisting(*state));
+         },
+         [state](QDialog&) {
+             return std::string(state->Cancelled() ? "cancelled" : "chosen") +
+                    " new=" + std::to_string(state->DoNewFile()) + " open=" + state->OpenFile();
+         },
+         "CancelButton", "cancelled new=0 open="},
+    };
+}
+
+class ChooserClosing : public testing::TestWithParam<test::CloseCase> {};
+
+TEST_P(ChooserClosing, EscapeAndTheCloseBoxDoWhatCancelDoes) { test::expectOneWayOut(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Windows, ChooserClosing, testing::ValuesIn(chooserWindows()),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace lumi

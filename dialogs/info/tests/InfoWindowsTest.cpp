@@ -319,6 +319,12 @@ TEST_F(InfoWindow, ReadsOnOpeningShowsTheTabsAndCloses) {
             EXPECT_GT(need<QTreeWidget>(w, "lstvAdvancedDiagnostics")->topLevelItemCount(), 100);
             EXPECT_TRUE(w.windowTitle().startsWith("Display Information 4.0"));
             auto* tabs = need<QTabWidget>(w, "tabDispInfo");
+            // Every read value shows whole and within the window.
+            for (QLabel* l : tabs->widget(0)->findChildren<QLabel*>()) {
+                if (l->text().isEmpty()) continue;
+                EXPECT_GE(l->width(), l->sizeHint().width()) << l->objectName().toStdString();
+                EXPECT_LE(l->geometry().right(), tabs->width()) << l->objectName().toStdString();
+            }
             saveScreenshot(w, "info-basic");
             tabs->setCurrentIndex(1);
             saveScreenshot(w, "info-advanced");

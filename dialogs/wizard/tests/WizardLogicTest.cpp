@@ -8,12 +8,15 @@
 
 #include "core/displays/DisplayDatabaseClass.h"
 #include "dialogs/wizard/NewDisplayBuilder.h"
+#include "dialogs/wizard/SoftSwitchStep.h"
 #include "dialogs/wizard/WizardAnswers.h"
 #include "dialogs/wizard/WizardFields.h"
 #include "dialogs/wizard/WizardNavigator.h"
 #include "dialogs/wizard/tests/WizardTestSupport.h"
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
+#include "platform/RegistryStore.h"
+#include "transmission/control/nyxDispTrans.h"
 
 namespace lumi::wizard {
 namespace {
@@ -503,6 +506,33 @@ TEST(SoftSwitches, UnchangedBytesAreNotSent) {
     old.switch2byte(68);
     f.kept.reportedSoftSwitches = old;
     EXPECT_FALSE(NewDisplayBuilder::planSoftSwitches(f).send);
+}
+
+TEST(SoftSwitches, TheStepSendsNothingWhenRefusedOrUnchanged) {
+    (void)RegistryStore::instance().deleteKey(HKEY_LOCAL_MACHINE, "Software\\Vornex\\Lumicue3");
+    nyxDispTrans trans;
+    struct StepCase {
+        const char* height;
+        const char* width;
+        int old2;
+        bool refused;
+    } cases[] = {{"264", "8", 0, true}, {"32", "160", 68, false}};
+    for (const StepCase& c : cases) {
+        WizardFields f;
+        f.typeTag = "80";
+        f.height = c.height;
+        f.width = c.width;
+        classDIAG_SOFT_SWITCHES old;
+        old.switch1byte(0);
+        old.switch2byte(static_cast<std::int16_t>(c.old2));
+        f.kept.reportedSoftSwitches = old;
+        const SoftSwitchOutcome out = sendSoftSwitches(f, trans);
+        EXPECT_EQ(out.refused, c.refused);
+        EXPECT_EQ(out.message.empty(), !c.refused);
+        EXPECT_FALSE(out.attempted);
+        EXPECT_FALSE(out.sent);
+        EXPECT_EQ(GetRegValue("Lumicue3", "Settings", "SignTypeModem", "<absent>"), "<absent>");
+    }
 }
 
 // ---- remembered answers -----------------------------------------------------------

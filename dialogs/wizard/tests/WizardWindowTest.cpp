@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -343,6 +344,79 @@ TEST_F(WizardWindow, TypedPhoneNumberSurvivesOtherChoices) {
     EXPECT_EQ(db.CommPort(), "/dev/ttyS0");
     EXPECT_EQ(db.DisplayType(), "160");
     EXPECT_EQ(wizard::test::wizardAnswer("ModemPhoneNumber"), "555-2222");
+}
+
+// Keys typed with the caret inside a box land at the caret, and stay undoable.
+struct TypedInside {
+    const char* box;
+    int page;
+    const char* start;
+    int caret;
+    const char* typed;
+    const char* result;
+};
+
+void PrintTo(const TypedInside& c, std::ostream* out) { *out << c.box; }
+
+class WizardTyping : public WizardWindow, public ::testing::WithParamInterface<TypedInside> {};
+
+TEST_P(WizardTyping, KeysLandAtTheCaret) {
+    const TypedInside& c = GetParam();
+    auto w = std::make_unique<dlgDisplayWizard>(std::vector<std::string>{"/dev/ttyS0"}, nullptr);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    child<QRadioButton>(*w, "optEnterdataManually")->click();
+    w->ShowFrame(c.page);
+    QLineEdit* box = child<QLineEdit>(*w, c.box);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, c.start);
+    box->setCursorPosition(c.caret);
+    QTest::keyClicks(box, c.typed);
+    EXPECT_EQ(box->text(), c.result);
+    EXPECT_EQ(box->cursorPosition(), c.caret + static_cast<int>(std::strlen(c.typed)));
+    EXPECT_TRUE(box->isUndoAvailable());
+    w->reject();
+}
+
+const TypedInside kTypedInside[] = {
+    {"txtNameOfDisplay", 17, "Display #1", 0, "AB", "ABDisplay #1"},
+    {"txtWidth", 1, "80", 1, "12", "8120"},
+    {"txtHeight", 1, "16", 1, "12", "1126"},
+    {"txtSocketPort", 14, "301", 1, "12", "31201"},
+    {"txtGetDispID", 16, "5", 0, "12", "125"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Boxes, WizardTyping, ::testing::ValuesIn(kTypedInside),
+                         [](const auto& info) { return std::string(info.param.box); });
+
+TEST_F(WizardWindow, ConfigureShowsTheModemLineSpeedNotTheDirectPorts) {
+    ScopedScriptedMessageBoxes boxes;
+    auto w = std::make_unique<dlgDisplayWizard>(std::vector<std::string>{"/dev/ttyS0"}, nullptr);
+    w->show();
+    child<QRadioButton>(*w, "optEnterdataManually")->click();
+    w->ShowFrame(15);
+    QComboBox* baud = child<QComboBox>(*w, "cmbDirectPortBaudRate");
+    baud->setCurrentIndex(baud->findText("38400"));
+    w->ShowFrame(13);
+    child<QPushButton>(*w, "cmdConfigureModem")->click();
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->shown()[0].prompt, "Modem: /dev/ttyS0\nLine: 9600,N,8,1");
+    w->reject();
+}
+
+TEST_F(WizardWindow, AltKeysPressNextAndBack) {
+    auto w = std::make_unique<dlgDisplayWizard>(std::vector<std::string>{}, nullptr);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    child<QRadioButton>(*w, "optEnterdataManually")->click();
+    // A button's key presses it the way a click shows: a moment later.
+    QTest::keyClick(w.get(), Qt::Key_N, Qt::AltModifier);
+    QTRY_COMPARE(w->currentPage(), 1);
+    QTest::keyClick(w.get(), Qt::Key_B, Qt::AltModifier);
+    QTRY_COMPARE(w->currentPage(), 0);
+    w->reject();
 }
 
 TEST_F(WizardWindow, EnterOnlyPressesAnEnabledFinish) {

@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 
 #include "native/xmodem/CXferWizardCtrl.h"
 #include "native/xmodem/XferStatusDialog.h"
+#include "tests/support/CloseConformance.h"
 #include "tests/support/Screenshot.h"
 
 namespace lumi {
@@ -48,13 +50,18 @@ TEST(XferStatusDialog, ShowsTheTransferFigures) {
     }
 }
 
-TEST(XferStatusDialog, RunsTheTransferInsideTheWindowAndCancels) {
+// The user stops the transfer while the second packet waits: with Cancel,
+// Escape or the close box, each cancels and the window stays until it ends.
+class XferStatusDialogStopped : public testing::TestWithParam<test::CloseWay> {};
+
+TEST_P(XferStatusDialogStopped, RunsTheTransferInsideTheWindowAndCancels) {
     installXferWizardDialogs();
     const auto path = std::filesystem::temp_directory_path() / "lumi-xfer-dialog.bin";
     std::ofstream(path, std::ios::binary) << std::string(3000, 'x');
     CXferWizardCtrl x;
     int packets = 0;
     bool started = false;
+    bool hiddenWhileRunning = false;
     std::string input;
     x.GetData = [&](std::string& data, std::int16_t amount) {
         QApplication::processEvents();
@@ -72,15 +79,28 @@ TEST(XferStatusDialog, RunsTheTransferInsideTheWindowAndCancels) {
     };
     x.SendData = [&](std::string& data) {
         if (data[0] == 0x02 && ++packets == 2) {
-            // The user presses Cancel while the second packet waits.
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (dialog) dialog->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+            if (dialog) {
+                switch (GetParam()) {
+                    case test::CloseWay::Cancel:
+                        dialog->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+                        break;
+                    case test::CloseWay::Escape:
+                        QTest::keyClick(dialog, Qt::Key_Escape);
+                        break;
+                    case test::CloseWay::CloseBox:
+                        dialog->close();
+                        break;
+                }
+                hiddenWhileRunning = !dialog->isVisible();
+            }
         }
         input += "\x06";
     };
     EXPECT_FALSE(x.TransferFileByXModem(path.string(), 3));
     EXPECT_EQ(x.GetTotalSectorsSent(), 1);
     EXPECT_EQ(x.GetLastError(), 0);
+    EXPECT_FALSE(hiddenWhileRunning);
 
     x.StatusDisplayMethod(0);
     started = false;
@@ -90,6 +110,16 @@ TEST(XferStatusDialog, RunsTheTransferInsideTheWindowAndCancels) {
     setXferWizardUi(nullptr);
     std::filesystem::remove(path);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, XferStatusDialogStopped,
+                         testing::Values(test::CloseWay::Cancel, test::CloseWay::Escape,
+                                         test::CloseWay::CloseBox),
+                         [](const auto& info) {
+                             return std::string(info.param == test::CloseWay::Cancel ? "Cancel"
+                                                : info.param == test::CloseWay::Escape
+                                                    ? "Escape"
+                                                    : "CloseBox");
+                         });
 
 }  // namespace
 }  // namespace lumi

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QWidget>
 #include <stdexcept>
 
@@ -39,6 +43,16 @@ TEST(WindowKit, WidgetsAreFoundByTheNameTheyWereGiven) {
     EXPECT_EQ(findNamed<QWidget>(&window, "lblStatus"), label);
     EXPECT_EQ(findNamed<QLabel>(&window, "lblOther"), nullptr);
     EXPECT_EQ(findNamed<QLabel>(nullptr, "lblStatus"), nullptr);
+}
+
+TEST(WindowKit, ControlsWithoutACaptionAreNamedForAssistiveTools) {
+    QWidget window;
+    EXPECT_EQ(named(new QLineEdit(&window), "txtName")->accessibleName(), "txtName");
+    EXPECT_EQ(named(new QComboBox(&window), "cmbDelay")->accessibleName(), "cmbDelay");
+    EXPECT_EQ(named(new QListWidget(&window), "lstItems")->accessibleName(), "lstItems");
+    // A caption names its control already.
+    EXPECT_EQ(named(new QPushButton("OK", &window), "cmdOK")->accessibleName(), "");
+    EXPECT_EQ(named(new QLabel("Name:", &window), "lblName")->accessibleName(), "");
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
+#include <memory>
+#include <sstream>
 
 #include "core/displays/DisplayDatabaseClass.h"
 #include "platform/MessageBox.h"
@@ -19,6 +21,7 @@
 #include "plugins/nyxFileManagement/dlgConversionInfo.h"
 #include "plugins/nyxFileManagement/dlgFileManager.h"
 #include "plugins/nyxFileManagement/dlgPlayOrderEntry.h"
+#include "tests/support/CloseConformance.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/WhenShown.h"
 #include "tests/support/ZqxLauncher.h"
@@ -141,5 +144,92 @@ TEST(FileManagerModule, TheHostOpensTheWindowByItsProgId) {
     host.ExecuteMainStart("nyxFileManagement.nyxFileManagerPLG");
     EXPECT_EQ(title, "File Manager");
 }
+
+// ---- Escape, the close box and Cancel take one way out -------------------------------------
+
+std::string entryText(const PlayOrderEntryEdit& e) {
+    std::ostringstream out;
+    out << "cancelled=" << e.bCancelled << " name=" << e.sFName << " delay=" << e.lDelay
+        << " appear=" << e.lPrefix << " disappear=" << e.lSuffix;
+    return out.str();
+}
+
+// One player for the cases, stopped when the suite ends.
+struct ClosingPlayer {
+    QTemporaryDir dir;
+    std::unique_ptr<test::ZqxLauncher> zqx;
+};
+ClosingPlayer& closingPlayer() {
+    static ClosingPlayer player;
+    return player;
+}
+
+std::vector<test::CloseCase> fileManagerWindows() {
+    auto edit = std::make_shared<PlayOrderEntryEdit>();
+    auto entry = [edit](std::int32_t appear, std::int32_t disappear) {
+        return [edit, appear, disappear] {
+            *edit = PlayOrderEntryEdit{};
+            edit->sFName = "LOGO.BMP";
+            edit->lDelay = 2500;
+            edit->lPrefix = appear;
+            edit->lSuffix = disappear;
+            return std::unique_ptr<QDialog>(new dlgPlayOrderEntry(*edit, {0, 10000, 500}));
+        };
+    };
+    auto entryEffects = [edit](QDialog&) { return entryText(*edit); };
+
+    // The file manager, connected to the player with an unsent play order.
+    auto manager = []() -> std::unique_ptr<QDialog> {
+        ClosingPlayer* player = &closingPlayer();
+        if (!player->zqx) {
+            SetRegValue("Lumicue3", "Settings", "MessageResponseTime", "3000");
+            player->zqx = std::make_unique<test::ZqxLauncher>(
+                ZQX_PROGRAM, fs::path(player->dir.path().toStdString()) / "player",
+                test::ZqxLauncher::Options{});
+            EXPECT_TRUE(player->zqx->ready());
+            addDisplay("Closing", player->zqx->port(), "1");
+        }
+        FileManagerModel::Services services;
+        services.chooseDisplay = []() -> std::optional<std::string> { return "Closing"; };
+        auto window = std::make_unique<dlgFileManager>(services, nullptr);
+        findNamed<QAction>(window.get(), "mnuConnectionConnect")->trigger();
+        EXPECT_TRUE(window->model().Connected());
+        window->model().playOrder().mnuPlayOrderPaste_Click(
+            PlayOrderText({{"HELLO.TXT", 1000, -8, 0}}));
+        window->refresh();
+        return window;
+    };
+    auto managerEffects = [](QDialog& w) {
+        return std::string(static_cast<dlgFileManager&>(w).model().Connected() ? "connected"
+                                                                               : "disconnected");
+    };
+    auto options = std::make_shared<ConversionOptions>();
+    auto conversion = [options]() -> std::unique_ptr<QDialog> {
+        *options = ConversionOptions();
+        options->LoadConversionSettings();
+        return std::make_unique<dlgConversionInfo>(*options);
+    };
+    auto conversionEffects = [options](QDialog&) { return "ok=" + std::to_string(options->bOK); };
+    return {
+        {"ConversionInfo", conversion, conversionEffects, "", "ok=0"},
+        {"PlayOrderEntryEdit", entry(-8, -9), entryEffects, "cmdCancel",
+         "cancelled=1 name=LOGO.BMP delay=2500 appear=-8 disappear=-9"},
+        {"PlayOrderEntryLoop", entry(5, 0), entryEffects, "cmdCancel",
+         "cancelled=1 name=LOGO.BMP delay=2500 appear=5 disappear=0"},
+        {"FileManagerWithAnUnsentPlayOrder", manager, managerEffects, "", "disconnected"},
+    };
+}
+
+class FileManagementClosing : public testing::TestWithParam<test::CloseCase> {
+  protected:
+    static void TearDownTestSuite() { closingPlayer().zqx.reset(); }
+};
+
+TEST_P(FileManagementClosing, EscapeAndTheCloseBoxDoWhatCancelDoes) {
+    test::expectOneWayOut(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, FileManagementClosing, testing::ValuesIn(fileManagerWindows()),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -316,6 +316,24 @@ TEST(FirmwareWindows, WizardAndUpdateListOffscreen) {
     list.exec();
     EXPECT_EQ(list.model().rows().cell(1, 1), "FAILED - Closing Connection");
 
+    // Escape and the close box while the list runs: the window stays to the end.
+    bool hiddenWhileRunning = false;
+    dlgDispUpdater running(run, [&](const FirmwareRun&, DisplayDatabaseClass&) {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            QTest::keyClick(w, Qt::Key_Escape);
+            w->close();
+            hiddenWhileRunning = hiddenWhileRunning || !w->isVisible();
+        }
+        return DispUpdaterModel::JobOutcome{true, false, ""};
+    });
+    test::whenShown("dlgDispUpdater", [](QWidget* w) {
+        auto* close = findNamed<QPushButton>(w, "cmdClose");
+        QTRY_VERIFY_WITH_TIMEOUT(close->isEnabled(), 5000);
+        close->click();
+    });
+    running.exec();
+    EXPECT_FALSE(hiddenWhileRunning);
+
     // The job window of a display that is not in the list.
     DisplayDatabaseClass none;
     dlgHandleSignOption job;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include "core/displays/DisplayDatabaseClass.h"
 #include "dialogs/transmit/tests/NodeLine.h"
 #include "dialogs/transmit/tests/TransmitTestSupport.h"
+#include "platform/Wait.h"
 #include "plugins/nyxPFGraphicRep/ReplaceTransfer.h"
 #include "plugins/nyxPFGraphicRep/ReplacerModel.h"
 #include "plugins/nyxPFGraphicRep/dlgReplacer.h"
@@ -113,10 +115,25 @@ TEST_F(Transfer, OnlyTheChangedPictureReachesThePlayer) {
     window.FrameFile = &model.revisedPlayfile();
     window.OrigFile = &model.originalPlayfile();
     window.show();
+    // The window paints while it runs: a timer sees the rows as they change.
+    setIdleHook([] { QCoreApplication::processEvents(); });
+    QStringList seenWhileRunning;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (window.statusList()->topLevelItemCount() > 0)
+            seenWhileRunning << window.statusList()->topLevelItem(0)->text(1);
+    });
+    probe.start();
     window.Run("Player,Nowhere");
+    probe.stop();
+    setIdleHook({});
+    EXPECT_TRUE(seenWhileRunning.contains("Updating")) << seenWhileRunning.join(',').toStdString();
     ASSERT_EQ(window.statusList()->topLevelItemCount(), 2);
     EXPECT_EQ(window.statusList()->topLevelItem(0)->text(1), "Done");
     EXPECT_EQ(window.statusList()->topLevelItem(1)->text(1), "FAILED");
+    EXPECT_FALSE(window.statusList()->topLevelItem(0)->icon(0).isNull());
+    EXPECT_FALSE(window.statusList()->topLevelItem(1)->icon(0).isNull());
     saveScreenshot(window, "graphicrep-transfer");
 }
 

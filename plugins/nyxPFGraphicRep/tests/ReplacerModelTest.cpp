@@ -18,6 +18,7 @@
 #include "plugins/nyxPFGraphicRep/ReplacerModel.h"
 #include "plugins/nyxPFGraphicRep/dlgReplacer.h"
 #include "plugins/nyxPFGraphicRep/tests/ReplacerFixtures.h"
+#include "tests/support/CloseConformance.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/WhenShown.h"
 
@@ -130,6 +131,31 @@ TEST_F(Replacer, UnreadablePlayfileChangesNothing) {
               "Invalid or Corrupt file! Please choose a valid Playfile!");
     EXPECT_EQ(model.playfilePath(), playfile.string());
     EXPECT_EQ(model.originalItems().size(), 3u);
+}
+
+TEST_F(Replacer, EscapeAsksTheSaveQuestionAsTheCloseBoxDoes) {
+    const std::vector<std::string> pictures{a, b, m22, (dir / "gone.bmp").string()};
+    test::CloseCase changed{"dlgReplacerWithAChange",
+                            [&]() -> std::unique_ptr<QDialog> {
+                                auto w = std::make_unique<graphicrep::dlgReplacer>();
+                                EXPECT_TRUE(w->model().LoadPlayfile(playfile.string()));
+                                w->model().SetCurrent(2);
+                                w->model().ChangeRevert(c);
+                                w->refresh();
+                                return w;
+                            },
+                            [&](QDialog&) {
+                                FrameInfoClass back;
+                                if (!back.GetPlayfileFromDisk(playfile.string()))
+                                    return std::string("unreadable");
+                                back.CurrentFrame(2);
+                                return fs::path(back.PicturefileName()).filename().string();
+                            },
+                            "", ""};
+    changed.cleanUp = [&] { writeGraphicPlayfile(playfile, pictures, {false, true}); };
+    const test::CloseOutcome closeBox = test::closeBy(changed, test::CloseWay::CloseBox);
+    ASSERT_EQ(closeBox.questions.size(), 1u);
+    test::expectOneWayOut(changed);
 }
 
 TEST_F(Replacer, WindowAndModule) {

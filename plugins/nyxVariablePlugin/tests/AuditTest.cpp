@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QTest>
 #include <filesystem>
 
 #include "core/displays/DisplayDatabaseClass.h"
 #include "dialogs/transmit/tests/NodeLine.h"
+#include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
 #include "platform/RegistryStore.h"
 #include "platform/widgets/WindowKit.h"
@@ -130,6 +132,32 @@ TEST_F(Audit, AMasterIsReadOnEveryNodeAndAnUnlistedDisplayFails) {
     EXPECT_NE(report.find("Gone\r\nOpening connection...FAILED\r\nClosing Connection"),
               std::string::npos)
         << report;
+}
+
+}  // namespace
+
+namespace {
+
+// Escape while the audit runs acts as its Cancel: the window stays to the end.
+TEST_F(Audit, EscapeWhileRunningCancelsAndTheWindowStays) {
+    ScopedScriptedMessageBoxes boxes;
+    dlgVariableAudit w(VariableEdition::general(), nullptr,
+                       [] { return std::string("Nowhere,Elsewhere"); });
+    w.cVarSPColl = {{true, 1}};
+    w.mode = VariableAuditRun::DataAndAttributes;
+    bool pressed = false;
+    bool hiddenWhileRunning = false;
+    QObject::connect(&w.run(), &VariableAuditRun::appended, &w, [&] {
+        if (pressed) return;
+        pressed = true;
+        QTest::keyClick(&w, Qt::Key_Escape);
+        hiddenWhileRunning = !w.isVisible();
+    });
+    w.show();
+    ASSERT_TRUE(test::eventually([&] { return w.finished(); }, std::chrono::seconds(30)));
+    EXPECT_TRUE(pressed);
+    EXPECT_FALSE(hiddenWhileRunning);
+    EXPECT_TRUE(w.isVisible());
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "plugins/nyxWinFontGraphPlugin/WinFontPage.h"
 #include "plugins/nyxWinFontGraphPlugin/dlgWinFontGraphEditor.h"
 #include "plugins/nyxWinFontGraphPlugin/nyxWinFontGraph.h"
+#include "tests/support/CloseConformance.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenShown.h"
@@ -172,10 +173,28 @@ TEST_F(WinFontFrameEditor, DoneGivesTheFrameItsGraphicAndColour) {
     editor->window().close();
 }
 
-TEST_F(WinFontFrameEditor, CancelChangesNothing) {
+// Cancel, Escape and the close box, each after some typing.
+class WinFontFrameEditorLeft : public WinFontFrameEditor,
+                               public ::testing::WithParamInterface<CloseWay> {};
+
+TEST_P(WinFontFrameEditorLeft, ChangesNothing) {
     frmFrameEditor2& w = open();
-    whenShown("dlgWinFontGraphEditor", [](QWidget* window) {
-        QTest::mouseClick(findNamed<QPushButton>(window, "cmdCancel"), Qt::LeftButton);
+    const CloseWay way = GetParam();
+    whenShown("dlgWinFontGraphEditor", [way](QWidget* window) {
+        auto* editorWindow = static_cast<winfont::dlgWinFontGraphEditor*>(window);
+        editorWindow->BackColor(0x800000);
+        QTest::keyClicks(editorWindow->textBox(), "Hi");
+        switch (way) {
+            case CloseWay::Cancel:
+                QTest::mouseClick(findNamed<QPushButton>(window, "cmdCancel"), Qt::LeftButton);
+                break;
+            case CloseWay::Escape:
+                QTest::keyClick(editorWindow->textBox(), Qt::Key_Escape);
+                break;
+            case CloseWay::CloseBox:
+                window->close();
+                break;
+        }
     });
     QObject* self = &w;
     host.ExecuteFrameMethod(kProgId, self);
@@ -183,6 +202,25 @@ TEST_F(WinFontFrameEditor, CancelChangesNothing) {
     EXPECT_EQ(w.GetBackGroundColorWindowsFont(), 0);
     EXPECT_TRUE(fs::is_empty(dir));
     editor->window().close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, WinFontFrameEditorLeft,
+                         ::testing::Values(CloseWay::Cancel, CloseWay::Escape, CloseWay::CloseBox),
+                         [](const auto& info) {
+                             return std::string(info.param == CloseWay::Cancel   ? "Cancel"
+                                                : info.param == CloseWay::Escape ? "Escape"
+                                                                                 : "CloseBox");
+                         });
+
+TEST(WinFontWindows, EscapeAndTheCloseBoxDoWhatCancelDoes) {
+    expectOneWayOut(
+        {"dlgWinFontGraphEditor", [] { return std::make_unique<winfont::dlgWinFontGraphEditor>(); },
+         [](QDialog& w) {
+             return std::string(static_cast<winfont::dlgWinFontGraphEditor&>(w).cancelled()
+                                    ? "cancelled"
+                                    : "done");
+         },
+         "cmdCancel", "cancelled"});
 }
 
 TEST(WinFontWindows, PreviewScreenshot) {

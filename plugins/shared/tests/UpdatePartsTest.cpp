@@ -58,6 +58,10 @@ TEST(StatusRows, TheViewShowsStatusesAsIconKeys) {
     EXPECT_EQ(two->data(0, Qt::UserRole).toString(), QStringLiteral("Two"));
     EXPECT_FALSE(two->icon(0).isNull());
     EXPECT_NE(two->icon(0).cacheKey(), view.topLevelItem(0)->icon(0).cacheKey());
+    // A note of two lines shows both on the row's one line.
+    rows.setCell(1, 1, "Failed Could Not Connect \r\nTwo is not in the display list");
+    EXPECT_EQ(two->text(1),
+              QStringLiteral("Failed Could Not Connect - Two is not in the display list"));
 
     view.resize(300, 200);
     view.show();

@@ -42,6 +42,7 @@
 #include "scheduling/pcscheduler/dlgTaskSchedule.h"
 #include "scheduling/pcscheduler/frmMasterSchedule.h"
 #include "scheduling/pcscheduler/tests/PcSchedulerTestSupport.h"
+#include "tests/support/CloseConformance.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -223,6 +224,35 @@ TEST(PcSchedulerMembers, RecordsAndEntryDialogReachableByName) {
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&dlg, &move);
     EXPECT_EQ(dlg.focusWidget(), playfile);
+}
+
+TEST(TaskWindow, EscapeAsksWhatTheCloseBoxAsks) {
+    struct Task {
+        clsHeaderType header;
+        clsPlayfileSavedInfo item;
+    };
+    auto task = std::make_shared<std::unique_ptr<Task>>();
+    test::CloseCase c{"dlgTaskSchedule",
+                      [task]() -> std::unique_ptr<QDialog> {
+                          *task = std::make_unique<Task>();
+                          Task& t = **task;
+                          t.header.Start_Time = "12/16/2026 10:00 AM";
+                          t.header.Stop_Time = "12/17/2026 11:00 AM";
+                          t.item.FrameFile = "/data/Menu.LQ3";
+                          t.item.FrameText = "Lobby";
+                          auto dlg = std::make_unique<dlgTaskSchedule>(false);
+                          dlg->obTaskItem = &t.item;
+                          dlg->obTaskSchedule = &t.header;
+                          dlg->load();
+                          return dlg;
+                      },
+                      [](QDialog& d) {
+                          return std::string(
+                              static_cast<dlgTaskSchedule&>(d).m_bCancelled ? "cancelled" : "kept");
+                      },
+                      "", "cancelled"};
+    ASSERT_EQ(test::closeBy(c, test::CloseWay::CloseBox).questions.size(), 1u);
+    test::expectOneWayOut(c);
 }
 
 TEST_P(MainWindowTest, EntryDialogPagesDrivenByName) {

@@ -1,0 +1,90 @@
+// Escape, the close box and the Cancel (or Close) button of the variables
+// windows take one way out: each leaves what the button leaves.
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <memory>
+#include <string>
+
+#include "core/displays/DisplayDatabaseClass.h"
+#include "platform/RegAccess.h"
+#include "platform/RegistryStore.h"
+#include "platform/widgets/WindowKit.h"
+#include "plugins/nyxVariablePlugin/dlgAddSpreadSheet.h"
+#include "plugins/nyxVariablePlugin/dlgUpdateDelay.h"
+#include "plugins/nyxVariablePlugin/dlgVariableUpdate.h"
+#include "tests/support/CloseConformance.h"
+
+using namespace lumi;
+
+namespace {
+
+std::vector<test::CloseCase> variableWindows() {
+    // Both names filled in: only "Create" may configure.
+    auto spreadsheet = []() -> std::unique_ptr<QDialog> {
+        auto w = std::make_unique<dlgAddSpreadSheet>();
+        findNamed<QLineEdit>(w.get(), "txtVarFile")->setText(QStringLiteral("/tmp/new.vls"));
+        findNamed<QLineEdit>(w.get(), "txtSpreadSheet")->setText(QStringLiteral("/tmp/new.xlsx"));
+        return w;
+    };
+    auto spreadsheetEffects = [](QDialog& w) {
+        return std::string(static_cast<dlgAddSpreadSheet&>(w).Cancelled() ? "cancelled"
+                                                                          : "configure");
+    };
+
+    auto delay = []() -> std::unique_ptr<QDialog> {
+        return std::make_unique<dlgUpdateDelay>(nullptr, [] { return std::string("Lobby,Gate"); });
+    };
+    auto delayEffects = [](QDialog& w) {
+        auto& d = static_cast<dlgUpdateDelay&>(w);
+        return "cancel=" + std::to_string(d.bCancel) + " displays=" + d.strDisplays +
+               " delays=" + d.strDelays;
+    };
+
+    // An update with one display waiting for its time: closing asks first.
+    auto scheduled = []() -> std::unique_ptr<QDialog> {
+        (void)RegistryStore::instance().deleteKey(HKEY_LOCAL_MACHINE, "Software\\Vornex\\Lumicue3");
+        SetRegValue("Lumicue3", "Settings", "DebugMode", "Off");
+        DisplayDatabaseClass list;
+        (void)list.RetrieveAllDisplayInfoFromDisk();
+        if (list.FindDisplayByName("Later") < 0) {
+            list.CurrentDisplayNumber(list.AddNewDisplay("Later"));
+            list.DisplayIDs("1");
+            list.DisplayType("130");
+            list.ConnectionMethod(2);
+            list.IPAddress("127.0.0.1");
+            list.CommPort("1");
+            EXPECT_TRUE(list.WriteAllDisplaysToDisk());
+        }
+        auto w = std::make_unique<dlgVariableUpdate>(VariableEdition::general());
+        w->run().cVarSPColl = {{true, 1}};
+        w->run().strDisplays = "Later";
+        w->run().strDelay = "15";
+        w->run().setMode(VariableUpdateRun::AllInfo);
+        w->run().setPending();
+        return w;
+    };
+    auto scheduledEffects = [](QDialog& w) {
+        auto& u = static_cast<dlgVariableUpdate&>(w);
+        return "rows=" + std::to_string(u.run().rows().size()) +
+               " first=" + (u.run().rows().size() ? u.run().rows().status(0) : std::string());
+    };
+
+    return {
+        {"AutoConfigureSpreadsheet", spreadsheet, spreadsheetEffects, "cmdCancel", "cancelled"},
+        {"UpdateDelay", delay, delayEffects, "cmdCancel", "cancel=1 displays=Lobby,Gate delays="},
+        {"VariableUpdateWithAScheduledDisplay", scheduled, scheduledEffects, "cmdClose"},
+    };
+}
+
+class VariableWindowsClosing : public testing::TestWithParam<test::CloseCase> {};
+
+TEST_P(VariableWindowsClosing, EscapeAndTheCloseBoxDoWhatCancelDoes) {
+    test::expectOneWayOut(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, VariableWindowsClosing, testing::ValuesIn(variableWindows()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
