@@ -10,9 +10,32 @@
 #include <QCoreApplication>
 #endif
 
+namespace {
+
+// Every suite starts from the registry the program began with, and every test
+// from the registry as its suite's set-up left it, so that no test depends on
+// what another left behind or on the order they run in.
+class FreshRegistry : public ::testing::EmptyTestEventListener {
+    void OnTestSuiteStart(const ::testing::TestSuite&) override {
+        lumi::test::resetRegistryToStart();
+        first_ = true;
+    }
+    void OnTestStart(const ::testing::TestInfo&) override {
+        if (first_)
+            lumi::test::keepRegistryAsSuiteStart();
+        else
+            lumi::test::resetRegistryToSuiteStart();
+        first_ = false;
+    }
+    bool first_ = true;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     lumi::test::setUpTestEnvironment();
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshRegistry);
 #ifdef LUMI_TEST_GUI
     QApplication app(argc, argv);
 #else
