@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/FreshRegistry.h"
+
 namespace fs = std::filesystem;
 
 namespace lumi::test {

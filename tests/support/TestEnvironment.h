@@ -47,11 +47,4 @@ class ScopedUnsetEnvironment {
 void setUpTestEnvironment();
 void tearDownTestEnvironment();
 
-// The registry store's files between tests (the shared test main calls these):
-// each suite starts from the store the program began with, and each test of a
-// suite from the store as the suite's own set-up left it.
-void resetRegistryToStart();
-void keepRegistryAsSuiteStart();
-void resetRegistryToSuiteStart();
-
 }  // namespace lumi::test

@@ -2,6 +2,7 @@
 // application object the tests may need, then the tests.
 #include <gtest/gtest.h>
 
+#include "tests/support/FreshRegistry.h"
 #include "tests/support/TestEnvironment.h"
 
 #ifdef LUMI_TEST_GUI
