@@ -18,6 +18,8 @@ if [ ${#TARGETS[@]} -eq 0 ]; then
 fi
 cmake --build "$BUILD" -j "$JOBS" --target "${TARGETS[@]}"
 
+# Undefined behaviour stops a target like a crash, with the input kept.
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 mkdir -p "$BUILD/corpus"
 for t in "${TARGETS[@]}"; do
   exe="$(find "$BUILD" -type f -name "$t" -perm -u+x | head -n 1)"
