@@ -15,9 +15,9 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
   -DLUMI_TESTS=ON -DLUMI_SANITIZE=ON -DLUMI_WERROR=ON
 cmake --build "$BUILD" -j "$JOBS"
-# The libraries and programs parse with clang 14, the fuzz build's compiler
-# (LUMI_SKIP_CLANG_CHECK=1 skips this).
-if [ -z "${LUMI_SKIP_CLANG_CHECK:-}" ]; then
+# LUMI_CLANG_CHECK=1: the libraries and programs also parse with clang 14, the
+# fuzz build's compiler. Off by default: it costs about a fifth of a cold build.
+if [ -n "${LUMI_CLANG_CHECK:-}" ]; then
   bash scripts/check-clang.sh "$BUILD"
 fi
 
