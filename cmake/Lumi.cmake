@@ -409,8 +409,10 @@ elseif(LUMI_FUZZ)
   message(STATUS "LUMI_FUZZ: the fuzz targets need clang; skipped")
 endif()
 if(LUMI_FUZZ_ENABLED)
-  # Every library is instrumented, so a fuzzer sees the coverage of the code it drives.
+  # Every library is instrumented, so a fuzzer sees the coverage of the code it drives;
+  # programs the build runs (generators) link the sanitizers' runtime too.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
 endif()
 
 # lumi_add_fuzzer(name SOURCES ... LIBS ...)

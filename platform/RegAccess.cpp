@@ -39,8 +39,9 @@ void SetRegValues(const std::string& app, const std::string& section,
     (void)RegistryStore::instance().editValues(
         HKEY_LOCAL_MACHINE, kVornex + app + "\\" + section,
         [&](std::vector<std::pair<std::string, RegValue>>& stored) {
-            for (const auto& [name, text] : values) {
-                RegValue value{REG_SZ, text + '\0'};
+            for (const auto& entry : values) {
+                const std::string& name = entry.first;
+                RegValue value{REG_SZ, entry.second + '\0'};
                 auto it = std::find_if(stored.begin(), stored.end(),
                                        [&](const auto& s) { return iequals(s.first, name); });
                 if (it != stored.end()) {

@@ -26,6 +26,10 @@ std::uint16_t DownloadCrc(const std::uint8_t* bytes, std::size_t count) {
     return static_cast<std::uint16_t>(~v);
 }
 
+DownloadManager::~DownloadManager() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
 void DownloadManager::StartDownloadManager(const std::string& name) {
     name_ = name.empty() ? "Serial Download Manager" : name.substr(0, 79);
 }

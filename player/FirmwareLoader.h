@@ -34,6 +34,10 @@ class DownloadManager {
 
     DownloadManager(LinkIo io, std::filesystem::path newFile)
         : io_(std::move(io)), path_(std::move(newFile)) {}
+    // A download ended without a reboot frame leaves its file closed.
+    ~DownloadManager();
+    DownloadManager(const DownloadManager&) = delete;
+    DownloadManager& operator=(const DownloadManager&) = delete;
 
     void StartDownloadManager(const std::string& name);
     // Handles at most one frame; 1 right after a RAM-size frame.

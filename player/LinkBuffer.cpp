@@ -55,8 +55,10 @@ bool LinkBuffer::readByte(std::uint8_t& b) {
     return true;
 }
 
-std::size_t LinkBuffer::take(std::uint8_t* dst, std::size_t max, LinkSource* from) {
+std::size_t LinkBuffer::take(std::uint8_t* dst, std::size_t max, LinkSource* from,
+                             unsigned* epoch) {
     std::lock_guard lock(m_);
+    if (epoch) *epoch = epoch_.load();
     std::size_t n = std::min(max, wr_ - rd_);
     if (!runs_.empty()) {
         n = std::min<std::size_t>(n, static_cast<std::size_t>(runs_.front().end - out_));
@@ -66,6 +68,70 @@ std::size_t LinkBuffer::take(std::uint8_t* dst, std::size_t max, LinkSource* fro
     rd_ += n;
     consumed(n);
     return n;
+}
+
+std::size_t LinkBuffer::takeFrom(LinkSource only, std::uint8_t* dst, std::size_t max,
+                                 unsigned* epoch) {
+    std::lock_guard lock(m_);
+    *epoch = epoch_.load();
+    std::uint64_t start = out_;
+    std::size_t i = 0;
+    for (; i < runs_.size() && runs_[i].from != only; ++i) start = runs_[i].end;
+    if (i == runs_.size()) return 0;
+    const std::size_t n = std::min(max, static_cast<std::size_t>(runs_[i].end - start));
+    const std::size_t at = rd_ + static_cast<std::size_t>(start - out_);
+    std::memcpy(dst, block_.data() + at, n);
+    if (i == 0) {
+        rd_ += n;
+        consumed(n);
+        return n;
+    }
+    // Taken from behind the other transport's bytes: the rest closes up.
+    std::memmove(block_.data() + at, block_.data() + at + n, wr_ - at - n);
+    wr_ -= n;
+    in_ -= n;
+    for (std::size_t j = i; j < runs_.size(); ++j) runs_[j].end -= n;
+    if (runs_[i].end == start) {
+        runs_.erase(runs_.begin() + static_cast<long>(i));
+        if (i < runs_.size() && runs_[i - 1].from == runs_[i].from) {
+            runs_[i - 1].end = runs_[i].end;
+            runs_.erase(runs_.begin() + static_cast<long>(i));
+        }
+    }
+    return n;
+}
+
+void LinkBuffer::giveBack(const std::uint8_t* bytes, std::size_t n, LinkSource from,
+                          unsigned epoch) {
+    if (n == 0) return;
+    {
+        std::lock_guard lock(m_);
+        if (from == LinkSource::Tcp && epoch != epoch_.load()) return;
+        if (n > out_ || wr_ - rd_ + n > kSize) return;
+        if (rd_ < n) {
+            std::memmove(block_.data() + n, block_.data() + rd_, wr_ - rd_);
+            wr_ = wr_ - rd_ + n;
+            rd_ = n;
+        }
+        rd_ -= n;
+        std::memcpy(block_.data() + rd_, bytes, n);
+        out_ -= n;
+        if (runs_.empty() || runs_.front().from != from) runs_.push_front({out_ + n, from});
+    }
+    cv_.notify_all();
+}
+
+bool LinkBuffer::hasUnreadLocked(std::optional<LinkSource> only) const {
+    if (rd_ >= wr_) return false;
+    if (!only) return true;
+    for (const Run& r : runs_)
+        if (r.from == *only) return true;
+    return false;
+}
+
+bool LinkBuffer::hasUnreadFrom(LinkSource from) const {
+    std::lock_guard lock(m_);
+    return hasUnreadLocked(from);
 }
 
 bool LinkBuffer::hasUnread() const {
@@ -78,26 +144,28 @@ std::size_t LinkBuffer::unread() const {
     return wr_ - rd_;
 }
 
-bool LinkBuffer::waitUntil(std::chrono::steady_clock::time_point deadline) {
+bool LinkBuffer::waitUntil(std::chrono::steady_clock::time_point deadline,
+                           std::optional<LinkSource> only) {
     if (!theClock().realTime()) {
         // A manual clock: the wait passes at once and moves the clock.
-        if (hasUnread()) return true;
         {
             std::lock_guard lock(m_);
+            if (hasUnreadLocked(only)) return true;
             if (woken_) {
                 woken_ = false;
-                return rd_ < wr_;
+                return false;
             }
         }
         const auto left = deadline - now();
         if (left > std::chrono::steady_clock::duration::zero())
             sleepFor(std::chrono::ceil<std::chrono::milliseconds>(left));
-        return hasUnread();
+        std::lock_guard lock(m_);
+        return hasUnreadLocked(only);
     }
     std::unique_lock lock(m_);
-    cv_.wait_until(lock, deadline, [&] { return rd_ < wr_ || woken_; });
+    cv_.wait_until(lock, deadline, [&] { return hasUnreadLocked(only) || woken_; });
     woken_ = false;
-    return rd_ < wr_;
+    return hasUnreadLocked(only);
 }
 
 void LinkBuffer::wake() {
@@ -109,8 +177,12 @@ void LinkBuffer::wake() {
 }
 
 void LinkBuffer::newEpoch() {
-    ++epoch_;
-    wake();
+    {
+        std::lock_guard lock(m_);
+        ++epoch_;
+        woken_ = true;
+    }
+    cv_.notify_all();
 }
 
 void LinkBuffer::clear() {
@@ -142,8 +214,10 @@ void LinkBuffer::endTcpClient() {
         wr_ = to;
         in_ = out_ + kept;
         runs_ = std::move(left);
+        ++epoch_;
+        woken_ = true;
     }
-    newEpoch();
+    cv_.notify_all();
 }
 
 }  // namespace lumi::player

@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -37,12 +38,22 @@ class LinkBuffer {
     bool readByte(std::uint8_t& b);
     bool hasUnread() const;
     // Takes up to `max` unread bytes at once, all from one transport (`from`,
-    // when given, names it); the number taken.
-    std::size_t take(std::uint8_t* dst, std::size_t max, LinkSource* from = nullptr);
+    // when given, names it; `epoch`, the epoch they were taken in); the
+    // number taken.
+    std::size_t take(std::uint8_t* dst, std::size_t max, LinkSource* from = nullptr,
+                     unsigned* epoch = nullptr);
+    // The same from the oldest bytes of one transport only: the other's stay
+    // unread, in their place.
+    std::size_t takeFrom(LinkSource only, std::uint8_t* dst, std::size_t max, unsigned* epoch);
+    // Puts bytes taken from `from` in `epoch` back before the unread ones
+    // (TCP bytes of a client that has gone since are dropped instead).
+    void giveBack(const std::uint8_t* bytes, std::size_t n, LinkSource from, unsigned epoch);
     std::size_t unread() const;
-    // Waits until a byte is unread, wake() is called or `deadline` passes.
-    // True when a byte is waiting.
-    bool waitUntil(std::chrono::steady_clock::time_point deadline);
+    bool hasUnreadFrom(LinkSource from) const;
+    // Waits until a byte is unread (from `only`, when given), wake() is
+    // called or `deadline` passes. True when such a byte is waiting.
+    bool waitUntil(std::chrono::steady_clock::time_point deadline,
+                   std::optional<LinkSource> only = std::nullopt);
     // Ends a wait early (shutdown, or a flag that the waiter should see).
     void wake();
     // The play thread's monotonic time and sleep, from the clock given (the
@@ -54,7 +65,8 @@ class LinkBuffer {
     void clear();
 
     // A new TCP client (or the end of one) starts a new epoch: a packet
-    // begun in an older epoch is abandoned by the receiver.
+    // begun in an older epoch is abandoned by the receiver. TCP bytes taken
+    // in an epoch are the bytes of the client connected then.
     void newEpoch();
     // The TCP client has gone: its unread bytes are dropped (the serial
     // line's stay) and a new epoch starts.
@@ -63,6 +75,7 @@ class LinkBuffer {
 
   private:
     void consumed(std::size_t n);  // under the lock
+    bool hasUnreadLocked(std::optional<LinkSource> only) const;
     lumi::Clock& theClock() const { return clock_ ? *clock_ : lumi::clock(); }
 
     // Unread bytes in runs of one transport each: the end of each run as a

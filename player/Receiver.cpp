@@ -30,18 +30,41 @@ void Receiver::InitLinkState() {
     replyLen_ = 0;
 }
 
-bool Receiver::refill(std::uint8_t& b) {
-    cachePos_ = 0;
-    cacheLen_ = buffer_.take(cache_.data(), cache_.size(), &cacheFrom_);
-    if (cacheLen_ == 0) return false;
+bool Receiver::takeByte(std::uint8_t& b) {
+    dropDeparted();
+    if (cachePos_ >= cacheLen_) {
+        cachePos_ = 0;
+        cacheLen_ = buffer_.take(cache_.data(), cache_.size(), &cacheFrom_, &cacheEpoch_);
+        if (cacheLen_ == 0) return false;
+    }
     b = cache_[cachePos_++];
     return true;
 }
 
+bool Receiver::takePacketByte(std::uint8_t& b) {
+    if (!cacheServesPacket()) {
+        if (cachePos_ < cacheLen_) {
+            // A later TCP client's bytes wait for a packet of their own.
+            if (cacheFrom_ == packetFrom_) return false;
+            giveBackCache();
+        }
+        cachePos_ = 0;
+        cacheLen_ = buffer_.takeFrom(packetFrom_, cache_.data(), cache_.size(), &cacheEpoch_);
+        cacheFrom_ = packetFrom_;
+        if (!cacheServesPacket()) return false;
+    }
+    b = cache_[cachePos_++];
+    return true;
+}
+
+void Receiver::giveBackCache() {
+    buffer_.giveBack(cache_.data() + cachePos_, cacheLen_ - cachePos_, cacheFrom_, cacheEpoch_);
+    cachePos_ = cacheLen_ = 0;
+}
+
 void Receiver::dropDeparted() {
-    if (buffer_.epoch() == epoch_) return;
-    epoch_ = buffer_.epoch();
-    if (cacheFrom_ == LinkSource::Tcp) cachePos_ = cacheLen_;
+    if (cachePos_ < cacheLen_ && cacheFrom_ == LinkSource::Tcp && cacheEpoch_ != buffer_.epoch())
+        cachePos_ = cacheLen_;
 }
 
 bool Receiver::packetOverdue() const {
@@ -51,24 +74,20 @@ bool Receiver::packetOverdue() const {
 }
 
 int Receiver::nextByteSlow(int timeoutMs) {
-    if (buffer_.epoch() != epoch_) {
-        // The client that sent the start of this packet is gone.
-        if (packetFromTcp_) return -1;
-        dropDeparted();
-    }
-    std::uint8_t b = 0;
-    if (cachePos_ < cacheLen_) return cache_[cachePos_++];
-    if (refill(b)) return b;
     const auto allowed = std::chrono::milliseconds(packetTimeoutMs) +
                          std::chrono::microseconds(static_cast<long long>(count_) * packetByteUs);
     const auto deadline = std::min(
         buffer_.now() + std::chrono::milliseconds(timeoutMs),
         std::chrono::time_point_cast<std::chrono::steady_clock::duration>(packetStart_ + allowed));
+    std::uint8_t b = 0;
     while (true) {
-        if (takeByte(b)) return b;
+        // The client that sent the start of this packet is gone: its
+        // successor's bytes are kept for a packet of their own.
+        if (packetLineGone()) return -1;
+        if (takePacketByte(b)) return b;
+        if (packetLineGone()) return -1;
         if (buffer_.now() >= deadline) return -1;
-        if (buffer_.epoch() != epoch_) return nextByteSlow(timeoutMs);
-        buffer_.waitUntil(deadline);
+        buffer_.waitUntil(deadline, packetFrom_);
     }
 }
 
@@ -102,36 +121,39 @@ int Receiver::ReceivePacket(int mode) {
     if (mode == 1) SendReply();
     Addressing addr = addressing ? addressing() : Addressing{};
     node_ = addr.node;
-    // The verdict on a reply to a TCP client is not awaited once it has gone.
-    const bool verdictFromTcp = mode == 1 && packetFromTcp_;
+    // The verdict on a reply comes on the line of its request (from the TCP
+    // client that sent it, not awaited once it has gone); a request on the
+    // other line ends the wait and stays for the next packet.
+    const LinkSource other = packetFrom_ == LinkSource::Tcp ? LinkSource::Serial : LinkSource::Tcp;
 
     while (true) {
         // First byte.
         int b = -1;
         {
             std::uint8_t c = 0;
-            if (verdictFromTcp && buffer_.epoch() != epoch_) return -2;
-            dropDeparted();
-            if (takeByte(c)) {
-                b = c;
-            } else {
-                const auto deadline = buffer_.now() + std::chrono::milliseconds(firstByteTimeoutMs);
-                while (b < 0) {
-                    if (whileWaiting) whileWaiting();
-                    if (verdictFromTcp && buffer_.epoch() != epoch_) return -2;
-                    dropDeparted();
-                    if (takeByte(c)) {
+            const auto deadline = buffer_.now() + std::chrono::milliseconds(firstByteTimeoutMs);
+            for (int round = 0; b < 0; ++round) {
+                if (round > 0 && whileWaiting) whileWaiting();
+                if (mode == 1) {
+                    if (packetLineGone()) return -2;
+                    if (takePacketByte(c)) {
                         b = c;
                         break;
                     }
-                    const auto now = buffer_.now();
-                    if (now >= deadline) return -2;
-                    buffer_.waitUntil(std::min(deadline, now + std::chrono::milliseconds(15)));
+                    if (packetLineGone() || buffer_.hasUnreadFrom(other)) return -2;
+                } else if (takeByte(c)) {
+                    b = c;
+                    packetFrom_ = cacheFrom_;
+                    epoch_ = cacheEpoch_;
+                    break;
                 }
+                if (round == 0) continue;
+                const auto now = buffer_.now();
+                if (now >= deadline) return -2;
+                buffer_.waitUntil(std::min(deadline, now + std::chrono::milliseconds(15)));
             }
         }
 
-        packetFromTcp_ = cacheFrom_ == LinkSource::Tcp;
         packetStart_ = buffer_.now();
         count_ = 0;
         if (b != DLE) {
@@ -236,7 +258,7 @@ int Receiver::ReceivePacket(int mode) {
                     if (req_[2] == 0) ++sum;
                 }
             }
-            if (count_ > 4 && cachePos_ < cacheLen_) {
+            if (count_ > 4 && cacheServesPacket()) {
                 // Plain data bytes in bulk, up to the next DLE.
                 const std::uint8_t* p = cache_.data();
                 std::size_t i = cachePos_;
@@ -310,7 +332,9 @@ void Receiver::PollLink() {
                                             reply_.begin() + static_cast<long>(replyLen_));
         const std::size_t reqLen = reqLen_, replyLen = replyLen_;
         const std::uint32_t count = count_;
-        const bool newMode = newMode_, fromTcp = packetFromTcp_;
+        const bool newMode = newMode_;
+        const LinkSource from = packetFrom_;
+        const unsigned epoch = epoch_;
         const std::uint16_t transNum = transNum_;
         const std::uint8_t code = replyCode, fnc = replyFnc, node = node_;
         ++depth_;
@@ -322,7 +346,8 @@ void Receiver::PollLink() {
         replyLen_ = replyLen;
         count_ = count;
         newMode_ = newMode;
-        packetFromTcp_ = fromTcp;
+        packetFrom_ = from;
+        epoch_ = epoch;
         transNum_ = transNum;
         replyCode = code;
         replyFnc = fnc;

@@ -104,24 +104,32 @@ class Receiver {
     int packetByteUs = 20;
 
   private:
-    // The next byte within `timeoutMs`, or -1. The common case (a byte
-    // already taken from the shared buffer) stays inline.
+    // The next byte of the packet under way within `timeoutMs`, or -1. The
+    // common case (a byte of its line already taken from the shared buffer)
+    // stays inline.
     int nextByte(int timeoutMs) {
-        if (cachePos_ < cacheLen_ && buffer_.epoch() == epoch_) return cache_[cachePos_++];
+        if (cacheServesPacket() && !packetLineGone()) return cache_[cachePos_++];
         return nextByteSlow(timeoutMs);
+    }
+    // A packet's bytes all come from the line its first byte came from, and
+    // on TCP from the client that sent it.
+    bool cacheServesPacket() const {
+        return cachePos_ < cacheLen_ && cacheFrom_ == packetFrom_ &&
+               (packetFrom_ == LinkSource::Serial || cacheEpoch_ == epoch_);
+    }
+    // The TCP client that sent the packet under way has gone.
+    bool packetLineGone() const {
+        return packetFrom_ == LinkSource::Tcp && buffer_.epoch() != epoch_;
     }
     // Drops the bytes taken from a TCP client that has gone since.
     void dropDeparted();
     bool packetOverdue() const;
     int nextByteSlow(int timeoutMs);
-    bool takeByte(std::uint8_t& b) {
-        if (cachePos_ < cacheLen_) {
-            b = cache_[cachePos_++];
-            return true;
-        }
-        return refill(b);
-    }
-    bool refill(std::uint8_t& b);
+    // A first byte from either line.
+    bool takeByte(std::uint8_t& b);
+    // A byte of the packet's line; the other line's bytes stay unread.
+    bool takePacketByte(std::uint8_t& b);
+    void giveBackCache();
     void handshake(char b);
     void count(LinkCounter c) { counters[c] = static_cast<std::uint16_t>(counters[c] + 1); }
     int skipPacket();
@@ -141,15 +149,16 @@ class Receiver {
     std::size_t replyLen_ = 0;
     std::uint8_t node_ = 1;
     std::string frame_;
-    unsigned epoch_ = 0;
-    LinkSource cacheFrom_ = LinkSource::Serial;
-    bool packetFromTcp_ = false;
+    unsigned epoch_ = 0;  // the epoch of the packet under way
+    LinkSource packetFrom_ = LinkSource::Serial;
     std::chrono::steady_clock::time_point packetStart_{};
     int depth_ = 0;  // PollLink inside a command that serves the link
     // Bytes are taken from the shared buffer in batches, one lock per batch,
-    // each batch from one transport.
+    // each batch from one transport (and on TCP from one client).
     std::vector<std::uint8_t> cache_ = std::vector<std::uint8_t>(65536);
     std::size_t cachePos_ = 0, cacheLen_ = 0;
+    LinkSource cacheFrom_ = LinkSource::Serial;
+    unsigned cacheEpoch_ = 0;
 };
 
 }  // namespace lumi::player

@@ -18,12 +18,19 @@ if [ ${#TARGETS[@]} -eq 0 ]; then
 fi
 cmake --build "$BUILD" -j "$JOBS" --target "${TARGETS[@]}"
 
+# Undefined behaviour stops a target like a crash, with the input kept.
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 mkdir -p "$BUILD/corpus"
 for t in "${TARGETS[@]}"; do
   exe="$(find "$BUILD" -type f -name "$t" -perm -u+x | head -n 1)"
   mkdir -p "$BUILD/corpus/$t"
-  ( "$exe" -max_total_time="$SECONDS_EACH" -print_final_stats=1 "$BUILD/corpus/$t" \
-      > "$BUILD/$t.log" 2>&1 || echo "$t: FAILED (see $BUILD/$t.log)" ) &
+  # Seeds kept beside a target's code (<folder>/fuzz/seeds/<target>) start its corpus.
+  seeds=()
+  while IFS= read -r d; do seeds+=("$d"); done < <(find "$ROOT" -path "$BUILD" -prune -o \
+      -type d -path "*/fuzz/seeds/$t" -print)
+  ( "$exe" -max_total_time="$SECONDS_EACH" -print_final_stats=1 -artifact_prefix="$BUILD/$t-" \
+      "$BUILD/corpus/$t" "${seeds[@]}" > "$BUILD/$t.log" 2>&1 ||
+      echo "$t: FAILED (see $BUILD/$t.log)" ) &
 done
 wait
 for t in "${TARGETS[@]}"; do

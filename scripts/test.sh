@@ -10,10 +10,16 @@ bash scripts/install-deps.sh
 bash scripts/check-format.sh
 
 BUILD="$ROOT/build-test"
+# Line tables only (-g1): sanitizer reports and debuggers keep file and line.
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
   -DLUMI_TESTS=ON -DLUMI_SANITIZE=ON -DLUMI_WERROR=ON
 cmake --build "$BUILD" -j "$JOBS"
+# LUMI_CLANG_CHECK=1: the libraries and programs also parse with clang 14, the
+# fuzz build's compiler. Off by default: it costs about a fifth of a cold build.
+if [ -n "${LUMI_CLANG_CHECK:-}" ]; then
+  bash scripts/check-clang.sh "$BUILD"
+fi
 
 # Services the tests talk to (a loopback PostgreSQL server); stopped on exit.
 if [ -x scripts/test-services.sh ]; then
@@ -29,4 +35,6 @@ fi
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0:detect_stack_use_after_return=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"
+# Most tests wait on peers (the player, sockets, databases) rather than compute:
+# three jobs a core keep the cores busy.
+ctest --test-dir "$BUILD" --output-on-failure -j "$((JOBS * 3))"

@@ -86,6 +86,7 @@ TEST(RichTextBoxData, PlainTextThroughRtfProperty) {
 }
 
 TEST(dlgCTLHolder, OneHolderUntilUnloaded) {
+    dlgCTLHolder::Unload();  // whatever an earlier test put in it
     dlgCTLHolder& a = dlgCTLHolder::Get();
     a.lstPrefix.AddItem("x");
     EXPECT_EQ(&dlgCTLHolder::Get(), &a);

@@ -534,7 +534,8 @@ QWidget* frmOptions::buildGlobalPage() {
                                                          {txtDefaultDelay_, &global_.defaultDelay}};
     const char* captions[] = {"Delay Minimum:", "Delay Maximum:", "Delay Step:", "Default Delay:"};
     for (int i = 0; i < 4; ++i) {
-        auto [box, text] = boxes[i];
+        QLineEdit* box = boxes[i].first;
+        std::string* text = boxes[i].second;
         connect(box, &QLineEdit::textEdited, this,
                 [text](const QString& t) { *text = fromQString(t); });
         connect(box, &QLineEdit::editingFinished, this, [this, box] { (void)delayCheck(box); });

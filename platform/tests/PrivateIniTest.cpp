@@ -11,22 +11,33 @@ using namespace lumi;
 
 namespace {
 
+// Run alone in a process of its own (see below), where nothing was registered.
+TEST(PrivateIniFreshProcess, DISABLED_UnregisteredRead) {
+    ASSERT_FALSE(privIniRegistration());
+    ScopedScriptedMessageBoxes boxes;
+    EXPECT_EQ(PrivGetString("CHECKER", "TRUE"), "");
+    EXPECT_EQ(PrivGetString("DROP", ""), "");
+    ASSERT_EQ(boxes->shown().size(), 2u);
+    EXPECT_EQ(boxes->shown()[0].prompt, "[Section] and FileName Not Registered in Private.Ini!");
+    EXPECT_EQ(boxes->shown()[0].title, "IniFile Logic Error");
+    EXPECT_EQ(boxes->shown()[0].style, vbCritical);
+    EXPECT_FALSE(privIniRegistration());
+}
+
 TEST(PrivateIni, UnregisteredReadShowsTheErrorBox) {
-    // In a child process, whose registration is surely empty.
+    // A new run of this program, whose registration is surely empty (a forked
+    // child would inherit what earlier tests registered).
     pid_t pid = fork();
     if (pid == 0) {
-        ScopedScriptedMessageBoxes boxes;
-        bool ok =
-            PrivGetString("CHECKER", "TRUE").empty() && PrivGetString("DROP", "").empty() &&
-            boxes->shown().size() == 2 &&
-            boxes->shown()[0].prompt == "[Section] and FileName Not Registered in Private.Ini!" &&
-            boxes->shown()[0].title == "IniFile Logic Error" &&
-            boxes->shown()[0].style == vbCritical && !privIniRegistration();
-        _exit(ok ? 0 : 1);
+        const char* args[] = {"platform_tests",
+                              "--gtest_filter=PrivateIniFreshProcess.DISABLED_UnregisteredRead",
+                              "--gtest_also_run_disabled_tests", nullptr};
+        execv("/proc/self/exe", const_cast<char* const*>(args));
+        _exit(127);
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(PrivateIni, ReadsTheRegisteredSection) {

@@ -5,7 +5,9 @@
 
 #include <cstring>
 #include <fstream>
+#include <utility>
 
+#include "platform/Clock.h"
 #include "player/FileStore.h"
 #include "player/LeBytes.h"
 #include "player/LinkBuffer.h"
@@ -18,6 +20,7 @@
 #include "player/Variables.h"
 #include "tests/support/TestEnvironment.h"
 #include "transmission/protocol/ByteRoutines.h"
+#include "transmission/protocol/TransHelpers.h"
 
 namespace lumi::player {
 namespace {
@@ -575,6 +578,107 @@ TEST(ReceiverAlone, DleBeforeAnOrdinaryByteIsDropped) {
     EXPECT_EQ(rig.r.requestLength(), 8u);
     EXPECT_EQ(rig.r.request()[7], 'A');
     EXPECT_EQ(rig.out, std::string("\x10\x06", 2));
+}
+
+// A request frame: DST SRC CMD 00 TNL TNH FNC, DLE-stuffed with its check byte.
+std::string receiverRequest(std::uint16_t tn, std::uint8_t fnc = 5) {
+    const std::string body = {'\x01',
+                              '\x00',
+                              '\x00',
+                              '\x00',
+                              static_cast<char>(tn & 0xFF),
+                              static_cast<char>(tn >> 8),
+                              static_cast<char>(fnc)};
+    return "\x10\x02" + StuffDle(body) + "\x10\x03" + static_cast<char>(CalcBCC(body, false));
+}
+
+void appendFrom(LinkBuffer& b, const std::string& bytes, LinkSource from) {
+    b.append(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), from);
+}
+
+// A manual clock that runs a scripted event in the first wait: what the
+// reader threads do while the play thread waits for a byte.
+class WaitEventClock : public ManualClock {
+  public:
+    std::function<void()> inWait;
+    void sleepFor(std::chrono::milliseconds d) override {
+        ManualClock::sleepFor(d);
+        if (auto f = std::exchange(inWait, nullptr)) f();
+    }
+};
+
+TEST(ReceiverAlone, AClientLeavingMidPacketCostsItsSuccessorNothing) {
+    ReceiverRig rig;
+    WaitEventClock clock;
+    rig.buffer.setClock(&clock);
+    rig.r.byteTimeoutMs = 1000;
+    rig.buffer.newEpoch();  // the first client
+    appendFrom(rig.buffer, receiverRequest(1).substr(0, 6), LinkSource::Tcp);
+    // While the receiver waits for the rest, the client leaves and the next
+    // one connects and sends a whole request.
+    clock.inWait = [&] {
+        rig.buffer.endTcpClient();
+        rig.buffer.newEpoch();
+        appendFrom(rig.buffer, receiverRequest(2), LinkSource::Tcp);
+    };
+    EXPECT_EQ(rig.r.ReceivePacket(0), -1);
+    rig.out.clear();
+    EXPECT_EQ(rig.r.ReceivePacket(0), 1);
+    EXPECT_EQ(rig.r.request()[4], 2);
+    EXPECT_EQ(rig.out, std::string("\x10\x06", 2));
+}
+
+struct ArrivalCase {
+    const char* name;
+    // The bytes in the order they arrive, each from its line.
+    std::vector<std::pair<std::string, LinkSource>> arrivals;
+    int verdict;  // ReceivePacket(1) after the TCP request: 0 ACK, -2 none
+};
+class VerdictWithTheOtherLine : public ::testing::TestWithParam<ArrivalCase> {};
+
+// While the TCP host's verdict on a reply is awaited, a request on the serial
+// line is neither taken as the verdict nor lost.
+TEST_P(VerdictWithTheOtherLine, TheSerialRequestIsServedNext) {
+    ReceiverRig rig;
+    rig.buffer.newEpoch();
+    appendFrom(rig.buffer, receiverRequest(1), LinkSource::Tcp);
+    ASSERT_EQ(rig.r.ReceivePacket(0), 1);
+    rig.r.PrepareReply(0);
+    for (const auto& [bytes, from] : GetParam().arrivals) appendFrom(rig.buffer, bytes, from);
+    EXPECT_EQ(rig.r.ReceivePacket(1), GetParam().verdict);
+    rig.out.clear();
+    EXPECT_EQ(rig.r.ReceivePacket(0), 1);
+    EXPECT_EQ(rig.r.request()[4], 7);
+    EXPECT_EQ(rig.out, std::string("\x10\x06", 2));
+    EXPECT_FALSE(rig.r.hasPending() || rig.buffer.hasUnread());
+}
+
+using Arrivals = std::vector<std::pair<std::string, LinkSource>>;
+INSTANTIATE_TEST_SUITE_P(
+    Table, VerdictWithTheOtherLine,
+    ::testing::Values(
+        ArrivalCase{"SerialRequestAlone", Arrivals{{receiverRequest(7), LinkSource::Serial}}, -2},
+        ArrivalCase{
+            "SerialRequestBeforeTheAck",
+            Arrivals{{receiverRequest(7), LinkSource::Serial}, {"\x10\x06", LinkSource::Tcp}}, 0},
+        ArrivalCase{"AckInsideTheSerialRequest",
+                    Arrivals{{receiverRequest(7).substr(0, 5), LinkSource::Serial},
+                             {"\x10\x06", LinkSource::Tcp},
+                             {receiverRequest(7).substr(5), LinkSource::Serial}},
+                    0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReceiverAlone, APacketTakesOnlyTheBytesOfItsOwnLine) {
+    ReceiverRig rig;
+    const std::string serial = receiverRequest(3), tcp = receiverRequest(4);
+    appendFrom(rig.buffer, serial.substr(0, 4), LinkSource::Serial);
+    appendFrom(rig.buffer, tcp, LinkSource::Tcp);
+    appendFrom(rig.buffer, serial.substr(4), LinkSource::Serial);
+    EXPECT_EQ(rig.r.ReceivePacket(0), 1);
+    EXPECT_EQ(rig.r.request()[4], 3);
+    EXPECT_EQ(rig.r.ReceivePacket(0), 1);
+    EXPECT_EQ(rig.r.request()[4], 4);
+    EXPECT_EQ(rig.out, std::string("\x10\x06\x10\x06", 4));
 }
 
 TEST(ReceiverAlone, OverlongPacketIsReadToItsEndAndRefused) {

@@ -295,6 +295,44 @@ TEST_F(Loader, UnsignedProgramIsDroppedAndPlayGoesOn) {
     EXPECT_FALSE(RawLink::replyOf(link->exchange(test::request(1, 0, 5, 9))).empty());
 }
 
+// Open descriptors of this process on `file`.
+int loaderDescriptorsOn(const fs::path& file) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code lec;
+        if (fs::read_symlink(e.path(), lec) == file) ++n;
+    }
+    return n;
+}
+
+// Downloads cut short (no reboot frame) one after another: each leaves the
+// program file closed.
+TEST(LoaderAlone, ADownloadWithoutARebootLeavesNoDescriptorOpen) {
+    const fs::path dir = lumi::test::makeTempDir("zqxfd");
+    const fs::path file = fs::weakly_canonical(dir) / "ZQX.new";
+    for (int round = 0; round < 3; ++round) {
+        std::string in = loaderFrame(5) + loaderFrame(4, "part"), out;
+        LinkIo io;
+        io.hasByte = [&] { return !in.empty(); };
+        io.read = [&](std::size_t count, int) {
+            const std::string taken = in.substr(0, count);
+            in.erase(0, taken.size());
+            return taken;
+        };
+        io.dropWaiting = [&] { in.clear(); };
+        io.write = [&](std::string_view b) { out += b; };
+        {
+            DownloadManager dm(io, file);
+            dm.StartDownloadManager("t");
+            while (!in.empty()) dm.DownloadManagerStep();
+            EXPECT_EQ(loaderDescriptorsOn(file), 1);
+        }
+        EXPECT_EQ(loaderDescriptorsOn(file), 0) << "round " << round;
+        EXPECT_EQ(test::fileOrEmpty(file), "part");
+    }
+}
+
 // ---------------------------------------------------------------- signatures and launcher
 
 TEST(Upgrade, SignatureChecks) {

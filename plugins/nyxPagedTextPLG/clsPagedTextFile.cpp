@@ -41,11 +41,12 @@ std::string padded(int64_t value, int width) {
     return text;
 }
 
-// The whole text as a number, as the runtime's conversions read it; VbError 13 otherwise.
-int64_t wholeNumber(const std::string& text) {
+// The whole text as a number, as the runtime's conversions read it; VbError 13
+// otherwise, VbError 6 beyond a Long.
+int32_t wholeNumber(const std::string& text) {
     const auto v = parseNumber(text);
     if (!v) throw VbError(13, "Type mismatch");
-    return static_cast<int64_t>(std::nearbyint(*v));
+    return toInt32(*v);
 }
 
 }  // namespace
@@ -209,10 +210,10 @@ bool clsPagedTextFile::LoadFile(const std::string& sFileName) {
     }
     if (paged) {
         r = true;
-        delay_ = static_cast<int32_t>(wholeNumber(paged->PagedDelay()));
+        delay_ = wholeNumber(paged->PagedDelay());
         std::string s = paged->GetText();
         if (s.rfind(kEffect, 0) == 0) {
-            prefix_ = static_cast<int16_t>(wholeNumber(s.substr(2, 2)));
+            prefix_ = toInt16(wholeNumber(s.substr(2, 2)));
             s = s.size() > 4 ? s.substr(4) : std::string();
         }
         std::vector<std::string> parts = splitAt(s, kEndOfPage);

@@ -180,8 +180,14 @@ std::string clsVariableAccess::GetDisplayableData(int16_t iVarNum, VariableLinkH
     }
     const auto max = parseNumber(VariableMaxLength(iVarNum));
     if (!max || *max < 0) return data;
-    const auto n = static_cast<size_t>(*max);
-    return text.size() > n ? text.substr(0, n) : text;
+    // Read as a whole number (a Long): beyond one it is no length either.
+    int32_t n = 0;
+    try {
+        n = toInt32(*max);
+    } catch (const VbError&) {
+        return data;
+    }
+    return text.size() > static_cast<size_t>(n) ? text.substr(0, static_cast<size_t>(n)) : text;
 }
 
 std::string clsVariableAccess::CurrFileName() const {

@@ -412,8 +412,9 @@ bool dlgVariables::eventFilter(QObject* watched, QEvent* event) {
                     {QKeySequence::Cut, &dlgVariables::cut},
                     {QKeySequence::Copy, &dlgVariables::copy},
                     {QKeySequence::Paste, &dlgVariables::paste}};
-                for (const auto& [keys, command] : commands) {
-                    if (!key->matches(keys)) continue;
+                for (const auto& entry : commands) {
+                    if (!key->matches(entry.first)) continue;
+                    const auto command = entry.second;
                     trappedVoid("txtData_KeyDown", [&] { (this->*command)(); });
                     return true;
                 }

@@ -8,12 +8,37 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/FreshRegistry.h"
+
 namespace fs = std::filesystem;
 
 namespace lumi::test {
 namespace {
 fs::path g_root;
 std::atomic<int> g_counter{0};
+
+// The store files of a folder (the lock files, which carry the store's change
+// count, stay where they are).
+bool isStoreFile(const fs::path& file) {
+    return file.extension() != ".lock" && file.filename().string().rfind(".tmp", 0) != 0;
+}
+
+// Makes the store files of `to` those of `from`. Each file comes in under a
+// new name renamed over the old one, so that a store object that cached the
+// old file sees a different file and reads it again.
+void copyStoreFiles(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::create_directories(to, ec);
+    for (const auto& entry : fs::directory_iterator(from, ec)) {
+        if (!entry.is_regular_file() || !isStoreFile(entry.path())) continue;
+        const fs::path tmp = to / (".tmp-" + entry.path().filename().string());
+        fs::copy_file(entry.path(), tmp, fs::copy_options::overwrite_existing, ec);
+        fs::rename(tmp, to / entry.path().filename(), ec);
+    }
+    for (const auto& entry : fs::directory_iterator(to, ec))
+        if (isStoreFile(entry.path()) && !fs::exists(from / entry.path().filename()))
+            fs::remove_all(entry.path(), ec);
+}
 }  // namespace
 
 const fs::path& testRoot() { return g_root; }
@@ -77,12 +102,24 @@ void setUpTestEnvironment() {
     // modules registered by the build in "<program>.registry" beside it.
     std::error_code ec;
     const fs::path seed = fs::read_symlink("/proc/self/exe", ec).string() + ".registry";
+    fs::create_directories(g_root / "registry-start");
     if (!ec && fs::is_directory(seed, ec))
         for (const auto& file : fs::directory_iterator(seed, ec))
             if (file.is_regular_file())
-                fs::copy_file(file.path(), g_root / "registry" / file.path().filename(),
+                fs::copy_file(file.path(), g_root / "registry-start" / file.path().filename(),
                               fs::copy_options::overwrite_existing, ec);
+    copyStoreFiles(g_root / "registry-start", g_root / "registry");
 }
+
+void resetRegistryToStart() { copyStoreFiles(g_root / "registry-start", g_root / "registry"); }
+
+void keepRegistryAsSuiteStart() {
+    std::error_code ec;
+    fs::remove_all(g_root / "registry-suite", ec);
+    copyStoreFiles(g_root / "registry", g_root / "registry-suite");
+}
+
+void resetRegistryToSuiteStart() { copyStoreFiles(g_root / "registry-suite", g_root / "registry"); }
 
 void tearDownTestEnvironment() {
     if (g_root.empty() || std::getenv("LUMI_KEEP_TEST_FILES")) return;

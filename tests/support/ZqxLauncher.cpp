@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -54,8 +55,17 @@ void endRestarted(const std::filesystem::path& folder) {
     for (const auto& entry : fs::directory_iterator("/proc", ec)) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-        const std::string cmd((std::istreambuf_iterator<char>(in)), {});
+        // A process may end while it is looked at (its files then fail to
+        // read with an error, which a stream would throw): plain reads.
+        std::string cmd;
+        if (const int fd = ::open((entry.path() / "cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+            fd >= 0) {
+            char buf[4096];
+            ssize_t n = 0;
+            while ((n = ::read(fd, buf, sizeof buf)) > 0)
+                cmd.append(buf, static_cast<std::size_t>(n));
+            ::close(fd);
+        }
         std::vector<std::string> args;
         for (std::size_t at = 0; at < cmd.size();) {
             const std::size_t end = cmd.find('\0', at);

@@ -31,9 +31,8 @@ class FileManagerPlayer : public testing::Test {
         zqx = std::make_unique<test::ZqxLauncher>(ZQX_PROGRAM, base / "player",
                                                   test::ZqxLauncher::Options{});
         ASSERT_TRUE(zqx->ready());
+        // The list holds these two displays alone, whatever an earlier test left.
         DisplayDatabaseClass displays;
-        std::string file = "Displays.dat";
-        displays.RetrieveAllDisplayInfoFromDisk(file);
         for (auto [name, ids] : {std::pair{"Lobby", "1"}, std::pair{"NoNode", ""}}) {
             displays.CurrentDisplayNumber(displays.AddNewDisplay(name));
             displays.DisplayType("164");

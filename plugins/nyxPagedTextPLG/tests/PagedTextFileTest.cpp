@@ -158,6 +158,34 @@ TEST_F(PagedTextFileTest, SavedFilesReadBackThroughTheCommandFileModel) {
     EXPECT_EQ(back.Delay(), 1234);
 }
 
+// The delay field is four characters as written by any editor: read as a whole
+// number, one beyond a Long is an overflow error, never a wrapped delay.
+TEST_F(PagedTextFileTest, ADelayFieldIsReadAsAWholeNumber) {
+    struct Case {
+        const char* field;
+        int32_t delay;  // 0: VbError `error` expected
+        int error;
+    } cases[] = {{"0050", 50, 0}, {"1E09", 1000000000, 0},  {"2E50", 0, 6}, {"9E09", 0, 6},
+                 {"1E-3", 0, 0},  {"-1E9", -1000000000, 0}, {"ab12", 0, 13}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        test::writeBytes(path("delay.cmd"), "\x1E\x12"s + c.field + "AB\x1E\x12");
+        clsPagedTextFile f;
+        if (c.error == 0) {
+            ASSERT_TRUE(f.LoadFile(path("delay.cmd")));
+            EXPECT_EQ(f.Delay(), c.delay);
+            EXPECT_EQ(f.LineDataPlain(1, 1), "AB");
+            continue;
+        }
+        try {
+            (void)f.LoadFile(path("delay.cmd"));
+            ADD_FAILURE() << "no error";
+        } catch (const VbError& e) {
+            EXPECT_EQ(e.number(), c.error);
+        }
+    }
+}
+
 TEST_F(PagedTextFileTest, AFileWithoutAMessageOrAFailedSave) {
     clsPagedTextFile f;
     fill(f, {{"keep"}});

@@ -30,13 +30,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Real time for the link, moved forward at will for the schedule.
+// Real time for the link; the date and time of day stand still inside one
+// minute and move forward only when the test moves them, for the schedule.
 class ShiftedClock : public test::SkippingClock {
   public:
-    std::chrono::system_clock::time_point now() const override {
-        return test::SkippingClock::now() + shift;
-    }
+    std::chrono::system_clock::time_point now() const override { return start_ + shift; }
     std::chrono::minutes shift{0};
+
+  private:
+    std::chrono::system_clock::time_point start_ =
+        std::chrono::floor<std::chrono::minutes>(std::chrono::system_clock::now()) +
+        std::chrono::seconds(20);
 };
 
 void addDisplay(DisplayDatabaseClass& list, const std::string& name, int port) {

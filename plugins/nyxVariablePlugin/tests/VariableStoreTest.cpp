@@ -202,8 +202,15 @@ TEST_F(VariableStoreTest, DisplayableDataIsCutAndFollowsItsLink) {
     EXPECT_EQ(store.GetDisplayableData(1, &link), "ABCDEFG");
 
     store.VariableOLELink(1, "");
-    store.VariableMaxLength(1, "three");
+    // A maximum length that is no whole number of a Long leaves the data uncut.
+    for (const char* max : {"three", "1e23", "-1e23", "2147483648", "1E+300"}) {
+        store.VariableMaxLength(1, max);
+        EXPECT_EQ(store.GetDisplayableData(1, nullptr), "ABCDEFG") << max;
+    }
+    store.VariableMaxLength(1, "2147483647");
     EXPECT_EQ(store.GetDisplayableData(1, nullptr), "ABCDEFG");
+    store.VariableMaxLength(1, "2.5");
+    EXPECT_EQ(store.GetDisplayableData(1, nullptr), "AB");
 }
 
 TEST_F(VariableStoreTest, NumbersOutsideTheTableAreRefused) {

@@ -4,6 +4,7 @@
 #include <xlsxwriter.h>
 
 #include <QFile>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -165,6 +166,43 @@ TEST_F(WorkbookLinkTest, TheTemplateIsAWorkbookOfVariableRows) {
     EXPECT_EQ(book->cell("Variables", 438, 1), "Text Var #437");
     EXPECT_EQ(book->cell("Variables", 439, 1), "");
     EXPECT_EQ(book->cell("Variables", 22, 2), "");
+}
+
+// An .xls (BIFF8) workbook as a spreadsheet writer saves it (Python's xlwt),
+// read through the link holder like an .xlsx.
+TEST_F(WorkbookLinkTest, AnXlsWorkbookIsReadLikeAnXlsx) {
+    const fs::path book = folder / "live.xls";
+    const fs::path script = folder / "write-xls.py";
+    test::writeBytes(script,
+                     "import sys, xlwt\n"
+                     "book = xlwt.Workbook(encoding='cp1252')\n"
+                     "sheet = book.add_sheet('Variables')\n"
+                     "sheet.write(0, 0, 'title')\n"
+                     "sheet.write(21, 1, 'Caf\\u00e9 open')\n"
+                     "sheet.write(0, 3, 12.5)\n"
+                     "sheet.write(2, 2, 42)\n"
+                     "book.add_sheet('Other').write(0, 0, 'x')\n"
+                     "book.save(sys.argv[1])\n");
+    ASSERT_EQ(
+        std::system(("/usr/bin/python3 '" + script.string() + "' '" + book.string() + "'").c_str()),
+        0)
+        << "python3-xlwt writes the workbook";
+    std::string error;
+    const auto read = ReadWorkbook(book, &error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(read->cell("Variables", 1, 1), "title");
+    EXPECT_EQ(read->cell("Variables", 1, 4), "12.5");
+    EXPECT_EQ(read->cell("Variables", 3, 3), "42");
+    EXPECT_EQ(read->cell("Other", 1, 1), "x");
+
+    clsVariableAccess store;
+    store.VariableData(21, "stored");
+    store.VariableOLELink(21, book.string() + "!Variables!R22C2");
+    WorkbookLinkHolder holder;
+    EXPECT_EQ(store.GetDisplayableData(21, &holder), "Caf\xe9 open");
+    store.VariableOLELink(22, book.string() + "!Gone!R1C1");
+    store.VariableData(22, "kept");
+    EXPECT_EQ(store.GetDisplayableData(22, &holder), "kept");
 }
 
 }  // namespace

@@ -453,6 +453,8 @@ TEST(Watchdog, StartsAKilledEngineAgainAndNoSecondBesideARunningOne) {
             return engineLockHeld() && again.getLockInfo(&now, &host, &app) && now != pid;
         },
         40s, 200ms));
+    // The new engine may hold its lock before the watchdog's line about it is read.
+    lumi::test::eventually([&] { return starts() >= 2; }, 10s, 100ms);
     EXPECT_EQ(starts(), 2);
     // End the new engine and the watchdog.
     qint64 second = 0;
