@@ -44,6 +44,7 @@ std::string PreviewEngine::embeddedValue(const std::string& key, int16_t hourOff
 
 // The suite's one pass over the line (the key table is read once).
 void PreviewEngine::ReplaceEmbeddedCommands(RichTextBoxData& box, int16_t hourOffset) {
+    if (box.Text().empty()) return;  // an empty line has no key to replace
     lumi::ReplaceEmbeddedCommands(box, hourOffset, 0, [this](const std::string& key, int16_t h) {
         return embeddedValue(key, h);
     });
