@@ -56,6 +56,7 @@ class PreviewCommandFile {
     void text(const clsMMTextInfo& t);
     void command(const clsMMCmdInfo& cmd);
     void loadFont() {
+        e_.loadedLineFont_.clear();
         if (font_ == 12) {
             std::string file = customFont_;
             int32_t w = -1, h = -1;
@@ -328,6 +329,7 @@ void PreviewCommandFile::run() {
     e_.frames_->CurrentFrame(frame_);
     clsMMFrames file;
     (void)file.LoadFromFile(e_.frames_->commandfile());
+    e_.loadedLineFont_.clear();
     e_.fonts_.LoadFontByNum(0, 0);
     for (auto& s : e_.strips_) s->marquee.TextToScroll("");
     const int16_t total = file.TotalFrames();

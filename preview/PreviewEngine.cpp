@@ -155,6 +155,7 @@ bool PreviewEngine::PlayFromFrame(int16_t& StartFrameNum, bool RunInLoop) {
 
 bool PreviewEngine::startRun(int16_t start, bool runInLoop) {
     running_ = true;
+    loadedLineFont_.clear();
     lastError_.clear();
     bool ok = true;
     try {
@@ -167,6 +168,7 @@ bool PreviewEngine::startRun(int16_t start, bool runInLoop) {
         ok = false;
     }
     // A failure ends the run: the control is idle again.
+    loadedLineFont_.clear();
     playing_ = false;
     running_ = false;
     return ok;

@@ -123,7 +123,11 @@ class PreviewEngine {
     // ---- State for hosts and tests ---------------------------------------
     DisplayDatabaseClass& displays() { return displays_; }
     SettingsInfoClass& settings() { return settings_; }
-    classFontMaster& fonts() { return fonts_; }
+    // A host may load another font through it: the next line loads its own.
+    classFontMaster& fonts() {
+        loadedLineFont_.clear();
+        return fonts_;
+    }
     PreviewSurface& screen() { return screen_; }
     PreviewSurface& work() { return work_; }
     PreviewSurface& backup() { return backup_; }
@@ -204,6 +208,9 @@ class PreviewEngine {
     DisplayDatabaseClass displays_;
     SettingsInfoClass settings_;
     classFontMaster fonts_;
+    // The line font fonts_ holds in a single-frame run, while nothing else
+    // has loaded one since (empty otherwise).
+    std::string loadedLineFont_;
     int16_t displayNum_ = 1;
     int32_t speed_ = PreviewSpeedTypes::Medium;
     int32_t magnification_ = 1;

@@ -58,8 +58,19 @@ void PreviewSurface::DrawRectangle(int x1, int y1, int x2, int y2) {
     const int top = std::min(y1, y2), bottom = std::max(y1, y2);
     if (DrawFillStyle == 0) {
         const Color f = DrawMode == 1 ? 0 : DrawFillColor;
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) setDot(x, y, f);
+        if (image_.format() == QImage::Format_RGB32) {
+            // Row by row within the picture, as setDot stores each dot.
+            const QRgb p = 0xff000000u | QImageCanvas::toQRgb(f);
+            const int x0 = std::max(left, 0), x1 = std::min(right, image_.width());
+            const int y0 = std::max(top, 0), y1 = std::min(bottom, image_.height());
+            for (int y = y0; x0 < x1 && y < y1; ++y) {
+                auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+                std::fill(line + x0, line + x1, p);
+            }
+        } else {
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < right; ++x) setDot(x, y, f);
+        }
     }
     const Color c = DrawMode == 1 ? 0 : DrawPenColor;
     const bool dotted = DrawPenStyle == 2;

@@ -13,13 +13,21 @@ namespace lumi {
 void PreviewEngine::LoadLineFont(int16_t iFrame, int16_t iLine) {
     frames_->CurrentFrame(iFrame);
     frames_->CurrentLineNumber(iLine);
-    if (frames_->CurrentLineFont() == 12) {
+    const int16_t font = frames_->CurrentLineFont();
+    std::string key = std::to_string(font) + (fonts_.UseNewFont() ? "n" : "o");
+    if (font == 12) key += frames_->LineCustomFont();
+    // A single-frame run draws its frames at once: a font its last line
+    // loaded is not read from the files again.
+    if (singleFrameMode_ != 0 && key == loadedLineFont_) return;
+    loadedLineFont_.clear();
+    if (font == 12) {
         std::string file = frames_->LineCustomFont();
         int32_t w = -1, h = -1;
         (void)fonts_.LoadFont(file, w, h);
     } else {
-        fonts_.LoadFontByNum(frames_->CurrentLineFont(), 0);
+        fonts_.LoadFontByNum(font, 0);
     }
+    if (singleFrameMode_ != 0) loadedLineFont_ = std::move(key);
 }
 
 std::string PreviewEngine::embeddedValue(const std::string& key, int16_t hourOffset) const {
@@ -36,6 +44,7 @@ std::string PreviewEngine::embeddedValue(const std::string& key, int16_t hourOff
 
 // The suite's one pass over the line (the key table is read once).
 void PreviewEngine::ReplaceEmbeddedCommands(RichTextBoxData& box, int16_t hourOffset) {
+    if (box.Text().empty()) return;  // an empty line has no key to replace
     lumi::ReplaceEmbeddedCommands(box, hourOffset, 0, [this](const std::string& key, int16_t h) {
         return embeddedValue(key, h);
     });

@@ -25,7 +25,7 @@ BENCHES=(scheduler_db_benchmark font_benchmark playfile_benchmark link_benchmark
          transmission_transfer_benchmark player_upload_benchmark player_render_benchmark
          converter_benchmark preview_benchmark eventlogger_benchmark text_entry_bench
          badword_benchmark master_schedule_benchmark file_search_benchmark
-         engine_pass_benchmark document_fill_benchmark transmit_benchmark onboard_upload_benchmark
+         engine_pass_benchmark document_fill_benchmark document_open_benchmark transmit_benchmark onboard_upload_benchmark
          packandgo_benchmark workbook_link_benchmark)
 SELECTED=()
 for b in "${BENCHES[@]}"; do [[ "$b" =~ $ONLY ]] && SELECTED+=("$b"); done
@@ -78,6 +78,7 @@ for b in "${SELECTED[@]}"; do
   case "$b" in
     scheduler_db_benchmark | font_benchmark | playfile_benchmark | link_benchmark | badword_benchmark | \
       file_search_benchmark | master_schedule_benchmark | engine_pass_benchmark | document_fill_benchmark | \
+      document_open_benchmark | \
       transmit_benchmark | onboard_upload_benchmark | packandgo_benchmark | workbook_link_benchmark)
       run "$b" "$ROUNDS" | grep -E '\(target (<=|>=)|skipped'
       ;;

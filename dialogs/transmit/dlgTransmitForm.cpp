@@ -63,6 +63,8 @@ dlgTransmitForm::dlgTransmitForm(QWidget* parent)
     rtxtXmitStatus_->setObjectName(QStringLiteral("rtxtXmitStatus"));
     rtxtXmitStatus_->setGeometry(tw(75, 0, 6510, 1965));
     rtxtXmitStatus_->setReadOnly(true);
+    // A read-only log keeps no undo history.
+    rtxtXmitStatus_->setUndoRedoEnabled(false);
     rtxtXmitStatus_->installEventFilter(this);
 
     label(this, "Label1", "Total", tw(90, 2145, 480, 255));
@@ -261,12 +263,15 @@ void dlgTransmitForm::appendLog(const std::string& text, std::int32_t colour, bo
     log_.add(text, colour, bold);
     QTextCursor c(rtxtXmitStatus_->document());
     c.movePosition(QTextCursor::End);
+    // One edit: the document lays the line out once.
+    c.beginEditBlock();
     QTextCharFormat f;
     f.setForeground(colourOf(colour));
     f.setFontWeight(bold ? QFont::Bold : QFont::Normal);
     c.insertText(QStringLiteral("> ") + toQString(text), f);
     f.setFontWeight(QFont::Normal);
     c.insertText(QStringLiteral("\n"), f);
+    c.endEditBlock();
     rtxtXmitStatus_->setTextCursor(c);
     rtxtXmitStatus_->ensureCursorVisible();
 }

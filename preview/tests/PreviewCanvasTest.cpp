@@ -1,6 +1,7 @@
 // The preview's surface keeps the canvas contract (core/tests/CanvasContract.h).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "core/tests/CanvasContract.h"
@@ -19,6 +20,45 @@ INSTANTIATE_TEST_SUITE_P(Canvases, CanvasContract,
                                                            return s;
                                                        }}),
                          canvasName);
+
+// A filled rectangle, partly or wholly off the picture: the dots inside it
+// and on the picture take the fill colour, its border the pen colour, the
+// rest keep theirs.
+TEST(PreviewSurfaceRectangle, FillsTheDotsInsideWithinThePicture) {
+    struct Case {
+        int x1, y1, x2, y2;
+        int32_t mode;
+    };
+    const Case cases[] = {{1, 1, 6, 4, 13},     {-3, -2, 5, 3, 13}, {4, 2, 14, 9, 13},
+                          {-5, -5, 20, 20, 13}, {7, 3, 2, 1, 13},   {3, 3, 3, 5, 13},
+                          {12, 1, 15, 4, 13},   {2, 1, 8, 5, 1}};
+    const Color back = 0x102030, fill = 0x00ff00, pen = 0x0000ff;
+    for (const Case& c : cases) {
+        PreviewSurface s;
+        s.CreateBitmap(10, 6);
+        s.fill(back);
+        s.DrawFillStyle = 0;
+        s.DrawFillColor = fill;
+        s.DrawPenColor = pen;
+        s.DrawMode = c.mode;
+        s.DrawRectangle(c.x1, c.y1, c.x2, c.y2);
+        const int left = std::min(c.x1, c.x2), right = std::max(c.x1, c.x2);
+        const int top = std::min(c.y1, c.y2), bottom = std::max(c.y1, c.y2);
+        const int r = std::max(right - 1, left), b = std::max(bottom - 1, top);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 10; ++x) {
+                const bool border = ((y == top || y == b) && x >= left && x <= r) ||
+                                    ((x == left || x == r) && y >= top && y <= b);
+                const bool inside = x >= left && x < right && y >= top && y < bottom;
+                const Color want = border   ? (c.mode == 1 ? 0 : pen)
+                                   : inside ? (c.mode == 1 ? 0 : fill)
+                                            : back;
+                EXPECT_EQ(s.dot(x, y), want)
+                    << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2 << " at " << x << "," << y;
+            }
+        EXPECT_EQ(s.bitmap().pixel(0, 0) >> 24, 0xffu);
+    }
+}
 
 }  // namespace
 }  // namespace lumi::test

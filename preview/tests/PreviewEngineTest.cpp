@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "core/commands/EmbeddedValues.h"
 #include "core/commands/clsCommandInterface.h"
@@ -650,6 +651,44 @@ TEST(PreviewCache, CaptureRunLeavesOneBitmapPerFrame) {
     d.playfile.CurrentFrame(1);
     EXPECT_EQ(d.playfile.PrefixCode(), 2000);
     EXPECT_EQ(d.playfile.SuffixCode(), 2000);
+}
+
+// A run over every frame keeps a line's font for the next line in the same
+// font; each picture is still the one a run of that frame alone draws.
+TEST(PreviewCache, EveryFrameRunDrawsEachFrameAsItsOwnRunDoes) {
+    const std::vector<std::vector<int16_t>> fonts = {{0, 0}, {2, 2}, {0, 2}, {2, 0}, {0, 0},
+                                                     {3, 3}, {0, 3}, {6, 0}, {2, 2}};
+    auto texts = [](size_t f) {
+        return std::vector<std::string>{rtfLine("W" + std::to_string(f)), rtfLine("MW")};
+    };
+    auto makeFrame = [&](SmallDisplay& d, int16_t at, size_t f) {
+        d.textFrame(at, texts(f), 0, 0, 10);
+        d.playfile.CurrentFrame(at);
+        for (int16_t line = 1; line <= 2; ++line) {
+            d.playfile.CurrentLineNumber(line);
+            d.playfile.CurrentLineFont(fonts[f][static_cast<size_t>(line - 1)]);
+        }
+    };
+    QTemporaryDir dir;
+    SmallDisplay all(48, 16);
+    all.engine.setCacheFolder(dir.path().toStdString() + "/");
+    for (size_t f = 0; f < fonts.size(); ++f) makeFrame(all, static_cast<int16_t>(f + 1), f);
+    std::map<int, QImage> drawn;
+    all.engine.cacheFileWritten = [&](int16_t f, const QImage& p) { drawn[f] = p.copy(); };
+    int16_t start = -9999;
+    ASSERT_TRUE(all.engine.PlayFromFrame(start));
+    ASSERT_EQ(drawn.size(), fonts.size());
+    for (size_t f = 0; f < fonts.size(); ++f) {
+        QTemporaryDir own;
+        SmallDisplay one(48, 16);
+        one.engine.setCacheFolder(own.path().toStdString() + "/");
+        makeFrame(one, 1, f);
+        int16_t first = -1;
+        ASSERT_TRUE(one.engine.PlayFromFrame(first));
+        EXPECT_TRUE(samePixels(drawn[static_cast<int>(f + 1)], one.engine.screen().bitmap()))
+            << "frame " << f + 1;
+        EXPECT_GT(SmallDisplay::lit(one.engine.screen().bitmap()), 0) << f + 1;
+    }
 }
 
 TEST(PreviewCache, OneFrameRunDrawsThatFrameAlone) {
