@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,15 +23,22 @@ namespace lumi::test {
 namespace {
 
 // Starts a program found on the path (or by its path) with its output
-// dropped; its errors stay visible unless `quiet`.
-pid_t spawn(std::vector<std::string> args, bool quiet) {
+// dropped; its errors go to `errors` (dropped when `quiet`). It inherits no
+// descriptor of the test beyond those three: a player left running by a test
+// that aborted must not hold the test runner's output pipe open.
+pid_t spawn(std::vector<std::string> args, bool quiet, const std::string& errors = {}) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    if (quiet) posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    if (quiet || errors.empty())
+        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    else
+        posix_spawn_file_actions_addopen(&fa, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+    posix_spawn_file_actions_addclosefrom_np(&fa, 3);
     pid_t pid = -1;
     if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&fa);
@@ -121,7 +129,8 @@ ZqxLauncher::ZqxLauncher(const std::string& program, const std::filesystem::path
         args.push_back(playerDevice);
     }
     args.insert(args.end(), options.extra.begin(), options.extra.end());
-    zqx_ = spawn(args, false);
+    errorFile_ = beside(folder, ".stderr").string();
+    zqx_ = spawn(args, false, errorFile_);
     // Readiness: the program writes its ready line to the file once it listens.
     eventually(
         [&] {
@@ -141,6 +150,11 @@ ZqxLauncher::~ZqxLauncher() {
     end(zqx_);
     if (!folder_.empty()) endRestarted(folder_);
     end(socat_);
+    // What the player wrote to its error output, shown with the test's own.
+    std::ifstream errors(errorFile_);
+    const std::string text((std::istreambuf_iterator<char>(errors)),
+                           std::istreambuf_iterator<char>());
+    if (!text.empty()) std::fprintf(stderr, "%s", text.c_str());
 }
 
 bool ZqxLauncher::running() const {

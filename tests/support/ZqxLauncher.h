@@ -50,6 +50,7 @@ class ZqxLauncher {
     pid_t socat_ = -1;
     int port_ = 0;
     std::string line_;
+    std::string errorFile_;
     std::string hostDevice_;
 };
 

@@ -247,7 +247,7 @@ TEST_F(DisplayUploadTest, OnlyEntriesTheScheduleFileCarriesAreMarkedLoaded) {
     }
     UploadTree tree;
     ASSERT_TRUE(upload(tree));
-    EXPECT_EQ(tree.find("Lobby1SETCLOCK")->picture, NodePicture::Success);
+    EXPECT_EQ(tree.find(addressKey("Lobby", "1") + "SETCLOCK")->picture, NodePicture::Success);
     EXPECT_EQ(logLines(tree, "Left out, its playfile is missing: "), 1);
     const std::string schedule =
         onboard::test::fileOrEmpty(fs::path(base) / "player" / "PLAY" / "SCHEDULE.DAT");
