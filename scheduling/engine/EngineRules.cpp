@@ -99,7 +99,8 @@ bool dayTestHolds(int code, DbTime start, DbTime t) {
     const Parts pt = parts(t);
     const Parts ps = parts(start);
     if (code == 1) return true;
-    if (code == 2) return ((dateOf(t) - ps.day) % 2) == 0;
+    // Every other day counted from the start date, so that the first day plays.
+    if (code == 2) return ((dateOf(t) - dateOf(start)) % 2) == 0;
     if (code == 512 && pt.day == ps.day) return true;
     if (code == 1024 && pt.day == ps.day && pt.month == ps.month) return true;
     // Weekday bits count in any code above 2 (the remote import stores 516, 2052).
