@@ -130,6 +130,43 @@ Frames framesIn(const fs::path& dir) {
     return f;
 }
 
+// A scratch SQLite database the engine is set to, and one network display
+// on a fresh player listed there, enabled.
+struct PlayerOnScratch {
+    lumi::test::ScratchDatabase scratch{DbEngine::SQLite};
+    lumi::test::ZqxLauncher player;
+    fs::path log = fs::path(scratch.location()).parent_path() / "dm.log";
+
+    explicit PlayerOnScratch(const fs::path& playerFolder) : player(ZQX_PROGRAM, playerFolder, {}) {
+        SetRegValue("LumicueLite", "Database", "AdminLocation", scratch.location());
+        pcsched::settings().AdminPath = scratch.location();
+        lumi::test::quickLinkSettings();
+    }
+    // False when the player did not start or the display could not be listed.
+    bool list(const std::string& display) {
+        if (!player.ready()) return false;
+        DisplayDatabaseClass displays;
+        lumi::test::addNetworkDisplay(displays, display, player.port());
+        displays.BrightnessLevel(10);  // 0 would send the display off
+        if (!displays.WriteAllDisplaysToDisk()) return false;
+        SchedulerDatabase db;
+        return db.open(scratch.location()).ok() &&
+               db.exportDisplayList(SchedulerDisplayRecords(displays), ExportEnabled::EnableAll)
+                   .ok();
+    }
+    std::string logText() const {
+        return fs::exists(log) ? lumi::test::readBytes(log) : std::string();
+    }
+};
+
+std::size_t sendsIn(const std::string& text) {
+    std::size_t sends = 0;
+    for (std::size_t at = text.find("DownLoad OK"); at != std::string::npos;
+         at = text.find("DownLoad OK", at + 1))
+        ++sends;
+    return sends;
+}
+
 class EngineAsProcess : public ::testing::TestWithParam<DbEngine> {};
 
 TEST_P(EngineAsProcess, SendsDueEntriesBlanksAndEndsOnRequest) {
@@ -218,19 +255,12 @@ TEST_P(EngineAsProcess, SendsDueEntriesBlanksAndEndsOnRequest) {
 // engine reads and clears that count before each send and spreads it over the
 // entries shown, so the counts match the passes the player played.
 TEST(EngineCounters, PlayerCountIsReadBeforeEachSend) {
-    lumi::test::ScratchDatabase scratch(DbEngine::SQLite);
-    SetRegValue("LumicueLite", "Database", "AdminLocation", scratch.location());
-    pcsched::settings().AdminPath = scratch.location();
-    lumi::test::quickLinkSettings();
-    lumi::test::ZqxLauncher tcp(ZQX_PROGRAM, lumi::test::makeTempDir("player"), {});
-    ASSERT_TRUE(tcp.ready());
-    DisplayDatabaseClass list;
-    lumi::test::addNetworkDisplay(list, "TcpSign", tcp.port());
-    list.BrightnessLevel(10);  // 0 would send the display off
-    ASSERT_TRUE(list.WriteAllDisplaysToDisk());
+    PlayerOnScratch on(lumi::test::makeTempDir("player"));
+    ASSERT_TRUE(on.list("TcpSign"));
+    const lumi::test::ZqxLauncher& tcp = on.player;
+    auto& scratch = on.scratch;
     SchedulerDatabase db;
     ASSERT_TRUE(db.open(scratch.location()).ok());
-    ASSERT_TRUE(db.exportDisplayList(SchedulerDisplayRecords(list), ExportEnabled::EnableAll).ok());
     writeIni("CreateDailyReport=True\r\n");
     const auto shows = lumi::test::makeTempDir("shows");
     quickAdd(playfileOf(shows, "First.LQ3"), "TcpSign", -120, 3600);  // one entry of 2 s
@@ -276,22 +306,12 @@ TEST(EngineCounters, PlayerCountIsReadBeforeEachSend) {
 // folder, another user or host) on one database: the second does not serve it,
 // and the entry goes out once.
 TEST(EngineLocks, SecondEngineOnTheDatabaseEndsWithoutServing) {
-    lumi::test::ScratchDatabase scratch(DbEngine::SQLite);
-    SetRegValue("LumicueLite", "Database", "AdminLocation", scratch.location());
-    pcsched::settings().AdminPath = scratch.location();
-    lumi::test::quickLinkSettings();
-    lumi::test::ZqxLauncher tcp(ZQX_PROGRAM, lumi::test::makeTempDir("lockplayer"), {});
-    ASSERT_TRUE(tcp.ready());
-    DisplayDatabaseClass list;
-    lumi::test::addNetworkDisplay(list, "TcpSign", tcp.port());
-    list.BrightnessLevel(10);
-    ASSERT_TRUE(list.WriteAllDisplaysToDisk());
+    PlayerOnScratch on(lumi::test::makeTempDir("lockplayer"));
+    ASSERT_TRUE(on.list("TcpSign"));
     SchedulerDatabase db;
-    ASSERT_TRUE(db.open(scratch.location()).ok());
-    ASSERT_TRUE(db.exportDisplayList(SchedulerDisplayRecords(list), ExportEnabled::EnableAll).ok());
+    ASSERT_TRUE(db.open(on.scratch.location()).ok());
     writeIni("CreateDailyReport=False\r\n");
-    const fs::path log = fs::path(scratch.location()).parent_path() / "dm.log";
-    const auto logText = [&] { return fs::exists(log) ? lumi::test::readBytes(log) : ""; };
+    const auto logText = [&] { return on.logText(); };
     const auto runA = lumi::test::makeTempDir("runA"), runB = lumi::test::makeTempDir("runB");
     fs::permissions(runA, fs::perms::owner_all, fs::perm_options::replace);
     fs::permissions(runB, fs::perms::owner_all, fs::perm_options::replace);
@@ -310,34 +330,17 @@ TEST(EngineLocks, SecondEngineOnTheDatabaseEndsWithoutServing) {
             return v.ok() && !v->empty() && v->front().onDisplay;
         },
         60s, 200ms));
-    std::size_t sends = 0;
     const std::string text = logText();
-    for (std::size_t at = text.find("DownLoad OK"); at != std::string::npos;
-         at = text.find("DownLoad OK", at + 1))
-        ++sends;
-    EXPECT_EQ(sends, 1u) << text;
+    EXPECT_EQ(sendsIn(text), 1u) << text;
 }
 
 // The database held in exclusive mode by another program while the engine
 // starts: no box stops it; it logs, opens the database once it is free and
 // sends what is due.
 TEST(EngineLocks, DatabaseHeldAtStartIsOpenedOnceFree) {
-    lumi::test::ScratchDatabase scratch(DbEngine::SQLite);
-    SetRegValue("LumicueLite", "Database", "AdminLocation", scratch.location());
-    pcsched::settings().AdminPath = scratch.location();
-    lumi::test::quickLinkSettings();
-    lumi::test::ZqxLauncher tcp(ZQX_PROGRAM, lumi::test::makeTempDir("heldplayer"), {});
-    ASSERT_TRUE(tcp.ready());
-    DisplayDatabaseClass list;
-    lumi::test::addNetworkDisplay(list, "TcpSign", tcp.port());
-    list.BrightnessLevel(10);
-    ASSERT_TRUE(list.WriteAllDisplaysToDisk());
-    {
-        SchedulerDatabase db;
-        ASSERT_TRUE(db.open(scratch.location()).ok());
-        ASSERT_TRUE(
-            db.exportDisplayList(SchedulerDisplayRecords(list), ExportEnabled::EnableAll).ok());
-    }
+    PlayerOnScratch on(lumi::test::makeTempDir("heldplayer"));
+    ASSERT_TRUE(on.list("TcpSign"));
+    auto& scratch = on.scratch;
     quickAdd(playfileOf(lumi::test::makeTempDir("heldshows")), "TcpSign", -60, 3600);
     writeIni("CreateDailyReport=False\r\n");
     const fs::path log = fs::path(scratch.location()).parent_path() / "dm.log";
@@ -532,22 +535,13 @@ TEST(Watchdog, FromTheBuildTreeStartsTheBuiltEngineOnTheDefaultDatabase) {
 // is killed and started again by the watchdog, and what falls due meanwhile is
 // sent once; the entry already shown is not marked failed.
 TEST(EngineRoad, QuickAddSentKilledEngineReplacedAndNextSent) {
-    lumi::test::ScratchDatabase scratch(DbEngine::SQLite);
-    SetRegValue("LumicueLite", "Database", "AdminLocation", scratch.location());
-    pcsched::settings().AdminPath = scratch.location();
-    lumi::test::quickLinkSettings();
     const auto root = lumi::test::makeTempDir("road");
-    lumi::test::ZqxLauncher player(ZQX_PROGRAM, root / "player", {});
-    ASSERT_TRUE(player.ready());
-    DisplayDatabaseClass list;
-    lumi::test::addNetworkDisplay(list, "RoadSign", player.port());
-    list.BrightnessLevel(10);
-    ASSERT_TRUE(list.WriteAllDisplaysToDisk());
+    PlayerOnScratch on(root / "player");
+    ASSERT_TRUE(on.list("RoadSign"));
     SchedulerDatabase db;
-    ASSERT_TRUE(db.open(scratch.location()).ok());
-    ASSERT_TRUE(db.exportDisplayList(SchedulerDisplayRecords(list), ExportEnabled::EnableAll).ok());
+    ASSERT_TRUE(db.open(on.scratch.location()).ok());
     writeIni("SilentMode=True\r\nCreateDailyReport=False\r\n");
-    const fs::path log = fs::path(scratch.location()).parent_path() / "dm.log";
+    const fs::path& log = on.log;
 
     const auto bin = root / "bin";
     fs::create_directories(bin / "a" / "b");
@@ -595,11 +589,7 @@ TEST(EngineRoad, QuickAddSentKilledEngineReplacedAndNextSent) {
     EXPECT_EQ(entryOf("Next").userAction, "Queued");
     EXPECT_EQ(entryOf("Soon").userAction, "Queued");
     const std::string text = lumi::test::readBytes(log);
-    std::size_t sends = 0;
-    for (std::size_t at = text.find("DownLoad OK"); at != std::string::npos;
-         at = text.find("DownLoad OK", at + 1))
-        ++sends;
-    EXPECT_EQ(sends, 2u) << "one send before the kill, one after: " << text;
+    EXPECT_EQ(sendsIn(text), 2u) << "one send before the kill, one after: " << text;
 
     if (const qint64 pid = enginePid()) ::kill(static_cast<pid_t>(pid), SIGTERM);
     dog.kill();
