@@ -12,6 +12,7 @@
 #include "bench/BenchRatio.h"
 #include "core/settings/SettingsInfoClass.h"
 #include "editor/PlayfileDocument.h"
+#include "editor/bench/TextPlayfile.h"
 #include "platform/Rtf.h"
 #include "preview/PreviewEngine.h"
 #include "tests/support/TestEnvironment.h"
@@ -20,6 +21,7 @@ namespace {
 
 using namespace lumi;
 using namespace lumi::editor;
+using lumi::bench::textPlayfile;
 
 class EngineDrawer : public IThumbnailDrawer {
   public:
@@ -41,23 +43,6 @@ class EngineDrawer : public IThumbnailDrawer {
   private:
     PreviewEngine& e_;
 };
-
-FrameInfoClass textPlayfile(int count) {
-    FrameInfoClass p;
-    p.TotalFrames(static_cast<int16_t>(count));
-    for (int n = 1; n <= count; ++n) {
-        p.CurrentFrame(static_cast<int16_t>(n));
-        p.FrameType(2);
-        p.DelayTime(2000);
-        p.CurrentLineNumber(1);
-        RichText r;
-        r.text = "FRAME " + std::to_string(n);
-        r.colors.assign(r.text.size(), 255);
-        r.alignments.assign(1, RtfAlign::Center);
-        p.CurrentLineText(writeRtf(r));
-    }
-    return p;
-}
 
 }  // namespace
 

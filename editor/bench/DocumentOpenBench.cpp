@@ -20,6 +20,7 @@
 #include "bench/BenchRatio.h"
 #include "core/displays/DisplayDatabaseClass.h"
 #include "core/playfile/FrameInfoClass.h"
+#include "editor/bench/TextPlayfile.h"
 #include "editor/frmMain.h"
 #include "editor/frmPlayfileDocument.h"
 #include "platform/MessageBox.h"
@@ -31,6 +32,7 @@ namespace {
 
 using namespace lumi;
 using namespace lumi::editor;
+using lumi::bench::textPlayfile;
 
 class NoDialogs : public IEditorDialogs {
   public:
@@ -39,23 +41,6 @@ class NoDialogs : public IEditorDialogs {
     void DispOptions(DisplayDatabaseClass&) override {}
     void GetDispInfo(DisplayDatabaseClass&) override {}
 };
-
-FrameInfoClass textPlayfile(int count) {
-    FrameInfoClass p;
-    p.TotalFrames(static_cast<int16_t>(count));
-    for (int n = 1; n <= count; ++n) {
-        p.CurrentFrame(static_cast<int16_t>(n));
-        p.FrameType(2);
-        p.DelayTime(2000);
-        p.CurrentLineNumber(1);
-        RichText r;
-        r.text = "FRAME " + std::to_string(n);
-        r.colors.assign(r.text.size(), 255);
-        r.alignments.assign(1, RtfAlign::Center);
-        p.CurrentLineText(writeRtf(r));
-    }
-    return p;
-}
 
 constexpr int kFrames = 2000;
 
