@@ -1,5 +1,7 @@
 #include "scheduling/engine/EngineLog.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -44,7 +46,15 @@ bool isArchiveOf(const fs::path& file, const std::string& name) {
 
 }  // namespace
 
-void EngineLog::LogEvent(const std::string& text, int /*level*/) {
+void EngineLog::LogEvent(const std::string& text, int level) {
+    // Lines of a display served on another thread are written by the main
+    // thread, in the order each thread gave them.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(
+            app, [this, text, level] { LogEvent(text, level); }, Qt::QueuedConnection);
+        return;
+    }
     const auto stamp = [] { return formatDate(localNow(), "mm/dd/yyyy hh:nn:ss AM/PM"); };
     if (lines_.size() >= kMaxLines) {
         lines_.pop_front();

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <QCoreApplication>
+#include <QThread>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -63,6 +65,79 @@ OpenOptions engineOpenOptions() {
 
 }  // namespace
 
+// One display's own thread with its own database connection and link. Turns
+// run one after another in the order given.
+class SchedulerEngine::DisplayWorker {
+  public:
+    using Job = std::function<void(SchedulerDatabase&, DisplayLink&, bool)>;
+
+    DisplayWorker(std::unique_ptr<DisplayLink> link, std::string setting)
+        : link_(std::move(link)), setting_(std::move(setting)), owner_(QThread::currentThread()) {
+        context_.moveToThread(&thread_);
+        thread_.start();
+    }
+    // Waits for the turn under way; the connection closes on its own thread.
+    ~DisplayWorker() {
+        QMetaObject::invokeMethod(
+            &context_, [this] { finish(); }, Qt::QueuedConnection);
+        thread_.wait();
+    }
+
+    // `job` gets the database (false when it could not be opened) and the link.
+    void post(Job job) {
+        QMetaObject::invokeMethod(
+            &context_,
+            [this, job = std::move(job)] {
+                running_ = true;
+                // A server restarted while this connection idled shows only
+                // at its next statement: asked first, and opened anew.
+                if (db_ && db_->engine() == SchedulerDatabase::Engine::PostgreSQL &&
+                    !db_->now().ok() && db_->connectionLost())
+                    db_.reset();
+                if (!db_ || !db_->isOpen() || db_->connectionLost()) {
+                    db_ = std::make_unique<SchedulerDatabase>();
+                    const DbStatus s = db_->openSetting(setting_, engineOpenOptions());
+                    if (!s.ok()) {
+                        LogEvent(
+                            "Error opening database in -" + s.text() + "[" + errorNumber(s) + "]",
+                            1);
+                        db_.reset();
+                    }
+                }
+                if (db_) {
+                    job(*db_, *link_, true);
+                } else {
+                    SchedulerDatabase none;
+                    job(none, *link_, false);
+                }
+                running_ = false;
+            },
+            Qt::QueuedConnection);
+    }
+
+  private:
+    // A turn waiting on its link lets events in: the end waits for it.
+    void finish() {
+        if (running_) {
+            QMetaObject::invokeMethod(
+                &context_, [this] { finish(); }, Qt::QueuedConnection);
+            return;
+        }
+        db_.reset();
+        link_.reset();
+        context_.moveToThread(owner_);
+        QThread::currentThread()->quit();
+    }
+
+    std::unique_ptr<DisplayLink> link_;
+    std::string setting_;
+    bool running_ = false;
+    QThread* owner_;
+    QThread thread_;
+    QObject context_;
+    std::unique_ptr<SchedulerDatabase> db_;
+};
+
 SchedulerEngine::SchedulerEngine(std::unique_ptr<DisplayLink> link, QObject* parent)
     : QObject(parent), link_(std::move(link)) {
     mainTimer_.setSingleShot(true);
@@ -71,7 +146,16 @@ SchedulerEngine::SchedulerEngine(std::unique_ptr<DisplayLink> link, QObject* par
     connect(&loadTimer_, &QTimer::timeout, this, [this] { tmrLoadSchedule_Timer(); });
 }
 
-SchedulerEngine::~SchedulerEngine() = default;
+SchedulerEngine::~SchedulerEngine() { stopWorkers(); }
+
+void SchedulerEngine::stopWorkers() {
+    workers_.clear();
+    // What the displays' threads left to log or report comes in now.
+    if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(this);
+    if (QCoreApplication::instance())
+        QCoreApplication::sendPostedEvents(QCoreApplication::instance());
+    inFlight_.clear();
+}
 
 std::string SchedulerEngine::remoteFolder() const { return joinPath(dataFolder_, "Remote"); }
 
@@ -93,6 +177,29 @@ bool SchedulerEngine::check(const DbStatus& s) {
     else
         LogEvent("Error " + errorNumber(s) + " " + s.text(), 1);
     return false;
+}
+
+bool SchedulerEngine::checkIn(Serving& s, const DbStatus& st) {
+    if (!s.onWorker) {
+        const bool ok = check(st);
+        s.busy = s.busy || busyInPass_;
+        return ok;
+    }
+    if (st.ok()) return true;
+    if (st.kind() == DbErrorKind::Busy) s.busy = true;
+    LogEvent("Error occurred when querying data-" + st.text() + "[" + errorNumber(st) + "]", 4);
+    LogEvent((st.kind() == DbErrorKind::Busy ? "Database Error " : "Error ") + errorNumber(st) +
+                 " " + st.text(),
+             1);
+    return false;
+}
+
+void SchedulerEngine::setStatus(Serving& s, const std::string& text) {
+    if (s.onWorker)
+        QMetaObject::invokeMethod(
+            this, [this, text] { status_ = text; }, Qt::QueuedConnection);
+    else
+        status_ = text;
 }
 
 // --- Start-up ----------------------------------------------------------------------------
@@ -328,6 +435,7 @@ void SchedulerEngine::tmrLoadSchedule_Timer() {
 }
 
 void SchedulerEngine::Main_exit() {
+    stopWorkers();  // the sends under way end first
     tray(TrayIcon::Normal, false);
     const DbStatus s = db_.engineStopped(settings_.DMName);
     if (!s.ok())
@@ -463,23 +571,32 @@ bool SchedulerEngine::passReadingAll(const EngineIdentity& who, const std::strin
     bool chosenSent = false;
     for (std::size_t gi = 0; gi < groups.size(); ++gi) {
         Group& g = groups[gi];
+        if (inFlight_.count(g.upper)) {
+            sentList.insert(g.upper);  // its own thread is still at it
+            skippedInFlight_.insert(g.upper);
+            continue;
+        }
         // The marks of one display in one transaction, written before its send.
         (void)check(db_.markDueEntries(g.sent, g.ready, g.upper, verifyStart_));
         if (busyInPass_) return false;
         if (!g.instantMessage.empty()) continue;
         const bool isChosen = manual_ && g.upper == chosen;
         if (g.changed || g.due < onDisplay[g.upper] || isChosen) {
-            if (gi + 1 == groups.size()) LogEvent("Detected Transmission to Display " + g.upper, 4);
-            if (!sendDisplay(g.name, g.local, g.remote)) retryLater();
+            Turn turn;
+            turn.name = g.name;
+            turn.upper = g.upper;
+            if (gi + 1 == groups.size())
+                turn.announce = "Detected Transmission to Display " + g.upper;
+            turn.local = g.local;
+            turn.remote = g.remote;
+            (void)serve(std::move(turn));
             sentList.insert(g.upper);
             chosenSent = chosenSent || isChosen;
         }
     }
     // A chosen display without due entries gets its default action.
-    if (manual_ && !chosen.empty() && !chosenSent && !sentList.count(chosen)) {
-        if (!sendDisplay(manualDisplay_, {}, {})) retryLater();
-        sentList.insert(chosen);
-    }
+    if (manual_ && !chosen.empty() && !chosenSent && !sentList.count(chosen))
+        serveDefault(manualDisplay_, sentList);
 
     // Refresh: displays marked "Refreshing" without due entries (automatic mode).
     if (!manual_) {
@@ -491,8 +608,7 @@ bool SchedulerEngine::passReadingAll(const EngineIdentity& who, const std::strin
                 const std::string up = toUpper(d.displayId);
                 if (d.status != sched::kRefreshing || d.imOnDisplay || withDue.count(up)) continue;
                 if (sentList.count(up)) continue;
-                if (!sendDisplay(d.displayId, {}, {})) retryLater();
-                sentList.insert(up);
+                serveDefault(d.displayId, sentList);
             }
     }
 
@@ -527,8 +643,7 @@ void SchedulerEngine::finishByEntries(const std::vector<ScheduledEntry>& after, 
         }
         const std::string up = toUpper(e.displayName);
         if (!stale || sentList.count(up)) continue;
-        sentList.insert(up);  // once per pass
-        if (!sendDisplay(e.displayName, {}, {})) retryLater();
+        serveDefault(e.displayName, sentList);  // once per pass
     }
 }
 
@@ -605,15 +720,30 @@ bool SchedulerEngine::passByChange(const EngineIdentity& who, const std::string&
     bool chosenSent = false;
     for (std::size_t gi = 0; gi < groups.size(); ++gi) {
         const Group& g = groups[gi];
+        if (inFlight_.count(g.upper)) {
+            sentList.insert(g.upper);  // its own thread is still at it
+            skippedInFlight_.insert(g.upper);
+            continue;
+        }
         const Seen& v = *g.seen;
         const bool isChosen = manual_ && g.upper == chosen;
         const bool send = g.row->instantMessage.empty() &&
                           ((g.first && v.unsent) || v.changed || v.due < v.shown || isChosen);
+        Turn turn;
+        turn.name = g.row->displayId;
+        turn.upper = g.upper;
+        turn.marks = true;
+        turn.sent = v.sent;
+        turn.ready = v.ready;
         if (!send) {
             // Nothing to write when the marks and the display's flag stand.
-            (void)check(db_.markDueEntries(
-                v.sent, v.ready, g.row->scheduleChanged ? g.upper : std::string(), verifyStart_));
-            if (busyInPass_) return false;
+            turn.send = false;
+            turn.markedName = g.row->scheduleChanged ? g.upper : std::string();
+            if (turn.sent.empty() && turn.ready.empty() && turn.markedName.empty()) {
+                if (busyInPass_) return false;
+                continue;
+            }
+            if (!serve(std::move(turn))) return false;
             continue;
         }
         // The display's due entries in play order, as the send takes them.
@@ -630,19 +760,18 @@ bool SchedulerEngine::passByChange(const EngineIdentity& who, const std::string&
             else
                 local.push_back(id);
         }
-        if (name.empty()) name = g.row->displayId;
-        (void)check(db_.markDueEntries(v.sent, v.ready, g.upper, verifyStart_));
-        if (busyInPass_) return false;
-        if (gi + 1 == groups.size()) LogEvent("Detected Transmission to Display " + g.upper, 4);
-        if (!sendDisplay(name, local, remote)) retryLater();
+        if (!name.empty()) turn.name = name;
+        turn.markedName = g.upper;
+        if (gi + 1 == groups.size()) turn.announce = "Detected Transmission to Display " + g.upper;
+        turn.local = std::move(local);
+        turn.remote = std::move(remote);
+        if (!serve(std::move(turn))) return false;
         sentList.insert(g.upper);
         chosenSent = chosenSent || isChosen;
     }
     // A chosen display without due entries gets its default action.
-    if (manual_ && !chosen.empty() && !chosenSent && !sentList.count(chosen)) {
-        if (!sendDisplay(manualDisplay_, {}, {})) retryLater();
-        sentList.insert(chosen);
-    }
+    if (manual_ && !chosen.empty() && !chosenSent && !sentList.count(chosen))
+        serveDefault(manualDisplay_, sentList);
 
     // Refresh: displays marked "Refreshing" without due entries (automatic
     // mode). A send changes only its own display's row.
@@ -654,8 +783,7 @@ bool SchedulerEngine::passByChange(const EngineIdentity& who, const std::string&
             const std::string up = toUpper(d.displayId);
             if (d.status != sched::kRefreshing || d.imOnDisplay || withDue.count(up)) continue;
             if (sentList.count(up)) continue;
-            if (!sendDisplay(d.displayId, {}, {})) retryLater();
-            sentList.insert(up);
+            serveDefault(d.displayId, sentList);
         }
     }
 
@@ -701,11 +829,104 @@ bool SchedulerEngine::loadDisplays(DisplayDatabaseClass& list) {
     return list.RetrieveAllDisplayInfoFromDisk() && list.TotalDisplays() > 0;
 }
 
-void SchedulerEngine::dropUnknownDisplay(const DisplayDatabaseClass& /*list*/, bool listUsable,
-                                         const std::string& name) {
+void SchedulerEngine::dropUnknownDisplay(Serving& s, bool listUsable, const std::string& name) {
     LogEvent("Invalid Display", 1);
     // Only a display file that was read and holds displays says a display is gone.
-    if (listUsable) (void)check(db_.deleteDisplay(name));
+    if (listUsable) (void)checkIn(s, s.db.deleteDisplay(name));
+}
+
+bool SchedulerEngine::serve(Turn turn) {
+    if (inFlight_.count(turn.upper)) {  // never served twice at once
+        skippedInFlight_.insert(turn.upper);
+        return true;
+    }
+    DisplayWorker* worker = nullptr;
+    if (workersUsable_) {
+        auto it = workers_.find(turn.upper);
+        if (it == workers_.end()) {
+            if (auto own = link_->forWorker())
+                it = workers_
+                         .emplace(
+                             turn.upper,
+                             std::make_unique<DisplayWorker>(
+                                 std::move(own), usesDefaultDatabase_ ? std::string() : adminPath_))
+                         .first;
+            else
+                workersUsable_ = false;
+        }
+        if (it != workers_.end()) worker = it->second.get();
+    }
+    if (!worker) {
+        // Here, in turn: a busy statement ends the pass.
+        if (turn.marks) {
+            (void)check(db_.markDueEntries(turn.sent, turn.ready, turn.markedName, verifyStart_));
+            if (busyInPass_) return false;
+        }
+        if (!turn.send) return true;
+        if (!turn.announce.empty()) LogEvent(turn.announce, 4);
+        if (!sendDisplay(turn.name, std::move(turn.local), std::move(turn.remote))) retryLater();
+        return true;
+    }
+    // On the display's own thread: the pass goes on with the next display.
+    inFlight_.insert(turn.upper);
+    const EngineSettings settings = settings_;
+    const DbTime passStart = verifyStart_;
+    worker->post([this, turn = std::move(turn), settings, passStart](
+                     SchedulerDatabase& db, DisplayLink& link, bool opened) {
+        Serving s{db, link, settings, passStart, true};
+        bool ok = false;
+        if (!opened)
+            s.busy = true;
+        else
+            ok = runTurn(s, turn);
+        const std::string upper = turn.upper;
+        const bool sent = turn.send, busy = s.busy;
+        QMetaObject::invokeMethod(
+            this, [this, upper, sent, ok, busy] { served(upper, sent, ok, busy); },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+bool SchedulerEngine::runTurn(Serving& s, const Turn& turn) {
+    if (turn.marks) {
+        (void)checkIn(s, s.db.markDueEntries(turn.sent, turn.ready, turn.markedName, s.passStart));
+        if (s.busy) return false;
+    }
+    if (!turn.send) return true;
+    if (!turn.announce.empty()) LogEvent(turn.announce, 4);
+    return transmit(s, turn.name, turn.local, turn.remote);
+}
+
+void SchedulerEngine::serveDefault(const std::string& name, std::set<std::string>& sentList) {
+    Turn turn;
+    turn.name = name;
+    turn.upper = toUpper(name);
+    sentList.insert(turn.upper);
+    (void)serve(std::move(turn));
+}
+
+void SchedulerEngine::served(const std::string& upper, bool sent, bool ok, bool busy) {
+    inFlight_.erase(upper);
+    if (ended_) return;
+    const auto atMost = [this](DbTime at) {
+        if (nextCheck_ && *nextCheck_ <= at) return;
+        nextCheck_ = at;
+        sNextTransmission_ = longTime(at);
+    };
+    // A pass went by while it was being served: its rows are read again.
+    if (skippedInFlight_.erase(upper)) atMost(now() + 1s);
+    if (busy) {
+        // Its marks or rows wait on another program's lock: it alone waits.
+        LogEvent("Database busy - " + upper + " is served again in 5 seconds", 1);
+        atMost(now() + 5s);
+    } else if (sent && ok) {
+        failedDisplays_.erase(upper);
+    } else if (sent) {
+        failedDisplays_.insert(upper);
+        atMost(now() + retryDelay(settings_.XmitRetry));
+    }
+    changed();
 }
 
 bool SchedulerEngine::sendDisplay(const std::string& name, std::vector<std::string> local,
@@ -716,23 +937,30 @@ bool SchedulerEngine::sendDisplay(const std::string& name, std::vector<std::stri
     return ok;
 }
 
-bool SchedulerEngine::transfer(DisplayDatabaseClass& list, FrameInfoClass& playfile) {
-    if (settings_.StartMinimized) {
-        tray(TrayIcon::Normal, false);
-        tray(TrayIcon::Error, false);
-        tray(TrayIcon::Transmitting, true);
+bool SchedulerEngine::transfer(Serving& s, DisplayDatabaseClass& list, FrameInfoClass& playfile) {
+    const auto trayHere = [this, &s](TrayIcon icon, bool on) {
+        if (s.onWorker)
+            QMetaObject::invokeMethod(
+                this, [this, icon, on] { tray(icon, on); }, Qt::QueuedConnection);
+        else
+            tray(icon, on);
+    };
+    if (s.settings.StartMinimized) {
+        trayHere(TrayIcon::Normal, false);
+        trayHere(TrayIcon::Error, false);
+        trayHere(TrayIcon::Transmitting, true);
     }
-    const bool ok = link_->transfer(list, playfile, !settings_.StartMinimized);
-    if (settings_.StartMinimized) {
-        tray(ok ? TrayIcon::Normal : TrayIcon::Error, true);
-        tray(TrayIcon::Transmitting, false);
+    const bool ok = s.link.transfer(list, playfile, !s.settings.StartMinimized && !s.onWorker);
+    if (s.settings.StartMinimized) {
+        trayHere(ok ? TrayIcon::Normal : TrayIcon::Error, true);
+        trayHere(TrayIcon::Transmitting, false);
     }
     return ok;
 }
 
-bool SchedulerEngine::defaultAction(DisplayDatabaseClass& list, const std::string& name,
+bool SchedulerEngine::defaultAction(Serving& s, DisplayDatabaseClass& list, const std::string& name,
                                     bool& failedStep) {
-    const auto row = db_.display(name);
+    const auto row = s.db.display(name);
     if (!row.ok() || !row->has_value()) {
         LogEvent("Transmission Error 77011 " + row.error(), 1);
         failedStep = true;
@@ -751,7 +979,7 @@ bool SchedulerEngine::defaultAction(DisplayDatabaseClass& list, const std::strin
         blank.TotalLinesAllowed(1);
         blank.CurrentLineNumber(1);
         blank.CurrentLineText("    ");
-        if (transfer(list, blank)) {
+        if (transfer(s, list, blank)) {
             LogEvent("Display Blanked:" + name, 1);
             blanked = true;
         } else {
@@ -760,18 +988,18 @@ bool SchedulerEngine::defaultAction(DisplayDatabaseClass& list, const std::strin
     } else if (mode == sched::kLastPlayfile) {
         done = true;
     } else if (mode == sched::kDefaultMessage) {
-        status_ = "Clearing the sign from Lumicue";
+        setStatus(s, "Clearing the sign from Lumicue");
         Delay(1000);
-        status_ = "Transmitting the message to sign";
+        setStatus(s, "Transmitting the message to sign");
         done = true;
     } else if (mode == sched::kDefaultPlayfile) {
-        status_ = "Downloading the default playfile";
+        setStatus(s, "Downloading the default playfile");
         done = true;
     }
     if (done || blanked)
-        (void)check(db_.clearOnDisplay(name));
+        (void)checkIn(s, s.db.clearOnDisplay(name));
     else
-        (void)check(db_.stampShownEntries(name));
+        (void)checkIn(s, s.db.stampShownEntries(name));
     return blanked;
 }
 
@@ -779,36 +1007,46 @@ bool SchedulerEngine::TransmitViaLumicue3Interface(const std::string& name,
                                                    std::vector<std::string> local,
                                                    std::vector<std::string> remote) {
     loadTimer_.stop();
-    status_ = "Retrieving All Displays ...";
+    Serving s{db_, *link_, settings_, verifyStart_};
+    return transmit(s, name, std::move(local), std::move(remote));
+}
+
+bool SchedulerEngine::transmit(Serving& s, const std::string& name, std::vector<std::string> local,
+                               std::vector<std::string> remote) {
+    setStatus(s, "Retrieving All Displays ...");
     bool result = false;
-    failedDisplays_.insert(toUpper(name));  // until this send succeeds
+    if (!s.onWorker) failedDisplays_.insert(toUpper(name));  // until this send succeeds
     DisplayDatabaseClass list;
     const bool usable = loadDisplays(list);
     const int n = list.FindDisplayByName(name);
     if (n < 1) {
-        dropUnknownDisplay(list, usable, name);
+        dropUnknownDisplay(s, usable, name);
         return false;
     }
     list.CurrentDisplayNumber(static_cast<std::int16_t>(n));
 
     std::vector<std::string> sendList;
     if (!local.empty() && !remote.empty())
-        sendList = combineLists(local, remote, settings_.CombineStartOption,
-                                settings_.CombineDistribution);
+        sendList = combineLists(local, remote, s.settings.CombineStartOption,
+                                s.settings.CombineDistribution);
     else
         sendList = local.empty() ? remote : local;
 
     LogEvent("Reading Play Counter Info:" + list.DisplayName(), 4);
-    if (settings_.CreateDailyReport && !CollectPlayCounter(list)) return false;
+    if (s.settings.CreateDailyReport && !collectPlayCounter(s, list)) return false;
     LogEvent("Starting Transmission", 4);
-    status_ = "Transmiting to:" + name + " ...";
-    changed();
+    setStatus(s, "Transmiting to:" + name + " ...");
+    if (s.onWorker)
+        QMetaObject::invokeMethod(
+            this, [this] { changed(); }, Qt::QueuedConnection);
+    else
+        changed();
 
     if (sendList.empty()) {
         bool failedStep = false;
-        result = defaultAction(list, name, failedStep);
+        result = defaultAction(s, list, name, failedStep);
     } else {
-        (void)check(db_.clearOnDisplay(name));
+        (void)checkIn(s, s.db.clearOnDisplay(name));
         struct Position {
             std::int64_t id = 0;
             std::string file, action;
@@ -818,8 +1056,8 @@ bool SchedulerEngine::TransmitViaLumicue3Interface(const std::string& name,
         for (const auto& id : sendList) {
             Position p;
             p.id = std::stoll(id);
-            const auto e = db_.entry(p.id);
-            if (check(e.status()) && e->has_value()) {
+            const auto e = s.db.entry(p.id);
+            if (checkIn(s, e.status()) && e->has_value()) {
                 p.file = (*e)->fileName;
                 p.action = (*e)->userAction;
             }
@@ -833,10 +1071,10 @@ bool SchedulerEngine::TransmitViaLumicue3Interface(const std::string& name,
             lastFile = p.file;
             bool ok = false;
             if (i == 0) {
-                status_ = "Loading the Playfile into Lumicue";
+                setStatus(s, "Loading the Playfile into Lumicue");
                 ok = !p.file.empty() && combined.GetPlayfileFromDisk(p.file);
             } else {
-                status_ = "Inserting a playfile into Lumicue";
+                setStatus(s, "Inserting a playfile into Lumicue");
                 FrameInfoClass insert;
                 insert.SetSuppressMessages(true);
                 ok = !p.file.empty() && insert.GetPlayfileFromDisk(p.file);
@@ -850,40 +1088,41 @@ bool SchedulerEngine::TransmitViaLumicue3Interface(const std::string& name,
             if (i == 0 || ok) {
                 const int frames = combined.HowManyUsedDisplayFramesAreThere();
                 LogEvent("Playfile Loaded with " + std::to_string(frames) + " Display frame(s)", 4);
-                (void)check(db_.setPlayEntryNumber(p.id, frames));
+                (void)checkIn(s, s.db.setPlayEntryNumber(p.id, frames));
             }
             p.loaded = ok;
             if (ok) {
-                status_ = i == 0 ? "Load OK " : "Insert OK " + p.file;
+                setStatus(s, i == 0 ? "Load OK " : "Insert OK " + p.file);
                 LogEvent(p.file + " Loaded Ok", 1);
             } else {
                 if (i == 0) {
                     LogEvent("Load Error ", 1);
-                    status_ = "Load Error ";
+                    setStatus(s, "Load Error ");
                 } else {
                     LogEvent("Insert Error File Read error on " + p.file, 1);
-                    status_ = "Insert Error File Read error on " + p.file;
+                    setStatus(s, "Insert Error File Read error on " + p.file);
                 }
                 LogEvent("Error Loading " + p.file, 1);
                 Delay(3000);
             }
-            if (i == 0) (void)check(db_.setDisplayStatus(name, sched::kRefreshing));
+            if (i == 0) (void)checkIn(s, s.db.setDisplayStatus(name, sched::kRefreshing));
         }
-        status_ = "Downloading playfile to sign";
-        result = transfer(list, combined);
+        setStatus(s, "Downloading playfile to sign");
+        result = transfer(s, list, combined);
         std::vector<std::int64_t> shown, failedIds;
         for (const auto& p : positions) (result && p.loaded ? shown : failedIds).push_back(p.id);
         if (result) {
             LogEvent("DownLoad OK :" + lastFile, 1);
-            status_ = "DownLoad OK ";
+            setStatus(s, "DownLoad OK ");
         } else {
             LogEvent("DownLoad Error transmitting to Display:" + lastFile, 1);
-            status_ = "DownLoad Error Transmitting to Display";
+            setStatus(s, "DownLoad Error Transmitting to Display");
         }
-        (void)check(db_.recordSendOutcome(shown, failedIds));
+        (void)checkIn(s, s.db.recordSendOutcome(shown, failedIds));
     }
-    (void)check(db_.displayTransmitted(name, verifyStart_));
+    (void)checkIn(s, s.db.displayTransmitted(name, s.passStart));
     LogEvent("Ending Transmission routine", 4);
+    if (s.onWorker) return result;
     if (result) failedDisplays_.erase(toUpper(name));
     changed();
     return result;
@@ -892,14 +1131,19 @@ bool SchedulerEngine::TransmitViaLumicue3Interface(const std::string& name,
 // --- Play counters ---------------------------------------------------------------------------
 
 bool SchedulerEngine::CollectPlayCounter(DisplayDatabaseClass& list) {
+    Serving s{db_, *link_, settings_, verifyStart_};
+    return collectPlayCounter(s, list);
+}
+
+bool SchedulerEngine::collectPlayCounter(Serving& s, DisplayDatabaseClass& list) {
     std::int16_t entry = 0;
-    const std::int32_t n = link_->playCounter(list, entry);
+    const std::int32_t n = s.link.playCounter(list, entry);
     const std::string name = list.DisplayName();
     if (n < 0) {
         LogEvent("Error Reading Play Counter:" + name, 1);
         return false;
     }
-    if (!db_.addPlayCounts(name, n, entry).ok()) return false;
+    if (!s.db.addPlayCounts(name, n, entry).ok()) return false;
     LogEvent("Play Counter Collected:" + name, 4);
     return true;
 }
@@ -914,10 +1158,13 @@ void SchedulerEngine::CollectFromAllDisplay() {
     }
     DisplayDatabaseClass list;
     const bool usable = loadDisplays(list);
+    Serving here{db_, *link_, settings_, verifyStart_};
     for (const auto& d : *rows) {
+        // A display being sent to is read before its next send instead.
+        if (inFlight_.count(toUpper(d.displayId))) continue;
         const int n = list.FindDisplayByName(d.displayId);
         if (n < 1) {
-            dropUnknownDisplay(list, usable, d.displayId);
+            dropUnknownDisplay(here, usable, d.displayId);
             return;
         }
         list.CurrentDisplayNumber(static_cast<std::int16_t>(n));

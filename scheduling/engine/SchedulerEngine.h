@@ -39,6 +39,9 @@ class DisplayLink {
     // Reads and clears the play count of the current display (0..65535, or
     // negative on failure) and gives its current play-order entry.
     virtual std::int32_t playCounter(DisplayDatabaseClass& list, std::int16_t& currentEntry) = 0;
+    // A link of its own for a display served on another thread; null when
+    // sends must stay on the thread that owns the engine.
+    virtual std::unique_ptr<DisplayLink> forWorker() { return nullptr; }
 };
 
 // The dialogs library's transmission class.
@@ -131,8 +134,44 @@ class SchedulerEngine : public QObject {
     // change is checked against.
     void setPassReadsAll(bool on) { passReadsAll_ = on; }
 
+    // Displays being served on a thread of their own (names in capitals).
+    const std::set<std::string>& displaysInService() const { return inFlight_; }
+
   private:
     struct SendList;
+    // The database and link one display is served with, on this thread or
+    // on the display's own.
+    struct Serving {
+        SchedulerDatabase& db;
+        DisplayLink& link;
+        EngineSettings settings;
+        DbTime passStart;
+        bool onWorker = false;
+        bool busy = false;  // a statement met another program's lock
+    };
+    // One display's turn in a pass: its due marks, then its send.
+    struct Turn {
+        std::string name, upper;
+        bool marks = false;
+        std::vector<std::int64_t> sent, ready;
+        std::string markedName;  // the display whose Schedule_Changed is cleared
+        bool send = true;
+        std::string announce;  // logged just before the send
+        std::vector<std::string> local, remote;
+    };
+    class DisplayWorker;
+    // Serves a display now (false: a statement was busy and the pass must
+    // stop), or hands it to its own thread when the link allows.
+    bool serve(Turn turn);
+    // On the display's thread or here: true when the send went through.
+    bool runTurn(Serving& s, const Turn& turn);
+    // A send without due entries: the display's default action.
+    void serveDefault(const std::string& name, std::set<std::string>& sentList);
+    // Back on this thread once a display's own thread has served it.
+    void served(const std::string& upper, bool sent, bool ok, bool busy);
+    void stopWorkers();
+    bool checkIn(Serving& s, const DbStatus& st);
+    void setStatus(Serving& s, const std::string& text);
     bool passReadingAll(const EngineIdentity& who, const std::string& chosen);
     bool passByChange(const EngineIdentity& who, const std::string& chosen);
     void finishByEntries(const std::vector<ScheduledEntry>& after, DbTime t,
@@ -153,14 +192,17 @@ class SchedulerEngine : public QObject {
     void changed();
     bool sendDisplay(const std::string& name, std::vector<std::string> local,
                      std::vector<std::string> remote);
-    bool defaultAction(DisplayDatabaseClass& list, const std::string& name, bool& failedStep);
-    bool transfer(DisplayDatabaseClass& list, FrameInfoClass& playfile);
+    bool transmit(Serving& s, const std::string& name, std::vector<std::string> local,
+                  std::vector<std::string> remote);
+    bool collectPlayCounter(Serving& s, DisplayDatabaseClass& list);
+    bool defaultAction(Serving& s, DisplayDatabaseClass& list, const std::string& name,
+                       bool& failedStep);
+    bool transfer(Serving& s, DisplayDatabaseClass& list, FrameInfoClass& playfile);
     void dailyReport();
     void importFile(const std::string& path, bool withDestination);
     // The display file; `usable` false when it could not be read or is empty.
     bool loadDisplays(DisplayDatabaseClass& list);
-    void dropUnknownDisplay(const DisplayDatabaseClass& list, bool listUsable,
-                            const std::string& name);
+    void dropUnknownDisplay(Serving& s, bool listUsable, const std::string& name);
 
     std::unique_ptr<DisplayLink> link_;
     EngineHooks hooks_;
@@ -198,6 +240,12 @@ class SchedulerEngine : public QObject {
     std::set<std::string> failedDisplays_;
     // A daily report that could not be written is tried again from then on.
     std::optional<DbTime> reportRetry_;
+    // Each display's own thread, made the first time it is served there; a
+    // display is never served by two at once.
+    std::map<std::string, std::unique_ptr<DisplayWorker>> workers_;
+    bool workersUsable_ = true;  // false once the link keeps sends here
+    std::set<std::string> inFlight_;
+    std::set<std::string> skippedInFlight_;  // a pass went by while they were served
     // Remote files by name: size and time seen at the previous tick.
     std::map<std::string, std::pair<std::uintmax_t, long long>> remoteSeen_;
 };

@@ -2,9 +2,13 @@
 // scheduler database on SQLite or on the test PostgreSQL server, and two PC
 // display players, one over loopback TCP and one over a pseudo-terminal.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <QLockFile>
@@ -595,6 +599,141 @@ TEST(EngineRoad, QuickAddSentKilledEngineReplacedAndNextSent) {
     dog.kill();
     dog.waitForFinished(5000);
     EXPECT_TRUE(lumi::test::eventually([] { return !engineLockHeld(); }, 20s, 100ms));
+}
+
+// A display that takes its connection and never answers.
+class SilentListener {
+  public:
+    SilentListener() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        (void)::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        (void)::listen(fd_, 8);
+        socklen_t len = sizeof a;
+        (void)::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+    }
+    ~SilentListener() { ::close(fd_); }
+    int port() const { return port_; }
+
+  private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// Two displays served by one engine process, each due entry queued at once;
+// the first display by name is the one in trouble.
+struct TwoDisplays {
+    lumi::test::ScratchDatabase scratch;
+    std::unique_ptr<lumi::test::ZqxLauncher> healthy, second;
+    SchedulerDatabase db;
+    fs::path log;
+    DbEngine kind;
+
+    explicit TwoDisplays(DbEngine engine) : scratch(engine), kind(engine) {}
+    // `troubled` is reached on `troubledPort` (or on a player of its own when 0).
+    bool set(const char* troubled, int troubledPort) {
+        if (!scratch.skipReason().empty()) return false;
+        SetRegValue("LumicueLite", "Database", "AdminLocation", scratch.location());
+        pcsched::settings().AdminPath = scratch.location();
+        lumi::test::quickLinkSettings();
+        const auto root = lumi::test::makeTempDir("twodisplays");
+        healthy = std::make_unique<lumi::test::ZqxLauncher>(ZQX_PROGRAM, root / "healthy",
+                                                            lumi::test::ZqxLauncher::Options{});
+        if (troubledPort == 0)
+            second = std::make_unique<lumi::test::ZqxLauncher>(ZQX_PROGRAM, root / "second",
+                                                               lumi::test::ZqxLauncher::Options{});
+        if (!healthy->ready() || (second && !second->ready())) return false;
+        DisplayDatabaseClass list;
+        lumi::test::addNetworkDisplay(list, troubled, second ? second->port() : troubledPort);
+        lumi::test::addNetworkDisplay(list, "TcpSign", healthy->port());
+        list.BrightnessLevel(10);
+        if (!list.WriteAllDisplaysToDisk()) return false;
+        log = (kind == DbEngine::SQLite ? fs::path(scratch.location()).parent_path()
+                                        : fs::path(GetAppPath())) /
+              "dm.log";
+        std::error_code ec;
+        fs::remove(log, ec);
+        return db.open(scratch.location()).ok() &&
+               db.exportDisplayList(SchedulerDisplayRecords(list), ExportEnabled::EnableAll).ok();
+    }
+    PlayFileEntry entryOf(const char* display) {
+        auto v = db.entriesOfDisplay(display);
+        return v.ok() && !v->empty() ? v->front() : PlayFileEntry{};
+    }
+    std::string logText() const {
+        return fs::exists(log) ? lumi::test::readBytes(log) : std::string();
+    }
+};
+
+class EngineDisplaysApart : public ::testing::TestWithParam<DbEngine> {};
+
+// A display that never answers is tried on its own: the healthy display's
+// entry, due at the same time, reaches its player while the silent one is
+// still being waited for.
+TEST_P(EngineDisplaysApart, SilentDisplayHoldsBackOnlyItsOwnEntries) {
+    SilentListener silent;
+    TwoDisplays two(GetParam());
+    if (!two.scratch.skipReason().empty()) GTEST_SKIP() << two.scratch.skipReason();
+    ASSERT_TRUE(two.set("AQuietSign", silent.port()));
+    // Each unanswered message waits 20 s: far longer than a send to a player.
+    SetRegValue("Lumicue3", "Settings", "MessageResponseTime", "20000");
+    writeIni("CreateDailyReport=False\r\n");
+    const std::string show = playfileOf(lumi::test::makeTempDir("quietshows"));
+    for (const char* d : {"AQuietSign", "TcpSign"}) quickAdd(show, d, -60, 3600);
+
+    EngineProcess engine;
+    ASSERT_TRUE(
+        lumi::test::eventually([&] { return two.entryOf("TcpSign").onDisplay; }, 90s, 100ms))
+        << two.logText();
+    // The silent display's first try has not ended yet.
+    EXPECT_EQ(two.logText().find("DownLoad Error"), std::string::npos) << two.logText();
+    EXPECT_NE(two.entryOf("AQuietSign").userAction, "Xmit Error");
+    EXPECT_FALSE(two.entryOf("AQuietSign").onDisplay);
+    EXPECT_EQ(sendsIn(two.logText()), 1u);
+    SetRegValue("Lumicue3", "Settings", "MessageResponseTime", "3000");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, EngineDisplaysApart,
+                         ::testing::Values(DbEngine::SQLite, DbEngine::PostgreSQL),
+                         lumi::test::engineName);
+
+// Another program holds the rows of one display in an open transaction: the
+// other display's entry goes out meanwhile, and the held one once the rows
+// are free. (On SQLite a writer locks the whole file, so every display waits.)
+TEST(EngineDisplaysApartOnServer, RowsHeldByAnotherProgramHoldBackOnlyTheirDisplay) {
+    TwoDisplays two(DbEngine::PostgreSQL);
+    if (!two.scratch.skipReason().empty()) GTEST_SKIP() << two.scratch.skipReason();
+    ASSERT_TRUE(two.set("AHeldSign", 0));
+    writeIni("CreateDailyReport=False\r\n");
+    const std::string show = playfileOf(lumi::test::makeTempDir("heldshows"));
+    for (const char* d : {"AHeldSign", "TcpSign"}) quickAdd(show, d, -60, 3600);
+    ASSERT_TRUE(two.scratch.exec("BEGIN")) << two.scratch.lastError();
+    ASSERT_TRUE(
+        two.scratch.exec("SELECT ID FROM PlayFileRegistry WHERE Display_Name = "
+                         "'AHeldSign' FOR UPDATE"))
+        << two.scratch.lastError();
+
+    EngineProcess engine;
+    ASSERT_TRUE(
+        lumi::test::eventually([&] { return two.entryOf("TcpSign").onDisplay; }, 90s, 100ms))
+        << two.logText();
+    EXPECT_FALSE(two.entryOf("AHeldSign").onDisplay);
+    ASSERT_TRUE(lumi::test::eventually(
+        [&] {
+            return two.logText().find("Database busy - AHELDSIGN is served again") !=
+                   std::string::npos;
+        },
+        60s, 200ms))
+        << two.logText();
+    EXPECT_FALSE(two.entryOf("AHeldSign").onDisplay);
+    ASSERT_TRUE(two.scratch.exec("COMMIT")) << two.scratch.lastError();
+    EXPECT_TRUE(
+        lumi::test::eventually([&] { return two.entryOf("AHeldSign").onDisplay; }, 90s, 200ms))
+        << two.logText();
+    EXPECT_EQ(sendsIn(two.logText()), 2u) << two.logText();
 }
 
 }  // namespace
