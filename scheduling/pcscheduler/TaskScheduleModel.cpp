@@ -1,6 +1,7 @@
 #include "scheduling/pcscheduler/TaskScheduleModel.h"
 
 #include <QLocale>
+#include <utility>
 
 #include "platform/Clock.h"
 #include "platform/Text.h"
@@ -18,6 +19,19 @@ std::string formatted(const QDateTime& t, const char* form) {
 
 std::string formatted(const QDate& d, const char* form) {
     return QLocale::c().toString(d, QString::fromLatin1(form)).toStdString();
+}
+
+// The refusal of a time of day the clocks skip on `date` ("" when it exists).
+std::string skippedTimeText(const QDate& date, const QTime& time) {
+    if (!date.isValid() || !time.isValid() || QDateTime(date, time).isValid()) return {};
+    const QDateTime after = localDateTime(date, time);
+    const QTime from = after.addSecs(-1).time().addSecs(1);
+    const QLocale c = QLocale::c();
+    return "The time " + c.toString(time, "h:mm AP").toStdString() + " does not exist on " +
+           formatted(date, "MM/dd/yyyy") + ": the clocks go from " +
+           c.toString(from, "h:mm AP").toStdString() + " to " +
+           c.toString(after.time(), "h:mm AP").toStdString() +
+           ". Choose another time or another date for this repeating playfile.";
 }
 
 QDate today() { return fromDbTime(clock().now()).date(); }
@@ -288,6 +302,15 @@ std::optional<std::string> TaskScheduleModel::validate() const {
         for (bool b : days_) any = any || b;
         if (!any)
             return std::string("You must choose at least one week day for this playfile to play.");
+    }
+    // A repeating entry keeps its times of day on every day: a time the clocks
+    // skip on its first or last date would move it on all of them.
+    if (buildCode() != recur::kContinuous) {
+        for (const auto& [date, time] :
+             {std::pair{startDate_, startTime_}, std::pair{stopDate_, endTime_}}) {
+            std::string why = skippedTimeText(date, time);
+            if (!why.empty()) return why;
+        }
     }
     return std::nullopt;
 }

@@ -168,6 +168,48 @@ TEST(TaskScheduleRules, Validation) {
 
 // Times on change days: one in the skipped spring hour is saved as the change
 // itself, never as an empty field; one in the repeated autumn hour as it is.
+// A repeating entry whose time of day the clocks skip on its first or last
+// date is refused with the gap named (its later days would all move); an
+// entry played once takes the first time after the gap.
+TEST(TaskScheduleTimes, RepeatingEntryInTheSkippedHourIsRefusedNamingTheGap) {
+    lumi::test::ScopedTimeZone zone("Europe/Berlin");
+    struct Case {
+        int16_t code;
+        const char* start;
+        const char* stop;
+        QTime typedStart, typedEnd;
+        const char* refusal;  // "" when saved
+    };
+    const Case cases[] = {
+        {1, "03/30/2025 01:00 AM", "04/30/2025 05:00 AM", QTime(2, 30), QTime(5, 0),
+         "The time 2:30 AM does not exist on 03/30/2025: the clocks go from 2:00 AM to 3:00 AM. "
+         "Choose another time or another date for this repeating playfile."},
+        {508, "03/01/2025 01:00 AM", "03/30/2025 05:00 AM", QTime(1, 0), QTime(2, 15),
+         "The time 2:15 AM does not exist on 03/30/2025: the clocks go from 2:00 AM to 3:00 AM. "
+         "Choose another time or another date for this repeating playfile."},
+        {1, "03/31/2025 01:00 AM", "04/30/2025 05:00 AM", QTime(2, 30), QTime(5, 0), ""},
+        {1, "10/26/2025 01:00 AM", "11/30/2025 05:00 AM", QTime(2, 30), QTime(5, 0), ""},
+        {0, "03/30/2025 01:00 AM", "03/30/2025 05:00 AM", QTime(2, 30), QTime(5, 0), ""},
+    };
+    for (const Case& c : cases) {
+        TaskScheduleModel m(false);
+        m.showHeader(*makeHeader(c.start, c.stop, c.code));
+        m.setPlayfile("/shows/Night.LQ3");
+        m.addDestination("Lobby");
+        m.startTimeChanged(c.typedStart);
+        m.endTimeChanged(c.typedEnd);
+        const auto why = m.validate();
+        if (*c.refusal) {
+            EXPECT_EQ(why.value_or(""), c.refusal) << c.start << " code " << c.code;
+        } else {
+            EXPECT_FALSE(why.has_value()) << c.start << " code " << c.code << ": " << *why;
+            clsHeaderType out;
+            m.save(out);
+            EXPECT_TRUE(parseHeaderTime(out.Start_Time).has_value()) << out.Start_Time;
+        }
+    }
+}
+
 TEST(TaskScheduleTimes, ChangeDaysSaveReadableTimes) {
     struct Case {
         const char* zone;
