@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "platform/RegAccess.h"
@@ -299,6 +301,44 @@ TEST_F(RemoteFiles, BadRecordsAreLoggedOncePerFileWithACount) {
     EXPECT_TRUE(logged("31 more records refused on Schedule.CSV"));
     EXPECT_TRUE(logged("Schedule File Processed 2 Records Loaded"));
     EXPECT_LT(engineLog().lines().size() - before, 40u);
+}
+
+// A measurement, run by hand (--gtest_also_run_disabled_tests) under
+// /usr/bin/time -v: a file of a million refused records, every name another
+// missing file, read with the log file on at its usual limit.
+TEST_F(RemoteFiles, DISABLED_MillionRefusedRecordsMeasured) {
+    const fs::path logFile = fs::path(folder) / "measure" / "dm.log";
+    fs::create_directories(logFile.parent_path());
+    engineLog().setFile(logFile.string(), 1024);
+    engineLog().setFileEnabled(true);
+    {
+        std::ofstream out(remote / "SCHEDULE.CSV", std::ios::binary);
+        char line[128];
+        for (int i = 0; i < 1000000; ++i) {
+            const int n = std::snprintf(line, sizeof line,
+                                        "\"C:\\Shows\\Missing%07d.LQ3\",03/05/2024 10:00:00,"
+                                        "03/06/2024 11:00:00,0\r\n",
+                                        i);
+            out.write(line, n);
+        }
+    }
+    const auto size = fs::file_size(remote / "SCHEDULE.CSV");
+    const auto started = std::chrono::steady_clock::now();
+    twoTicks();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - started)
+                        .count();
+    EXPECT_FALSE(fs::exists(remote / "SCHEDULE.CSV"));
+    std::size_t files = 0;
+    std::uintmax_t largest = 0;
+    for (const auto& e : fs::directory_iterator(logFile.parent_path())) {
+        ++files;
+        largest = std::max(largest, fs::file_size(e.path()));
+    }
+    std::printf("file %ju bytes, read in %lld ms, %zu log files, largest %ju bytes\n",
+                static_cast<std::uintmax_t>(size), static_cast<long long>(ms), files, largest);
+    EXPECT_TRUE(logged("999980 more records refused on Schedule.CSV"));
+    engineLog().setFileEnabled(false);
 }
 
 TEST_F(RemoteFiles, DailyReportNamesTheCalendarDayBeforeOnChangeDays) {
