@@ -65,8 +65,8 @@ OpenOptions engineOpenOptions() {
 
 }  // namespace
 
-// One display's own thread with its own database connection and link. Turns
-// run one after another in the order given.
+// A thread that serves one display at a time, with its own database
+// connection and link. Turns run one after another in the order given.
 class SchedulerEngine::DisplayWorker {
   public:
     using Job = std::function<void(SchedulerDatabase&, DisplayLink&, bool)>;
@@ -149,12 +149,16 @@ SchedulerEngine::SchedulerEngine(std::unique_ptr<DisplayLink> link, QObject* par
 SchedulerEngine::~SchedulerEngine() { stopWorkers(); }
 
 void SchedulerEngine::stopWorkers() {
-    workers_.clear();
-    // What the displays' threads left to log or report comes in now.
-    if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(this);
-    if (QCoreApplication::instance())
-        QCoreApplication::sendPostedEvents(QCoreApplication::instance());
+    waiting_.clear();
+    workers_.clear();  // each waits for its turn under way
+    // What the threads left to log or report comes in now.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        QCoreApplication::sendPostedEvents(this);
+        QCoreApplication::sendPostedEvents(app);
+    }
+    idleWorkers_.clear();
     inFlight_.clear();
+    skippedInFlight_.clear();
 }
 
 std::string SchedulerEngine::remoteFolder() const { return joinPath(dataFolder_, "Remote"); }
@@ -842,21 +846,20 @@ bool SchedulerEngine::serve(Turn turn) {
     }
     DisplayWorker* worker = nullptr;
     if (workersUsable_) {
-        auto it = workers_.find(turn.upper);
-        if (it == workers_.end()) {
-            if (auto own = link_->forWorker())
-                it = workers_
-                         .emplace(
-                             turn.upper,
-                             std::make_unique<DisplayWorker>(
-                                 std::move(own), usesDefaultDatabase_ ? std::string() : adminPath_))
-                         .first;
-            else
+        if (!idleWorkers_.empty()) {
+            worker = idleWorkers_.back();
+            idleWorkers_.pop_back();
+        } else if (workers_.size() < kDisplayThreads) {
+            if (auto own = link_->forWorker()) {
+                workers_.push_back(std::make_unique<DisplayWorker>(
+                    std::move(own), usesDefaultDatabase_ ? std::string() : adminPath_));
+                worker = workers_.back().get();
+            } else {
                 workersUsable_ = false;
+            }
         }
-        if (it != workers_.end()) worker = it->second.get();
     }
-    if (!worker) {
+    if (!workersUsable_) {
         // Here, in turn: a busy statement ends the pass.
         if (turn.marks) {
             (void)check(db_.markDueEntries(turn.sent, turn.ready, turn.markedName, verifyStart_));
@@ -867,25 +870,32 @@ bool SchedulerEngine::serve(Turn turn) {
         if (!sendDisplay(turn.name, std::move(turn.local), std::move(turn.remote))) retryLater();
         return true;
     }
-    // On the display's own thread: the pass goes on with the next display.
+    // On a thread of its own: the pass goes on with the next display. With
+    // every thread taken it waits for the first one free.
     inFlight_.insert(turn.upper);
-    const EngineSettings settings = settings_;
-    const DbTime passStart = verifyStart_;
-    worker->post([this, turn = std::move(turn), settings, passStart](
-                     SchedulerDatabase& db, DisplayLink& link, bool opened) {
-        Serving s{db, link, settings, passStart, true};
+    Queued q{std::move(turn), settings_, verifyStart_};
+    if (worker)
+        startTurn(*worker, std::move(q));
+    else
+        waiting_.push_back(std::move(q));
+    return true;
+}
+
+void SchedulerEngine::startTurn(DisplayWorker& worker, Queued q) {
+    DisplayWorker* w = &worker;
+    worker.post([this, w, q = std::move(q)](SchedulerDatabase& db, DisplayLink& link, bool opened) {
+        Serving s{db, link, q.settings, q.passStart, true};
         bool ok = false;
         if (!opened)
             s.busy = true;
         else
-            ok = runTurn(s, turn);
-        const std::string upper = turn.upper;
-        const bool sent = turn.send, busy = s.busy;
+            ok = runTurn(s, q.turn);
+        const std::string upper = q.turn.upper;
+        const bool sent = q.turn.send, busy = s.busy;
         QMetaObject::invokeMethod(
-            this, [this, upper, sent, ok, busy] { served(upper, sent, ok, busy); },
+            this, [this, w, upper, sent, ok, busy] { served(w, upper, sent, ok, busy); },
             Qt::QueuedConnection);
     });
-    return true;
 }
 
 bool SchedulerEngine::runTurn(Serving& s, const Turn& turn) {
@@ -906,9 +916,18 @@ void SchedulerEngine::serveDefault(const std::string& name, std::set<std::string
     (void)serve(std::move(turn));
 }
 
-void SchedulerEngine::served(const std::string& upper, bool sent, bool ok, bool busy) {
+void SchedulerEngine::served(DisplayWorker* worker, const std::string& upper, bool sent, bool ok,
+                             bool busy) {
     inFlight_.erase(upper);
     if (ended_) return;
+    // The thread takes the turn that waited longest, or waits for one.
+    if (!waiting_.empty()) {
+        Queued next = std::move(waiting_.front());
+        waiting_.pop_front();
+        startTurn(*worker, std::move(next));
+    } else {
+        idleWorkers_.push_back(worker);
+    }
     const auto atMost = [this](DbTime at) {
         if (nextCheck_ && *nextCheck_ <= at) return;
         nextCheck_ = at;

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -167,8 +168,14 @@ class SchedulerEngine : public QObject {
     bool runTurn(Serving& s, const Turn& turn);
     // A send without due entries: the display's default action.
     void serveDefault(const std::string& name, std::set<std::string>& sentList);
-    // Back on this thread once a display's own thread has served it.
-    void served(const std::string& upper, bool sent, bool ok, bool busy);
+    struct Queued {
+        Turn turn;
+        EngineSettings settings;
+        DbTime passStart;
+    };
+    void startTurn(DisplayWorker& worker, Queued q);
+    // Back on this thread once a display's thread has served it.
+    void served(DisplayWorker* worker, const std::string& upper, bool sent, bool ok, bool busy);
     void stopWorkers();
     bool checkIn(Serving& s, const DbStatus& st);
     void setStatus(Serving& s, const std::string& text);
@@ -240,10 +247,14 @@ class SchedulerEngine : public QObject {
     std::set<std::string> failedDisplays_;
     // A daily report that could not be written is tried again from then on.
     std::optional<DbTime> reportRetry_;
-    // Each display's own thread, made the first time it is served there; a
-    // display is never served by two at once.
-    std::map<std::string, std::unique_ptr<DisplayWorker>> workers_;
-    bool workersUsable_ = true;  // false once the link keeps sends here
+    // Threads that serve displays side by side, each with a database
+    // connection of its own (so at most this many besides the engine's).
+    static constexpr std::size_t kDisplayThreads = 8;
+    std::vector<std::unique_ptr<DisplayWorker>> workers_;
+    std::vector<DisplayWorker*> idleWorkers_;
+    std::deque<Queued> waiting_;  // turns waiting for a free thread
+    bool workersUsable_ = true;   // false once the link keeps sends here
+    // Displays with a turn under way or waiting; never served twice at once.
     std::set<std::string> inFlight_;
     std::set<std::string> skippedInFlight_;  // a pass went by while they were served
     // Remote files by name: size and time seen at the previous tick.
