@@ -44,7 +44,8 @@ class FieldReader {
         std::string_view field;
         if (!raw(field, what)) return false;
         out.assign(field);
-        std::replace(out.begin(), out.end(), kQuoteStandIn, '"');
+        if (field.find(kQuoteStandIn) != std::string_view::npos)
+            std::replace(out.begin(), out.end(), kQuoteStandIn, '"');
         return true;
     }
 
@@ -239,7 +240,8 @@ void PlayfileTextFile::appendField(std::string& out, std::string_view text) {
     out += '"';
     const size_t at = out.size();
     out += text;
-    std::replace(out.begin() + static_cast<long>(at), out.end(), '"', kQuoteStandIn);
+    if (text.find('"') != std::string_view::npos)
+        std::replace(out.begin() + static_cast<long>(at), out.end(), '"', kQuoteStandIn);
     out += "\"\r\n";
 }
 
