@@ -37,6 +37,15 @@ void PreviewSurface::fill(Color color) {
     if (!image_.isNull()) image_.fill(QImageCanvas::toQRgb(color));
 }
 
+void PreviewSurface::fillRect(int x, int y, int w, int h, Color color) {
+    if (!image_.isNull()) QImageCanvas(image_, 0).fillRect(x, y, w, h, color);
+}
+
+void PreviewSurface::drawMask(int x, int y, const DotMask& mask, int scale, Color on,
+                              const Color* off) {
+    if (!image_.isNull()) QImageCanvas(image_, 0).drawMask(x, y, mask, scale, on, off);
+}
+
 void PreviewSurface::penDot(int x, int y, Color c) { setDot(x, y, c); }
 
 void PreviewSurface::thickLine(int x1, int y1, int x2, int y2, Color c, bool dotted) {

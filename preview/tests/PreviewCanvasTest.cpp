@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -121,6 +122,53 @@ TEST(PreviewSurfaceLine, PenSquaresAlongTheLineWithinThePicture) {
                                 << style << " at " << x << "," << y;
                     EXPECT_EQ(s.bitmap().pixel(0, 0) >> 24, 0xffu);
                 }
+}
+
+// Random masks (packed rows and strips, long runs and noise), scales 1 to 3,
+// cleared or not, partly off the picture, and random filled blocks: the
+// surface paints what the canvas's dot-by-dot drawing paints.
+TEST(PreviewSurfaceMask, RandomMasksAndBlocksPaintAsDotByDot) {
+    std::mt19937 rng(60);
+    const auto pick = [&](int lo, int hi) {
+        return lo + static_cast<int>(rng() % static_cast<unsigned>(hi - lo + 1));
+    };
+    for (int round = 0; round < 300; ++round) {
+        const int w = pick(1, 40), h = pick(1, 12);
+        PreviewSurface fast, slow;
+        for (PreviewSurface* s : {&fast, &slow}) {
+            s->CreateBitmap(w, h);
+            s->fill(0x102030);
+        }
+        if (round % 3 == 0) {
+            const int x = pick(-5, w), y = pick(-3, h), bw = pick(0, 45), bh = pick(0, 14);
+            const Color c = static_cast<Color>(rng() & 0xFFFFFF);
+            fast.fillRect(x, y, bw, bh, c);
+            slow.Canvas::fillRect(x, y, bw, bh, c);
+        } else {
+            DotMask m;
+            m.width = pick(1, 70);
+            m.height = pick(1, 9);
+            const bool packed = round % 2 == 0;
+            const int bytes = (m.width + 7) / 8;
+            m.rowStride = packed ? bytes : 1;
+            m.stripStride = packed ? 1 : m.height;
+            std::vector<uint8_t> bits(static_cast<size_t>(bytes * m.height));
+            for (auto& b : bits) {
+                const unsigned r = rng() % 4;
+                b = r == 0 ? 0x00 : r == 1 ? 0xFF : static_cast<uint8_t>(rng());
+            }
+            m.bits = bits.data();
+            const int scale = pick(1, 3), x = pick(-8, w), y = pick(-4, h);
+            const Color on = static_cast<Color>(rng() & 0xFFFFFF), off = 0x00FF00;
+            const bool clear = rng() % 2 == 0;
+            fast.drawMask(x, y, m, scale, on, clear ? &off : nullptr);
+            slow.Canvas::drawMask(x, y, m, scale, on, clear ? &off : nullptr);
+        }
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(fast.bitmap().pixel(x, y), slow.bitmap().pixel(x, y))
+                    << "round " << round << " at " << x << "," << y;
+    }
 }
 
 }  // namespace
