@@ -561,6 +561,10 @@ bool classFontMaster::drawRun(const std::string& text, const std::array<int32_t,
             const int shift = static_cast<int>(pos & 7);
             uint8_t* row = bits + (pos >> 3);
             if (fresh) {
+                if (rows == 8 && used == 8) {  // the usual 8-dot font, unrolled
+                    for (int32_t y = 0; y < 8; ++y) row[y * rowBytes] = strip[y];
+                    continue;
+                }
                 for (int32_t y = 0; y < rows; ++y, row += rowBytes)
                     row[0] = static_cast<uint8_t>(strip[y] & keep);
                 continue;
