@@ -1,6 +1,9 @@
 #include "platform/Numbers.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -137,37 +140,54 @@ std::string formatNumber(int64_t v) { return std::to_string(v); }
 std::string formatNumber(double v) {
     if (v == 0) return "0";
     if (!std::isfinite(v)) return std::isnan(v) ? "NaN" : (v > 0 ? "Infinity" : "-Infinity");
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14E", v);  // 15 significant digits
-    // Split mantissa and exponent.
-    std::string s = buf;
-    size_t e = s.find('E');
-    std::string mant = s.substr(0, e);
-    int exp = std::atoi(s.c_str() + e + 1);
-    bool neg = mant[0] == '-';
-    if (neg) mant.erase(0, 1);
-    std::string digits;
-    for (char c : mant)
-        if (c != '.') digits += c;
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-    std::string out;
+    char out[48];
+    char* o = out;
+    // Whole numbers below 10^15 are their digits.
+    if (std::fabs(v) < 1e15 && v == std::trunc(v)) {
+        o = std::to_chars(out, out + sizeof out, static_cast<int64_t>(v)).ptr;
+        return std::string(out, o);
+    }
+    // 15 significant digits, rounded half to even as printf rounds.
+    char buf[40];
+    const char* end =
+        std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14).ptr;
+    const char* p = buf;
+    if (*p == '-') *o++ = *p++;
+    char digits[16];
+    size_t n = 0;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.') digits[n++] = *p;
+    while (n > 1 && digits[n - 1] == '0') --n;
+    int exp = 0;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, exp);
     if (exp >= 15 || exp < -4) {
-        out = digits.substr(0, 1);
-        if (digits.size() > 1) out += "." + digits.substr(1);
-        char eb[16];
-        std::snprintf(eb, sizeof eb, "E%c%02d", exp < 0 ? '-' : '+', std::abs(exp));
-        out += eb;
+        *o++ = digits[0];
+        if (n > 1) {
+            *o++ = '.';
+            o = std::copy(digits + 1, digits + n, o);
+        }
+        *o++ = 'E';
+        *o++ = exp < 0 ? '-' : '+';
+        const int a = std::abs(exp);
+        if (a < 10) *o++ = '0';
+        o = std::to_chars(o, out + sizeof out, a).ptr;
     } else if (exp >= 0) {
-        size_t whole = static_cast<size_t>(exp) + 1;
-        if (digits.size() <= whole) {
-            out = digits + std::string(whole - digits.size(), '0');
+        const size_t whole = static_cast<size_t>(exp) + 1;
+        if (n <= whole) {
+            o = std::copy(digits, digits + n, o);
+            o = std::fill_n(o, whole - n, '0');
         } else {
-            out = digits.substr(0, whole) + "." + digits.substr(whole);
+            o = std::copy(digits, digits + whole, o);
+            *o++ = '.';
+            o = std::copy(digits + whole, digits + n, o);
         }
     } else {
-        out = "0." + std::string(static_cast<size_t>(-exp - 1), '0') + digits;
+        *o++ = '0';
+        *o++ = '.';
+        o = std::fill_n(o, -exp - 1, '0');
+        o = std::copy(digits, digits + n, o);
     }
-    return neg ? "-" + out : out;
+    return std::string(out, o);
 }
 
 const char* boolText(bool v) { return v ? "True" : "False"; }

@@ -7,6 +7,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "core/commands/EmbeddedValues.h"
 #include "platform/Clock.h"
 #include "platform/Error.h"
 #include "platform/Numbers.h"
@@ -159,6 +160,7 @@ bool PreviewEngine::startRun(int16_t start, bool runInLoop) {
     lastError_.clear();
     bool ok = true;
     try {
+        if (singleFrameMode_ != 0 && !older()) runKeys_ = EmbeddedCommandKeys();
         PlayLoop(start, runInLoop);
     } catch (const std::exception& e) {
         lastError_ = e.what();
@@ -169,6 +171,7 @@ bool PreviewEngine::startRun(int16_t start, bool runInLoop) {
     }
     // A failure ends the run: the control is idle again.
     loadedLineFont_.clear();
+    runKeys_.reset();
     playing_ = false;
     running_ = false;
     return ok;
@@ -598,7 +601,7 @@ void PreviewEngine::writeCacheFile(int16_t iFrame) {
         work_.CreateBitmap(screen_.ScaleWidth(), screen_.ScaleHeight());
     blt(work_, 0, 0, screen_.ScaleWidth(), screen_.ScaleHeight(), screen_, 0, 0);
     const std::string name = previewCacheFileName(tempPath_, iFrame);
-    if (!work_.bitmap().save(QString::fromStdString(name), "BMP"))
+    if (!writeCacheBitmap(name, work_.bitmap()))
         throw std::runtime_error("Cannot write the frame picture " + name);
     if (cacheFileWritten) cacheFileWritten(iFrame, work_.bitmap());
 }

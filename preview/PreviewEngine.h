@@ -37,6 +37,7 @@ namespace lumi {
 
 class Clock;
 class clsMMCmdInfo;
+struct EmbeddedKeyTable;
 
 // Preview speeds (PreviewSpeedTypes) and magnifications (MagnificationSettings).
 struct PreviewSpeedTypes {
@@ -62,6 +63,9 @@ struct PreviewStrip {
 
 // The frame bitmap cache file of a frame: "lumicue<n>.bmp" in `folder`.
 std::string previewCacheFileName(const std::string& folder, int frame);
+// Writes `picture` to `file` as a Windows bitmap: with a colour table (run-
+// length coded when smaller) for at most 256 colours, else 24 bits a dot.
+[[nodiscard]] bool writeCacheBitmap(const std::string& file, const QImage& picture);
 // The private per-user folder of the cache files, with a trailing '/'; made
 // when missing (mode 0700). The document and the frame editor find the files
 // through this routine.
@@ -211,6 +215,8 @@ class PreviewEngine {
     // The line font fonts_ holds in a single-frame run, while nothing else
     // has loaded one since (empty otherwise).
     std::string loadedLineFont_;
+    // The command-key table of a single-frame run, taken at its start.
+    std::shared_ptr<const EmbeddedKeyTable> runKeys_;
     int16_t displayNum_ = 1;
     int32_t speed_ = PreviewSpeedTypes::Medium;
     int32_t magnification_ = 1;

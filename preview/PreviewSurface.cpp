@@ -37,12 +37,34 @@ void PreviewSurface::fill(Color color) {
     if (!image_.isNull()) image_.fill(QImageCanvas::toQRgb(color));
 }
 
+void PreviewSurface::fillRect(int x, int y, int w, int h, Color color) {
+    if (!image_.isNull()) QImageCanvas(image_, 0).fillRect(x, y, w, h, color);
+}
+
+void PreviewSurface::drawMask(int x, int y, const DotMask& mask, int scale, Color on,
+                              const Color* off) {
+    if (!image_.isNull()) QImageCanvas(image_, 0).drawMask(x, y, mask, scale, on, off);
+}
+
 void PreviewSurface::penDot(int x, int y, Color c) { setDot(x, y, c); }
 
 void PreviewSurface::thickLine(int x1, int y1, int x2, int y2, Color c, bool dotted) {
     const int pen = std::max(DrawPenWidth, 1);
     const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
     const int n = std::max(dx, dy);
+    if (!dotted && (dx == 0 || dy == 0) && image_.format() == QImage::Format_RGB32) {
+        // A solid straight line: the pen's squares make one block.
+        const QRgb p = 0xff000000u | QImageCanvas::toQRgb(c);
+        const int x0 = std::max(std::min(x1, x2), 0);
+        const int xe = std::min(std::max(x1, x2) + pen, image_.width());
+        const int y0 = std::max(std::min(y1, y2), 0);
+        const int ye = std::min(std::max(y1, y2) + pen, image_.height());
+        for (int y = y0; x0 < xe && y < ye; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+            std::fill(line + x0, line + xe, p);
+        }
+        return;
+    }
     for (int i = 0; i <= n; ++i) {
         if (dotted && (i % 2) != 0) continue;
         const int x = n == 0 ? x1 : x1 + (x2 - x1) * i / n;
@@ -123,10 +145,14 @@ void blt(PreviewSurface& dst, int dx, int dy, int w, int h, const PreviewSurface
     w = std::min({w, src.bitmap().width() - sx, dst.bitmap().width() - dx});
     h = std::min({h, src.bitmap().height() - sy, dst.bitmap().height() - dy});
     if (w <= 0 || h <= 0) return;
-    const QImage block = src.bitmap().copy(sx, sy, w, h);
+    // A block that may overlap itself is read out first.
+    const bool same = &src == &dst || src.bitmap().constBits() == dst.bitmap().constBits();
+    const QImage block = same ? src.bitmap().copy(sx, sy, w, h) : QImage();
+    const QImage& from0 = same ? block : src.bitmap();
+    const int fx = same ? 0 : sx, fy = same ? 0 : sy;
     QImage& out = dst.bitmap();
     for (int y = 0; y < h; ++y) {
-        const QRgb* from = reinterpret_cast<const QRgb*>(block.constScanLine(y));
+        const QRgb* from = reinterpret_cast<const QRgb*>(from0.constScanLine(fy + y)) + fx;
         QRgb* to = reinterpret_cast<QRgb*>(out.scanLine(dy + y)) + dx;
         if (op == RasterOp::Copy) {
             std::copy(from, from + w, to);

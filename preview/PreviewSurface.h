@@ -40,6 +40,10 @@ class PreviewSurface final : public Canvas {
     void setDot(int x, int y, Color color) override;
     Color dot(int x, int y) const override;
     void fill(Color color) override;
+    // By scan lines, as a Qt image canvas draws.
+    void fillRect(int x, int y, int w, int h, Color color) override;
+    void drawMask(int x, int y, const DotMask& mask, int scale, Color on,
+                  const Color* off) override;
     Color backColor() const override { return 0; }
 
     // Pen and fill: style 0 solid, 2 dotted; mode 1 draws black, 13 the pen

@@ -42,12 +42,15 @@ std::string PreviewEngine::embeddedValue(const std::string& key, int16_t hourOff
     return EmbeddedCodeValue(key, hourOffset);
 }
 
-// The suite's one pass over the line (the key table is read once).
+// The suite's one pass over the line (the key table is read once). A
+// single-frame run takes the table once for all its lines.
 void PreviewEngine::ReplaceEmbeddedCommands(RichTextBoxData& box, int16_t hourOffset) {
     if (box.Text().empty()) return;  // an empty line has no key to replace
-    lumi::ReplaceEmbeddedCommands(box, hourOffset, 0, [this](const std::string& key, int16_t h) {
-        return embeddedValue(key, h);
-    });
+    const auto value = [this](const std::string& key, int16_t h) { return embeddedValue(key, h); };
+    if (runKeys_)
+        lumi::ReplaceEmbeddedCommands(box, hourOffset, 0, value, *runKeys_);
+    else
+        lumi::ReplaceEmbeddedCommands(box, hourOffset, 0, value);
 }
 
 void PreviewEngine::PrepareMarquees(int16_t iFrame) {

@@ -82,10 +82,15 @@ void MarqueeEngine::layout() {
 
 // The strip keeps what it shows where it keeps its place.
 void MarqueeEngine::resizeStrip() {
+    // At the same size the old picture covers all of the new one.
+    if (strip_.size() == QSize(std::max(stripWidth_, 1), std::max(controlHeight_, 1))) return;
     const QImage old = strip_;
     clearStrip();
-    QPainter p(&strip_);
-    p.drawImage(0, 0, old);
+    const int w = std::min(old.width(), strip_.width());
+    const int h = std::min(old.height(), strip_.height());
+    for (int y = 0; y < h; ++y)
+        std::copy_n(reinterpret_cast<const QRgb*>(old.constScanLine(y)), w,
+                    reinterpret_cast<QRgb*>(strip_.scanLine(y)));
 }
 
 void MarqueeEngine::clearStrip() {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -19,10 +20,10 @@ namespace {
 
 // The key table in its order with each key's bytes, read once per thread and
 // again only when the key-byte file changes (another program may add keys).
+// A pass holds the table it started with, even when a value it asks for
+// reads a changed table.
 struct KeyList {
-    std::vector<std::string> keys;
-    std::vector<std::string> bytes;
-    bool loaded = false;
+    std::shared_ptr<const EmbeddedKeyTable> table;
     std::string path;
     std::optional<std::pair<std::filesystem::file_time_type, std::uintmax_t>> stamp;
 };
@@ -39,24 +40,30 @@ std::optional<std::pair<std::filesystem::file_time_type, std::uintmax_t>> fileSt
     return std::make_pair(time, size);
 }
 
-KeyList& keyList() {
+KeyList& keyListSlot() {
     thread_local KeyList list;
-    if (list.loaded) {
+    return list;
+}
+
+std::shared_ptr<const EmbeddedKeyTable> keyList() {
+    KeyList& list = keyListSlot();
+    if (list.table) {
         const std::string path = clsCommandInterface::KeyByteFilePath();
         if (path != list.path || fileStamp(path) != list.stamp) list = KeyList{};
     }
-    if (!list.loaded) {
-        list.loaded = true;
+    if (!list.table) {
+        auto table = std::make_shared<EmbeddedKeyTable>();
         list.path = clsCommandInterface::KeyByteFilePath();
         list.stamp = fileStamp(list.path);
-        clsCommandInterface table(clsCommandInterface::Mode::ReadOnly);
-        const int16_t total = table.iTotalCommands();
+        clsCommandInterface reader(clsCommandInterface::Mode::ReadOnly);
+        const int16_t total = reader.iTotalCommands();
         for (int16_t i = 1; i <= total; ++i) {
-            list.keys.push_back(table.sCommandKeyByNum(i));
-            list.bytes.push_back(table.sCommandBytesByKey(list.keys.back()));
+            table->keys.push_back(reader.sCommandKeyByNum(i));
+            table->bytes.push_back(reader.sCommandBytesByKey(table->keys.back()));
         }
+        list.table = std::move(table);
     }
-    return list;
+    return list.table;
 }
 
 bool isCounterLabel(const std::string& key) {
@@ -118,7 +125,9 @@ void LoadCommandKeyList(std::vector<std::string>& keys, bool longestFirst) {
         keys[static_cast<size_t>(i - 1)] = table.sCommandKeyByNum(i);
 }
 
-void ReloadEmbeddedCommandKeys() { keyList() = KeyList{}; }
+void ReloadEmbeddedCommandKeys() { keyListSlot() = KeyList{}; }
+
+std::shared_ptr<const EmbeddedKeyTable> EmbeddedCommandKeys() { return keyList(); }
 
 void ReplaceEmbeddedCommands(IRichTextBox& textBox, int16_t& hourOffset, double& start) {
     ReplaceEmbeddedCommands(textBox, hourOffset, start, GetEmbeddedCommandValue);
@@ -126,7 +135,13 @@ void ReplaceEmbeddedCommands(IRichTextBox& textBox, int16_t& hourOffset, double&
 
 void ReplaceEmbeddedCommands(IRichTextBox& textBox, int16_t hourOffset, double start,
                              const EmbeddedValueFn& value) {
-    const auto& keys = keyList().keys;
+    const auto table = keyList();
+    ReplaceEmbeddedCommands(textBox, hourOffset, start, value, *table);
+}
+
+void ReplaceEmbeddedCommands(IRichTextBox& textBox, int16_t hourOffset, double start,
+                             const EmbeddedValueFn& value, const EmbeddedKeyTable& table) {
+    const auto& keys = table.keys;
     std::string text = textBox.Text();
     const double from = roundHalfEven(start);
     size_t pos = from > 0 ? static_cast<size_t>(from) : 0;
@@ -151,11 +166,11 @@ void ReplaceEmbeddedCommands(IRichTextBox& textBox, int16_t hourOffset, double s
 }
 
 std::string EmbeddedCodeDigits(const std::string& key) {
-    const auto& list = keyList();
+    const auto list = keyList();
     std::string bytes = key;  // a key the table lacks stands for itself
-    for (size_t i = 0; i < list.keys.size(); ++i)
-        if (list.keys[i] == key) {
-            bytes = list.bytes[i];
+    for (size_t i = 0; i < list->keys.size(); ++i)
+        if (list->keys[i] == key) {
+            bytes = list->bytes[i];
             break;
         }
     std::string digits;

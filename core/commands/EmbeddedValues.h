@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,19 @@ void ReplaceEmbeddedCommands(IRichTextBox& textBox, int16_t& hourOffset, double&
 using EmbeddedValueFn = std::function<std::string(const std::string& key, int16_t hourOffset)>;
 void ReplaceEmbeddedCommands(IRichTextBox& textBox, int16_t hourOffset, double start,
                              const EmbeddedValueFn& value);
+
+// The key table: keys in table order, each with its command bytes.
+struct EmbeddedKeyTable {
+    std::vector<std::string> keys;
+    std::vector<std::string> bytes;
+};
+// The key table as it stands now: read again when the key-byte file changed
+// since the last look. A caller that holds it runs passes without looking at
+// the file again.
+std::shared_ptr<const EmbeddedKeyTable> EmbeddedCommandKeys();
+// The pass over `table` (values still from `value`).
+void ReplaceEmbeddedCommands(IRichTextBox& textBox, int16_t hourOffset, double start,
+                             const EmbeddedValueFn& value, const EmbeddedKeyTable& table);
 
 // The preview value of one key; "" on any failure. hourOffset moves the time
 // values only.

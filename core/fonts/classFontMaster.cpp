@@ -525,11 +525,20 @@ bool classFontMaster::drawRun(const std::string& text, const std::array<int32_t,
     if (placed_.empty() || top >= picBox.height() || top + fontHeight_ * mag <= 0) return true;
     const int64_t base = placed_.front().left;
     int64_t dots = 0;
-    for (PlacedGlyph& g : placed_) {
-        const int64_t from = g.left - base;
-        if (from < 0 || (mag > 1 && from % mag != 0)) return false;
-        g.left = mag > 1 ? from / mag : from;  // now the dot column in the text's mask
-        dots = std::max(dots, g.left + g.width);
+    // Each left becomes the glyph's dot column in the text's mask.
+    if (mag == 1) {
+        for (PlacedGlyph& g : placed_) {
+            g.left -= base;
+            if (g.left < 0) return false;
+            dots = std::max(dots, g.left + g.width);
+        }
+    } else {
+        for (PlacedGlyph& g : placed_) {
+            const int64_t from = g.left - base;
+            if (from < 0 || from % mag != 0) return false;
+            g.left = from / mag;
+            dots = std::max(dots, g.left + g.width);
+        }
     }
     if (dots > (int64_t{1} << 20)) return false;
     // Members in locals: the stores below could otherwise alias them.
@@ -538,8 +547,12 @@ bool classFontMaster::drawRun(const std::string& text, const std::array<int32_t,
     runBits_.assign(static_cast<size_t>(rowBytes * rows), 0);
     uint8_t* const bits = runBits_.data();
     const uint8_t* const glyphs = glyphs_.data();
+    int64_t written = 0;  // the mask's columns before this hold every dot set so far
     for (const PlacedGlyph& g : placed_) {
         const uint8_t* strip = glyphs + g.offset + 1;
+        // A glyph on a byte boundary right of all dots set so far stores its bytes.
+        const bool fresh = (g.left & 7) == 0 && g.left >= written;
+        written = std::max(written, g.left + g.width);
         for (int32_t s = 0; s < g.strips; ++s, strip += rows) {
             const int used = std::min(8, g.width - s * 8);
             if (used <= 0) break;
@@ -547,6 +560,15 @@ bool classFontMaster::drawRun(const std::string& text, const std::array<int32_t,
             const int64_t pos = g.left + int64_t{s} * 8;
             const int shift = static_cast<int>(pos & 7);
             uint8_t* row = bits + (pos >> 3);
+            if (fresh) {
+                if (rows == 8 && used == 8) {  // the usual 8-dot font, unrolled
+                    for (int32_t y = 0; y < 8; ++y) row[y * rowBytes] = strip[y];
+                    continue;
+                }
+                for (int32_t y = 0; y < rows; ++y, row += rowBytes)
+                    row[0] = static_cast<uint8_t>(strip[y] & keep);
+                continue;
+            }
             if (shift == 0) {
                 for (int32_t y = 0; y < rows; ++y, row += rowBytes) row[0] |= strip[y] & keep;
                 continue;

@@ -44,7 +44,8 @@ class FieldReader {
         std::string_view field;
         if (!raw(field, what)) return false;
         out.assign(field);
-        std::replace(out.begin(), out.end(), kQuoteStandIn, '"');
+        if (field.find(kQuoteStandIn) != std::string_view::npos)
+            std::replace(out.begin(), out.end(), kQuoteStandIn, '"');
         return true;
     }
 
@@ -123,7 +124,12 @@ class FieldReader {
         if (pos_ >= d_.size()) return fail(pos_, "the file ends before ", what);
         const size_t start = pos_;
         if (d_[pos_] == '"') {
-            const size_t close = d_.find('"', pos_ + 1);
+            // Most fields are short: their closing quote is looked for by hand first.
+            size_t close = pos_ + 1;
+            const size_t near = std::min(d_.size(), close + 16);
+            while (close < near && d_[close] != '"') ++close;
+            if (close == near)
+                close = near < d_.size() ? d_.find('"', near) : std::string_view::npos;
             if (close == std::string_view::npos) return fail(start, "no closing quote in ", what);
             out = d_.substr(pos_ + 1, close - pos_ - 1);
             pos_ = close + 1;
@@ -135,9 +141,15 @@ class FieldReader {
             while (!out.empty() && (out.back() == ' ' || out.back() == '\t')) out.remove_suffix(1);
             pos_ = end;
         }
-        // The rest of the field's line.
-        const size_t lf = d_.find('\n', pos_);
-        pos_ = lf == std::string_view::npos ? d_.size() : lf + 1;
+        // The rest of the field's line (as a rule nothing but its end).
+        if (pos_ + 1 < d_.size() && d_[pos_] == '\r' && d_[pos_ + 1] == '\n') {
+            pos_ += 2;
+        } else if (pos_ < d_.size() && d_[pos_] == '\n') {
+            pos_ += 1;
+        } else {
+            const size_t lf = d_.find('\n', pos_);
+            pos_ = lf == std::string_view::npos ? d_.size() : lf + 1;
+        }
         lastStart_ = start;
         return true;
     }
@@ -239,7 +251,8 @@ void PlayfileTextFile::appendField(std::string& out, std::string_view text) {
     out += '"';
     const size_t at = out.size();
     out += text;
-    std::replace(out.begin() + static_cast<long>(at), out.end(), '"', kQuoteStandIn);
+    if (text.find('"') != std::string_view::npos)
+        std::replace(out.begin() + static_cast<long>(at), out.end(), '"', kQuoteStandIn);
     out += "\"\r\n";
 }
 

@@ -7,6 +7,9 @@
 // The refresh runs as soon as the file is loaded, not after the refresh
 // timer's 300 ms.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QPixmap>
@@ -15,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchRatio.h"
@@ -26,6 +30,7 @@
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
 #include "platform/Rtf.h"
+#include "preview/PreviewEngine.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -127,6 +132,36 @@ int main(int argc, char** argv) {
             "last open: window and file %.3f s, thumbnails and grid fill %.3f s, paint "
             "%.3f s\n",
             last.open, last.refresh, last.paint);
+        // What the thumbnail files alone cost: the open deletes the 2,000 files
+        // the last open left and the refresh writes them again. The same bytes,
+        // deleted and written with plain calls.
+        {
+            std::vector<std::pair<std::string, std::string>> files;
+            const std::string folder = previewCacheFolder();
+            for (int n = 1; n <= kFrames; ++n) {
+                const std::string f = previewCacheFileName(folder, n);
+                files.emplace_back(f, lumi::test::readBytes(f));
+            }
+            std::vector<double> floor;
+            for (int i = 0; i < rounds; ++i)
+                floor.push_back(lumi::bench::seconds([&] {
+                    for (const auto& f : files) (void)::unlink(f.first.c_str());
+                    for (const auto& f : files) {
+                        const int fd =
+                            ::open(f.first.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+                        if (fd < 0 || ::write(fd, f.second.data(), f.second.size()) !=
+                                          static_cast<ssize_t>(f.second.size()))
+                            complete = false;
+                        if (fd >= 0) ::close(fd);
+                    }
+                }));
+            const double fileFloor = lumi::bench::median(floor);
+            std::printf(
+                "  of which deleting and writing the %d thumbnail files alone: %.4f s (%.0f %% "
+                "of the open, %.1fx the model load)\n",
+                kFrames, fileFloor, 100.0 * fileFloor / lumi::bench::median(path),
+                fileFloor / lumi::bench::median(baseline));
+        }
         lumi::bench::report(
             std::string("open 2000 text frames in the editor, painted with thumbnails (s)") +
                 (complete ? "" : " (FRAMES MISSING)"),

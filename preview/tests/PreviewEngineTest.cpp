@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 
 #include "core/commands/EmbeddedValues.h"
 #include "core/commands/clsCommandInterface.h"
@@ -628,6 +629,37 @@ TEST_F(PreviewEmbedded, VariableKeyShowsTheStoredText) {
     EXPECT_TRUE(samePixels(d.engine.screen().bitmap(), frameText("OK!", 255, 48, 8)));
 }
 
+// A run that draws every frame takes the key table once: keys of the file,
+// keys added to it before the run, times, values and counters come out in
+// every frame as a play shows them.
+TEST_F(PreviewEmbedded, EveryFrameRunExpandsKeysAsPlayDoes) {
+    setLocalTime(d.rec.clock, 14, 5);
+    {
+        clsCommandInterface keys;
+        keys.sCommandBytesByKey("VBL002", std::string("\x1e") + "B");
+        ASSERT_TRUE(keys.Flush());
+    }
+    SetRegValue("Lumicue3", "Variables", "VBL002", "VAR");
+    const std::vector<std::pair<std::string, std::string>> lines = {
+        {"|hm|", "1405"}, {"A##C", "A##C"}, {"VBL002!", "VAR!"},
+        {"CR05", "CR05"}, {"", ""},         {"|h:m|VBL002", "02:05 VAR"}};
+    QTemporaryDir dir;
+    d.engine.setCacheFolder(dir.path().toStdString() + "/");
+    for (size_t f = 0; f < lines.size(); ++f)
+        d.textFrame(static_cast<int16_t>(f + 1), {rtfLine(lines[f].first)}, 0, 0, 10);
+    std::map<int, QImage> drawn;
+    d.engine.cacheFileWritten = [&](int16_t f, const QImage& p) { drawn[f] = p.copy(); };
+    int16_t start = -9999;
+    ASSERT_TRUE(d.engine.PlayFromFrame(start));
+    for (size_t f = 0; f < lines.size(); ++f) {
+        if (lines[f].first.empty()) continue;
+        EXPECT_TRUE(
+            samePixels(drawn[static_cast<int>(f + 1)], frameText(lines[f].second, 255, 48, 8)))
+            << lines[f].first;
+    }
+    SetRegValue("Lumicue3", "Variables", "VBL002", "");
+}
+
 // ---- Single-frame runs and cache files --------------------------------------
 
 TEST(PreviewCache, CaptureRunLeavesOneBitmapPerFrame) {
@@ -730,6 +762,74 @@ TEST(PreviewCache, CacheFolderIsPrivate) {
     EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
               std::filesystem::perms::none);
     EXPECT_EQ(previewCacheFileName(folder, 12), folder + "lumicue12.bmp");
+}
+
+// The cache file reads back as the picture the former writer (the image
+// kit's own 24-bit bitmap) read back as: few colours, runs longer than a run
+// code holds, a picture whose runs code larger than its dots, 256 and 257
+// colours, odd widths. A picture of more than 256 colours is written byte
+// for byte as before; fewer colours make a smaller file (but for a few dots).
+TEST(PreviewCache, CacheBitmapReadsBackAsTheFormerFileDid) {
+    struct Case {
+        const char* name;
+        int w, h;
+        int colours;  // 0: every dot its own colour
+        bool noise;   // colours by dot, else in runs
+    };
+    const Case cases[] = {{"text", 192, 32, 3, false},       {"one dot", 1, 1, 1, false},
+                          {"odd widths", 97, 5, 7, false},   {"long runs", 600, 3, 2, false},
+                          {"noise", 33, 17, 2, true},        {"256 colours", 64, 9, 256, true},
+                          {"257 colours", 65, 9, 257, true}, {"full colour", 50, 7, 0, true}};
+    QTemporaryDir dir;
+    std::mt19937 rng(60);
+    for (const Case& c : cases) {
+        QImage picture(c.w, c.h, QImage::Format_RGB32);
+        std::vector<QRgb> palette;
+        for (int i = 0; i < std::max(c.colours, 1); ++i)
+            palette.push_back(qRgb(static_cast<int>(rng() % 256), static_cast<int>(i % 256),
+                                   static_cast<int>(i / 256 * 7 + rng() % 7)));
+        int dotsLeft = 0;
+        QRgb run = palette[0];
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                const int i = y * c.w + x;
+                QRgb p = palette[static_cast<size_t>(i) % palette.size()];
+                if (c.colours == 0) {
+                    p = qRgb(static_cast<int>(rng() % 256), static_cast<int>(rng() % 256),
+                             static_cast<int>(rng() % 256));
+                } else if (!c.noise) {
+                    if (dotsLeft == 0) {
+                        run = palette[rng() % palette.size()];
+                        dotsLeft = 1 + static_cast<int>(rng() % 400);
+                    }
+                    --dotsLeft;
+                    p = run;
+                }
+                picture.setPixel(x, y, p);
+            }
+        const QString before = dir.filePath(QString("before-%1.bmp").arg(c.name));
+        const QString after = dir.filePath(QString("after-%1.bmp").arg(c.name));
+        ASSERT_TRUE(picture.save(before, "BMP")) << c.name;
+        ASSERT_TRUE(writeCacheBitmap(after.toStdString(), picture)) << c.name;
+        const QImage old(before, "BMP"), now(after, "BMP");
+        ASSERT_FALSE(now.isNull()) << c.name;
+        EXPECT_TRUE(samePixels(now, old)) << c.name;
+        EXPECT_TRUE(samePixels(now, picture)) << c.name;
+        const auto oldBytes = readBytes(before.toStdString());
+        const auto newBytes = readBytes(after.toStdString());
+        if (c.colours == 0 || c.colours > 256) {
+            EXPECT_EQ(newBytes, oldBytes) << c.name;
+        } else if (c.w * c.h > 4) {  // the colour table outweighs a few dots
+            EXPECT_LT(newBytes.size(), oldBytes.size()) << c.name;
+        }
+    }
+    // A file that was there is replaced; a folder that is not there fails.
+    QImage small(3, 2, QImage::Format_RGB32);
+    small.fill(qRgb(0, 255, 0));
+    const std::string there = dir.filePath("after-text.bmp").toStdString();
+    ASSERT_TRUE(writeCacheBitmap(there, small));
+    EXPECT_TRUE(samePixels(QImage(QString::fromStdString(there), "BMP"), small));
+    EXPECT_FALSE(writeCacheBitmap(dir.filePath("missing/lumicue1.bmp").toStdString(), small));
 }
 
 // ---- Command files -----------------------------------------------------------

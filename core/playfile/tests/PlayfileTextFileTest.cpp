@@ -212,6 +212,34 @@ TEST(PlayfileTextFileTest, NumbersReadWithPointOrComma) {
     EXPECT_FALSE(r.frames[0].Lines[0].Blinking);
 }
 
+// A field's closing quote is found at any distance, and whatever follows it
+// on its line is passed over, whichever way the line ends.
+TEST(PlayfileTextFileTest, FieldsReadWhateverFollowsTheirClosingQuote) {
+    const std::string names[] = {"",
+                                 "A",
+                                 std::string(14, 'n'),
+                                 std::string(15, 'n'),
+                                 std::string(16, 'n'),
+                                 std::string(17, 'n'),
+                                 "{\\rtf1 a longer text of forty letters or so}"};
+    const char* ends[] = {"\r\n", "\n", " junk\r\n", "\r junk\n", "\rX\r\n", "\"\"\r\n"};
+    for (const std::string& name : names)
+        for (const char* end : ends) {
+            std::string frame = fields({"", "0", "16"}) + "\"" + name + "\"" + end +
+                                fields({"2", "", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0",
+                                        "",  "", "",  "",  "",  "0", "0", "0", "0", "0", "1"});
+            auto r = PlayfileTextFile::read(" 1 \r\n" + frame + kEmptyLineFields);
+            ASSERT_TRUE(r.ok) << r.error << " name " << name << " end " << end;
+            EXPECT_EQ(r.frames[0].FrameName, name) << end;
+            EXPECT_EQ(r.frames[0].FontHeight, 16);
+            EXPECT_EQ(r.frames[0].FrameType, 2) << name << " end " << end;
+        }
+    // The file's last field may end the file without a line end.
+    std::string last = " 1 \r\n" + kEmptyFrameFields + fields({"1"}) + kEmptyLineFields;
+    last.resize(last.size() - 2);
+    EXPECT_TRUE(PlayfileTextFile::read(last).ok);
+}
+
 struct DamagedCase {
     const char* name;
     std::string bytes;
