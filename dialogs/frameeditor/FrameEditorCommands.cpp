@@ -2,7 +2,11 @@
 // background choice, paint mode, overlay and the line flags.
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
+#include "core/controldata/DelayList.h"
+#include "core/controldata/EffectLists.h"
 #include "dialogs/frameeditor/BitmapTools.h"
 #include "dialogs/frameeditor/FrameEditorState.h"
 #include "dialogs/frameeditor/LineLayout.h"
@@ -18,6 +22,13 @@
 namespace lumi {
 
 using namespace frameeditor;
+
+namespace {
+
+constexpr size_t kBuiltInEntryEffects = 11;
+constexpr int32_t kOverlayEffect = 15;
+
+}  // namespace
 
 PictureChange FrameEditorState::ChoosePicture(const std::string& file, bool anyLineHasText) {
     PictureChange c;
@@ -348,6 +359,65 @@ bool FrameEditorState::QuickPreviewPlayfile(FrameInfoClass& temporary) {
     temporary.CurrentFrame(1);
     SaveCurrentFrameInfoToObject(temporary);
     return temporary.FrameType() != 0;
+}
+
+// ---- Effects, delay, content mode and activation -------------------------------------
+
+void FrameEditorState::FillEffectAndDelayLists(IListBox& prefix, IListBox& suffix,
+                                               IListBox& prefixNoLoop, IListBox& suffixNoLoop,
+                                               IListBox& delays) {
+    if (!LoadNewEffects(&prefix, &suffix, &prefixNoLoop, &suffixNoLoop)) {
+        FillEffectListsFromIni(&prefix, &suffix);
+        FillEffectListsFromIni(&prefixNoLoop, &suffixNoLoop);
+        prefixNoLoop.RemoveItem(prefixNoLoop.ListCount() - 1);
+        suffixNoLoop.RemoveItem(suffixNoLoop.ListCount() - 1);
+    }
+    // The entry effects also offer "Overlay Frame with Text" after the
+    // built-in ones.
+    for (IListBox* list : {&prefix, &prefixNoLoop}) {
+        std::vector<std::pair<std::string, int32_t>> items;
+        for (int i = 0; i < list->ListCount(); ++i)
+            items.emplace_back(list->List(i), list->ItemData(i));
+        list->Clear();
+        for (size_t i = 0; i <= items.size(); ++i) {
+            if (i == kBuiltInEntryEffects) {
+                list->AddItem("Overlay Frame with Text");
+                list->ItemData(list->NewIndex(), kOverlayEffect);
+            }
+            if (i == items.size()) break;
+            list->AddItem(items[i].first);
+            list->ItemData(list->NewIndex(), items[i].second);
+        }
+    }
+    FillDelayList(delays, settings_);
+}
+
+std::string FrameEditorState::DelayBoxLeft(const std::string& text) {
+    if (parseNumber(text)) {
+        LastDelayText(text);
+        return text;
+    }
+    return ValidDelayText(text, settings_.DelayMinimum());
+}
+
+ContentDecision FrameEditorState::ContentMode(ContentInputs in) {
+    if (asksToClearAvi(in))
+        in.clearAviAnswer =
+            MsgBox("Text will not display with AVI\r\nDo you want to clear the AVI?", vbYesNo) ==
+            vbYes;
+    return DecideContentMode(in);
+}
+
+bool FrameEditorState::CaretLineScrolling() {
+    if (!theFrameInfo_) return false;
+    theFrameInfo_->CurrentLineNumber(CurrentRow);
+    return theFrameInfo_->Scrolling();
+}
+
+bool FrameEditorState::Line1TakesFocus() {
+    if (!theFrameInfo_) return false;
+    const int16_t type = theFrameInfo_->FrameType();
+    return type == 0 || type == 2 || type == 3;
 }
 
 }  // namespace lumi

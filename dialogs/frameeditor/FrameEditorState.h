@@ -280,6 +280,23 @@ class FrameEditorState {
     // false when it has nothing to show.
     bool QuickPreviewPlayfile(FrameInfoClass& temporary);
 
+    // ---- Effects, delay, content mode and activation (FrameEditorCommands.cpp) ----
+    // The four effect lists (the no-loop ones without their loop entry) and
+    // the delay list.
+    void FillEffectAndDelayLists(IListBox& prefix, IListBox& suffix, IListBox& prefixNoLoop,
+                                 IListBox& suffixNoLoop, IListBox& delays);
+    // The delay box left with `text`: a number is remembered as the last
+    // delay text; the text the box keeps.
+    std::string DelayBoxLeft(const std::string& text);
+    // The content mode for the inputs; asks "Do you want to clear the AVI?"
+    // when the inputs call for it.
+    frameeditor::ContentDecision ContentMode(frameeditor::ContentInputs in);
+    // The caret line scrolls ("Edit Scrolling Message" is offered).
+    bool CaretLineScrolling();
+    // Line 1 takes the focus when the window becomes active: a frame of
+    // text (types 0, 2 and 3).
+    bool Line1TakesFocus();
+
     // ---- Line events -------------------------------------------------------
     // Key codes may be set to 0 (not handled by the line). Ctrl+Z restores a
     // line: undoLine/undoText get the line and its text (undoLine 0 = none).

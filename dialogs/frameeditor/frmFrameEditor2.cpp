@@ -858,9 +858,7 @@ void frmFrameEditor2::activate() {
     update();
     if (!optGraphicFile_->isChecked())
         for (auto* entry : lines_) entry->RefreshMe();
-    if (!state_.hasFrameInfo()) return;
-    const auto type = state_.TheFrameInfo().FrameType();
-    if ((type == 0 || type == 2 || type == 3) && line(1)) line(1)->setFocus(Qt::OtherFocusReason);
+    if (state_.Line1TakesFocus() && line(1)) line(1)->setFocus(Qt::OtherFocusReason);
 }
 
 void frmFrameEditor2::showEvent(QShowEvent* event) {

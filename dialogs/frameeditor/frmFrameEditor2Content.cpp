@@ -533,15 +533,8 @@ void frmFrameEditor2::FillEffectAndDelayLists() {
     const QSignalBlocker b1(cmbPrefixBox_), b2(cmbSuffixBox_), b3(cmbPrefixBoxNoLoop_),
         b4(cmbSuffixBoxNoLoop_);
     ComboBoxList prefix(*cmbPrefixBox_), suffix(*cmbSuffixBox_), prefixNoLoop(*cmbPrefixBoxNoLoop_),
-        suffixNoLoop(*cmbSuffixBoxNoLoop_);
-    if (!LoadNewEffects(&prefix, &suffix, &prefixNoLoop, &suffixNoLoop)) {
-        FillEffectListsFromIni(&prefix, &suffix);
-        FillEffectListsFromIni(&prefixNoLoop, &suffixNoLoop);
-        prefixNoLoop.RemoveItem(prefixNoLoop.ListCount() - 1);
-        suffixNoLoop.RemoveItem(suffixNoLoop.ListCount() - 1);
-    }
-    ComboBoxList delays(*cmbDelayBox_);
-    FillDelayList(delays, state_.settings());
+        suffixNoLoop(*cmbSuffixBoxNoLoop_), delays(*cmbDelayBox_);
+    state_.FillEffectAndDelayLists(prefix, suffix, prefixNoLoop, suffixNoLoop, delays);
     cmbPrefixBox_->setCurrentIndex(0);
     cmbDelayBox_->setCurrentIndex(0);
     cmbSuffixBox_->setCurrentIndex(0);
@@ -649,12 +642,8 @@ void frmFrameEditor2::lockEffectBoxes(bool locked) {
 
 void frmFrameEditor2::delayBoxLeft() {
     const std::string text = fromQString(cmbDelayBox_->currentText());
-    if (parseNumber(text)) {
-        state_.LastDelayText(text);
-    } else {
-        cmbDelayBox_->setEditText(
-            toQString(ValidDelayText(text, state_.settings().DelayMinimum())));
-    }
+    const std::string kept = state_.DelayBoxLeft(text);
+    if (kept != text) cmbDelayBox_->setEditText(toQString(kept));
 }
 
 // ---- Content mode ----------------------------------------------------------------------
@@ -679,11 +668,7 @@ void frmFrameEditor2::UpdateContentMode() {
     in.paintModeEnabled = mnuPaintMode_->isEnabled();
     in.anyLineHasText = AnyLineHasText();
     in.graphicOptionChosen = optGraphicFile_->isChecked();
-    if (asksToClearAvi(in))
-        in.clearAviAnswer =
-            MsgBox("Text will not display with AVI\r\nDo you want to clear the AVI?", vbYesNo) ==
-            vbYes;
-    const ContentDecision d = DecideContentMode(in);
+    const ContentDecision d = state_.ContentMode(in);
 
     lblWarning_->setVisible(d.warningVisible);
     if (d.warningVisible) {
@@ -1189,9 +1174,7 @@ void frmFrameEditor2::InsertEmbedCode(int index) {
 void frmFrameEditor2::showLineMenu(int index, const QPoint& at) {
     if (index < 1 || !state_.hasFrameInfo()) return;
     QApplication::processEvents();
-    auto& fi = state_.TheFrameInfo();
-    fi.CurrentLineNumber(state_.CurrentRow);
-    mnuPopupEditScrolling_->setEnabled(fi.Scrolling());
+    mnuPopupEditScrolling_->setEnabled(state_.CaretLineScrolling());
     mnuPopupMenu_->popup(at);
 }
 

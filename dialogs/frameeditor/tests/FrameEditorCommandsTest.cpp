@@ -11,6 +11,7 @@
 #include "dialogs/frameeditor/tests/FrameEditorStateFixture.h"
 #include "platform/FileRoutines.h"
 #include "platform/Numbers.h"
+#include "platform/Paths.h"
 #include "platform/RegAccess.h"
 #include "platform/RegistryStore.h"
 #include "platform/Rtf.h"
@@ -816,6 +817,113 @@ TEST_F(FrameEditorStateTest, TheQuickPreviewTakesTheFrameOnScreenAlone) {
     type(1, "");
     FrameInfoClass empty;
     EXPECT_FALSE(state->QuickPreviewPlayfile(empty));
+}
+
+// ---- Effects, delay, content mode and activation ---------------------------------------
+
+TEST_F(FrameEditorStateTest, EffectListsEndWithTheirLoopEntryTheNoLoopListsLackIt) {
+    ASSERT_FALSE(std::filesystem::exists(std::filesystem::path(GetAppPath()) / "NewEffects.ini"));
+    settings.DelayMaximum(2000);
+    settings.DelayStep(500);
+    open(1);
+    FrameListBox prefix, suffix, prefixNoLoop, suffixNoLoop, delays;
+    state->FillEffectAndDelayLists(prefix, suffix, prefixNoLoop, suffixNoLoop, delays);
+    struct List {
+        const char* name;
+        FrameListBox& box;
+        int count;
+        const char* last;
+        int32_t lastCode;
+    };
+    const List lists[] = {{"entry", prefix, 13, "Start Loop", 20000},
+                          {"exit", suffix, 12, "End Loop", 20001},
+                          {"entryNoLoop", prefixNoLoop, 12, "Overlay Frame with Text", 15},
+                          {"exitNoLoop", suffixNoLoop, 11, "Jump Off", 1000}};
+    for (const List& l : lists) {
+        ASSERT_EQ(l.box.ListCount(), l.count) << l.name;
+        EXPECT_EQ(l.box.List(0), "No Effects") << l.name;
+        EXPECT_EQ(l.box.ItemData(0), 0) << l.name;
+        EXPECT_EQ(l.box.List(l.count - 1), l.last) << l.name;
+        EXPECT_EQ(l.box.ItemData(l.count - 1), l.lastCode) << l.name;
+    }
+    // The overlay entry follows "Jump On" in both entry lists.
+    for (FrameListBox* box : {&prefix, &prefixNoLoop}) {
+        EXPECT_EQ(box->List(10), "Jump On");
+        EXPECT_EQ(box->List(11), "Overlay Frame with Text");
+        EXPECT_EQ(box->ItemData(11), 15);
+    }
+    // Delays in seconds from DelayMinimum to DelayMaximum by DelayStep.
+    ASSERT_EQ(delays.ListCount(), 4);
+    EXPECT_EQ(delays.List(0), "0.5");
+    EXPECT_EQ(delays.List(1), "1");
+    EXPECT_EQ(delays.List(3), "2");
+}
+
+TEST_F(FrameEditorStateTest, TheDelayBoxKeepsANumberOrTheMinimum) {
+    open(1);
+    state->LastDelayText("2");
+    struct Case {
+        const char* typed;
+        const char* kept;
+        const char* last;
+    };
+    const Case cases[] = {{"3", "3", "3"},
+                          {"1.5", "1.5", "1.5"},
+                          {"abc", "0.5", "1.5"},
+                          {"", "0.5", "1.5"},
+                          {"7", "7", "7"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(state->DelayBoxLeft(c.typed), c.kept) << c.typed;
+        EXPECT_EQ(state->LastDelayText(), c.last) << c.typed;
+    }
+}
+
+TEST_F(FrameEditorStateTest, TheAviQuestionIsAskedForTextOverAMovie) {
+    open(1);
+    struct Case {
+        const char* name;
+        bool viewText;
+        const char* file;
+        int answer;
+        bool asked;
+        const char* fileAfter;
+    };
+    const Case cases[] = {{"textOverMovieYes", true, "clip.avi", vbYes, true, ""},
+                          {"textOverMovieNo", true, "clip.avi", vbNo, true, "clip.avi"},
+                          {"textOverPicture", true, "logo.bmp", vbYes, false, "logo.bmp"},
+                          {"graphicViewMovie", false, "clip.avi", vbYes, false, "clip.avi"}};
+    for (const Case& c : cases) {
+        boxes->clear();
+        ContentInputs in;
+        in.viewText = c.viewText;
+        in.viewGraphic = !c.viewText;
+        in.graphicFile = c.file;
+        if (c.asked) boxes->answer(c.answer);
+        const ContentDecision d = state->ContentMode(in);
+        ASSERT_EQ(boxes->shown().size(), c.asked ? 1u : 0u) << c.name;
+        if (c.asked) {
+            EXPECT_EQ(boxes->shown()[0].prompt,
+                      "Text will not display with AVI\r\nDo you want to clear the AVI?")
+                << c.name;
+        }
+        EXPECT_EQ(d.graphicFile, c.fileAfter) << c.name;
+    }
+}
+
+TEST_F(FrameEditorStateTest, ActivationFocusesLine1OfATextFrame) {
+    open(1);
+    for (int16_t type : {0, 1, 2, 3, 4}) {
+        playfile.CurrentFrame(1);
+        playfile.FrameType(type);
+        EXPECT_EQ(state->Line1TakesFocus(), type == 0 || type == 2 || type == 3) << type;
+    }
+    playfile.TotalLinesAllowed(2);
+    playfile.CurrentLineNumber(2);
+    playfile.Scrolling(true);
+    state->CurrentRow = 2;
+    EXPECT_TRUE(state->CaretLineScrolling());
+    state->CurrentRow = 1;
+    EXPECT_FALSE(state->CaretLineScrolling());
 }
 
 }  // namespace
