@@ -353,4 +353,68 @@ TEST_F(FrameEditorWindow, EveryCaptionOfTheTabShowsWholeAtEachViewSize) {
     w.accept();
 }
 
+// The colour commands on the caret line: a line colour colours every
+// character and keeps the selection; a menu colour colours the selection,
+// or with none the typing colour. Either becomes the colour in force.
+TEST_F(FrameEditorWindow, ColourCommandsOnTheCaretLine) {
+    struct Case {
+        const char* name;
+        const char* command;  // a line colour button or a colour menu item
+        int16_t selStart, selLength;
+        uint32_t colour;
+        std::vector<uint32_t> letters;  // of "Hello" after the command
+        bool typingColour;              // the typing colour became the colour
+    };
+    const uint32_t red = 255, green = 65280, blue = 16711680;
+    const Case cases[] = {
+        {"lineGreenWithThreeSelected",
+         "CommGreen",
+         1,
+         3,
+         green,
+         {green, green, green, green, green},
+         false},
+        {"lineGreenNoSelection",
+         "CommGreen",
+         5,
+         0,
+         green,
+         {green, green, green, green, green},
+         false},
+        {"menuBlueNoSelection", "mnuColorBlue", 5, 0, blue, {red, red, red, red, red}, true},
+        {"menuBlueTwoSelected", "mnuColorBlue", 0, 2, blue, {blue, blue, red, red, red}, false},
+        {"popupBlueTwoSelected",
+         "mnuPopupColorBlue",
+         3,
+         2,
+         blue,
+         {red, red, red, blue, blue},
+         false},
+    };
+    auto& w = open(playfile);
+    for (const Case& c : cases) {
+        nyxTextEntry* entry = w.line(1);
+        focus(entry);
+        entry->TextRTF(test::redLine("Hello"));
+        entry->Color(red);
+        w.state().DefTextColor(red);
+        entry->SelStart(c.selStart);
+        entry->SelLength(c.selLength);
+        if (auto* button = w.findChild<QAbstractButton*>(c.command))
+            button->click();
+        else
+            w.findChild<QAction*>(c.command)->trigger();
+        const RichText rich = parseRtf(entry->TextRTF());
+        EXPECT_EQ(rich.text, "Hello") << c.name;
+        std::vector<uint32_t> letters;
+        for (const auto colour : rich.colors) letters.push_back(static_cast<uint32_t>(colour));
+        EXPECT_EQ(letters, c.letters) << c.name;
+        EXPECT_EQ(entry->SelStart(), c.selStart) << c.name;
+        EXPECT_EQ(entry->SelLength(), c.selLength) << c.name;
+        EXPECT_EQ(w.state().DefTextColor(), c.colour) << c.name;
+        EXPECT_EQ(entry->Color(), c.typingColour ? c.colour : red) << c.name;
+    }
+    w.accept();
+}
+
 }  // namespace
