@@ -420,4 +420,15 @@ bool FrameEditorState::Line1TakesFocus() {
     return type == 0 || type == 2 || type == 3;
 }
 
+FrameEditorState::FocusArrival FrameEditorState::LineFocusArrives(int index, bool windowVisible) {
+    FocusArrival a;
+    CurrentRow = static_cast<int16_t>(index);
+    if (windowVisible && !SuppressResize) a.relayoutFlag = FontChoiceLeft ? 0 : 1;
+    if (bBackFromChildWindow) {
+        bBackFromChildWindow = false;
+        a.goOn = false;
+    }
+    return a;
+}
+
 }  // namespace lumi

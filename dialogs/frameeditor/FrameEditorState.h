@@ -305,6 +305,14 @@ class FrameEditorState {
     // The line to move the focus to (0 = stay).
     int LineKeyUp(int index, int16_t& keyCode);
     void LineKeyPress(int index, int16_t& keyAscii);
+    // A text line got the focus: the caret row follows; the layout flag to
+    // lay the lines out with (-1: no layout); `goOn` false when the focus
+    // came back from a child window (the mark is cleared).
+    struct FocusArrival {
+        int relayoutFlag = -1;
+        bool goOn = true;
+    };
+    FocusArrival LineFocusArrives(int index, bool windowVisible);
     // The caret line changed to `index`.
     void LineGotFocus(int index, int16_t selStart);
     // True when the frame got the default delay.

@@ -770,17 +770,14 @@ void frmFrameEditor2::lineGotFocus(int index) {
     const nyxTextEntry* before = line(state_.CurrentRow);
     const int oldAlignment = before ? before->Alignment() : -1;
     if (auto* entry = line(index)) entry->BackColor(kFocusBack);
-    state_.CurrentRow = static_cast<int16_t>(index);
-    if (isVisible() && !state_.SuppressResize) relayout(state_.FontChoiceLeft ? 0 : 1);
-    if (state_.bBackFromChildWindow) {
-        state_.bBackFromChildWindow = false;
-        return;
-    }
+    const auto arrival = state_.LineFocusArrives(index, isVisible());
+    if (arrival.relayoutFlag >= 0) relayout(arrival.relayoutFlag);
+    if (!arrival.goOn) return;
     if (inLineGotFocus_) return;
     inLineGotFocus_ = true;
     nyxTextEntry* entry = line(index);
     state_.LineGotFocus(index, entry ? entry->SelStart() : 0);
-    panels_[2]->setText(QString("  Current Line:%1; Char:%2").arg(index).arg(state_.CurrChar));
+    panels_[2]->setText(toQString(state_.ShowCaretPosition()));
     if (entry) {
         entry->RefreshMe();
         // The alignment tools follow the caret line.

@@ -926,4 +926,30 @@ TEST_F(FrameEditorStateTest, ActivationFocusesLine1OfATextFrame) {
     EXPECT_FALSE(state->CaretLineScrolling());
 }
 
+TEST_F(FrameEditorStateTest, ALineGettingTheFocusLaysTheLinesOutUnlessBackFromAChild) {
+    open(1);
+    struct Case {
+        bool visible, suppressResize, fontChoiceLeft, backFromChild;
+        int flag;
+        bool goOn;
+    };
+    const Case cases[] = {
+        {true, false, false, false, 1, true},  {true, false, true, false, 0, true},
+        {false, false, true, false, -1, true}, {true, true, false, false, -1, true},
+        {true, false, false, true, 1, false},  {false, false, false, true, -1, false},
+    };
+    for (const Case& c : cases) {
+        state->CurrentRow = 1;
+        state->SuppressResize = c.suppressResize;
+        state->FontChoiceLeft = c.fontChoiceLeft;
+        state->bBackFromChildWindow = c.backFromChild;
+        const auto a = state->LineFocusArrives(2, c.visible);
+        EXPECT_EQ(state->CurrentRow, 2);
+        EXPECT_EQ(a.relayoutFlag, c.flag) << c.visible << c.suppressResize << c.fontChoiceLeft;
+        EXPECT_EQ(a.goOn, c.goOn) << c.backFromChild;
+        EXPECT_FALSE(state->bBackFromChildWindow);
+    }
+    state->SuppressResize = false;
+}
+
 }  // namespace
