@@ -952,4 +952,25 @@ TEST_F(FrameEditorStateTest, ALineGettingTheFocusLaysTheLinesOutUnlessBackFromAC
     state->SuppressResize = false;
 }
 
+TEST_F(FrameEditorStateTest, APluginsPictureGoesToTheFrameOnScreen) {
+    open(2);
+    // The frame's picture name itself is written back from GraphicFileName
+    // when the frame is left.
+    const char* const files[] = {"/art/logo.bmp", "/art/clip.AVI", ""};
+    for (const char* file : files) {
+        const bool none = std::string(file).empty();
+        settings.LastGraphicFilePath("/keep/");
+        state->GraphicFileName = "old.bmp";
+        playfile.CurrentFrame(2);
+        playfile.AVIFrames(4);
+        state->SetGraphicByPlugin(file);
+        EXPECT_EQ(state->GraphicFileName, file);
+        // No picture: the frame and the folder stay as they are.
+        EXPECT_EQ(playfile.AVIFrames(), none ? 4 : 0) << file;
+        EXPECT_EQ(settings.LastGraphicFilePath(), none ? "/keep/" : GetPathFromString(file))
+            << file;
+    }
+    settings.LastGraphicFilePath("");
+}
+
 }  // namespace
