@@ -5,6 +5,7 @@
 
 #include "dialogs/frameeditor/LineLayout.h"
 #include "dialogs/frameeditor/clsCustomFontMgr.h"
+#include "platform/FileRoutines.h"
 #include "platform/Numbers.h"
 #include "platform/SharedRoutines.h"
 #include "platform/Text.h"
@@ -351,6 +352,79 @@ std::vector<unsigned char> SpecialCharacters(SpecialSet set) {
 int SpecialCharMagnification(int fontHeightDots) {
     if (fontHeightDots <= 15) return 4;
     return fontHeightDots <= 31 ? 3 : 2;
+}
+
+int FontBoxIndex(const std::vector<FontEntry>& entries, int fontNumber, const std::string& file) {
+    std::string label;
+    if (!file.empty()) {
+        label = GetFileNameFromString(file);
+        if (label.size() > 4) label = label.substr(0, label.size() - 4);
+    }
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].number == fontNumber && (label.empty() || entries[i].label == label))
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::optional<SpecialSet> SpecialCharFollower::follow(const std::string& path, bool builtIn,
+                                                      SpecialSet builtInSet, bool has193,
+                                                      bool has255) {
+    bool update = builtIn;
+    SpecialSet set = builtInSet;
+    if (file_ != path) {
+        file_ = path;
+        set = FileSpecialSet(has193, has255, GetFileNameFromString(path), set);
+        update = true;
+    }
+    if (!update) return std::nullopt;
+    return set;
+}
+
+uint32_t ColourOf(int red, int green, int blue) {
+    return static_cast<uint32_t>(red & 0xFF) | (static_cast<uint32_t>(green & 0xFF) << 8) |
+           (static_cast<uint32_t>(blue & 0xFF) << 16);
+}
+
+int AlignmentScrollPosition(int alignment, int minimum, int maximum) {
+    if (alignment == 0) return minimum;
+    if (alignment == 1) return maximum;
+    return static_cast<int>(std::nearbyint((maximum - minimum) / 2.0));
+}
+
+std::string AlignmentName(int alignment) {
+    static const char* const names[3] = {"Left", "Right", "Center"};
+    return names[std::clamp(alignment, 0, 2)];
+}
+
+std::string DisplaySizeText(int height, int width, int totalLines, int maxChars) {
+    return "Display Size: " + std::to_string(height) + " x " + std::to_string(width) +
+           "   ( Total Lines: " + std::to_string(totalLines) +
+           " Max. Chars: " + std::to_string(maxChars) + " )";
+}
+
+TabDecision DecideTab(int tab, int lastTab, bool graphicOptionChosen, bool templateChosen) {
+    TabDecision d;
+    d.relayout = tab == 0 && lastTab != 0;
+    d.clearViews = tab != 0;
+    d.toolbarEnabled = tab == 0 && !graphicOptionChosen;
+    d.warningVisible = templateChosen;
+    return d;
+}
+
+std::optional<FlashStep> FlashTick(bool templateChosen, bool visibleNow) {
+    if (!templateChosen) return std::nullopt;
+    FlashStep step;
+    step.visible = !visibleNow;
+    step.intervalMs = step.visible ? 3000 : 500;
+    return step;
+}
+
+TextMenus TextMenuState(bool colourDisplay, bool rz4) {
+    TextMenus m;
+    m.colourMenus = colourDisplay;
+    m.customColour = rz4 && colourDisplay;
+    m.defineCustom = rz4 && colourDisplay;
+    return m;
 }
 
 }  // namespace lumi::frameeditor

@@ -74,6 +74,19 @@ struct ContentDecision {
 bool asksToClearAvi(const ContentInputs& in);
 ContentDecision DecideContentMode(const ContentInputs& in);
 
+// ---- Picture choice ------------------------------------------------------------
+
+enum class PictureFit { Unchanged, Stretch, Crop };
+// What a picture, movie or background choice does to the graphic controls.
+struct PictureChange {
+    bool taken = false;      // the frame's picture changed
+    bool clearText = false;  // every text line is emptied
+    bool pictureViewShown = false;
+    bool movieViewShown = false;
+    PictureFit fit = PictureFit::Unchanged;
+    bool stretchEnabled = true;  // false: a movie on an RZ-4 is always cropped
+};
+
 // ---- Effect boxes and loop codes -----------------------------------------
 
 inline constexpr int16_t kStartLoop = 20000;
@@ -164,6 +177,11 @@ struct CustomFontUse {
     int64_t fileBytes = 0;      // the chosen file
     bool rz4 = false;           // no space limit
 };
+// The font box entry for a font number and, when a file is given, the label
+// of that file (its name less the last four characters): the first that
+// matches; -1 when none does.
+int FontBoxIndex(const std::vector<FontEntry>& entries, int fontNumber, const std::string& file);
+
 // ---- Special characters ------------------------------------------------------
 
 enum class SpecialSet { None, Spanish, Extended, SP, F24X1632 };
@@ -177,9 +195,60 @@ std::vector<unsigned char> SpecialCharacters(SpecialSet set);
 // Magnification of the panel's letter pictures for a font of that height in dots.
 int SpecialCharMagnification(int fontHeightDots);
 
+// The special-character panel follows each font applied: a built-in font
+// always rebuilds it, a custom font file only when it is another file.
+class SpecialCharFollower {
+  public:
+    // The set to build the panel with (None: the button goes), or nullopt
+    // when the panel stays as it is. has193/has255: the font applied has
+    // letters for those codes; builtInSet: the set of a built-in font.
+    std::optional<SpecialSet> follow(const std::string& path, bool builtIn, SpecialSet builtInSet,
+                                     bool has193, bool has255);
+    const std::string& file() const { return file_; }
+
+  private:
+    std::string file_;
+};
+
 inline constexpr int kCustomFontFileLimit = 16;
 inline constexpr int kCustomFontByteLimit = 16024;
 CustomFontVerdict CheckCustomFont(const CustomFontUse& use);
+
+// ---- Text attributes and tabs ------------------------------------------------
+
+// The colour number of a colour dialog's choice.
+uint32_t ColourOf(int red, int green, int blue);
+// The horizontal scroll position an alignment gives: left (0) the minimum,
+// right (1) the maximum, centre (2) (maximum - minimum) / 2 rounded half to even.
+int AlignmentScrollPosition(int alignment, int minimum, int maximum);
+// The justification item of an alignment: "Left", "Right" or "Center".
+std::string AlignmentName(int alignment);
+// Status panel 1: the display size and the line limits.
+std::string DisplaySizeText(int height, int width, int totalLines, int maxChars);
+
+// The tab change of the option tabs.
+struct TabDecision {
+    bool relayout = false;    // back on tab 0 from another tab
+    bool clearViews = false;  // ViewText and ViewGraphic become False
+    bool toolbarEnabled = false;
+    bool warningVisible = false;  // and the flashing runs; tab 0 hidden
+};
+TabDecision DecideTab(int tab, int lastTab, bool graphicOptionChosen, bool templateChosen);
+// One tick of the template warning's flashing: the label's visibility and
+// the next interval; nullopt when no template is chosen (nothing changes).
+struct FlashStep {
+    bool visible = false;
+    int intervalMs = 0;
+};
+std::optional<FlashStep> FlashTick(bool templateChosen, bool visibleNow);
+
+// "Text Properties" and its colour items for a display.
+struct TextMenus {
+    bool colourMenus = false;   // both "Color" submenus enabled
+    bool customColour = false;  // both "Custom Color" items shown
+    bool defineCustom = false;  // both "Define Custom Color" items enabled
+};
+TextMenus TextMenuState(bool colourDisplay, bool rz4);
 
 // ---- Tool state of the caret line ----------------------------------------------
 

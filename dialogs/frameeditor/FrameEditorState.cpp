@@ -205,7 +205,7 @@ void FrameEditorState::ShowFrame(int16_t frameNum) {
     if (hooks.TabHandling) hooks.TabHandling(view_.currentTab);
     if (paintModeFromLine1) {
         fi.CurrentLineNumber(1);
-        if (hooks.SetPaintModeChecks) hooks.SetPaintModeChecks(fi.Merge());
+        SetPaintModeChecks(fi.Merge());
     }
 }
 

@@ -11,6 +11,7 @@
 // no ownership of the playfile or the display list it is given.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "core/playfile/FrameInfoClass.h"
 #include "core/playfile/ViewInterfaces.h"
 #include "core/settings/SettingsInfoClass.h"
+#include "dialogs/frameeditor/FrameContentRules.h"
 #include "dialogs/frameeditor/LineLayout.h"
 #include "dialogs/frameeditor/clsCustomFontMgr.h"
 
@@ -71,6 +73,7 @@ struct FrameEditorHooks {
     std::function<void()> EnableToolbar;
     // The tab handling for the tab now current.
     std::function<void(int tab)> TabHandling;
+    // The check marks of "Merge" and "Stamp".
     std::function<void(bool merge)> SetPaintModeChecks;
 };
 
@@ -161,6 +164,139 @@ class FrameEditorState {
     // message and the line keeps its font. True when taken.
     bool ChooseCustomFont(int line, const std::string& path);
 
+    // ---- Picture, background, paint mode and overlay -------------------
+    // (FrameEditorCommands.cpp)
+    // A file from the picture dialog for the frame on screen ("" = none
+    // chosen: nothing changes). A movie while a line holds text asks whether
+    // to clear the text. The folder is remembered and the settings saved.
+    frameeditor::PictureChange ChoosePicture(const std::string& file, bool anyLineHasText);
+    // The background colour `colour` (a choice made): its bitmap written to
+    // the documents folder becomes the frame's picture, merged.
+    frameeditor::PictureChange ChooseBackground(uint32_t colour);
+    // True when the Background Color button may be used (no picture, or a
+    // background bitmap).
+    bool BackgroundAllowed() const;
+    // A picture or movie given by a plug-in ("" drops it).
+    void SetGraphicByPlugin(const std::string& file);
+    // Drops the picture or movie; then the content mode, and the frame back
+    // to the Stamp paint mode.
+    void ClearPicture();
+    // The Merge (true) or Stamp (false) command: the caret line and line 1.
+    void PaintMode(bool merge);
+    // The cached pictures of the frame's overlay chain go; the check marks follow.
+    void SetPaintModeChecks(bool merge);
+    // The Merge tool-bar button: Stamp when "Merge" is checked, else Merge;
+    // the playfile's current line is the caret line after it.
+    void MergeButton(bool mergeChecked);
+    // Flips the frame's overlay flag (warning when the frame before has an
+    // exit effect); the new value.
+    bool ToggleOverlay();
+    // The Merge tool-bar button is usable with a picture or an overlay.
+    bool MergeButtonEnabled(bool overlayTicked) const {
+        return !GraphicFileName.empty() || overlayTicked;
+    }
+    // Blink (true) or Inverse (false) of the caret line flipped.
+    void ToggleLineFlag(bool blink);
+
+    // ---- Font box (FrameEditorCommands.cpp) ------------------------------
+    struct FontBox {
+        std::vector<frameeditor::FontEntry> entries;  // the fonts that fit
+        int selected = -1;                            // the caret line's font
+        bool relayout = false;                        // the only entry selected for want of a match
+    };
+    // The font box for line `line`: the fonts that fit below the lines above
+    // it. An empty new caret line (caretLineEmpty) first takes the font of
+    // the line above, or a fallback when that font no longer fits.
+    FontBox FontChoices(int line, bool caretLineEmpty);
+    // The preview pictures of the font box entries that have one: entry
+    // index and picture file.
+    std::vector<std::pair<int, std::filesystem::path>> FontPreviewPictures(
+        const std::vector<frameeditor::FontEntry>& entries) const;
+    // The font of a font box entry given to the caret line, a custom font
+    // within the playfile's limits (the frame on screen is written first).
+    // The font file to follow for the special characters ("" built-in).
+    std::string ApplyFontEntry(const frameeditor::FontEntry& entry);
+    // The line selector's choice: lines 1..n, one after the other, get the
+    // font of entry k of the full font box (where it fits), each followed by
+    // a layout; lineEmpty(i) tells whether line i holds no text. The caret
+    // goes back to line 1.
+    void ApplyLineCount(int n, int k, const std::function<bool(int)>& lineEmpty);
+    // A font engine loaded with a line font (number, custom file).
+    void LoadFontEngine(classFontMaster& engine, int number, const std::string& customFile);
+    // The file of a custom font box label.
+    std::string CustomFontPath(const std::string& label) const {
+        return programFolder_ + "CustomFonts\\" + label + ".CFF";
+    }
+
+    // ---- Colours, codes and insertion (FrameEditorCommands.cpp) -----------
+    // The custom colour: read from the settings store when the window loads,
+    // stored again when the user defines one.
+    double CustomColor() const { return customColor_; }
+    void LoadCustomColor();
+    void DefineCustomColor(double colour);
+    // A code drop-down entry ("time1".."date9", "Temp1", "Temp2", any case):
+    // remembered as the last of its kind; the token index (0..12), -1 unknown.
+    int EmbedMenuChosen(const std::string& key);
+    // A code button ("Time", "Date", "Temp", any case): the token index of
+    // the last entry of its kind.
+    int EmbedButtonIndex(const std::string& kind) const;
+    // Whether `added` may join the caret line holding `current`: a static
+    // line in the Text option is measured (the overflow message on refusal;
+    // fellBack when its font fell back to font 0), any other line is held to
+    // the long-line limit.
+    bool MayInsert(const std::string& current, const std::string& added, bool textOptionChosen,
+                   bool& fellBack);
+    // The same for a whole new line text.
+    bool MayReplaceLine(const std::string& plain, bool textOptionChosen, bool& fellBack);
+    // An empty caret line newly reached below line 1 takes the attributes of
+    // the line above.
+    bool TakesPriorLineAttributes(bool caretLineEmpty) const {
+        return bRememberPriorLine && caretLineEmpty && CurrentRow != OldCurrentRow &&
+               CurrentRow > 1;
+    }
+
+    // ---- Load-time features and small commands (FrameEditorCommands.cpp) ----
+    // What the window shows of the display once prepared.
+    struct DisplayFeatures {
+        int16_t pictureHeight = 0, pictureWidth = 0;  // the picture and movie views
+        std::string sizeText;                         // status panel 1 at load
+        std::string colourText;                       // status panel 2
+        bool addBitmapEnabled = true;
+        bool soundPanelVisible = false;
+    };
+    DisplayFeatures Features();
+    // The starting folder of the picture, sound and bitmap dialogs.
+    std::string PictureStartFolder();
+    // A file chosen in the sound or bitmap dialog: its folder is remembered
+    // (the settings are not saved).
+    void RememberGraphicFolder(const std::string& file);
+    // The bitmap code of a scrolling line for a bitmap file (folder remembered).
+    std::string BitmapCode(const std::string& file);
+    // A movie is always cropped on an RZ-4.
+    bool MovieAlwaysCropped() const;
+    // The Overlay tool-bar button is usable without a picture.
+    bool OverlayButtonEnabled() const { return GraphicFileName.empty(); }
+    // The frame on screen as a playfile of its own for the quick preview;
+    // false when it has nothing to show.
+    bool QuickPreviewPlayfile(FrameInfoClass& temporary);
+
+    // ---- Effects, delay, content mode and activation (FrameEditorCommands.cpp) ----
+    // The four effect lists (the no-loop ones without their loop entry) and
+    // the delay list.
+    void FillEffectAndDelayLists(IListBox& prefix, IListBox& suffix, IListBox& prefixNoLoop,
+                                 IListBox& suffixNoLoop, IListBox& delays);
+    // The delay box left with `text`: a number is remembered as the last
+    // delay text; the text the box keeps.
+    std::string DelayBoxLeft(const std::string& text);
+    // The content mode for the inputs; asks "Do you want to clear the AVI?"
+    // when the inputs call for it.
+    frameeditor::ContentDecision ContentMode(frameeditor::ContentInputs in);
+    // The caret line scrolls ("Edit Scrolling Message" is offered).
+    bool CaretLineScrolling();
+    // Line 1 takes the focus when the window becomes active: a frame of
+    // text (types 0, 2 and 3).
+    bool Line1TakesFocus();
+
     // ---- Line events -------------------------------------------------------
     // Key codes may be set to 0 (not handled by the line). Ctrl+Z restores a
     // line: undoLine/undoText get the line and its text (undoLine 0 = none).
@@ -169,6 +305,14 @@ class FrameEditorState {
     // The line to move the focus to (0 = stay).
     int LineKeyUp(int index, int16_t& keyCode);
     void LineKeyPress(int index, int16_t& keyAscii);
+    // A text line got the focus: the caret row follows; the layout flag to
+    // lay the lines out with (-1: no layout); `goOn` false when the focus
+    // came back from a child window (the mark is cleared).
+    struct FocusArrival {
+        int relayoutFlag = -1;
+        bool goOn = true;
+    };
+    FocusArrival LineFocusArrives(int index, bool windowVisible);
     // The caret line changed to `index`.
     void LineGotFocus(int index, int16_t selStart);
     // True when the frame got the default delay.
@@ -291,6 +435,7 @@ class FrameEditorState {
     bool bLineModeBigFonts_ = false;
     int32_t magType_ = 2;
     double defTextColor_ = 255;
+    double customColor_ = 0;
     bool audioEnabled_ = false;
     std::string programFolder_;
     int toolbarBusy_ = 0;

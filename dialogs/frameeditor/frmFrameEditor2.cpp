@@ -93,6 +93,11 @@ frmFrameEditor2::frmFrameEditor2(QWidget* parent) : QDialog(parent), state_(libr
     state_.hooks.SetPaintModeChecks = [this](bool merge) { SetPaintModeChecks(merge); };
     state_.Create();
     tabOptions_->setTabVisible(2, state_.AudioTabVisible());
+    // The designed size, widened or heightened where the captions need more.
+    layout()->activate();
+    const QSize needed = layout()->totalMinimumSize();
+    setFixedSize(std::max(11175 / kTwipsPerPixel, needed.width()),
+                 std::max(8835 / kTwipsPerPixel, needed.height()));
     eLog_->FileName(joinPath(state_.ProgramFolder(), "bin/Lumicue.log"));
     eLog_->Enabled(true);
 }
@@ -651,36 +656,27 @@ void frmFrameEditor2::MyForm_Load() {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         move(0, 0);
         RestoreFormPosition(*this);
-        auto& disp = state_.DisplayDataBaseInfo();
         const int16_t type = state_.DisplayType();
         FillEffectAndDelayLists();
         BuildPluginToolbar();
         state_.Prepare();
         // Picture and movie views at the display's size.
-        const bool lineMode = state_.LineModeDisplay();
-        const auto dispHeight = static_cast<int16_t>(
-            state_.DisplayHeight + (lineMode ? std::lrint(state_.DisplayHeight / 7.0) : 0));
-        const auto dispWidth = static_cast<int16_t>(
-            state_.DisplayWidth +
-            (lineMode && !state_.LineModeBigFonts() ? std::lrint(state_.DisplayWidth / 5.0) : 0));
+        const FrameEditorState::DisplayFeatures f = state_.Features();
         nyxDispPic_->SignType(type);
-        nyxDispPic_->DispHeight(dispHeight);
-        nyxDispPic_->DispWidth(dispWidth);
-        nyxDispMov_->SetDisplayInformation(type, dispWidth, dispHeight);
-        panels_[0]->setText(QString("Display Size: %1 X %2")
-                                .arg(disp.TotalDisplays() > 0 ? disp.DisplayHeight() : 0)
-                                .arg(disp.TotalDisplays() > 0 ? disp.DisplayWidth() : 0));
-        panels_[1]->setText(QString("Display Supports Color: ") +
-                            (state_.DoesDisplaySupportColor ? "Yes " : "No "));
+        nyxDispPic_->DispHeight(f.pictureHeight);
+        nyxDispPic_->DispWidth(f.pictureWidth);
+        nyxDispMov_->SetDisplayInformation(type, f.pictureWidth, f.pictureHeight);
+        panels_[0]->setText(toQString(f.sizeText));
+        panels_[1]->setText(toQString(f.colourText));
         BuildEditMenuPictures();
-        customColor_ = Val(GetRegValue("LumicueLite", "Custom", "Color", "0"));
-        commCustom_->setStyleSheet(swatchStyle(static_cast<uint32_t>(customColor_)));
+        state_.LoadCustomColor();
+        commCustom_->setStyleSheet(swatchStyle(static_cast<uint32_t>(state_.CustomColor())));
         BuildColorMenuPictures();
         EnableTextMenus();
         if (auto* first = line(1))
             first->setToolTip("Enter Information To Appear On Display Here!");
-        mnuAddBitmap_->setEnabled(!IsSignRZ4(type));
-        picAudio_->setVisible(IsSignRZ4(type) && !IsSignGlidecast(type));
+        mnuAddBitmap_->setEnabled(f.addBitmapEnabled);
+        picAudio_->setVisible(f.soundPanelVisible);
         showMagnificationChecks();
         UpdateLineState();
         QApplication::restoreOverrideCursor();
@@ -774,17 +770,14 @@ void frmFrameEditor2::lineGotFocus(int index) {
     const nyxTextEntry* before = line(state_.CurrentRow);
     const int oldAlignment = before ? before->Alignment() : -1;
     if (auto* entry = line(index)) entry->BackColor(kFocusBack);
-    state_.CurrentRow = static_cast<int16_t>(index);
-    if (isVisible() && !state_.SuppressResize) relayout(state_.FontChoiceLeft ? 0 : 1);
-    if (state_.bBackFromChildWindow) {
-        state_.bBackFromChildWindow = false;
-        return;
-    }
+    const auto arrival = state_.LineFocusArrives(index, isVisible());
+    if (arrival.relayoutFlag >= 0) relayout(arrival.relayoutFlag);
+    if (!arrival.goOn) return;
     if (inLineGotFocus_) return;
     inLineGotFocus_ = true;
     nyxTextEntry* entry = line(index);
     state_.LineGotFocus(index, entry ? entry->SelStart() : 0);
-    panels_[2]->setText(QString("  Current Line:%1; Char:%2").arg(index).arg(state_.CurrChar));
+    panels_[2]->setText(toQString(state_.ShowCaretPosition()));
     if (entry) {
         entry->RefreshMe();
         // The alignment tools follow the caret line.
@@ -848,7 +841,7 @@ void frmFrameEditor2::activate() {
             if (auto* b = FrameCommColor_->findChild<QPushButton*>(QString("Comm%1").arg(names[i])))
                 b->setStyleSheet(
                     swatchStyle(i < 7 ? frameeditor::DisplayColours()[static_cast<size_t>(i)]
-                                      : static_cast<uint32_t>(std::lrint(customColor_))));
+                                      : static_cast<uint32_t>(std::lrint(state_.CustomColor()))));
     });
     trappedVoid("frmFrameEditor2.Form_Activate", [&] {
         // 480 twips below the top of the area under the menu bar.
@@ -862,9 +855,7 @@ void frmFrameEditor2::activate() {
     update();
     if (!optGraphicFile_->isChecked())
         for (auto* entry : lines_) entry->RefreshMe();
-    if (!state_.hasFrameInfo()) return;
-    const auto type = state_.TheFrameInfo().FrameType();
-    if ((type == 0 || type == 2 || type == 3) && line(1)) line(1)->setFocus(Qt::OtherFocusReason);
+    if (state_.Line1TakesFocus() && line(1)) line(1)->setFocus(Qt::OtherFocusReason);
 }
 
 void frmFrameEditor2::showEvent(QShowEvent* event) {

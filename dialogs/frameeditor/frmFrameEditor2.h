@@ -179,8 +179,10 @@ class frmFrameEditor2 : public QDialog {
     void LoadTemplate();
     void ClearTemplate();
     void OverlayClick();
-    void PaintMode(bool merge);
+    // The check marks of "Merge" and "Stamp".
     void SetPaintModeChecks(bool merge);
+    // The views and fit options after a picture, movie or background choice.
+    void showPictureChange(const frameeditor::PictureChange& c);
     void AddBitmap();
     bool AnyLineHasText() const;
     void SetLineColor(double colour);
@@ -188,7 +190,6 @@ class frmFrameEditor2 : public QDialog {
     void DefineCustomColor();
     void SetLineAlignment(int alignment);
     void SyncToggleButtons();
-    void ToggleFlag(bool blink);
     void CutSelection();
     void CopySelection();
     void PasteClipboard();
@@ -215,8 +216,9 @@ class frmFrameEditor2 : public QDialog {
     // the font of line `row`.
     void followSpecialCharsOfFont(int number, const std::string& customFile);
     void followSpecialCharsOfLine(int row);
-    void followSpecialChars(classFontMaster& engine, const std::string& path, bool builtIn,
-                            frameeditor::SpecialSet builtInSet);
+    // Selects font box entry `index` without the choice handling; the lines
+    // are laid out again when relayoutAfter.
+    void selectFontBoxEntry(int index, bool relayoutAfter);
     void buildSpecialCharPanel(classFontMaster& engine, frameeditor::SpecialSet set);
     void focusCurrentLine();
     bool insertChecked(const std::string& text);
@@ -350,7 +352,6 @@ class frmFrameEditor2 : public QDialog {
     int lastTab_ = 0;
     int lineStateBusy_ = 0;
     bool fontBusy_ = false;
-    double customColor_ = 0;
     std::vector<frameeditor::FontEntry> fontEntries_;
     QAction* fontButton_ = nullptr;
     QAction* specialButton_ = nullptr;
@@ -359,7 +360,7 @@ class frmFrameEditor2 : public QDialog {
     QListWidget* lFontSel_ = nullptr;
     QFrame* fraSpecialChar_ = nullptr;
     QListWidget* lSpecialChar_ = nullptr;
-    std::string SpecialCharFontFile_;
+    frameeditor::SpecialCharFollower specialChars_;
     int SpecialCharSelStart_ = 0;
     int SpecialCharSelLength_ = 0;
     QLabel* lblWarning_ = nullptr;

@@ -75,11 +75,6 @@ constexpr const char* kWarning =
     "Template File Chosen! The template file will be used instead of all other frame options "
     "unless cleared!";
 
-std::string startFolder(SettingsInfoClass& settings, const std::string& programFolder) {
-    const std::string last = settings.LastGraphicFilePath();
-    return last.empty() ? programFolder + "..\\Vornex Graphics" : last;
-}
-
 void setTextColour(QWidget* w, uint32_t colour) {
     QPalette pal = w->palette();
     pal.setColor(QPalette::WindowText, displayQColor(colour));
@@ -145,8 +140,8 @@ void frmFrameEditor2::buildContent() {
     mnuMerge_->setCheckable(true);
     mnuStamp_->setCheckable(true);
     mnuStamp_->setChecked(true);
-    connect(mnuMerge_, &QAction::triggered, this, [this] { PaintMode(true); });
-    connect(mnuStamp_, &QAction::triggered, this, [this] { PaintMode(false); });
+    connect(mnuMerge_, &QAction::triggered, this, [this] { state_.PaintMode(true); });
+    connect(mnuStamp_, &QAction::triggered, this, [this] { state_.PaintMode(false); });
     mnuOverlay_->setObjectName("mnuOverlayPrevFrame");
     connect(mnuOverlay_, &QAction::triggered, this, [this] {
         mnuOverlay_->setChecked(!mnuOverlay_->isChecked());  // the command flips it
@@ -322,29 +317,16 @@ void frmFrameEditor2::buildCodeToolbar() {
             a->setObjectName(key);
             const std::string k = key;
             connect(a, &QAction::triggered, this, [this, k] {
-                trappedVoid("frmFrameEditor2.tbCommandToolbar_ButtonMenuClick", [&] {
-                    const int n = EmbedEntryNumber(k);
-                    if (n == 0) return;
-                    const std::string head = toUpper(k.substr(0, 4));
-                    if (head == "TIME")
-                        state_.LastTimeCommand = static_cast<int16_t>(n);
-                    else if (head == "DATE")
-                        state_.LastDateCommand = static_cast<int16_t>(n);
-                    else
-                        state_.LastTempCommand = static_cast<int16_t>(n);
-                    InsertEmbedCode(n - 1);
-                });
+                trappedVoid("frmFrameEditor2.tbCommandToolbar_ButtonMenuClick",
+                            [&] { InsertEmbedCode(state_.EmbedMenuChosen(k)); });
             });
         }
         button->setMenu(menu);
-        const std::string key = toUpper(b.key);
+        const std::string key = b.key;
         connect(button, &QToolButton::clicked, this, [this, key] {
             trappedVoid("frmFrameEditor2.tbCommandToolbar_ButtonClick", [&] {
                 if (tabOptions_->currentIndex() == 1) return;
-                const int n = key == "TIME"   ? state_.LastTimeCommand
-                              : key == "DATE" ? state_.LastDateCommand
-                                              : state_.LastTempCommand;
-                InsertEmbedCode(n - 1);
+                InsertEmbedCode(state_.EmbedButtonIndex(key));
             });
         });
         tbCommandToolbar_->addWidget(button);
@@ -367,7 +349,7 @@ void frmFrameEditor2::buildColourMenu(QMenu* menu, bool popup) {
     menu->addAction(mnuCustomColor_[popup ? 1 : 0]);
     mnuCustomColor_[popup ? 1 : 0]->setObjectName(popup ? "mnuPopupCustomColor" : "mnuCustomColor");
     connect(mnuCustomColor_[popup ? 1 : 0], &QAction::triggered, this,
-            [this] { SetSelectionColor(customColor_); });
+            [this] { SetSelectionColor(state_.CustomColor()); });
 }
 
 void frmFrameEditor2::buildLineMenu() {
@@ -433,15 +415,21 @@ void frmFrameEditor2::buildGraphicControls(QWidget* tab, QBoxLayout* layout) {
     connect(cmdClearGraphicFile_, &QPushButton::clicked, this, [this] { ClearPicture(); });
     row->addWidget(cmdChoosePicFile_);
     row->addWidget(cmdClearGraphicFile_);
-    QWidget* designBox = optStretchGraphic_->parentWidget();  // emptied below
-    auto* fra = new QGroupBox("Graphic File Options", tab);
+    // The fit options take the place of the design's option box in the row
+    // below the display area; their place stays while they are hidden.
+    QWidget* designBox = optStretchGraphic_->parentWidget();
+    auto* fra = new QGroupBox("Graphic File Options", designBox);
     fra->setObjectName("fraGraphicOptions");
     auto* fraLayout = new QVBoxLayout(fra);
-    fraLayout->setContentsMargins(2, 2, 2, 2);
+    fraLayout->setContentsMargins(4, 2, 4, 2);
+    fraLayout->setSpacing(0);
     fraLayout->addWidget(optStretchGraphic_);
     fraLayout->addWidget(optCropGraphic_);
+    designBox->layout()->addWidget(fra);
+    QSizePolicy keepPlace = fra->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    fra->setSizePolicy(keepPlace);
     fraGraphicOptions_ = fra;
-    row->addWidget(fra);
 
     FrameCommColor_ = new QGroupBox("Choose Line Color", tab);
     FrameCommColor_->setObjectName("FrameCommColor");
@@ -453,26 +441,26 @@ void frmFrameEditor2::buildGraphicControls(QWidget* tab, QBoxLayout* layout) {
     for (int i = 0; i < 8; ++i) {
         auto* b = new QPushButton(names[i], FrameCommColor_);
         b->setObjectName(QString("Comm%1").arg(names[i]));
-        b->setFixedHeight(18);
         if (i < 7) {
             const uint32_t c = DisplayColours()[static_cast<size_t>(i)];
             b->setStyleSheet(swatchStyle(c));
             connect(b, &QPushButton::clicked, this, [this, c] { SetLineColor(c); });
         } else {
             commCustom_ = b;
-            connect(b, &QPushButton::clicked, this, [this] { SetLineColor(customColor_); });
+            connect(b, &QPushButton::clicked, this, [this] { SetLineColor(state_.CustomColor()); });
         }
-        grid->addWidget(b, i, 0);
+        grid->addWidget(b, i / 2, i % 2);
     }
     background_ = new QPushButton("Background Color", FrameCommColor_);
     background_->setObjectName("background");
     connect(background_, &QPushButton::clicked, this, [this] { BackgroundColour(); });
-    grid->addWidget(background_, 8, 0);
+    grid->addWidget(background_, 4, 0, 1, 2);
     row->addWidget(FrameCommColor_);
 
     fraFastScroll_ = new QGroupBox("Scroll Option", tab);
     fraFastScroll_->setObjectName("fraFastScroll");
     auto* fastLayout = new QVBoxLayout(fraFastScroll_);
+    fastLayout->setContentsMargins(4, 2, 4, 2);
     chkFastScroll_ = new QCheckBox("Fast Scroll (RZ-4)", fraFastScroll_);
     chkFastScroll_->setObjectName("chkFastScroll");
     fastLayout->addWidget(chkFastScroll_);
@@ -483,17 +471,12 @@ void frmFrameEditor2::buildGraphicControls(QWidget* tab, QBoxLayout* layout) {
     });
     row->addWidget(fraFastScroll_);
     row->addStretch();
-    // The column is narrow: a small font.
-    for (QWidget* w :
-         {static_cast<QWidget*>(FrameCommColor_), static_cast<QWidget*>(fra),
-          static_cast<QWidget*>(fraFastScroll_), static_cast<QWidget*>(cmdChoosePicFile_),
-          static_cast<QWidget*>(cmdClearGraphicFile_)}) {
-        QFont f = w->font();
-        f.setPointSize(7);
-        w->setFont(f);
-        w->setFixedWidth(96);
-    }
-    designBox->hide();
+    // One width for the column: that of its widest caption.
+    const std::initializer_list<QWidget*> column = {cmdChoosePicFile_, cmdClearGraphicFile_,
+                                                    FrameCommColor_, fraFastScroll_};
+    int width = 0;
+    for (QWidget* w : column) width = std::max(width, w->sizeHint().width());
+    for (QWidget* w : column) w->setFixedWidth(width);
 }
 
 void frmFrameEditor2::buildAudioTab(QWidget* tab) {
@@ -526,10 +509,10 @@ void frmFrameEditor2::buildAudioTab(QWidget* tab) {
                 } else if (name == "cmdAudioFile") {
                     FileDialogRequest r;
                     r.title = "Choose Audio file:";
-                    r.initialDir = startFolder(state_.settings(), state_.ProgramFolder());
+                    r.initialDir = state_.PictureStartFolder();
                     r.filter = "All Supported Files|*.WAV| Audio Files (*.WAV)|*.WAV";
                     if (auto file = ShowFileDialog(this, r); file && !file->empty()) {
-                        state_.settings().LastGraphicFilePath(GetPathFromString(*file));
+                        state_.RememberGraphicFolder(*file);
                         txtAudioFile_->setText(toQString(*file));
                     }
                 } else {
@@ -550,15 +533,8 @@ void frmFrameEditor2::FillEffectAndDelayLists() {
     const QSignalBlocker b1(cmbPrefixBox_), b2(cmbSuffixBox_), b3(cmbPrefixBoxNoLoop_),
         b4(cmbSuffixBoxNoLoop_);
     ComboBoxList prefix(*cmbPrefixBox_), suffix(*cmbSuffixBox_), prefixNoLoop(*cmbPrefixBoxNoLoop_),
-        suffixNoLoop(*cmbSuffixBoxNoLoop_);
-    if (!LoadNewEffects(&prefix, &suffix, &prefixNoLoop, &suffixNoLoop)) {
-        FillEffectListsFromIni(&prefix, &suffix);
-        FillEffectListsFromIni(&prefixNoLoop, &suffixNoLoop);
-        prefixNoLoop.RemoveItem(prefixNoLoop.ListCount() - 1);
-        suffixNoLoop.RemoveItem(suffixNoLoop.ListCount() - 1);
-    }
-    ComboBoxList delays(*cmbDelayBox_);
-    FillDelayList(delays, state_.settings());
+        suffixNoLoop(*cmbSuffixBoxNoLoop_), delays(*cmbDelayBox_);
+    state_.FillEffectAndDelayLists(prefix, suffix, prefixNoLoop, suffixNoLoop, delays);
     cmbPrefixBox_->setCurrentIndex(0);
     cmbDelayBox_->setCurrentIndex(0);
     cmbSuffixBox_->setCurrentIndex(0);
@@ -666,12 +642,8 @@ void frmFrameEditor2::lockEffectBoxes(bool locked) {
 
 void frmFrameEditor2::delayBoxLeft() {
     const std::string text = fromQString(cmbDelayBox_->currentText());
-    if (parseNumber(text)) {
-        state_.LastDelayText(text);
-    } else {
-        cmbDelayBox_->setEditText(
-            toQString(ValidDelayText(text, state_.settings().DelayMinimum())));
-    }
+    const std::string kept = state_.DelayBoxLeft(text);
+    if (kept != text) cmbDelayBox_->setEditText(toQString(kept));
 }
 
 // ---- Content mode ----------------------------------------------------------------------
@@ -691,18 +663,12 @@ void frmFrameEditor2::UpdateContentMode() {
     in.viewText = state_.ViewText;
     in.graphicFile = state_.GraphicFileName;
     in.colourDisplay = state_.DoesDisplaySupportColor;
-    in.backgroundAllowed =
-        !state_.hasFrameInfo() ||
-        bitmaptools::CheckPictureFile(state_.TheFrameInfo().PicturefileName()) == 0;
+    in.backgroundAllowed = state_.BackgroundAllowed();
     in.overlayTicked = mnuOverlay_->isChecked();
     in.paintModeEnabled = mnuPaintMode_->isEnabled();
     in.anyLineHasText = AnyLineHasText();
     in.graphicOptionChosen = optGraphicFile_->isChecked();
-    if (asksToClearAvi(in))
-        in.clearAviAnswer =
-            MsgBox("Text will not display with AVI\r\nDo you want to clear the AVI?", vbYesNo) ==
-            vbYes;
-    const ContentDecision d = DecideContentMode(in);
+    const ContentDecision d = state_.ContentMode(in);
 
     lblWarning_->setVisible(d.warningVisible);
     if (d.warningVisible) {
@@ -738,7 +704,7 @@ void frmFrameEditor2::UpdateContentMode() {
     mainButtons_["Merge"]->setEnabled(d.mergeEnabled);
     if (d.applyPaintModeFromLine1 && state_.hasFrameInfo()) {
         state_.TheFrameInfo().CurrentLineNumber(1);
-        SetPaintModeChecks(state_.TheFrameInfo().Merge());
+        state_.SetPaintModeChecks(state_.TheFrameInfo().Merge());
     }
     if (d.showGraphic) {
         fraFastScroll_->hide();
@@ -783,10 +749,10 @@ void frmFrameEditor2::UpdateContentMode() {
 }
 
 void frmFrameEditor2::flashTick() {
-    if (txtCommandFile_->text().isEmpty()) return;
-    const bool visible = !lblWarning_->isVisibleTo(this);
-    lblWarning_->setVisible(visible);
-    tmrCommandAlertFlash_->setInterval(visible ? 3000 : 500);
+    const auto step = FlashTick(!txtCommandFile_->text().isEmpty(), lblWarning_->isVisibleTo(this));
+    if (!step) return;
+    lblWarning_->setVisible(step->visible);
+    tmrCommandAlertFlash_->setInterval(step->intervalMs);
 }
 
 void frmFrameEditor2::RefreshGraphicFit() {
@@ -805,7 +771,7 @@ void frmFrameEditor2::ShowGraphicFile(const std::string& file, bool crop) {
         nyxDispMov_->QuickView(state_.m_QuickView);
         nyxDispMov_->Stretch(!crop);
         nyxDispMov_->LoadMovie(file, true);
-        if (IsSignRZ4(state_.DisplayType())) {
+        if (state_.MovieAlwaysCropped()) {
             const QSignalBlocker b1(optStretchGraphic_), b2(optCropGraphic_);
             optCropGraphic_->setChecked(true);
             optStretchGraphic_->setEnabled(false);
@@ -821,89 +787,50 @@ void frmFrameEditor2::ShowGraphicFile(const std::string& file, bool crop) {
 void frmFrameEditor2::ChoosePicture() {
     FileDialogRequest r;
     r.title = "Choose Graphic file:";
-    r.initialDir = startFolder(state_.settings(), state_.ProgramFolder());
+    r.initialDir = state_.PictureStartFolder();
     r.filter =
         "All Supported Files|*.BMP;*.JPG;*.AVI| Picture Files (*.BMP,*.JPG)|*.BMP;*.JPG|Movie "
         "Files (*.AVI)|*.AVI";
     const auto file = ShowFileDialog(this, r);
-    if (file && !file->empty() && state_.hasFrameInfo()) {
-        auto& fi = state_.TheFrameInfo();
+    if (file && !file->empty()) {
         nyxDispPic_->hide();
         nyxDispMov_->hide();
         optStretchGraphic_->setEnabled(true);
-        fi.PicturefileName(*file);
-        fi.PictureFileType(IsMovieFile(*file));
-        fi.AVIFrames(0);
-        const QSignalBlocker b1(optStretchGraphic_), b2(optCropGraphic_);
-        if (IsMovieFile(*file) == 0) {
-            nyxDispPic_->show();
-            (state_.settings().BMPCrop() ? optCropGraphic_ : optStretchGraphic_)->setChecked(true);
-        } else {
-            bool go = true;
-            if (AnyLineHasText()) {
-                if (MsgBox("Text will not display with AVI\r\nDo you want to clear the Text?",
-                           vbYesNo) == vbYes) {
-                    for (auto* entry : lines_) entry->TextRTF("");
-                } else {
-                    go = false;
-                }
-            }
-            if (go) {
-                nyxDispMov_->show();
-                (state_.settings().AVICrop() ? optCropGraphic_ : optStretchGraphic_)
-                    ->setChecked(true);
-                if (IsSignRZ4(state_.DisplayType())) {
-                    optCropGraphic_->setChecked(true);
-                    optStretchGraphic_->setEnabled(false);
-                }
-            }
-        }
-        state_.GraphicFileName = *file;
-        state_.settings().LastGraphicFilePath(GetPathFromString(*file));
-        if (!state_.settings().SaveSettingsToDisk("LumicueLite.ini")) {
-            // The folder is remembered for this session all the same.
-        }
-        nyxDispPic_->setToolTip(
-            QString("%1x%2").arg(nyxDispPic_->DispHeight()).arg(nyxDispPic_->DispWidth()));
+        showPictureChange(state_.ChoosePicture(*file, AnyLineHasText()));
     }
     UpdateContentMode();
 }
 
+void frmFrameEditor2::showPictureChange(const PictureChange& c) {
+    if (!c.taken) return;
+    if (c.clearText)
+        for (auto* entry : lines_) entry->TextRTF("");
+    if (c.pictureViewShown) nyxDispPic_->show();
+    if (c.movieViewShown) nyxDispMov_->show();
+    {
+        const QSignalBlocker b1(optStretchGraphic_), b2(optCropGraphic_);
+        if (c.fit != PictureFit::Unchanged)
+            (c.fit == PictureFit::Crop ? optCropGraphic_ : optStretchGraphic_)->setChecked(true);
+        optStretchGraphic_->setEnabled(c.stretchEnabled);
+    }
+    nyxDispPic_->setToolTip(
+        QString("%1x%2").arg(nyxDispPic_->DispHeight()).arg(nyxDispPic_->DispWidth()));
+}
+
 void frmFrameEditor2::ClearPicture() {
-    if (!state_.hasFrameInfo()) return;
-    auto& fi = state_.TheFrameInfo();
-    fi.PictureFileType(0);
-    state_.GraphicFileName.clear();
-    UpdateContentMode();
-    fi.Merge(false);
-    PaintMode(false);
+    state_.ClearPicture();
     SyncToggleButtons();
 }
 
 void frmFrameEditor2::BackgroundColour() {
     const auto colour = bitmaptools::ChooseBackgroundColor(this);
-    if (!colour || !state_.hasFrameInfo()) return;
-    auto& fi = state_.TheFrameInfo();
-    std::string path =
-        joinPath(bitmaptools::GetSpecialFolderPath(5), std::string(bitmaptools::kBackgroundFolder) +
-                                                           "/" + std::to_string(*colour) + ".bmp");
-    path = bitmaptools::WriteBackgroundBitmap(*colour, fi.DisplayHeight(), fi.DisplayWidth(), path);
-    if (!path.empty()) {
+    if (!colour) return;
+    const PictureChange c = state_.ChooseBackground(*colour);
+    if (c.taken) {
         nyxDispPic_->hide();
         nyxDispMov_->hide();
         optStretchGraphic_->setEnabled(true);
-        fi.PicturefileName(path);
-        fi.PictureFileType(IsMovieFile(path));
-        fi.AVIFrames(0);
-        fi.Merge(true);
-        nyxDispPic_->show();
-        {
-            const QSignalBlocker b1(optStretchGraphic_), b2(optCropGraphic_);
-            (state_.settings().BMPCrop() ? optCropGraphic_ : optStretchGraphic_)->setChecked(true);
-        }
-        state_.GraphicFileName = path;
-        nyxDispPic_->setToolTip(
-            QString("%1x%2").arg(nyxDispPic_->DispHeight()).arg(nyxDispPic_->DispWidth()));
+        showPictureChange(c);
     }
     UpdateContentMode();
 }
@@ -924,37 +851,12 @@ void frmFrameEditor2::ClearTemplate() {
 
 void frmFrameEditor2::OverlayClick() {
     if (!state_.hasFrameInfo()) return;
-    auto& fi = state_.TheFrameInfo();
-    const bool now = !fi.OverlayFrame();
-    fi.OverlayFrame(now);
-    mnuOverlay_->setChecked(now);
-    const int16_t frame = fi.CurrentFrame();
-    if (now && frame > 1) {
-        fi.CurrentFrame(static_cast<int16_t>(frame - 1));
-        if (fi.SuffixCode() != 0)
-            (void)MsgBox(
-                "Overlay Previous Frame with Text will not work when there is a Suffix Set on "
-                "Previous Frame \r\nRemove the Suffix on Previous Frame if you wish to Overlay it.",
-                vbInformation, "Overlay Warning");
-        fi.CurrentFrame(frame);
-        state_.killoverlays(frame);
-    }
+    mnuOverlay_->setChecked(state_.ToggleOverlay());
     SyncToggleButtons();
-    mainButtons_["Merge"]->setEnabled(!state_.GraphicFileName.empty() || mnuOverlay_->isChecked());
-}
-
-void frmFrameEditor2::PaintMode(bool merge) {
-    if (!state_.hasFrameInfo()) return;
-    auto& fi = state_.TheFrameInfo();
-    fi.CurrentLineNumber(state_.CurrentRow);
-    fi.Merge(merge);
-    fi.CurrentLineNumber(1);
-    fi.Merge(merge);
-    SetPaintModeChecks(merge);
+    mainButtons_["Merge"]->setEnabled(state_.MergeButtonEnabled(mnuOverlay_->isChecked()));
 }
 
 void frmFrameEditor2::SetPaintModeChecks(bool merge) {
-    if (state_.hasFrameInfo()) state_.killoverlays(state_.TheFrameInfo().CurrentFrame());
     mnuMerge_->setChecked(merge);
     mnuStamp_->setChecked(!merge);
 }
@@ -962,12 +864,12 @@ void frmFrameEditor2::SetPaintModeChecks(bool merge) {
 void frmFrameEditor2::AddBitmap() {
     FileDialogRequest r;
     r.title = "Choose Bitmap File:";
-    r.initialDir = startFolder(state_.settings(), state_.ProgramFolder());
+    r.initialDir = state_.PictureStartFolder();
     r.filter = "All Supported Files|*.BMP| Bitmap Files (*.BMP)|*.BMP";
     const auto file = ShowFileDialog(this, r);
     if (!file || file->empty()) return;
-    state_.settings().LastGraphicFilePath(GetPathFromString(*file));
-    if (auto* entry = line(state_.CurrentRow)) entry->SelText("{bmp=" + *file + "}");
+    const std::string code = state_.BitmapCode(*file);
+    if (auto* entry = line(state_.CurrentRow)) entry->SelText(code);
 }
 
 // ---- Text attributes -----------------------------------------------------------------------
@@ -995,34 +897,26 @@ void frmFrameEditor2::SetSelectionColor(double colour) {
 
 void frmFrameEditor2::DefineCustomColor() {
     const QColor chosen =
-        QColorDialog::getColor(displayQColor(static_cast<uint32_t>(customColor_)), this);
+        QColorDialog::getColor(displayQColor(static_cast<uint32_t>(state_.CustomColor())), this);
     if (!chosen.isValid()) return;
-    customColor_ = static_cast<double>(static_cast<uint32_t>(chosen.red()) |
-                                       (static_cast<uint32_t>(chosen.green()) << 8) |
-                                       (static_cast<uint32_t>(chosen.blue()) << 16));
-    commCustom_->setStyleSheet(swatchStyle(static_cast<uint32_t>(customColor_)));
+    const double colour = ColourOf(chosen.red(), chosen.green(), chosen.blue());
+    state_.DefineCustomColor(colour);
+    commCustom_->setStyleSheet(swatchStyle(static_cast<uint32_t>(colour)));
     BuildColorMenuPictures();
-    SetSelectionColor(customColor_);
-    SetRegValue("LumicueLite", "Custom", "Color", formatNumber(customColor_));
+    SetSelectionColor(colour);
 }
 
 void frmFrameEditor2::SetLineAlignment(int alignment) {
     nyxTextEntry* entry = line(state_.CurrentRow);
     if (entry) entry->Alignment(static_cast<int16_t>(alignment));
-    const char* names[3] = {"Left", "Right", "Center"};
+    const QString name = toQString(AlignmentName(alignment));
     for (int m = 0; m < 2; ++m)
-        for (QAction* a : mnuJustify_[m]->actions())
-            a->setChecked(a->text() == names[std::clamp(alignment, 0, 2)]);
+        for (QAction* a : mnuJustify_[m]->actions()) a->setChecked(a->text() == name);
     mainButtons_["Align Left"]->setChecked(alignment == 0);
     mainButtons_["Align Right"]->setChecked(alignment == 1);
     mainButtons_["Center"]->setChecked(alignment == 2);
-    if (alignment == 0)
-        scrHorizontal_->setValue(scrHorizontal_->minimum());
-    else if (alignment == 1)
-        scrHorizontal_->setValue(scrHorizontal_->maximum());
-    else
-        scrHorizontal_->setValue(static_cast<int>(
-            std::nearbyint((scrHorizontal_->maximum() - scrHorizontal_->minimum()) / 2.0)));
+    scrHorizontal_->setValue(
+        AlignmentScrollPosition(alignment, scrHorizontal_->minimum(), scrHorizontal_->maximum()));
     SyncToggleButtons();
 }
 
@@ -1034,17 +928,6 @@ void frmFrameEditor2::SyncToggleButtons() {
     mainButtons_["Inverse"]->setChecked(fi.Inverse());
     mainButtons_["Merge"]->setChecked(fi.Merge());
     mainButtons_["Overlay"]->setChecked(fi.OverlayFrame());
-}
-
-void frmFrameEditor2::ToggleFlag(bool blink) {
-    if (!state_.hasFrameInfo()) return;
-    auto& fi = state_.TheFrameInfo();
-    fi.CurrentLineNumber(state_.CurrentRow);
-    if (blink)
-        fi.Blinking(!fi.Blinking());
-    else
-        fi.Inverse(!fi.Inverse());
-    UpdateLineState();
 }
 
 void frmFrameEditor2::CopySelection() {
@@ -1101,7 +984,7 @@ void frmFrameEditor2::BuildColorMenuPictures() {
             if (!a) continue;
             const bool custom = i >= static_cast<int>(colours.size());
             a->setPicture(
-                colourMenuPicture(custom ? static_cast<uint32_t>(std::lrint(customColor_))
+                colourMenuPicture(custom ? static_cast<uint32_t>(std::lrint(state_.CustomColor()))
                                          : colours[static_cast<size_t>(i)],
                                   custom ? std::string("Custom") : names[static_cast<size_t>(i)]));
         }
@@ -1109,14 +992,14 @@ void frmFrameEditor2::BuildColorMenuPictures() {
 }
 
 void frmFrameEditor2::EnableTextMenus() {
-    const bool colour = state_.DoesDisplaySupportColor;
-    const bool rz4 = IsSignRZ4(state_.DisplayType());
+    const TextMenus t =
+        TextMenuState(state_.DoesDisplaySupportColor, IsSignRZ4(state_.DisplayType()));
     mnuTextProperties_->setEnabled(true);
     mnuTextProperties_->menuAction()->setEnabled(true);
     for (int m = 0; m < 2; ++m) {
-        mnuColor_[m]->setEnabled(colour);
-        mnuCustomColor_[m]->setVisible(rz4 && colour);
-        mnuDefineCustom_[m]->setEnabled(rz4 && colour);
+        mnuColor_[m]->setEnabled(t.colourMenus);
+        mnuCustomColor_[m]->setVisible(t.customColour);
+        mnuDefineCustom_[m]->setEnabled(t.defineCustom);
     }
 }
 
@@ -1136,9 +1019,9 @@ void frmFrameEditor2::setAlignmentTools(bool on) {
 void frmFrameEditor2::EnableToolbar() {
     for (auto& [key, a] : mainButtons_) a->setEnabled(true);
     tbMain_->setEnabled(true);
-    if (state_.GraphicFileName.empty() && !mnuOverlay_->isChecked())
+    if (!state_.MergeButtonEnabled(mnuOverlay_->isChecked()))
         mainButtons_["Merge"]->setEnabled(false);
-    if (!state_.GraphicFileName.empty()) mainButtons_["Overlay"]->setEnabled(false);
+    if (!state_.OverlayButtonEnabled()) mainButtons_["Overlay"]->setEnabled(false);
     tbCommandToolbar_->show();
     EnableTextMenus();
     cmbFontChoice_->setEnabled(true);
@@ -1165,8 +1048,7 @@ void frmFrameEditor2::UpdateLineState() {
         if (!entry) return;
         auto& fi = state_.TheFrameInfo();
         fi.CurrentLineNumber(state_.CurrentRow);
-        if (state_.bRememberPriorLine && entry->Text().empty() &&
-            state_.CurrentRow != state_.OldCurrentRow && state_.CurrentRow > 1) {
+        if (state_.TakesPriorLineAttributes(entry->Text().empty())) {
             nyxTextEntry* above = line(state_.CurrentRow - 1);
             entry->Alignment(above->Alignment());
             entry->Color(above->Color());
@@ -1208,34 +1090,32 @@ void frmFrameEditor2::UpdateLineState() {
         fi.CurrentLineNumber(1);
         const bool merge = fi.Merge();
         mainButtons_["Merge"]->setChecked(merge);
-        PaintMode(merge);
+        state_.PaintMode(merge);
         fi.CurrentLineNumber(state_.CurrentRow);
         SyncToggleButtons();
-        panels_[0]->setText(QString("Display Size: %1 x %2   ( Total Lines: %3 Max. Chars: %4 )")
-                                .arg(state_.DisplayHeight)
-                                .arg(state_.DisplayWidth)
-                                .arg(state_.TotalLinesAllowed)
-                                .arg(state_.TotalCharactersByLine));
+        panels_[0]->setText(
+            toQString(DisplaySizeText(state_.DisplayHeight, state_.DisplayWidth,
+                                      state_.TotalLinesAllowed, state_.TotalCharactersByLine)));
     });
     --lineStateBusy_;
 }
 
 void frmFrameEditor2::tabChanged(int tab) {
-    if (tab == 0 && lastTab_ != 0) relayout(0);
+    const TabDecision d =
+        DecideTab(tab, lastTab_, optGraphicFile_->isChecked(), !txtCommandFile_->text().isEmpty());
+    if (d.relayout) relayout(0);
     lastTab_ = tab;
-    if (tab != 0) {
+    if (d.clearViews) {
         state_.ViewText = false;
         state_.ViewGraphic = false;
-        DisableToolbar();
-    } else if (optGraphicFile_->isChecked()) {
-        DisableToolbar();
-    } else {
-        EnableToolbar();
     }
-    const bool templ = !txtCommandFile_->text().isEmpty();
-    lblWarning_->setVisible(templ);
-    tabOptions_->setTabVisible(0, !templ);
-    if (templ) {
+    if (d.toolbarEnabled)
+        EnableToolbar();
+    else
+        DisableToolbar();
+    lblWarning_->setVisible(d.warningVisible);
+    tabOptions_->setTabVisible(0, !d.warningVisible);
+    if (d.warningVisible) {
         if (!tmrCommandAlertFlash_->isActive()) tmrCommandAlertFlash_->start(3000);
     } else {
         tmrCommandAlertFlash_->stop();
@@ -1254,17 +1134,16 @@ void frmFrameEditor2::mainToolbarClick(const QString& key) {
     } else if (key == "Align Right") {
         SetLineAlignment(1);
     } else if (key == "Merge") {
-        PaintMode(!mnuMerge_->isChecked());
-        if (state_.hasFrameInfo()) state_.TheFrameInfo().CurrentLineNumber(state_.CurrentRow);
+        state_.MergeButton(mnuMerge_->isChecked());
         SyncToggleButtons();
     } else if (key == "Overlay") {
         OverlayClick();
     } else if (key == "Scrolling") {
         ToggleLineScrolling();
     } else if (key == "Blink") {
-        ToggleFlag(true);
+        state_.ToggleLineFlag(true);
     } else if (key == "Inverse") {
-        ToggleFlag(false);
+        state_.ToggleLineFlag(false);
     }
     SyncToggleButtons();
 }
@@ -1274,17 +1153,10 @@ void frmFrameEditor2::mainToolbarClick(const QString& key) {
 bool frmFrameEditor2::insertChecked(const std::string& text) {
     nyxTextEntry* entry = line(state_.CurrentRow);
     if (!entry || !state_.hasFrameInfo()) return false;
-    auto& fi = state_.TheFrameInfo();
-    fi.CurrentLineNumber(state_.CurrentRow);
-    const std::string current = entry->Text();
-    if (!fi.Scrolling() && optStaticText_->isChecked()) {
-        bool fellBack = false;
-        const bool fits = state_.CheckLineFits(current + text, fellBack);
-        if (fellBack) applyLineSettings();
-        if (!fits) return false;
-    } else if (!LongLineTakes(current.size(), text.size())) {
-        return false;
-    }
+    bool fellBack = false;
+    const bool fits = state_.MayInsert(entry->Text(), text, optStaticText_->isChecked(), fellBack);
+    if (fellBack) applyLineSettings();
+    if (!fits) return false;
     entry->SelText(text);
     return true;
 }
@@ -1302,9 +1174,7 @@ void frmFrameEditor2::InsertEmbedCode(int index) {
 void frmFrameEditor2::showLineMenu(int index, const QPoint& at) {
     if (index < 1 || !state_.hasFrameInfo()) return;
     QApplication::processEvents();
-    auto& fi = state_.TheFrameInfo();
-    fi.CurrentLineNumber(state_.CurrentRow);
-    mnuPopupEditScrolling_->setEnabled(fi.Scrolling());
+    mnuPopupEditScrolling_->setEnabled(state_.CaretLineScrolling());
     mnuPopupMenu_->popup(at);
 }
 
@@ -1347,11 +1217,8 @@ void frmFrameEditor2::BuildPluginToolbar() {
 
 void frmFrameEditor2::QuickPreviewFrame() {
     trappedVoid("frmFrameEditor2.mnuQuickPreviewFrame_Click", [&] {
-        state_.bBackFromChildWindow = true;
         FrameInfoClass temporary;
-        temporary.CurrentFrame(1);
-        state_.SaveCurrentFrameInfoToObject(temporary);
-        if (temporary.FrameType() == 0) return;
+        if (!state_.QuickPreviewPlayfile(temporary)) return;
         if (previewHook) {
             previewHook(temporary);
             return;
@@ -1370,17 +1237,10 @@ void frmFrameEditor2::RefreshFontChoices(int lineNumber) {
     if (fontBusy_ || !state_.hasFrameInfo()) return;
     fontBusy_ = true;
     trappedVoid("frmFrameEditor2.RefreshFontChoices", [&] {
-        auto& fonts = state_.clsCustomFonts();
-        const auto full = BuildFontList(fonts);
-        const int available = AvailableLineHeight(lineNumber,
-                                                  state_.DisplayDataBaseInfo().TotalDisplays() > 0
-                                                      ? state_.DisplayDataBaseInfo().DisplayHeight()
-                                                      : 0,
-                                                  state_.LineModeDisplay(), state_.LineFontNum(),
-                                                  state_.LineCustomFontFile(), fonts);
-        fontEntries_ =
-            FilterFontList(full, available, state_.LineModeDisplay(), state_.LineModeBigFonts(),
-                           state_.ProgramFolder() + "CustomFonts\\", fonts);
+        const nyxTextEntry* entry = line(state_.CurrentRow);
+        const FrameEditorState::FontBox box =
+            state_.FontChoices(lineNumber, entry && entry->Text().empty());
+        fontEntries_ = box.entries;
         {
             const QSignalBlocker block(cmbFontChoice_);
             cmbFontChoice_->clear();
@@ -1390,98 +1250,52 @@ void frmFrameEditor2::RefreshFontChoices(int lineNumber) {
         // The picker shows the fonts that have a preview picture.
         lFontSel_->clear();
         QSize largest(16, 16);
-        for (size_t i = 0; i < fontEntries_.size(); ++i) {
-            if (fontEntries_[i].number == -1) continue;
-            const auto file =
-                findFile(state_.ProgramFolder() + "CustomFonts\\" + fontEntries_[i].label + ".BMP");
-            if (!file) continue;
-            const QImage picture(QString::fromStdString(file->string()));
+        for (const auto& [index, file] : state_.FontPreviewPictures(fontEntries_)) {
+            const QImage picture(QString::fromStdString(file.string()));
             if (picture.isNull()) continue;
             auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(picture)), QString());
-            item->setData(Qt::UserRole, static_cast<int>(i));
-            item->setToolTip(toQString(fontEntries_[i].label));
+            item->setData(Qt::UserRole, index);
+            item->setToolTip(toQString(fontEntries_[static_cast<size_t>(index)].label));
             lFontSel_->addItem(item);
             largest = largest.expandedTo(picture.size());
         }
         lFontSel_->setIconSize(largest.boundedTo(QSize(320, 64)));
-        const int row = state_.CurrentRow;
-        nyxTextEntry* entry = line(row);
-        if (state_.bRememberPriorLine && entry && entry->Text().empty() && row > 1 &&
-            row != state_.OldCurrentRow) {
-            const auto& nums = state_.LineFontNum();
-            const auto& files = state_.LineCustomFontFile();
-            const size_t above = static_cast<size_t>(row - 2);
-            bool matched = false;
-            for (auto it = fontEntries_.rbegin(); it != fontEntries_.rend() && !matched; ++it) {
-                if (above >= nums.size() || it->number != nums[above]) continue;
-                const std::string tail = it->label + ".CFF";
-                if (it->number < kCustomFontNumber ||
-                    (files[above].size() >= tail.size() &&
-                     files[above].compare(files[above].size() - tail.size(), tail.size(), tail) ==
-                         0)) {
-                    state_.SetLineFont(row, nums[above], files[above]);
-                    matched = true;
-                }
-            }
-            if (!matched && !fontEntries_.empty()) {
-                const size_t k = fontEntries_.size() >= 3 ? 1 : 0;
-                const auto& e = fontEntries_[k];
-                if (e.number >= 0)
-                    state_.SetLineFont(
-                        row, e.number,
-                        e.number < kCustomFontNumber
-                            ? std::string()
-                            : state_.ProgramFolder() + "CustomFonts\\" + e.label + ".CFF");
-            }
-        }
-        const size_t k = static_cast<size_t>(std::max(row, 1) - 1);
-        if (k < state_.LineFontNum().size())
-            SetFontBoxToFont(state_.LineFontNum()[k], toQString(state_.LineCustomFontFile()[k]));
+        selectFontBoxEntry(box.selected, box.relayout);
     });
     fontBusy_ = false;
 }
 
-void frmFrameEditor2::SetFontBoxToFont(int theFontVal, const QString& sText) {
+void frmFrameEditor2::selectFontBoxEntry(int index, bool relayoutAfter) {
     state_.SuppressResize = true;
     trappedVoid("frmFrameEditor2.SetFontBoxToFont", [&] {
-        std::string label;
-        if (!sText.isEmpty()) {
-            label = GetFileNameFromString(fromQString(sText));
-            if (label.size() > 4) label = label.substr(0, label.size() - 4);
-        }
         const QSignalBlocker block(cmbFontChoice_);
-        for (int i = 0; i < cmbFontChoice_->count(); ++i) {
-            if (cmbFontChoice_->itemData(i).toInt() == theFontVal &&
-                (label.empty() || fromQString(cmbFontChoice_->itemText(i)) == label)) {
-                cmbFontChoice_->setCurrentIndex(i);
-                return;
-            }
-        }
-        if (cmbFontChoice_->count() == 1) {
-            cmbFontChoice_->setCurrentIndex(0);
-            relayout(0);
-        }
+        if (index >= 0 && index < cmbFontChoice_->count()) cmbFontChoice_->setCurrentIndex(index);
+        if (relayoutAfter) relayout(0);
     });
     state_.SuppressResize = false;
 }
 
+void frmFrameEditor2::SetFontBoxToFont(int theFontVal, const QString& sText) {
+    const int index = FontBoxIndex(fontEntries_, theFontVal, fromQString(sText));
+    if (index >= 0)
+        selectFontBoxEntry(index, false);
+    else if (fontEntries_.size() == 1)
+        selectFontBoxEntry(0, true);
+}
+
 void frmFrameEditor2::followSpecialCharsOfFont(int number, const std::string& customFile) {
     classFontMaster engine;
-    {
-        auto& disp = state_.DisplayDataBaseInfo();
-        engine.UseNewFont(disp.TotalDisplays() > 0 && disp.UseNew16x16());
-    }
-    if (number == kCustomFontNumber) {
-        std::string file = customFile;
-        int32_t width = -1, height = -1;
-        (void)engine.LoadFont(file, width, height);  // a file that does not load has no letters
-        followSpecialChars(engine, customFile, false, SpecialSet::None);
-    } else {
-        engine.LoadFontByNum(static_cast<int16_t>(number), state_.DisplayType());
-        followSpecialChars(
-            engine, "", true,
-            BuiltInSpecialSet(engine.LetterWidth("\xC1") > 0, engine.LetterWidth("\xFF") > 0));
-    }
+    state_.LoadFontEngine(engine, number, customFile);
+    const bool has193 = engine.LetterWidth("\xC1") > 0, has255 = engine.LetterWidth("\xFF") > 0;
+    const bool builtIn = number != kCustomFontNumber;
+    const auto set = specialChars_.follow(
+        builtIn ? std::string() : customFile, builtIn,
+        builtIn ? BuiltInSpecialSet(has193, has255) : SpecialSet::None, has193, has255);
+    if (!set) return;
+    specialEnabled_ = *set != SpecialSet::None;
+    if (specialEnabled_) buildSpecialCharPanel(engine, *set);
+    specialButton_->setVisible(specialEnabled_);
+    specialButton_->setEnabled(specialEnabled_);
 }
 
 void frmFrameEditor2::followSpecialCharsOfLine(int row) {
@@ -1495,37 +1309,8 @@ void frmFrameEditor2::ApplyFontChoice(int index) {
         return;
     const FontEntry e = fontEntries_[static_cast<size_t>(index)];
     if (e.number < 0) return;
-    auto& fi = state_.TheFrameInfo();
-    state_.SaveCurrentFrameInfoToObject(fi);
-    const int row = state_.CurrentRow;
-    if (e.number == kCustomFontNumber) {
-        const std::string path = state_.ProgramFolder() + "CustomFonts\\" + e.label + ".CFF";
-        (void)state_.ChooseCustomFont(row, path);
-        followSpecialCharsOfFont(kCustomFontNumber, path);
-    } else {
-        state_.SetLineFont(row, e.number);
-        followSpecialCharsOfFont(e.number, "");
-    }
+    followSpecialCharsOfFont(e.number, state_.ApplyFontEntry(e));
     relayout(0);
-}
-
-// The special-character panel follows the font just applied: a built-in
-// font always rebuilds it, a custom font file only when it is another file.
-void frmFrameEditor2::followSpecialChars(classFontMaster& engine, const std::string& path,
-                                         bool builtIn, SpecialSet builtInSet) {
-    bool update = builtIn;
-    SpecialSet set = builtInSet;
-    if (SpecialCharFontFile_ != path) {
-        SpecialCharFontFile_ = path;
-        set = FileSpecialSet(engine.LetterWidth("\xC1") > 0, engine.LetterWidth("\xFF") > 0,
-                             GetFileNameFromString(path), set);
-        update = true;
-    }
-    if (!update) return;
-    specialEnabled_ = set != SpecialSet::None;
-    if (specialEnabled_) buildSpecialCharPanel(engine, set);
-    specialButton_->setVisible(specialEnabled_);
-    specialButton_->setEnabled(specialEnabled_);
 }
 
 void frmFrameEditor2::buildSpecialCharPanel(classFontMaster& engine, SpecialSet set) {
@@ -1672,17 +1457,12 @@ void frmFrameEditor2::specialCharChosen(QListWidgetItem* item) {
 }
 
 void frmFrameEditor2::lineCountChosen() {
-    const std::string text = fromQString(cmbLine_->currentText());
-    const int n = static_cast<int>(Val(text));
-    const int k = cmbLine_->currentData().toInt();
-    for (int i = 1; i <= n; ++i) {
-        state_.CurrentRow = static_cast<int16_t>(i);
-        RefreshFontChoices(i);
-        const int index = cmbFontChoice_->findData(
-            BuildFontList(state_.clsCustomFonts()).at(static_cast<size_t>(k)).number);
-        ApplyFontChoice(index);
-    }
-    state_.CurrentRow = 1;
+    const int n = static_cast<int>(Val(fromQString(cmbLine_->currentText())));
+    state_.ApplyLineCount(n, cmbLine_->currentData().toInt(), [this](int i) {
+        const nyxTextEntry* entry = line(i);
+        return !entry || entry->Text().empty();
+    });
+    placeLines();
     focusCurrentLine();
 }
 
@@ -1741,14 +1521,8 @@ int frmFrameEditor2::GetBackGroundColorWindowsFont() {
 void frmFrameEditor2::SetCurrentFrameGraphic(const QString& sFileName) {
     trappedVoid("frmFrameEditor2.SetCurrentFrameGraphic", [&] {
         const std::string file = fromQString(sFileName);
-        if (file.empty()) {
-            state_.GraphicFileName.clear();
-        } else if (state_.hasFrameInfo()) {
-            auto& fi = state_.TheFrameInfo();
-            fi.PictureFileType(IsMovieFile(file));
-            fi.AVIFrames(0);
-            state_.GraphicFileName = file;
-            state_.settings().LastGraphicFilePath(GetPathFromString(file));
+        state_.SetGraphicByPlugin(file);
+        if (!file.empty() && state_.hasFrameInfo()) {
             nyxDispPic_->setToolTip(
                 QString("%1x%2").arg(nyxDispPic_->DispHeight()).arg(nyxDispPic_->DispWidth()));
         }
@@ -1792,16 +1566,9 @@ QString frmFrameEditor2::SetCurrentLineEqualToText(const QString& sTextToAdd, bo
         entry->SelColor(static_cast<OleColor>(std::lrint(state_.DefTextColor())));
         const std::string given = fromQString(sTextToAdd);
         const std::string plain = bRTF ? rtfToPlainText(given) : given;
-        auto& fi = state_.TheFrameInfo();
-        fi.CurrentLineNumber(state_.CurrentRow);
-        bool pass;
-        if (!fi.Scrolling() && optStaticText_->isChecked()) {
-            bool fellBack = false;
-            pass = state_.CheckLineFits(plain, fellBack);
-            if (fellBack) applyLineSettings();
-        } else {
-            pass = plain.size() < kLongLineLimit;
-        }
+        bool fellBack = false;
+        const bool pass = state_.MayReplaceLine(plain, optStaticText_->isChecked(), fellBack);
+        if (fellBack) applyLineSettings();
         if (pass) {
             if (bRTF)
                 entry->TextRTF(given);

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QTest>
 
 #include "controls/nyxTextEntryControls4/nyxTextEntry.h"
@@ -280,6 +284,136 @@ TEST_F(FrameEditorWindow, Screenshots) {
     QTest::keyClicks(w.line(2), "A scrolling line longer than the display");
     EXPECT_GT(w.line(2)->Text().size(), 30u);
     lumi::test::saveScreenshot(w.grab().toImage(), "frameeditor-scrolling");
+    w.accept();
+}
+
+// Every visible caption of the Graphic/Text tab shows whole, the controls
+// beside the display area do not overlap it, and all stay inside the tab.
+void expectWholeAndApart(frmFrameEditor2& w, const std::string& where) {
+    QWidget* tab = w.findChild<QWidget*>("tabGraphicText");
+    QWidget* area = w.findChild<QWidget*>("picGraphicTextLayout");
+    ASSERT_TRUE(tab && area);
+    const QRect areaRect(area->mapTo(tab, QPoint(0, 0)), area->size());
+    int checked = 0;
+    for (QWidget* child : tab->findChildren<QWidget*>()) {
+        if (!child->isVisibleTo(&w) || area->isAncestorOf(child)) continue;
+        const QRect r(child->mapTo(tab, QPoint(0, 0)), child->size());
+        EXPECT_TRUE(tab->rect().contains(r))
+            << where << ": " << child->objectName().toStdString() << " leaves the tab";
+        if (child->parentWidget() == tab) {
+            EXPECT_FALSE(r.intersects(areaRect))
+                << where << ": " << child->objectName().toStdString()
+                << " overlaps the display area";
+        }
+        if (auto* b = qobject_cast<QAbstractButton*>(child)) {
+            EXPECT_GE(b->width(), b->sizeHint().width())
+                << where << ": \"" << b->text().toStdString() << "\" is cut off";
+            ++checked;
+        } else if (auto* g = qobject_cast<QGroupBox*>(child)) {
+            EXPECT_GE(g->width(), g->minimumSizeHint().width())
+                << where << ": \"" << g->title().toStdString() << "\" is cut off";
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 3) << where;
+}
+
+TEST_F(FrameEditorWindow, EveryCaptionOfTheTabShowsWholeAtEachViewSize) {
+    display = test::makeDisplay(24, 80, 160);  // RZ-4 with colour: every option shows
+    auto& w = open(playfile);
+    const auto dir = test::makeTempDir("layout");
+    QImage picture(80, 24, QImage::Format_RGB32);
+    picture.fill(Qt::yellow);
+    const QString file = QString::fromStdString((dir / "logo.bmp").string());
+    ASSERT_TRUE(picture.save(file, "BMP"));
+    for (int mag = 1; mag <= 3; ++mag) {
+        const std::string tag = "mag" + std::to_string(mag);
+        w.findChild<QAction*>(QString("mnuMag%1").arg(mag))->trigger();
+        QApplication::processEvents();
+        // Text view, a scrolling line: the line colours and the scroll option.
+        w.findChild<QRadioButton*>("optStaticText")->click();
+        focus(w.line(1));
+        playfile.CurrentLineNumber(1);
+        if (!playfile.Scrolling()) w.ToggleLineScrolling();
+        QApplication::processEvents();
+        ASSERT_TRUE(w.findChild<QWidget*>("fraFastScroll")->isVisibleTo(&w)) << tag;
+        ASSERT_TRUE(w.findChild<QWidget*>("FrameCommColor")->isVisibleTo(&w)) << tag;
+        expectWholeAndApart(w, "text " + tag);
+        lumi::test::saveScreenshot(w.grab().toImage(),
+                                   QString::fromStdString("frameeditor-text-" + tag));
+        // Graphic view: the picture buttons and the fit options.
+        w.SetCurrentFrameGraphic(file);
+        QApplication::processEvents();
+        ASSERT_TRUE(w.findChild<QWidget*>("fraGraphicOptions")->isVisibleTo(&w)) << tag;
+        expectWholeAndApart(w, "graphic " + tag);
+        lumi::test::saveScreenshot(w.grab().toImage(),
+                                   QString::fromStdString("frameeditor-graphic-" + tag));
+        w.SetCurrentFrameGraphic(QString());
+    }
+    w.accept();
+}
+
+// The colour commands on the caret line: a line colour colours every
+// character and keeps the selection; a menu colour colours the selection,
+// or with none the typing colour. Either becomes the colour in force.
+TEST_F(FrameEditorWindow, ColourCommandsOnTheCaretLine) {
+    struct Case {
+        const char* name;
+        const char* command;  // a line colour button or a colour menu item
+        int16_t selStart, selLength;
+        uint32_t colour;
+        std::vector<uint32_t> letters;  // of "Hello" after the command
+        bool typingColour;              // the typing colour became the colour
+    };
+    const uint32_t red = 255, green = 65280, blue = 16711680;
+    const Case cases[] = {
+        {"lineGreenWithThreeSelected",
+         "CommGreen",
+         1,
+         3,
+         green,
+         {green, green, green, green, green},
+         false},
+        {"lineGreenNoSelection",
+         "CommGreen",
+         5,
+         0,
+         green,
+         {green, green, green, green, green},
+         false},
+        {"menuBlueNoSelection", "mnuColorBlue", 5, 0, blue, {red, red, red, red, red}, true},
+        {"menuBlueTwoSelected", "mnuColorBlue", 0, 2, blue, {blue, blue, red, red, red}, false},
+        {"popupBlueTwoSelected",
+         "mnuPopupColorBlue",
+         3,
+         2,
+         blue,
+         {red, red, red, blue, blue},
+         false},
+    };
+    auto& w = open(playfile);
+    for (const Case& c : cases) {
+        nyxTextEntry* entry = w.line(1);
+        focus(entry);
+        entry->TextRTF(test::redLine("Hello"));
+        entry->Color(red);
+        w.state().DefTextColor(red);
+        entry->SelStart(c.selStart);
+        entry->SelLength(c.selLength);
+        if (auto* button = w.findChild<QAbstractButton*>(c.command))
+            button->click();
+        else
+            w.findChild<QAction*>(c.command)->trigger();
+        const RichText rich = parseRtf(entry->TextRTF());
+        EXPECT_EQ(rich.text, "Hello") << c.name;
+        std::vector<uint32_t> letters;
+        for (const auto colour : rich.colors) letters.push_back(static_cast<uint32_t>(colour));
+        EXPECT_EQ(letters, c.letters) << c.name;
+        EXPECT_EQ(entry->SelStart(), c.selStart) << c.name;
+        EXPECT_EQ(entry->SelLength(), c.selLength) << c.name;
+        EXPECT_EQ(w.state().DefTextColor(), c.colour) << c.name;
+        EXPECT_EQ(entry->Color(), c.typingColour ? c.colour : red) << c.name;
+    }
     w.accept();
 }
 
