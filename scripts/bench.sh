@@ -119,7 +119,7 @@ for b in "${SELECTED[@]}"; do
         while read -r f; do budget "preview real-time play, % of one core (baseline: 15 % budget)" "$f" 15 "%"; done
       ;;
     eventlogger_benchmark)
-      # One open, write and close per event, as the log's format asks.
+      # One write and one look at the path per event.
       run "$b" "$ROUNDS" | grep -E '\(target (<=|>=)|against an open'
       ;;
     text_entry_bench)
