@@ -97,7 +97,7 @@ double upload(int port, const std::string& file) {
     std::uint8_t size[4];
     putU32(size, static_cast<std::uint32_t>(file.size()));
     first += std::string(reinterpret_cast<char*>(size), 4) + test::bytes("0C 00 00 01 01 1A");
-    std::uint16_t tn = 1;
+    std::uint16_t tn = 1;  // the inquiry takes number 0
     frames.push_back(test::request(1, 2, 0, tn++, first));
     std::uint16_t n = 2;
     for (std::size_t at = 0; at < file.size(); at += kBlock) {
@@ -107,6 +107,8 @@ double upload(int port, const std::string& file) {
         data += file.substr(at, kBlock);
         frames.push_back(test::request(1, 2, 0, tn++, data));
     }
+    // Timed from a peer that serves this client: one inquiry first.
+    if (!test::hasReply(link->exchange(test::request(1, 0, 0x15, 0), true, 5000))) return -1;
     const auto start = Clock::now();
     for (const auto& f : frames) {
         const std::string out = link->exchange(f, true, 5000);
