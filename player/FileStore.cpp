@@ -277,14 +277,16 @@ int FileStore::cf_file_eof(int fh) const {
 }
 
 int FileStore::cf_file_delete(const std::string& path) {
-    // Held open across the unlink, a plain file's blocks stay until the
-    // reaper closes it.
+    // A large plain file is held open across the unlink, so that its blocks
+    // stay until the reaper closes it; a small one is freed at once.
+    constexpr off_t kLarge = 256 * 1024;
     struct stat st {};
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    const bool hold = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+    int fd = -1;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= kLarge)
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     const int rc = ::unlink(path.c_str()) == 0 ? 0 : -999;
     if (fd >= 0) {
-        if (hold && rc == 0)
+        if (rc == 0)
             reaper_->close(fd);
         else
             ::close(fd);

@@ -20,6 +20,7 @@
 #include "player/Schedule.h"
 #include "player/Settings.h"
 #include "player/Variables.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TestEnvironment.h"
 #include "transmission/protocol/ByteRoutines.h"
 #include "transmission/protocol/TransHelpers.h"
@@ -445,6 +446,41 @@ TEST(FileStoreSlots, OpenCreateFindAndDelete) {
     EXPECT_EQ(fs.filesOpened(), 0);
     EXPECT_EQ(fs.cf_file_delete(folder / "none.bmp"), -999);
     EXPECT_EQ(fs.cf_file_close(4), -1);
+}
+
+// Descriptors of this process on files that are deleted and named `name`.
+int heldDeleted(const std::string& name) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code lec;
+        const std::string target = std::filesystem::read_symlink(e.path(), lec).string();
+        if (target.find("/" + name + " (deleted)") != std::string::npos) ++n;
+    }
+    return n;
+}
+
+TEST(FileStoreSlots, DeletedFilesLoseTheirNamesAtOnceAndTheirBlocksSoon) {
+    const auto folder = lumi::test::makeTempDir("storedelete");
+    PlayerLog log;
+    for (const char* name : {"LARGE.BMP", "SMALL.BMP"}) {
+        SCOPED_TRACE(name);
+        {
+            FileStore fs(log);
+            const std::size_t size = name[0] == 'L' ? 4u << 20 : 100;
+            std::ofstream(folder / name, std::ios::binary) << std::string(size, 'x');
+            EXPECT_EQ(fs.cf_file_delete(folder / name), 0);
+            EXPECT_FALSE(std::filesystem::exists(folder / name));
+            EXPECT_EQ(fs.cf_file_delete(folder / name), -999);
+            // A new file of the name is a file of its own.
+            std::ofstream(folder / name, std::ios::binary) << "new";
+            EXPECT_TRUE(lumi::test::eventually([&] { return heldDeleted(name) == 0; },
+                                               std::chrono::seconds(30)));
+            EXPECT_EQ(lumi::test::readBytes(folder / name), "new");
+            EXPECT_EQ(fs.cf_file_delete(folder / name), 0);
+        }
+        EXPECT_EQ(heldDeleted(name), 0);  // the store's end closes what it held
+    }
 }
 
 TEST(FileStoreSlots, StampAndNames) {
