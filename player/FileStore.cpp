@@ -5,7 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <ctime>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "player/PlayerLog.h"
 
@@ -52,6 +56,59 @@ int openRegular(const std::string& path) {
 }
 
 }  // namespace
+
+// Closes descriptors of removed files on its own thread: the last close of
+// an unlinked file frees its blocks, which on a large file takes longer than
+// a block of an upload.
+class FileStore::Reaper {
+  public:
+    ~Reaper() {
+        {
+            std::lock_guard lock(m_);
+            stop_ = true;
+        }
+        cv_.notify_one();
+        if (thread_.joinable()) thread_.join();
+        for (const int fd : fds_) ::close(fd);
+    }
+    void close(int fd) {
+        {
+            std::lock_guard lock(m_);
+            if (!thread_.joinable()) {
+                try {
+                    thread_ = std::thread([this] { run(); });
+                } catch (...) {
+                    ::close(fd);  // no thread: closed here
+                    return;
+                }
+            }
+            fds_.push_back(fd);
+        }
+        cv_.notify_one();
+    }
+
+  private:
+    void run() {
+        std::unique_lock lock(m_);
+        while (true) {
+            cv_.wait(lock, [this] { return stop_ || !fds_.empty(); });
+            if (fds_.empty()) return;
+            const int fd = fds_.front();
+            fds_.pop_front();
+            lock.unlock();
+            ::close(fd);
+            lock.lock();
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::deque<int> fds_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+FileStore::FileStore(PlayerLog& log) : log_(log), reaper_(std::make_unique<Reaper>()) {}
 
 FileStore::~FileStore() { resetAll(); }
 
@@ -220,7 +277,21 @@ int FileStore::cf_file_eof(int fh) const {
 }
 
 int FileStore::cf_file_delete(const std::string& path) {
-    return ::unlink(path.c_str()) == 0 ? 0 : -999;
+    // A large plain file is held open across the unlink, so that its blocks
+    // stay until the reaper closes it; a small one is freed at once.
+    constexpr off_t kLarge = 256 * 1024;
+    struct stat st {};
+    int fd = -1;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= kLarge)
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int rc = ::unlink(path.c_str()) == 0 ? 0 : -999;
+    if (fd >= 0) {
+        if (rc == 0)
+            reaper_->close(fd);
+        else
+            ::close(fd);
+    }
+    return rc;
 }
 
 int FileStore::cf_find_file(const std::string& path, int* fh) {

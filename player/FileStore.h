@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,7 @@ struct FindRecord {
 
 class FileStore {
   public:
-    explicit FileStore(PlayerLog& log) : log_(log) {}
+    explicit FileStore(PlayerLog& log);
     ~FileStore();
 
     int cf_file_open(const std::string& path);
@@ -53,6 +54,8 @@ class FileStore {
     int cf_file_close(int fh);
     int cf_file_release(int fh);
     int cf_file_eof(int fh) const;
+    // The name is gone when this returns; the blocks of a file with no other
+    // name are freed on a helper thread (closing the last descriptor).
     int cf_file_delete(const std::string& path);
     int cf_find_file(const std::string& path, int* fh);
     // `folder` is searched for plain files (names starting with '.' skipped),
@@ -71,7 +74,10 @@ class FileStore {
     int freeSlot() const;
     void fillFromFile(FileSlot& s, const std::filesystem::path& p, int fd);
 
+    class Reaper;
+
     PlayerLog& log_;
+    std::unique_ptr<Reaper> reaper_;
     std::array<FileSlot, 4> slots_{};
     int filesopened_ = 0;
 };

@@ -1,6 +1,8 @@
 #include "player/Receiver.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "player/LinkBuffer.h"
 #include "transmission/protocol/ByteRoutines.h"
@@ -259,25 +261,30 @@ int Receiver::ReceivePacket(int mode) {
                 }
             }
             if (count_ > 4 && cacheServesPacket()) {
-                // Plain data bytes in bulk, up to the next DLE.
-                const std::uint8_t* p = cache_.data();
-                std::size_t i = cachePos_;
-                const std::size_t end = cacheLen_;
-                std::size_t len = reqLen_;
-                std::uint32_t counted = count_;
-                std::uint8_t s = sum;
-                const bool zeroIsOne = newMode_;
-                while (i < end && p[i] != DLE) {
-                    const std::uint8_t c = p[i++];
-                    if (len < kRequestRoom) req_[len++] = c;
-                    s = static_cast<std::uint8_t>(s + c + (zeroIsOne && c == 0 ? 1 : 0));
-                    ++counted;
+                // Plain data bytes in bulk, up to the next DLE: copied at once,
+                // summed in a loop without branches.
+                const std::uint8_t* p = cache_.data() + cachePos_;
+                const std::size_t avail = cacheLen_ - cachePos_;
+                const void* dle = std::memchr(p, DLE, avail);
+                const std::size_t n =
+                    dle ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(dle) - p)
+                        : avail;
+                if (reqLen_ < kRequestRoom) {
+                    const std::size_t room = std::min(n, kRequestRoom - reqLen_);
+                    std::memcpy(req_.data() + reqLen_, p, room);
+                    reqLen_ += room;
                 }
-                cachePos_ = i;
-                reqLen_ = len;
-                count_ = counted;
+                std::uint8_t s = sum;
+                if (newMode_) {
+                    for (std::size_t k = 0; k < n; ++k)
+                        s = static_cast<std::uint8_t>(s + p[k] + (p[k] == 0));
+                } else {
+                    for (std::size_t k = 0; k < n; ++k) s = static_cast<std::uint8_t>(s + p[k]);
+                }
                 sum = s;
-                if (i == end) continue;
+                cachePos_ += n;
+                count_ += static_cast<std::uint32_t>(n);
+                if (!dle) continue;
             }
             int c = nextByte(byteTimeoutMs);
             if (c < 0) return -1;

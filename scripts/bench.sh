@@ -86,8 +86,8 @@ for b in "${SELECTED[@]}"; do
       # Transfer speed against a raw client to the same player; pacing against line rate.
       run "$b" | awk '
         /over loopback TCP/ { tcp = 1 } /pseudo-terminal/ { tcp = 0 }
-        tcp && /^  by name, rounds:/ {
-          m = $6; sub(/,$/, "", m); l = $NF
+        tcp && /^  by name, rounds/ {
+          m = $9; sub(/,$/, "", m); l = $NF
           printf "transfer 1 MB over loopback TCP, by name, median of rounds|%s|1|x|%s|>=|0.90\n", m, m
           printf "transfer 1 MB over loopback TCP, by name, lowest round|%s|1|x|%s|>=|0.75\n", l, l
           next }
@@ -119,7 +119,7 @@ for b in "${SELECTED[@]}"; do
         while read -r f; do budget "preview real-time play, % of one core (baseline: 15 % budget)" "$f" 15 "%"; done
       ;;
     eventlogger_benchmark)
-      # One open, write and close per event, as the log's format asks.
+      # One write and one look at the path per event.
       run "$b" "$ROUNDS" | grep -E '\(target (<=|>=)|against an open'
       ;;
     text_entry_bench)

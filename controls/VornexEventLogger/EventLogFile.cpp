@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
@@ -53,37 +54,140 @@ bool EventLogFile::fail(std::string what) {
 }
 
 std::string EventLogFile::localPath() const {
+    // A drive path follows the program folder, which may move; any other
+    // name gives the same path every time.
+    if (fileName_ == localOf_ && !localPath_.empty()) return localPath_;
     std::string p = toLocalPath(fileName_);
     if (p.size() >= 3 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':' &&
         p[2] == '/')
         return joinPath(GetAppPath(), p.substr(3));
+    localOf_ = fileName_;
+    localPath_ = p;
     return p;
+}
+
+EventLogFile::~EventLogFile() { closeKept(); }
+
+EventLogFile::EventLogFile(const EventLogFile& o)
+    : fileName_(o.fileName_),
+      maxLength_(o.maxLength_),
+      entries_(o.entries_),
+      listCount_(o.listCount_),
+      listIndex_(o.listIndex_),
+      error_(o.error_) {}
+
+EventLogFile& EventLogFile::operator=(const EventLogFile& o) {
+    if (this != &o) {
+        closeKept();
+        fileName_ = o.fileName_;
+        maxLength_ = o.maxLength_;
+        entries_ = o.entries_;
+        listCount_ = o.listCount_;
+        listIndex_ = o.listIndex_;
+        error_ = o.error_;
+    }
+    return *this;
+}
+
+EventLogFile::EventLogFile(EventLogFile&& o) noexcept
+    : fileName_(std::move(o.fileName_)),
+      maxLength_(o.maxLength_),
+      entries_(std::move(o.entries_)),
+      listCount_(o.listCount_),
+      listIndex_(o.listIndex_),
+      error_(std::move(o.error_)),
+      fd_(std::exchange(o.fd_, -1)),
+      fdPath_(std::move(o.fdPath_)),
+      devMajor_(o.devMajor_),
+      devMinor_(o.devMinor_),
+      ino_(o.ino_) {}
+
+EventLogFile& EventLogFile::operator=(EventLogFile&& o) noexcept {
+    if (this != &o) {
+        closeKept();
+        fileName_ = std::move(o.fileName_);
+        maxLength_ = o.maxLength_;
+        entries_ = std::move(o.entries_);
+        listCount_ = o.listCount_;
+        listIndex_ = o.listIndex_;
+        error_ = std::move(o.error_);
+        fd_ = std::exchange(o.fd_, -1);
+        fdPath_ = std::move(o.fdPath_);
+        devMajor_ = o.devMajor_;
+        devMinor_ = o.devMinor_;
+        ino_ = o.ino_;
+    }
+    return *this;
+}
+
+void EventLogFile::closeKept() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    fdPath_.clear();
+}
+
+namespace {
+// The identity and length of the file at `path` (or of `fd` when `path` is
+// empty). Only these are asked for: a look at the file's times would make
+// the next write stamp a fine-grained time into the inode.
+bool identify(int fd, const char* path, struct statx& sx) {
+    const unsigned mask = STATX_INO | STATX_SIZE;
+    const int rc =
+        *path ? ::statx(AT_FDCWD, path, 0, mask, &sx) : ::statx(fd, "", AT_EMPTY_PATH, mask, &sx);
+    return rc == 0 && (sx.stx_mask & mask) == mask;
+}
+}  // namespace
+
+bool EventLogFile::append(const std::string& path, const std::string& line, off_t* size) {
+    struct statx sx {};
+    // The file held is used only while the path still names it; one look
+    // at the path costs less than an open and a close, and gives the length
+    // the line is appended to.
+    bool measured = false;
+    if (fd_ >= 0) {
+        measured = path == fdPath_ && identify(-1, path.c_str(), sx) &&
+                   sx.stx_dev_major == devMajor_ && sx.stx_dev_minor == devMinor_ &&
+                   sx.stx_ino == ino_;
+        if (!measured) closeKept();
+    }
+    if (fd_ < 0) {
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        if (fd_ < 0) return fail("Cannot open the log file " + path + ": " + std::strerror(errno));
+        fdPath_ = path;
+    }
+    std::size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            closeKept();
+            return fail("Cannot write the log file " + path);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (measured) {
+        *size = static_cast<off_t>(sx.stx_size + line.size());
+        return true;
+    }
+    // A file just opened: its identity and length from the open file.
+    if (!identify(fd_, "", sx)) {
+        const int measureError = errno;
+        closeKept();
+        return fail("Cannot measure the log file " + path + ": " + std::strerror(measureError));
+    }
+    devMajor_ = sx.stx_dev_major;
+    devMinor_ = sx.stx_dev_minor;
+    ino_ = sx.stx_ino;
+    *size = static_cast<off_t>(sx.stx_size);
+    return true;
 }
 
 bool EventLogFile::EventLog(std::string_view text, std::string* newLog) {
     const std::string path = localPath();
     const LogTime t = now();
-    const std::string line = logLine(t, text);
-    // One open, one write and one close; the size is read from the open file.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0) return fail("Cannot open the log file " + path + ": " + std::strerror(errno));
-    std::size_t done = 0;
-    while (done < line.size()) {
-        const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ::close(fd);
-            return fail("Cannot write the log file " + path);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    struct stat st {};
-    const bool measured = ::fstat(fd, &st) == 0;
-    const int measureError = errno;
-    if (::close(fd) != 0) return fail("Cannot write the log file " + path);
-    if (!measured)
-        return fail("Cannot measure the log file " + path + ": " + std::strerror(measureError));
-    if (static_cast<double>(st.st_size) > maxLength_ * 1024.0 && !Archive()) return false;
+    off_t size = 0;
+    if (!append(path, logLine(t, text), &size)) return false;
+    if (static_cast<double>(size) > maxLength_ * 1024.0 && !Archive()) return false;
     if (newLog) *newLog = generalDate(t) + " " + std::string(text);
     return true;
 }
@@ -97,6 +201,8 @@ bool EventLogFile::Archive() {
         if (letter > 'z') return fail("No free archive name for " + path);
         target = archiveName(path, now(), static_cast<char>(letter));
     }
+    // The file moves aside: the next event opens the new one.
+    closeKept();
     fs::rename(path, target, ec);
     if (ec) return fail("Cannot move the log file " + path + " to " + target + ": " + ec.message());
     return true;

@@ -3,8 +3,13 @@
 // The event log without a window: appends one dated line per event, moves
 // the file aside under a dated archive name once it grows past its size
 // limit, reads it back into a list and finds the entry at a date. The file
-// is opened and closed within each call; times come from the suite's clock.
+// stays open between events for appending, and is opened again whenever its
+// path no longer names the file held (moved aside, deleted or replaced by
+// anyone, or another name set); times come from the suite's clock.
 
+#include <sys/types.h>
+
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,9 +22,18 @@ class EventLogFile {
   public:
     // `fileName` may be a Windows path; see localPath().
     explicit EventLogFile(std::string fileName = "c:\\default.log", double maxLengthKb = 256);
+    ~EventLogFile();
+    // A copy opens the file anew; a move takes the open file along.
+    EventLogFile(const EventLogFile& o);
+    EventLogFile& operator=(const EventLogFile& o);
+    EventLogFile(EventLogFile&& o) noexcept;
+    EventLogFile& operator=(EventLogFile&& o) noexcept;
 
     const std::string& FileName() const { return fileName_; }
-    void FileName(std::string v) { fileName_ = std::move(v); }
+    void FileName(std::string v) {
+        fileName_ = std::move(v);
+        closeKept();
+    }
     // Size limit in kilobytes of 1024 bytes.
     double MaxLength() const { return maxLength_; }
     void MaxLength(double v) { maxLength_ = v; }
@@ -57,6 +71,9 @@ class EventLogFile {
 
   private:
     bool fail(std::string what);
+    // Appends `line` to the file at `path`; its length afterwards in *size.
+    bool append(const std::string& path, const std::string& line, off_t* size);
+    void closeKept();
 
     std::string fileName_;
     double maxLength_;
@@ -64,6 +81,14 @@ class EventLogFile {
     long listCount_ = 0;
     long listIndex_ = 0;
     std::string error_;
+    // localPath() of the name in localOf_ (names without a drive only).
+    mutable std::string localOf_, localPath_;
+    // The file held open for appending, the path it was opened by and its
+    // identity there.
+    int fd_ = -1;
+    std::string fdPath_;
+    std::uint32_t devMajor_ = 0, devMinor_ = 0;
+    std::uint64_t ino_ = 0;
 };
 
 }  // namespace lumi

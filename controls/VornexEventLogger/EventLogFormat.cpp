@@ -95,9 +95,41 @@ std::optional<LogTime> parseStamp(std::string_view s) {
 
 }  // namespace
 
+namespace {
+// Two digits of a field known to lie in 0..99.
+char* put2(char* p, int v) {
+    p[0] = static_cast<char>('0' + v / 10);
+    p[1] = static_cast<char>('0' + v % 10);
+    return p + 2;
+}
+bool inRange(int v, int hi) { return v >= 0 && v <= hi; }
+}  // namespace
+
 std::string logStamp(const LogTime& t) {
     char buf[32];
-    if (atMidnight(t))
+    const bool midnight = atMidnight(t);
+    if (inRange(t.year, 9999) && inRange(t.month, 99) && inRange(t.day, 99) &&
+        inRange(t.hour, 99) && inRange(t.minute, 99) && inRange(t.second, 99)) {
+        // The common case, without a format to read.
+        char* p = buf;
+        *p++ = '#';
+        p = put2(put2(p, t.year / 100), t.year % 100);
+        *p++ = '-';
+        p = put2(p, t.month);
+        *p++ = '-';
+        p = put2(p, t.day);
+        if (!midnight) {
+            *p++ = ' ';
+            p = put2(p, t.hour);
+            *p++ = ':';
+            p = put2(p, t.minute);
+            *p++ = ':';
+            p = put2(p, t.second);
+        }
+        *p++ = '#';
+        return std::string(buf, p);
+    }
+    if (midnight)
         std::snprintf(buf, sizeof buf, "#%04d-%02d-%02d#", t.year, t.month, t.day);
     else
         std::snprintf(buf, sizeof buf, "#%04d-%02d-%02d %02d:%02d:%02d#", t.year, t.month, t.day,
@@ -106,11 +138,19 @@ std::string logStamp(const LogTime& t) {
 }
 
 std::string logLine(const LogTime& t, std::string_view text) {
-    std::string line = logStamp(t) + ",\"";
-    line.reserve(line.size() + text.size() + 4);
-    for (char c : text) {
-        if (c == '"') line += '"';
-        line += c;
+    std::string line = logStamp(t);
+    line.reserve(line.size() + text.size() + 6);
+    line += ",\"";
+    // Quotes doubled; the runs between them appended at once.
+    for (std::size_t at = 0;;) {
+        const std::size_t q = text.find('"', at);
+        if (q == std::string_view::npos) {
+            line.append(text.substr(at));
+            break;
+        }
+        line.append(text.substr(at, q + 1 - at));
+        line += '"';
+        at = q + 1;
     }
     line += "\"\r\n";
     return line;

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -96,7 +97,7 @@ double upload(int port, const std::string& file) {
     std::uint8_t size[4];
     putU32(size, static_cast<std::uint32_t>(file.size()));
     first += std::string(reinterpret_cast<char*>(size), 4) + test::bytes("0C 00 00 01 01 1A");
-    std::uint16_t tn = 1;
+    std::uint16_t tn = 1;  // the inquiry takes number 0
     frames.push_back(test::request(1, 2, 0, tn++, first));
     std::uint16_t n = 2;
     for (std::size_t at = 0; at < file.size(); at += kBlock) {
@@ -106,6 +107,8 @@ double upload(int port, const std::string& file) {
         data += file.substr(at, kBlock);
         frames.push_back(test::request(1, 2, 0, tn++, data));
     }
+    // Timed from a peer that serves this client: one inquiry first.
+    if (!test::hasReply(link->exchange(test::request(1, 0, 0x15, 0), true, 5000))) return -1;
     const auto start = Clock::now();
     for (const auto& f : frames) {
         const std::string out = link->exchange(f, true, 5000);
@@ -125,7 +128,10 @@ double median(std::vector<double> v) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // Rounds are short (a few ms each): many of them, so that the medians
+    // hold on a busy machine.
+    const int rounds = std::max(argc > 1 ? std::atoi(argv[1]) * 3 : 21, 15);
     std::string file(kFileSize, '\0');
     for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<char>((i * 31) ^ (i >> 7));
     const auto folder =
@@ -133,28 +139,42 @@ int main() {
     std::filesystem::create_directories(folder);
 
     const PlayerOptions o = test::tcpOptions(folder);
-    std::vector<double> player, echo;
+    std::vector<double> player, echo, ratio;
     {
         test::RunningPlayer p(o);
-        for (int run = 0; run < 7; ++run) {
-            {
+        for (int run = 0; run < rounds; ++run) {
+            const auto viaEcho = [&] {
                 EchoPeer peer;
-                echo.push_back(upload(peer.port(), file));
+                return upload(peer.port(), file);
+            };
+            const auto viaPlayer = [&] {
+                // The player takes the next client once the previous one has gone.
+                double t = -1;
+                for (int tries = 0; tries < 100 && t < 0; ++tries) {
+                    t = upload(p.player().tcpPort(), file);
+                    if (t < 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+                return t;
+            };
+            // The two take turns in leading a round.
+            double e = 0, t = 0;
+            if (run % 2 == 0) {
+                e = viaEcho();
+                t = viaPlayer();
+            } else {
+                t = viaPlayer();
+                e = viaEcho();
             }
-            // The player takes the next client once the previous one has gone.
-            double t = -1;
-            for (int tries = 0; tries < 100 && t < 0; ++tries) {
-                t = upload(p.player().tcpPort(), file);
-                if (t < 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
+            echo.push_back(e);
             player.push_back(t);
+            ratio.push_back(e > 0 ? t / e : -1);
         }
     }
     std::filesystem::remove_all(folder);
-    const double pm = median(player), em = median(echo);
+    const double pm = median(player), em = median(echo), rm = median(ratio);
     std::printf(
-        "upload 1 MB in %zu-byte blocks: player %.1f us/block, echo peer %.1f us/block, ratio "
-        "%.2f\n",
-        kBlock, pm * 1e6, em * 1e6, pm / em);
+        "upload 1 MB in %zu-byte blocks, %d rounds: player %.1f us/block, echo peer %.1f us/block, "
+        "ratio %.2f (median of the rounds' ratios %.2f)\n",
+        kBlock, rounds, pm * 1e6, em * 1e6, pm / em, rm);
     return pm > 0 && em > 0 ? 0 : 1;
 }

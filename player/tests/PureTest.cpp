@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <random>
 #include <utility>
 
 #include "platform/Clock.h"
@@ -18,6 +20,7 @@
 #include "player/Schedule.h"
 #include "player/Settings.h"
 #include "player/Variables.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TestEnvironment.h"
 #include "transmission/protocol/ByteRoutines.h"
 #include "transmission/protocol/TransHelpers.h"
@@ -445,6 +448,41 @@ TEST(FileStoreSlots, OpenCreateFindAndDelete) {
     EXPECT_EQ(fs.cf_file_close(4), -1);
 }
 
+// Descriptors of this process on files that are deleted and named `name`.
+int heldDeleted(const std::string& name) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code lec;
+        const std::string target = std::filesystem::read_symlink(e.path(), lec).string();
+        if (target.find("/" + name + " (deleted)") != std::string::npos) ++n;
+    }
+    return n;
+}
+
+TEST(FileStoreSlots, DeletedFilesLoseTheirNamesAtOnceAndTheirBlocksSoon) {
+    const auto folder = lumi::test::makeTempDir("storedelete");
+    PlayerLog log;
+    for (const char* name : {"LARGE.BMP", "SMALL.BMP"}) {
+        SCOPED_TRACE(name);
+        {
+            FileStore fs(log);
+            const std::size_t size = name[0] == 'L' ? 4u << 20 : 100;
+            std::ofstream(folder / name, std::ios::binary) << std::string(size, 'x');
+            EXPECT_EQ(fs.cf_file_delete(folder / name), 0);
+            EXPECT_FALSE(std::filesystem::exists(folder / name));
+            EXPECT_EQ(fs.cf_file_delete(folder / name), -999);
+            // A new file of the name is a file of its own.
+            std::ofstream(folder / name, std::ios::binary) << "new";
+            EXPECT_TRUE(lumi::test::eventually([&] { return heldDeleted(name) == 0; },
+                                               std::chrono::seconds(30)));
+            EXPECT_EQ(lumi::test::readBytes(folder / name), "new");
+            EXPECT_EQ(fs.cf_file_delete(folder / name), 0);
+        }
+        EXPECT_EQ(heldDeleted(name), 0);  // the store's end closes what it held
+    }
+}
+
 TEST(FileStoreSlots, StampAndNames) {
     const auto folder = lumi::test::makeTempDir("store");
     PlayerLog log;
@@ -679,6 +717,67 @@ TEST(ReceiverAlone, APacketTakesOnlyTheBytesOfItsOwnLine) {
     EXPECT_EQ(rig.r.ReceivePacket(0), 1);
     EXPECT_EQ(rig.r.request()[4], 4);
     EXPECT_EQ(rig.out, std::string("\x10\x06\x10\x06", 4));
+}
+
+// A manual clock whose waits let the next piece of a frame arrive.
+class PieceClock : public ManualClock {
+  public:
+    LinkBuffer* buffer = nullptr;
+    std::deque<std::string> pieces;
+    void sleepFor(std::chrono::milliseconds d) override {
+        ManualClock::sleepFor(d);
+        if (pieces.empty()) return;
+        appendFrom(*buffer, pieces.front(), LinkSource::Tcp);
+        pieces.pop_front();
+    }
+};
+
+// Requests stuffed and checked by the host's routines, arriving in random
+// pieces, read back as sent: data rich in 10h and 00h, both check modes,
+// and a wrong check byte now and then.
+TEST(ReceiverAlone, RandomRequestsInRandomPiecesReadAsSent) {
+    std::mt19937 rng(60);
+    for (int round = 0; round < 400; ++round) {
+        const bool newMode = round % 2 == 1;
+        const bool spoilt = round % 7 == 3;
+        std::string body = {'\x01',
+                            static_cast<char>(rng() % 3),
+                            static_cast<char>(rng() % 3),
+                            newMode ? '\xAA' : '\x00',
+                            static_cast<char>(rng() % 3 == 0 ? 0x10 : rng()),
+                            static_cast<char>(rng()),
+                            static_cast<char>(rng() % 3 == 0 ? 0 : rng())};
+        const std::size_t n = round % 10 == 0 ? 16000 + rng() % 4000 : rng() % 600;
+        for (std::size_t i = 0; i < n; ++i) {
+            const unsigned kind = rng() % 8;
+            body += kind == 0 ? '\x10' : kind == 1 ? '\x00' : static_cast<char>(rng());
+        }
+        const std::string frame = "\x10\x02" + StuffDle(body) + "\x10\x03" +
+                                  static_cast<char>(CalcBCC(body, newMode) ^ (spoilt ? 0x5A : 0));
+        ReceiverRig rig;
+        PieceClock clock;
+        clock.buffer = &rig.buffer;
+        rig.buffer.setClock(&clock);
+        rig.r.byteTimeoutMs = 10;  // each wait moves the clock this far
+        rig.buffer.newEpoch();
+        std::size_t at = 0;
+        while (at < frame.size()) {
+            const std::size_t len = std::min<std::size_t>(frame.size() - at, 1 + rng() % 3000);
+            clock.pieces.push_back(frame.substr(at, len));
+            at += len;
+        }
+        appendFrom(rig.buffer, clock.pieces.front(), LinkSource::Tcp);
+        clock.pieces.pop_front();
+        const int result = rig.r.ReceivePacket(0);
+        ASSERT_EQ(result, spoilt ? -5 : 1) << "round " << round;
+        EXPECT_EQ(rig.out, spoilt ? std::string("\x10\x15", 2) : std::string("\x10\x06", 2));
+        if (!spoilt) {
+            ASSERT_EQ(rig.r.requestLength(), body.size()) << "round " << round;
+            EXPECT_EQ(std::memcmp(rig.r.request(), body.data(), body.size()), 0)
+                << "round " << round;
+        }
+        EXPECT_TRUE(clock.pieces.empty());
+    }
 }
 
 TEST(ReceiverAlone, OverlongPacketIsReadToItsEndAndRefused) {

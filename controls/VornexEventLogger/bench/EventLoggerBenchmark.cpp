@@ -1,7 +1,7 @@
 // 100,000 events appended to the log and read back, against writing the same
-// lines through one open stream and reading them line by line; and, to show
-// what the log's one open and close per event costs by itself, against
-// appending each line with its own open, write and close.
+// lines through one open stream and reading them line by line; and against
+// appending each line with its own open, write and close (what the log did
+// before it kept its file open between events).
 #include <fcntl.h>
 #include <unistd.h>
 

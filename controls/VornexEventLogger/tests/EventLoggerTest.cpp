@@ -3,6 +3,7 @@
 
 #include <QSignalSpy>
 #include <filesystem>
+#include <fstream>
 
 #include "controls/VornexEventLogger/EventLogFile.h"
 #include "controls/VornexEventLogger/EventLogger.h"
@@ -54,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {2026, 12, 17, 9, 0, 1},
                  "Sent \"Promo\" to \"Lobby\"",
                  "#2026-12-17 09:00:01#,\"Sent \"\"Promo\"\" to \"\"Lobby\"\"\"\r\n"},
+        LineCase{"EarlyYear", {987, 3, 4, 5, 6, 7}, "x", "#0987-03-04 05:06:07#,\"x\"\r\n"},
         LineCase{"OnlyQuote", {2026, 12, 17, 9, 0, 1}, "\"", "#2026-12-17 09:00:01#,\"\"\"\"\r\n"},
         LineCase{"Empty", {2026, 12, 17, 9, 0, 1}, "", "#2026-12-17 09:00:01#,\"\"\r\n"},
         LineCase{"CommaAndBreak",
@@ -267,6 +269,124 @@ TEST_F(EventLogFileTest, WindowsPathsAreLocal) {
     log.FileName((dir.string() + "\\sub.log"));
     ASSERT_TRUE(log.EventLog("x"));
     EXPECT_TRUE(fs::exists(dir / "sub.log"));
+}
+
+// ---- other programs and other logs on the same file between events ----
+struct BetweenCase {
+    const char* name;
+    // Done to the log file (path `file`, folder `dir`) after event "a".
+    void (*between)(const fs::path& dir, const fs::path& file);
+    const char* fileAfter;   // the log file after event "b" ("a"/"b" for their lines)
+    const char* asideAfter;  // "aside.log" after event "b"; "-" when absent
+};
+
+std::string linesOf(const char* names) {
+    std::string out;
+    for (const char* c = names; *c; ++c)
+        out += *c == 'x' ? std::string("other program\r\n")
+                         : logLine({2026, 12, 17, 14, 5, 9}, std::string(1, *c));
+    return out;
+}
+
+class LogBetweenEventsTest : public EventLogFileTest,
+                             public ::testing::WithParamInterface<BetweenCase> {};
+
+TEST_P(LogBetweenEventsTest, EachEventGoesToTheFileThePathNamesThen) {
+    const auto& c = GetParam();
+    EventLogFile log(file, 256);
+    ASSERT_TRUE(log.EventLog("a")) << log.lastError();
+    c.between(dir, file);
+    ASSERT_TRUE(log.EventLog("b")) << log.lastError();
+    EXPECT_EQ(test::readBytes(file), linesOf(c.fileAfter));
+    if (std::string(c.asideAfter) == "-")
+        EXPECT_FALSE(fs::exists(dir / "aside.log"));
+    else
+        EXPECT_EQ(test::readBytes(dir / "aside.log"), linesOf(c.asideAfter));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LogBetweenEventsTest,
+    ::testing::Values(
+        BetweenCase{"Untouched", [](const fs::path&, const fs::path&) {}, "ab", "-"},
+        BetweenCase{"Deleted", [](const fs::path&, const fs::path& f) { fs::remove(f); }, "b", "-"},
+        BetweenCase{"MovedAside",
+                    [](const fs::path& d, const fs::path& f) { fs::rename(f, d / "aside.log"); },
+                    "b", "a"},
+        BetweenCase{"ReplacedByRename",
+                    [](const fs::path& d, const fs::path& f) {
+                        test::writeBytes(d / "new.log", "other program\r\n");
+                        fs::rename(d / "new.log", f);
+                    },
+                    "xb", "-"},
+        BetweenCase{"DeletedAndWrittenAnew",
+                    [](const fs::path&, const fs::path& f) {
+                        fs::remove(f);
+                        test::writeBytes(f, "other program\r\n");
+                    },
+                    "xb", "-"},
+        BetweenCase{"Emptied", [](const fs::path&, const fs::path& f) { test::writeBytes(f, ""); },
+                    "b", "-"},
+        BetweenCase{"AppendedTo",
+                    [](const fs::path&, const fs::path& f) {
+                        std::ofstream(f, std::ios::binary | std::ios::app) << "other program\r\n";
+                    },
+                    "axb", "-"},
+        BetweenCase{"FolderMovedAndMadeAgain",
+                    [](const fs::path& d, const fs::path& f) {
+                        fs::rename(f, d / "aside.log");
+                        const fs::path moved = d.string() + "-moved";
+                        fs::rename(d, moved);
+                        fs::create_directories(d);
+                        fs::rename(moved / "aside.log", d / "aside.log");
+                        fs::remove_all(moved);
+                    },
+                    "b", "a"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EventLogFileTest, AnotherWritersBytesCountTowardTheLimit) {
+    const std::string other(100, 'x');
+    const std::string a = logLine({2026, 12, 17, 14, 5, 9}, "a");
+    EventLogFile log(file, static_cast<double>(2 * a.size() + 50) / 1024.0);
+    ASSERT_TRUE(log.EventLog("a"));
+    std::ofstream(file, std::ios::binary | std::ios::app) << other;
+    ASSERT_TRUE(log.EventLog("a"));  // past the limit only with the other writer's bytes
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(test::readBytes(dir / "dm Dec-17-2026 1405.log"), a + other + a);
+}
+
+TEST_F(EventLogFileTest, TwoLogsOnOneFileFollowEachOthersArchive) {
+    const auto line = [](const char* t) { return logLine({2026, 12, 17, 14, 5, 9}, t); };
+    const double limit = static_cast<double>(3 * line("1").size() - 1) / 1024.0;
+    EventLogFile first(file, limit), second(file, limit);
+    ASSERT_TRUE(first.EventLog("1"));
+    ASSERT_TRUE(second.EventLog("2"));
+    ASSERT_TRUE(first.EventLog("3"));  // past the limit: moved aside by the first
+    EXPECT_FALSE(fs::exists(file));
+    ASSERT_TRUE(second.EventLog("4"));  // the second starts the new file
+    ASSERT_TRUE(first.EventLog("5"));
+    EXPECT_EQ(test::readBytes(dir / "dm Dec-17-2026 1405.log"), line("1") + line("2") + line("3"));
+    EXPECT_EQ(test::readBytes(file), line("4") + line("5"));
+
+    // A copy and a renamed log write where their names say.
+    second.MaxLength(256);
+    EventLogFile copy = second;
+    copy.FileName((dir / "copy.log").string());
+    ASSERT_TRUE(copy.EventLog("6"));
+    ASSERT_TRUE(second.EventLog("7"));
+    EXPECT_EQ(test::readBytes(dir / "copy.log"), line("6"));
+    EXPECT_EQ(test::readBytes(file), line("4") + line("5") + line("7"));
+    EventLogFile moved = std::move(copy);
+    ASSERT_TRUE(moved.EventLog("8"));
+    EXPECT_EQ(test::readBytes(dir / "copy.log"), line("6") + line("8"));
+}
+
+TEST_F(EventLogFileTest, ClearedLogTakesTheNextEvent) {
+    EventLogFile log(file, 256), other(file, 256);
+    ASSERT_TRUE(log.EventLog("a"));
+    ASSERT_TRUE(other.ClearLog());
+    ASSERT_TRUE(log.EventLog("b"));
+    EXPECT_EQ(test::readBytes(file), logLine({2026, 12, 17, 14, 5, 9}, "Log Restarted") +
+                                         logLine({2026, 12, 17, 14, 5, 9}, "b"));
 }
 
 struct MoveCase {

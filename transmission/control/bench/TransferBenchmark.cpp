@@ -275,7 +275,7 @@ int main() {
         std::ofstream(pieces.back(), std::ios::binary) << bytes.substr(off, piece);
     }
 
-    std::printf("1 MB to the PC display player over loopback TCP (median of 7 interleaved runs)\n");
+    std::printf("1 MB to the PC display player over loopback TCP (medians of interleaved runs)\n");
     {
         lumi::test::ZqxPeer zqx(base / "tcp-player", false);
         if (!zqx.ready()) {
@@ -289,6 +289,10 @@ int main() {
         // (the frames of the buffered path, one exchange at a time).
         auto rawWhole = [&]() -> double {
             RawClient client(zqx.port());
+            // The control opens with this inquiry before its clock starts; so
+            // does the raw client, so that both are timed from a player that
+            // serves them.
+            (void)client.exchange(0, 0x15, "");
             const auto t0 = Clock::now();
             return client.ok() && client.sendFile("RAW.BMP", bytes, 16000) ? seconds(t0) : -1;
         };
@@ -312,19 +316,40 @@ int main() {
             return t;
         };
         std::vector<double> tRaw, tRawPieces, tName, tPipe, tBuf;
-        for (int r = 0; r < 7; ++r) {
-            tRaw.push_back(rawWhole());
-            tName.push_back(control(byName));
-            tPipe.push_back(control(pipelined));
-            tRawPieces.push_back(rawPieces());
-            tBuf.push_back(control(buffered));
-        }
         auto median = [](std::vector<double> v) {
             for (double x : v)
                 if (x < 0) return -1.0;
             std::sort(v.begin(), v.end());
             return v[v.size() / 2];
         };
+        // By name against the raw client in rounds of five pairs, each pair
+        // led in turn by one and the other: a round's ratio is that of its
+        // medians, so that one pause of the machine within a 10 ms transfer
+        // does not make the round.
+        constexpr int kPairs = 5;
+        std::vector<double> roundRaw, roundName, pairedRaw;
+        for (int r = 0; r < 7; ++r) {
+            std::vector<double> raws, names;
+            for (int k = 0; k < kPairs; ++k) {
+                if (k % 2 == 0) {
+                    raws.push_back(rawWhole());
+                    names.push_back(control(byName));
+                } else {
+                    names.push_back(control(byName));
+                    raws.push_back(rawWhole());
+                }
+            }
+            tName.insert(tName.end(), names.begin(), names.end());
+            pairedRaw.insert(pairedRaw.end(), raws.begin(), raws.end());
+            roundRaw.push_back(median(raws));
+            roundName.push_back(median(names));
+        }
+        for (int r = 0; r < 7; ++r) {
+            tRaw.push_back(rawWhole());
+            tPipe.push_back(control(pipelined));
+            tRawPieces.push_back(rawPieces());
+            tBuf.push_back(control(buffered));
+        }
         const double raw = median(tRaw), rawP = median(tRawPieces);
         const double name = median(tName), pipe = median(tPipe), buf = median(tBuf);
         if (raw < 0 || rawP < 0 || name < 0 || pipe < 0 || buf < 0) {
@@ -336,12 +361,23 @@ int main() {
         std::printf("  raw client, %zu files:     %.4f s (%.0f kB/s)\n", pieceBytes.size(), rawP,
                     megabyte / rawP / 1000);
         std::printf("  by name    %.4f s (%.0f kB/s)  ratio to raw %.2f\n", name,
-                    megabyte / name / 1000, raw / name);
+                    megabyte / name / 1000, median(pairedRaw) / name);
         // Each round's ratio (the raw client and the control took turns).
         std::vector<double> perRound;
-        for (std::size_t r = 0; r < tRaw.size(); ++r) perRound.push_back(tRaw[r] / tName[r]);
+        bool roundsOk = true;
+        for (std::size_t r = 0; r < roundRaw.size(); ++r) {
+            roundsOk = roundsOk && roundRaw[r] > 0 && roundName[r] > 0;
+            perRound.push_back(roundRaw[r] / roundName[r]);
+            if (std::getenv("LUMI_BENCH_ROUNDS_SHOWN"))
+                std::printf("    round %zu: raw %.4f s, by name %.4f s\n", r, roundRaw[r],
+                            roundName[r]);
+        }
+        if (!roundsOk) {
+            std::printf("  a transfer failed\n");
+            return 1;
+        }
         std::sort(perRound.begin(), perRound.end());
-        std::printf("  by name, rounds: median ratio %.2f, lowest %.2f\n",
+        std::printf("  by name, rounds of %d pairs: median ratio %.2f, lowest %.2f\n", kPairs,
                     perRound[perRound.size() / 2], perRound.front());
         std::printf("  pipelined  %.4f s (%.0f kB/s)  ratio to raw %.2f\n", pipe,
                     megabyte / pipe / 1000, raw / pipe);
