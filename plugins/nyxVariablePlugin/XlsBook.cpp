@@ -70,7 +70,7 @@ class Compound {
             if (!c || c->size() * size_ < miniSize) return false;
             miniStream = *c;
         }
-        miniSectors_ = static_cast<size_t>(miniSize / 64);
+        miniSectors_ = static_cast<size_t>((miniSize + 63) / 64);
         const std::uint32_t miniFatCount = u32(b_, 0x40);
         if (miniFatCount > 0) {
             const auto c = chain(u32(b_, 0x3C));

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -68,6 +69,27 @@ TEST(CompoundFile, SoundOnlyWhenEveryTableAndChainLiesInTheFile) {
         c.damage(bytes);
         EXPECT_FALSE(xls::CompoundFileIsSound(bytes)) << c.what;
     }
+}
+
+// Compound files another writer makes (libgsf's "gsf createole"): streams
+// in the sector table and in the mini stream, next to the workbook stream
+// that python3-xlwt wrote.
+TEST(CompoundFile, AnotherWritersFilesAreSound) {
+    const fs::path folder = test::makeTempDir("gsf");
+    const fs::path seed = folder / "seed.xls";
+    test::writeBytes(seed, writtenByXlwt());
+    const auto run = [&](const std::string& command) {
+        return std::system(("cd '" + folder.string() + "' && " + command + " >/dev/null").c_str());
+    };
+    ASSERT_EQ(run("gsf cat seed.xls Workbook > Workbook"), 0) << "libgsf-bin's gsf";
+    test::writeBytes(folder / "Notes", std::string(100, 'n'));
+    test::writeBytes(folder / "Tail", std::string(4095, 't'));
+    test::writeBytes(folder / "Large", std::string(70000, 'l'));
+    for (const std::string files : {"Workbook", "Workbook Notes", "Notes Tail Workbook Large"}) {
+        ASSERT_EQ(run("rm -f out.xls && gsf createole out.xls " + files), 0) << files;
+        EXPECT_TRUE(xls::CompoundFileIsSound(test::readBytes(folder / "out.xls"))) << files;
+    }
+    fs::remove_all(folder);
 }
 
 TEST(XlsReply, WhatTheReaderWritesIsReadBack) {
