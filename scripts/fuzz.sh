@@ -2,6 +2,7 @@
 # Builds the libFuzzer targets with clang (every library instrumented) and
 # runs each for a while, printing the coverage it reached.
 #   bash scripts/fuzz.sh [seconds per target, default 60] [target ...]
+# FUZZ_AT_ONCE=n runs at most n targets at a time (default: all at once).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 cd "$ROOT"
@@ -21,7 +22,9 @@ cmake --build "$BUILD" -j "$JOBS" --target "${TARGETS[@]}"
 # Undefined behaviour stops a target like a crash, with the input kept.
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 mkdir -p "$BUILD/corpus"
+AT_ONCE="${FUZZ_AT_ONCE:-${#TARGETS[@]}}"
 for t in "${TARGETS[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$AT_ONCE" ]; do wait -n || true; done
   exe="$(find "$BUILD" -type f -name "$t" -perm -u+x | head -n 1)"
   mkdir -p "$BUILD/corpus/$t"
   # Seeds kept beside a target's code (<folder>/fuzz/seeds/<target>) start its corpus.

@@ -1,11 +1,13 @@
 // libFuzzer target: any bytes as a registry store file. A file that reads
-// writes back to a file that reads the same; a store handed a damaged file
-// keeps it aside and goes on.
+// writes back to a file that reads the same, and the store goes on over it; a
+// damaged file is refused by every call and kept as it is, for repair.
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <string_view>
 
 #include "platform/RegistryStore.h"
@@ -36,6 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RegistryStore store(g_work / "store");
     std::vector<std::string> keys;
     (void)store.subkeys(HKEY_LOCAL_MACHINE, "", keys);
+    if (!once) {
+        fuzz::require(store.createKey(HKEY_LOCAL_MACHINE, "Software\\Fuzz") == kRegStoreFailure,
+                      "a damaged store file is refused");
+        std::ifstream in(g_work / "store" / "HKLM.reg", std::ios::binary);
+        const std::string kept{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
+        fuzz::require(kept == text, "a damaged store file is kept as it is");
+        return 0;
+    }
     fuzz::require(store.createKey(HKEY_LOCAL_MACHINE, "Software\\Fuzz") == kRegOk,
                   "a key can be made");
     fuzz::require(store.setValue(HKEY_LOCAL_MACHINE, "Software\\Fuzz", "V",

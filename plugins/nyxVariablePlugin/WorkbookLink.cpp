@@ -1,6 +1,5 @@
 #include "plugins/nyxVariablePlugin/WorkbookLink.h"
 
-#include <freexl.h>
 #include <zip.h>
 
 #include <QByteArray>
@@ -8,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -16,6 +16,7 @@
 
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "plugins/nyxVariablePlugin/XlsBook.h"
 
 namespace lumi {
 
@@ -62,16 +63,6 @@ std::optional<std::pair<int, int>> parseR1C1(std::string_view ref) {
     }
     if (i == start || i != ref.size() || row == 0 || column == 0) return std::nullopt;
     return std::make_pair(row, column);
-}
-
-// A number as the cell shows it: integral values without a decimal point.
-std::string numberText(double v) {
-    if (v == static_cast<double>(static_cast<long long>(v)) && v > -1e15 && v < 1e15)
-        return std::to_string(static_cast<long long>(v));
-    std::string s = std::to_string(v);
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    return s;
 }
 
 // --- xlsx ---
@@ -160,7 +151,7 @@ std::optional<std::string> cellText(const QString& type, const QString& value,
     if (type.isEmpty() || type == u"n") {
         bool ok = false;
         const double v = value.toDouble(&ok);
-        return ok ? numberText(v) : utf8ToCp1252(value.toStdString());
+        return ok ? xls::NumberText(v) : utf8ToCp1252(value.toStdString());
     }
     return utf8ToCp1252(value.toStdString());
 }
@@ -227,53 +218,28 @@ std::optional<Workbook> readXlsx(const std::filesystem::path& file, std::string*
 
 // --- xls ---
 
+// An .xls is read in a child process (see XlsBook.h).
 std::optional<Workbook> readXls(const std::filesystem::path& file, std::string* error) {
-    const void* handle = nullptr;
-    if (freexl_open(file.c_str(), &handle) != FREEXL_OK) {
-        if (handle) freexl_close(handle);
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(file, ec);
+        if (in && !ec && size <= 256u * 1024 * 1024) {
+            bytes.resize(static_cast<size_t>(size));
+            in.read(bytes.data(), static_cast<std::streamsize>(size));
+            if (in.gcount() != static_cast<std::streamsize>(size)) bytes.clear();
+        }
+    }
+    const auto sheets = bytes.empty() ? std::nullopt : xls::ReadXlsBytes(bytes);
+    if (!sheets) {
         if (error) *error = "not a workbook that can be read";
         return std::nullopt;
     }
-    struct Closer {
-        const void* h;
-        ~Closer() { freexl_close(h); }
-    } closer{handle};
-    unsigned int count = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) count = 0;
     Workbook book;
-    for (unsigned short s = 0; s < count; ++s) {
-        const char* name = nullptr;
-        if (freexl_get_worksheet_name(handle, s, &name) != FREEXL_OK || !name) continue;
-        if (freexl_select_active_worksheet(handle, s) != FREEXL_OK) continue;
-        unsigned int rows = 0;
-        unsigned short columns = 0;
-        if (freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) continue;
-        auto& cells = book.sheets[utf8ToCp1252(name)];
-        for (unsigned int r = 0; r < rows; ++r) {
-            for (unsigned short c = 0; c < columns; ++c) {
-                FreeXL_CellValue v;
-                if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK) continue;
-                std::string text;
-                switch (v.type) {
-                    case FREEXL_CELL_INT:
-                        text = std::to_string(v.value.int_value);
-                        break;
-                    case FREEXL_CELL_DOUBLE:
-                        text = numberText(v.value.double_value);
-                        break;
-                    case FREEXL_CELL_TEXT:
-                    case FREEXL_CELL_SST_TEXT:
-                    case FREEXL_CELL_DATE:
-                    case FREEXL_CELL_DATETIME:
-                    case FREEXL_CELL_TIME:
-                        text = utf8ToCp1252(v.value.text_value ? v.value.text_value : "");
-                        break;
-                    default:
-                        continue;
-                }
-                cells[{static_cast<int>(r) + 1, c + 1}] = std::move(text);
-            }
-        }
+    for (const auto& sheet : *sheets) {
+        auto& cells = book.sheets[utf8ToCp1252(sheet.name)];
+        for (const auto& c : sheet.cells) cells[{c.row, c.column}] = utf8ToCp1252(c.text);
     }
     return book;
 }

@@ -2,7 +2,8 @@
 
 // Live spreadsheet links without a spreadsheet program: a link names a cell
 // of a workbook file ("<path>!<sheet>!R<row>C<column>"), and the holder reads
-// that cell from the file itself (xlsx through libzip, xls through FreeXL).
+// that cell from the file itself (xlsx through libzip, xls through FreeXL in
+// a child program, see XlsBook.h).
 // A value changes when the workbook is saved.
 
 #include <cstdint>
@@ -47,7 +48,7 @@ std::optional<Workbook> ReadWorkbook(const std::filesystem::path& file, std::str
 // One cell of a workbook file, as the links read it. An .xlsx is never read
 // whole: its sheet list and shared strings are read once, and each cell asked
 // for is read by streaming its sheet's entry up to that cell. An .xls is read
-// whole (FreeXL). One cache per workbook file serves every holder of the
+// whole (FreeXL, in a child program). One cache per workbook file serves every holder of the
 // process and is dropped when the file's size or time changes. nullopt when
 // the workbook or the sheet cannot be read; an empty text for an empty cell.
 std::optional<std::string> ReadWorkbookCell(const std::filesystem::path& file,

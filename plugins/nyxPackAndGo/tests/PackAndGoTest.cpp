@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <regex>
+#include <tuple>
+#include <vector>
 
 #include "core/playfile/DriveTypes.h"
 #include "core/playfile/FrameInfoClass.h"
@@ -284,6 +287,40 @@ TEST_F(PackAndGoTest, WizardPagesAndTheMissingFloppy) {
         EXPECT_TRUE(boxes->shown().empty());
     }
     DriveTypes::setMountTable("");
+}
+
+// Writes the pack-and-go fuzz target's seeds with the playfile writer, into
+// $LUMI_FUZZ_SEEDS (run on its own: --gtest_also_run_disabled_tests). The
+// playfiles name the files the fuzz target puts in its working folder:
+// media/logo.bmp, media/clip.avi, media/pic1.bmp, media/msg.cmd (naming
+// media\pic1.bmp) and media/ding.wav.
+TEST(PackAndGoFuzzSeeds, DISABLED_Write) {
+    const char* folder = std::getenv("LUMI_FUZZ_SEEDS");
+    ASSERT_TRUE(folder && *folder) << "LUMI_FUZZ_SEEDS names the seed folder";
+    const auto write = [&](const char* name,
+                           const std::vector<std::tuple<int32_t, std::string, int16_t>>& frames) {
+        FrameInfoClass pf;
+        int16_t n = 0;
+        for (const auto& [type, file, pictureType] : frames) {
+            pf.CurrentFrame(++n);
+            pf.FrameType(type);
+            if (type == 1) pf.PicturefileName(file);
+            if (type == 1 && pictureType != 0) pf.PictureFileType(pictureType);
+            if (type == 2) pf.AudioFile(file);
+            if (type == 4) pf.commandfile(file);
+        }
+        EXPECT_TRUE(pf.WritePlayfileToDisk((fs::path(folder) / name).string())) << name;
+    };
+    // Picture, movie, command file, sound, the first picture again in other
+    // letter case and separators, and a picture that is missing.
+    write("show.lq3", {{1, "media\\LOGO.BMP", 0},
+                       {1, "media\\clip.avi", 1},
+                       {4, "media\\msg.cmd", 0},
+                       {2, "media\\ding.wav", 0},
+                       {1, "media/logo.bmp", 0},
+                       {1, "media\\gone.bmp", 0}});
+    write("one-picture.lq3", {{1, "media\\pic1.bmp", 0}});
+    write("command-file.lq3", {{4, "MEDIA\\MSG.CMD", 0}, {4, "media\\msg.cmd", 0}});
 }
 
 }  // namespace

@@ -205,4 +205,30 @@ TEST_F(WorkbookLinkTest, AnXlsWorkbookIsReadLikeAnXlsx) {
     EXPECT_EQ(store.GetDisplayableData(22, &holder), "kept");
 }
 
+// Damaged .xls files the fuzzer found: FreeXL read outside its buffers on
+// the first (a sector table of zeros) and leaked on the second. The first is
+// a workbook that cannot be read; the second reads as far as it can, and
+// FreeXL's faults stay in the reader's own process.
+TEST_F(WorkbookLinkTest, ADamagedXlsIsReadOutsideTheProgram) {
+    const fs::path data = test::sourceDir() / "plugins/nyxVariablePlugin/tests/data";
+    const fs::path zeroed = folder / "zeroed.xls";
+    fs::copy_file(data / "zeroed-sector-table.xls", zeroed);
+    std::string error;
+    EXPECT_FALSE(ReadWorkbook(zeroed, &error));
+    EXPECT_EQ(error, "not a workbook that can be read");
+    EXPECT_EQ(ReadWorkbookCell(zeroed, "Variables", 1, 1), std::nullopt);
+
+    const fs::path records = folder / "records.xls";
+    fs::copy_file(data / "damaged-records.xls", records);
+    const auto read = ReadWorkbook(records, &error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(read->cell("Variables", 1, 1), "");
+    EXPECT_EQ(read->cell("Other", 1, 1), "");
+    clsVariableAccess store;
+    store.VariableData(21, "kept");
+    store.VariableOLELink(21, records.string() + "!Variables!R22C2");
+    WorkbookLinkHolder holder;
+    EXPECT_EQ(store.GetDisplayableData(21, &holder), "");
+}
+
 }  // namespace
