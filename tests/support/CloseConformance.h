@@ -30,6 +30,13 @@ struct CloseCase {
     std::string expected = {};
     // Runs after each way, to leave nothing behind for the next one.
     std::function<void()> cleanUp = {};
+    // For a window whose work runs: shows the window, starts the work and
+    // calls `closeNow` while it runs (the outcome's "still open" is taken
+    // there). Empty: the window is shown and closed at once.
+    std::function<void(QDialog&, const std::function<void()>& closeNow)> whileRunning = {};
+    // The window's close box does nothing by design: it must leave the window
+    // open, asking nothing, with `expected` effects; Escape is held to Cancel.
+    bool closeBoxDoesNothing = false;
 };
 
 struct CloseOutcome {
@@ -39,7 +46,8 @@ struct CloseOutcome {
 };
 
 // Opens the case's window, shows it, closes it the given way (message boxes
-// answered with their default button) and reports what came of it.
+// answered with their default button) and reports what came of it. The close
+// box is the window system's close request, as a user's click sends it.
 CloseOutcome closeBy(const CloseCase& c, CloseWay way);
 
 // Expects Escape and the close box to give Cancel's outcome (or, without a

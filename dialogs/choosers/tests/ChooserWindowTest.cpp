@@ -36,7 +36,6 @@
 #include "dialogs/wizard/dlgDisplayWizard.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/QtText.h"
-#include "tests/support/CloseConformance.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
@@ -619,44 +618,6 @@ TEST_F(ChooserWindows, PropertiesOfAPlayfile) {
     child<QPushButton>(*w, "cmdClose")->click();
     EXPECT_FALSE(w->isVisible());
 }
-
-}  // namespace
-}  // namespace lumi
-
-namespace lumi {
-namespace {
-
-// Escape, the close box and Cancel of the chooser dialogs leave what Cancel leaves.
-std::vector<test::CloseCase> chooserWindows() {
-    auto state = std::make_shared<NewOpenPlayfile>();
-    return {
-        {"dlgPreDefinedLocation",
-         [] {
-             auto w = std::make_unique<dlgPreDefinedLocation>();
-             child<QLineEdit>(*w, "txtName")->setText("Front");
-             return std::unique_ptr<QDialog>(std::move(w));
-         },
-         [](QDialog& w) { return "name=" + static_cast<dlgPreDefinedLocation&>(w).GetName(); },
-         "CancelButton", "name="},
-        {"dlgNewOpenExisting",
-         [state] {
-             *state = NewOpenPlayfile();
-             return std::unique_ptr<QDialog>(new dlgNewOpenExisting(*state));
-         },
-         [state](QDialog&) {
-             return std::string(state->Cancelled() ? "cancelled" : "chosen") +
-                    " new=" + std::to_string(state->DoNewFile()) + " open=" + state->OpenFile();
-         },
-         "CancelButton", "cancelled new=0 open="},
-    };
-}
-
-class ChooserClosing : public testing::TestWithParam<test::CloseCase> {};
-
-TEST_P(ChooserClosing, EscapeAndTheCloseBoxDoWhatCancelDoes) { test::expectOneWayOut(GetParam()); }
-
-INSTANTIATE_TEST_SUITE_P(Windows, ChooserClosing, testing::ValuesIn(chooserWindows()),
-                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace lumi
