@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "platform/MessageBox.h"
+#include "tests/support/Screenshot.h"
 
 namespace lumi::test {
 
@@ -43,6 +44,8 @@ CloseOutcome closeBy(const CloseCase& c, CloseWay way) {
         const std::function<void()> closeNow = [&] {
             if (closed) return;
             closed = true;
+            if (way == CloseWay::Cancel || (way == CloseWay::CloseBox && c.cancel.empty()))
+                (void)saveScreenshot(*window, QString::fromStdString("closing-" + c.name));
             boxes->clear();
             switch (way) {
                 case CloseWay::Escape: {
