@@ -24,6 +24,7 @@
 #include "platform/RegistryStore.h"
 #include "player/tests/PlayerPeers.h"
 #include "preview/kvPreviewControl4_2.h"
+#include "tests/support/CloseConformance.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -134,6 +135,40 @@ TEST_F(TransmitWindow, YesCancelsTheRun) {
     EXPECT_EQ(w.log().lastText(), "Transmission Process Cancelled!");
     EXPECT_TRUE(ok->isEnabled());
     shot(w, "transmit-window-cancelled");
+}
+
+// Escape and the close box in the middle of a run ask what the button asks
+// ("Cancel" while it runs) and cancel as it does; the window stays until the
+// run has wound down.
+TEST_F(TransmitWindow, EscapeAndTheCloseBoxMidRunDoWhatCancelDoes) {
+    test::CloseCase running{
+        "dlgTransmitFormWhileRunning",
+        [this] {
+            auto w = std::make_unique<dlgTransmitForm>();
+            prepare(*w);
+            return std::unique_ptr<QDialog>(std::move(w));
+        },
+        [](QDialog& d) {
+            auto& w = static_cast<dlgTransmitForm&>(d);
+            return "cancel=" + std::to_string(w.state().Cancel) +
+                   (w.failureStatus() == "Transmission SUCCESS!" ? " sent" : " not sent");
+        },
+        "cmdOK",
+        "cancel=1 not sent",
+        {},
+        [](QDialog& d, const std::function<void()>& closeNow) {
+            auto& w = static_cast<dlgTransmitForm&>(d);
+            int packets = 0;
+            QObject::connect(&w.transmission().control(), &nyxDispTrans::PacketSent, &w,
+                             [&packets, closeNow] {
+                                 if (++packets == 2) closeNow();
+                             });
+            (void)w.TransferToDisplay(1);
+        }};
+    const test::CloseOutcome byCancel = test::closeBy(running, test::CloseWay::Cancel);
+    EXPECT_TRUE(byCancel.stillOpen);
+    ASSERT_EQ(byCancel.questions.size(), 1u);
+    test::expectOneWayOut(running);
 }
 
 TEST_F(TransmitWindow, ShowWithoutStatusSendsNothing) {
