@@ -39,7 +39,7 @@ CloseOutcome closeBy(const CloseCase& c, CloseWay way) {
     ScopedScriptedMessageBoxes boxes;
     CloseOutcome outcome;
     {
-        std::unique_ptr<QDialog> window = c.open();
+        std::shared_ptr<QDialog> window = c.open();
         bool closed = false;
         const std::function<void()> closeNow = [&] {
             if (closed) return;

@@ -19,7 +19,8 @@ enum class CloseWay { Escape, CloseBox, Cancel };
 struct CloseCase {
     std::string name;
     // A fresh window, set up as a user would find it (filled in, work running).
-    std::function<std::unique_ptr<QDialog>()> open;
+    // Shared, for windows that their wrapper owns.
+    std::function<std::shared_ptr<QDialog>()> open;
     // What the window has written or sent so far, as text (files, stores, a
     // test display's log, the flags its caller reads afterwards).
     std::function<std::string(QDialog&)> effects;
