@@ -30,7 +30,11 @@ frmFileSearch::frmFileSearch(QWidget* parent)
                                           " files have matched the search criteria!");
           },
           [this](const std::string& folder) {
-              lblCurrentPathSearching_->setText("Searching in: " + toQString(folder));
+              // A deep folder is shortened in its middle; the whole text is the tip.
+              const QString full = "Searching in: " + toQString(folder);
+              lblCurrentPathSearching_->setToolTip(full);
+              lblCurrentPathSearching_->setText(lblCurrentPathSearching_->fontMetrics().elidedText(
+                  full, Qt::ElideMiddle, lblCurrentPathSearching_->contentsRect().width()));
               QApplication::processEvents();
               if (prgSearchProgress_->value() == prgSearchProgress_->maximum())
                   prgSearchProgress_->setValue(1);

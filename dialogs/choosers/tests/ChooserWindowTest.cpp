@@ -477,6 +477,47 @@ TEST_F(ChooserWindows, SearchWindowCancelledMidWalk) {
     EXPECT_EQ(list.topLevelItem(0)->text(1).toStdString().back(), '/');
 }
 
+// A folder deeper than the window is wide: its status line stays whole inside
+// the window, shortened in the middle, and the whole folder is its tip.
+TEST_F(ChooserWindows, SearchWindowShowsADeepFolderWhole) {
+    fs::path deep = lumi::test::makeTempDir("deep");
+    for (int i = 0; i < 8; ++i) deep /= "A Long Folder Name Level " + std::to_string(i);
+    fs::create_directories(deep);
+    lumi::test::writeBytes(deep / "p.LQ3", "x");
+    QTreeWidget list;
+    frmFileSearch search;
+    auto* status = child<QLabel>(search, "lblCurrentPathSearching");
+    bool sawDeepest = false;
+    int widest = 0;
+    auto* timer = new QTimer(&search);
+    QObject::connect(timer, &QTimer::timeout, [&] {
+        if (status->text().isEmpty()) return;
+        widest = std::max(widest, status->fontMetrics().horizontalAdvance(status->text()) -
+                                      status->contentsRect().width());
+        if (!sawDeepest && status->toolTip().contains("Level 7")) {
+            sawDeepest = true;
+            EXPECT_TRUE(status->toolTip().startsWith("Searching in: "));
+            lumi::test::saveScreenshot(search, "frmFileSearch-deep");
+        }
+    });
+    timer->start(0);
+    search.FindSomeFiles("*.LQ3",
+                         deep.parent_path()
+                                 .parent_path()
+                                 .parent_path()
+                                 .parent_path()
+                                 .parent_path()
+                                 .parent_path()
+                                 .parent_path()
+                                 .parent_path()
+                                 .string() +
+                             "/",
+                         &list);
+    EXPECT_TRUE(sawDeepest);
+    EXPECT_LE(widest, 0);
+    EXPECT_EQ(list.topLevelItemCount(), 1);
+}
+
 // ---- the multiple chooser -------------------------------------------------------------
 
 TEST_F(ChooserWindows, MultipleChooserModesAndGroups) {
