@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -11,6 +12,8 @@
 #include "core/displays/DisplayDatabaseClass.h"
 #include "platform/RegAccess.h"
 #include "platform/Wait.h"
+#include "platform/widgets/WindowKit.h"
+#include "plugins/nyxFirmwarePlugin/dlgFirmwareWizard.h"
 #include "plugins/nyxFirmwarePlugin/dlgHandleSignOption.h"
 #include "tests/support/CloseConformance.h"
 #include "tests/support/Eventually.h"
@@ -89,6 +92,27 @@ TEST(FirmwareJobWindow, EscapeAndTheCloseBoxCancelAsCancelDoesAndTheWindowStays)
     EXPECT_TRUE(byCancel.stillOpen);
     EXPECT_EQ(byCancel.questions, std::vector<std::string>{"Are you sure you want to cancel?"});
     test::expectOneWayOut(job);
+}
+
+// The wizard left on its way: no firmware run starts.
+TEST(FirmwareWizardWindow, EscapeAndTheCloseBoxDoWhatCancelDoes) {
+    auto runs = std::make_shared<int>(0);
+    const test::CloseCase wizard{
+        "dlgFirmwareWizard",
+        [runs] {
+            *runs = 0;
+            auto w = std::make_unique<dlgFirmwareWizard>(
+                FirmwareWizardModel::Services{[] { return std::string("Rz4,Rz4Com"); },
+                                              [](const std::string&, const std::string&) {
+                                                  return std::optional<std::string>("/fw/NEW.BIN");
+                                              },
+                                              [runs](const FirmwareRun&) { ++*runs; }});
+            findNamed<QWidget>(w.get(), "opLoadFirmware")->setProperty("checked", true);
+            findNamed<QPushButton>(w.get(), "cmdNext")->click();
+            return std::unique_ptr<QDialog>(std::move(w));
+        },
+        [runs](QDialog&) { return "runs=" + std::to_string(*runs); }, "cmdCancel", "runs=0"};
+    test::expectOneWayOut(wizard);
 }
 
 }  // namespace
