@@ -16,6 +16,7 @@
 #include "plugins/nyxVariablePlugin/VariableManager.h"
 #include "plugins/nyxVariablePlugin/dlgAddSpreadSheet.h"
 #include "plugins/nyxVariablePlugin/dlgUpdateDelay.h"
+#include "plugins/nyxVariablePlugin/dlgVarCmdInserter.h"
 #include "plugins/nyxVariablePlugin/dlgVariableUpdate.h"
 #include "tests/support/CloseConformance.h"
 
@@ -101,6 +102,11 @@ std::vector<test::CloseCase> variableWindows() {
     return {
         {"dlgVarEdit", varEdit, varEditEffects, "cmdCancel", "text=START"},
         {"frmVariableSettings", settings, settingsEffects, "cmdCancel", "retry unchanged"},
+        {"dlgVarCmdInserter",
+         [] { return std::make_unique<dlgVarCmdInserter>(VariableEdition::general()); },
+         [](QDialog&) { return std::string("nothing inserted"); }, "cmdClose", "nothing inserted"},
+        {"dlgViewAllVar", [] { return std::make_unique<dlgViewAllVar>(); },
+         [](QDialog&) { return std::string("nothing changed"); }, "", "nothing changed"},
         {"AutoConfigureSpreadsheet", spreadsheet, spreadsheetEffects, "cmdCancel", "cancelled"},
         {"UpdateDelay", delay, delayEffects, "cmdCancel", "cancel=1 displays=Lobby,Gate delays="},
         {"VariableUpdateWithAScheduledDisplay", scheduled, scheduledEffects, "cmdClose"},
