@@ -296,6 +296,40 @@ TEST_F(Emulator, GridFollowsThePlayWithinItsGuards) {
     EXPECT_TRUE(tiny.selectionModel()->isRowSelected(3, {}));
 }
 
+// Escape while the emulator plays does what its close box does (and its
+// Exit): the play stops and the window hides.
+TEST_F(Emulator, EscapeWhilePlayingDoesWhatTheCloseBoxDoes) {
+    SetRegValue("LumicueLite", "Preview", "Loop", "True");
+    const test::CloseCase playing{
+        "dlgPreviewWhilePlaying",
+        [this] {
+            auto w = std::make_unique<dlgPreview>();
+            w->playOnActivation = false;
+            EXPECT_TRUE(w->Prepare("Lobby", pf.get(), {}, nullptr));
+            return std::unique_ptr<QDialog>(std::move(w));
+        },
+        [](QDialog& d) {
+            return std::string(static_cast<dlgPreview&>(d).playing() ? "playing" : "stopped");
+        },
+        "",
+        "stopped",
+        {},
+        [](QDialog& d, const std::function<void()>& closeNow) {
+            auto& w = static_cast<dlgPreview&>(d);
+            auto* poll = new QTimer(&w);
+            QObject::connect(poll, &QTimer::timeout, [&w, poll, closeNow] {
+                if (!w.playing()) return;
+                poll->stop();
+                closeNow();
+            });
+            poll->start(1);
+            w.show();
+            w.DoPlay();
+        }};
+    test::expectOneWayOut(playing);
+    EXPECT_FALSE(test::closeBy(playing, test::CloseWay::Escape).stillOpen);
+}
+
 TEST_F(Emulator, PlaysOnceAndTheGridFollows) {
     SetRegValue("LumicueLite", "Preview", "Loop", "False");
     SetRegValue("LumicueLite", "Preview", "Speed", "1");
