@@ -118,11 +118,20 @@ void frmCustomize::refresh() {
     fill(ListView2_, lists_.toolbar(), lists_.selectedToolbar());
 }
 
-void frmCustomize::closeEvent(QCloseEvent* event) {
+void frmCustomize::reject() {
     if (lists_.outcome() == CustomizeLists::Outcome::Open)
-        event->ignore();  // the close box does nothing
+        act("cmdCancel_Click", [this] { lists_.cmdCancel_Click(); });
     else
-        QDialog::closeEvent(event);
+        QDialog::reject();
+}
+
+void frmCustomize::closeEvent(QCloseEvent* event) {
+    if (lists_.outcome() == CustomizeLists::Outcome::Open) {
+        event->ignore();  // the dialog ends through its Cancel
+        reject();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 }  // namespace lumi::editor

@@ -25,7 +25,8 @@ class frmCustomize : public QDialog {
     void refresh();
 
   public slots:
-    void reject() override {}  // Escape does not end it
+    // Escape and the close box cancel, as Cancel does: nothing is applied.
+    void reject() override;
 
   protected:
     void closeEvent(QCloseEvent* event) override;

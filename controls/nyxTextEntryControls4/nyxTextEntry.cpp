@@ -258,6 +258,11 @@ void nyxTextEntry::resizeEvent(QResizeEvent* event) {
 }
 
 void nyxTextEntry::keyPressEvent(QKeyEvent* event) {
+    // Escape types nothing: it goes on to the window (its cancel button).
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->ignore();
+        return;
+    }
     const int16_t shift = shiftStateOf(event->modifiers());
     engine_.keyDown(virtualKeyOf(event->key()), shift);
     // Keys that type nothing on the platform: editing keys and Ctrl chords.

@@ -260,11 +260,9 @@ void dlgAddNewOpenRecentDisplay::OKButton_Click() {
     if (state_.OKButton_Click(selectedText(lstvOpenExistingDisplay_))) hide();
 }
 
+// Cancel, Escape and the window frame end alike: the frame also has the
+// wrapper unload the window.
 void dlgAddNewOpenRecentDisplay::reject() {
-    if (closedByFrame_) {
-        QDialog::reject();
-        return;
-    }
     runHandler("dlgAddNewOpenRecentDisplay.CancelButton_Click", [this] {
         state_.CancelButton_Click(selectedText(lstvOpenExistingDisplay_),
                                   lstvOpenExistingDisplay_->topLevelItemCount() > 0);

@@ -43,6 +43,8 @@ class dlgMultipleDisplays : public QDialog {
     void LoadDisplayList(bool bRZ4Only, bool bNORZ4);
     std::string GetDisplaysToTransmitTo();
     std::string GetDisplaysToTransmitToNoGroup();
+    // The comma list OK built; empty after Cancel or the close box.
+    const std::string& result() const { return result_; }
     void reject() override;  // Cancel and Esc
 
   protected:

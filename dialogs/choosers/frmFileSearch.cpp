@@ -13,6 +13,7 @@
 #include "dialogs/shared/modRememberPos.h"
 #include "platform/qt/QtText.h"
 #include "platform/widgets/CenterForm.h"
+#include "platform/widgets/OneWayClose.h"
 #include "platform/widgets/WindowKit.h"
 
 namespace lumi {
@@ -29,7 +30,11 @@ frmFileSearch::frmFileSearch(QWidget* parent)
                                           " files have matched the search criteria!");
           },
           [this](const std::string& folder) {
-              lblCurrentPathSearching_->setText("Searching in: " + toQString(folder));
+              // A deep folder is shortened in its middle; the whole text is the tip.
+              const QString full = "Searching in: " + toQString(folder);
+              lblCurrentPathSearching_->setToolTip(full);
+              lblCurrentPathSearching_->setText(lblCurrentPathSearching_->fontMetrics().elidedText(
+                  full, Qt::ElideMiddle, lblCurrentPathSearching_->contentsRect().width()));
               QApplication::processEvents();
               if (prgSearchProgress_->value() == prgSearchProgress_->maximum())
                   prgSearchProgress_->setValue(1);
@@ -58,8 +63,16 @@ frmFileSearch::frmFileSearch(QWidget* parent)
     row->addWidget(cmdCancel_);
     layout->addLayout(row);
     setFixedSize(8955 / 15, 4875 / 15 / 2);
-    connect(cmdCancel_, &QPushButton::clicked, this,
-            [this] { runHandler("frmFileSearch.cmdCancel_Click", [this] { walker_.Cancel(); }); });
+    // Cancel, Escape and a close request stop the walk; the window stays
+    // until the walk has wound down.
+    closeOneWay(
+        this,
+        [this] {
+            tmrGetMeSomeFiles_->stop();
+            walker_.Cancel();
+            return !walking_;
+        },
+        cmdCancel_);
     connect(tmrGetMeSomeFiles_, &QTimer::timeout, this, [this] {
         runHandler("frmFileSearch.tmrGetMeSomeFiles_Timer", [this] { tmrGetMeSomeFiles_Timer(); });
     });
@@ -92,13 +105,7 @@ void frmFileSearch::tmrGetMeSomeFiles_Timer() {
     accept();
 }
 
-void frmFileSearch::reject() { walker_.Cancel(); }
-
 void frmFileSearch::closeEvent(QCloseEvent* e) {
-    if (walking_) {  // the walk winds down first
-        e->ignore();
-        return;
-    }
     SaveFormPosition(*this);
     QDialog::closeEvent(e);
 }

@@ -30,7 +30,6 @@ class frmFileSearch : public QDialog {
   protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
-    void reject() override;  // Esc presses Cancel
 
   private:
     void tmrGetMeSomeFiles_Timer();

@@ -201,8 +201,11 @@ void dlgTransmitForm::closeEvent(QCloseEvent* e) {
 }
 
 void dlgTransmitForm::keyPressEvent(QKeyEvent* e) {
-    // Escape would close the window in the middle of a run.
-    if (e->key() == Qt::Key_Escape && run_->running()) return;
+    // Escape in the middle of a run asks as the close box and the button do.
+    if (e->key() == Qt::Key_Escape && run_->running()) {
+        close();
+        return;
+    }
     QDialog::keyPressEvent(e);
 }
 

@@ -31,6 +31,7 @@
 #include "platform/widgets/WindowKit.h"
 #include "platform/widgets/frmAbout.h"
 #include "pluginhost/nyxPluginMaster.h"
+#include "tests/support/CloseConformance.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/Screenshot.h"
 
@@ -377,8 +378,6 @@ TEST_F(EditorWindowTest, TheToolbarMenuRunsTheCustomisation) {
         list2->setCurrentItem(list2->topLevelItem(0));
         findNamed<QPushButton>(&d, "cmdDown")->click();
         findNamed<QPushButton>(&d, "cmdRemove")->click();  // "New" off
-        d.close();                                         // the close box does nothing
-        EXPECT_TRUE(d.isVisible());
         lumi::test::saveScreenshot(d, "editor-customize");
         findNamed<QPushButton>(&d, "cmdClose")->click();
     });
@@ -436,6 +435,47 @@ TEST_F(EditorWindowTest, ASecondCopyOfTheProgramEndsAtOnce) {
     EXPECT_EQ(first.state(), QProcess::Running);
     first.kill();
     first.waitForFinished();
+}
+
+}  // namespace
+
+namespace {
+
+// The editor's dialogs: Escape and the close box leave what Cancel (or the
+// one closing button) leaves: the toolbar lists as they were, no tip setting
+// changed.
+TEST(EditorClosing, EscapeAndTheCloseBoxDoWhatCancelDoes) {
+    auto lists = std::make_shared<CustomizeLists>();
+    const std::vector<lumi::test::CloseCase> windows{
+        // "New" moved off the toolbar, then the dialog left.
+        {"frmCustomize",
+         [lists] {
+             *lists = CustomizeLists();
+             Toolbar hidden(ImageList({}));
+             (void)hidden.add("New", "New", 0, "0");
+             lists->Fill(hidden);
+             auto w = std::make_unique<frmCustomize>(*lists, nullptr);
+             findNamed<QTreeWidget>(w.get(), "ListView1")->setCurrentItem(nullptr);
+             return std::unique_ptr<QDialog>(std::move(w));
+         },
+         [lists](QDialog&) {
+             return std::string(lists->outcome() == CustomizeLists::Outcome::Cancelled
+                                    ? "cancelled"
+                                    : "not cancelled");
+         },
+         "cmdCancel", "cancelled"},
+        {"frmTip",
+         [] {
+             auto w = std::make_unique<frmTip>();
+             (void)w->load(true);
+             return std::unique_ptr<QDialog>(std::move(w));
+         },
+         [](QDialog&) { return GetRegValue("Lumicue3", "Options", "Show Tips at Startup", "?"); },
+         "cmdOK"},
+        {"frmAbout", [] { return std::unique_ptr<QDialog>(new frmAbout(editorAboutInfo())); },
+         [](QDialog&) { return std::string("nothing"); }, ""},
+    };
+    for (const lumi::test::CloseCase& c : windows) lumi::test::expectOneWayOut(c);
 }
 
 }  // namespace

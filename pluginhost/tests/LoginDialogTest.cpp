@@ -9,10 +9,12 @@
 #include "platform/RegAccess.h"
 #include "pluginhost/clsLogin.h"
 #include "pluginhost/dlgChangePwd.h"
+#include "pluginhost/dlgLoadPlugins.h"
 #include "pluginhost/frmLogin.h"
 #include "pluginhost/tests/PluginHostTestSupport.h"
 #include "pluginhost/users/PluginPassword.h"
 #include "pluginhost/users/UserStore.h"
+#include "tests/support/CloseConformance.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -179,6 +181,41 @@ TEST_F(LoginDialog, ChangingThePluginPassword) {
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(IsPasswordCorrect("new"));
     EXPECT_TRUE(isPasswordHash(GetPassword()));
+}
+
+// The host's windows: Escape and the close box leave what Cancel leaves (no
+// login, the stored password unchanged, no plug-in loaded or unloaded).
+TEST_F(LoginDialog, EscapeAndTheCloseBoxDoWhatCancelDoes) {
+    const std::vector<lumi::test::CloseCase> windows{
+        {"frmLogin",
+         [] {
+             auto w = std::make_unique<frmLogin>();
+             type(*w, "txtUserName", "ann");
+             type(*w, "txtPassword", "secret1");
+             return std::unique_ptr<QDialog>(std::move(w));
+         },
+         [](QDialog& w) {
+             return "login=" + std::to_string(static_cast<frmLogin&>(w).LoginSucceeded);
+         },
+         "cmdCancel", "login=0"},
+        {"dlgChangePwd",
+         [] {
+             auto w = std::make_unique<dlgChangePwd>();
+             type(*w, "txtOldPassword", "");
+             type(*w, "txtNewPassword", "Other2");
+             type(*w, "txtConfirmPassword", "Other2");
+             return std::unique_ptr<QDialog>(std::move(w));
+         },
+         [](QDialog&) { return "password=" + GetPassword(); }, "CancelButton",
+         "password=" + GetPassword()},
+        {"dlgLoadPlugins", [] { return std::unique_ptr<QDialog>(new dlgLoadPlugins); },
+         [](QDialog& w) {
+             return "plug-ins=" +
+                    std::to_string(static_cast<dlgLoadPlugins&>(w).model().items().size());
+         },
+         ""},
+    };
+    for (const lumi::test::CloseCase& c : windows) lumi::test::expectOneWayOut(c);
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ enum class CloseWay { Escape, CloseBox, Cancel };
 struct CloseCase {
     std::string name;
     // A fresh window, set up as a user would find it (filled in, work running).
-    std::function<std::unique_ptr<QDialog>()> open;
+    // Shared, for windows that their wrapper owns.
+    std::function<std::shared_ptr<QDialog>()> open;
     // What the window has written or sent so far, as text (files, stores, a
     // test display's log, the flags its caller reads afterwards).
     std::function<std::string(QDialog&)> effects;
@@ -30,6 +31,13 @@ struct CloseCase {
     std::string expected = {};
     // Runs after each way, to leave nothing behind for the next one.
     std::function<void()> cleanUp = {};
+    // For a window whose work runs: shows the window, starts the work and
+    // calls `closeNow` while it runs (the outcome's "still open" is taken
+    // there). Empty: the window is shown and closed at once.
+    std::function<void(QDialog&, const std::function<void()>& closeNow)> whileRunning = {};
+    // The window's close box does nothing by design: it must leave the window
+    // open, asking nothing, with `expected` effects; Escape is held to Cancel.
+    bool closeBoxDoesNothing = false;
 };
 
 struct CloseOutcome {
@@ -39,7 +47,8 @@ struct CloseOutcome {
 };
 
 // Opens the case's window, shows it, closes it the given way (message boxes
-// answered with their default button) and reports what came of it.
+// answered with their default button) and reports what came of it. The close
+// box is the window system's close request, as a user's click sends it.
 CloseOutcome closeBy(const CloseCase& c, CloseWay way);
 
 // Expects Escape and the close box to give Cancel's outcome (or, without a

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QTest>
 
 #include "controls/nyxTextEntryControls4/nyxTextEntry.h"
@@ -81,6 +82,20 @@ TEST_F(Field, TypedLettersAreDrawnInTheDisplayFont) {
     EXPECT_EQ(field_.SelStart(), 2);
     field_.clearFocus();
     expectDots(expected({"ab", {}, 0, 0, 0}));
+}
+
+// Escape is the window's (its cancel button): the line types nothing and
+// leaves the key to its window.
+TEST_F(Field, EscapeTypesNothingAndGoesOnToTheWindow) {
+    QDialog window;
+    nyxTextEntry line(&window);
+    line.DisplayWidth(30);
+    window.show();
+    line.setFocus();
+    QTest::keyClicks(&line, "ab");
+    QTest::keyClick(&line, Qt::Key_Escape);
+    EXPECT_EQ(line.Text(), "ab");
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(Field, CaretShowsWhileFocusedAndBlinks) {

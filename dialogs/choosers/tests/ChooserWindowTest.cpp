@@ -36,7 +36,6 @@
 #include "dialogs/wizard/dlgDisplayWizard.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/QtText.h"
-#include "tests/support/CloseConformance.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
@@ -478,6 +477,47 @@ TEST_F(ChooserWindows, SearchWindowCancelledMidWalk) {
     EXPECT_EQ(list.topLevelItem(0)->text(1).toStdString().back(), '/');
 }
 
+// A folder deeper than the window is wide: its status line stays whole inside
+// the window, shortened in the middle, and the whole folder is its tip.
+TEST_F(ChooserWindows, SearchWindowShowsADeepFolderWhole) {
+    fs::path deep = lumi::test::makeTempDir("deep");
+    for (int i = 0; i < 8; ++i) deep /= "A Long Folder Name Level " + std::to_string(i);
+    fs::create_directories(deep);
+    lumi::test::writeBytes(deep / "p.LQ3", "x");
+    QTreeWidget list;
+    frmFileSearch search;
+    auto* status = child<QLabel>(search, "lblCurrentPathSearching");
+    bool sawDeepest = false;
+    int widest = 0;
+    auto* timer = new QTimer(&search);
+    QObject::connect(timer, &QTimer::timeout, [&] {
+        if (status->text().isEmpty()) return;
+        widest = std::max(widest, status->fontMetrics().horizontalAdvance(status->text()) -
+                                      status->contentsRect().width());
+        if (!sawDeepest && status->toolTip().contains("Level 7")) {
+            sawDeepest = true;
+            EXPECT_TRUE(status->toolTip().startsWith("Searching in: "));
+            lumi::test::saveScreenshot(search, "frmFileSearch-deep");
+        }
+    });
+    timer->start(0);
+    search.FindSomeFiles("*.LQ3",
+                         deep.parent_path()
+                                 .parent_path()
+                                 .parent_path()
+                                 .parent_path()
+                                 .parent_path()
+                                 .parent_path()
+                                 .parent_path()
+                                 .parent_path()
+                                 .string() +
+                             "/",
+                         &list);
+    EXPECT_TRUE(sawDeepest);
+    EXPECT_LE(widest, 0);
+    EXPECT_EQ(list.topLevelItemCount(), 1);
+}
+
 // ---- the multiple chooser -------------------------------------------------------------
 
 TEST_F(ChooserWindows, MultipleChooserModesAndGroups) {
@@ -619,44 +659,6 @@ TEST_F(ChooserWindows, PropertiesOfAPlayfile) {
     child<QPushButton>(*w, "cmdClose")->click();
     EXPECT_FALSE(w->isVisible());
 }
-
-}  // namespace
-}  // namespace lumi
-
-namespace lumi {
-namespace {
-
-// Escape, the close box and Cancel of the chooser dialogs leave what Cancel leaves.
-std::vector<test::CloseCase> chooserWindows() {
-    auto state = std::make_shared<NewOpenPlayfile>();
-    return {
-        {"dlgPreDefinedLocation",
-         [] {
-             auto w = std::make_unique<dlgPreDefinedLocation>();
-             child<QLineEdit>(*w, "txtName")->setText("Front");
-             return std::unique_ptr<QDialog>(std::move(w));
-         },
-         [](QDialog& w) { return "name=" + static_cast<dlgPreDefinedLocation&>(w).GetName(); },
-         "CancelButton", "name="},
-        {"dlgNewOpenExisting",
-         [state] {
-             *state = NewOpenPlayfile();
-             return std::unique_ptr<QDialog>(new dlgNewOpenExisting(*state));
-         },
-         [state](QDialog&) {
-             return std::string(state->Cancelled() ? "cancelled" : "chosen") +
-                    " new=" + std::to_string(state->DoNewFile()) + " open=" + state->OpenFile();
-         },
-         "CancelButton", "cancelled new=0 open="},
-    };
-}
-
-class ChooserClosing : public testing::TestWithParam<test::CloseCase> {};
-
-TEST_P(ChooserClosing, EscapeAndTheCloseBoxDoWhatCancelDoes) { test::expectOneWayOut(GetParam()); }
-
-INSTANTIATE_TEST_SUITE_P(Windows, ChooserClosing, testing::ValuesIn(chooserWindows()),
-                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace lumi

@@ -24,6 +24,7 @@
 #include "platform/RegistryStore.h"
 #include "player/tests/PlayerPeers.h"
 #include "preview/kvPreviewControl4_2.h"
+#include "tests/support/CloseConformance.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -134,6 +135,40 @@ TEST_F(TransmitWindow, YesCancelsTheRun) {
     EXPECT_EQ(w.log().lastText(), "Transmission Process Cancelled!");
     EXPECT_TRUE(ok->isEnabled());
     shot(w, "transmit-window-cancelled");
+}
+
+// Escape and the close box in the middle of a run ask what the button asks
+// ("Cancel" while it runs) and cancel as it does; the window stays until the
+// run has wound down.
+TEST_F(TransmitWindow, EscapeAndTheCloseBoxMidRunDoWhatCancelDoes) {
+    test::CloseCase running{
+        "dlgTransmitFormWhileRunning",
+        [this] {
+            auto w = std::make_unique<dlgTransmitForm>();
+            prepare(*w);
+            return std::unique_ptr<QDialog>(std::move(w));
+        },
+        [](QDialog& d) {
+            auto& w = static_cast<dlgTransmitForm&>(d);
+            return "cancel=" + std::to_string(w.state().Cancel) +
+                   (w.failureStatus() == "Transmission SUCCESS!" ? " sent" : " not sent");
+        },
+        "cmdOK",
+        "cancel=1 not sent",
+        {},
+        [](QDialog& d, const std::function<void()>& closeNow) {
+            auto& w = static_cast<dlgTransmitForm&>(d);
+            int packets = 0;
+            QObject::connect(&w.transmission().control(), &nyxDispTrans::PacketSent, &w,
+                             [&packets, closeNow] {
+                                 if (++packets == 2) closeNow();
+                             });
+            (void)w.TransferToDisplay(1);
+        }};
+    const test::CloseOutcome byCancel = test::closeBy(running, test::CloseWay::Cancel);
+    EXPECT_TRUE(byCancel.stillOpen);
+    ASSERT_EQ(byCancel.questions.size(), 1u);
+    test::expectOneWayOut(running);
 }
 
 TEST_F(TransmitWindow, ShowWithoutStatusSendsNothing) {
@@ -259,6 +294,40 @@ TEST_F(Emulator, GridFollowsThePlayWithinItsGuards) {
     TableFrameGrid small(tiny);
     FollowPlayingFrame(&small, 4);
     EXPECT_TRUE(tiny.selectionModel()->isRowSelected(3, {}));
+}
+
+// Escape while the emulator plays does what its close box does (and its
+// Exit): the play stops and the window hides.
+TEST_F(Emulator, EscapeWhilePlayingDoesWhatTheCloseBoxDoes) {
+    SetRegValue("LumicueLite", "Preview", "Loop", "True");
+    const test::CloseCase playing{
+        "dlgPreviewWhilePlaying",
+        [this] {
+            auto w = std::make_unique<dlgPreview>();
+            w->playOnActivation = false;
+            EXPECT_TRUE(w->Prepare("Lobby", pf.get(), {}, nullptr));
+            return std::unique_ptr<QDialog>(std::move(w));
+        },
+        [](QDialog& d) {
+            return std::string(static_cast<dlgPreview&>(d).playing() ? "playing" : "stopped");
+        },
+        "",
+        "stopped",
+        {},
+        [](QDialog& d, const std::function<void()>& closeNow) {
+            auto& w = static_cast<dlgPreview&>(d);
+            auto* poll = new QTimer(&w);
+            QObject::connect(poll, &QTimer::timeout, [&w, poll, closeNow] {
+                if (!w.playing()) return;
+                poll->stop();
+                closeNow();
+            });
+            poll->start(1);
+            w.show();
+            w.DoPlay();
+        }};
+    test::expectOneWayOut(playing);
+    EXPECT_FALSE(test::closeBy(playing, test::CloseWay::Escape).stillOpen);
 }
 
 TEST_F(Emulator, PlaysOnceAndTheGridFollows) {

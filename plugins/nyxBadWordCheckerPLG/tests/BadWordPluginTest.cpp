@@ -26,6 +26,7 @@
 #include "pluginhost/users/PluginPassword.h"
 #include "plugins/nyxBadWordCheckerPLG/BadWordWindows.h"
 #include "plugins/nyxBadWordCheckerPLG/clsBadWordLibrary.h"
+#include "tests/support/CloseConformance.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
@@ -268,6 +269,39 @@ TEST_F(BadWordPluginTest, ProcessPlayfileWindowScansTheDocumentEvenWhenSwitchedO
 
     // No document: nothing happens.
     host.ExecuteMainStart(kProgId, nullptr);
+}
+
+// The word windows: Escape and the close box leave what Cancel (or Done)
+// leaves: the word list file, the quick words, the login.
+TEST_F(BadWordPluginTest, EscapeAndTheCloseBoxDoWhatCancelDoes) {
+    const auto file = [this](QDialog&) { return "file=" + loadFile(list).value_or(""); };
+    const std::vector<test::CloseCase> windows{
+        {"dlgBadWordInterface",
+         [this] {
+             setWords({"zebra"}, true);
+             auto w = std::make_unique<badword::dlgBadWordInterface>();
+             w->AddWordToList("yak");
+             return std::unique_ptr<QDialog>(std::move(w));
+         },
+         file, "cmdDone"},
+        {"dlgQuickEdit",
+         [] {
+             auto w = std::make_unique<badword::dlgQuickEdit>();
+             findNamed<QTextEdit>(w.get(), "rtxtBadWords")->setPlainText("gnu");
+             return std::unique_ptr<QDialog>(std::move(w));
+         },
+         [](QDialog& w) {
+             return "cancelled=" +
+                    std::to_string(static_cast<badword::dlgQuickEdit&>(w).bCancelled);
+         },
+         "cmdCancel", "cancelled=1"},
+        {"frmLogin", [] { return std::unique_ptr<QDialog>(new badword::frmLogin); },
+         [](QDialog& w) {
+             return "login=" + std::to_string(static_cast<badword::frmLogin&>(w).LoginSucceeded);
+         },
+         "cmdCancel", "login=0"},
+    };
+    for (const test::CloseCase& c : windows) test::expectOneWayOut(c);
 }
 
 TEST_F(BadWordPluginTest, WordListWindowAsksConsentAndAlwaysSaves) {

@@ -23,7 +23,9 @@
 #include "platform/widgets/WindowKit.h"
 #include "pluginhost/nyxPluginMaster.h"
 #include "plugins/nyxCounterPlugin/CounterLabels.h"
+#include "plugins/nyxCounterPlugin/dlgCNTRInserter.h"
 #include "plugins/nyxCounterPlugin/dlgCounters.h"
+#include "tests/support/CloseConformance.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/WhenShown.h"
 
@@ -108,6 +110,30 @@ TEST_F(CounterPluginTest, TheCounterWindowOpensOnCounter1AndSavesOnClose) {
     EXPECT_TRUE(shown);
     EXPECT_EQ(GetRegValue("CounterPLG", "COUNTERDEF15", "OverWrite", ""), "True");
     EXPECT_EQ(GetRegValue("CounterPLG", "COUNTERCTL16", "UseUniversalSetting", ""), "False");
+}
+
+// The counter windows: Escape and the close box leave what Close leaves (the
+// counter settings as Close stores them).
+TEST_F(CounterPluginTest, EscapeAndTheCloseBoxDoWhatCloseDoes) {
+    const std::vector<test::CloseCase> windows{
+        {"dlgCounters",
+         [] {
+             (void)RegistryStore::instance().deleteKey(HKEY_LOCAL_MACHINE,
+                                                       "Software\\Vornex\\CounterPLG");
+             auto w = std::make_unique<dlgCounters>();
+             auto* start = findNamed<QLineEdit>(w.get(), "txtDefineCounterstartval");
+             start->selectAll();
+             QTest::keyClicks(start, "12");
+             return std::unique_ptr<QDialog>(std::move(w));
+         },
+         [](QDialog&) {
+             return "start=" + GetRegValue("CounterPLG", "COUNTERDEF1", "StartVal", "");
+         },
+         "cmdClose"},
+        {"dlgCNTRInserter", [] { return std::unique_ptr<QDialog>(new dlgCNTRInserter); },
+         [](QDialog&) { return std::string("nothing inserted"); }, "OKButton"},
+    };
+    for (const test::CloseCase& c : windows) test::expectOneWayOut(c);
 }
 
 TEST_F(CounterPluginTest, TheWindowsEntriesBlinkAndTabs) {

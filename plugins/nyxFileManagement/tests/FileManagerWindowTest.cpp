@@ -5,8 +5,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
 #include <memory>
@@ -15,6 +18,7 @@
 #include "core/displays/DisplayDatabaseClass.h"
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
+#include "platform/Wait.h"
 #include "platform/widgets/WindowKit.h"
 #include "pluginhost/nyxPluginMaster.h"
 #include "plugins/nyxFileManagement/dlgConnectAndUpdate.h"
@@ -22,6 +26,7 @@
 #include "plugins/nyxFileManagement/dlgFileManager.h"
 #include "plugins/nyxFileManagement/dlgPlayOrderEntry.h"
 #include "tests/support/CloseConformance.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/WhenShown.h"
 #include "tests/support/ZqxLauncher.h"
@@ -231,5 +236,88 @@ TEST_P(FileManagementClosing, EscapeAndTheCloseBoxDoWhatCancelDoes) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, FileManagementClosing, testing::ValuesIn(fileManagerWindows()),
                          [](const auto& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// "Connect and Update" closed while it connects to a display that takes the
+// connection and never answers: Escape and the close box ask what Cancel
+// asks, abort as Cancel does, and the window stays until the exchange ends.
+struct SilentConnect {
+    QTcpServer server;
+    DisplayDatabaseClass list;
+    nyxDispTrans control;
+    ConnectAndUpdate job{control};
+    std::vector<DirRow> dir;
+    std::vector<PlayOrderRow> playOrder;
+    SilentConnect() {
+        EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
+            while (QTcpSocket* s = server.nextPendingConnection()) s->setParent(&server);
+        });
+        list.CurrentDisplayNumber(list.AddNewDisplay("Silent"));
+        list.DisplayType("164");
+        list.ConnectionMethod(2);
+        list.IPAddress("127.0.0.1");
+        list.CommPort(std::to_string(server.serverPort()));
+        list.DisplayIDs("1");
+        job.sDispInfo = &list;
+        job.iHandleAction = ConnectAndUpdate::Connect;
+        job.lstDirBox = &dir;
+        job.lstPlayOrder = &playOrder;
+    }
+};
+
+test::CloseCase connectingWindow() {
+    auto state = std::make_shared<std::unique_ptr<SilentConnect>>();
+    return {
+        "dlgConnectAndUpdateWhileConnecting",
+        [state] {
+            SetRegValue("Lumicue3", "Settings", "MessageResponseTime", "1000");
+            SetRegValue("Lumicue3", "Settings", "TransmitRetry", "1");
+            *state = std::make_unique<SilentConnect>();
+            // The waits let the window answer, as in the programs.
+            setIdleHook([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
+            return std::unique_ptr<QDialog>(new dlgConnectAndUpdate((*state)->job));
+        },
+        [state](QDialog&) {
+            const ConnectAndUpdate& job = (*state)->job;
+            return "finished=" + std::to_string(job.Finished()) +
+                   " connected=" + std::to_string(job.bGood) + " button=" + job.view().cmdCancel;
+        },
+        "cmdCancel",
+        "finished=1 connected=0 button=Close",
+        [state] {
+            setIdleHook({});
+            state->reset();
+        },
+        [state](QDialog& w, const std::function<void()>& closeNow) {
+            // Closed from inside the exchange's waits, once it has begun.
+            auto* poll = new QTimer(&w);
+            QObject::connect(poll, &QTimer::timeout, [state, poll, closeNow] {
+                if ((*state)->job.iHandleAction != ConnectAndUpdate::None) return;
+                poll->stop();
+                closeNow();
+            });
+            poll->start(1);
+            w.show();
+            EXPECT_TRUE(test::eventually([&] {
+                QCoreApplication::processEvents();
+                return (*state)->job.Finished();
+            })) << "the exchange never ended";
+        },
+    };
+}
+
+TEST(ConnectAndUpdateWindow, EscapeAndTheCloseBoxAskAsCancelDoesAndTheWindowStays) {
+    const test::CloseCase connecting = connectingWindow();
+    const test::CloseOutcome byCancel = test::closeBy(connecting, test::CloseWay::Cancel);
+    EXPECT_TRUE(byCancel.stillOpen);
+    EXPECT_EQ(byCancel.questions,
+              std::vector<std::string>{"Are you sure you want to cancel? This will close the "
+                                       "current connection to your display!"});
+    test::expectOneWayOut(connecting);
+}
 
 }  // namespace

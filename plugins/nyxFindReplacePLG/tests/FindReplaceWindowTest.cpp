@@ -15,7 +15,9 @@
 #include "platform/Rtf.h"
 #include "platform/widgets/WindowKit.h"
 #include "pluginhost/nyxPluginMaster.h"
+#include "plugins/nyxFindReplacePLG/FindReplaceWindow.h"
 #include "plugins/shared/tests/FixtureHosts.h"
+#include "tests/support/CloseConformance.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/WhenShown.h"
 
@@ -71,6 +73,23 @@ class FindReplaceWindowTest : public testing::Test {
     }
     nyxPluginMaster host;
 };
+
+// Escape and the close box leave what Done leaves: the playfile as it was.
+TEST_F(FindReplaceWindowTest, EscapeAndTheCloseBoxDoWhatDoneDoes) {
+    auto pf = std::make_shared<std::unique_ptr<FrameInfoClass>>();
+    const test::CloseCase window{
+        "findreplace dlgPluginAccess",
+        [pf] {
+            *pf = fixturePlayfile();
+            return std::unique_ptr<QDialog>(new findreplace::dlgPluginAccess(**pf, nullptr));
+        },
+        [pf](QDialog&) {
+            return "line=" + line(**pf, 1, 1) +
+                   " changed=" + std::to_string((*pf)->PlayFileHasChanged());
+        },
+        "cmdCancel"};
+    test::expectOneWayOut(window);
+}
 
 TEST_F(FindReplaceWindowTest, ReplaceAllOnTheDocumentThroughTheHost) {
     auto pf = fixturePlayfile();

@@ -17,6 +17,7 @@
 #include "platform/widgets/WindowKit.h"
 #include "pluginhost/nyxPluginMaster.h"
 #include "plugins/nyxPagedTextPLG/PagedTextWindow.h"
+#include "tests/support/CloseConformance.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenShown.h"
@@ -55,6 +56,21 @@ class PagedTextWindowTest : public testing::Test {
     std::string chosen;
     std::vector<FileDialogRequest> requests;
 };
+
+// Only Exit leaves the window (its Part): Escape is refused as the close box
+// is, with the same message, and the window stays.
+TEST_F(PagedTextWindowTest, EscapeIsRefusedAsTheCloseBoxIs) {
+    const lumi::test::CloseCase window{
+        "pagedtext dlgPluginAccess",
+        [this] { return std::unique_ptr<QDialog>(new dlgPluginAccess(&displays)); },
+        [](QDialog&) { return std::string("nothing saved"); }, ""};
+    const lumi::test::CloseOutcome byBox =
+        lumi::test::closeBy(window, lumi::test::CloseWay::CloseBox);
+    EXPECT_TRUE(byBox.stillOpen);
+    EXPECT_EQ(byBox.questions,
+              std::vector<std::string>{"Please choose Exit to leave this application."});
+    lumi::test::expectOneWayOut(window);
+}
 
 TEST_F(PagedTextWindowTest, StartsInLineModeWithTheLists) {
     dlgPluginAccess w(&displays);

@@ -22,6 +22,7 @@
 #include "pluginhost/users/PasswordHash.h"
 #include "pluginhost/users/UserStore.h"
 #include "plugins/nyxPasswordPLG/AdminWindows.h"
+#include "tests/support/CloseConformance.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/WhenShown.h"
 
@@ -70,6 +71,34 @@ class PasswordPluginTest : public testing::Test {
     void TearDown() override { setPasswordHashCost(defaultPasswordHashCost()); }
     ScopedScriptedMessageBoxes boxes;
 };
+
+// The user and group windows, filled in and then left: Escape and the close
+// box leave what Cancel leaves (nothing to add).
+TEST_F(PasswordPluginTest, EscapeAndTheCloseBoxDoWhatCancelDoes) {
+    auto owner = std::make_shared<dlgNewPluginPwd>();
+    owner->LoadData();
+    const std::vector<test::CloseCase> windows{
+        {"dlgNewUser",
+         [owner] {
+             auto w = std::make_unique<dlgNewUser>(owner->admin(), -1);
+             findNamed<QLineEdit>(w.get(), "txtUserName")->setText("ann");
+             findNamed<QLineEdit>(w.get(), "txtPassword")->setText("Tulip7");
+             findNamed<QLineEdit>(w.get(), "txtConfirmPassword")->setText("Tulip7");
+             return std::unique_ptr<QDialog>(std::move(w));
+         },
+         [](QDialog& w) { return "ok=" + std::to_string(static_cast<dlgNewUser&>(w).bOk); },
+         "CancelButton", "ok=0"},
+        {"dlgGroup",
+         [owner] {
+             auto w = std::make_unique<dlgGroup>(owner->admin(), -1);
+             findNamed<QLineEdit>(w.get(), "txtGroupName")->setText("Staff");
+             return std::unique_ptr<QDialog>(std::move(w));
+         },
+         [](QDialog& w) { return "ok=" + std::to_string(static_cast<dlgGroup&>(w).bOk); },
+         "CancelButton", "ok=0"},
+    };
+    for (const test::CloseCase& c : windows) test::expectOneWayOut(c);
+}
 
 TEST_F(PasswordPluginTest, AdministratorManagesUsersAndGroups) {
     dlgNewPluginPwd window;

@@ -20,6 +20,7 @@
 #include "plugins/nyxSpellCheckerPLG/SpellChecker.h"
 #include "plugins/nyxSpellCheckerPLG/SpellWindows.h"
 #include "plugins/shared/tests/FixtureHosts.h"
+#include "tests/support/CloseConformance.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenShown.h"
@@ -283,6 +284,37 @@ TEST_F(SpellPluginTest, PreTransmitDoesNothing) {
     EXPECT_EQ(file, &face);
     EXPECT_EQ(pf->CurrentLineText(), before);
     EXPECT_FALSE(pf->PlayFileHasChanged());
+}
+
+// The spell checker's windows: Escape and the close box leave what Cancel
+// leaves (the options as they were, the Cancel answer for the word).
+TEST(SpellWindows, EscapeAndTheCloseBoxDoWhatCancelDoes) {
+    auto settings = std::make_shared<clsSpellChkSettings>();
+    const std::vector<lumi::test::CloseCase> windows{
+        {"dlgOptions",
+         [settings] {
+             *settings = clsSpellChkSettings();
+             auto w = std::make_unique<spelling::dlgOptions>(settings.get());
+             findNamed<QCheckBox>(w.get(), "chkIgnoreUpperCase")->setChecked(true);
+             return std::unique_ptr<QDialog>(std::move(w));
+         },
+         [settings](QDialog&) { return "upper=" + std::to_string(settings->bIgnoreUpperCase); },
+         "CancelButton", "upper=0"},
+        {"dlgSpellCheck",
+         [] {
+             auto w = std::make_unique<spelling::dlgSpellCheck>(
+                 "Helo", std::vector<std::string>{"Hello", "Help"}, [] {});
+             return std::unique_ptr<QDialog>(std::move(w));
+         },
+         [](QDialog& w) {
+             const auto& d = static_cast<spelling::dlgSpellCheck&>(w);
+             const bool cancelled =
+                 d.result() != QDialog::Accepted || d.answer.action == SpellAnswer::Cancel;
+             return std::string(cancelled ? "cancel" : "answered");
+         },
+         "cmdCancel", "cancel"},
+    };
+    for (const lumi::test::CloseCase& c : windows) lumi::test::expectOneWayOut(c);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QTextEdit>
 #include <memory>
 #include <string>
 
@@ -11,8 +12,11 @@
 #include "platform/RegAccess.h"
 #include "platform/RegistryStore.h"
 #include "platform/widgets/WindowKit.h"
+#include "plugins/nyxVariablePlugin/VariableDialogs.h"
+#include "plugins/nyxVariablePlugin/VariableManager.h"
 #include "plugins/nyxVariablePlugin/dlgAddSpreadSheet.h"
 #include "plugins/nyxVariablePlugin/dlgUpdateDelay.h"
+#include "plugins/nyxVariablePlugin/dlgVarCmdInserter.h"
 #include "plugins/nyxVariablePlugin/dlgVariableUpdate.h"
 #include "tests/support/CloseConformance.h"
 
@@ -71,7 +75,38 @@ std::vector<test::CloseCase> variableWindows() {
                " first=" + (u.run().rows().size() ? u.run().rows().status(0) : std::string());
     };
 
+    // A text typed over the starting one: only OK hands it back.
+    auto varEdit = []() -> std::unique_ptr<QDialog> {
+        auto w = std::make_unique<dlgVarEdit>();
+        w->SetText("START");
+        findNamed<QTextEdit>(w.get(), "rtbVar")->setPlainText(QStringLiteral("CHANGED"));
+        return w;
+    };
+    auto varEditEffects = [](QDialog& w) {
+        return "text=" + static_cast<dlgVarEdit&>(w).GetText();
+    };
+
+    // The settings with another retry time typed: only OK stores them.
+    auto before = std::make_shared<long>(0);
+    auto settings = [before]() -> std::unique_ptr<QDialog> {
+        *before = VariableSettings::Load().retryInterval;
+        auto w = std::make_unique<frmVariableSettings>();
+        findNamed<QLineEdit>(w.get(), "txtHours")->setText(QStringLiteral("7"));
+        return w;
+    };
+    auto settingsEffects = [before](QDialog&) {
+        return std::string(VariableSettings::Load().retryInterval == *before ? "retry unchanged"
+                                                                             : "retry stored");
+    };
+
     return {
+        {"dlgVarEdit", varEdit, varEditEffects, "cmdCancel", "text=START"},
+        {"frmVariableSettings", settings, settingsEffects, "cmdCancel", "retry unchanged"},
+        {"dlgVarCmdInserter",
+         [] { return std::make_unique<dlgVarCmdInserter>(VariableEdition::general()); },
+         [](QDialog&) { return std::string("nothing inserted"); }, "cmdClose", "nothing inserted"},
+        {"dlgViewAllVar", [] { return std::make_unique<dlgViewAllVar>(); },
+         [](QDialog&) { return std::string("nothing changed"); }, "", "nothing changed"},
         {"AutoConfigureSpreadsheet", spreadsheet, spreadsheetEffects, "cmdCancel", "cancelled"},
         {"UpdateDelay", delay, delayEffects, "cmdCancel", "cancel=1 displays=Lobby,Gate delays="},
         {"VariableUpdateWithAScheduledDisplay", scheduled, scheduledEffects, "cmdClose"},

@@ -221,6 +221,10 @@ TEST(WinFontWindows, EscapeAndTheCloseBoxDoWhatCancelDoes) {
                                     : "done");
          },
          "cmdCancel", "cancelled"});
+    // The bitmap preview: Ignore, Escape and the close box only hide it.
+    expectOneWayOut({"dlgBitmapPreview",
+                     [] { return std::make_unique<winfont::dlgBitmapPreview>(); },
+                     [](QDialog&) { return std::string("nothing"); }, "cmdIgnore", "nothing"});
 }
 
 TEST(WinFontWindows, PreviewScreenshot) {

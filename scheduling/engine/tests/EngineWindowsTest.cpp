@@ -18,6 +18,7 @@
 #include "scheduling/engine/EngineRules.h"
 #include "scheduling/engine/EngineWindows.h"
 #include "scheduling/engine/tests/EngineTestSupport.h"
+#include "tests/support/CloseConformance.h"
 #include "tests/support/Screenshot.h"
 
 namespace lumi::engine::test {
@@ -39,6 +40,37 @@ class EngineWindows : public EngineFixture {
         addDisplay("Hall");
     }
 };
+
+// The engine's windows: Escape and the close box leave what Cancel (or OK,
+// the one closing button) leaves: the engine's settings as they were.
+TEST_F(EngineWindows, EscapeAndTheCloseBoxDoWhatCancelDoes) {
+    const auto settingsText = [this](QDialog&) {
+        const auto& s = engine->settings();
+        return "timer=" + std::to_string(s.EventTimer) +
+               " minimized=" + std::to_string(s.StartMinimized) +
+               " combine=" + std::to_string(s.CombineDistribution);
+    };
+    // The windows delete themselves on closing; the table owns them here.
+    const auto kept = [](QDialog* w) {
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        return std::unique_ptr<QDialog>(w);
+    };
+    const std::vector<lumi::test::CloseCase> windows{
+        // Options changed on screen, then left: nothing reaches the engine.
+        {"frmSettings",
+         [this, kept] {
+             auto w = kept(new frmSettings(*engine));
+             findNamed<QCheckBox>(w.get(), "chkStartMinimized")->setChecked(true);
+             findNamed<QRadioButton>(w.get(), "optCombine2")->click();
+             return w;
+         },
+         settingsText, "cmdCancel", "timer=1 minimized=0 combine=0"},
+        {"frmMasterSchedule", [this, kept] { return kept(new frmMasterSchedule(*engine)); },
+         settingsText, "btnOK"},
+        {"frmEventLogger", [kept] { return kept(new frmEventLogger); }, settingsText, "btnOK"},
+    };
+    for (const lumi::test::CloseCase& c : windows) lumi::test::expectOneWayOut(c);
+}
 
 TEST_F(EngineWindows, OptionsSamplesFollowEveryChoice) {
     frmSettings w(*engine);

@@ -16,6 +16,7 @@
 #include "scheduling/onboard/QtDates.h"
 #include "scheduling/onboard/clsScheduleAccess.h"
 #include "scheduling/onboard/dlgPreviewAtPoint.h"
+#include "tests/support/CloseConformance.h"
 #include "tests/support/Screenshot.h"
 
 using namespace lumi;
@@ -99,6 +100,27 @@ TEST_F(PreviewAtPointTest, JoinsTheLastListedFirstWithoutBlankFrames) {
 
     preview.moment(makeDate(2027, 3, 10, 23, 0));
     EXPECT_EQ(frameTexts(*preview.joinedPlayfile()), std::vector<std::string>(20));
+}
+
+// The window has no closing button: Escape leaves what its close box leaves
+// (nothing shown, the schedule as it was).
+TEST_F(PreviewAtPointTest, EscapeDoesWhatTheCloseBoxDoes) {
+    auto shown = std::make_shared<int>(0);
+    services().previewPlayfile = [shown](const std::string&, FrameInfoClass&) { ++*shown; };
+    const lumi::test::CloseCase window{"dlgPreviewAtPoint",
+                                       [this] {
+                                           auto w = std::make_unique<dlgPreviewAtPoint>();
+                                           w->obCurrSched = &store;
+                                           w->obDisplays = &displays;
+                                           w->sDisplayToSelect = "Lobby";
+                                           return std::unique_ptr<QDialog>(std::move(w));
+                                       },
+                                       [this, shown](QDialog&) {
+                                           return "shown=" + std::to_string(*shown) +
+                                                  " rows=" + std::to_string(countRows(database));
+                                       },
+                                       ""};
+    lumi::test::expectOneWayOut(window);
 }
 
 TEST_F(PreviewAtPointTest, WindowHandsTheJoinedPlayfileToTheEmulator) {

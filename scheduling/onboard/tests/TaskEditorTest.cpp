@@ -22,6 +22,7 @@
 #include "scheduling/onboard/TaskEditor.h"
 #include "scheduling/onboard/clsScheduleAccess.h"
 #include "scheduling/onboard/dlgTaskSchedule.h"
+#include "tests/support/CloseConformance.h"
 #include "tests/support/Screenshot.h"
 
 using namespace lumi;
@@ -220,4 +221,27 @@ TEST_F(TaskEditorTest, WindowPagesScreenshotsAndPrintedOverview) {
     EXPECT_EQ(boxes->shown().back().prompt, "Would you like to save this task?");
     EXPECT_EQ(countRows(database), before);
     SetRegValue("Lumicue3", "OnBoardScheduler", "StrobeEnabled", "False");
+}
+
+// A changed entry left by Escape asks what the close box asks, and does what
+// the answer says (saved, as Yes is the default).
+TEST_F(TaskEditorTest, EscapeAsksWhatTheCloseBoxAsks) {
+    const lumi::test::CloseCase changed{
+        "onboard dlgTaskSchedule",
+        [this] {
+            auto w = std::make_unique<dlgTaskSchedule>();
+            w->editor().obCurrSchedule = &store;
+            w->editor().iEntryToEdit = 1;
+            w->show();
+            w->findChild<QRadioButton*>("optWeekly")->click();
+            return std::unique_ptr<QDialog>(std::move(w));
+        },
+        [this](QDialog& w) {
+            return "rows=" + std::to_string(countRows(database)) + " cancelled=" +
+                   std::to_string(static_cast<dlgTaskSchedule&>(w).editor().m_bCancelled);
+        },
+        ""};
+    ASSERT_EQ(lumi::test::closeBy(changed, lumi::test::CloseWay::CloseBox).questions,
+              std::vector<std::string>{"Would you like to save this task?"});
+    lumi::test::expectOneWayOut(changed);
 }

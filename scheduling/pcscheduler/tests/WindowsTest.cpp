@@ -431,5 +431,45 @@ TEST_P(MainWindowTest, MasterScheduleAndDisplayTableWindows) {
     saveScreenshot(main, "pcscheduler-main");
 }
 
+// Every window of the scheduler editor: Escape and the close box leave what
+// its Cancel (or its one closing button) leaves, in the database and the
+// settings.
+TEST_P(MainWindowTest, EscapeAndTheCloseBoxDoWhatTheButtonDoes) {
+    addSign("Lobby", true);
+    addSign("Hall", false);
+    NewScheduleEntry e;
+    e.fileName = "/data/Lunch.LQ3";
+    e.displayName = "Lobby";
+    e.startTime = std::chrono::system_clock::now();
+    e.stopTime = e.startTime + std::chrono::hours(30);
+    e.reoccuranceCode = 512;
+    ASSERT_TRUE(db.queueEntry(e, QueueMode::OverwriteAll).ok());
+    writeDisplayFile({{"Lobby", 1, "101"}, {"Hall", 2, "165"}});
+    const auto stored = [this](QDialog&) {
+        return "entries=" + std::to_string(count("SELECT COUNT(*) FROM PlayFileRegistry")) +
+               " admin=" + GetRegValue("LumicueLite", "Database", "AdminLocation", "");
+    };
+    const std::vector<test::CloseCase> windows{
+        // "Enabled" chosen, then left: nothing chosen.
+        {"dlgDisplayEnableDisable",
+         [] {
+             auto w = std::make_unique<dlgDisplayEnableDisable>("Hall", false);
+             findNamed<QComboBox>(w.get(), "cmbEnableDisable")->setCurrentIndex(0);
+             return std::unique_ptr<QDialog>(std::move(w));
+         },
+         [](QDialog& w) {
+             return "cancelled=" +
+                    std::to_string(static_cast<dlgDisplayEnableDisable&>(w).bCancelled);
+         },
+         "cmdCancel", "cancelled=1"},
+        {"frmMasterSchedule", [] { return std::unique_ptr<QDialog>(new frmMasterSchedule); },
+         stored, "cmdOK"},
+        {"dlgDisplayManagementInterface",
+         [] { return std::unique_ptr<QDialog>(new dlgDisplayManagementInterface); }, stored, ""},
+        {"dlgOptions", [] { return std::unique_ptr<QDialog>(new dlgOptions); }, stored, "cmdDone"},
+    };
+    for (const test::CloseCase& c : windows) test::expectOneWayOut(c);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, MainWindowTest,
                          ::testing::Values(DbEngine::SQLite, DbEngine::PostgreSQL), engineName);
