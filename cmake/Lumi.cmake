@@ -6,9 +6,9 @@ if(LUMI_WERROR)
   target_compile_options(lumi_warnings INTERFACE -Werror)
 endif()
 
-# Build speed: unity builds (several sources compiled as one), one set of
-# precompiled headers (standard library, Qt Core, GoogleTest) shared by the
-# test programs, test sources compiled without optimisation (the libraries
+# Build speed: unity builds (several sources compiled as one), precompiled
+# headers (standard library, Qt, GoogleTest) shared by the test programs and
+# by the libraries, test sources compiled without optimisation (the libraries
 # they test keep the build's flags), and the mold linker.
 option(LUMI_UNITY "Compile each target's sources in batches (unity build)" ON)
 option(LUMI_PCH "Precompile the standard library, Qt and GoogleTest headers for the tests" ON)
@@ -20,6 +20,9 @@ endif()
 # Shared libraries go to one folder, so that a library can find another beside it.
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
 
+# Larger batches compile a little less (all 38 sources of dialogs_tests in one
+# batch: 16 % less CPU, 3 GB of memory), but sources whose file-local names
+# clash then need lumi_no_unity.
 set(LUMI_UNITY_BATCH 16 CACHE STRING "Sources per unity batch")
 
 # Unity build for one target. Sources that cannot share a batch with others
