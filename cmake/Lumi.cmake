@@ -6,9 +6,9 @@ if(LUMI_WERROR)
   target_compile_options(lumi_warnings INTERFACE -Werror)
 endif()
 
-# Build speed: unity builds (several sources compiled as one), one set of
-# precompiled headers (standard library, Qt Core, GoogleTest) shared by the
-# test programs, test sources compiled without optimisation (the libraries
+# Build speed: unity builds (several sources compiled as one), precompiled
+# headers (standard library, Qt, GoogleTest) shared by the test programs and
+# by the libraries, test sources compiled without optimisation (the libraries
 # they test keep the build's flags), and the mold linker.
 option(LUMI_UNITY "Compile each target's sources in batches (unity build)" ON)
 option(LUMI_PCH "Precompile the standard library, Qt and GoogleTest headers for the tests" ON)
@@ -20,11 +20,16 @@ endif()
 # Shared libraries go to one folder, so that a library can find another beside it.
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
 
+# Larger batches compile a little less (all 38 sources of dialogs_tests in one
+# batch: 16 % less CPU, 3 GB of memory), but sources whose file-local names
+# clash then need lumi_no_unity.
+set(LUMI_UNITY_BATCH 16 CACHE STRING "Sources per unity batch")
+
 # Unity build for one target. Sources that cannot share a batch with others
 # carry the source property SKIP_UNITY_BUILD_INCLUSION (see lumi_no_unity).
 function(lumi_speed_up name)
   if(LUMI_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${LUMI_UNITY_BATCH})
     # A type from a source's unnamed namespace is not a header's, in a batch.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
@@ -36,6 +41,65 @@ if(LUMI_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# Precompiled headers the libraries share (g++ only): the standard library
+# alone, with Qt Core, or with Qt Widgets, as far as a library may include
+# them. Given out at the end of the configuration, when the links are known
+# (lumi_check_layers).
+option(LUMI_LIB_PCH "Precompile the standard library and Qt headers for the libraries" ON)
+set(LUMI_PCH_STD
+  <algorithm> <array> <chrono> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <fstream>
+  <functional> <map> <memory> <mutex> <optional> <string> <string_view> <utility> <vector>)
+set(LUMI_PCH_QT_CORE
+  <QByteArray> <QDateTime> <QDir> <QFile> <QList> <QObject> <QString> <QStringList> <QTimer> <QVariant>)
+set(LUMI_PCH_QT_WIDGETS
+  <QAction> <QApplication> <QCheckBox> <QCloseEvent> <QComboBox> <QDialog> <QGridLayout>
+  <QGroupBox> <QHBoxLayout> <QHeaderView> <QImage> <QKeyEvent> <QLabel> <QLineEdit> <QListWidget>
+  <QMenu> <QMenuBar> <QMouseEvent> <QPainter> <QPushButton> <QRadioButton> <QTabWidget> <QTextEdit>
+  <QTreeWidget> <QVBoxLayout> <QWidget>)
+
+function(_lumi_share_library_pch layers)
+  if(NOT LUMI_LIB_PCH OR NOT LUMI_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  set(holder_source ${PROJECT_BINARY_DIR}/generated/pch/PchHolder.cpp)
+  if(NOT EXISTS ${holder_source})
+    file(WRITE ${holder_source} "// Holds precompiled headers the libraries share.\n")
+  endif()
+  set(headers_std ${LUMI_PCH_STD})
+  set(headers_core ${LUMI_PCH_STD} ${LUMI_PCH_QT_CORE})
+  set(headers_widgets ${LUMI_PCH_STD} ${LUMI_PCH_QT_CORE} ${LUMI_PCH_QT_WIDGETS})
+  set(links_core Qt6::Core)
+  set(links_widgets Qt6::Widgets)
+  foreach(kind std core widgets)
+    add_library(lumi_pch_${kind} STATIC ${holder_source})
+    target_link_libraries(lumi_pch_${kind} PRIVATE ${links_${kind}} lumi_warnings)
+    target_precompile_headers(lumi_pch_${kind} PRIVATE ${headers_${kind}})
+    lumi_speed_up(lumi_pch_${kind})
+  endforeach()
+  foreach(layer ${layers})
+    get_target_property(type ${layer} TYPE)
+    if(NOT type MATCHES "^(STATIC|SHARED|MODULE)_LIBRARY$")
+      continue()
+    endif()
+    get_target_property(own ${layer} PRECOMPILE_HEADERS)
+    get_target_property(reused ${layer} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(own OR reused)
+      continue()
+    endif()
+    _lumi_reached(${layer} visible USAGE)
+    if(Qt6::Widgets IN_LIST visible)
+      set(kind widgets)
+    elseif(Qt6::Core IN_LIST visible)
+      set(kind core)
+    else()
+      set(kind std)
+    endif()
+    target_precompile_headers(${layer} REUSE_FROM lumi_pch_${kind})
+    # A library whose own flags do not match reads the headers instead.
+    target_compile_options(${layer} PRIVATE -Wno-error=invalid-pch)
+  endforeach()
+endfunction()
 
 # lumi_add_library(name [STATIC|SHARED|MODULE] SOURCES ... LIBS ...
 #                   [PRIVATE_LIBS ...] [FOLDERS ...] [HEADERS ...] [FORBID ...]
@@ -225,6 +289,7 @@ function(lumi_check_layers)
     _lumi_headers_of(${layer} own_headers)
     _lumi_fill_include_root(${layer} "${own_headers}")
   endforeach()
+  _lumi_share_library_pch("${layers}")
   foreach(layer ${layers})
     get_target_property(forbid ${layer} LUMI_FORBID)
     _lumi_reached(${layer} reached)
@@ -363,7 +428,11 @@ function(lumi_add_test name)
   target_compile_options(${name} PRIVATE -O0)
   lumi_speed_up(${name})
   if(LUMI_PCH AND TARGET lumi_test_pch AND NOT A_NO_SHARED_PCH)
-    target_precompile_headers(${name} REUSE_FROM lumi_test_pch)
+    if(A_GUI AND TARGET lumi_test_pch_gui)
+      target_precompile_headers(${name} REUSE_FROM lumi_test_pch_gui)
+    else()
+      target_precompile_headers(${name} REUSE_FROM lumi_test_pch)
+    endif()
     # A test whose own flags do not match the shared headers still builds
     # (GCC then reads the headers; pass NO_SHARED_PCH to avoid the warning).
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -373,12 +442,16 @@ function(lumi_add_test name)
   lumi_add_test_suites(${name})
 endfunction()
 
-# One ctest test per GoogleTest suite of a test program (a program's start-up
-# under the sanitizers costs more than most of its tests), found when ctest
-# runs, after the program was built. The test main sets the environment.
+# ctest runs a test program's GoogleTest suites in groups of about
+# LUMI_TESTS_PER_PROCESS test cases, one process per group (a program's
+# start-up under the sanitizers costs more than most of its tests; many
+# groups keep the jobs busy). A suite is never split; 1 runs each suite
+# alone. The groups are found when ctest runs, after the program was built.
+# The test main sets the environment.
+set(LUMI_TESTS_PER_PROCESS 40 CACHE STRING "Test cases ctest runs in one process of a test program")
 set(LUMI_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/LumiTestSuites.cmake)
 function(lumi_add_test_suites target)
-  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_${LUMI_TESTS_PER_PROCESS}.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
   set(exe "$<TARGET_FILE:${target}>")
   file(GENERATE OUTPUT "${include_file}" CONTENT
@@ -387,6 +460,7 @@ function(lumi_add_test_suites target)
      OR \"${LUMI_TEST_SUITES_SCRIPT}\" IS_NEWER_THAN \"${list_file}\")
     execute_process(COMMAND \"${CMAKE_COMMAND}\" \"-DEXE=${exe}\" \"-DOUT=${list_file}\"
                             \"-DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}\" -DTIMEOUT=900
+                            -DPER_PROCESS=${LUMI_TESTS_PER_PROCESS} \"-DPROGRAM=${target}\"
                             -P \"${LUMI_TEST_SUITES_SCRIPT}\"
                     RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)

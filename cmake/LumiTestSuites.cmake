@@ -1,10 +1,12 @@
 # Run by ctest before the tests (cmake -P): lists a test program's tests and
-# writes one ctest test per suite, so a program starts once per suite rather
-# than once per test case.
-#   EXE      the test program
-#   OUT      the file of add_test calls to write
-#   WORKDIR  the tests' working folder
-#   TIMEOUT  the limit of one suite, in seconds
+# writes one ctest test per group of whole suites of about PER_PROCESS test
+# cases, so a program starts once per group rather than once per test case.
+#   EXE          the test program
+#   PROGRAM      its name (names the groups of more than one suite)
+#   OUT          the file of add_test calls to write
+#   WORKDIR      the tests' working folder
+#   TIMEOUT      the limit of one group, in seconds
+#   PER_PROCESS  test cases per group (1: each suite alone)
 execute_process(COMMAND "${EXE}" --gtest_list_tests
                 WORKING_DIRECTORY "${WORKDIR}"
                 OUTPUT_VARIABLE listing
@@ -15,18 +17,48 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${EXE} --gtest_list_tests failed (${rc}):\n${errors}")
 endif()
 
+if(NOT PER_PROCESS OR PER_PROCESS LESS 1)
+  set(PER_PROCESS 1)
+endif()
+
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 set(script "")
+set(group "")
+set(cases 0)
+function(_lumi_write_group)
+  if(NOT group)
+    return()
+  endif()
+  list(LENGTH group count)
+  list(GET group 0 first)
+  if(count EQUAL 1)
+    set(name "${first}")
+  else()
+    list(GET group -1 last)
+    set(name "${PROGRAM}/${first}..${last}")
+  endif()
+  list(TRANSFORM group APPEND ".*")
+  list(JOIN group ":" filter)
+  string(APPEND script
+    "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==])\n"
+    "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==]"
+    " ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT ${TIMEOUT})\n")
+  set(script "${script}" PARENT_SCOPE)
+  set(group "" PARENT_SCOPE)
+  set(cases 0 PARENT_SCOPE)
+endfunction()
 foreach(line IN LISTS lines)
   # Suites stand at the line start ("Suite." or "Prefix/Suite.  # TypeParam = ...");
   # their cases are indented.
   if(line MATCHES "^([^ #][^ ]*)\\.")
-    set(suite "${CMAKE_MATCH_1}")
-    string(APPEND script
-      "add_test([==[${suite}]==] [==[${EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
-      "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==]"
-      " ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT ${TIMEOUT})\n")
+    if(cases GREATER_EQUAL PER_PROCESS)
+      _lumi_write_group()
+    endif()
+    list(APPEND group "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^  [^ ]")
+    math(EXPR cases "${cases} + 1")
   endif()
 endforeach()
+_lumi_write_group()
 file(WRITE "${OUT}" "${script}")

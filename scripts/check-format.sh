@@ -31,11 +31,12 @@ fi
 checked=()
 for f in "${files[@]}"; do
   [ -f "$f" ] || continue
-  dir=$(dirname "$f")
+  # Parent folders by parameter expansion: no process per file.
+  dir="$f"
   skip=0
-  while [ "$dir" != "." ] && [ "$dir" != "/" ]; do
+  while [[ "$dir" == */* ]]; do
+    dir="${dir%/*}"
     if [ -e "$dir/.clang-format-ignore" ]; then skip=1; break; fi
-    dir=$(dirname "$dir")
   done
   [ "$skip" = 1 ] || checked+=("$f")
 done
