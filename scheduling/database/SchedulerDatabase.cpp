@@ -753,9 +753,18 @@ DbResult<bool> SchedulerDatabase::registerEngineName(const std::string& engineNa
 DbResult<bool> SchedulerDatabase::lockEngine(const std::string& engineName) {
     if (!isOpen())
         return DbStatus::failure(DbErrorKind::NotOpen, "The scheduler database is not open.");
-    // Names compare without case; the key is an FNV-1a hash of the name.
+    // Names compare without case; the key is an FNV-1a hash of the name. On
+    // PostgreSQL advisory locks span the whole database, so the schema the
+    // tables live in is part of the key.
+    std::string key = "lumicue-engine:" + toLower(engineName);
+    if (engine() == Engine::PostgreSQL) {
+        auto schema = d_->session.select("SELECT current_schema()", {});
+        if (!schema.ok()) return schema.status();
+        if (!schema->empty() && !schema->front().empty())
+            key += "@" + SqlSession::textOf(schema->front().front());
+    }
     std::uint64_t h = 14695981039346656037ULL;
-    for (const unsigned char c : "lumicue-engine:" + toLower(engineName)) {
+    for (const unsigned char c : key) {
         h ^= c;
         h *= 1099511628211ULL;
     }
