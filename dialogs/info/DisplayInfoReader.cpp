@@ -1,11 +1,11 @@
 #include "dialogs/info/DisplayInfoReader.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "controls/VornexEventLogger/EventLogFile.h"
 #include "core/displays/DisplayDatabaseClass.h"
 #include "dialogs/info/InfoText.h"
-#include "dialogs/shared/modDelay.h"
 #include "dialogs/shared/modSignCodes.h"
 #include "dialogs/transmit/modSetDisplay.h"
 #include "platform/DateTime.h"
@@ -137,8 +137,9 @@ void DisplayInfoReader::status(const std::string& text) {
 void DisplayInfoReader::doWait(int seconds) {
     if (wait)
         wait(seconds);
-    else
-        WaitSeconds(seconds);
+    else if (seconds > 0)
+        // Cancel ends the wait.
+        (void)waitUntil([this] { return bCancelled_; }, std::chrono::seconds(seconds));
 }
 
 std::string DisplayInfoReader::ConnectionHeader() const {

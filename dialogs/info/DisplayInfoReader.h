@@ -91,7 +91,7 @@ class DisplayInfoReader {
     // Runs after each visible change.
     std::function<void()> changed;
     // The waits after applying options (5 s) and after sending soft switches
-    // (30 s); tests shorten them.
+    // (30 s), which Cancel ends; tests shorten them.
     std::function<void(int seconds)> wait;
 
     const DisplayInfoView& view() const { return view_; }
