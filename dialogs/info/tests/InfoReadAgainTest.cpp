@@ -5,6 +5,7 @@
 // a cancelled read, with another client holding its TCP link.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QCoreApplication>
 #include <QTest>
@@ -52,7 +53,7 @@ class WindowsAlive {
 
 // ---- Cancel -------------------------------------------------------------------
 
-enum class Peer { Silent, AcksThenTrickles };
+enum class Peer { Silent, AcksThenTrickles, PlayerStopsMidRead };
 
 struct CancelCase {
     const char* name;
@@ -75,14 +76,17 @@ LinkSettings patientSettings() {
     return s;
 }
 
+// Cancel pressed while the read waits for a display that never answers (a
+// scripted one from the first request on, or the player paused while its
+// play order is read) or that answers slowly (an acknowledgement, then a
+// reply a byte at a time that never ends).
 TEST_P(CancelRead, CancelEndsTheReadPromptly) {
     const CancelCase& c = GetParam();
+    DisplayDatabaseClass displays;
     ScriptedDisplay display;
     Answer first = c.peer == Peer::Silent ? Answer::silent() : Answer{};
     if (c.peer == Peer::AcksThenTrickles) first.kind = Answer::AckOnly;
     display.script(std::vector<Answer>(40, first));
-    // After its acknowledgement the slow display starts a reply and sends
-    // one byte of it every few milliseconds, never ending it.
     std::atomic<bool> trickling{false};
     std::atomic<int> sent{0};
     auto handler = [&](std::string_view in) {
@@ -96,8 +100,13 @@ TEST_P(CancelRead, CancelEndsTheReadPromptly) {
     };
     std::unique_ptr<TcpPeer> tcp;
     std::unique_ptr<PtyPeer> pty;
-    DisplayDatabaseClass displays;
-    if (c.pty) {
+    std::unique_ptr<PlayerWithFiles> player;
+    if (c.peer == Peer::PlayerStopsMidRead) {
+        player = std::make_unique<PlayerWithFiles>("stopped", c.pty, displays);
+        ASSERT_TRUE(player->ready());
+        std::string log;
+        ASSERT_TRUE(player->send(&log)) << log;
+    } else if (c.pty) {
         pty = std::make_unique<PtyPeer>(handler);
         pty->setTalker(talker);
         addDirectDisplay(displays, "Slow", pty->devicePath());
@@ -110,18 +119,29 @@ TEST_P(CancelRead, CancelEndsTheReadPromptly) {
     WindowsAlive alive;
     nyxDispTrans ctl(patientSettings());
     DisplayInfoReader r(displays, ctl);
-    bool pressed = false;
+    bool pressed = false, paused = false;
     steady_clock::time_point pressedAt;
-    QObject::connect(&ctl, &nyxDispTrans::PacketSent, &ctl, [&](std::int16_t, std::int16_t) {
-        if (pressed) return;
+    auto pressSoon = [&] {
         pressed = true;
         // The user presses Cancel a moment later, while the read waits.
         QTimer::singleShot(300, &ctl, [&] {
             pressedAt = steady_clock::now();
             EXPECT_FALSE(r.cmdOK_Click());
         });
-    });
+    };
+    if (player) {
+        r.changed = [&] {
+            if (pressed || r.view().status != "Getting Playorder - May take a long time!") return;
+            paused = ::kill(player->zqx->pid(), SIGSTOP) == 0;
+            pressSoon();
+        };
+    } else {
+        QObject::connect(&ctl, &nyxDispTrans::PacketSent, &ctl, [&](std::int16_t, std::int16_t) {
+            if (!pressed) pressSoon();
+        });
+    }
     r.GetDisplayInfo();
+    if (paused) ::kill(player->zqx->pid(), SIGCONT);
     ASSERT_TRUE(pressed);
     ASSERT_NE(pressedAt, steady_clock::time_point{}) << "Cancel was never handled";
     EXPECT_LT(steady_clock::now() - pressedAt, seconds(15));
@@ -129,7 +149,7 @@ TEST_P(CancelRead, CancelEndsTheReadPromptly) {
     EXPECT_EQ(r.view().status, "Process cancelled!");
     EXPECT_EQ(r.view().okCaption, "Close");
     EXPECT_TRUE(r.view().okEnabled);
-    EXPECT_TRUE(r.view().playOrder.empty());
+    EXPECT_TRUE(r.view().files.empty());  // the directory is not read
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -137,7 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CancelCase{"TcpSilent", false, Peer::Silent},
                       CancelCase{"TcpAcksThenTrickles", false, Peer::AcksThenTrickles},
                       CancelCase{"PtySilent", true, Peer::Silent},
-                      CancelCase{"PtyAcksThenTrickles", true, Peer::AcksThenTrickles}),
+                      CancelCase{"PtyAcksThenTrickles", true, Peer::AcksThenTrickles},
+                      CancelCase{"TcpPlayerStopsMidRead", false, Peer::PlayerStopsMidRead},
+                      CancelCase{"PtyPlayerStopsMidRead", true, Peer::PlayerStopsMidRead}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // ---- Escape and the close box of the window -------------------------------------
