@@ -118,6 +118,7 @@ TEST_P(CancelRead, CancelEndsTheReadPromptly) {
 
     WindowsAlive alive;
     nyxDispTrans ctl(patientSettings());
+    ctl.TransmitTimeOut(60000);
     DisplayInfoReader r(displays, ctl);
     bool pressed = false, paused = false;
     steady_clock::time_point pressedAt;
