@@ -119,10 +119,15 @@ DisplayInfoReader::DisplayInfoReader(DisplayDatabaseClass& disp, nyxDispTrans& c
     ResetTypeLabels(view_);
     view_.playEntries = "";
     view_.dirNum = "";
-    QObject::connect(&ctl_, &nyxDispTrans::Status, &ctl_,
-                     [this](const std::string& s) { status(s); });
-    QObject::connect(&ctl_, &nyxDispTrans::Message, &ctl_,
-                     [this](const std::string& s) { status(s); });
+    statusEvents_ = QObject::connect(&ctl_, &nyxDispTrans::Status, &ctl_,
+                                     [this](const std::string& s) { status(s); });
+    messageEvents_ = QObject::connect(&ctl_, &nyxDispTrans::Message, &ctl_,
+                                      [this](const std::string& s) { status(s); });
+}
+
+DisplayInfoReader::~DisplayInfoReader() {
+    QObject::disconnect(statusEvents_);
+    QObject::disconnect(messageEvents_);
 }
 
 void DisplayInfoReader::notify() {

@@ -8,6 +8,7 @@
 // each change so a window can refresh while the read waits. Cancel() during
 // a read ends it at its next checkpoint.
 
+#include <QMetaObject>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -85,6 +86,10 @@ std::string GroupedNumber(std::int64_t n);
 class DisplayInfoReader {
   public:
     DisplayInfoReader(DisplayDatabaseClass& disp, nyxDispTrans& ctl);
+    // Stops following the control's events (the control may outlive it).
+    ~DisplayInfoReader();
+    DisplayInfoReader(const DisplayInfoReader&) = delete;
+    DisplayInfoReader& operator=(const DisplayInfoReader&) = delete;
 
     // A complete read ends with the record update and "Displays.dat".
     bool UpdateDisplayData = false;
@@ -144,6 +149,7 @@ class DisplayInfoReader {
 
     DisplayDatabaseClass& disp_;
     nyxDispTrans& ctl_;
+    QMetaObject::Connection statusEvents_, messageEvents_;
     DisplayInfoView view_;
     bool running_ = false;
     bool bCancelled_ = false;

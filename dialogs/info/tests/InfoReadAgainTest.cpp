@@ -4,8 +4,12 @@
 // spoil a read: the player just started, busy playing, under CPU load, after
 // a cancelled read, with another client holding its TCP link.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QTest>
@@ -376,6 +380,44 @@ INSTANTIATE_TEST_SUITE_P(
                       RepeatCase{"TcpJustRestarted", false, Condition::JustRestarted, 4},
                       RepeatCase{"PtyJustRestarted", true, Condition::JustRestarted, 4}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// The player serves one TCP client at a time: while another holds it, a read
+// is turned away and ends with "Connect Error" (it lists nothing); once the
+// other client has gone, the next read lists the whole play order.
+TEST(ReadAgainAlone, AnotherClientHoldingThePlayerFailsTheReadUntilItLeaves) {
+    DisplayDatabaseClass displays;
+    PlayerWithFiles player("held", false, displays);
+    ASSERT_TRUE(player.ready());
+    std::string log;
+    ASSERT_TRUE(player.send(&log)) << log;
+    const std::vector<std::string> held = storedPlayOrder(player.zqx->folder());
+    const int other = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<std::uint16_t>(player.zqx->port()));
+    ASSERT_EQ(::connect(other, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    nyxDispTrans ctl;
+    {
+        DisplayInfoReader r(displays, ctl);
+        r.GetDisplayInfo();
+        EXPECT_EQ(r.view().status.rfind("Connect Error - ", 0), 0u) << r.view().status;
+        EXPECT_TRUE(r.view().playOrder.empty());
+        EXPECT_EQ(r.view().playEntries, "");
+    }
+    ::close(other);
+    DisplayInfoReader r(displays, ctl);
+    EXPECT_TRUE(eventually(
+        [&] {
+            r.cmdGetSignInfo_Click();
+            return r.view().status == "Info Retrieved";
+        },
+        seconds(30)))
+        << r.view().status;
+    std::vector<std::string> shown;
+    for (const FileRow& row : r.view().playOrder) shown.push_back(toUpper(row.columns[0]));
+    EXPECT_EQ(shown, held);
+}
 
 }  // namespace
 }  // namespace lumi::test
