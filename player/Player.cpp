@@ -174,6 +174,9 @@ void Player::RunStart(bool first) {
         currentSchedule_ = schedule_.table[schedule_.due[schedule_.turn % schedule_.due.size()]];
         playOrderPath_ = folderText_ + "PLAY/" + currentSchedule_->name;
     }
+    // Until the first pass reads it, the link reports (and appends to) the
+    // stored play order, not an empty one.
+    showStoredPlayOrder();
 }
 
 void Player::UpdateGeometry() {

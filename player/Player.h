@@ -196,6 +196,8 @@ class Player {
     void IdleStep();
     void playStep();
     bool loadPlayOrder();
+    // The stored play order as the link reports it before the first pass.
+    void showStoredPlayOrder();
     void endPass();
     int SavePlayOrder();
     void writeFrame(std::string_view frame);

@@ -141,6 +141,20 @@ int Player::readPlayOrder(bool first) {
     return 1;
 }
 
+void Player::showStoredPlayOrder() {
+    const auto found = findFile(playOrderPath_);
+    const std::string text =
+        readSmallFile(found ? found->string() : playOrderPath_, kPlayOrderRoom);
+    if (text.empty()) return;
+    PlayOrderBuffer stored;
+    stored.setText(text);
+    const std::size_t first = stored.findSection();
+    if (first == 0 || first >= stored.text().size()) return;
+    stored.setFirstEntry(first);
+    stored.saved = true;
+    playOrder_ = std::move(stored);
+}
+
 int Player::SavePlayOrder() {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(playOrderPath_).parent_path(), ec);

@@ -1,11 +1,11 @@
 #include "dialogs/info/DisplayInfoReader.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "controls/VornexEventLogger/EventLogFile.h"
 #include "core/displays/DisplayDatabaseClass.h"
 #include "dialogs/info/InfoText.h"
-#include "dialogs/shared/modDelay.h"
 #include "dialogs/shared/modSignCodes.h"
 #include "dialogs/transmit/modSetDisplay.h"
 #include "platform/DateTime.h"
@@ -119,10 +119,15 @@ DisplayInfoReader::DisplayInfoReader(DisplayDatabaseClass& disp, nyxDispTrans& c
     ResetTypeLabels(view_);
     view_.playEntries = "";
     view_.dirNum = "";
-    QObject::connect(&ctl_, &nyxDispTrans::Status, &ctl_,
-                     [this](const std::string& s) { status(s); });
-    QObject::connect(&ctl_, &nyxDispTrans::Message, &ctl_,
-                     [this](const std::string& s) { status(s); });
+    statusEvents_ = QObject::connect(&ctl_, &nyxDispTrans::Status, &ctl_,
+                                     [this](const std::string& s) { status(s); });
+    messageEvents_ = QObject::connect(&ctl_, &nyxDispTrans::Message, &ctl_,
+                                      [this](const std::string& s) { status(s); });
+}
+
+DisplayInfoReader::~DisplayInfoReader() {
+    QObject::disconnect(statusEvents_);
+    QObject::disconnect(messageEvents_);
 }
 
 void DisplayInfoReader::notify() {
@@ -137,8 +142,9 @@ void DisplayInfoReader::status(const std::string& text) {
 void DisplayInfoReader::doWait(int seconds) {
     if (wait)
         wait(seconds);
-    else
-        WaitSeconds(seconds);
+    else if (seconds > 0)
+        // Cancel ends the wait.
+        (void)waitUntil([this] { return bCancelled_; }, std::chrono::seconds(seconds));
 }
 
 std::string DisplayInfoReader::ConnectionHeader() const {

@@ -8,6 +8,7 @@
 // each change so a window can refresh while the read waits. Cancel() during
 // a read ends it at its next checkpoint.
 
+#include <QMetaObject>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -85,13 +86,17 @@ std::string GroupedNumber(std::int64_t n);
 class DisplayInfoReader {
   public:
     DisplayInfoReader(DisplayDatabaseClass& disp, nyxDispTrans& ctl);
+    // Stops following the control's events (the control may outlive it).
+    ~DisplayInfoReader();
+    DisplayInfoReader(const DisplayInfoReader&) = delete;
+    DisplayInfoReader& operator=(const DisplayInfoReader&) = delete;
 
     // A complete read ends with the record update and "Displays.dat".
     bool UpdateDisplayData = false;
     // Runs after each visible change.
     std::function<void()> changed;
     // The waits after applying options (5 s) and after sending soft switches
-    // (30 s); tests shorten them.
+    // (30 s), which Cancel ends; tests shorten them.
     std::function<void(int seconds)> wait;
 
     const DisplayInfoView& view() const { return view_; }
@@ -144,6 +149,7 @@ class DisplayInfoReader {
 
     DisplayDatabaseClass& disp_;
     nyxDispTrans& ctl_;
+    QMetaObject::Connection statusEvents_, messageEvents_;
     DisplayInfoView view_;
     bool running_ = false;
     bool bCancelled_ = false;

@@ -1,7 +1,6 @@
 #include "dialogs/info/dlgGetDisplayInfo.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -23,6 +22,7 @@
 #include "platform/qt/QtText.h"
 #include "platform/widgets/CenterForm.h"
 #include "platform/widgets/FileDialogs.h"
+#include "platform/widgets/OneWayClose.h"
 #include "platform/widgets/WindowKit.h"
 #include "transmission/control/nyxDispTrans.h"
 
@@ -76,6 +76,9 @@ dlgGetDisplayInfo::dlgGetDisplayInfo(DisplayDatabaseClass& disp, QWidget* parent
     build();
     CenterForm(*this);
     refresh();
+    // Escape and the close box cancel a running read (the window closes when
+    // it has ended) and otherwise close the window; neither starts a read.
+    closeOneWay(this, [this] { return closeRequested(); });
 }
 
 dlgGetDisplayInfo::~dlgGetDisplayInfo() = default;
@@ -298,19 +301,15 @@ void dlgGetDisplayInfo::cmdSaveToFile_Click() {
     });
 }
 
-void dlgGetDisplayInfo::reject() {
-    if (cmdGetSignInfo_->isVisible()) runRead(true);
-}
-
-void dlgGetDisplayInfo::closeEvent(QCloseEvent* e) {
-    e->ignore();
-    if (!reader_->view().okEnabled) return;  // a cancel is being completed
+bool dlgGetDisplayInfo::closeRequested() {
+    if (!reader_->view().okEnabled) return false;  // a cancel is being completed
     if (reader_->running()) {
+        // Cancel the read; the window closes once it has ended.
         closeAfterRead_ = true;
         cmdOK_Click();
-        return;
+        return false;
     }
-    done(QDialog::Rejected);
+    return true;
 }
 
 }  // namespace lumi

@@ -3,8 +3,8 @@
 // The display information window "Display Information": a thin window over
 // DisplayInfoReader. Reads the display on its first activation; "Get Sign
 // Info" reads again (from the node typed in txtID); "Save to File" writes the
-// report. Closing it during a read cancels the read, waits for its end, then
-// closes.
+// report. Escape and the close box during a read cancel the read, wait for
+// its end, then close; after a read they close.
 
 #include <QDialog>
 #include <memory>
@@ -36,11 +36,8 @@ class dlgGetDisplayInfo : public QDialog {
     // True once the first read has started.
     bool activated() const { return activated_; }
 
-    void reject() override;  // Escape presses "Get Sign Info"
-
   protected:
     void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
 
   private:
     void build();
@@ -49,6 +46,8 @@ class dlgGetDisplayInfo : public QDialog {
     void runRead(bool fresh);
     void cmdOK_Click();
     void cmdSaveToFile_Click();
+    // Escape and the close box: false keeps the window open.
+    bool closeRequested();
 
     DisplayDatabaseClass& disp_;
     std::unique_ptr<nyxDispTrans> trans_;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "player/LeBytes.h"
 #include "player/SerialSpeed.h"
@@ -248,6 +249,38 @@ TEST_F(PlayState, IdlePlayerLogStaysFlat) {
     EXPECT_EQ(lines(), before);
     EXPECT_EQ(onPlayer<int>([](Player& p) { return p.settings().work.play_counter; }), 0);
     EXPECT_TRUE(onPlayer<bool>([](Player& p) { return p.settingsSaved(); }));
+}
+
+// From its start on, the link reports the play order the player holds: also
+// while the start-up screens run, before the first pass has read it.
+TEST(PlayStateAtStart, TheStoredPlayOrderIsReadBackBeforeTheFirstPass) {
+    const std::filesystem::path folder = lumi::test::makeTempDir("zqxstart");
+    std::filesystem::create_directories(folder / "PLAY");
+    std::filesystem::create_directories(folder / "TEXT");
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"})
+        std::ofstream(folder / "TEXT" / name, std::ios::binary) << "HI";
+    std::ofstream(folder / "PLAY" / "PLAYLIST.INI", std::ios::binary)
+        << "[PLAYSEQ1]\r\nTEXT\\A.TXT, 3000\r\nTEXT\\B.TXT, 3000\r\nTEXT\\C.TXT, "
+           "3000\r\n[END PLAYSEQ1]\r\n";
+    Player p(test::tcpOptions(folder));
+    ASSERT_TRUE(p.start());
+    std::vector<std::string> names;
+    std::thread host([&] {
+        auto link = RawLink::tcp(p.tcpPort());
+        for (std::uint16_t tn = 1; tn <= 4; ++tn) {
+            const std::string body = UnstuffDle([&] {
+                const std::string r =
+                    RawLink::replyOf(link->exchange(request(1, 7, tn == 1 ? 3 : 4, tn)));
+                return r.size() > 5 ? r.substr(2, r.size() - 5) : std::string();
+            }());
+            // Count (2 bytes), then the entry: a name of up to 13 bytes.
+            names.push_back(body.size() >= 7 + 2 + 13 ? std::string(body.c_str() + 9) : "");
+        }
+    });
+    p.runStartScreens();  // serves the link while it shows its screens
+    host.join();
+    p.stop();
+    EXPECT_EQ(names, (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT", ""}));
 }
 
 // A run that ends (a play order without its section) starts the next one

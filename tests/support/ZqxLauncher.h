@@ -40,6 +40,8 @@ class ZqxLauncher {
     const std::string& hostDevice() const { return hostDevice_; }
     const std::filesystem::path& folder() const { return folder_; }
     bool running() const;
+    // The player's process (to pause it with SIGSTOP, for example).
+    pid_t pid() const { return zqx_; }
     // Resident set size in kB (from /proc); -1 when unknown.
     long rssKb() const;
 

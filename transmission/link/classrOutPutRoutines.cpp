@@ -480,6 +480,10 @@ std::string classrOutPutRoutines::InputStr(const std::string& /*StringToWaitFor*
                 syncState();
                 if (!m_ConnectVars.m_ConnectionOpen && n == 0) return {};
                 if (n >= want) break;
+                if (m_ConnectVars.m_Canceled) {
+                    m_LastErrorMessage = "User Canceled";
+                    break;
+                }
                 if (n != seen) {
                     WriteDebugLog("*********** BUFFER SIZE IS " + std::to_string(n), 2);
                     if (n > seen) deadline = waitEnd(c.steadyNow(), responseWait());
@@ -531,7 +535,7 @@ std::string classrOutPutRoutines::GetPacket(const std::string& myInputBuffer) {
     const auto deadline =
         waitEnd(c.steadyNow(),
                 4 * std::max(responseWait(), milliseconds(std::max(0, ResponseLongestWait))));
-    while (m_ConnectVars.m_ConnectionOpen) {
+    while (m_ConnectVars.m_ConnectionOpen && !m_ConnectVars.m_Canceled) {
         if (readDeadline_ && c.steadyNow() >= *readDeadline_) break;
         const std::string b = InputStr("", 1);
         if (b.empty()) break;
@@ -555,7 +559,7 @@ std::string classrOutPutRoutines::GetPacket(const std::string& myInputBuffer) {
 std::string classrOutPutRoutines::GetAck() {
     AckReader reader;
     auto& c = clock();
-    while (m_ConnectVars.m_ConnectionOpen) {
+    while (m_ConnectVars.m_ConnectionOpen && !m_ConnectVars.m_Canceled) {
         if (readDeadline_ && c.steadyNow() >= *readDeadline_) break;
         const std::string b = InputStr("", 1);
         if (b.empty()) break;

@@ -4,8 +4,8 @@
 // line or a TCP connection as a classCONNECTION_METHOD says, writes bytes,
 // reads bytes with time-outs, reads one reply frame or one acknowledgement,
 // sends the handshakes and reconnects a dropped TCP link. Reads wait on the
-// device (or poll on the suite's clock when it is not real time) and run
-// doEvents() between waits. No member throws.
+// device (or poll on the suite's clock when it is not real time), run
+// doEvents() between waits and end once the host cancels. No member throws.
 //
 // Settings ("Lumicue3", "Settings"): MessageResponseTime (ms, read at
 // creation), ResponseLongestWait (ms, at creation), SendBufferedAck,

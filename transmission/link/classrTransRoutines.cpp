@@ -83,6 +83,8 @@ std::string classrTransRoutines::LookUpFunctionErrorCode(std::uint8_t bFNC) {
     return lumi::LookUpFunctionErrorCode(bFNC);
 }
 
+bool classrTransRoutines::canceled() const { return m_ConnectVars.m_Canceled; }
+
 bool classrTransRoutines::LastCommandGood() const { return m_ConnectVars.m_LastCMD == kReplyDone; }
 
 void classrTransRoutines::GetLastResponseCodes(std::uint8_t& bCMD, std::uint8_t& bFNC) const {
@@ -199,14 +201,17 @@ std::string classrTransRoutines::readReply(const std::string& ackBytes, std::int
                         "Reply ignored - not for this transaction: " + AnnotatePacket(frame), 2);
                 frame.clear();
             }
-            if (c.steadyNow() >= deadline || !m_ConnectVars.m_ConnectionOpen) break;
+            if (c.steadyNow() >= deadline || !m_ConnectVars.m_ConnectionOpen ||
+                m_ConnectVars.m_Canceled)
+                break;
             if (frame.empty()) c.sleepFor(kReplyPoll);
             frame = link.GetPacket("");
         }
     }
-    if (frame.empty() && m_ConnectVars.m_ConnectionOpen) {
-        doEvents();
-        c.sleepFor(kLateReplyPause);
+    if (frame.empty() && m_ConnectVars.m_ConnectionOpen && !canceled()) {
+        // A late reply gets one more chance; Cancel ends the pause.
+        (void)waitUntil([this] { return canceled(); }, kLateReplyPause);
+        if (canceled()) return {};
         link.setReadDeadline(c.steadyNow() + milliseconds(std::max(0, link.ResponseTimeWait)));
         frame = link.GetPacket("");
         if (!acceptable(frame, transNum, matchTransNum)) frame.clear();
@@ -303,6 +308,7 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
                     held = ack;
                     break;
                 }
+                if (vars.m_Canceled) break;
                 if (ack.size() < 2 || c.steadyNow() >= ackDeadline || !vars.m_ConnectionOpen) {
                     link.setReadDeadline(std::nullopt);
                     raiseStatus("Ack was not received - Inquiring Trans: " +
@@ -329,7 +335,7 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
                 break;
             }
             (void)link.OpenWinConnection();
-            c.sleepFor(kReconnectPause);
+            (void)waitUntil([this] { return canceled(); }, kReconnectPause);
             if (vars.m_Canceled) {
                 held = " ";
                 link.m_LastErrorMessage = "User Canceled";

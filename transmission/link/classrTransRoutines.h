@@ -91,6 +91,8 @@ class classrTransRoutines {
     std::string readReply(const std::string& ackBytes, std::int16_t transNum, bool matchTransNum);
     bool acceptable(const std::string& frame, std::int16_t transNum, bool matchTransNum) const;
     void raiseStatus(const std::string& text);
+    // The host asked to stop (UserAbort).
+    bool canceled() const;
 };
 
 }  // namespace lumi
