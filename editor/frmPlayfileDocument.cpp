@@ -48,11 +48,13 @@
 #include "dialogs/transmit/modConfirm.h"
 #include "editor/EditorServices.h"
 #include "editor/MovieThumbnail.h"
+#include "editor/PlayfileDocumentDialogs.h"
 #include "editor/frmMain.h"
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
 #include "platform/qt/QtText.h"
 #include "platform/widgets/FileDialogs.h"
+#include "platform/widgets/OneWayClose.h"
 #include "platform/widgets/WindowKit.h"
 #include "pluginhost/nyxPluginMaster.h"
 #include "preview/PreviewEngine.h"
@@ -76,103 +78,91 @@ QFont listingFont(double points) {
     return f;
 }
 
-// The listing preview: "Print" or "Close".
-class dlgPrintPreviewWindow : public QDialog {
-  public:
-    bool DoPrint = false;
-    explicit dlgPrintPreviewWindow(FrameInfoClass& playfile, QWidget* parent) : QDialog(parent) {
-        setObjectName(QStringLiteral("dlgPrintPreviewWindow"));
-        setWindowTitle(QStringLiteral("Print Preview"));
-        setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-        resize(9600 / kTwips, 7290 / kTwips);
-        auto* box = named(new QTextEdit(this), "rtxtPrintPreview");
-        box->setReadOnly(true);
-        box->setLineWrapMode(QTextEdit::NoWrap);
-        box->setFont(listingFont(7));
-        box->setPlainText(toQString(PlayfileListing(playfile)));
-        auto* print = named(new QPushButton(QStringLiteral("Print"), this), "cmdPrint");
-        auto* close = named(new QPushButton(QStringLiteral("Close"), this), "cmdClose");
-        print->setDefault(true);
-        connect(print, &QPushButton::clicked, this, [this] {
-            DoPrint = true;
-            accept();
-        });
-        connect(close, &QPushButton::clicked, this, &QDialog::reject);
-        auto* v = new QVBoxLayout(this);
-        v->addWidget(box, 1);
-        auto* h = new QHBoxLayout;
-        h->addStretch();
-        h->addWidget(print);
-        h->addWidget(close);
-        h->addStretch();
-        v->addLayout(h);
-    }
-};
-
-// One delay for the selected frames.
-class dlgQuickDelay : public QDialog {
-  public:
-    bool bCancelled = false;
-    QComboBox* cmbDelayTime;
-    explicit dlgQuickDelay(const SettingsInfoClass& settings, QWidget* parent)
-        : QDialog(parent), settings_(settings) {
-        setObjectName(QStringLiteral("dlgQuickDelay"));
-        setWindowTitle(QStringLiteral("Delay Quick Set!"));
-        setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-        auto* info = named(new QLabel(QStringLiteral("Please choose a delay time:"), this),
-                           "lblQuickDelayInfo");
-        cmbDelayTime = named(new QComboBox(this), "cmbDelayTime");
-        cmbDelayTime->setEditable(true);
-        ComboBoxList list(*cmbDelayTime);
-        FillDelayList(list, settings);
-        if (cmbDelayTime->count() > 0) cmbDelayTime->setCurrentIndex(0);
-        cmbDelayTime->installEventFilter(this);
-        cmbDelayTime->lineEdit()->installEventFilter(this);
-        auto* sec = named(new QLabel(QStringLiteral("Seconds"), this), "lblSec");
-        auto* ok = named(new QPushButton(QStringLiteral("OK"), this), "OKButton");
-        auto* cancel = named(new QPushButton(QStringLiteral("Cancel"), this), "CancelButton");
-        ok->setDefault(true);
-        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-        connect(cancel, &QPushButton::clicked, this, [this] {
-            bCancelled = true;
-            reject();
-        });
-        auto* v = new QVBoxLayout(this);
-        v->addWidget(info);
-        auto* row = new QHBoxLayout;
-        row->addWidget(cmbDelayTime, 1);
-        row->addWidget(sec);
-        v->addLayout(row);
-        auto* buttons = new QHBoxLayout;
-        buttons->addWidget(ok);
-        buttons->addWidget(cancel);
-        v->addLayout(buttons);
-        resize(3315 / kTwips, 1245 / kTwips);
-        RestoreFormPosition(*this);
-    }
-    ~dlgQuickDelay() override { SaveFormPosition(*this); }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut && !checking_) {
-            checking_ = true;
-            const QuickDelayCheck c =
-                CheckQuickDelayText(fromQString(cmbDelayTime->currentText()),
-                                    settings_.DelayMinimum(), settings_.DelayMaximum());
-            cmbDelayTime->setEditText(toQString(c.text));
-            if (c.message) MsgBox(*c.message);
-            checking_ = false;
-        }
-        return QDialog::eventFilter(watched, event);
-    }
-
-  private:
-    const SettingsInfoClass& settings_;
-    bool checking_ = false;
-};
-
-// The grid's frames for the view: texts, the header and the pictures.
 }  // namespace
+
+dlgPrintPreviewWindow::dlgPrintPreviewWindow(FrameInfoClass& playfile, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("dlgPrintPreviewWindow"));
+    setWindowTitle(QStringLiteral("Print Preview"));
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    resize(9600 / kTwips, 7290 / kTwips);
+    auto* box = named(new QTextEdit(this), "rtxtPrintPreview");
+    box->setReadOnly(true);
+    box->setLineWrapMode(QTextEdit::NoWrap);
+    box->setFont(listingFont(7));
+    box->setPlainText(toQString(PlayfileListing(playfile)));
+    auto* print = named(new QPushButton(QStringLiteral("Print"), this), "cmdPrint");
+    auto* close = named(new QPushButton(QStringLiteral("Close"), this), "cmdClose");
+    print->setDefault(true);
+    connect(print, &QPushButton::clicked, this, [this] {
+        DoPrint = true;
+        accept();
+    });
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(box, 1);
+    auto* h = new QHBoxLayout;
+    h->addStretch();
+    h->addWidget(print);
+    h->addWidget(close);
+    h->addStretch();
+    v->addLayout(h);
+}
+
+dlgQuickDelay::dlgQuickDelay(const SettingsInfoClass& settings, QWidget* parent)
+    : QDialog(parent), settings_(settings) {
+    setObjectName(QStringLiteral("dlgQuickDelay"));
+    setWindowTitle(QStringLiteral("Delay Quick Set!"));
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    auto* info =
+        named(new QLabel(QStringLiteral("Please choose a delay time:"), this), "lblQuickDelayInfo");
+    cmbDelayTime = named(new QComboBox(this), "cmbDelayTime");
+    cmbDelayTime->setEditable(true);
+    ComboBoxList list(*cmbDelayTime);
+    FillDelayList(list, settings);
+    if (cmbDelayTime->count() > 0) cmbDelayTime->setCurrentIndex(0);
+    cmbDelayTime->installEventFilter(this);
+    cmbDelayTime->lineEdit()->installEventFilter(this);
+    auto* sec = named(new QLabel(QStringLiteral("Seconds"), this), "lblSec");
+    auto* ok = named(new QPushButton(QStringLiteral("OK"), this), "OKButton");
+    auto* cancel = named(new QPushButton(QStringLiteral("Cancel"), this), "CancelButton");
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    closeOneWay(
+        this,
+        [this] {
+            bCancelled = true;
+            return true;
+        },
+        cancel);
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(info);
+    auto* row = new QHBoxLayout;
+    row->addWidget(cmbDelayTime, 1);
+    row->addWidget(sec);
+    v->addLayout(row);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    v->addLayout(buttons);
+    resize(3315 / kTwips, 1245 / kTwips);
+    RestoreFormPosition(*this);
+}
+
+dlgQuickDelay::~dlgQuickDelay() { SaveFormPosition(*this); }
+
+bool dlgQuickDelay::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut && !checking_) {
+        checking_ = true;
+        const QuickDelayCheck c =
+            CheckQuickDelayText(fromQString(cmbDelayTime->currentText()), settings_.DelayMinimum(),
+                                settings_.DelayMaximum());
+        cmbDelayTime->setEditText(toQString(c.text));
+        if (c.message) MsgBox(*c.message);
+        checking_ = false;
+    }
+    return QDialog::eventFilter(watched, event);
+}
 
 class GridTableModel : public QAbstractTableModel {
   public:

@@ -19,8 +19,10 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include "core/settings/SettingsInfoClass.h"
 #include "editor/EditorIcons.h"
 #include "editor/EditorServices.h"
+#include "editor/PlayfileDocumentDialogs.h"
 #include "editor/frmCustomize.h"
 #include "editor/frmMain.h"
 #include "editor/frmTip.h"
@@ -446,6 +448,8 @@ namespace {
 // changed.
 TEST(EditorClosing, EscapeAndTheCloseBoxDoWhatCancelDoes) {
     auto lists = std::make_shared<CustomizeLists>();
+    auto settings = std::make_shared<SettingsInfoClass>();
+    auto playfile = std::make_shared<FrameInfoClass>();
     const std::vector<lumi::test::CloseCase> windows{
         // "New" moved off the toolbar, then the dialog left.
         {"frmCustomize",
@@ -474,6 +478,27 @@ TEST(EditorClosing, EscapeAndTheCloseBoxDoWhatCancelDoes) {
          "cmdOK"},
         {"frmAbout", [] { return std::unique_ptr<QDialog>(new frmAbout(editorAboutInfo())); },
          [](QDialog&) { return std::string("nothing"); }, ""},
+        // A delay typed, then the window left: the document reads bCancelled.
+        {"dlgQuickDelay",
+         [settings] {
+             auto w = std::make_unique<dlgQuickDelay>(*settings, nullptr);
+             w->cmbDelayTime->setEditText(QStringLiteral("5"));
+             return std::unique_ptr<QDialog>(std::move(w));
+         },
+         [](QDialog& w) {
+             return std::string(static_cast<dlgQuickDelay&>(w).bCancelled ? "cancelled"
+                                                                          : "not cancelled");
+         },
+         "CancelButton", "cancelled"},
+        {"dlgPrintPreviewWindow",
+         [playfile] {
+             return std::unique_ptr<QDialog>(new dlgPrintPreviewWindow(*playfile, nullptr));
+         },
+         [](QDialog& w) {
+             return std::string(static_cast<dlgPrintPreviewWindow&>(w).DoPrint ? "print"
+                                                                               : "no print");
+         },
+         "cmdClose", "no print"},
     };
     for (const lumi::test::CloseCase& c : windows) lumi::test::expectOneWayOut(c);
 }
