@@ -11,6 +11,7 @@
 #include "core/FrameInfoObject.h"
 #include "core/displays/DisplayDatabaseClass.h"
 #include "core/playfile/FrameInfoClass.h"
+#include "core/playfile/PlayfileListing.h"
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
 #include "platform/Rtf.h"
@@ -18,6 +19,7 @@
 #include "pluginhost/nyxPluginMaster.h"
 #include "plugins/nyxRZ4ExportPLG/RZ4ExportWindows.h"
 #include "plugins/shared/tests/FixtureHosts.h"
+#include "tests/support/CloseConformance.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenShown.h"
@@ -187,6 +189,17 @@ TEST(RZ4Wizard, ViewDetailsShowsThePlayfileListing) {
     RZ4Wizard bare;
     bare.InitFrames(&empty, "");
     EXPECT_EQ(bare.ViewCurrentDetails(), nullptr);
+}
+
+// The overview has no buttons: Escape and the close box leave the playfile
+// as it was.
+TEST(RZ4Wizard, TheOverviewClosesOneWay) {
+    std::shared_ptr<FrameInfoClass> pf = textPlayfile();
+    const std::string before = ListingText(*pf, true);
+    lumi::test::expectOneWayOut(
+        {"frmPFOverview",
+         [pf] { return std::make_shared<frmPFOverview>(*pf, QStringLiteral("Playfile Overview")); },
+         [pf](QDialog&) { return ListingText(*pf, true); }, "", before});
 }
 
 }  // namespace
