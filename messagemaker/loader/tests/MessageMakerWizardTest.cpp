@@ -25,6 +25,7 @@
 #include "platform/qt/QImageCanvas.h"
 #include "platform/widgets/WindowKit.h"
 #include "pluginhost/nyxPluginMaster.h"
+#include "tests/support/CloseConformance.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenShown.h"
@@ -438,6 +439,25 @@ TEST_F(Wizard, WindowPagesScreenshots) {
     EXPECT_EQ(window.logic().state().page, mm::PageDone);
     QTest::mouseClick(findNamed<QPushButton>(&window, "cmdFinish"), Qt::LeftButton);
     EXPECT_EQ(window.sOutputName(), t.string());
+}
+
+// Left on the template page with a template listed: nothing is written.
+TEST_F(Wizard, EscapeAndTheCloseBoxDoWhatCancelDoes) {
+    (void)welcome();
+    SetRegValue("LumicueLite", "MMakerP", "FirstTime", "False");
+    SetRegValue("LumicueLite", "MMakerP", "SkipFirstFrames", "False");
+    DisplayDatabaseClass* displays = display.get();
+    expectOneWayOut(
+        {"dlgMessageM",
+         [displays] {
+             auto w = std::make_shared<dlgMessageM>();
+             w->SetDispInfo(displays);
+             w->show();
+             w->requestPage(mm::PageTemplate);
+             return w;
+         },
+         [](QDialog& w) { return "output '" + static_cast<dlgMessageM&>(w).sOutputName() + "'"; },
+         "cmdCancel", "output ''"});
 }
 
 }  // namespace
