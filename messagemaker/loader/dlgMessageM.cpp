@@ -305,19 +305,7 @@ void dlgMessageM::build() {
         QStringList rows;
         for (int16_t i = 1; i <= logic_->frames().TotalFrames(); ++i)
             rows << toQString(logic_->frames().GetFrame(i)->GetDisplayableDescription());
-        QDialog overview(this);
-        overview.setObjectName("dlgTemplateOverview");
-        overview.setWindowTitle("Template Overview");
-        auto* l = new QVBoxLayout(&overview);
-        auto* list = named(new QTreeWidget, "lstCommands");
-        list->setHeaderLabels({"Command Descriptions"});
-        list->setRootIsDecorated(false);
-        for (const QString& row : rows)
-            list->addTopLevelItem(new QTreeWidgetItem(QStringList{row}));
-        l->addWidget(list);
-        auto* close = new QPushButton("Close");
-        connect(close, &QPushButton::clicked, &overview, &QDialog::accept);
-        l->addWidget(close);
+        dlgTemplateOverview overview(rows, this);
         overview.exec();
         reactivate();
     });
@@ -355,6 +343,24 @@ void dlgMessageM::showEvent(QShowEvent* event) {
         runHandler(
             "dlgMessageM.Form_Activate", [this] { logic_->Activate(); }, [this] { refresh(); });
     }
+}
+
+// The template's commands, one row each; "Close" is the default and cancel
+// button.
+dlgTemplateOverview::dlgTemplateOverview(const QStringList& rows, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName("dlgTemplateOverview");
+    setWindowTitle("Template Overview");
+    auto* l = new QVBoxLayout(this);
+    auto* list = named(new QTreeWidget, "lstCommands");
+    list->setHeaderLabels({"Command Descriptions"});
+    list->setRootIsDecorated(false);
+    for (const QString& row : rows) list->addTopLevelItem(new QTreeWidgetItem(QStringList{row}));
+    l->addWidget(list);
+    auto* close = named(new QPushButton("Close"), "cmdClose");
+    close->setDefault(true);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    l->addWidget(close);
 }
 
 // The template's picture, large; a click closes it.

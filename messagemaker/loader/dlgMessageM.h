@@ -4,6 +4,7 @@
 // per page, the buttons along the bottom; thin over MessageMakerWizard.
 
 #include <QDialog>
+#include <QStringList>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,12 @@ class nyxTextEntry;
 namespace mm {
 class NavigationTree;
 }
+
+// "Template Overview": the template's command descriptions and "Close".
+class dlgTemplateOverview : public QDialog {
+  public:
+    explicit dlgTemplateOverview(const QStringList& rows, QWidget* parent = nullptr);
+};
 
 class dlgMessageM : public QDialog {
     Q_OBJECT

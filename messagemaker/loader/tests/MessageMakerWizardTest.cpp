@@ -458,6 +458,13 @@ TEST_F(Wizard, EscapeAndTheCloseBoxDoWhatCancelDoes) {
          },
          [](QDialog& w) { return "output '" + static_cast<dlgMessageM&>(w).sOutputName() + "'"; },
          "cmdCancel", "output ''"});
+    // The commands overview has nothing to write: every way just closes it.
+    expectOneWayOut({"dlgTemplateOverview",
+                     [] {
+                         return std::make_shared<dlgTemplateOverview>(
+                             QStringList{QStringLiteral("Text: Hello")});
+                     },
+                     [](QDialog&) { return std::string("nothing"); }, "cmdClose"});
 }
 
 }  // namespace
