@@ -11,6 +11,7 @@
 #include "platform/widgets/clsSpecialFolder.h"
 #include "pluginhost/nyxPluginMaster.h"
 #include "plugins/nyxPackAndGo/PackAndGoWindows.h"
+#include "tests/support/CloseConformance.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenShown.h"
@@ -78,6 +79,19 @@ TEST(PackAndGoWindow, WizardThroughTheHostCopiesIntoTheChosenFolder) {
     ASSERT_TRUE(copy.GetPlayfileFromDisk((root / "out" / "show.lq3").string()));
     copy.CurrentFrame(1);
     EXPECT_EQ(copy.PicturefileName(), (root / "out" / "logo.bmp").string());
+}
+
+// The status window has no buttons; closed before its copy starts, Escape
+// and the close box leave the destination empty.
+TEST(PackAndGoWindow, TheStatusWindowClosesOneWay) {
+    const fs::path out = test::makeTempDir("packstatus");
+    test::expectOneWayOut({"dlgCopyPF", [] { return std::make_shared<packgo::dlgCopyPF>(); },
+                           [out](QDialog&) {
+                               return std::to_string(std::distance(fs::directory_iterator(out),
+                                                                   fs::directory_iterator{})) +
+                                      " files";
+                           },
+                           "", "0 files"});
 }
 
 }  // namespace
