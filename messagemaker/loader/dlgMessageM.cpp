@@ -363,23 +363,18 @@ dlgTemplateOverview::dlgTemplateOverview(const QStringList& rows, QWidget* paren
     l->addWidget(close);
 }
 
-// The template's picture, large; a click closes it.
-class dlgShowTemplatePicture : public QDialog {
-  public:
-    dlgShowTemplatePicture(const QPixmap& picture, QWidget* owner)
-        : QDialog(owner, Qt::FramelessWindowHint) {
-        setObjectName("dlgShowTemplatePicture");
-        auto* l = new QVBoxLayout(this);
-        l->setContentsMargins(0, 0, 0, 0);
-        auto* image = new QLabel;
-        image->setPixmap(picture.scaled(500, 300));
-        l->addWidget(image);
-        setFixedSize(500, 300);
-    }
+dlgShowTemplatePicture::dlgShowTemplatePicture(const QPixmap& picture, QWidget* owner)
+    : QDialog(owner, Qt::FramelessWindowHint) {
+    setObjectName("dlgShowTemplatePicture");
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* image = new QLabel;
+    image->setPixmap(picture.scaled(500, 300));
+    l->addWidget(image);
+    setFixedSize(500, 300);
+}
 
-  protected:
-    void mousePressEvent(QMouseEvent*) override { accept(); }
-};
+void dlgShowTemplatePicture::mousePressEvent(QMouseEvent*) { accept(); }
 
 bool dlgMessageM::eventFilter(QObject* watched, QEvent* event) {
     if (watched == imgTemplate_ && event->type() == QEvent::MouseButtonPress &&

@@ -11,6 +11,8 @@
 #include "messagemaker/loader/MessageMakerWizard.h"
 
 class QCheckBox;
+class QMouseEvent;
+class QPixmap;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -32,6 +34,15 @@ class NavigationTree;
 class dlgTemplateOverview : public QDialog {
   public:
     explicit dlgTemplateOverview(const QStringList& rows, QWidget* parent = nullptr);
+};
+
+// The template's picture, large and borderless; a click closes it.
+class dlgShowTemplatePicture : public QDialog {
+  public:
+    dlgShowTemplatePicture(const QPixmap& picture, QWidget* owner = nullptr);
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
 };
 
 class dlgMessageM : public QDialog {

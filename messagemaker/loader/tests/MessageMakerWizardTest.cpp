@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
@@ -465,6 +466,14 @@ TEST_F(Wizard, EscapeAndTheCloseBoxDoWhatCancelDoes) {
                              QStringList{QStringLiteral("Text: Hello")});
                      },
                      [](QDialog&) { return std::string("nothing"); }, "cmdClose"});
+    // The borderless picture: Escape closes it as a close request does.
+    expectOneWayOut({"dlgShowTemplatePicture",
+                     [] {
+                         QPixmap picture(50, 30);
+                         picture.fill(Qt::blue);
+                         return std::make_shared<dlgShowTemplatePicture>(picture);
+                     },
+                     [](QDialog&) { return std::string("nothing"); }, ""});
 }
 
 }  // namespace
