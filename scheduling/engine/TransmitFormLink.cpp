@@ -18,30 +18,32 @@ namespace {
 class HiddenTransmissionLink : public DisplayLink {
   public:
     bool transfer(DisplayDatabaseClass& list, FrameInfoClass& playfile, bool) override {
-        Startup();
-        HiddenTransmitView view;
-        SingleTransmission run(view, nullptr);
-        TransmitState& st = run.state();
-        st.ConnMeth = ConnectionFromDisplay(list);
-        st.dDispInfo = &list;
-        st.FrameFile = &playfile;
-        st.bShowXmitStatus = false;
-        return run.TransferHidden(1);
+        HiddenRun r(list);
+        r.run.state().FrameFile = &playfile;
+        return r.run.TransferHidden(1);
     }
 
     std::int32_t playCounter(DisplayDatabaseClass& list, std::int16_t& currentEntry) override {
-        Startup();
-        HiddenTransmitView view;
-        SingleTransmission run(view, nullptr);
-        TransmitState& st = run.state();
-        st.ConnMeth = ConnectionFromDisplay(list);
-        st.dDispInfo = &list;
-        st.bShowXmitStatus = false;
-        const double v = run.GetPlayCntFromDisplay();
+        HiddenRun r(list);
+        const double v = r.run.GetPlayCntFromDisplay();
         if (v < 0) return static_cast<std::int32_t>(v);
         currentEntry = static_cast<std::int16_t>(std::floor(v / 65536.0));
         return static_cast<std::int32_t>(static_cast<std::int64_t>(v) & 65535);
     }
+
+  private:
+    // One windowless run on the display's own connection, no status shown.
+    struct HiddenRun {
+        bool started = (Startup(), true);
+        HiddenTransmitView view;
+        SingleTransmission run{view, nullptr};
+        explicit HiddenRun(DisplayDatabaseClass& list) {
+            TransmitState& st = run.state();
+            st.ConnMeth = ConnectionFromDisplay(list);
+            st.dDispInfo = &list;
+            st.bShowXmitStatus = false;
+        }
+    };
 };
 
 // One new transmission object per call, released when the call returns.

@@ -28,6 +28,7 @@
 #include "tests/support/CloseConformance.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/SilentTcpDisplay.h"
 #include "tests/support/WhenShown.h"
 #include "tests/support/ZqxLauncher.h"
 #include "transmission/control/nyxDispTrans.h"
@@ -245,23 +246,13 @@ namespace {
 // connection and never answers: Escape and the close box ask what Cancel
 // asks, abort as Cancel does, and the window stays until the exchange ends.
 struct SilentConnect {
-    QTcpServer server;
-    DisplayDatabaseClass list;
+    test::SilentTcpDisplay<DisplayDatabaseClass> display;
+    DisplayDatabaseClass& list = display.list;
     nyxDispTrans control;
     ConnectAndUpdate job{control};
     std::vector<DirRow> dir;
     std::vector<PlayOrderRow> playOrder;
     SilentConnect() {
-        EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
-            while (QTcpSocket* s = server.nextPendingConnection()) s->setParent(&server);
-        });
-        list.CurrentDisplayNumber(list.AddNewDisplay("Silent"));
-        list.DisplayType("164");
-        list.ConnectionMethod(2);
-        list.IPAddress("127.0.0.1");
-        list.CommPort(std::to_string(server.serverPort()));
-        list.DisplayIDs("1");
         job.sDispInfo = &list;
         job.iHandleAction = ConnectAndUpdate::Connect;
         job.lstDirBox = &dir;

@@ -17,27 +17,12 @@
 #include "plugins/nyxFirmwarePlugin/dlgHandleSignOption.h"
 #include "tests/support/CloseConformance.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/SilentTcpDisplay.h"
 
 namespace lumi {
 namespace {
 
-// A display on the network that takes the connection and says nothing.
-struct SilentDisplay {
-    QTcpServer server;
-    DisplayDatabaseClass list;
-    SilentDisplay() {
-        EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
-            while (QTcpSocket* s = server.nextPendingConnection()) s->setParent(&server);
-        });
-        list.CurrentDisplayNumber(list.AddNewDisplay("Silent"));
-        list.DisplayType("164");
-        list.ConnectionMethod(2);
-        list.IPAddress("127.0.0.1");
-        list.CommPort(std::to_string(server.serverPort()));
-        list.DisplayIDs("1");
-    }
-};
+using SilentDisplay = test::SilentTcpDisplay<DisplayDatabaseClass>;
 
 test::CloseCase runningJob() {
     auto display = std::make_shared<std::unique_ptr<SilentDisplay>>();
