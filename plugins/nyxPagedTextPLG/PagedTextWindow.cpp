@@ -212,7 +212,6 @@ dlgPluginAccess::dlgPluginAccess(DisplayDatabaseClass* obDisplayData, QWidget* p
         sbStatus_->addWidget(panel, i < 3 ? 1 : 0);
         panels_.push_back(panel);
     }
-    panels_[0]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     panels_[1]->setMinimumWidth(panels_[1]->fontMetrics().horizontalAdvance(
                                     QStringLiteral("Characters Left -->0000/0000<--")) +
                                 8);
@@ -222,6 +221,14 @@ dlgPluginAccess::dlgPluginAccess(DisplayDatabaseClass* obDisplayData, QWidget* p
     static_cast<QLabel*>(panels_[4])
         ->setText(QTime::currentTime().toString(QStringLiteral("HH:mm")));
     root->addWidget(sbStatus_);
+    panels_[2]->setMinimumWidth(
+        panels_[2]->fontMetrics().horizontalAdvance(QStringLiteral("Display Size: 9999 x 9999")) +
+        8);
+    // The designed width, or wider where the status panels need it.
+    int panelsWidth = 0;
+    for (QWidget* panel : panels_)
+        panelsWidth += std::max(panel->sizeHint().width(), panel->minimumWidth()) + 8;
+    setFixedWidth(std::max(width(), panelsWidth + 24));
 
     connect(cmbPrefix_, qOverload<int>(&QComboBox::activated), this,
             [this](int i) { editor_.ClickPrefix(i); });
