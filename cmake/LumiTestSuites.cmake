@@ -48,14 +48,21 @@ function(_lumi_write_group)
   set(group "" PARENT_SCOPE)
   set(cases 0 PARENT_SCOPE)
 endfunction()
+# Suites that run for minutes against real peers get a process of their own,
+# so no group becomes the run's long pole.
+set(solo_suites "^(Links/ReadPlayer|Conditions/ReadAgain|Engines/EngineDisplaysApart)$")
 foreach(line IN LISTS lines)
   # Suites stand at the line start ("Suite." or "Prefix/Suite.  # TypeParam = ...");
   # their cases are indented.
   if(line MATCHES "^([^ #][^ ]*)\\.")
-    if(cases GREATER_EQUAL PER_PROCESS)
+    set(suite "${CMAKE_MATCH_1}")
+    if(cases GREATER_EQUAL PER_PROCESS OR suite MATCHES "${solo_suites}")
       _lumi_write_group()
     endif()
-    list(APPEND group "${CMAKE_MATCH_1}")
+    list(APPEND group "${suite}")
+    if(suite MATCHES "${solo_suites}")
+      set(cases ${PER_PROCESS})
+    endif()
   elseif(line MATCHES "^  [^ ]")
     math(EXPR cases "${cases} + 1")
   endif()

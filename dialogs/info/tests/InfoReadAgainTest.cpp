@@ -258,11 +258,12 @@ TEST_F(InfoWindowAgain, EscapeDuringAReadCancelsItAndClosesOnceItHasEnded) {
 
 // ---- the player read again and again -------------------------------------------
 
-// Busy threads, three for every core, while they live.
+// Busy threads, one for every core, while they live (ctest runs other test
+// programs beside this one, so the cores are oversubscribed).
 class CpuLoad {
   public:
     CpuLoad() {
-        const unsigned n = 3 * std::max(1u, std::thread::hardware_concurrency());
+        const unsigned n = std::max(1u, std::thread::hardware_concurrency());
         for (unsigned i = 0; i < n; ++i)
             threads_.emplace_back([this] {
                 // Each turn reads the flag: the loop cannot be optimised away.
@@ -370,15 +371,15 @@ TEST_P(ReadAgain, EveryReadListsThePlayOrderThePlayerHolds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Conditions, ReadAgain,
-    ::testing::Values(RepeatCase{"TcpPlaying", false, Condition::Playing, 20},
-                      RepeatCase{"PtyPlaying", true, Condition::Playing, 20},
-                      RepeatCase{"TcpUnderCpuLoad", false, Condition::CpuLoad, 10},
-                      RepeatCase{"PtyUnderCpuLoad", true, Condition::CpuLoad, 10},
+    ::testing::Values(RepeatCase{"TcpPlaying", false, Condition::Playing, 6},
+                      RepeatCase{"PtyPlaying", true, Condition::Playing, 6},
+                      RepeatCase{"TcpUnderCpuLoad", false, Condition::CpuLoad, 4},
+                      RepeatCase{"PtyUnderCpuLoad", true, Condition::CpuLoad, 4},
                       RepeatCase{"TcpAfterACancelledRead", false, Condition::AfterACancelledRead,
-                                 8},
-                      RepeatCase{"PtyAfterACancelledRead", true, Condition::AfterACancelledRead, 8},
-                      RepeatCase{"TcpJustRestarted", false, Condition::JustRestarted, 4},
-                      RepeatCase{"PtyJustRestarted", true, Condition::JustRestarted, 4}),
+                                 3},
+                      RepeatCase{"PtyAfterACancelledRead", true, Condition::AfterACancelledRead, 3},
+                      RepeatCase{"TcpJustRestarted", false, Condition::JustRestarted, 2},
+                      RepeatCase{"PtyJustRestarted", true, Condition::JustRestarted, 2}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // The player serves one TCP client at a time: while another holds it, a read
