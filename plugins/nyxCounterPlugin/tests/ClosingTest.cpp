@@ -46,15 +46,10 @@ test::CloseCase runningUpdate() {
     return {
         "dlgCounterUpdateWhileRunning",
         [run] {
-            for (auto [k, v] :
-                 {std::pair{"MessageResponseTime", "1000"}, std::pair{"TransmitRetry", "1"},
-                  std::pair{"ConnectTimeOut", "1000"}, std::pair{"DebugMode", "Off"}})
-                SetRegValue("Lumicue3", "Settings", k, v);
+            test::useQuickLinkAndAnsweringWaits();
             run->display = std::make_unique<SilentDisplay>();
             EXPECT_TRUE(run->display->list.WriteAllDisplaysToDisk());
             run->settings.ReadCounters();
-            // The waits let the window answer, as in the programs.
-            setIdleHook([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
             return window(*run, true);
         },
         effects,
@@ -67,13 +62,10 @@ test::CloseCase runningUpdate() {
         [run](QDialog& w, const std::function<void()>& closeNow) {
             auto& window = static_cast<dlgCounterUpdate&>(w);
             // Closed from inside the pass's waits, once the display is connected.
-            auto* poll = new QTimer(&window);
-            QObject::connect(poll, &QTimer::timeout, [run, poll, closeNow] {
-                if (run->display->server.findChildren<QTcpSocket*>().isEmpty()) return;
-                poll->stop();
-                closeNow();
-            });
-            poll->start(1);
+            test::closeOnceReady(
+                window,
+                [run] { return !run->display->server.findChildren<QTcpSocket*>().isEmpty(); },
+                closeNow);
             window.show();
             EXPECT_TRUE(test::eventually([&] {
                 QCoreApplication::processEvents();

@@ -29,13 +29,8 @@ test::CloseCase runningJob() {
     return {
         "dlgHandleSignOptionWhileRunning",
         [display] {
-            for (auto [k, v] :
-                 {std::pair{"MessageResponseTime", "1000"}, std::pair{"TransmitRetry", "1"},
-                  std::pair{"ConnectTimeOut", "1000"}, std::pair{"DebugMode", "Off"}})
-                SetRegValue("Lumicue3", "Settings", k, v);
+            test::useQuickLinkAndAnsweringWaits();
             *display = std::make_unique<SilentDisplay>();
-            // The waits let the window answer, as in the programs.
-            setIdleHook([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
             auto w = std::make_unique<dlgHandleSignOption>();
             w->job().dDisp = &(*display)->list;
             w->job().bJustResetSign = true;
@@ -55,13 +50,8 @@ test::CloseCase runningJob() {
         [](QDialog& w, const std::function<void()>& closeNow) {
             auto& window = static_cast<dlgHandleSignOption&>(w);
             // Closed from inside the job's waits, once it talks to the display.
-            auto* poll = new QTimer(&window);
-            QObject::connect(poll, &QTimer::timeout, [&window, poll, closeNow] {
-                if (window.job().LastStatus().empty()) return;
-                poll->stop();
-                closeNow();
-            });
-            poll->start(1);
+            test::closeOnceReady(
+                window, [&window] { return !window.job().LastStatus().empty(); }, closeNow);
             window.show();
             EXPECT_TRUE(test::eventually([&] {
                 QCoreApplication::processEvents();

@@ -47,17 +47,12 @@ test::CloseCase runningUpdate() {
     return {
         "dlgGroupUpdateWhileRunning",
         [run] {
-            for (auto [k, v] :
-                 {std::pair{"MessageResponseTime", "1000"}, std::pair{"TransmitRetry", "1"},
-                  std::pair{"ConnectTimeOut", "1000"}, std::pair{"DebugMode", "Off"}})
-                SetRegValue("Lumicue3", "Settings", k, v);
+            test::useQuickLinkAndAnsweringWaits();
             run->display = std::make_unique<SilentDisplay>();
             EXPECT_TRUE(run->display->list.WriteAllDisplaysToDisk());
             GroupAssignment a;
             (void)a.Drop(GroupAssignment::Tree::ById, "GID012", "203");
             run->groups = a.GetGroupInfo();
-            // The waits let the window answer, as in the programs.
-            setIdleHook([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
             return window(*run, true);
         },
         effects,
@@ -70,13 +65,10 @@ test::CloseCase runningUpdate() {
         [run](QDialog& w, const std::function<void()>& closeNow) {
             auto& window = static_cast<dlgGroupUpdate&>(w);
             // Closed from inside the pass's waits, once the display is connected.
-            auto* poll = new QTimer(&window);
-            QObject::connect(poll, &QTimer::timeout, [run, poll, closeNow] {
-                if (run->display->server.findChildren<QTcpSocket*>().isEmpty()) return;
-                poll->stop();
-                closeNow();
-            });
-            poll->start(1);
+            test::closeOnceReady(
+                window,
+                [run] { return !run->display->server.findChildren<QTcpSocket*>().isEmpty(); },
+                closeNow);
             window.show();
             EXPECT_TRUE(test::eventually([&] {
                 QCoreApplication::processEvents();
