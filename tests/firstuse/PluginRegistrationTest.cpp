@@ -71,7 +71,9 @@ std::map<std::string, std::string> storeFiles() {
     std::map<std::string, std::string> files;
     const fs::path dir = test::testRoot() / "registry";
     for (const auto& e : fs::recursive_directory_iterator(dir))
-        if (e.is_regular_file()) files[e.path().string()] = test::readBytes(e.path());
+        // Lock files stay beside the store once used; they hold no data.
+        if (e.is_regular_file() && e.path().extension() != ".lock")
+            files[e.path().string()] = test::readBytes(e.path());
     return files;
 }
 

@@ -109,7 +109,8 @@ int deadLoopbackPort() {
     (void)::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
     socklen_t len = sizeof a;
     (void)::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
+    // The socket stays bound, without listening, until the program ends: a
+    // connection is refused, and no other program can take the port meanwhile.
     return ntohs(a.sin_port);
 }
 

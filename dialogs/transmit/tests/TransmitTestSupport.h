@@ -32,7 +32,7 @@ void addDirectDisplay(DisplayDatabaseClass& list, const std::string& name,
 bool sendThreeFramePlayfile(DisplayDatabaseClass& list, const std::filesystem::path& src,
                             std::string* log = nullptr);
 
-// A loopback TCP port on which nothing listens.
+// A loopback TCP port on which nothing listens, kept so for the program's life.
 int deadLoopbackPort();
 
 // The names of the files in a folder of the player (BMP, TEXT, ...).

@@ -190,9 +190,12 @@ TEST_F(EngineWindows, EventLogFollowsAndHolds) {
     const QRect r = list->visualItemRect(list->item(2));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
     EXPECT_TRUE(autoRefresh->isVisible());
-    const int held = list->currentRow();
+    ASSERT_NE(list->currentItem(), nullptr);
+    const QString held = list->currentItem()->text();
     LogEvent("more", 4);
-    EXPECT_EQ(list->currentRow(), held);
+    // The same line stays selected, though a full log drops its first line.
+    ASSERT_NE(list->currentItem(), nullptr);
+    EXPECT_EQ(list->currentItem()->text(), held);
     lumi::test::saveScreenshot(w, "engine_event_log");
     QTest::mouseClick(autoRefresh, Qt::LeftButton);
     EXPECT_FALSE(autoRefresh->isVisible());
