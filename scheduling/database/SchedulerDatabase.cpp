@@ -1041,6 +1041,21 @@ DbResult<std::vector<ScheduledEntry>> SchedulerDatabase::engineEntries(
 #define PASS_FROM                                                               \
     "FROM SignList s CROSS JOIN PlayFileRegistry p WHERE lower(s.DisplayID) = " \
     "lower(p.Display_Name) AND " ENGINE_DISPLAYS " AND "
+// PostgreSQL joins by its statistics, which lag behind a pass that settled
+// many rows at once; a plan made for an empty class then reads all of that
+// class for each display. Each display's rows are read through the index its
+// ORDER BY names instead, whatever the statistics say.
+#define PG_PASS_FROM(rows, order)                                                 \
+    "FROM SignList s CROSS JOIN LATERAL (SELECT * FROM PlayFileRegistry p WHERE " \
+    "lower(p.Display_Name) = lower(s.DisplayID) AND " rows " ORDER BY " order     \
+    " OFFSET 0) p WHERE " ENGINE_DISPLAYS
+#define PG_PASS_SETTLED_LATER \
+    PASS_ROWS PG_PASS_FROM(LUMI_PASS_SETTLED " AND p.Start_Time > ?", "p.Start_Time")
+#define PG_PASS_SETTLED_ENDED                                                              \
+    PASS_ROWS PG_PASS_FROM(LUMI_PASS_SETTLED " AND p.Start_Time <= ? AND p.Stop_Time < ?", \
+                           "p.Stop_Time")
+#define PG_PASS_MIXED PASS_ROWS PG_PASS_FROM(LUMI_PASS_MIXED, "lower(p.Display_Name)")
+#define PG_PASS_IDLE PASS_ROWS PG_PASS_FROM(LUMI_PASS_IDLE " AND p.Stop_Time > ?", "p.Stop_Time")
 #define PASS_SETTLED_DUE                                                                 \
     "SELECT 1 FROM PlayFileRegistry p WHERE lower(p.Display_Name) = lower(s.DisplayID) " \
     "AND " LUMI_PASS_SETTLED " AND p.Stop_Time >= ? AND p.Start_Time <= ?"
@@ -1065,6 +1080,11 @@ DbResult<std::vector<ScheduledEntry>> SchedulerDatabase::passEntries(const std::
     // not overlap.
     const SqlValue f = SqlSession::time(from);
     const SqlValue u = SqlSession::time(until);
+    if (engine() == Engine::PostgreSQL)
+        return d_->scheduledRows(
+            PG_PASS_SETTLED_LATER " UNION ALL " PG_PASS_SETTLED_ENDED " UNION ALL " PG_PASS_MIXED
+                                  " UNION ALL " PG_PASS_IDLE " ORDER BY 39, 40, 1",
+            {f, T(engineName), f, u, T(engineName), T(engineName), f, T(engineName)});
     return d_->scheduledRows(
         PASS_ROWS PASS_FROM LUMI_PASS_SETTLED
         " AND p.Start_Time > ? UNION ALL " PASS_ROWS PASS_FROM LUMI_PASS_SETTLED
