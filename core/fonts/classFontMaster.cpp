@@ -509,6 +509,11 @@ void storeRow(uint8_t* p, uint64_t v) {
 // `b` in every byte.
 constexpr uint64_t everyByte(unsigned b) { return 0x0101010101010101ull * (b & 0xFFu); }
 
+// Per shift s: in every byte the bits a byte shifted right by s keeps.
+constexpr uint64_t kRightParts[8] = {
+    everyByte(0xFF),      everyByte(0xFF >> 1), everyByte(0xFF >> 2), everyByte(0xFF >> 3),
+    everyByte(0xFF >> 4), everyByte(0xFF >> 5), everyByte(0xFF >> 6), everyByte(0xFF >> 7)};
+
 // Swaps bytes (i, j) and (j, i) of the 8 x 8 bytes a[i] byte j.
 void transpose8(uint64_t* a) {
     for (int i = 0; i < 4; ++i) {
@@ -600,8 +605,9 @@ bool classFontMaster::drawRun(const std::string& text, const std::array<Letter, 
         int64_t at = 0;  // in dots
         int64_t base = -1;
         int64_t dots = 0;
-        // Fonts eight dots high (one band) have a loop of their own.
-        const auto place = [&](auto eight) {
+        // Fonts eight dots high and at most eight wide (one band, one strip:
+        // the usual LED fonts) have a loop of their own.
+        const auto place = [&](auto eight, auto narrow) {
             for (char c : text) {
                 const Letter& letter = letters[static_cast<unsigned char>(c)];
                 const int64_t left = x0 + at * mag;
@@ -610,13 +616,28 @@ bool classFontMaster::drawRun(const std::string& text, const std::array<Letter, 
                     const int64_t column = at - base;
                     dots = std::max(dots, column + letter.width);
                     if ((column + letter.width) / 8 + 9 > stride) return false;
-                    placeGlyph(columns, stride, glyphs, eight ? 8 : rows, letter, column);
+                    if (narrow) {
+                        const uint64_t v = loadRows(glyphs + letter.offset + 1) & letter.keep;
+                        uint64_t* at8 = columns + (column >> 3);
+                        const int shift = static_cast<int>(column & 7);
+                        if (shift == 0) {
+                            at8[0] |= v;
+                        } else {
+                            at8[0] |= (v >> shift) & kRightParts[shift];
+                            at8[1] |= (v << (8 - shift)) & ~kRightParts[shift];
+                        }
+                    } else {
+                        placeGlyph(columns, stride, glyphs, eight ? 8 : rows, letter, column);
+                    }
                 }
                 at += letter.advance;
             }
             return true;
         };
-        if (!(rows == 8 ? place(std::true_type{}) : place(std::false_type{}))) return false;
+        const bool placed = rows != 8        ? place(std::false_type{}, std::false_type{})
+                            : fontWidth_ > 8 ? place(std::true_type{}, std::false_type{})
+                                             : place(std::true_type{}, std::true_type{});
+        if (!placed) return false;
         total = at * mag;
         if (base < 0) return true;
         drawColumns(picBox, stride, x0 + base * mag, top, dots);
@@ -698,6 +719,8 @@ int32_t classFontMaster::DrawText(const std::string& sString, Canvas& picBox, fl
         letter.advance = std::max(drawableAdvance(letter.offset, &letter.strips), 0);
         const int32_t dots = (letter.strips - 1) * 8 + std::min(letter.advance, 8);
         letter.width = letter.strips > 0 && dots > 0 ? dots : 0;
+        const int32_t used = letter.width - (letter.strips - 1) * 8;
+        letter.keep = used > 0 && used < 8 ? everyByte(0xFF00u >> used) : ~uint64_t{0};
         widest = std::max(widest, letter.advance);
     }
     int64_t total = 0;

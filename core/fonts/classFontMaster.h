@@ -129,9 +129,11 @@ class classFontMaster {
     int32_t drawableAdvance(int32_t offset, int32_t* strips) const;
     int32_t drawGlyph(int32_t offset, Canvas& picBox, float iXpos, float iYPos, bool ClearTextArea);
     // A letter of one DrawText call: its glyph offset, advance in dots (0 when
-    // the glyph cannot be drawn), strips and dot columns (0: nothing to paint).
+    // the glyph cannot be drawn), strips, dot columns (0: nothing to paint)
+    // and in every byte the dots its last strip uses.
     struct Letter {
         int32_t offset, advance, strips, width;
+        uint64_t keep;
     };
     bool drawRun(const std::string& text, const std::array<Letter, 256>& letters, int32_t widest,
                  Canvas& picBox, float iXpos, float iYPos, int64_t& total);
