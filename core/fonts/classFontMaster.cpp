@@ -600,22 +600,32 @@ bool classFontMaster::drawRun(const std::string& text, const std::array<Letter, 
         const int64_t x0 = static_cast<int64_t>(iXpos) + mag;
         const int64_t stride = reach / 8 + 16;
         columns_.assign(static_cast<size_t>(stride * bands), 0);
+        // Where the glyphs went: the advance in dots, the first placed glyph's
+        // and the columns used.
+        struct Placed {
+            bool ok;
+            int64_t at, base, dots;
+        };
         uint64_t* const columns = columns_.data();
         const uint8_t* const glyphs = glyphs_.data();
-        int64_t at = 0;  // in dots
-        int64_t base = -1;
-        int64_t dots = 0;
+        const char* const chars = text.data();
+        const size_t count = text.size();
+        const Letter* const table = letters.data();
         // Fonts eight dots high and at most eight wide (one band, one strip:
-        // the usual LED fonts) have a loop of their own.
-        const auto place = [&](auto eight, auto narrow) {
-            for (char c : text) {
-                const Letter& letter = letters[static_cast<unsigned char>(c)];
+        // the usual LED fonts) have a loop of their own. Everything in locals:
+        // the stores into the columns could otherwise alias them.
+        const auto place = [=](auto eight, auto narrow) {
+            int64_t at = 0;  // in dots
+            int64_t base = -1;
+            int64_t dots = 0;
+            for (size_t i = 0; i < count; ++i) {
+                const Letter& letter = table[static_cast<unsigned char>(chars[i])];
                 const int64_t left = x0 + at * mag;
                 if (letter.width > 0 && left + letter.width * mag > 0 && left < width && shown) {
                     if (base < 0) base = at;
                     const int64_t column = at - base;
                     dots = std::max(dots, column + letter.width);
-                    if ((column + letter.width) / 8 + 9 > stride) return false;
+                    if ((column + letter.width) / 8 + 9 > stride) return Placed{false, 0, 0, 0};
                     if (narrow) {
                         const uint64_t v = loadRows(glyphs + letter.offset + 1) & letter.keep;
                         uint64_t* at8 = columns + (column >> 3);
@@ -632,12 +642,13 @@ bool classFontMaster::drawRun(const std::string& text, const std::array<Letter, 
                 }
                 at += letter.advance;
             }
-            return true;
+            return Placed{true, at, base, dots};
         };
-        const bool placed = rows != 8        ? place(std::false_type{}, std::false_type{})
-                            : fontWidth_ > 8 ? place(std::true_type{}, std::false_type{})
-                                             : place(std::true_type{}, std::true_type{});
-        if (!placed) return false;
+        const Placed placed = rows != 8        ? place(std::false_type{}, std::false_type{})
+                              : fontWidth_ > 8 ? place(std::true_type{}, std::false_type{})
+                                               : place(std::true_type{}, std::true_type{});
+        if (!placed.ok) return false;
+        const int64_t at = placed.at, base = placed.base, dots = placed.dots;
         total = at * mag;
         if (base < 0) return true;
         drawColumns(picBox, stride, x0 + base * mag, top, dots);
