@@ -599,7 +599,9 @@ bool classFontMaster::drawRun(const std::string& text, const std::array<Letter, 
         reach <= (int64_t{1} << 20)) {
         const int64_t x0 = static_cast<int64_t>(iXpos) + mag;
         const int64_t stride = reach / 8 + 16;
-        columns_.assign(static_cast<size_t>(stride * bands), 0);
+        const auto cleared = static_cast<size_t>(stride * bands);
+        if (columns_.size() < cleared) columns_.resize(cleared);
+        std::fill_n(columns_.data(), cleared, uint64_t{0});
         // Where the glyphs went: the advance in dots, the first placed glyph's
         // and the columns used.
         struct Placed {
@@ -718,7 +720,7 @@ int32_t classFontMaster::DrawText(const std::string& sString, Canvas& picBox, fl
                                   float iYPos, bool ClearTextArea) {
     // Each character's glyph is looked up once a call.
     std::array<Letter, 256> letters;
-    std::array<bool, 256> known{};
+    std::bitset<256> known;
     int32_t widest = 0;
     for (char c : sString) {
         const auto u = static_cast<unsigned char>(c);
