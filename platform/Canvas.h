@@ -152,23 +152,25 @@ void blitDotMask(int x, int y, const DotMask& mask, int scale, uint32_t on, cons
                 const unsigned byte = *strip;
                 const int n = std::min(8, mask.width - dx);
                 if (n == 8 && (byte == 0xFF || (byte == 0 && off))) {
-                    // Whole bytes of one kind in a row: one fill.
-                    int end = dx + 8;
-                    if (mask.stripStride == 1) {  // packed rows: eight bytes at a time
+                    // Whole bytes of one kind in a row: one fill. `got` bytes
+                    // from this one on are of its kind, of `room` whole bytes.
+                    const int room = (mask.width - dx) / 8;
+                    int got = 1;
+                    if (mask.stripStride == 1) {
+                        // Packed rows: eight bytes at a time, from this byte on
+                        // (as a row's bytes are usually written).
                         const uint64_t same = byte ? ~uint64_t{0} : 0;
-                        uint64_t next = 0;
-                        while (end + 64 <= mask.width &&
-                               (std::memcpy(&next, strip + 1, sizeof next), next == same)) {
-                            strip += 8;
-                            end += 64;
+                        for (int w = 0; w + 8 <= room; w += 8) {
+                            uint64_t next;
+                            std::memcpy(&next, strip + w, sizeof next);
+                            if (next != same) break;
+                            got = w + 8;
                         }
                     }
-                    while (end + 8 <= mask.width && strip[mask.stripStride] == byte) {
-                        strip += mask.stripStride;
-                        end += 8;
-                    }
-                    fillPixels(p + dx, end - dx, byte ? on : *off);
-                    dx = end - 8;
+                    while (got < room && strip[got * mask.stripStride] == byte) ++got;
+                    fillPixels(p + dx, got * 8, byte ? on : *off);
+                    strip += (got - 1) * mask.stripStride;
+                    dx += (got - 1) * 8;
                     continue;
                 }
                 for (int b = 0; b < n; ++b) {

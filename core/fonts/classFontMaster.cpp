@@ -1,11 +1,14 @@
 #include "core/fonts/classFontMaster.h"
 
 #include <algorithm>
+#include <bit>
 #include <bitset>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <system_error>
+#include <type_traits>
 
 #include "platform/Error.h"
 #include "platform/FileRoutines.h"
@@ -481,134 +484,264 @@ int32_t classFontMaster::drawGlyph(int32_t offset, Canvas& picBox, float iXpos, 
     }
 }
 
+namespace {
+
+// Rows of a glyph strip (or of a mask column) as one number: row k in byte k,
+// counted from the low end; eight rows, or the first n.
+uint64_t loadRows(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    return v;
+}
+
+uint64_t loadRows(const uint8_t* p, int32_t n) {
+    uint64_t v = 0;
+    for (int32_t k = 0; k < n; ++k) v |= uint64_t{p[k]} << (8 * k);
+    return v;
+}
+
+void storeRow(uint8_t* p, uint64_t v) {
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    std::memcpy(p, &v, sizeof v);
+}
+
+// `b` in every byte.
+constexpr uint64_t everyByte(unsigned b) { return 0x0101010101010101ull * (b & 0xFFu); }
+
+// Per shift s: in every byte the bits a byte shifted right by s keeps.
+constexpr uint64_t kRightParts[8] = {
+    everyByte(0xFF),      everyByte(0xFF >> 1), everyByte(0xFF >> 2), everyByte(0xFF >> 3),
+    everyByte(0xFF >> 4), everyByte(0xFF >> 5), everyByte(0xFF >> 6), everyByte(0xFF >> 7)};
+
+// Swaps bytes (i, j) and (j, i) of the 8 x 8 bytes a[i] byte j.
+void transpose8(uint64_t* a) {
+    for (int i = 0; i < 4; ++i) {
+        const uint64_t t = ((a[i] >> 32) ^ a[i + 4]) & 0x00000000FFFFFFFFull;
+        a[i] ^= t << 32;
+        a[i + 4] ^= t;
+    }
+    for (int i : {0, 1, 4, 5}) {
+        const uint64_t t = ((a[i] >> 16) ^ a[i + 2]) & 0x0000FFFF0000FFFFull;
+        a[i] ^= t << 16;
+        a[i + 2] ^= t;
+    }
+    for (int i : {0, 2, 4, 6}) {
+        const uint64_t t = ((a[i] >> 8) ^ a[i + 1]) & 0x00FF00FF00FF00FFull;
+        a[i] ^= t << 8;
+        a[i + 1] ^= t;
+    }
+}
+
+// ORs the glyph's dots into the bands' columns (`stride` columns a band) with
+// its first dot in dot column `column`; the font is `rows` dots high.
+template <class Letter>
+inline void placeGlyph(uint64_t* columns, int64_t stride, const uint8_t* glyphs, int32_t rows,
+                       const Letter& letter, int64_t column) {
+    const int32_t full = rows / 8;
+    const int32_t rest = rows % 8;
+    const uint8_t* strip = glyphs + letter.offset + 1;
+    for (int32_t s = 0; s < letter.strips; ++s, strip += rows) {
+        const int used = std::min(8, letter.width - s * 8);
+        if (used <= 0) break;
+        const uint64_t keep = used < 8 ? everyByte(0xFF00u >> used) : ~uint64_t{0};
+        const int64_t pos = column + int64_t{s} * 8;
+        const int shift = static_cast<int>(pos & 7);
+        uint64_t* at = columns + (pos >> 3);
+        const auto put = [&](uint64_t v) {
+            v &= keep;
+            if (shift == 0) {
+                at[0] |= v;
+                return;
+            }
+            at[0] |= (v >> shift) & everyByte(0xFFu >> shift);
+            at[1] |= (v << (8 - shift)) & everyByte(0xFFu << (8 - shift));
+        };
+        for (int32_t b = 0; b < full; ++b, at += stride) put(loadRows(strip + b * 8));
+        if (rest) put(loadRows(strip + full * 8, rest));
+    }
+}
+
+}  // namespace
+
 // The lit dots of the whole text as one mask painted in one call: the same
 // pixels as glyph by glyph while unlit dots are left alone (a later glyph
 // only adds dots of the same colour). False, nothing drawn, when the glyphs'
 // dots do not lie on one grid of the magnification.
-bool classFontMaster::drawRun(const std::string& text, const std::array<int32_t, 256>& offsets,
-                              Canvas& picBox, float iXpos, float iYPos, int64_t& total) {
+//
+// The mask is built eight rows (a band) at a time, column byte by column
+// byte: a glyph strip's eight rows are one number there, shifted into place
+// in one step; then eight columns at a time become rows.
+bool classFontMaster::drawRun(const std::string& text, const std::array<Letter, 256>& letters,
+                              int32_t widest, Canvas& picBox, float iXpos, float iYPos,
+                              int64_t& total) {
     const int64_t mag = magTimes_;
     constexpr int64_t kIntRange = int64_t{1} << 30;
     if (mag < 1 || mag >= kIntRange / 64 || fontHeight_ < 1) return false;
     const int64_t top = roundPixel(iYPos);
     if (top <= -kIntRange) return false;
     const int64_t width = picBox.width();
-    placed_.clear();
     total = 0;
+    const int32_t rows = fontHeight_;
+    const int32_t bands = (rows + 7) / 8;
+    const bool shown = top < picBox.height() && top + rows * mag > 0;
     // A whole position stays whole (and exact) while below 2^24.
     const bool whole = std::abs(iXpos) < static_cast<float>(1 << 23) &&
                        iXpos == static_cast<float>(static_cast<int64_t>(iXpos));
-    // Each letter's advance and strips, worked out once a call.
-    std::array<int32_t, 256> advances;
-    std::array<int32_t, 256> stripsOf;
-    std::bitset<256> known;
+    // The dot columns a glyph on the canvas can reach: it starts at most 24
+    // dots left of the canvas (a glyph is at most 24 dots wide).
+    const int64_t reach =
+        std::min<int64_t>(width / mag + 48, static_cast<int64_t>(text.size()) * widest + 24);
+    // An advance is at most 258 dots: below this many letters every position
+    // is a whole number of pixels below 2^23, a letter's left its dot column
+    // times the magnification; the glyphs are placed as they are met.
+    if (whole && static_cast<int64_t>(text.size()) * 258 * mag < (int64_t{1} << 23) &&
+        reach <= (int64_t{1} << 20)) {
+        const int64_t x0 = static_cast<int64_t>(iXpos) + mag;
+        const int64_t stride = reach / 8 + 16;
+        const auto cleared = static_cast<size_t>(stride * bands);
+        if (columns_.size() < cleared) columns_.resize(cleared);
+        std::fill_n(columns_.data(), cleared, uint64_t{0});
+        // Where the glyphs went: the advance in dots, the first placed glyph's
+        // and the columns used.
+        struct Placed {
+            bool ok;
+            int64_t at, base, dots;
+        };
+        uint64_t* const columns = columns_.data();
+        const uint8_t* const glyphs = glyphs_.data();
+        const char* const chars = text.data();
+        const size_t count = text.size();
+        const Letter* const table = letters.data();
+        // Fonts eight dots high and at most eight wide (one band, one strip:
+        // the usual LED fonts) have a loop of their own. Everything in locals:
+        // the stores into the columns could otherwise alias them.
+        const auto place = [=](auto eight, auto narrow) {
+            int64_t at = 0;  // in dots
+            int64_t base = -1;
+            int64_t dots = 0;
+            for (size_t i = 0; i < count; ++i) {
+                const Letter& letter = table[static_cast<unsigned char>(chars[i])];
+                const int64_t left = x0 + at * mag;
+                if (letter.width > 0 && left + letter.width * mag > 0 && left < width && shown) {
+                    if (base < 0) base = at;
+                    const int64_t column = at - base;
+                    dots = std::max(dots, column + letter.width);
+                    if ((column + letter.width) / 8 + 9 > stride) return Placed{false, 0, 0, 0};
+                    if (narrow) {
+                        const uint64_t v = loadRows(glyphs + letter.offset + 1) & letter.keep;
+                        uint64_t* at8 = columns + (column >> 3);
+                        const int shift = static_cast<int>(column & 7);
+                        if (shift == 0) {
+                            at8[0] |= v;
+                        } else {
+                            at8[0] |= (v >> shift) & kRightParts[shift];
+                            at8[1] |= (v << (8 - shift)) & ~kRightParts[shift];
+                        }
+                    } else {
+                        placeGlyph(columns, stride, glyphs, eight ? 8 : rows, letter, column);
+                    }
+                }
+                at += letter.advance;
+            }
+            return Placed{true, at, base, dots};
+        };
+        const Placed placed = rows != 8        ? place(std::false_type{}, std::false_type{})
+                              : fontWidth_ > 8 ? place(std::true_type{}, std::false_type{})
+                                               : place(std::true_type{}, std::true_type{});
+        if (!placed.ok) return false;
+        const int64_t at = placed.at, base = placed.base, dots = placed.dots;
+        total = at * mag;
+        if (base < 0) return true;
+        drawColumns(picBox, stride, x0 + base * mag, top, dots);
+        return true;
+    }
+    placed_.clear();
     for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (!known[u]) {
-            known[u] = true;
-            stripsOf[u] = 0;
-            advances[u] = drawableAdvance(offsets[u], &stripsOf[u]);
-        }
-        const int32_t advance = advances[u];
-        if (advance < 0) continue;
-        const int32_t offset = offsets[u];
-        const int32_t strips = stripsOf[u];
+        const Letter& letter = letters[static_cast<unsigned char>(c)];
         const int64_t left = (whole && std::abs(total) < (int64_t{1} << 23)
                                   ? static_cast<int64_t>(iXpos) + total
                                   : roundPixel(iXpos + static_cast<float>(total))) +
                              mag;
-        const int32_t dots = (strips - 1) * 8 + std::min(advance, 8);
-        if (strips > 0 && dots > 0 && left + dots * mag > 0 && left < width)
-            placed_.push_back({offset, strips, dots, left});
-        total += static_cast<int32_t>(std::clamp<int64_t>(advance * mag, INT32_MIN, INT32_MAX));
+        if (letter.width > 0 && left + letter.width * mag > 0 && left < width)
+            placed_.push_back({&letter, left});
+        total +=
+            static_cast<int32_t>(std::clamp<int64_t>(letter.advance * mag, INT32_MIN, INT32_MAX));
     }
-    if (placed_.empty() || top >= picBox.height() || top + fontHeight_ * mag <= 0) return true;
+    if (placed_.empty() || !shown) return true;
     const int64_t base = placed_.front().left;
     int64_t dots = 0;
     // Each left becomes the glyph's dot column in the text's mask.
-    if (mag == 1) {
-        for (PlacedGlyph& g : placed_) {
-            g.left -= base;
-            if (g.left < 0) return false;
-            dots = std::max(dots, g.left + g.width);
-        }
-    } else {
-        for (PlacedGlyph& g : placed_) {
-            const int64_t from = g.left - base;
-            if (from < 0 || from % mag != 0) return false;
-            g.left = from / mag;
-            dots = std::max(dots, g.left + g.width);
-        }
+    for (PlacedGlyph& g : placed_) {
+        const int64_t from = g.left - base;
+        if (from < 0 || from % mag != 0) return false;
+        g.left = from / mag;
+        dots = std::max(dots, g.left + g.letter->width);
     }
     if (dots > (int64_t{1} << 20)) return false;
-    // Members in locals: the stores below could otherwise alias them.
+    const int64_t stride = ((dots + 7) / 8 + 7) / 8 * 8 + 8;
+    columns_.assign(static_cast<size_t>(stride * bands), 0);
+    for (const PlacedGlyph& g : placed_)
+        placeGlyph(columns_.data(), stride, glyphs_.data(), rows, *g.letter, g.left);
+    drawColumns(picBox, stride, base, top, dots);
+    return true;
+}
+
+// Paints the mask held in the bands' columns, `dots` columns wide, with its
+// first dot at (left, top) pixels.
+void classFontMaster::drawColumns(Canvas& picBox, int64_t stride, int64_t left, int64_t top,
+                                  int64_t dots) {
     const int32_t rows = fontHeight_;
-    const int64_t rowBytes = (dots + 7) / 8;
-    runBits_.assign(static_cast<size_t>(rowBytes * rows), 0);
+    // Rows of whole 8-byte blocks: each block is written as one number.
+    const int64_t rowBytes = ((dots + 7) / 8 + 7) & ~int64_t{7};
+    runBits_.resize(static_cast<size_t>(rowBytes * rows));
     uint8_t* const bits = runBits_.data();
-    const uint8_t* const glyphs = glyphs_.data();
-    int64_t written = 0;  // the mask's columns before this hold every dot set so far
-    for (const PlacedGlyph& g : placed_) {
-        const uint8_t* strip = glyphs + g.offset + 1;
-        // A glyph on a byte boundary right of all dots set so far stores its bytes.
-        const bool fresh = (g.left & 7) == 0 && g.left >= written;
-        written = std::max(written, g.left + g.width);
-        for (int32_t s = 0; s < g.strips; ++s, strip += rows) {
-            const int used = std::min(8, g.width - s * 8);
-            if (used <= 0) break;
-            const auto keep = static_cast<uint8_t>(0xFF00u >> used);
-            const int64_t pos = g.left + int64_t{s} * 8;
-            const int shift = static_cast<int>(pos & 7);
-            uint8_t* row = bits + (pos >> 3);
-            if (fresh) {
-                if (rows == 8 && used == 8) {  // the usual 8-dot font, unrolled
-                    for (int32_t y = 0; y < 8; ++y) row[y * rowBytes] = strip[y];
-                    continue;
-                }
-                for (int32_t y = 0; y < rows; ++y, row += rowBytes)
-                    row[0] = static_cast<uint8_t>(strip[y] & keep);
-                continue;
-            }
-            if (shift == 0) {
-                for (int32_t y = 0; y < rows; ++y, row += rowBytes) row[0] |= strip[y] & keep;
-                continue;
-            }
-            const bool spill = (pos >> 3) + 1 < rowBytes;
-            for (int32_t y = 0; y < rows; ++y, row += rowBytes) {
-                const uint8_t b = strip[y] & keep;
-                row[0] |= static_cast<uint8_t>(b >> shift);
-                if (spill) row[1] |= static_cast<uint8_t>(b << (8 - shift));
-            }
+    for (int32_t band = 0; band < rows; band += 8) {
+        const int32_t n = std::min(8, rows - band);
+        uint64_t* const columns = columns_.data() + band / 8 * stride;
+        for (int64_t block = 0; block < rowBytes; block += 8) {
+            uint64_t* a = columns + block;
+            transpose8(a);
+            uint8_t* out = bits + band * rowBytes + block;
+            for (int32_t y = 0; y < n; ++y, out += rowBytes) storeRow(out, a[y]);
         }
     }
     DotMask mask;
-    mask.bits = runBits_.data();
+    mask.bits = bits;
     mask.width = static_cast<int>(dots);
     mask.height = rows;
     mask.rowStride = static_cast<int>(rowBytes);
     mask.stripStride = 1;
-    picBox.drawMask(static_cast<int>(base), static_cast<int>(top), mask, static_cast<int>(mag),
-                    fontColor_, nullptr);
-    return true;
+    picBox.drawMask(static_cast<int>(left), static_cast<int>(top), mask,
+                    static_cast<int>(magTimes_), fontColor_, nullptr);
 }
 
 int32_t classFontMaster::DrawText(const std::string& sString, Canvas& picBox, float iXpos,
                                   float iYPos, bool ClearTextArea) {
     // Each character's glyph is looked up once a call.
-    std::array<int32_t, 256> offsets;
+    std::array<Letter, 256> letters;
     std::bitset<256> known;
+    int32_t widest = 0;
     for (char c : sString) {
         const auto u = static_cast<unsigned char>(c);
         if (known[u]) continue;
         known[u] = true;
-        offsets[u] = GlyphOffset(u);
+        Letter& letter = letters[u];
+        letter.offset = GlyphOffset(u);
+        letter.strips = 0;
+        letter.advance = std::max(drawableAdvance(letter.offset, &letter.strips), 0);
+        const int32_t dots = (letter.strips - 1) * 8 + std::min(letter.advance, 8);
+        letter.width = letter.strips > 0 && dots > 0 ? dots : 0;
+        const int32_t used = letter.width - (letter.strips - 1) * 8;
+        letter.keep = used > 0 && used < 8 ? everyByte(0xFF00u >> used) : ~uint64_t{0};
+        widest = std::max(widest, letter.advance);
     }
     int64_t total = 0;
     if (ClearTextArea || sString.size() < 2 ||
-        !drawRun(sString, offsets, picBox, iXpos, iYPos, total)) {
+        !drawRun(sString, letters, widest, picBox, iXpos, iYPos, total)) {
         total = 0;
         for (char c : sString)
-            total += drawGlyph(offsets[static_cast<unsigned char>(c)], picBox,
+            total += drawGlyph(letters[static_cast<unsigned char>(c)].offset, picBox,
                                iXpos + static_cast<float>(total), iYPos, ClearTextArea);
     }
     return static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));

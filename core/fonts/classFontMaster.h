@@ -128,8 +128,16 @@ class classFontMaster {
     int32_t FindGlyphOffset(char32_t c) const;
     int32_t drawableAdvance(int32_t offset, int32_t* strips) const;
     int32_t drawGlyph(int32_t offset, Canvas& picBox, float iXpos, float iYPos, bool ClearTextArea);
-    bool drawRun(const std::string& text, const std::array<int32_t, 256>& offsets, Canvas& picBox,
-                 float iXpos, float iYPos, int64_t& total);
+    // A letter of one DrawText call: its glyph offset, advance in dots (0 when
+    // the glyph cannot be drawn), strips, dot columns (0: nothing to paint)
+    // and in every byte the dots its last strip uses.
+    struct Letter {
+        int32_t offset, advance, strips, width;
+        uint64_t keep;
+    };
+    bool drawRun(const std::string& text, const std::array<Letter, 256>& letters, int32_t widest,
+                 Canvas& picBox, float iXpos, float iYPos, int64_t& total);
+    void drawColumns(Canvas& picBox, int64_t stride, int64_t left, int64_t top, int64_t dots);
     void raise(std::string text);
 
     std::vector<uint8_t> glyphs_;
@@ -142,13 +150,15 @@ class classFontMaster {
     bool useNew16x16_ = false;
     bool useNewFont_ = false;
     std::array<uint8_t, 8> bitMasks_{};
-    // Scratch of drawRun: the glyphs placed and the text's dots.
+    // Scratch of drawRun: the glyphs placed, the mask's columns band by band
+    // and its rows.
     struct PlacedGlyph {
-        int32_t offset, strips, width;
+        const Letter* letter;
         int64_t left;
     };
     std::vector<PlacedGlyph> placed_;
     std::vector<uint8_t> runBits_;
+    std::vector<uint64_t> columns_;
 };
 
 }  // namespace lumi

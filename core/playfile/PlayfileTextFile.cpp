@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <optional>
 
 #include "platform/Error.h"
@@ -15,12 +16,66 @@ constexpr char kQuoteStandIn = '\x01';
 constexpr int16_t kWipeCode = 2000;
 constexpr int16_t kOldWipeCode = 2001;
 
-void appendInteger(std::string& out, int64_t value) {
-    char buf[24];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    (void)ec;
-    PlayfileTextFile::appendField(out, std::string_view(buf, static_cast<size_t>(end - buf)));
-}
+// Writes field lines into a string through a cursor: room is made ahead, the
+// string cut to what was written at the end.
+class FieldWriter {
+  public:
+    explicit FieldWriter(size_t estimate) {
+        out_.resize(std::max<size_t>(estimate, 64));
+        at_ = out_.data();
+    }
+
+    // Quote, text (double quotes as the stand-in), quote, CR LF.
+    void field(std::string_view text) {
+        char* p = room(text.size() + 4);
+        *p++ = '"';
+        if (text.size() <= 16) {
+            // Short fields: copied and looked at in one pass.
+            for (const char c : text) *p++ = c == '"' ? kQuoteStandIn : c;
+        } else {
+            std::memcpy(p, text.data(), text.size());
+            if (std::memchr(p, '"', text.size()))
+                std::replace(p, p + text.size(), '"', kQuoteStandIn);
+            p += text.size();
+        }
+        std::memcpy(p, "\"\r\n", 3);
+        at_ = p + 3;
+    }
+
+    void integer(int64_t value) {
+        char* p = room(24);
+        *p++ = '"';
+        p = std::to_chars(p, p + 20, value).ptr;
+        std::memcpy(p, "\"\r\n", 3);
+        at_ = p + 3;
+    }
+
+    void boolean(bool value) { field(value ? std::string_view("True") : "False"); }
+
+    void text(std::string_view text) {
+        std::memcpy(room(text.size()), text.data(), text.size());
+        at_ += text.size();
+    }
+
+    std::string take() {
+        out_.resize(static_cast<size_t>(at_ - out_.data()));
+        return std::move(out_);
+    }
+
+  private:
+    // At least n free bytes at the cursor.
+    char* room(size_t n) {
+        const size_t used = static_cast<size_t>(at_ - out_.data());
+        if (out_.size() - used < n) {
+            out_.resize(std::max(out_.size() * 2, used + n));
+            at_ = out_.data() + used;
+        }
+        return at_;
+    }
+
+    std::string out_;
+    char* at_ = nullptr;
+};
 
 // Reads fields one after another; every failure is a readable reason.
 class FieldReader {
@@ -44,36 +99,25 @@ class FieldReader {
         std::string_view field;
         if (!raw(field, what)) return false;
         out.assign(field);
-        if (field.find(kQuoteStandIn) != std::string_view::npos)
-            std::replace(out.begin(), out.end(), kQuoteStandIn, '"');
+        if (hasStandIn(field)) std::replace(out.begin(), out.end(), kQuoteStandIn, '"');
         return true;
     }
 
     bool number(double& out, const char* what) {
         std::string_view field;
-        if (!raw(field, what)) return false;
-        // Whole numbers, the usual case, are read where they stand.
-        if (plainInteger(field)) {
-            long long n = 0;
-            const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), n);
-            // "-0" keeps its sign through the general reader.
-            if (ec == std::errc() && end == field.data() + field.size() &&
-                (n != 0 || field[0] != '-')) {
-                out = static_cast<double>(n);
-                return true;
-            }
-        }
-        scratch_.assign(field);
-        std::replace(scratch_.begin(), scratch_.end(), kQuoteStandIn, '"');
-        auto v = parseNumber(scratch_);
-        if (!v) return fail(lastStart_, what, " is not a number: \"", scratch_, "\"");
-        out = *v;
-        return true;
+        return raw(field, what) && numberOf(field, out, what);
     }
 
     bool int16(int16_t& out, const char* what) {
+        std::string_view field;
+        if (!raw(field, what)) return false;
+        int64_t n = 0;
+        if (smallWhole(field, n) && n >= INT16_MIN && n <= INT16_MAX) {
+            out = static_cast<int16_t>(n);
+            return true;
+        }
         double v = 0;
-        if (!number(v, what)) return false;
+        if (!numberOf(field, v, what)) return false;
         auto r = integer(v, lastStart_, what);
         if (!r) return false;
         out = *r;
@@ -81,8 +125,15 @@ class FieldReader {
     }
 
     bool int32(int32_t& out, const char* what) {
+        std::string_view field;
+        if (!raw(field, what)) return false;
+        int64_t n = 0;
+        if (smallWhole(field, n) && n >= INT32_MIN && n <= INT32_MAX) {
+            out = static_cast<int32_t>(n);
+            return true;
+        }
         double v = 0;
-        if (!number(v, what)) return false;
+        if (!numberOf(field, v, what)) return false;
         try {
             out = toInt32(v);
         } catch (const VbError&) {
@@ -109,6 +160,49 @@ class FieldReader {
     const std::string& error() const { return error_; }
 
   private:
+    static bool hasStandIn(std::string_view field) {
+        if (field.size() > 16) return field.find(kQuoteStandIn) != std::string_view::npos;
+        for (const char c : field)
+            if (c == kQuoteStandIn) return true;
+        return false;
+    }
+
+    // An optional minus and 1 to 15 digits, the usual whole-number field:
+    // its value (exact) without the general reader.
+    static bool smallWhole(std::string_view f, int64_t& out) {
+        const bool minus = !f.empty() && f[0] == '-';
+        const size_t first = minus ? 1 : 0;
+        if (f.size() <= first || f.size() - first > 15) return false;
+        int64_t v = 0;
+        for (size_t i = first; i < f.size(); ++i) {
+            const unsigned d = static_cast<unsigned char>(f[i]) - unsigned{'0'};
+            if (d > 9) return false;
+            v = v * 10 + d;
+        }
+        out = minus ? -v : v;
+        return true;
+    }
+
+    bool numberOf(std::string_view field, double& out, const char* what) {
+        // Whole numbers, the usual case, are read where they stand.
+        if (plainInteger(field)) {
+            long long n = 0;
+            const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), n);
+            // "-0" keeps its sign through the general reader.
+            if (ec == std::errc() && end == field.data() + field.size() &&
+                (n != 0 || field[0] != '-')) {
+                out = static_cast<double>(n);
+                return true;
+            }
+        }
+        scratch_.assign(field);
+        std::replace(scratch_.begin(), scratch_.end(), kQuoteStandIn, '"');
+        auto v = parseNumber(scratch_);
+        if (!v) return fail(lastStart_, what, " is not a number: \"", scratch_, "\"");
+        out = *v;
+        return true;
+    }
+
     std::optional<int16_t> integer(double v, size_t pos, const char* what) {
         try {
             return toInt16(v);
@@ -285,7 +379,6 @@ PlayfileTextFile::ReadResult PlayfileTextFile::read(std::string_view bytes) {
 }
 
 std::string PlayfileTextFile::write(const std::vector<FrameInfoType>& frames) {
-    std::string out;
     size_t estimate = 16;
     for (const auto& f : frames) {
         estimate += 300 + f.commandfile.size() + f.PicturefileName.size() + f.FrameName.size() +
@@ -293,62 +386,62 @@ std::string PlayfileTextFile::write(const std::vector<FrameInfoType>& frames) {
         for (const auto& l : f.Lines)
             estimate += 120 + l.CurrentLineText.size() + l.LineCustomFont.size();
     }
-    out.reserve(estimate);
-    out += ' ';
-    out += std::to_string(frames.size());
-    out += " \r\n";
+    FieldWriter out(estimate);
+    out.text(" ");
+    out.text(std::to_string(frames.size()));
+    out.text(" \r\n");
     static const LineInfoType kEmptyLine;
     for (const auto& f : frames) {
-        appendField(out, f.commandfile);
-        appendField(out, formatNumber(f.DelayTime));
-        appendInteger(out, f.FontHeight);
-        appendField(out, f.FrameName);
-        appendInteger(out, f.FrameType);
-        appendField(out, f.PicturefileName);
-        appendInteger(out, f.PrefixCode);
-        appendInteger(out, f.SuffixCode);
-        appendInteger(out, f.PictureFileDisplay);
-        appendInteger(out, f.PictureFileType);
-        appendInteger(out, f.TotalDisplayFramesUsedForThisFrame);
-        appendInteger(out, f.RowHeightForGrid);
-        appendInteger(out, f.SendCommandFileAsIs);
-        appendInteger(out, f.OverlayFrame);
-        appendInteger(out, f.AVIFrames);
-        appendInteger(out, f.FastScroll);
-        appendField(out, f.AudioFile);
-        appendField(out, f.FrameReservedString1);
-        appendField(out, f.FrameReservedString2);
-        appendField(out, f.FrameReservedString3);
-        appendField(out, f.FrameReservedString4);
-        appendInteger(out, f.WinBackColor);
-        appendInteger(out, f.FixedNumberOfLines);
-        appendInteger(out, f.FrameReservedLong1);
-        appendInteger(out, f.FrameReservedLong2);
-        appendInteger(out, f.FrameReservedLong3);
+        out.field(f.commandfile);
+        out.field(formatNumber(f.DelayTime));
+        out.integer(f.FontHeight);
+        out.field(f.FrameName);
+        out.integer(f.FrameType);
+        out.field(f.PicturefileName);
+        out.integer(f.PrefixCode);
+        out.integer(f.SuffixCode);
+        out.integer(f.PictureFileDisplay);
+        out.integer(f.PictureFileType);
+        out.integer(f.TotalDisplayFramesUsedForThisFrame);
+        out.integer(f.RowHeightForGrid);
+        out.integer(f.SendCommandFileAsIs);
+        out.integer(f.OverlayFrame);
+        out.integer(f.AVIFrames);
+        out.integer(f.FastScroll);
+        out.field(f.AudioFile);
+        out.field(f.FrameReservedString1);
+        out.field(f.FrameReservedString2);
+        out.field(f.FrameReservedString3);
+        out.field(f.FrameReservedString4);
+        out.integer(f.WinBackColor);
+        out.integer(f.FixedNumberOfLines);
+        out.integer(f.FrameReservedLong1);
+        out.integer(f.FrameReservedLong2);
+        out.integer(f.FrameReservedLong3);
         const size_t lineCount = std::max<size_t>(1, f.Lines.size());
-        appendInteger(out, static_cast<int64_t>(lineCount));
+        out.integer(static_cast<int64_t>(lineCount));
         for (size_t i = 0; i < lineCount; ++i) {
             const LineInfoType& l = i < f.Lines.size() ? f.Lines[i] : kEmptyLine;
-            appendField(out, l.CurrentLineText);
-            appendInteger(out, l.LineFontSize);
-            appendField(out, boolText(l.Scrolling));
-            appendField(out, boolText(l.Inverse));
-            appendField(out, boolText(l.Blinking));
-            appendField(out, l.LineCustomFont);
-            appendInteger(out, l.LineReservedInt1);
-            appendInteger(out, l.LineReservedInt2);
-            appendField(out, l.LineReservedString1);
-            appendField(out, l.LineReservedString2);
-            appendField(out, l.LineReservedString3);
-            appendInteger(out, l.LineReservedLong1);
-            appendInteger(out, l.LineReservedLong2);
-            appendInteger(out, l.LineReservedLong3);
-            appendField(out, boolText(l.Merge));
-            appendField(out, boolText(l.LineReservedBool1));
-            appendField(out, boolText(l.LineReservedBool2));
+            out.field(l.CurrentLineText);
+            out.integer(l.LineFontSize);
+            out.boolean(l.Scrolling);
+            out.boolean(l.Inverse);
+            out.boolean(l.Blinking);
+            out.field(l.LineCustomFont);
+            out.integer(l.LineReservedInt1);
+            out.integer(l.LineReservedInt2);
+            out.field(l.LineReservedString1);
+            out.field(l.LineReservedString2);
+            out.field(l.LineReservedString3);
+            out.integer(l.LineReservedLong1);
+            out.integer(l.LineReservedLong2);
+            out.integer(l.LineReservedLong3);
+            out.boolean(l.Merge);
+            out.boolean(l.LineReservedBool1);
+            out.boolean(l.LineReservedBool2);
         }
     }
-    return out;
+    return out.take();
 }
 
 }  // namespace lumi

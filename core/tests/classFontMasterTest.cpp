@@ -163,14 +163,16 @@ TEST_F(FontFolder, DrawTextPlacesLettersOneAfterAnother) {
 }
 
 TEST_F(FontFolder, RandomTextsDrawAsLetterByLetter) {
-    // Random fonts (advances below and above the cell, one to three strips),
-    // texts with letters the font lacks, fractional positions partly off the
-    // canvas, magnifications 1 to 3, with and without clearing, on both
-    // 32-bit canvases whose other dots must keep their colours.
+    // Random fonts (advances below and above the cell, one to three strips,
+    // heights in and between whole bands of eight rows), texts with letters
+    // the font lacks, fractional positions partly off the canvas,
+    // magnifications 1 to 3, with and without clearing, on both 32-bit
+    // canvases whose other dots must keep their colours.
     std::mt19937 rng(11);
-    const int sizes[][2] = {{6, 8}, {12, 8}, {16, 16}, {24, 8}};
-    for (int round = 0; round < 120; ++round) {
-        const auto& size = sizes[rng() % 4];
+    const int sizes[][2] = {{6, 8}, {12, 8},  {16, 16}, {24, 8},  {5, 1},
+                            {8, 5}, {10, 12}, {24, 24}, {20, 31}, {9, 32}};
+    for (int round = 0; round < 240; ++round) {
+        const auto& size = sizes[rng() % std::size(sizes)];
         const int rec = classFontMaster::RecordSize(size[0], size[1]);
         std::string font;
         for (int i = 0; i < 96; ++i) {

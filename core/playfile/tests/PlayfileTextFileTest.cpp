@@ -212,6 +212,52 @@ TEST(PlayfileTextFileTest, NumbersReadWithPointOrComma) {
     EXPECT_FALSE(r.frames[0].Lines[0].Blinking);
 }
 
+// Whole-number fields up to and past the limits of their kind: the font
+// height (16 bits) and the background colour (32 bits).
+TEST(PlayfileTextFileTest, WholeNumbersReadUpToTheirLimits) {
+    struct Case {
+        const char* text;
+        bool wide;  // the 32-bit field, else the 16-bit one
+        bool ok;
+        int64_t value;
+    };
+    const Case cases[] = {
+        {"32767", false, true, 32767},
+        {"-32768", false, true, -32768},
+        {"32768", false, false, 0},
+        {"-32769", false, false, 0},
+        {"007", false, true, 7},
+        {"-0", false, true, 0},
+        {"2147483647", false, false, 0},
+        {"2147483647", true, true, 2147483647},
+        {"-2147483648", true, true, -2147483648LL},
+        {"2147483648", true, false, 0},
+        {"-2147483649", true, false, 0},
+        {"999999999999999", true, false, 0},
+        {"0000000000000042", true, true, 42},
+        {"99999999999999999999", true, false, 0},
+        {"-99999999999999999999", false, false, 0},
+        {"-0", true, true, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string font = c.wide ? "0" : c.text;
+        const std::string colour = c.wide ? c.text : "0";
+        const std::string frame = fields({"", "0"}) + fields({font.c_str()}) +
+                                  fields({"", "0", "", "0", "0", "0", "0", "0", "0", "0", "0", "0",
+                                          "0", "", "", "", "", ""}) +
+                                  fields({colour.c_str()}) + fields({"0", "0", "0", "0", "1"});
+        auto r = PlayfileTextFile::read(" 1 \r\n" + frame + kEmptyLineFields);
+        ASSERT_EQ(r.ok, c.ok) << c.text << (c.wide ? " (32 bits) " : " (16 bits) ") << r.error;
+        if (!c.ok) {
+            EXPECT_NE(r.error.find("out of range"), std::string::npos) << c.text << ": " << r.error;
+            continue;
+        }
+        EXPECT_EQ(c.wide ? int64_t{r.frames[0].WinBackColor} : int64_t{r.frames[0].FontHeight},
+                  c.value)
+            << c.text;
+    }
+}
+
 // A field's closing quote is found at any distance, and whatever follows it
 // on its line is passed over, whichever way the line ends.
 TEST(PlayfileTextFileTest, FieldsReadWhateverFollowsTheirClosingQuote) {
