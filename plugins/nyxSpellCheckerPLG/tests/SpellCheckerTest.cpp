@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -236,11 +237,13 @@ TEST_F(SpellPluginTest, CheckDialogThroughTheHostAndExitSavesTheShownFrame) {
     FixtureDocument document(*pf);
     ScopedScriptedMessageBoxes boxes;
     std::vector<QString> words;
+    // The watch for a question after the last one must not outlive the test.
+    QPointer<QTimer> nextQuestion;
     whenShown("dlgPluginAccess", [&](QWidget* w) {
         test::saveScreenshot(*w, "dlgSpellChecker");
         // Each unknown word: the first "Change" takes the suggestion, then "Ignore".
         std::function<void()> answer = [&] {
-            whenShown("dlgSpellCheck", [&](QWidget* ask) {
+            nextQuestion = whenShown("dlgSpellCheck", [&](QWidget* ask) {
                 words.push_back(findNamed<QLineEdit>(ask, "txtWord")->text());
                 if (words.size() == 1) {
                     test::saveScreenshot(*ask, "dlgSpellCheck");
@@ -263,6 +266,7 @@ TEST_F(SpellPluginTest, CheckDialogThroughTheHostAndExitSavesTheShownFrame) {
         findNamed<QAction>(w, "mnuExit")->trigger();
     });
     host.ExecuteMainStart(kProgId, &document);
+    delete nextQuestion.data();
     ASSERT_FALSE(words.empty());
     EXPECT_EQ(words.front(), QStringLiteral("qick"));
     ASSERT_EQ(boxes->shown().size(), 1U);
