@@ -160,6 +160,7 @@ bool Player::start() {
 void Player::RunStart(bool first) {
     BlankScreen(0);
     ResetPlayState(first);
+    const std::string fresh = playOrder_.text();
     temperatureMs_ = 0;
     lastTemperature_ = buffer_.now();
     if (settings_.work.dimlevel == 0) display_on_ = false;
@@ -175,8 +176,9 @@ void Player::RunStart(bool first) {
         playOrderPath_ = folderText_ + "PLAY/" + currentSchedule_->name;
     }
     // Until the first pass reads it, the link reports (and appends to) the
-    // stored play order, not an empty one.
-    showStoredPlayOrder();
+    // stored play order, not an empty one. A play order the host sent while
+    // the idle step served the link stays: it is newer than the stored one.
+    if (playOrder_.saved && playOrder_.text() == fresh) showStoredPlayOrder();
 }
 
 void Player::UpdateGeometry() {
