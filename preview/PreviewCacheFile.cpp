@@ -1,19 +1,16 @@
 // The frame bitmap cache file: a Windows bitmap of the drawn frame, built in
-// memory and written with one write. A picture of at most 256 colours is
+// memory and saved whole or not at all. A picture of at most 256 colours is
 // stored with a colour table, run-length coded when that is smaller; any
 // other picture as 24 bits per dot.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QImage>
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/AtomicFile.h"
 #include "preview/PreviewEngine.h"
 
 namespace lumi {
@@ -171,18 +168,8 @@ bool writeCacheBitmap(const std::string& file, const QImage& picture) {
     const QImage rgb = picture.format() == QImage::Format_RGB32
                            ? picture
                            : picture.convertToFormat(QImage::Format_RGB32);
-    const std::string bytes = encodeBitmap(rgb);
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    const bool closed = ::close(fd) == 0;
-    return done == bytes.size() && closed;
+    // A write that fails leaves the file as it was, never cut short.
+    return saveFileAtomically(file, encodeBitmap(rgb));
 }
 
 }  // namespace lumi

@@ -4,6 +4,7 @@
 // values, clearing and delays). Each failing step is reported and the walk
 // goes on.
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -89,15 +90,22 @@ void PreviewCommandFile::draw(const std::string& text, int alignment) {
     e_.fonts_.FontColor(colour_);
     if (!s.hasBitmap()) s.CreateBitmap(s.ScaleWidth(), s.ScaleHeight());
     loadFont();
-    const int mag = e_.fonts_.MagTimes();
+    const int mag = std::max(1, static_cast<int>(e_.fonts_.MagTimes()));
     const double winW = winLen_ > 0 ? winLen_ : e_.dotsW_ - winCol_;
-    if (alignment == 2) x_ = (mag * winW - e_.fonts_.TextWidth(text)) / 2;
+    if (alignment == 2) {
+        // Centred in whole dots, then magnified, as the display centres.
+        const int spare = static_cast<int>(winW) - e_.fonts_.TextWidth(text) / mag;
+        x_ = spare > 0 ? (spare / 2) * mag : 0;
+    }
     if (alignment == 1) x_ = mag * winW - e_.fonts_.TextWidth(text);
     if (x_ < 0) x_ = 0;
+    // The display puts a letter's first dot column at the position;
+    // DrawLetter puts it one dot further right.
+    const double glyphShift = -mag;
     for (char c : text) {
         if (e_.stopRequested_) break;
         const std::string ch(1, c);
-        (void)e_.fonts_.DrawLetter(ch, s, static_cast<float>(x_ + mag * winCol_),
+        (void)e_.fonts_.DrawLetter(ch, s, static_cast<float>(x_ + glyphShift + mag * winCol_),
                                    static_cast<float>(y_ + mag * winRow_), !transparent_);
         x_ += e_.fonts_.TextWidth(ch);
     }
@@ -296,7 +304,9 @@ void PreviewCommandFile::command(const clsMMCmdInfo& cmd) {
                     }
                     break;
                 case 4:
-                    e_.WaitScaled(static_cast<int32_t>(roundHalfEven(Val(cmd.CommandParams(1)))));
+                    // Four characters may still spell a huge number ("9E99").
+                    e_.WaitScaled(static_cast<int64_t>(
+                        roundHalfEven(std::clamp(Val(cmd.CommandParams(1)), -1e12, 1e12))));
                     break;
                 case 20:
                     pending_ += formatDate(now, "hhnn");

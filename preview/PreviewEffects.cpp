@@ -193,7 +193,9 @@ class PreviewEffects {
     }
 
     void lineWipe(bool entry) {
-        for (int r = 1; r <= half(H, 16) && !stop(); ++r) {
+        // An entry also slides the partial band at the bottom in.
+        const int bands = entry ? (H + 15) / 16 : half(H, 16);
+        for (int r = 1; r <= bands && !stop(); ++r) {
             const int y = (r - 1) * 16;
             for (int c = 1; c <= half(W, 2) && !stop(); ++c) {
                 fromScreen(0, y, WT - 2, 16, 2, y);
@@ -207,6 +209,16 @@ class PreviewEffects {
                 }
             }
         }
+        if (entry) closeEntry();
+    }
+
+    // The bands end short of the whole new picture on a display whose width
+    // they do not divide: an entry that ran to its end shows the whole new
+    // picture, as the display does.
+    void closeEntry() {
+        if (stop()) return;
+        fullCopy();
+        refresh();
     }
 
     void barrelVertical(bool entry) {
@@ -355,6 +367,19 @@ class PreviewEffects {
     }
 
     void borderOn() {
+        // The border leaves the pen drawing black; what is drawn afterwards
+        // in this window (an inverse line's cells) draws with the pen as it was.
+        struct Pen {
+            PreviewSurface& s;
+            int32_t style = s.DrawPenStyle, width = s.DrawPenWidth, mode = s.DrawMode;
+            Color colour = s.DrawPenColor;
+            ~Pen() {
+                s.DrawPenStyle = style;
+                s.DrawPenWidth = width;
+                s.DrawMode = mode;
+                s.DrawPenColor = colour;
+            }
+        } keep{s_};
         s_.DrawPenStyle = 0;
         s_.DrawPenWidth = 4;
         s_.DrawPenColor = 255;
@@ -382,7 +407,18 @@ class PreviewEffects {
 
 void PreviewEngine::showPictureOnScreen(DispPicEngine& pic, const std::string& file) {
     (void)pic.LoadPicture(file);
-    if (pic.ShowPicture(file, false)) screen_.setBitmap(pic.screen().image());
+    if (!pic.ShowPicture(file, false)) return;
+    const QImage& dots = pic.screen().image();
+    if (dots.size() == QSize(dispW_, dispH_)) {
+        screen_.setBitmap(dots);
+        return;
+    }
+    // A cropped picture smaller than the display: the display shows black
+    // around it, whatever was there before.
+    PreviewSurface picture;
+    picture.setBitmap(dots);
+    screen_.CreateBitmap(dispW_, dispH_);
+    blt(screen_, 0, 0, dispW_, dispH_, picture, 0, 0);
 }
 
 void PreviewEngine::ShowStillFrame(int16_t iFrame) {

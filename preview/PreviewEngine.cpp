@@ -4,8 +4,10 @@
 #include <QPainter>
 #include <QStandardPaths>
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <filesystem>
+#include <limits>
 
 #include "core/commands/EmbeddedValues.h"
 #include "platform/Clock.h"
@@ -109,9 +111,13 @@ void PreviewEngine::SetupDisplay() {
     dotsH_ = h;
     dispW_ = w * m;
     dispH_ = h * m;
-    screen_.setScaleSize(dispW_, dispH_);
-    work_.setScaleSize(dispW_, dispH_);
-    backup_.setScaleSize(dispW_, dispH_);
+    // Pictures of another size (the magnification or the display changed)
+    // are dropped: the effects copy between pictures of one size, and the
+    // next frame starts from a blank display.
+    for (PreviewSurface* s : {&screen_, &work_, &backup_}) {
+        s->setScaleSize(dispW_, dispH_);
+        if (s->hasBitmap() && s->bitmap().size() != QSize(dispW_, dispH_)) s->clearBitmap();
+    }
     movieScreen_.setSize(dispW_, dispH_);
     float tw = static_cast<float>(dispW_ * twipsPerPixelX);
     float th = static_cast<float>(dispH_ * twipsPerPixelY);
@@ -275,22 +281,24 @@ void PreviewEngine::PlayLoop(int16_t iStart, bool RunInLoop) {
 
 // ---- Waits ------------------------------------------------------------
 
-void PreviewEngine::waitFor(int32_t ms, const std::function<bool()>& cut) {
+void PreviewEngine::waitFor(int64_t ms, const std::function<bool()>& cut) {
     Clock& clk = clock_ ? *clock_ : clock();
     const auto start = clk.steadyNow();
     while (!cut()) {
-        const auto elapsed =
+        const int64_t elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(clk.steadyNow() - start).count();
         if (elapsed >= ms || !waiter_) break;
-        waiter_->sleep(static_cast<int>(ms - elapsed));
+        // A hold longer than one sleep takes several.
+        waiter_->sleep(
+            static_cast<int>(std::min<int64_t>(ms - elapsed, std::numeric_limits<int32_t>::max())));
     }
 }
 
-void PreviewEngine::WaitMilliseconds(int32_t ms) {
+void PreviewEngine::WaitMilliseconds(int64_t ms) {
     waitFor(ms, [this] { return requested(); });
 }
 
-void PreviewEngine::WaitScaled(int32_t ms) {
+void PreviewEngine::WaitScaled(int64_t ms) {
     if (singleFrameMode_ != 0) return;
     if (older()) {
         WaitMilliseconds(ms);
@@ -302,9 +310,9 @@ void PreviewEngine::WaitScaled(int32_t ms) {
     if (speed_ == PreviewSpeedTypes::Slow) WaitMilliseconds(ms * 2);
     if (speed_ == PreviewSpeedTypes::Medium) WaitMilliseconds(ms);
     if (speed_ == PreviewSpeedTypes::Fast)
-        WaitMilliseconds(static_cast<int32_t>(roundHalfEven(ms / 2.0)));
+        WaitMilliseconds(static_cast<int64_t>(roundHalfEven(static_cast<double>(ms) / 2.0)));
     if (speed_ == PreviewSpeedTypes::SuperFast)
-        WaitMilliseconds(static_cast<int32_t>(roundHalfEven(ms / 4.0)));
+        WaitMilliseconds(static_cast<int64_t>(roundHalfEven(static_cast<double>(ms) / 4.0)));
 }
 
 void PreviewEngine::WaitWhilePaused() {
@@ -373,6 +381,8 @@ void PreviewEngine::ShowFrameGraphic(int16_t iFrame) {
                 movieShown_ = true;
                 LoadMovieGraphic(iFrame);
                 PlayMovieGraphic(iFrame);
+                // The frame's own scrolling lines run over the movie's last picture.
+                if (frames_->FrameType() == 3) DrawFrameText(iFrame, false);
             } else {
                 movieShown_ = false;
                 ShowStillFrame(iFrame);
@@ -403,14 +413,26 @@ void PreviewEngine::ShowFrameExit(int16_t iFrame) {
     }
 }
 
+namespace {
+
+// A frame delay as whole milliseconds (halves to even), within a range that
+// the slowest speed's factor of 4 cannot overflow.
+int64_t wholeMilliseconds(double ms) {
+    constexpr double kMost = static_cast<double>(std::numeric_limits<int64_t>::max() / 8);
+    if (std::isnan(ms)) return 0;
+    return static_cast<int64_t>(roundHalfEven(std::clamp(ms, -kMost, kMost)));
+}
+
+}  // namespace
+
 void PreviewEngine::WaitFrameDelay(int16_t iFrame) {
     frames_->CurrentFrame(iFrame);
     const double d = frames_->DelayTime();
     if (older()) {
-        if (d != 0) WaitMilliseconds(static_cast<int32_t>(roundHalfEven(d)));
+        if (d != 0) WaitMilliseconds(wholeMilliseconds(d));
         return;
     }
-    WaitScaled(d == 0 ? 150 : static_cast<int32_t>(roundHalfEven(d)));
+    WaitScaled(d == 0 ? 150 : wholeMilliseconds(d));
 }
 
 // ---- Movies -----------------------------------------------------------

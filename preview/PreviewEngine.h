@@ -154,9 +154,11 @@ class PreviewEngine {
     // Runs the display setup again (after the display record changed).
     void SetupDisplay();
 
-    // Scale of waits, used by every renderer (milliseconds at Medium).
-    void WaitScaled(int32_t ms);
-    void WaitMilliseconds(int32_t ms);
+    // Scale of waits, used by every renderer (milliseconds at Medium; the
+    // scaled time is computed in 64 bits, so a long delay at a slow speed
+    // is held whole).
+    void WaitScaled(int64_t ms);
+    void WaitMilliseconds(int64_t ms);
     void WaitWhilePaused();
 
   private:
@@ -169,7 +171,7 @@ class PreviewEngine {
     int32_t effectiveMagnification();
     void wakeWaits();
     // Waits ms milliseconds on the clock unless cut() becomes true.
-    void waitFor(int32_t ms, const std::function<bool()>& cut);
+    void waitFor(int64_t ms, const std::function<bool()>& cut);
     [[nodiscard]] bool startRun(int16_t start, bool runInLoop);
     void PlayLoop(int16_t iStart, bool RunInLoop);
     void PlayFrame(int16_t iFrame);
@@ -188,7 +190,9 @@ class PreviewEngine {
     int32_t MarqueeSpeed();
     void LoadLineFont(int16_t iFrame, int16_t iLine);
     void PrepareMarquees(int16_t iFrame);
-    void DrawFrameText(int16_t iFrame);
+    // Draws the frame's static lines (unless `staticLines` is false: a movie
+    // stands in their place) and lays out its scrolling lines.
+    void DrawFrameText(int16_t iFrame, bool staticLines = true);
     void setupStrip(PreviewStrip& s, int left, int top, int width, int16_t font,
                     const std::string& custom, const std::string& rtf);
     PreviewStrip& strip(size_t k);

@@ -95,18 +95,23 @@ void PreviewSurface::DrawRectangle(int x1, int y1, int x2, int y2) {
         }
     }
     const Color c = DrawMode == 1 ? 0 : DrawPenColor;
-    const bool dotted = DrawPenStyle == 2;
     const int pen = std::max(DrawPenWidth, 1);
-    const int r = std::max(right - pen, left), b = std::max(bottom - pen, top);
-    thickLine(left, top, r, top, c, dotted);
-    thickLine(left, b, r, b, c, dotted);
-    thickLine(left, top, left, b, c, dotted);
-    thickLine(r, top, r, b, c, dotted);
+    const bool dotted = DrawPenStyle == 2 && pen == 1;
+    // The outline runs through the rectangle's first and last dots (the
+    // right and bottom edges are outside it); a wide pen is centred on it.
+    const int o = (pen - 1) / 2;
+    const int l = left - o, t = top - o;
+    const int r = std::max(right - 1, left) - o, b = std::max(bottom - 1, top) - o;
+    thickLine(l, t, r, t, c, dotted);
+    thickLine(l, b, r, b, c, dotted);
+    thickLine(l, t, l, b, c, dotted);
+    thickLine(r, t, r, b, c, dotted);
 }
 
 void PreviewSurface::DrawLine(int x1, int y1, int x2, int y2) {
     if (image_.isNull()) return;
-    thickLine(x1, y1, x2, y2, DrawMode == 1 ? 0 : DrawPenColor, DrawPenStyle == 2);
+    thickLine(x1, y1, x2, y2, DrawMode == 1 ? 0 : DrawPenColor,
+              DrawPenStyle == 2 && DrawPenWidth <= 1);
 }
 
 void PreviewSurface::AutoRepaint(bool on) {

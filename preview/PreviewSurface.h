@@ -46,8 +46,9 @@ class PreviewSurface final : public Canvas {
                   const Color* off) override;
     Color backColor() const override { return 0; }
 
-    // Pen and fill: style 0 solid, 2 dotted; mode 1 draws black, 13 the pen
-    // colour; fill style 0 solid, 1 none.
+    // Pen and fill: style 0 solid, 2 dotted (a pen wider than one dot draws
+    // solid, as a system pen does); mode 1 draws black, 13 the pen colour;
+    // fill style 0 solid, 1 none.
     int32_t DrawPenStyle = 0;
     int32_t DrawPenWidth = 1;
     Color DrawPenColor = 0;
@@ -56,7 +57,9 @@ class PreviewSurface final : public Canvas {
     int32_t DrawMode = 13;
     int32_t DrawFillStyle = 1;
     bool DrawPersistence = true;
-    // Rectangle between the corners (x1, y1) and (x2, y2), in either order.
+    // Rectangle between the corners (x1, y1) and (x2, y2), in either order:
+    // filled from the first corner up to the second, its outline through the
+    // first and last dots inside, a pen wider than one dot centred on it.
     void DrawRectangle(int x1, int y1, int x2, int y2);
     void DrawLine(int x1, int y1, int x2, int y2);
 

@@ -87,14 +87,22 @@ void PreviewEngine::setupStrip(PreviewStrip& s, int left, int top, int width, in
     s.tag = std::to_string(top * twipsPerPixelY);
 }
 
-void PreviewEngine::DrawFrameText(int16_t iFrame) {
+void PreviewEngine::DrawFrameText(int16_t iFrame, bool staticLines) {
     frames_->CurrentFrame(iFrame);
     int y = 0;
     size_t k = 1;
     PrepareMarquees(iFrame);
     frames_->CurrentFrame(iFrame);
     strip(1).marquee.TextToScroll("");
-    const bool created = !frames_->OverlayFrame() && !screen_.hasBitmap();
+    // Strips this frame does not set up keep no text of an earlier frame.
+    struct Unused {
+        std::vector<std::unique_ptr<PreviewStrip>>& strips;
+        size_t& next;
+        ~Unused() {
+            for (size_t i = next; i <= strips.size(); ++i) strips[i - 1]->marquee.TextToScroll("");
+        }
+    } unused{strips_, k};
+    const bool created = staticLines && !frames_->OverlayFrame() && !screen_.hasBitmap();
     if (created) screen_.CreateBitmap(screen_.ScaleWidth(), screen_.ScaleHeight());
     frames_->CurrentLineNumber(1);
     const bool cellFill = !frames_->Merge();
@@ -112,6 +120,10 @@ void PreviewEngine::DrawFrameText(int16_t iFrame) {
             const bool scrolling = frames_->Scrolling();
             const RichText& rich = box_.rich();
             if (!s.empty() && (!scrolling || single)) {
+                if (!staticLines) {
+                    y += fonts_.FontHeight();
+                    continue;
+                }
                 double x = 0;
                 const RtfAlign align =
                     rich.alignments.empty() ? RtfAlign::Left : rich.alignments.front();
@@ -159,7 +171,7 @@ void PreviewEngine::DrawFrameText(int16_t iFrame) {
                 ++k;
             }
             y += fonts_.FontHeight();
-            if (scrolling && single) screen_.DrawLine(0, y - 2, dispW_ - 3, y - 2);
+            if (scrolling && single && staticLines) screen_.DrawLine(0, y - 2, dispW_ - 3, y - 2);
         } catch (...) {
             if (created) throw;
         }

@@ -67,7 +67,8 @@ TEST(PreviewSurfaceRectangle, FillsTheDotsInsideWithinThePicture) {
 
 // Lines of every pen width and style, straight and slanting, partly off the
 // picture, and rectangles drawn with wide pens: each dot as the pen's square
-// at every step of the line sets it, the rest untouched.
+// at every step of the line sets it (every other step for a dotted pen one
+// dot wide), the rest untouched.
 TEST(PreviewSurfaceLine, PenSquaresAlongTheLineWithinThePicture) {
     struct Case {
         int x1, y1, x2, y2;
@@ -92,10 +93,13 @@ TEST(PreviewSurfaceLine, PenSquaresAlongTheLineWithinThePicture) {
                         s.DrawRectangle(c.x1, c.y1, c.x2, c.y2);
                         const int left = std::min(c.x1, c.x2), right = std::max(c.x1, c.x2);
                         const int top = std::min(c.y1, c.y2), bottom = std::max(c.y1, c.y2);
-                        const int r = std::max(right - width, left);
-                        const int b = std::max(bottom - width, top);
-                        from = {{left, top}, {left, b}, {left, top}, {r, top}};
-                        to = {{r, top}, {r, b}, {left, b}, {r, b}};
+                        // Through the first and last dots inside, a wide pen centred.
+                        const int o = (width - 1) / 2;
+                        const int l = left - o, t = top - o;
+                        const int r = std::max(right - 1, left) - o;
+                        const int b = std::max(bottom - 1, top) - o;
+                        from = {{l, t}, {l, b}, {l, t}, {r, t}};
+                        to = {{r, t}, {r, b}, {l, b}, {r, b}};
                     } else {
                         s.DrawLine(c.x1, c.y1, c.x2, c.y2);
                         from = {{c.x1, c.y1}};
@@ -107,7 +111,8 @@ TEST(PreviewSurfaceLine, PenSquaresAlongTheLineWithinThePicture) {
                         const auto [bx, by] = to[k];
                         const int n = std::max(std::abs(bx - ax), std::abs(by - ay));
                         for (int i = 0; i <= n; ++i) {
-                            if (style == 2 && i % 2 != 0) continue;
+                            // A wide pen draws solid.
+                            if (style == 2 && width == 1 && i % 2 != 0) continue;
                             const int x = n == 0 ? ax : ax + (bx - ax) * i / n;
                             const int y = n == 0 ? ay : ay + (by - ay) * i / n;
                             for (int a = 0; a < width; ++a)

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
+#include <set>
 
 #include "core/commands/EmbeddedValues.h"
 #include "core/commands/clsCommandInterface.h"
@@ -198,14 +204,17 @@ TEST_P(PreviewHold, FrameIsHeldForItsScaledDelay) {
     ASSERT_TRUE(d.engine.Play());
     EXPECT_EQ(d.rec.waits(), GetParam().waits);
 }
-INSTANTIATE_TEST_SUITE_P(Speeds, PreviewHold,
-                         ::testing::Values(HoldCase{"ZeroAtMedium", 20, 0, {"wait 150"}},
-                                           HoldCase{"ZeroAtDeathlySlow", 35, 0, {"wait 600"}},
-                                           HoldCase{"ZeroAtSuperFast", 5, 0, {"wait 38"}},
-                                           HoldCase{"FiveAtFast", 10, 5, {"wait 2"}},
-                                           HoldCase{"HundredAtSlow", 30, 100, {"wait 200"}},
-                                           HoldCase{"OutsideTheTable", 15, 1000, {}}),
-                         [](const auto& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Speeds, PreviewHold,
+    ::testing::Values(
+        HoldCase{"ZeroAtMedium", 20, 0, {"wait 150"}},
+        HoldCase{"ZeroAtDeathlySlow", 35, 0, {"wait 600"}},
+        HoldCase{"ZeroAtSuperFast", 5, 0, {"wait 38"}}, HoldCase{"FiveAtFast", 10, 5, {"wait 2"}},
+        HoldCase{"HundredAtSlow", 30, 100, {"wait 200"}}, HoldCase{"OutsideTheTable", 15, 1000, {}},
+        // 4 x 10^9 ms, held whole in sleeps of at most
+        // 2^31 - 1 ms.
+        HoldCase{"BillionAtDeathlySlow", 35, 1e9, {"wait 2147483647", "wait 1852516353"}}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 TEST(PreviewTiming, MyIntervalFollowsTheSpeed) {
     SmallDisplay d;
@@ -354,6 +363,58 @@ TEST(PreviewEntry, BorderOnDrawsTwoRedFrames) {
     EXPECT_EQ(img.pixel(8, 12) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(img.pixel(20, 20) & 0xFFFFFF, 0u);
     EXPECT_EQ(img.pixel(6, 10) & 0xFFFFFF, 0u);  // the black frame between them
+}
+
+// The border leaves the pen drawing black; an inverse line of a later frame
+// still shows its letter colour around the letters.
+TEST(PreviewEntry, BorderOnLeavesALaterInverseLineLit) {
+    const auto inverseA = [](SmallDisplay& d, int16_t f) {
+        d.textFrame(f, {rtfLine("A", 65280)}, 0, 0, 10);
+        d.playfile.CurrentFrame(f);
+        d.playfile.CurrentLineNumber(1);
+        d.playfile.Inverse(true);
+    };
+    SmallDisplay d(32, 32);
+    d.textFrame(1, {rtfLine("")}, 127, 0, 10);
+    inverseA(d, 2);
+    ASSERT_TRUE(d.engine.Play());
+    SmallDisplay alone(32, 32);
+    inverseA(alone, 1);
+    ASSERT_TRUE(alone.engine.Play());
+    EXPECT_GT(SmallDisplay::lit(alone.engine.screen().bitmap(), 0, 6, 0, 8), 20);
+    EXPECT_TRUE(samePixels(d.engine.screen().bitmap(), alone.engine.screen().bitmap()));
+    EXPECT_EQ(d.engine.screen().DrawMode, 13);
+}
+
+// The running border's black frame covers both dotted lines of every edge:
+// the dots run to the end and the border ends dotted, not solid.
+TEST(PreviewEntry, MarqueeBorderEndsDottedOnEveryEdge) {
+    for (const auto& [w, h] : {std::pair{32, 16}, std::pair{45, 26}}) {
+        SmallDisplay d(w, h);
+        d.textFrame(1, {rtfLine("")}, 125, 0, 0);
+        ASSERT_TRUE(d.engine.Play());
+        const QImage& img = d.engine.screen().bitmap();
+        // Each of the eight dotted lines of the last set: every other dot lit.
+        const auto dotted = [&](int x0, int y0, int x1, int y1) {
+            int on = 0, off = 0;
+            const int n = std::max(x1 - x0, y1 - y0);
+            for (int i = 0; i <= n; ++i) {
+                const int x = x1 == x0 ? x0 : x0 + i, y = y1 == y0 ? y0 : y0 + i;
+                ((img.pixel(x, y) & 0xFFFFFF) != 0 ? on : off)++;
+            }
+            return on > 0 && off > 0 && on <= off + 1;
+        };
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        EXPECT_TRUE(dotted(4, 1, w - 4, 1));
+        EXPECT_TRUE(dotted(4, 2, w - 4, 2));
+        // (up to where the right edge's lines end on them)
+        EXPECT_TRUE(dotted(4, h - 3, w - 6, h - 3));
+        EXPECT_TRUE(dotted(4, h - 4, w - 6, h - 4));
+        EXPECT_TRUE(dotted(1, 4, 1, h - 4));
+        EXPECT_TRUE(dotted(2, 4, 2, h - 4));
+        EXPECT_TRUE(dotted(w - 3, 4, w - 3, h - 4));
+        EXPECT_TRUE(dotted(w - 4, 4, w - 4, h - 4));
+    }
 }
 
 struct EffectCase {
@@ -832,7 +893,44 @@ TEST(PreviewCache, CacheBitmapReadsBackAsTheFormerFileDid) {
     EXPECT_FALSE(writeCacheBitmap(dir.filePath("missing/lumicue1.bmp").toStdString(), small));
 }
 
+// Runs `body` in a child process whose files may not grow past `limit`
+// bytes (a write past it fails, as on a full disk); the child's exit code.
+int runWithFileLimit(rlim_t limit, const std::function<int()>& body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(60);
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit rl{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &rl);
+        _exit(body());
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// A cache file whose write fails (the disk fills) is not left cut short: the
+// frame's earlier file stays whole, and no partial file is left beside it.
+TEST(PreviewCache, AFailedWriteLeavesTheEarlierFileWhole) {
+    QTemporaryDir dir;
+    const std::string file = previewCacheFileName(dir.path().toStdString() + "/", 3);
+    QImage before(4, 2, QImage::Format_RGB32);
+    before.fill(qRgb(255, 0, 0));
+    ASSERT_TRUE(writeCacheBitmap(file, before));
+    QImage big(400, 300, QImage::Format_RGB32);
+    std::mt19937 rng(70);
+    for (int y = 0; y < big.height(); ++y)
+        for (int x = 0; x < big.width(); ++x) big.setPixel(x, y, rng() & 0xFFFFFF);
+    EXPECT_EQ(runWithFileLimit(4096, [&] { return writeCacheBitmap(file, big) ? 1 : 0; }), 0);
+    EXPECT_TRUE(samePixels(QImage(QString::fromStdString(file), "BMP"), before));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    // The same write with room succeeds.
+    ASSERT_TRUE(writeCacheBitmap(file, big));
+    EXPECT_TRUE(samePixels(QImage(QString::fromStdString(file), "BMP"), big));
+}
+
 // ---- Command files -----------------------------------------------------------
+// Letters stand where the display puts them (frameText), as a text frame's.
 
 class PreviewCommandFiles : public ::testing::Test {
   protected:
@@ -857,33 +955,33 @@ TEST_F(PreviewCommandFiles, GreenTextAtThePositionGiven) {
     frame(1, std::string("\x07") + "AB");
     ASSERT_TRUE(d.engine.Play());
     EXPECT_TRUE(
-        samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8), reference("AB", 65280, 32, 8)));
+        samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8), frameText("AB", 65280, 32, 8)));
 }
 
 TEST_F(PreviewCommandFiles, CentreCollectsTheTextAndCentresIt) {
     frame(1, std::string("\x0F") + "AB" + "\x0F");
     ASSERT_TRUE(d.engine.Play());
     EXPECT_TRUE(
-        samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8), reference("AB", 255, 32, 8, 10)));
+        samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8), frameText("AB", 255, 32, 8, 10)));
 }
 
 TEST_F(PreviewCommandFiles, LineFeedMovesDownByTheFontHeight) {
     frame(1, std::string("A\x0A\x0D") + "B");
     ASSERT_TRUE(d.engine.Play());
     const QImage& img = d.engine.screen().bitmap();
-    EXPECT_TRUE(samePixels(img.copy(0, 0, 32, 8), reference("A", 255, 32, 8)));
-    EXPECT_TRUE(samePixels(img.copy(0, 8, 32, 8), reference("B", 255, 32, 8)));
+    EXPECT_TRUE(samePixels(img.copy(0, 0, 32, 8), frameText("A", 255, 32, 8)));
+    EXPECT_TRUE(samePixels(img.copy(0, 8, 32, 8), frameText("B", 255, 32, 8)));
 }
 
 TEST_F(PreviewCommandFiles, PositionAndCentreOnSign) {
     frame(1, std::string("\x13") + "0203" + "A");
     ASSERT_TRUE(d.engine.Play());
     EXPECT_TRUE(
-        samePixels(d.engine.screen().bitmap().copy(16, 8, 16, 8), reference("A", 255, 16, 8)));
+        samePixels(d.engine.screen().bitmap().copy(16, 8, 16, 8), frameText("A", 255, 16, 8)));
     frame(1, std::string("\x05") + "A" + "\x05");
     ASSERT_TRUE(d.engine.Play());
     EXPECT_TRUE(
-        samePixels(d.engine.screen().bitmap().copy(0, 4, 32, 8), reference("A", 255, 32, 8, 13)));
+        samePixels(d.engine.screen().bitmap().copy(0, 4, 32, 8), frameText("A", 255, 32, 8, 13)));
 }
 
 TEST_F(PreviewCommandFiles, TimesFromTheClock) {
@@ -894,9 +992,9 @@ TEST_F(PreviewCommandFiles, TimesFromTheClock) {
     setClock(nullptr);
     ASSERT_TRUE(ok);
     EXPECT_TRUE(
-        samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8), reference("12:30", 255, 32, 8)));
+        samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8), frameText("12:30", 255, 32, 8)));
     EXPECT_TRUE(
-        samePixels(d.engine.screen().bitmap().copy(0, 8, 32, 8), reference("0030", 255, 32, 8)));
+        samePixels(d.engine.screen().bitmap().copy(0, 8, 32, 8), frameText("0030", 255, 32, 8)));
 }
 
 TEST_F(PreviewCommandFiles, ScrollingItemSetsUpAStripAndLeavesThePosition) {
@@ -913,15 +1011,15 @@ TEST_F(PreviewCommandFiles, ScrollingItemSetsUpAStripAndLeavesThePosition) {
     ASSERT_TRUE(d.engine.Play());
     EXPECT_EQ(widest, 24);
     EXPECT_TRUE(
-        samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8), reference("B", 255, 32, 8)));
+        samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8), frameText("B", 255, 32, 8)));
 }
 
 TEST_F(PreviewCommandFiles, StartWithCurrentFrameDrawsOverThePrevious) {
     frame(1, "A");
     frame(2, std::string("\x1e\x01") + "\x13" + "0102" + "B");
     ASSERT_TRUE(d.engine.Play());
-    QImage both = reference("A", 255, 32, 8);
-    const QImage b = reference("B", 255, 32, 8, 8);
+    QImage both = frameText("A", 255, 32, 8);
+    const QImage b = frameText("B", 255, 32, 8, 8);
     for (int y = 0; y < 8; ++y)
         for (int x = 8; x < 32; ++x) both.setPixel(x, y, b.pixel(x, y));
     EXPECT_TRUE(samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8), both));
@@ -934,7 +1032,7 @@ TEST_F(PreviewCommandFiles, CaptureRunWritesTheCacheFile) {
     ASSERT_TRUE(d.engine.PlayFromFrame(start));
     QImage img(QString::fromStdString(previewCacheFileName(dir.path().toStdString() + "/", 1)));
     ASSERT_FALSE(img.isNull());
-    EXPECT_TRUE(samePixels(img.copy(0, 0, 32, 8), reference("C", 255, 32, 8)));
+    EXPECT_TRUE(samePixels(img.copy(0, 0, 32, 8), frameText("C", 255, 32, 8)));
 }
 
 TEST_F(PreviewCommandFiles, AStopDuringADelayEndsTheFrame) {
@@ -944,7 +1042,7 @@ TEST_F(PreviewCommandFiles, AStopDuringADelayEndsTheFrame) {
     };
     ASSERT_TRUE(d.engine.Play());
     EXPECT_TRUE(
-        samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8), reference("A", 255, 32, 8)));
+        samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8), frameText("A", 255, 32, 8)));
     for (auto& s : d.engine.strips()) EXPECT_FALSE(s->visible);
     EXPECT_EQ(d.rec.waits(), (std::vector<std::string>{"wait 1000"}));
 }
@@ -970,7 +1068,7 @@ TEST_F(PreviewCommandFiles, ABadFirstWindowValueKeepsTheOtherThree) {
     // The window's row still applies: the text stands on the second row of eight.
     const QImage& img = d.engine.screen().bitmap();
     EXPECT_EQ(SmallDisplay::lit(img, 0, 32, 0, 8), 0);
-    EXPECT_TRUE(samePixels(img.copy(0, 8, 32, 8), reference("B", 255, 32, 8)));
+    EXPECT_TRUE(samePixels(img.copy(0, 8, 32, 8), frameText("B", 255, 32, 8)));
 }
 
 TEST_F(PreviewCommandFiles, PictureItemLandsAtTheTopLeftCorner) {
@@ -1013,7 +1111,7 @@ TEST_F(PreviewCommandFiles, DatesTemperaturesAndFontsOnAWideDisplay) {
         wide.playfile.DelayTime(10);
         wide.playfile.commandfile(write(c.bytes));
         ASSERT_TRUE(wide.engine.Play());
-        EXPECT_TRUE(samePixels(wide.engine.screen().bitmap(), reference(c.shown, 255, 96, 8)))
+        EXPECT_TRUE(samePixels(wide.engine.screen().bitmap(), frameText(c.shown, 255, 96, 8)))
             << c.shown;
     }
     setClock(nullptr);
@@ -1028,7 +1126,7 @@ TEST_F(PreviewCommandFiles, TransparentLettersKeepTheirCells) {
     frame(1, std::string("A\x0D\x1f") + "B");
     ASSERT_TRUE(d.engine.Play());
     const QImage kept = d.engine.screen().bitmap().copy(0, 0, 32, 8);
-    EXPECT_TRUE(samePixels(cleared, reference("B", 255, 32, 8)));
+    EXPECT_TRUE(samePixels(cleared, frameText("B", 255, 32, 8)));
     EXPECT_GT(SmallDisplay::lit(kept), SmallDisplay::lit(cleared));
 }
 
@@ -1074,6 +1172,43 @@ TEST(PreviewPicture, GraphicFrameShowsThePictureAsDots) {
     const QImage& img = d.engine.screen().bitmap();
     EXPECT_GT(SmallDisplay::lit(img, 0, 8), 0);
     EXPECT_EQ(SmallDisplay::lit(img, 8), 0);
+}
+
+// A cropped picture smaller than the display, after a green frame: black
+// around it, in the preview and in the frame's cache file.
+TEST(PreviewPicture, ACroppedPictureSmallerThanTheDisplayHasBlackAround) {
+    QTemporaryDir dir;
+    QImage green(8, 8, QImage::Format_RGB32);
+    green.fill(qRgb(0, 255, 0));
+    QImage red(8, 4, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    const std::string greenFile = dir.path().toStdString() + "/green.bmp";
+    const std::string redFile = dir.path().toStdString() + "/red.bmp";
+    ASSERT_TRUE(green.save(QString::fromStdString(greenFile)));
+    ASSERT_TRUE(red.save(QString::fromStdString(redFile)));
+    SmallDisplay d(16, 8, PreviewBuild::Current, 2);
+    d.playfile.TotalFrames(2);
+    for (int16_t f : {1, 2}) {
+        d.playfile.CurrentFrame(f);
+        d.playfile.FrameType(1);
+        d.playfile.DelayTime(10);
+        d.playfile.PicturefileName(f == 1 ? greenFile : redFile);
+        d.playfile.PictureFileDisplay(f == 1 ? 0 : 1);
+    }
+    QImage expected(32, 16, QImage::Format_RGB32);
+    expected.fill(qRgb(0, 0, 0));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) expected.setPixel(x, y, qRgb(255, 0, 0));
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_TRUE(samePixels(d.engine.screen().bitmap(), expected));
+    EXPECT_TRUE(samePixels(d.rec.repaints.back().image, expected));
+
+    d.engine.setCacheFolder(dir.path().toStdString() + "/");
+    int16_t every = -9999;
+    ASSERT_TRUE(d.engine.PlayFromFrame(every));
+    const QImage cached(
+        QString::fromStdString(previewCacheFileName(dir.path().toStdString() + "/", 2)));
+    EXPECT_TRUE(samePixels(cached, expected));
 }
 
 TEST(PreviewPicture, AviNameMarksAMovieWithoutExit) {
@@ -1124,6 +1259,34 @@ TEST(PreviewMovie, EachPictureShowsForTheFrameDelayThenTheHold) {
     ASSERT_TRUE(fixed.engine.Play());
     EXPECT_EQ(fixed.rec.waits(),
               (std::vector<std::string>{"wait 30", "wait 30", "wait 30", "wait 3000"}));
+}
+
+// A graphic-and-text movie frame after a text frame: each frame's scrolling
+// line runs in its own frame, the earlier one not again.
+TEST(PreviewMovie, AMovieFrameWithTextRunsItsOwnScrollingLines) {
+    QTemporaryDir dir;
+    const std::string movie = makeMovie(dir.path());
+    SmallDisplay d;
+    d.textFrame(1, {rtfLine("AB")}, 0, 0, 10);
+    d.textFrame(2, {rtfLine("CDE")}, 0, 0, 10);
+    for (int16_t f : {1, 2}) {
+        d.playfile.CurrentFrame(f);
+        d.playfile.CurrentLineNumber(1);
+        d.playfile.Scrolling(true);
+    }
+    d.playfile.CurrentFrame(2);
+    d.playfile.FrameType(3);
+    d.playfile.PicturefileName(movie);
+    int16_t frame = 0;
+    d.engine.PlayingFrame = [&](int16_t& f) { frame = f; };
+    std::map<int, std::set<std::string>> scrolled;
+    d.rec.onSleep = [&](int) {
+        for (auto& s : d.engine.strips())
+            if (s->visible) scrolled[frame].insert(s->marquee.TextToScroll());
+    };
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_EQ(scrolled[1], (std::set<std::string>{"AB"}));
+    EXPECT_EQ(scrolled[2], (std::set<std::string>{"CDE"}));
 }
 
 // ---- Display setup -------------------------------------------------------------
