@@ -984,6 +984,33 @@ TEST_F(PreviewCommandFiles, PositionAndCentreOnSign) {
         samePixels(d.engine.screen().bitmap().copy(0, 4, 32, 8), frameText("A", 255, 32, 8, 13)));
 }
 
+// A position command and text on a display of 128 x 32 after the
+// magnification changed, over the current frame and over a cleared one: the
+// text stands at (16, 8) in dots at every magnification.
+TEST_F(PreviewCommandFiles, PositionedTextAfterAMagnificationChange) {
+    SmallDisplay wide(128, 32);
+    const std::string positioned = std::string("\x13") + "0203" + "A";
+    for (const std::string& bytes : {positioned, std::string("\x1e\x01") + positioned}) {
+        wide.playfile.CurrentFrame(1);
+        wide.playfile.FrameType(4);
+        wide.playfile.DelayTime(10);
+        wide.playfile.commandfile(write(bytes));
+        for (int mag : {1, 4, 2, 3, 1}) {
+            SCOPED_TRACE(std::to_string(mag) + " " + std::to_string(bytes.size()));
+            wide.engine.Magnification(mag);
+            ASSERT_TRUE(wide.engine.Play());
+            const QImage& img = wide.engine.screen().bitmap();
+            ASSERT_EQ(img.size(), QSize(128 * mag, 32 * mag));
+            EXPECT_EQ(SmallDisplay::leftmost(img), 16 * mag);
+            QImage dots(128, 32, QImage::Format_RGB32);
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 128; ++x) dots.setPixel(x, y, img.pixel(x * mag, y * mag));
+            EXPECT_TRUE(samePixels(dots.copy(16, 8, 16, 8), frameText("A", 255, 16, 8)));
+            EXPECT_EQ(SmallDisplay::lit(dots), SmallDisplay::lit(frameText("A", 255, 16, 8)));
+        }
+    }
+}
+
 TEST_F(PreviewCommandFiles, TimesFromTheClock) {
     setLocalTime(d.rec.clock, 0, 30);
     setClock(&d.rec.clock);
