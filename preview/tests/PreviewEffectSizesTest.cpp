@@ -204,6 +204,44 @@ TEST_F(EffectSizes, EveryExitEndsBlack) {
         }
 }
 
+// The magnification changed while an effect runs (the emulator's choice
+// during play): the frame goes on, and the next frame is drawn whole at the
+// new size.
+TEST_F(EffectSizes, AChangeDuringAnEffectGoesOnAtTheNewSize) {
+    const Size size{21, 13};
+    for (int16_t code : {2000, 117, 126, 128, 10000, 125}) {
+        SCOPED_TRACE(code);
+        PreviewEngine e;
+        LastShown s;
+        attach(e, s, size);
+        e.Magnification(1);
+        FrameInfoClass pf;
+        pf.TotalFrames(3);
+        textFrame(pf, 1, code, code);
+        greenFrame(pf, 2, 0, 0);
+        textFrame(pf, 3, 0, 0);
+        e.FileNameObject(&pf);
+        int16_t frame = 0;
+        e.PlayingFrame = [&](int16_t& f) { frame = f; };
+        int sleeps = 0;
+        // A waiter that changes the magnification at the third sleep of frame 1.
+        struct Waiter : PreviewWaiter {
+            std::function<void(int)> onSleep;
+            void pump() override {}
+            void sleep(int ms) override { onSleep(ms); }
+            void wake() override {}
+        } w;
+        w.onSleep = [&](int ms) {
+            s.clock.advance(std::chrono::milliseconds(ms));
+            if (frame == 1 && ++sleeps == 3) e.Magnification(3);
+        };
+        e.setWaiter(&w);
+        ASSERT_TRUE(e.Play());
+        EXPECT_EQ(s.last.size(), QSize(size.w * 3, size.h * 3));
+        EXPECT_TRUE(samePixels(s.last, plainText(size, 3)));
+    }
+}
+
 }  // namespace effectsizes
 }  // namespace
 }  // namespace lumi::test
