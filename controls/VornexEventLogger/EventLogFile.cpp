@@ -172,8 +172,12 @@ bool EventLogFile::append(const std::string& path, const std::string& line, off_
         if (n <= 0) {
             const int writeError = n < 0 ? errno : ENOSPC;
             // A line cut short (a full disk) would damage the log: the file
-            // goes back to what it held before this event.
-            if (done > 0 && ::ftruncate(fd_, before) != 0) {
+            // goes back to what it held before this event, unless another
+            // writer has appended since (its line is not cut away).
+            struct stat st {};
+            const bool lastInFile =
+                ::fstat(fd_, &st) == 0 && st.st_size == before + static_cast<off_t>(done);
+            if (done > 0 && lastInFile && ::ftruncate(fd_, before) != 0) {
                 const int cutError = errno;
                 closeKept();
                 return fail("Cannot write the log file " + path + ": " + std::strerror(writeError) +
