@@ -400,14 +400,18 @@ function(_lumi_add_layer_links_test layers)
   add_test(NAME layer_links COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/check-layer-links.sh ${rules})
 endfunction()
 
-# lumi_add_test(name SOURCES ... LIBS ... [GUI] [NO_SHARED_PCH])
-# GUI tests get a QApplication (offscreen); all tests get their own temporary
+# lumi_add_test(name SOURCES ... LIBS ... [GUI | GUARDED] [NO_SHARED_PCH])
+# GUI tests get a QApplication (offscreen), GUARDED ones the window kit's
+# GuardedApplication, as the programs do; all tests get their own temporary
 # configuration, data and registry folders from the shared test main.
 function(lumi_add_test name)
   if(NOT LUMI_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "GUI;NO_SHARED_PCH" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "GUI;GUARDED;NO_SHARED_PCH" "" "SOURCES;LIBS" ${ARGN})
+  if(A_GUARDED)
+    set(A_GUI TRUE)
+  endif()
   if(TARGET ${name})
     # A second call adds to the same test program.
     target_sources(${name} PRIVATE ${A_SOURCES})
@@ -418,7 +422,9 @@ function(lumi_add_test name)
   # A test program may reach its own helpers and the shared test support by
   # their path; what it tests it sees only through the layers it links.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  if(A_GUI)
+  if(A_GUARDED)
+    target_link_libraries(${name} PRIVATE lumi_test_main_guarded)
+  elseif(A_GUI)
     target_link_libraries(${name} PRIVATE lumi_test_main_gui)
   else()
     target_link_libraries(${name} PRIVATE lumi_test_main)

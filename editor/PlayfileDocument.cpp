@@ -968,8 +968,8 @@ void PlayfileDocument::CommitDelayFromList(int index) {
     txtDelay = lstDelay.List(index);
     playfile_->CurrentFrame(iDelayEditRow_);
     bChanged = true;
-    if (const std::optional<double> v = parseNumber(txtDelay); v && !txtDelay.empty())
-        playfile_->DelayTime(std::fabs(*v) * 1000.0);
+    if (const std::optional<double> ms = FrameInfoClass::TypedDelayMs(txtDelay))
+        playfile_->DelayTime(std::fabs(*ms));
     grid_.TextMatrix(iDelayEditRow_, 3, DelayCellText(playfile_->DelayTime()));
     grid_.touch();
     editor_ = EditorPlace{};
@@ -978,8 +978,8 @@ void PlayfileDocument::CommitDelayFromList(int index) {
 void PlayfileDocument::CommitDelayText(bool refresh) {
     playfile_->CurrentFrame(iDelayEditRow_);
     bChanged = true;
-    if (const std::optional<double> v = parseNumber(txtDelay); v && !txtDelay.empty())
-        playfile_->DelayTime(std::fabs(*v) * 1000.0);
+    if (const std::optional<double> ms = FrameInfoClass::TypedDelayMs(txtDelay))
+        playfile_->DelayTime(std::fabs(*ms));
     editor_ = EditorPlace{};
     if (refresh) RefreshMe();
 }
@@ -1083,11 +1083,11 @@ void PlayfileDocument::QuickSetDelays() {
     const std::optional<std::string> text = ports_.quickDelay ? ports_.quickDelay() : std::nullopt;
     if (!text) return;
     bChanged = true;
-    const double seconds = parseNumber(*text).value_or(0.0);
+    const double ms = FrameInfoClass::TypedDelayMs(*text).value_or(0.0);
     const auto [first, last] = selectedRows();
     for (int n = first; n <= last && n <= playfile_->TotalFrames(); ++n) {
         playfile_->CurrentFrame(static_cast<int16_t>(n));
-        playfile_->DelayTime(seconds * 1000.0);
+        playfile_->DelayTime(ms);
     }
     playfile_->CurrentFrame(iCurrentRow);
     RefreshMe();

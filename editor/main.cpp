@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "editor/EditorProgram.h"
+#include "platform/widgets/GuardedApplication.h"
 #include "platform/widgets/QtPlatform.h"
 
 int main(int argc, char** argv) {
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
                 stdout);
             return 0;
         }
-    QApplication app(argc, argv);
+    lumi::GuardedApplication app(argc, argv);
     QApplication::setApplicationName("Lumicue_4");
     lumi::installQtPlatform();
     return lumi::editor::runEditor(argc, argv);

@@ -38,19 +38,51 @@ void sweepStaleTemporaries(const fs::path& dir, const fs::path& file) {
     }
 }
 
+// The file that `file` names once its symbolic links are followed (a link
+// that leads nowhere names the file it would lead to). Empty, with errno set,
+// when the links go round or cannot be read.
+fs::path linkTarget(const fs::path& file) {
+    fs::path p = file;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        std::error_code ec;
+        fs::path to = fs::read_symlink(p, ec);
+        if (ec) {
+            errno = ec.value();
+            return {};
+        }
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+    errno = ELOOP;
+    return {};
+}
+
 }  // namespace
 
-bool saveFileAtomically(const fs::path& file, std::string_view bytes, std::string* error,
+bool saveFileAtomically(const fs::path& link, std::string_view bytes, std::string* error,
                         bool ownerOnly) {
-    auto fail = [&](const std::string& what) {
-        if (error) *error = what + " " + file.string() + ": " + std::strerror(errno);
+    auto fail = [&](const std::string& what, const fs::path& about) {
+        if (error) *error = what + " " + about.string() + ": " + std::strerror(errno);
         return false;
     };
+    // A link (to a shared copy, say) stays a link: the file it leads to is
+    // replaced, beside itself.
+    const fs::path file = linkTarget(link);
+    if (file.empty()) return fail("cannot follow the link", link);
     fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
     std::string templ = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
     sweepStaleTemporaries(dir, file);
     int fd = mkstemp(templ.data());
-    if (fd < 0) return fail("cannot create a temporary file for");
+    if (fd < 0) {
+        if (errno == EACCES || errno == EPERM || errno == EROFS) {
+            if (error)
+                *error = "cannot save " + file.string() + ": the folder " + dir.string() +
+                         " cannot be written (" + std::strerror(errno) + ")";
+            return false;
+        }
+        return fail("cannot create a temporary file for", file);
+    }
     // Held until the file is closed, so a sweep never takes a save in progress.
     ::flock(fd, LOCK_EX);
 
@@ -75,7 +107,7 @@ bool saveFileAtomically(const fs::path& file, std::string_view bytes, std::strin
             ::close(fd);
             ::unlink(templ.c_str());
             errno = saved;
-            return fail("cannot write");
+            return fail("cannot write", file);
         }
         p += n;
         left -= static_cast<size_t>(n);
@@ -84,13 +116,13 @@ bool saveFileAtomically(const fs::path& file, std::string_view bytes, std::strin
         int saved = errno;
         ::unlink(templ.c_str());
         errno = saved;
-        return fail("cannot flush");
+        return fail("cannot flush", file);
     }
     if (::rename(templ.c_str(), file.c_str()) != 0) {
         int saved = errno;
         ::unlink(templ.c_str());
         errno = saved;
-        return fail("cannot replace");
+        return fail("cannot replace", file);
     }
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
     if (dfd >= 0) {

@@ -11,7 +11,8 @@
 
 namespace lumi {
 
-// Replaces `file` with `bytes`. An existing file keeps its permissions; a new
+// Replaces `file` with `bytes`. A symbolic link stays: the file it leads to is
+// replaced in that file's folder. An existing file keeps its permissions; a new
 // one gets the default permissions, or owner read/write only when `ownerOnly`.
 // On failure returns false, leaves `file` as it was and puts a readable reason
 // into *error when given.

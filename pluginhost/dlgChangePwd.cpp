@@ -53,9 +53,15 @@ void dlgChangePwd::cmdChange_Click() {
         MsgBox("Passwords do not match", vbCritical + vbOKOnly, "Password confirmation error");
         return;
     }
+    std::string error;
     if (ChangePassword(txtOldPassword_->text().toStdString(), txtNewPassword_->text().toStdString(),
-                       section_)) {
+                       section_, &error)) {
         accept();
+        return;
+    }
+    // The store could not be read or written: the dialog stays with what was typed.
+    if (!error.empty()) {
+        MsgBox(error, vbCritical + vbOKOnly, "Password error");
         return;
     }
     MsgBox("The old password does not match the stored password.", vbCritical + vbOKOnly,

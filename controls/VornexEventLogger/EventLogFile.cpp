@@ -154,31 +154,41 @@ bool EventLogFile::append(const std::string& path, const std::string& line, off_
         fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
         if (fd_ < 0) return fail("Cannot open the log file " + path + ": " + std::strerror(errno));
         fdPath_ = path;
+        // A file just opened: its identity and length from the open file.
+        if (!identify(fd_, "", sx)) {
+            const int measureError = errno;
+            closeKept();
+            return fail("Cannot measure the log file " + path + ": " + std::strerror(measureError));
+        }
+        devMajor_ = sx.stx_dev_major;
+        devMinor_ = sx.stx_dev_minor;
+        ino_ = sx.stx_ino;
     }
+    const off_t before = static_cast<off_t>(sx.stx_size);
     std::size_t done = 0;
     while (done < line.size()) {
         const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
+            const int writeError = n < 0 ? errno : ENOSPC;
+            // A line cut short (a full disk) would damage the log: the file
+            // goes back to what it held before this event, unless another
+            // writer has appended since (its line is not cut away).
+            struct stat st {};
+            const bool lastInFile =
+                ::fstat(fd_, &st) == 0 && st.st_size == before + static_cast<off_t>(done);
+            if (done > 0 && lastInFile && ::ftruncate(fd_, before) != 0) {
+                const int cutError = errno;
+                closeKept();
+                return fail("Cannot write the log file " + path + ": " + std::strerror(writeError) +
+                            "; the part written stays: " + std::strerror(cutError));
+            }
             closeKept();
-            return fail("Cannot write the log file " + path);
+            return fail("Cannot write the log file " + path + ": " + std::strerror(writeError));
         }
         done += static_cast<std::size_t>(n);
     }
-    if (measured) {
-        *size = static_cast<off_t>(sx.stx_size + line.size());
-        return true;
-    }
-    // A file just opened: its identity and length from the open file.
-    if (!identify(fd_, "", sx)) {
-        const int measureError = errno;
-        closeKept();
-        return fail("Cannot measure the log file " + path + ": " + std::strerror(measureError));
-    }
-    devMajor_ = sx.stx_dev_major;
-    devMinor_ = sx.stx_dev_minor;
-    ino_ = sx.stx_ino;
-    *size = static_cast<off_t>(sx.stx_size);
+    *size = before + static_cast<off_t>(line.size());
     return true;
 }
 

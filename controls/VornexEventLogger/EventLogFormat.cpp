@@ -165,41 +165,82 @@ std::optional<std::vector<LogEntry>> parseLog(std::string_view c) {
     std::vector<LogEntry> out;
     size_t i = 0;
     const size_t n = c.size();
-    auto skipBlanks = [&] {
-        while (i < n && (c[i] == ' ' || c[i] == '\t')) ++i;
+    constexpr size_t npos = std::string_view::npos;
+    int damaged = 0;
+    auto blanksFrom = [&](size_t k) {
+        while (k < n && (c[k] == ' ' || c[k] == '\t')) ++k;
+        return k;
     };
     auto atLineEnd = [&](size_t k) {
-        while (k < n && (c[k] == ' ' || c[k] == '\t')) ++k;
+        k = blanksFrom(k);
         return k >= n || c[k] == '\r' || c[k] == '\n';
     };
+    auto nextLine = [&](size_t k) {
+        if (k < n && c[k] == '\r') ++k;
+        if (k < n && c[k] == '\n') ++k;
+        return k;
+    };
+    // The position after the quote that opens the text of a record whose
+    // time stamp starts at k (the stamp into *stamp); npos when no record
+    // starts there.
+    auto textAfterHead = [&](size_t k, LogTime* stamp) -> size_t {
+        if (k >= n || c[k] != '#') return npos;
+        const size_t close = c.find('#', k + 1);
+        if (close == npos) return npos;
+        auto t = parseStamp(c.substr(k + 1, close - k - 1));
+        if (!t) return npos;
+        k = blanksFrom(close + 1);
+        if (k >= n || c[k] != ',') return npos;
+        k = blanksFrom(k + 1);
+        if (k >= n || c[k] != '"') return npos;
+        if (stamp) *stamp = *t;
+        return k + 1;
+    };
+    // Where the next whole record starts after a damaged one that began at
+    // k: a record head later in the same line (a line cut short and the next
+    // event written after it), else the next line.
+    auto nextRecord = [&](size_t k) {
+        for (size_t h = c.find_first_of("#\r\n", k + 1); h != npos;
+             h = c.find_first_of("#\r\n", h + 1)) {
+            if (c[h] != '#') return nextLine(h);
+            if (textAfterHead(h, nullptr) != npos) return h;
+        }
+        return n;
+    };
     while (i < n) {
-        skipBlanks();
+        i = blanksFrom(i);
         if (i < n && (c[i] == '\r' || c[i] == '\n')) {
             ++i;
             continue;
         }
         if (i >= n) break;
-        if (c[i] != '#') return std::nullopt;
-        const size_t close = c.find('#', i + 1);
-        if (close == std::string_view::npos) return std::nullopt;
-        auto stamp = parseStamp(c.substr(i + 1, close - i - 1));
-        if (!stamp) return std::nullopt;
-        i = close + 1;
-        skipBlanks();
-        if (i >= n || c[i] != ',') return std::nullopt;
-        ++i;
-        skipBlanks();
-        if (i >= n || c[i] != '"') return std::nullopt;
-        ++i;
-        std::string text;
+        const size_t recordStart = i;
+        size_t resume = npos;  // where reading goes on after a cut line
         bool closed = false;
-        while (i < n) {
-            if (c[i] != '"') {
-                // The run up to the next quote at once.
-                std::size_t quote = c.find('"', i);
-                if (quote == std::string_view::npos) quote = n;
-                text.append(c.data() + i, quote - i);
-                i = quote;
+        LogTime stamp{};
+        std::string text;
+        i = textAfterHead(i, &stamp);
+        while (i != npos && i < n) {
+            const char ch = c[i];
+            if (ch == '\r' || ch == '\n' || ch == '#') {
+                // A line cut short (a full disk) runs into the next record,
+                // on the next line or on the same one: the cut line ends there.
+                const size_t next = ch == '#' ? i : nextLine(i);
+                if (textAfterHead(next, nullptr) != npos) {
+                    resume = next;
+                    break;
+                }
+                const size_t to = ch == '#' ? i + 1 : next;
+                text.append(c.data() + i, to - i);
+                i = to;
+                continue;
+            }
+            if (ch != '"') {
+                // The run up to the next quote, line end or '#' at once.
+                std::size_t stop = c.find_first_of("\"\r\n#", i);
+                if (stop == npos) stop = n;
+                text.append(c.data() + i, stop - i);
+                i = stop;
                 continue;
             }
             if (i + 1 < n && c[i + 1] == '"') {
@@ -213,11 +254,14 @@ std::optional<std::vector<LogEntry>> parseLog(std::string_view c) {
                 text += c[i++];  // a lone quote inside the text, as older logs hold them
             }
         }
-        if (!closed) return std::nullopt;
-        skipBlanks();
-        if (i < n && c[i] == '\r') ++i;
-        if (i < n && c[i] == '\n') ++i;
-        out.push_back({*stamp, std::move(text)});
+        if (!closed) {
+            // One damaged line is passed over; more make the log damaged.
+            if (++damaged > 1) return std::nullopt;
+            i = resume != npos ? resume : nextRecord(recordStart);
+            continue;
+        }
+        i = nextLine(blanksFrom(i));
+        out.push_back({stamp, std::move(text)});
     }
     return out;
 }

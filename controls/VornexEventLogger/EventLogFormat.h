@@ -38,9 +38,9 @@ std::string logLine(const LogTime& t, std::string_view text);
 // or only "m/d/yyyy" exactly at midnight.
 std::string generalDate(const LogTime& t);
 
-// Every entry of a whole log file; nullopt when any line is damaged (no
-// time stamp, a bad date, no quoted text, a text left open). Empty lines
-// are passed over.
+// Every entry of a whole log file. One damaged line (no time stamp, a bad
+// date, no quoted text, a text left open, as a line cut short leaves it) is
+// passed over; nullopt when more are damaged. Empty lines are passed over.
 std::optional<std::vector<LogEntry>> parseLog(std::string_view content);
 
 // Archive name: `fileName` less its last four characters (all of it when

@@ -47,9 +47,16 @@ QImage reduceTo16Colours(const QImage& picture) {
     return out;
 }
 
+namespace {
+// The catalogue entry (1 to 5) of an effect number, for any 32-bit number.
+int effectKind(int32_t effect) {
+    return static_cast<int>((std::abs(static_cast<int64_t>(effect)) - 1) % 5) + 1;
+}
+}  // namespace
+
 QImage transitionStep(int32_t effect, const QImage& from, const QImage& to, int done, int total) {
     if (effect == EffectNone || total <= 0 || done >= total) return to;
-    const int kind = static_cast<int>((std::abs(static_cast<int64_t>(effect)) - 1) % 5) + 1;
+    const int kind = effectKind(effect);
     QImage out = from.size() == to.size() ? from.convertToFormat(QImage::Format_RGB32)
                                           : QImage(to.size(), QImage::Format_RGB32);
     if (from.size() != to.size()) out.fill(Qt::black);
@@ -137,8 +144,8 @@ void PictureSurface::ForceRepaint() {
             from = QImage(image_.size(), QImage::Format_RGB32);
             from.fill(Qt::black);
         }
-        const int vertical = ((std::abs(PaintEffect) - 1) % 5 + 1) >= EffectWipeDown &&
-                             ((std::abs(PaintEffect) - 1) % 5 + 1) <= EffectWipeUp;
+        const int kind = effectKind(PaintEffect);
+        const bool vertical = kind == EffectWipeDown || kind == EffectWipeUp;
         const int extent = vertical ? image_.height() : image_.width();
         const int total =
             std::max(1, (extent + std::max(EffectGrain, 1) - 1) / std::max(EffectGrain, 1));

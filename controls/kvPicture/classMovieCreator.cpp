@@ -79,6 +79,11 @@ bool classMovieCreator::LoadMovie(const std::string& sFilename, bool ShowFirstFr
             result = true;
         }
     } catch (const std::exception& e) {
+        // The reader holds the new file now: the former movie is gone too,
+        // so nothing is left loaded.
+        bLoaded = false;
+        reader_.close();
+        frameCount_ = 0;
         MsgBox(e.what(), vbOKOnly);
         result = false;
     }
@@ -113,7 +118,16 @@ void classMovieCreator::RunPlayback() {
     paused_ = false;
     playing_ = true;
     for (int16_t i = 0; i < frameCount_; ++i) {
-        RenderFrame(i, m_Stretch);
+        try {
+            RenderFrame(i, m_Stretch);
+        } catch (...) {
+            // A frame that cannot be shown ends the playback; a movie found
+            // to end before it (a cut file) ends it without an error.
+            playing_ = false;
+            if (i < reader_.frameCount()) throw;
+            frameCount_ = i;
+            return;
+        }
         if (!playing_) return;
         waits_->sleep(fileDelay_);
         while (paused_) {
@@ -126,10 +140,36 @@ void classMovieCreator::RunPlayback() {
     playing_ = false;
 }
 
-QImage classMovieCreator::frameImage(int16_t iFrame) {
+namespace {
+// The source pixel (0 to `from` - 1) that each of `to` pixels takes when a
+// picture is scaled from `from` to `to` pixels along one side, exactly as
+// QImage::scaled picks them with Qt::FastTransformation (its choice along one
+// side depends on that side alone).
+std::vector<int> nearestPicks(int from, int to) {
+    from = std::max(from, 1);
+    QImage index(from, 1, QImage::Format_RGB32);
+    auto* line = reinterpret_cast<QRgb*>(index.scanLine(0));
+    for (int i = 0; i < from; ++i) line[i] = 0xFF000000u | static_cast<QRgb>(i);
+    const QImage picked = index.scaled(to, 1, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    std::vector<int> out(static_cast<size_t>(to));
+    const auto* got = reinterpret_cast<const QRgb*>(picked.constScanLine(0));
+    for (int i = 0; i < to; ++i) out[static_cast<size_t>(i)] = static_cast<int>(got[i] & 0xFFFFFFu);
+    return out;
+}
+}  // namespace
+
+QImage classMovieCreator::frameImage(int16_t iFrame, int width, int height, bool stretch) {
     MovieFrame f;
     if (!bLoaded && !reader_.isOpen()) throw VbError(kErrSubscript);
-    if (!reader_.readFrame(iFrame, f)) throw VbError(kErrSubscript, reader_.errorText());
+    // Fitted while it is converted: a frame of any size costs no more than
+    // the picture shown (and a row of the frame).
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    const bool read = stretch
+                          ? reader_.readSampledFrame(iFrame, nearestPicks(reader_.width(), width),
+                                                     nearestPicks(reader_.height(), height), f)
+                          : reader_.readFrameCorner(iFrame, width, height, f);
+    if (!read) throw VbError(kErrSubscript, reader_.errorText());
     QImage image(f.width, f.height, QImage::Format_RGB32);
     for (int y = 0; y < f.height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -139,12 +179,14 @@ QImage classMovieCreator::frameImage(int16_t iFrame) {
 }
 
 void classMovieCreator::RenderFrame(int16_t iFrame, bool bStretch) {
-    const QImage frame = frameImage(iFrame);
     const int w = width_;
     const int h = height_;
     const int m = m_MagFactor;
+    const bool dots = ReducesToDots(type_) && !bQuickView;
+    const bool magnified = bStretch && !dots;
+    const QImage frame = frameImage(iFrame, magnified ? w * m : w, magnified ? h * m : h, bStretch);
     QImage fitted;
-    if (ReducesToDots(type_) && !bQuickView) {
+    if (dots) {
         fitted = bStretch
                      ? frame.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation)
                      : frame.copy(0, 0, std::min(w, frame.width()), std::min(h, frame.height()));

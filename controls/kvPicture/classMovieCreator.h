@@ -85,7 +85,9 @@ class classMovieCreator {
   private:
     void RenderFrame(int16_t iFrame, bool bStretch);
     void RunPlayback();
-    QImage frameImage(int16_t iFrame);
+    // Frame iFrame as `width` x `height` (stretch) or its top-left corner of
+    // at most that size.
+    QImage frameImage(int16_t iFrame, int width, int height, bool stretch);
 
     MovieReader reader_;
     int16_t fileDelay_ = 0;

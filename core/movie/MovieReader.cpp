@@ -8,6 +8,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -158,8 +159,7 @@ struct MovieReader::Impl {
         return true;
     }
 
-    // Frames counted by reading the stream's packets through (for files whose
-    // header states no count).
+    // Frames counted by reading the stream's packets through.
     int64_t countPackets() {
         std::string why;
         FormatPtr f = openContainer(localPath, why);
@@ -167,7 +167,8 @@ struct MovieReader::Impl {
         int64_t n = 0;
         std::unique_ptr<AVPacket, PacketCloser> p(av_packet_alloc());
         while (p && av_read_frame(f.get(), p.get()) >= 0) {
-            if (p->stream_index == stream) ++n;
+            // A packet cut short by the end of the file holds no whole frame.
+            if (p->stream_index == stream && !(p->flags & AV_PKT_FLAG_CORRUPT)) ++n;
             av_packet_unref(p.get());
         }
         return n;
@@ -189,6 +190,8 @@ struct MovieReader::Impl {
                 return true;
             }
             if (rc == AVERROR_EOF || (rc == AVERROR(EAGAIN) && drained)) {
+                // A cut file: the frames decoded so far are all it holds.
+                frames = std::min(frames, nextFrame);
                 return failDecoding("Movie \"" + path + "\" ends before frame " +
                                     std::to_string(nextFrame));
             }
@@ -197,6 +200,13 @@ struct MovieReader::Impl {
                                     std::to_string(nextFrame) + ": " + avText(rc));
             }
             rc = av_read_frame(format.get(), packet.get());
+            // A packet cut short by the end of the file ends the movie, as
+            // the count of its frames does.
+            if (rc >= 0 && packet->stream_index == stream &&
+                (packet->flags & AV_PKT_FLAG_CORRUPT)) {
+                av_packet_unref(packet.get());
+                rc = AVERROR_EOF;
+            }
             if (rc < 0) {
                 if (rc != AVERROR_EOF)
                     return failDecoding("Cannot read movie \"" + path + "\": " + avText(rc));
@@ -216,10 +226,19 @@ struct MovieReader::Impl {
         }
     }
 
+    // False (error set) for a frame of more pixels than a picture may have.
+    bool withinLimit(int64_t w, int64_t h) {
+        if (w * h <= kMaxFramePixels) return true;
+        return fail("Movie \"" + path + "\" has frames of " + std::to_string(w) + " x " +
+                    std::to_string(h) + " pixels, more than the " +
+                    std::to_string(kMaxFramePixels) + " a picture may have");
+    }
+
     bool toRgb(MovieFrame& out) {
         const int w = frame->width;
         const int h = frame->height;
         if (w <= 0 || h <= 0) return fail("Movie \"" + path + "\" holds an empty frame");
+        if (!withinLimit(w, h)) return false;
         scaler.reset(sws_getCachedContext(scaler.release(), w, h,
                                           static_cast<AVPixelFormat>(frame->format), w, h,
                                           AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr));
@@ -230,6 +249,79 @@ struct MovieReader::Impl {
         uint8_t* dst[4] = {out.rgb.data(), nullptr, nullptr, nullptr};
         int dstStride[4] = {w * 3, 0, 0, 0};
         sws_scale(scaler.get(), frame->data, frame->linesize, 0, h, dst, dstStride);
+        return true;
+    }
+
+    // The decoded frame sampled at `columns` x `rows`. Rows are converted a
+    // band at a time (a pair of rows, or the rows that share their colour
+    // samples), each band as the whole frame's conversion gives it.
+    bool toSampledRgb(const std::vector<int>& columns, const std::vector<int>& rows,
+                      MovieFrame& out) {
+        const int w = frame->width;
+        const int h = frame->height;
+        if (w <= 0 || h <= 0) return fail("Movie \"" + path + "\" holds an empty frame");
+        if (!withinLimit(w, h)) return false;
+        const auto format = static_cast<AVPixelFormat>(frame->format);
+        const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+        if (!desc) return fail("Cannot convert the pictures of movie \"" + path + "\"");
+        // Converters work on pairs of rows at least.
+        const int band = std::max(2, 1 << desc->log2_chroma_h);
+        const int colourRows = 1 << desc->log2_chroma_h;
+        const bool palette = desc->flags & AV_PIX_FMT_FLAG_PAL;
+        out.width = static_cast<int>(columns.size());
+        out.height = static_cast<int>(rows.size());
+        out.rgb.assign(columns.size() * rows.size() * 3, 0);
+        std::vector<uint8_t> rgbBand(static_cast<size_t>(w) * 3 * static_cast<size_t>(band));
+        int bandTop = -1;
+        for (size_t y = 0; y < rows.size(); ++y) {
+            const int row = std::clamp(rows[y], 0, h - 1);
+            const int top = row - row % band;
+            if (top != bandTop) {
+                const int bandH = std::min(band, h - top);
+                scaler.reset(sws_getCachedContext(scaler.release(), w, bandH, format, w, bandH,
+                                                  AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr,
+                                                  nullptr));
+                if (!scaler) return fail("Cannot convert the pictures of movie \"" + path + "\"");
+                const uint8_t* src[4] = {};
+                for (int p = 0; p < 4 && frame->data[p]; ++p) {
+                    // The colour planes of a subsampled picture hold a row per band.
+                    const bool colour = (p == 1 || p == 2) && !(desc->flags & AV_PIX_FMT_FLAG_RGB);
+                    const int planeRow = palette && p == 1 ? 0 : colour ? top / colourRows : top;
+                    src[p] = frame->data[p] + static_cast<ptrdiff_t>(planeRow) * frame->linesize[p];
+                }
+                uint8_t* dst[4] = {rgbBand.data(), nullptr, nullptr, nullptr};
+                int dstStride[4] = {w * 3, 0, 0, 0};
+                sws_scale(scaler.get(), src, frame->linesize, 0, bandH, dst, dstStride);
+                bandTop = top;
+            }
+            const uint8_t* line = rgbBand.data() + static_cast<size_t>(row - top) * w * 3;
+            uint8_t* to = out.rgb.data() + y * columns.size() * 3;
+            for (size_t x = 0; x < columns.size(); ++x) {
+                const uint8_t* px =
+                    line + static_cast<size_t>(std::clamp(columns[x], 0, w - 1)) * 3;
+                to[x * 3] = px[0];
+                to[x * 3 + 1] = px[1];
+                to[x * 3 + 2] = px[2];
+            }
+        }
+        return true;
+    }
+
+    // Decodes frame `index` into `frame`.
+    bool seek(int64_t index) {
+        if (!format) return fail("No movie is open");
+        if (index < 0 || index >= frames) {
+            return fail("Movie \"" + path + "\" has no frame " + std::to_string(index) +
+                        " (it holds " + std::to_string(frames) + ")");
+        }
+        if (!withinLimit(width, height)) return false;
+        // The decoder only runs forwards: going back starts the file again.
+        if (index != current) {
+            if ((index < nextFrame || restart) && !start()) return false;
+            while (current < index) {
+                if (!decodeNext()) return false;
+            }
+        }
         return true;
     }
 };
@@ -274,7 +366,10 @@ bool MovieReader::open(const std::string& path) {
     }
     d_->rate = r.num;
     d_->scale = r.den;
-    d_->frames = st->nb_frames > 0 ? st->nb_frames : d_->countPackets();
+    // A header may claim more frames than a cut file still holds: the count
+    // is what can be read.
+    const int64_t present = d_->countPackets();
+    d_->frames = st->nb_frames > 0 ? std::min<int64_t>(st->nb_frames, present) : present;
     return true;
 }
 
@@ -299,19 +394,41 @@ const std::string& MovieReader::errorText() const { return d_->error; }
 
 bool MovieReader::readFrame(int64_t index, MovieFrame& out) {
     try {
-        if (!isOpen()) return d_->fail("No movie is open");
-        if (index < 0 || index >= d_->frames) {
-            return d_->fail("Movie \"" + d_->path + "\" has no frame " + std::to_string(index) +
-                            " (it holds " + std::to_string(d_->frames) + ")");
-        }
-        // The decoder only runs forwards: going back starts the file again.
-        if (index != d_->current) {
-            if ((index < d_->nextFrame || d_->restart) && !d_->start()) return false;
-            while (d_->current < index) {
-                if (!d_->decodeNext()) return false;
-            }
-        }
-        if (!d_->toRgb(out)) return false;
+        if (!d_->seek(index) || !d_->toRgb(out)) return false;
+        d_->error.clear();
+        return true;
+    } catch (const std::exception& e) {
+        return d_->fail(std::string("Cannot read movie frame: ") + e.what());
+    }
+}
+
+bool MovieReader::readFrameCorner(int64_t index, int width, int height, MovieFrame& out) {
+    try {
+        if (width <= 0 || height <= 0)
+            return d_->fail("No corner of " + std::to_string(width) + " x " +
+                            std::to_string(height) + " pixels can be read of a movie frame");
+        if (!d_->seek(index)) return false;
+        // Whole rows are converted as the whole frame's conversion gives them.
+        std::vector<int> columns(static_cast<size_t>(std::min(width, d_->frame->width)));
+        std::vector<int> rows(static_cast<size_t>(std::min(height, d_->frame->height)));
+        for (size_t i = 0; i < columns.size(); ++i) columns[i] = static_cast<int>(i);
+        for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<int>(i);
+        if (columns.empty() || rows.empty())
+            return d_->fail("Movie \"" + d_->path + "\" holds an empty frame");
+        if (!d_->toSampledRgb(columns, rows, out)) return false;
+        d_->error.clear();
+        return true;
+    } catch (const std::exception& e) {
+        return d_->fail(std::string("Cannot read movie frame: ") + e.what());
+    }
+}
+
+bool MovieReader::readSampledFrame(int64_t index, const std::vector<int>& columns,
+                                   const std::vector<int>& rows, MovieFrame& out) {
+    try {
+        if (columns.empty() || rows.empty())
+            return d_->fail("A movie frame cannot be sampled at no columns or rows");
+        if (!d_->seek(index) || !d_->toSampledRgb(columns, rows, out)) return false;
         d_->error.clear();
         return true;
     } catch (const std::exception& e) {

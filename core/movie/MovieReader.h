@@ -42,8 +42,9 @@ class MovieReader {
     void close();
     bool isOpen() const;
 
-    // Frames in the stream: the count the file's header states, or the frames
-    // counted through the file when it states none. 0 when nothing is open.
+    // Frames in the stream: the frames counted through the file, and never
+    // more than its header states; a frame found not to decode at the end of
+    // a cut file lowers it. 0 when nothing is open.
     int64_t frameCount() const;
     // Frame rate as a fraction (frames per rateScale() seconds), as the stream
     // states it; 0/0 when unknown or nothing is open.
@@ -56,9 +57,25 @@ class MovieReader {
     int width() const;
     int height() const;
 
+    // The most pixels a frame may have: as many as a 32-bit picture of 128 MiB
+    // holds, the limit of the picture control's image reader. A larger frame
+    // is refused before it is decoded.
+    static constexpr int64_t kMaxFramePixels = 128LL * 1024 * 1024 / 4;
+
     // Frame `index` (0 = first). False with errorText() for an index outside
-    // 0..frameCount()-1 or a frame that cannot be decoded.
+    // 0..frameCount()-1, a frame above kMaxFramePixels or a frame that cannot
+    // be decoded.
     [[nodiscard]] bool readFrame(int64_t index, MovieFrame& out);
+    // The top-left corner of frame `index`, at most `width` x `height` pixels,
+    // converted alone: no full-size copy of the frame is made. Fails as
+    // readFrame does.
+    [[nodiscard]] bool readFrameCorner(int64_t index, int width, int height, MovieFrame& out);
+    // Frame `index` sampled at the given source columns and rows (pixel x, y
+    // of the result is the frame's pixel columns[x], rows[y]; numbers outside
+    // the frame are taken to its edge), converting only the rows named: a
+    // nearest-pixel scale to any size without a full-size copy.
+    [[nodiscard]] bool readSampledFrame(int64_t index, const std::vector<int>& columns,
+                                        const std::vector<int>& rows, MovieFrame& out);
     // Draws frame `index` with its top-left corner at (x, y) of the canvas.
     [[nodiscard]] bool drawFrame(int64_t index, Canvas& canvas, int x = 0, int y = 0);
 

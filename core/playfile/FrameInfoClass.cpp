@@ -1,5 +1,7 @@
 #include "core/playfile/FrameInfoClass.h"
 
+#include <cmath>
+
 #include "platform/Error.h"
 #include "platform/Numbers.h"
 #include "platform/SharedRoutines.h"
@@ -195,6 +197,14 @@ double FrameInfoClass::DelayTime() const {
 void FrameInfoClass::DelayTime(double ms) {
     trappedVoid("FrameInfoClass.Property (Let) DelayTime",
                 [&] { currentFrameRecord().DelayTime = ms; });
+}
+
+std::optional<double> FrameInfoClass::TypedDelayMs(std::string_view secondsText) {
+    const std::optional<double> seconds = parseNumber(secondsText);
+    if (!seconds) return std::nullopt;
+    const double ms = *seconds * 1000.0;
+    if (!(std::fabs(ms) <= kMaxTypedDelayMs)) return std::nullopt;
+    return ms;
 }
 
 int32_t FrameInfoClass::FrameType() const {

@@ -17,7 +17,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/playfile/FrameInfoType.h"
@@ -107,6 +109,13 @@ class FrameInfoClass {
     void PrefixCode(int16_t code);
     double DelayTime() const;  // milliseconds
     void DelayTime(double ms);
+    // The largest delay a typed number of seconds may give, in milliseconds:
+    // the playfile's delay sum counts milliseconds in 32 bits.
+    static constexpr double kMaxTypedDelayMs = 2147483647.0;
+    // The delay in milliseconds of a typed number of seconds (the sign kept);
+    // nullopt when the text is no number or the delay lies beyond
+    // kMaxTypedDelayMs either way.
+    static std::optional<double> TypedDelayMs(std::string_view secondsText);
     int32_t FrameType() const;
     void FrameType(int32_t type);  // error 6 beyond 16 bits
     std::string commandfile() const;

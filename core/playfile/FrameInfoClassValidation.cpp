@@ -122,6 +122,12 @@ std::string FrameInfoClass::FrameValidation() {
                 line.LineFontSize = 0;
                 continue;
             }
+            if (path != line.LineCustomFont && !fileExists(path)) {
+                // The loader fell back to font 0 and named a file that is not
+                // there either: the line keeps where its font was.
+                report.add("Custom Font " + line.LineCustomFont + where + " was not found.");
+                continue;
+            }
             if (path != line.LineCustomFont) {
                 report.add("Custom Font " + line.LineCustomFont + where + " was replaced by " +
                            path + ".");

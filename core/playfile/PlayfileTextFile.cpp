@@ -391,9 +391,18 @@ std::string PlayfileTextFile::write(const std::vector<FrameInfoType>& frames) {
     out.text(std::to_string(frames.size()));
     out.text(" \r\n");
     static const LineInfoType kEmptyLine;
+    size_t frameNumber = 0;
     for (const auto& f : frames) {
+        ++frameNumber;
         out.field(f.commandfile);
-        out.field(formatNumber(f.DelayTime));
+        // A delay whose text the reader refuses (NaN, an infinity, or the few
+        // numbers next to the largest double, whose 15 digits round past it)
+        // would make a file that no longer opens.
+        const std::string delay = formatNumber(f.DelayTime);
+        if (!parseNumber(delay))
+            throw VbError(kErrOverflow, "The delay of frame " + std::to_string(frameNumber) +
+                                            " is no number a playfile can hold");
+        out.field(delay);
         out.integer(f.FontHeight);
         out.field(f.FrameName);
         out.integer(f.FrameType);

@@ -30,7 +30,9 @@ class PlayfileTextFile {
     [[nodiscard]] static ReadResult read(std::string_view bytes);
 
     // The whole file for these frames. A frame without lines is written with
-    // one empty line.
+    // one empty line. A delay whose text the reader would refuse (NaN, an
+    // infinity, a number next to the largest double) throws VbError(6) naming
+    // the frame; nothing is written.
     static std::string write(const std::vector<FrameInfoType>& frames);
 
     // Appends one field line: quote, text (double quotes as 0x01), quote, CR LF.

@@ -62,29 +62,52 @@ class Loader {
     const IniFile& ini_;
 };
 
-// Writes the keys into the ini held in memory.
-class Saver {
+// The text each key is written as, in key order.
+class Texts {
   public:
-    explicit Saver(IniFile& ini) : ini_(ini) {}
-
-    void text(const char* key, const std::string&, std::string& value) {
-        ini_.set(kSection, key, value);
+    void text(const char*, const std::string&, std::string& value) { out.push_back(value); }
+    void leadingInt(const char*, const std::string&, int16_t& value) {
+        out.push_back(std::to_string(value));
     }
-    void leadingInt(const char* key, const std::string&, int16_t& value) {
-        ini_.set(kSection, key, std::to_string(value));
-    }
-    void leadingDouble(const char* key, const std::string&, double& value, double) {
-        ini_.set(kSection, key, formatNumber(value));
+    void leadingDouble(const char*, const std::string&, double& value, double) {
+        out.push_back(formatNumber(value));
     }
     void strictInt(const char* key, const std::string& def, int16_t& value) {
         leadingInt(key, def, value);
     }
-    void boolean(const char* key, const std::string&, bool& value) {
-        ini_.set(kSection, key, boolText(value));
+    void boolean(const char*, const std::string&, bool& value) { out.push_back(boolText(value)); }
+
+    std::vector<std::string> out;
+};
+
+// Writes into the ini held in memory (as the file is now) the keys whose text
+// differs from `before`, and the keys the file lacks: another program's change
+// to a key this object left alone stays.
+class Saver {
+  public:
+    Saver(IniFile& ini, const std::vector<std::string>& before) : ini_(ini), before_(before) {}
+
+    void text(const char* key, const std::string&, std::string& value) { put(key, value); }
+    void leadingInt(const char* key, const std::string&, int16_t& value) {
+        put(key, std::to_string(value));
     }
+    void leadingDouble(const char* key, const std::string&, double& value, double) {
+        put(key, formatNumber(value));
+    }
+    void strictInt(const char* key, const std::string& def, int16_t& value) {
+        leadingInt(key, def, value);
+    }
+    void boolean(const char* key, const std::string&, bool& value) { put(key, boolText(value)); }
 
   private:
+    void put(const char* key, const std::string& value) {
+        const size_t n = index_++;
+        if (n >= before_.size() || before_[n] != value || !ini_.get(kSection, key))
+            ini_.set(kSection, key, value);
+    }
     IniFile& ini_;
+    const std::vector<std::string>& before_;
+    size_t index_ = 0;
 };
 
 }  // namespace
@@ -135,7 +158,15 @@ struct SettingsKeys {
     }
 };
 
-SettingsInfoClass::SettingsInfoClass() : classDebugID_(GetNextClassDebugID()) {}
+SettingsInfoClass::SettingsInfoClass() : classDebugID_(GetNextClassDebugID()) {
+    saved_ = keyTexts();
+}
+
+std::vector<std::string> SettingsInfoClass::keyTexts() {
+    Texts texts;
+    SettingsKeys::visit(*this, texts, std::string(), std::string());
+    return std::move(texts.out);
+}
 
 std::size_t SettingsInfoClass::scheduleIndex(int16_t n) {
     if (n < 1 || n > 4) throw VbError(kErrSubscript);
@@ -196,6 +227,7 @@ void SettingsInfoClass::GetSettingsFromDisk(const std::string& sFileName) {
                                 sFileName + ": " + error);
         Loader loader(ini);
         SettingsKeys::visit(*this, loader, playfileFolder, pictureFolder);
+        saved_ = keyTexts();
     });
 }
 
@@ -213,13 +245,14 @@ bool SettingsInfoClass::SaveSettingsToDisk(const std::string& sFileName) {
                                 sFileName + ": " + error);
             return false;
         }
-        Saver saver(ini);
+        Saver saver(ini, saved_);
         SettingsKeys::visit(*this, saver, std::string(), std::string());
         if (!ini.save(&error)) {
             ErrorReport::report("SettingsInfoClass::SaveSettingsToDisk", kErrPathFileAccess,
                                 sFileName + ": " + error);
             return false;
         }
+        saved_ = keyTexts();
         return true;
     });
 }

@@ -5,11 +5,14 @@
 // GetSettingsFromDisk, read the properties; to change settings set them and
 // call SaveSettingsToDisk. Loading never fails: a missing file, key or an
 // unreadable value gives the default (or leaves the property as it was).
-// Saving rewrites only the 44 keys; other sections and keys stay.
+// Saving writes, over the file as it is then, the keys whose values this
+// object changed since it loaded (or last saved) and the keys the file lacks;
+// other keys, sections and another program's changes stay.
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace lumi {
 
@@ -117,6 +120,8 @@ class SettingsInfoClass {
   private:
     friend struct SettingsKeys;
     static std::size_t scheduleIndex(int16_t n);
+    // The text of each key as it is saved, in key order.
+    std::vector<std::string> keyTexts();
 
     bool doesDisplaySupportColor_ = false;
     std::array<std::string, 4> scheduleStart_{};
@@ -156,6 +161,7 @@ class SettingsInfoClass {
     bool aviCrop_ = false;
     bool bmpCrop_ = false;
     int32_t classDebugID_ = 0;
+    std::vector<std::string> saved_;  // keyTexts() when loaded or last saved
 };
 
 }  // namespace lumi

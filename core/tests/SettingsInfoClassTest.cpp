@@ -235,6 +235,43 @@ TEST_F(Settings, AppPathWithoutTrailingSeparator) {
     EXPECT_EQ(s.DefaultDelay(), 7);
 }
 
+// The editor, the schedulers and the plug-ins each hold a settings object: a
+// save writes what this object changed over the file as it is then.
+TEST_F(Settings, SaveKeepsWhatAnotherHolderChanged) {
+    SettingsInfoClass editor;
+    editor.GetSettingsFromDisk();
+    ASSERT_TRUE(editor.SaveSettingsToDisk());
+    SettingsInfoClass plugin;
+    plugin.GetSettingsFromDisk();
+
+    plugin.DefaultDelay(9);
+    ASSERT_TRUE(plugin.SaveSettingsToDisk());
+    // Another program (or the user) edits the file by hand meanwhile.
+    std::string text = readBytes(ini());
+    text.replace(text.find("ScrollPauseDelay=5"), 18, "ScrollPauseDelay=8");
+    writeBytes(ini(), text);
+
+    editor.DelayStep(250);
+    ASSERT_TRUE(editor.SaveSettingsToDisk());
+    SettingsInfoClass back;
+    back.GetSettingsFromDisk();
+    EXPECT_EQ(back.DefaultDelay(), 9);
+    EXPECT_EQ(back.ScrollPauseDelay(), 8);
+    EXPECT_EQ(back.DelayStep(), 250);
+
+    // A key this object changed again is written again; one the file lost is
+    // written back whatever this object did.
+    editor.DefaultDelay(4);
+    text = readBytes(ini());
+    text.erase(text.find("AVICrop=False\r\n"), 15);
+    writeBytes(ini(), text);
+    ASSERT_TRUE(editor.SaveSettingsToDisk());
+    back.GetSettingsFromDisk();
+    EXPECT_EQ(back.DefaultDelay(), 4);
+    EXPECT_NE(readBytes(ini()).find("AVICrop=False\r\n"), std::string::npos);
+    EXPECT_EQ(back.ScrollPauseDelay(), 8);
+}
+
 TEST_F(Settings, UnwritableFileIsReportedAndKept) {
     std::filesystem::create_directories(ini() / "blocker");
     SettingsInfoClass s;

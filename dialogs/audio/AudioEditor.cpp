@@ -218,7 +218,10 @@ void AudioEditor::LoadWaveFile(std::string& name) {
     view_.LblWavePos = "0.00";
     view_.lblWaveLength = seconds(mm_.Length());
     state_.dPxPerMs = mm_.Length() <= 0 ? width_ : static_cast<double>(width_) / mm_.Length();
+    // Nothing is marked in the sound just loaded: a Delete that follows (a
+    // held key repeats) cuts nothing.
     mm_.From(0);
+    mm_.To(0);
     view_.line1X = 0;
     hideMarks();
     DrawAudio();
@@ -466,6 +469,7 @@ void AudioEditor::mnuSelectEnd_Click() {
 
 void AudioEditor::Picture1_KeyDown(int keyCode, int /*shift*/) {
     if (keyCode != kDeleteKey) return;
+    if (!view_.line3Visible) return;  // no stretch is marked
     const int32_t length = mm_.Length();
     const int32_t start = std::clamp(std::min(mm_.From(), mm_.To()), 0, length);
     const int32_t end = std::clamp(std::max(mm_.From(), mm_.To()), 0, length);

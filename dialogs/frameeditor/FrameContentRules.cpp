@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/playfile/FrameInfoClass.h"
 #include "dialogs/frameeditor/LineLayout.h"
 #include "dialogs/frameeditor/clsCustomFontMgr.h"
 #include "platform/FileRoutines.h"
@@ -141,12 +142,12 @@ void ChooseSuffix(EffectBoxes& boxes, int16_t code) {
 // ---- Delay box ---------------------------------------------------------------
 
 std::string ValidDelayText(const std::string& text, double delayMinimumMs) {
-    if (parseNumber(text)) return text;
+    if (FrameInfoClass::TypedDelayMs(text)) return text;
     return formatNumber(delayMinimumMs / 1000.0);
 }
 
 double DelaySeconds(const std::string& text, double delayMinimumMs) {
-    if (const auto n = parseNumber(text)) return std::fabs(*n);
+    if (const auto ms = FrameInfoClass::TypedDelayMs(text)) return std::fabs(*ms) / 1000.0;
     return delayMinimumMs / 1000.0;
 }
 

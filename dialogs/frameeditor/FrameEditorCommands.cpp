@@ -393,7 +393,7 @@ void FrameEditorState::FillEffectAndDelayLists(IListBox& prefix, IListBox& suffi
 }
 
 std::string FrameEditorState::DelayBoxLeft(const std::string& text) {
-    if (parseNumber(text)) {
+    if (FrameInfoClass::TypedDelayMs(text)) {
         LastDelayText(text);
         return text;
     }

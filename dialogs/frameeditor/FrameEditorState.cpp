@@ -355,7 +355,7 @@ void FrameEditorState::SaveCurrentFrameInfoToObject(FrameInfoClass& obj) {
         kept.push_back({fi.Scrolling(), fi.Blinking(), fi.Inverse(), fi.Merge()});
     }
     const bool endsInCmd = iendsWith(view_.commandFile, "CMD");
-    const auto delayNumber = parseNumber(view_.delayText);
+    const auto delayNumber = FrameInfoClass::TypedDelayMs(view_.delayText);
     const bool giveDefaultDelay =
         fi.FrameType() == 0 && obj.DelayTime() == 0 && delayNumber.value_or(0) == 0 && !endsInCmd;
 

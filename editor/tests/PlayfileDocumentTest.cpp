@@ -707,8 +707,8 @@ TEST_F(DocumentTest, InPlaceCommitsChangeOnlyTheEditedFrame) {
     // Typed delays.
     g.Row(2);
     g.Col(3);
-    for (const auto& [typed, ms] :
-         std::vector<std::pair<std::string, double>>{{"-4", 4000}, {"12", 12000}, {"abc", 12000}}) {
+    for (const auto& [typed, ms] : std::vector<std::pair<std::string, double>>{
+             {"-4", 4000}, {"12", 12000}, {"abc", 12000}, {"1e306", 12000}, {"-1e306", 12000}}) {
         (void)d->OpenDelayEditor(8000);
         d->txtDelay = typed;
         d->CommitDelayText(true);

@@ -20,10 +20,12 @@
 #include "editor/frmMain.h"
 #include "editor/frmPlayfileDocument.h"
 #include "editor/tests/EditorFixtures.h"
+#include "platform/Error.h"
 #include "platform/RegAccess.h"
 #include "platform/com/Dispatch.h"
 #include "platform/qt/QtText.h"
 #include "platform/widgets/FileDialogs.h"
+#include "platform/widgets/GuardedApplication.h"
 #include "pluginhost/nyxPluginMaster.h"
 #include "pluginhost/users/LoginRules.h"
 #include "scheduling/database/SchedulerDatabase.h"
@@ -141,6 +143,33 @@ TEST_F(PlayfileWindowTest, AMovieFrameShowsItsFirstPicture) {
     EXPECT_EQ(cell.pixel(0, 0), qRgb(255, 0, 0));
     EXPECT_EQ(cell.pixel(cell.width() - 1, 0), qRgb(0, 0, 255));
     lumi::test::saveScreenshot(*main, "playfile-movie");
+}
+
+// A handler that throws (here a button in a document window) is reported by
+// the programs' application object; the editor goes on with its documents.
+TEST_F(PlayfileWindowTest, AThrowingHandlerLeavesTheEditorRunningWithItsDocuments) {
+    ASSERT_NE(dynamic_cast<lumi::GuardedApplication*>(QCoreApplication::instance()), nullptr);
+    main->show();
+    frmPlayfileDocument* doc = open(fixture("kept.LQ3"));
+    ASSERT_NE(doc, nullptr);
+    doc->PlayfileFrameInformation().CurrentFrame(2);
+    doc->PlayfileFrameInformation().DelayTime(4000);  // an unsaved change
+    auto* thrower = new QPushButton(QStringLiteral("Throw"), doc);
+    QObject::connect(thrower, &QPushButton::clicked,
+                     [] { throw lumi::VbError(lumi::kErrSubscript, "thrown by a handler"); });
+    thrower->show();
+    QTest::mouseClick(thrower, Qt::LeftButton);
+    EXPECT_NE(lumi::ErrorReport::lastReport().find("thrown by a handler"), std::string::npos)
+        << lumi::ErrorReport::lastReport();
+    // Events still arrive, and the document is there with its change.
+    bool later = false;
+    QTimer::singleShot(0, [&later] { later = true; });
+    QTRY_VERIFY(later);
+    ASSERT_EQ(main->documents().size(), 1u);
+    EXPECT_EQ(main->activeDocument(), doc);
+    doc->PlayfileFrameInformation().CurrentFrame(2);
+    EXPECT_EQ(doc->PlayfileFrameInformation().DelayTime(), 4000);
+    EXPECT_TRUE(main->isVisible());
 }
 
 TEST_F(PlayfileWindowTest, AFixturePlayfileFillsTheGridWithThumbnails) {

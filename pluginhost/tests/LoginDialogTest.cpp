@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -181,6 +183,36 @@ TEST_F(LoginDialog, ChangingThePluginPassword) {
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(IsPasswordCorrect("new"));
     EXPECT_TRUE(isPasswordHash(GetPassword()));
+}
+
+// A change the store cannot take (a full disk, stood in for by a file-size
+// limit) is reported and the dialog stays open with the old password kept.
+TEST_F(LoginDialog, APasswordChangeThatCannotBeWrittenKeepsTheDialogOpen) {
+    dlgChangePwd dialog;
+    dialog.show();
+    type(dialog, "txtOldPassword", "klimfoty");
+    type(dialog, "txtNewPassword", "New");
+    type(dialog, "txtConfirmPassword", "New");
+    {
+        rlimit old{};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit full{1, old.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &full);
+        press(dialog, "cmdChange");
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::signal(SIGXFSZ, oldHandler);
+    }
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->shown()[0].title, "Password error");
+    EXPECT_NE(boxes->shown()[0].prompt.find("could not be saved"), std::string::npos)
+        << boxes->shown()[0].prompt;
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(GetPassword(), "");
+    EXPECT_TRUE(IsPasswordCorrect("klimfoty"));
+    press(dialog, "cmdChange");
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(IsPasswordCorrect("new"));
 }
 
 // The host's windows: Escape and the close box leave what Cancel leaves (no

@@ -364,12 +364,16 @@ frmLogin::frmLogin(QWidget* parent) : QDialog(parent) {
 }
 
 void frmLogin::cmdOK_Click() {
-    if (IsPasswordCorrect(txtPassword_->text().toStdString(), kPasswordSection)) {
+    std::string error;
+    if (IsPasswordCorrect(txtPassword_->text().toStdString(), kPasswordSection, &error)) {
         LoginSucceeded = true;
         accept();
         return;
     }
-    MsgBox("Invalid Password, try again!", vbOKOnly, "Login");
+    if (!error.empty())
+        MsgBox(error, vbCritical + vbOKOnly, "Login");
+    else
+        MsgBox("Invalid Password, try again!", vbOKOnly, "Login");
     txtPassword_->setFocus();
     txtPassword_->selectAll();
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/widgets/GuardedApplication.h"
 #include "platform/widgets/QtPlatform.h"
 #include "scheduling/engine/EngineLog.h"
 #include "scheduling/engine/EngineWindows.h"
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
                 stdout);
             return 0;
         }
-    QApplication app(argc, argv);
+    lumi::GuardedApplication app(argc, argv);
     QApplication::setApplicationName("L3_Display_Scheduler");
     QApplication::setQuitOnLastWindowClosed(false);
     lumi::installQtPlatform();

@@ -5,7 +5,9 @@
 #include "tests/support/FreshRegistry.h"
 #include "tests/support/TestEnvironment.h"
 
-#ifdef LUMI_TEST_GUI
+#if defined(LUMI_TEST_GUARDED)
+#include "platform/widgets/GuardedApplication.h"
+#elif defined(LUMI_TEST_GUI)
 #include <QApplication>
 #else
 #include <QCoreApplication>
@@ -37,7 +39,10 @@ int main(int argc, char** argv) {
     lumi::test::setUpTestEnvironment();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshRegistry);
-#ifdef LUMI_TEST_GUI
+#if defined(LUMI_TEST_GUARDED)
+    // The programs' own application object: a handler that throws is reported.
+    lumi::GuardedApplication app(argc, argv);
+#elif defined(LUMI_TEST_GUI)
     QApplication app(argc, argv);
 #else
     QCoreApplication app(argc, argv);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/widgets/GuardedApplication.h"
 #include "platform/widgets/QtPlatform.h"
 #include "tools/LinkTester/dlgTestChoice.h"
 
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
                 stdout);
             return 0;
         }
-    QApplication app(argc, argv);
+    lumi::GuardedApplication app(argc, argv);
     QApplication::setApplicationName("LinkTester");
     lumi::installQtPlatform();
     lumi::linktester::dlgTestChoice choice;

@@ -1,7 +1,13 @@
 // The event log: exact lines, archives by date, reading back, damaged logs.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QSignalSpy>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -75,7 +81,22 @@ struct DamageCase {
 
 class DamagedLogTest : public ::testing::TestWithParam<DamageCase> {};
 
-TEST_P(DamagedLogTest, IsRefused) { EXPECT_FALSE(parseLog(GetParam().content)); }
+// A damaged line alone is passed over and the lines around it are kept; two
+// damaged lines make the log damaged.
+TEST_P(DamagedLogTest, OneIsPassedOverTwoAreRefused) {
+    const std::string bad = std::string(GetParam().content) + "\r\n";
+    const std::string before = "#2026-12-17 09:00:00#,\"before\"\r\n";
+    const std::string middle = "#2026-12-17 10:00:00#,\"middle\"\r\n";
+    const std::string after = "#2026-12-17 11:00:00#,\"after\"\r\n";
+    EXPECT_FALSE(parseLog(before + bad + middle + bad + after));
+    const auto one = parseLog(before + bad + after);
+    ASSERT_TRUE(one);
+    std::vector<std::string> texts;
+    for (const auto& e : *one) texts.push_back(e.text);
+    const bool keepsOk = std::string(GetParam().name) == "SecondLineBad";
+    EXPECT_EQ(texts, keepsOk ? (std::vector<std::string>{"before", "ok", "after"})
+                             : (std::vector<std::string>{"before", "after"}));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DamagedLogTest,
@@ -100,6 +121,27 @@ TEST(LogParseTest, ToleratesEmptyLinesAndLoneQuotes) {
     EXPECT_EQ((*e)[0].text, "said \"hi\" there");
     EXPECT_EQ((*e)[1].text, "b");
     EXPECT_TRUE(parseLog("")->empty());
+}
+
+// A line cut short by a full disk, with the next event written after it on
+// the same line or the next: the cut line is dropped, no two events merge.
+TEST(LogParseTest, ACutLineNeitherMergesNorLosesTheOthers) {
+    const std::string next = "#2026-12-17 11:00:00#,\"next\"\r\n";
+    for (const std::string cut :
+         {"#2026-12-17 10:00:00#,\"cut te", "#2026-12-17 10:00:00#,\"cut te\r\n",
+          "#2026-12-17 10:00:00#,", "#2026-12-1", "#2026-12-17 10:00:00#,\"with \"quote\" in"}) {
+        const auto e = parseLog("#2026-12-17 09:00:00#,\"first\"\r\n" + cut + next);
+        ASSERT_TRUE(e) << cut;
+        ASSERT_EQ(e->size(), 2u) << cut;
+        EXPECT_EQ((*e)[0].text, "first");
+        EXPECT_EQ((*e)[1].text, "next") << cut;
+        EXPECT_EQ((*e)[1].time, (LogTime{2026, 12, 17, 11, 0, 0}));
+    }
+    // A '#' in a text that starts no record stays text.
+    const auto e = parseLog("#2026-12-17 09:00:00#,\"frame #3 #2026#,\"\r\n");
+    ASSERT_TRUE(e);
+    ASSERT_EQ(e->size(), 1u);
+    EXPECT_EQ((*e)[0].text, "frame #3 #2026#,");
 }
 
 TEST(LogParseTest, ReadsStampsWithShortFields) {
@@ -232,16 +274,65 @@ TEST_F(EventLogFileTest, QuoteRoundTripsAndKeepsTheLog) {
 }
 
 TEST_F(EventLogFileTest, DamagedLogIsArchivedAndRestarted) {
-    test::writeBytes(file, "#2026-12-17 14:00:00#,\"fine\"\r\nthis line is damaged\r\n");
+    const std::string damaged =
+        "#2026-12-17 14:00:00#,\"fine\"\r\nthis line is damaged\r\nand this one\r\n";
+    test::writeBytes(file, damaged);
     EventLogFile log(file, 256);
     ASSERT_TRUE(log.ReadLog());
     EXPECT_EQ(log.ListCount(), 0);
     ASSERT_EQ(archives(), std::vector<std::string>{"dm Dec-17-2026 1405.log"});
-    EXPECT_EQ(test::readBytes(dir / "dm Dec-17-2026 1405.log"),
-              "#2026-12-17 14:00:00#,\"fine\"\r\nthis line is damaged\r\n");
+    EXPECT_EQ(test::readBytes(dir / "dm Dec-17-2026 1405.log"), damaged);
     EXPECT_EQ(test::readBytes(file), "#2026-12-17 14:05:09#,\"Log Restarted\"\r\n");
     ASSERT_TRUE(log.ReadLog());
     EXPECT_EQ(log.ListCount(), 1);
+}
+
+TEST_F(EventLogFileTest, OneDamagedLineIsPassedOverAndTheLogKept) {
+    const std::string bytes =
+        "#2026-12-17 14:00:00#,\"fine\"\r\n#2026-12-17 14:01:00#,\"cut sh"
+        "#2026-12-17 14:02:00#,\"later\"\r\n";
+    test::writeBytes(file, bytes);
+    EventLogFile log(file, 256);
+    ASSERT_TRUE(log.ReadLog());
+    ASSERT_EQ(log.ListCount(), 2);
+    EXPECT_EQ(log.entries()[0].text, "fine");
+    EXPECT_EQ(log.entries()[1].text, "later");
+    EXPECT_TRUE(archives().empty());
+    EXPECT_EQ(test::readBytes(file), bytes);
+}
+
+// A full disk (a file-size limit in a child process) cuts an event's line:
+// the event fails with the reason and the file is left as it was before it,
+// also while the log keeps its file open between events.
+TEST_F(EventLogFileTest, AnEventTheDiskCannotHoldLeavesTheLogAsItWas) {
+    EventLogFile log(file, 256);
+    ASSERT_TRUE(log.EventLog("first"));
+    const std::string before = test::readBytes(file);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(60);
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlim_t limit = before.size() + 10;
+        rlimit rl{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &rl);
+        // The open file of the first event, and a fresh log on the same file.
+        if (log.EventLog("this event does not fit on the disk")) _exit(1);
+        if (log.lastError().find("Cannot write the log file") == std::string::npos) _exit(2);
+        if (log.lastError().find(std::strerror(EFBIG)) == std::string::npos) _exit(3);
+        EventLogFile fresh(file, 256);
+        if (fresh.EventLog("nor does this one")) _exit(4);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(test::readBytes(file), before);
+    ASSERT_TRUE(log.EventLog("after"));
+    ASSERT_TRUE(log.ReadLog());
+    ASSERT_EQ(log.ListCount(), 2);
+    EXPECT_EQ(log.entries()[1].text, "after");
+    EXPECT_TRUE(archives().empty());
 }
 
 TEST_F(EventLogFileTest, EmptyAndMissingLogsAreNeutral) {

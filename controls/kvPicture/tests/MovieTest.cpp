@@ -4,10 +4,14 @@
 #include <QTest>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <functional>
 
 #include "controls/kvPicture/kvDispMovie.h"
+#include "core/movie/MovieReader.h"
 #include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "platform/qt/QImageCanvas.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -203,6 +207,110 @@ TEST_F(Movie, OneFrameWaitsOnce) {
     ASSERT_TRUE(player_.LoadMovie(one, false));
     EXPECT_TRUE(player_.PlayMovie());
     EXPECT_EQ(waits_.sleeps, (std::vector<int>{100}));
+}
+
+// A movie of three frames whose screen declares 9000 x 9000: it opens, but
+// no frame may be shown (a picture that large is refused).
+std::string makeHugeMovie() {
+    const auto dir = test::makeTempDir("huge");
+    const std::string cmd =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i color=c=red:s=16x16:r=10 "
+        "-frames:v 3 '" +
+        (dir / "small.gif").string() + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::string gif = test::readBytes(dir / "small.gif");
+    gif[6] = gif[8] = static_cast<char>(9000 & 0xFF);
+    gif[7] = gif[9] = static_cast<char>(9000 >> 8);
+    test::writeBytes(dir / "huge.gif", gif);
+    return (dir / "huge.gif").string();
+}
+
+// A movie that opens but cannot show its first frame leaves nothing loaded,
+// says why, and the control's handlers go on working.
+TEST_F(Movie, AMovieWhoseFirstFrameCannotBeShownLeavesNothingLoaded) {
+    const std::string huge = makeHugeMovie();
+    kvDispMovie control;
+    control.SetDisplayInformation(128, kW, kH);
+    control.LoadMovie(file_, true);
+    ASSERT_TRUE(control.IsFileLoaded(file_));
+    ScopedScriptedMessageBoxes boxes;
+    control.LoadMovie(huge, true);
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_NE(boxes->shown()[0].prompt.find("9000 x 9000 pixels"), std::string::npos)
+        << boxes->shown()[0].prompt;
+    EXPECT_FALSE(control.IsFileLoaded(file_));
+    EXPECT_FALSE(control.IsFileLoaded(huge));
+    EXPECT_EQ(control.MMTotalFrames(), 0);
+    // Crop, stretch and quick view, and choosing the movie again, throw nothing.
+    EXPECT_NO_THROW(control.Stretch(false));
+    EXPECT_NO_THROW(control.Stretch(true));
+    EXPECT_NO_THROW(control.QuickView(false));
+    EXPECT_NO_THROW(control.LoadMovie(huge, true));
+    EXPECT_EQ(boxes->shown().size(), 2u);
+    EXPECT_NO_THROW(control.PlayMovie());
+    EXPECT_FALSE(control.MMIsPlaying());
+    control.LoadMovie(file_, true);
+    EXPECT_TRUE(control.IsFileLoaded(file_));
+    EXPECT_EQ(control.MMTotalFrames(), 4);
+}
+
+// A movie cut short while it plays (its file shortened on disk) ends the
+// playback at its last whole frame: the player does not stay "playing".
+TEST_F(Movie, APlaybackThatRunsIntoACutEndsCleanly) {
+    // Frames larger than the reader's buffer, so that the cut is seen.
+    const std::string eight = (test::makeTempDir("cut") / "eight.avi").string();
+    const std::string cmd =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=s=320x240:r=10 "
+        "-frames:v 8 -c:v rawvideo -pix_fmt bgr24 '" +
+        eight + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    player_.InitMovieBox(128, kW, kH);
+    ASSERT_TRUE(player_.LoadMovie(eight, false));
+    ASSERT_EQ(player_.GetTotalFrames(), 8);
+    const auto size = std::filesystem::file_size(eight);
+    // While frame 1 shows, the file loses its last half.
+    waits_.steps = {nullptr, [&] { std::filesystem::resize_file(eight, size / 2); }};
+    EXPECT_NO_THROW(EXPECT_TRUE(player_.PlayMovie()));
+    EXPECT_FALSE(player_.IsPlaying());
+    EXPECT_LT(player_.GetTotalFrames(), 8);
+    EXPECT_GE(player_.GetTotalFrames(), 2);
+    EXPECT_EQ(waits_.sleeps.size(), static_cast<size_t>(player_.GetTotalFrames()));
+    // The player takes the next playback.
+    waits_.sleeps.clear();
+    EXPECT_TRUE(player_.PlayMovie());
+    EXPECT_EQ(waits_.sleeps.size(), static_cast<size_t>(player_.GetTotalFrames()));
+}
+
+// A frame much larger than the display costs no full-size copy: the picture
+// shown is fitted while the frame is converted, and is the picture the whole
+// frame scaled (or cropped) gives.
+TEST_F(Movie, ALargeFrameIsFittedToTheDisplayAsAWholeFrameScaled) {
+    const auto dir = test::makeTempDir("large");
+    const std::string large = (dir / "large.avi").string();
+    const std::string cmd =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=s=1601x1203:r=10 "
+        "-frames:v 2 -c:v mjpeg '" +
+        large + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    MovieReader reader;
+    ASSERT_TRUE(reader.open(large)) << reader.errorText();
+    MovieFrame f;
+    ASSERT_TRUE(reader.readFrame(0, f)) << reader.errorText();
+    QImage whole(f.width, f.height, QImage::Format_RGB32);
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x) whole.setPixel(x, y, QImageCanvas::toQRgb(f.pixel(x, y)));
+    player_.InitMovieBox(162, 97, 31);  // plain pictures
+    screen_.setSize(97 * 2, 31 * 2);
+    player_.m_MagFactor = 2;
+    for (bool stretch : {true, false}) {
+        player_.m_Stretch = stretch;
+        ASSERT_TRUE(player_.LoadMovie(large)) << stretch;
+        const QImage want =
+            stretch ? whole.scaled(97 * 2, 31 * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                    : whole.copy(0, 0, 97, 31)
+                          .scaled(97 * 2, 31 * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        EXPECT_EQ(converter_.image(), want.convertToFormat(QImage::Format_RGB32)) << stretch;
+    }
 }
 
 TEST_F(Movie, FailedLoadLeavesNothingLoaded) {

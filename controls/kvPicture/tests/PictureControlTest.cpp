@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <climits>
+#include <cstdint>
 
 #include "controls/kvPicture/classPicTranslator.h"
 #include "controls/kvPicture/kvDispPic.h"
@@ -168,6 +170,31 @@ TEST(Picture, HostsPaintEffectsAndHearProgress) {
     screen.ForceRepaint();
     EXPECT_EQ(percents, (std::vector<int>{50, 100}));
     EXPECT_EQ(screen.screen().pixel(7, 1), qRgb(255, 0, 0));
+}
+
+// Every 32-bit effect number wraps onto the catalogue, the most negative one
+// too: the same steps as the catalogue entry it names.
+TEST(Picture, AnyEffectNumberPaintsAsItsCatalogueEntry) {
+    const std::pair<int32_t, int32_t> cases[] = {{INT32_MIN, EffectWipeDown},
+                                                 {INT32_MIN + 1, EffectWipeLeft},
+                                                 {INT32_MAX, EffectWipeLeft},
+                                                 {-3, EffectWipeDown}};
+    auto steps = [](int32_t effect) {
+        PictureSurface screen;
+        screen.setSize(8, 4);
+        screen.CreateBitmap(8, 4);
+        screen.image().fill(qRgb(0, 255, 0));
+        std::vector<int> percents;
+        screen.progress = [&](int16_t& p) { percents.push_back(p); };
+        screen.EnableProgressEvent = true;
+        screen.PaintEffect = effect;
+        screen.EffectGrain = 2;
+        screen.ForceRepaint();
+        EXPECT_EQ(screen.screen().pixel(7, 3), qRgb(0, 255, 0)) << effect;
+        return percents;
+    };
+    for (const auto& [effect, entry] : cases) EXPECT_EQ(steps(effect), steps(entry)) << effect;
+    EXPECT_EQ(steps(INT32_MIN), (std::vector<int>{50, 100}));
 }
 
 TEST(Picture, SavedPropertiesRoundTrip) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -133,6 +134,66 @@ TEST_F(Movies, AnimatedGifFramesAreCounted) {
     }
 }
 
+// A corner or a sampling of a frame, converted alone, holds the full frame's
+// pixels at those places, for pictures with and without subsampled colour.
+TEST_F(Movies, CornersAndSamplesHoldTheFullFramesPixels) {
+    for (const char* pixels : {"bgr24", "yuv420p", "yuv422p", "yuv410p"}) {
+        const fs::path file = dir_ / (std::string(pixels) + ".avi");
+        ffmpeg(std::string("-f lavfi -i testsrc2=s=161x121:r=10 -frames:v 2 -c:v rawvideo "
+                           "-pix_fmt ") +
+               pixels + " '" + file.string() + "'");
+        MovieReader m;
+        ASSERT_TRUE(m.open(file.string())) << m.errorText();
+        MovieFrame full, part;
+        ASSERT_TRUE(m.readFrame(1, full)) << m.errorText();
+        ASSERT_TRUE(m.readFrameCorner(1, 40, 300, part)) << m.errorText();
+        ASSERT_EQ(part.width, 40);
+        ASSERT_EQ(part.height, full.height);
+        for (int y = 0; y < part.height; ++y)
+            for (int x = 0; x < part.width; ++x)
+                ASSERT_EQ(part.pixel(x, y), full.pixel(x, y)) << pixels << " " << x << "," << y;
+        const std::vector<int> columns{0, 0, 7, 80, 159, full.width - 1, 500, -3};
+        const std::vector<int> rows{full.height - 1, 0, 1, 2, 3, 3, 4, 61, 117, 77, 999};
+        ASSERT_TRUE(m.readSampledFrame(1, columns, rows, part)) << m.errorText();
+        ASSERT_EQ(part.width, static_cast<int>(columns.size()));
+        ASSERT_EQ(part.height, static_cast<int>(rows.size()));
+        for (size_t y = 0; y < rows.size(); ++y)
+            for (size_t x = 0; x < columns.size(); ++x)
+                ASSERT_EQ(part.pixel(static_cast<int>(x), static_cast<int>(y)),
+                          full.pixel(std::clamp(columns[x], 0, full.width - 1),
+                                     std::clamp(rows[y], 0, full.height - 1)))
+                    << pixels << " " << x << "," << y;
+    }
+}
+
+// A frame larger than a picture may be is refused before it is decoded, by
+// every read; the movie's facts still read.
+TEST_F(Movies, AFrameAboveThePictureLimitIsRefused) {
+    // A small animation whose screen is then declared 9000 x 9000.
+    ffmpeg("-f lavfi -i color=c=red:s=16x16:r=10 -frames:v 3 '" + (dir_ / "small.gif").string() +
+           "'");
+    std::string gif = test::readBytes(dir_ / "small.gif");
+    gif[6] = gif[8] = static_cast<char>(9000 & 0xFF);
+    gif[7] = gif[9] = static_cast<char>(9000 >> 8);
+    const fs::path huge = dir_ / "huge.gif";
+    test::writeBytes(huge, gif);
+    MovieReader m;
+    ASSERT_TRUE(m.open(huge.string())) << m.errorText();
+    EXPECT_EQ(m.width(), 9000);
+    EXPECT_EQ(m.frameCount(), 3);
+    MovieFrame f;
+    const std::string refused = "Movie \"" + huge.string() +
+                                "\" has frames of 9000 x 9000 pixels, more than the 33554432 a "
+                                "picture may have";
+    EXPECT_FALSE(m.readFrame(0, f));
+    EXPECT_EQ(m.errorText(), refused);
+    EXPECT_FALSE(m.readSampledFrame(0, {0, 1}, {0, 1}, f));
+    EXPECT_EQ(m.errorText(), refused);
+    EXPECT_FALSE(m.readFrameCorner(0, 96, 24, f));
+    EXPECT_EQ(m.errorText(), refused);
+    EXPECT_EQ(f.rgb.size(), 0u);
+}
+
 TEST_F(Movies, StoredWindowsPathIsFound) {
     make("Clip.AVI", 3, "10", "-c:v rawvideo -pix_fmt bgr24");
     MovieReader m;
@@ -163,17 +224,24 @@ TEST_F(Movies, DamagedFilesGiveAClearError) {
         m.errorText().rfind("Cannot open movie \"" + (dir_ / "headless.avi").string() + "\": ", 0),
         0u);
 
-    // Cut short: the head promises frames the file no longer holds.
+    // Cut short: the head promises frames the file no longer holds. The count
+    // is what the file still holds, and every frame counted reads.
     test::writeBytes(dir_ / "cut.avi", bytes.substr(0, bytes.size() * 4 / 5));
     ASSERT_TRUE(m.open((dir_ / "cut.avi").string())) << m.errorText();
-    EXPECT_EQ(m.frameCount(), 30);
+    const int64_t held = m.frameCount();
+    EXPECT_GT(held, 10);
+    EXPECT_LT(held, 30);
     MovieFrame f;
-    EXPECT_TRUE(m.readFrame(0, f)) << m.errorText();
-    EXPECT_FALSE(m.readFrame(29, f));
-    const std::string cut = "Movie \"" + (dir_ / "cut.avi").string() + "\" ";
-    EXPECT_TRUE(m.errorText().rfind(cut + "is damaged near frame ", 0) == 0 ||
-                m.errorText().rfind(cut + "ends before frame ", 0) == 0)
-        << m.errorText();
+    for (int64_t i = 0; i < held; ++i) {
+        ASSERT_TRUE(m.readFrame(i, f)) << i << ": " << m.errorText();
+        EXPECT_EQ(f.pixel(3, 2), expectedPixel(static_cast<int>(i), 3, 2)) << i;
+    }
+    EXPECT_FALSE(m.readFrame(held, f));
+    EXPECT_EQ(m.errorText(), "Movie \"" + (dir_ / "cut.avi").string() + "\" has no frame " +
+                                 std::to_string(held) + " (it holds " + std::to_string(held) + ")");
+    // The model's movie facts count the same.
+    ASSERT_TRUE(OpenMovieStream((dir_ / "cut.avi").string()));
+    EXPECT_EQ(MovieFrameCount(), held);
 }
 
 TEST_F(Movies, FilesThatAreNoMovie) {

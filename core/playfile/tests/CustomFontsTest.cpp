@@ -99,15 +99,45 @@ TEST_F(CustomFontsTest, ValidationRepairsAndReportsFonts) {
     const std::string text = p.FrameValidation();
     EXPECT_NE(text.find("Invalid Custom Font " + path("ZERO.CFF") + " in Row # 2 Line # 3\r\n"),
               std::string::npos);
-    EXPECT_NE(text.find("Custom Font C:\\nowhere\\GONE.CFF in Row # 3 Line # 1 was replaced by " +
-                        GetAppPath() + "CustomFonts/GONE.CFF.\r\n"),
+    // A font found nowhere is reported missing and keeps its stored location.
+    EXPECT_NE(text.find("Custom Font C:\\nowhere\\GONE.CFF in Row # 3 Line # 1 was not found.\r\n"),
               std::string::npos)
         << text;
+    EXPECT_EQ(text.find("was replaced by"), std::string::npos) << text;
+    EXPECT_EQ(p.frames()[2].Lines[0].LineCustomFont, "C:\\nowhere\\GONE.CFF");
     EXPECT_EQ(p.frames()[1].Lines[2].LineFontSize, 0);
     EXPECT_EQ(p.frames()[1].Lines[2].LineCustomFont, "");
     EXPECT_EQ(p.frames()[1].Lines[0].LineCustomFont, path("A.CFF"));
     EXPECT_EQ(p.frames()[2].Lines[0].LineFontSize, 12);
     EXPECT_FALSE(p.PlayFileHasChanged());
+}
+
+// The stored location of a missing font survives validation and a save; a
+// font found in the program's font folder is still taken from there.
+TEST_F(CustomFontsTest, AMissingFontKeepsItsPlaceThroughASave) {
+    const fs::path fonts = fs::path(GetAppPath()) / "CustomFonts";
+    fs::create_directories(fonts);
+    test::writeBytes(fonts / "THERE.CFF", fontBytes(5, 8, 20));
+    ScopedScriptedMessageBoxes boxes;
+    FrameInfoClass p;
+    setLine(p, 1, 1, 12, "C:\\shared\\GONE.CFF");
+    setLine(p, 1, 2, 12, "C:\\shared\\THERE.CFF");
+    const std::string text = p.FrameValidation();
+    EXPECT_NE(text.find("Custom Font C:\\shared\\GONE.CFF in Row # 1 Line # 1 was not found."),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Custom Font C:\\shared\\THERE.CFF in Row # 1 Line # 2 was replaced by " +
+                        (fonts / "THERE.CFF").string() + "."),
+              std::string::npos)
+        << text;
+    const fs::path file = dir_ / "fonts.LQ3";
+    ASSERT_TRUE(p.WritePlayfileToDisk(file.string()));
+    FrameInfoClass back;
+    ASSERT_TRUE(back.GetPlayfileFromDisk(file.string())) << back.LastFileError();
+    EXPECT_EQ(back.frames()[0].Lines[0].LineCustomFont, "C:\\shared\\GONE.CFF");
+    EXPECT_EQ(back.frames()[0].Lines[0].LineFontSize, 12);
+    EXPECT_EQ(back.frames()[0].Lines[1].LineCustomFont, (fonts / "THERE.CFF").string());
+    fs::remove(fonts / "THERE.CFF");
 }
 
 class ValidationTest : public testing::Test {

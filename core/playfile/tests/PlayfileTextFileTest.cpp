@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <optional>
 
 #include "core/playfile/DriveTypes.h"
 #include "core/playfile/FrameInfoClass.h"
@@ -477,6 +479,57 @@ TEST(PlayfileTextFileTest, AFailedWriteKeepsTheOldFileAndTellsTheUser) {
         EXPECT_EQ(readBytes(locked / "old.LQ3"), kGood);
     }
     fs::permissions(locked, fs::perms::owner_all);
+}
+
+// A delay the reader would refuse is never written: the save fails and the old
+// file stays whole; the delays next to it are written and read back.
+TEST(PlayfileTextFileTest, EveryDelayWrittenReadsBack) {
+    const fs::path file = makeTempDir() / "delays.LQ3";
+    writeBytes(file, kGood);
+    for (double bad :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+          -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::max()}) {
+        ScopedScriptedMessageBoxes boxes;
+        FrameInfoClass p = samplePlayfile();
+        p.CurrentFrame(2);
+        p.DelayTime(bad);
+        EXPECT_FALSE(p.WritePlayfileToDisk(file.string())) << bad;
+        EXPECT_NE(p.LastFileError().find("The delay of frame 2 is no number a playfile can hold"),
+                  std::string::npos)
+            << p.LastFileError();
+        EXPECT_EQ(boxes->shown().size(), 1u);
+        EXPECT_EQ(readBytes(file), kGood);
+    }
+    for (double edge : {std::numeric_limits<double>::denorm_min(), 1.7976931348623e308,
+                        -1.7976931348623e308, 2147483647.0}) {
+        FrameInfoClass p = samplePlayfile();
+        p.CurrentFrame(1);
+        p.DelayTime(edge);
+        ASSERT_TRUE(p.WritePlayfileToDisk(file.string())) << edge;
+        FrameInfoClass back;
+        ASSERT_TRUE(back.GetPlayfileFromDisk(file.string())) << edge << back.LastFileError();
+        back.CurrentFrame(1);
+        EXPECT_NEAR(back.DelayTime() / edge, 1.0, 1e-14) << edge;
+    }
+}
+
+TEST(PlayfileTextFileTest, TypedDelaysAreBoundedToWhatAPlayfileHolds) {
+    const std::pair<const char*, std::optional<double>> cases[] = {{"2.5", 2500.0},
+                                                                   {"-1", -1000.0},
+                                                                   {"99999", 99999000.0},
+                                                                   {"abc", std::nullopt},
+                                                                   {"", std::nullopt},
+                                                                   {"1e306", std::nullopt},
+                                                                   {"-1e306", std::nullopt},
+                                                                   {"2147483.647", 2147483647.0},
+                                                                   {"2147483.648", std::nullopt}};
+    for (const auto& [text, ms] : cases) {
+        const auto got = FrameInfoClass::TypedDelayMs(text);
+        ASSERT_EQ(got.has_value(), ms.has_value()) << text;
+        if (ms) {
+            EXPECT_DOUBLE_EQ(*got, *ms) << text;
+        }
+    }
 }
 
 // The fixed-disk question and the copies into the Data folder.

@@ -424,6 +424,29 @@ TEST_F(AudioEditorTest, DragFromRightToLeftStillCuts) {
     EXPECT_EQ(editor->MMControl1().Length(), 2000);
 }
 
+// A held Delete key repeats: after the cut the reloaded sound has nothing
+// marked, and the repeats change and save nothing.
+TEST_F(AudioEditorTest, ASecondDeleteWithNothingMarkedKeepsTheSound) {
+    open(writeWav("four.wav", ramp8(4000)));
+    editor->Picture1_MouseDown(kW / 4.0);
+    editor->Picture1_MouseUp(kW / 2.0);
+    editor->Picture1_KeyDown(AudioEditor::kDeleteKey);
+    ASSERT_EQ(editor->MMControl1().Length(), 3000);
+    const std::string saved = test::readBytes(AudioEditor::recordingFile());
+    EXPECT_EQ(editor->MMControl1().From(), 0);
+    EXPECT_EQ(editor->MMControl1().To(), 0);
+    for (int repeat = 0; repeat < 3; ++repeat) editor->Picture1_KeyDown(AudioEditor::kDeleteKey);
+    EXPECT_EQ(editor->MMControl1().Length(), 3000);
+    EXPECT_EQ(test::readBytes(AudioEditor::recordingFile()), saved);
+    WavReadResult r = readWavFile(AudioEditor::recordingFile());
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.sound.lengthMs(), 3000);
+    // A press alone (the button still held) marks nothing either.
+    editor->Picture1_MouseDown(kW / 2.0);
+    editor->Picture1_KeyDown(AudioEditor::kDeleteKey);
+    EXPECT_EQ(editor->MMControl1().Length(), 3000);
+}
+
 TEST_F(AudioEditorTest, AnEmptySelectionDeletesNothing) {
     auto file = writeWav("two.wav", ramp8(2000));
     open(file);

@@ -148,6 +148,12 @@ TEST(DelayBox, TextsAndSeconds) {
     EXPECT_DOUBLE_EQ(DelaySeconds("x", 500), 0.5);
     EXPECT_EQ(DelayTextOf(2.345), "2.35");
     EXPECT_EQ(DelayTextOf(3), "3");
+    // A delay whose milliseconds a playfile cannot hold counts as no number.
+    EXPECT_EQ(ValidDelayText("1e306", 0), "0");
+    EXPECT_EQ(ValidDelayText("2147484", 500), "0.5");
+    EXPECT_EQ(ValidDelayText("-2147483", 0), "-2147483");
+    EXPECT_DOUBLE_EQ(DelaySeconds("1e306", 0), 0);
+    EXPECT_DOUBLE_EQ(DelaySeconds("-1e306", 2000), 2);
 }
 
 // ---- Embedded codes and line width ------------------------------------------------------

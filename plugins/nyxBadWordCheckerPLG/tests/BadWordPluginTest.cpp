@@ -18,6 +18,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
+#include "platform/RegistryStore.h"
 #include "platform/Rtf.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
@@ -367,7 +368,7 @@ TEST_F(BadWordPluginTest, PasswordPromptChecksTheSectionsPassword) {
     findNamed<QPushButton>(&login, "cmdOK")->click();
     EXPECT_TRUE(login.LoginSucceeded);
 
-    SavePassword("secret", badword::kPasswordSection);
+    ASSERT_TRUE(SavePassword("secret", badword::kPasswordSection));
     badword::frmLogin again;
     findNamed<QLineEdit>(&again, "txtPassword")->setText("klimfoty");
     findNamed<QPushButton>(&again, "cmdOK")->click();
@@ -375,6 +376,30 @@ TEST_F(BadWordPluginTest, PasswordPromptChecksTheSectionsPassword) {
     findNamed<QLineEdit>(&again, "txtPassword")->setText("Secret");
     findNamed<QPushButton>(&again, "cmdOK")->click();
     EXPECT_TRUE(again.LoginSucceeded);
+}
+
+// A damaged settings store lets nobody in, not even with the default password
+// the administrator replaced, and says so.
+TEST_F(BadWordPluginTest, PasswordPromptFailsClosedOnADamagedStore) {
+    ASSERT_TRUE(SavePassword("secret", badword::kPasswordSection));
+    const std::filesystem::path store = RegistryStore::instance().folder() / "HKLM.reg";
+    const std::string whole = test::readBytes(store);
+    test::writeBytes(store, whole.substr(0, 12));
+    ScopedScriptedMessageBoxes boxes;
+    badword::frmLogin login;
+    login.show();
+    for (const char* typed : {"klimfoty", "secret"}) {
+        findNamed<QLineEdit>(&login, "txtPassword")->setText(QString::fromLatin1(typed));
+        findNamed<QPushButton>(&login, "cmdOK")->click();
+        EXPECT_FALSE(login.LoginSucceeded) << typed;
+        ASSERT_FALSE(boxes->shown().empty());
+        EXPECT_NE(boxes->shown().back().prompt.find("damaged"), std::string::npos)
+            << boxes->shown().back().prompt;
+    }
+    EXPECT_TRUE(login.isVisible());
+    test::writeBytes(store, whole);
+    findNamed<QPushButton>(&login, "cmdOK")->click();
+    EXPECT_TRUE(login.LoginSucceeded);
 }
 
 TEST_F(BadWordPluginTest, QuickAddCancelButtonTeasesWhilePressed) {

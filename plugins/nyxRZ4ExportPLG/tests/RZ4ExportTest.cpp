@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "converter/classPlayOrderList.h"
@@ -182,6 +183,41 @@ TEST_F(RZ4ExportFiles, BuildConvertsForTheDisplayAndReportsALoadFailure) {
     log.clear();
     EXPECT_EQ(RunBuild(request, [&](const std::string& s) { log += s; }), -1);
     EXPECT_EQ(log, "Loading playfile...\r\nUnable to load playfile!\r\n");
+}
+
+// The whole build of a playfile whose movie already lies at its card place
+// (the card's AVI folder): the movie stays whole, counts as copied and the
+// build reports no error.
+TEST_F(RZ4ExportFiles, BuildOfAMovieAlreadyOnTheCardSucceeds) {
+    fs::create_directories(root / "card" / "AVI");
+    const fs::path movie = root / "card" / "AVI" / "CLIP.AVI";
+    const std::string cmd =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i color=c=red:s=16x8:r=10 "
+        "-frames:v 3 -c:v rawvideo -pix_fmt bgr24 '" +
+        movie.string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    const std::string before = test::readBytes(movie);
+    FrameInfoClass pf;
+    pf.TotalFrames(1);
+    pf.CurrentFrame(1);
+    pf.FrameType(1);
+    pf.DelayTime(1500);
+    pf.PicturefileName(movie.string());
+    const std::string saved = (root / "movie.lq3").string();
+    ASSERT_TRUE(pf.WritePlayfileToDisk(saved));
+    BuildRequest request;
+    request.playfilePath = saved;
+    request.displayType = 160;
+    request.displayWidth = 96;
+    request.displayHeight = 16;
+    request.target = (root / "card").string();
+    std::string log;
+    EXPECT_EQ(RunBuild(request, [&](const std::string& s) { log += s; }), 0) << log;
+    EXPECT_NE(log.find("Build Complete Successfully\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\t- Copying CLIP.AVI... Done.\r\n"), std::string::npos) << log;
+    EXPECT_EQ(test::readBytes(movie), before);
+    EXPECT_NE(test::readBytes(root / "card" / "PLAY" / "PLAYLIST.INI").find("c:\\AVI\\CLIP.AVI"),
+              std::string::npos);
 }
 
 }  // namespace
