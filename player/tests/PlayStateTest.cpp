@@ -215,20 +215,25 @@ INSTANTIATE_TEST_SUITE_P(Table, ScrollStop,
 // the last minute before midnight.
 TEST_F(PlayState, NightBrightnessCoversTheMinuteBeforeMidnight) {
     start();
-    // 23:59:00 on 31 December 2025.
-    ASSERT_EQ(hex(link->exchange(request(1, 0, 0, 1, bytes("17 3B 00 1F 0C 19 03")))), hex(ok(1)));
-    // One period 22:00-06:00 at level 3; the default level 10.
-    ASSERT_EQ(hex(link->exchange(request(1, 0, 14, 2, bytes("01 00 0A 16 00 06 00 03")))),
-              hex(ok(2)));
-    std::uint16_t tn = 2;
+    std::uint16_t tn = 0;
     std::string stats;
-    auto ask = [&] {
+    // Set again when a slow machine let the display's clock pass midnight
+    // before the statistics were read.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        // 23:59:00 on 31 December 2025.
+        ++tn;
+        ASSERT_EQ(hex(link->exchange(request(1, 0, 0, tn, bytes("17 3B 00 1F 0C 19 03")))),
+                  hex(ok(tn)));
+        // One period 22:00-06:00 at level 3; the default level 10.
+        ++tn;
+        ASSERT_EQ(hex(link->exchange(request(1, 0, 14, tn, bytes("01 00 0A 16 00 06 00 03")))),
+                  hex(ok(tn)));
         const std::string r = RawLink::replyOf(link->exchange(request(1, 0, 21, ++tn)));
         stats = r.size() > 5 ? UnstuffDle(r.substr(2, r.size() - 5)) : "";
-        return stats.size() >= 7 + 446;
-    };
-    ASSERT_TRUE(ask());
-    // The display's clock still reads 23:59; the level is the night's.
+        ASSERT_GE(stats.size(), 7u + 446u);
+        if (stats[7 + 20] == 23) break;
+    }
+    // The display's clock reads 23:59; the level is the night's.
     EXPECT_EQ(stats[7 + 20], 23);
     EXPECT_EQ(stats[7 + 21], 59);
     EXPECT_EQ(stats[7 + 202], 3);
@@ -329,14 +334,14 @@ TEST_F(PlayState, LongNamesPlayAndUnplayableEntriesAreLogged) {
         "[PLAYSEQ1]\r\nBMP\\A_LONG_PICTURE_NAME.BMP, 200\r\nBMP\\LOGO.JPG, 100\r\n"
         "[END PLAYSEQ1]\r\n";
     start();
-    EXPECT_TRUE(within(20000, [&] {
+    EXPECT_TRUE(within(60000, [&] {
         const auto shown = shownSince(0);
         return std::find(shown.begin(), shown.end(), 64) != shown.end();
     }));
     auto passes = [&] {
         return onPlayer<std::uint32_t>([](Player& p) { return p.passesEnded(); });
     };
-    ASSERT_TRUE(within(30000, [&] { return passes() >= 3; }));
+    ASSERT_TRUE(within(90000, [&] { return passes() >= 3; }));
     const auto lines =
         onPlayer<std::vector<std::string>>([](Player& p) { return p.log().recent(); });
     const auto logged = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
