@@ -777,6 +777,37 @@ int Renderer::RenderCodedText(int line, int column, std::string& text, Frame& f,
 
 // ---------------------------------------------------------------- scroll window
 
+// The status screens' short coded texts: letters, line ends, the colour
+// codes (plain and extended), the background code and transparent.
+void Renderer::DrawStatusText(const std::string& text) {
+    x_ = 0;
+    y_ = 0;
+    const auto* p = reinterpret_cast<const std::uint8_t*>(text.c_str());
+    Rgb col;
+    while (*p) {
+        const std::uint8_t c = *p++;
+        if (c >= 32 && c < 128) {
+            x_ += DrawGlyph(screen, x_, y_, 0, c);
+        } else if (c == 13) {
+            x_ = 0;
+        } else if (c == 10) {
+            y_ += fontH_;
+        } else if (plainColour(c, col)) {
+            SetTextColour(col);
+        } else if (c == 30 && *p) {
+            if (extColour(*p++, col)) SetTextColour(col);
+        } else if (c == 24 && *p) {
+            const std::uint8_t b = *p++;
+            if (plainColour(b, col))
+                SetBackColour(col);
+            else if (b == 30 && *p && extColour(*p++, col))
+                SetBackColour(col);
+        } else if (c == 31) {
+            transparent = true;
+        }
+    }
+}
+
 std::size_t Renderer::SetUpScroll(const std::uint8_t* text, std::size_t length) {
     if (length < 7) return 0;
     const int rowN = digits(text + 1, 2), col = digits(text + 3, 2), lenN = digits(text + 5, 2);
@@ -899,6 +930,7 @@ std::size_t Renderer::SetUpScroll(const std::uint8_t* text, std::size_t length) 
         for (int y = scrT_; y <= scrB_; ++y)
             for (int x = scrL_; x <= scrR_; ++x) setDot(work, x, y, bg);
     }
+    takeBand();
     repeat_ = std::max(1, autoTextRepeat);
     const bool nothing =
         scrollText_.size() <= 1 ||
@@ -950,6 +982,7 @@ int Renderer::ScrollStep() {
         } else if (c == 29) {
             FillFrame(screen, 0, 0, 0);
             FillFrame(work, 0, 0, 0);
+            std::fill(band_.begin(), band_.end(), 0);
         } else if (c == 30 && scrollPos_ < scrollText_.size()) {
             const auto s = static_cast<std::uint8_t>(scrollText_[scrollPos_++]);
             if (extColour(s, col)) {
@@ -962,8 +995,13 @@ int Renderer::ScrollStep() {
         } else if (c == 28 && scrollPos_ < scrollText_.size()) {
             const char p = scrollText_[scrollPos_++];
             if (p == 'e' || p == 'E') {
-                if (fontBeforeExt_ < 0) fontBeforeExt_ = font_;
-                SelectFont(p == 'e' ? 31 : 32);
+                // An extended font whose file is missing leaves the
+                // scroll's own font (and its band's height) in use.
+                const int ext = p == 'e' ? 31 : 32;
+                if (LoadExtendedFont(ext)) {
+                    if (fontBeforeExt_ < 0) fontBeforeExt_ = font_;
+                    SelectFont(ext);
+                }
             } else if (fontBeforeExt_ >= 0) {
                 SelectFont(fontBeforeExt_);
                 fontBeforeExt_ = -1;
@@ -983,6 +1021,30 @@ int Renderer::ScrollStep() {
     return 1;
 }
 
+// The band's own dots are kept apart from the frames, in reading order
+// (column 0 at the left of the text as it reads, row 0 at its top): the
+// letters move there, and every step lays the band over the work frame. Dots
+// of the marker colour show the screen frame (the picture behind) at their
+// own place, so a transparent band never drags the picture along. With the
+// display turned by 180 degrees the band is laid turned too, so that the
+// turned picture shows the letters upright and entering from its right.
+int Renderer::bandX(int col) const { return rotate180_ ? scrR_ - col : scrL_ + col; }
+int Renderer::bandY(int row) const { return rotate180_ ? scrB_ - row : scrT_ + row; }
+
+void Renderer::takeBand() {
+    bandW_ = scrR_ - scrL_ + 1;
+    bandH_ = scrB_ - scrT_ + 1;
+    band_.resize(3 * static_cast<std::size_t>(bandW_) * static_cast<std::size_t>(bandH_));
+    for (int yy = 0; yy < bandH_; ++yy)
+        for (int xx = 0; xx < bandW_; ++xx) {
+            const Rgb c = dot(work, bandX(xx), bandY(yy));
+            std::uint8_t* q = &band_[3 * (static_cast<std::size_t>(yy) * bandW_ + xx)];
+            q[0] = c.b;
+            q[1] = c.g;
+            q[2] = c.r;
+        }
+}
+
 void Renderer::scrollShift() {
     const Rgb marker{1, 1, 1};
     const int bit = 7 - sCol_ % 8;
@@ -995,30 +1057,26 @@ void Renderer::scrollShift() {
         sCol_ = -1;
         return;
     }
-    for (int y = scrT_; y <= scrB_; ++y) {
-        const int r = H_ - 1 - y;
-        std::uint8_t* p = row(work, r) + 3 * scrL_;
-        const std::size_t n = 3 * static_cast<std::size_t>(scrR_ - scrL_ + 1);
+    if (bandW_ != scrR_ - scrL_ + 1 || bandH_ != scrB_ - scrT_ + 1) takeBand();
+    const std::size_t n = 3 * static_cast<std::size_t>(bandW_);
+    for (int yy = 0; yy < bandH_; ++yy) {
+        std::uint8_t* p = &band_[static_cast<std::size_t>(yy) * n];
         Rgb c;
-        const bool on = (strip_[static_cast<std::size_t>(y - scrT_)] >> bit) & 1;
+        const bool on = (strip_[static_cast<std::size_t>(yy)] >> bit) & 1;
         if (on)
             c = sInverse_ ? bg : fgAlt;
         else
             c = transparent ? marker : (sInverse_ ? fg : bg);
-        if (rotate180_) {
-            std::memmove(p + 3, p, n - 3);
-            p[0] = c.b;
-            p[1] = c.g;
-            p[2] = c.r;
-        } else {
-            std::memmove(p, p + 3, n - 3);
-            p[n - 3] = c.b;
-            p[n - 2] = c.g;
-            p[n - 1] = c.r;
+        std::memmove(p, p + 3, n - 3);
+        p[n - 3] = c.b;
+        p[n - 2] = c.g;
+        p[n - 1] = c.r;
+        const int y = bandY(yy);
+        for (int xx = 0; xx < bandW_; ++xx) {
+            const Rgb v{p[3 * xx], p[3 * xx + 1], p[3 * xx + 2]};
+            const int x = bandX(xx);
+            setDot(work, x, y, v == marker ? dot(screen, x, y) : v);
         }
-        if (transparent)
-            for (int x = scrL_; x <= scrR_; ++x)
-                if (dot(work, x, y) == marker) setDot(work, x, y, dot(screen, x, y));
     }
     show(work);
     ++sCol_;

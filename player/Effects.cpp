@@ -504,7 +504,14 @@ int Renderer::EffectStep(int code) {
     ++k_;
     WaitMs(d_);
     if (k_ >= total_) {
-        screen = work;
+        // dim_off ends on the black it faded to; leaving an entry, the
+        // picture it read is done with.
+        if (code == 10) {
+            FillFrame(screen, 0, 0, 0);
+            if (!entry_) FillFrame(work, 0, 0, 0);
+        } else {
+            screen = work;
+        }
         show(screen);
     }
     return 0;

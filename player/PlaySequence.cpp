@@ -217,7 +217,10 @@ bool ParsePlayEntry(std::string_view line, PlayEntry& entry, CurrentEntry* recor
 }
 
 int FileKindOfName(std::string_view name) {
-    const std::string base = CopyBaseName(name);
+    // The whole base name: a name longer than the 12 characters of a stored
+    // entry is still known by its extension.
+    const auto slash = name.find_last_of("\\/");
+    const std::string base(slash == std::string_view::npos ? name : name.substr(slash + 1));
     if (TrimBlanks(name).empty()) return -2;
     const auto dot = base.rfind('.');
     const std::string ext =

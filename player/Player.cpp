@@ -83,6 +83,8 @@ bool Player::start() {
     settings_.load_psettings([this] { (void)variables_.ResetVariableFiles(); });
     settings_.ApplySettingsRecord();
     if (!hadSettings) log_.write("Using default settings");
+    // Said again now that the log is open: the first load ran before it.
+    if (settings_.keptDamaged()) log_.write("Damaged SETTINGS.DAT kept as SETTINGS.BAD");
     if (settings_.work.VideoChip == 0) {
         settings_.work.VideoChip = 5030;
         settings_.BuildSettingsRecord();
@@ -729,7 +731,7 @@ int Player::cmdText(std::uint8_t fnc) {
             play_enabled_ = false;
             wait_active_ = false;
             blink_active_ = false;
-            variables_.UpdateCounters(clock_.now());
+            variables_.UpdateCounters(clock_.now(), nowUnix());
             renderTextMessage();
             return 3;
         case 1:
@@ -987,7 +989,10 @@ void Player::SelectBrightness() {
         const int now = t.hour * 60 + t.minute;
         for (std::uint32_t i = 0; i < std::min<std::uint32_t>(w.dim_period_count, 11); ++i) {
             const std::uint8_t* p = &w.dim_periods[i * 5];
-            const int s = p[0] * 60 + p[1], e = p[2] * 60 + p[3];
+            // A period that stops at 23:59 (the first half of one that
+            // crosses midnight) covers that last minute too.
+            const int s = p[0] * 60 + p[1],
+                      e = p[2] == 23 && p[3] == 59 ? 24 * 60 : p[2] * 60 + p[3];
             if (e > s && now >= s && now < e) {
                 candidate = p[4];
                 break;

@@ -199,6 +199,8 @@ class Player {
     // The stored play order as the link reports it before the first pass.
     void showStoredPlayOrder();
     void endPass();
+    void logUnplayable(const std::string& path, int rc);
+    std::string lastUnplayable_;  // the entry whose failure was logged last
     int SavePlayOrder();
     void writeFrame(std::string_view frame);
     void writeHandshake(std::string_view bytes);

@@ -1,6 +1,7 @@
 // Play orders over the link (CMD 7 FNC 0..4), the schedule and the play walk.
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -296,13 +297,35 @@ void Player::playStep() {
         entryActive_ = true;
         std::string name = e.file;
         syncRenderer();
-        renderer_.PlayEntry(name, static_cast<std::uint32_t>(std::max(e.delay, 0)), e.entryCode,
-                            e.exitCode);
+        const int rc = renderer_.PlayEntry(name, static_cast<std::uint32_t>(std::max(e.delay, 0)),
+                                           e.entryCode, e.exitCode);
+        logUnplayable(name, rc);
         inDelay_ = false;
         entryActive_ = false;
         entryEnds_ = buffer_.now();
         return;
     }
+}
+
+// An entry that showed nothing because its file cannot be played (a kind
+// the player does not play, a missing or unreadable file) is logged; the
+// same entry failing pass after pass is logged once.
+void Player::logUnplayable(const std::string& path, int rc) {
+    const int kind = FileKindOfName(path);
+    const bool playable = kind == 0 || kind == 1 || kind == 2 || (kind >= 4 && kind <= 9);
+    std::string upper = path, blank = folderText_ + "BMP/BLANK";
+    for (auto* s : {&upper, &blank})
+        for (auto& c : *s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (playable ? rc == 0 || rc == -970 : upper == blank) {
+        if (path == lastUnplayable_) lastUnplayable_.clear();
+        return;
+    }
+    if (path == lastUnplayable_) return;
+    lastUnplayable_ = path;
+    if (playable)
+        log_.logf("Unable to play %s ( result=%d )", path.c_str(), rc);
+    else
+        log_.logf("Unable to play %s ( unknown kind )", path.c_str());
 }
 
 }  // namespace lumi::player

@@ -65,7 +65,7 @@ RenderHost Player::makeRenderHost() {
     };
     h.refreshFields = [this] {
         UpdateTemperature();
-        variables_.UpdateCounters(clock_.now());
+        variables_.UpdateCounters(clock_.now(), nowUnix());
     };
     // The scroll option codes belong to the settings record.
     h.scrollOptionsChanged = [this] {
@@ -201,8 +201,12 @@ bool Player::runScrollMessage() {
     if (renderer_.SetUpScroll(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()) == 0)
         return false;
     scrollRunning_ = true;
-    while (renderer_.ScrollStep() == 1 && !renderer_.ending)
+    while (renderer_.ScrollStep() == 1 && !renderer_.ending) {
         renderer_.WaitMs(static_cast<std::uint32_t>(renderer_.scrollDelay()));
+        // A command served inside the wait (clear, stop, restart, a new play
+        // order or scroll) cleared the flag: the scroll ends at this step.
+        if (!scrollRunning_) break;
+    }
     scrollRunning_ = false;
     if (play_enabled_ && display_on_) {
         work_ = screen_;

@@ -183,7 +183,7 @@ namespace {
 
 struct Movie {
     BmpHeader bmp;
-    std::uint32_t totalFrames = 0, rate = 0;
+    std::uint32_t totalFrames = 0, rate = 0, scale = 1;
 };
 
 // Reads the headers up to the "movi" list; 0 when reached, else -984/-987.
@@ -214,6 +214,7 @@ int readAviHeaders(std::FILE* fp, Movie& m) {
             if (size >= 20) m.totalFrames = rd32(data.data() + 16);
         } else if (std::memcmp(hd, "strh", 4) == 0) {
             if (size != 64 && size != 56) return -984;
+            m.scale = rd32(data.data() + 20);
             m.rate = rd32(data.data() + 24);
         } else if (std::memcmp(hd, "strf", 4) == 0) {
             if (size == 14 || size == 72) continue;
@@ -248,7 +249,11 @@ int Renderer::PlayMovie(const std::string& path, std::uint32_t delay) {
     if (rc == 0 && !CheckBitmapHeader(m.bmp)) rc = -979;
     if (rc != 0) return rc == -979 ? -979 : rc;
     if (m.bmp.height < 0) m.bmp.height = -m.bmp.height;
-    framePeriod = m.rate ? 1000 / m.rate : 0;
+    // Frames a second = rate / scale (a scale of 0 counts as 1): 30000 / 1001
+    // is 29.97 frames a second, a frame every 33 ms.
+    const std::uint64_t period =
+        m.rate ? 1000ull * std::max<std::uint32_t>(m.scale, 1) / m.rate : 0;
+    framePeriod = static_cast<std::uint32_t>(std::min<std::uint64_t>(period, 0xFFFFFFFF));
     const std::size_t fileRow =
         ((static_cast<std::size_t>(m.bmp.bits) * m.bmp.width + 31) / 32) * 4;
     const std::size_t frameBytes = fileRow * static_cast<std::size_t>(m.bmp.height);

@@ -169,12 +169,8 @@ void Renderer::SelectFont(int n) {
         else
             font1();
     } else if (n == 31 || n == 32) {
-        auto& buf = n == 31 ? ext08_ : ext16_;
-        bool& loaded = n == 31 ? ext08Loaded_ : ext16Loaded_;
-        if (!loaded)
-            loaded = loadFile(folder_ + (n == 31 ? "FONT/EXTND08.CFF" : "FONT/EXTND16.CFF"), buf,
-                              n == 31 ? 964 : 3268);
-        if (loaded && buf.size() > 100)
+        const auto& buf = n == 31 ? ext08_ : ext16_;
+        if (LoadExtendedFont(n))
             builtin(n, buf.data() + 100, buf.size() - 100, n == 31 ? 8 : 16, n == 31 ? 8 : 16);
         else if (n == 31)
             font0();
@@ -216,6 +212,15 @@ void Renderer::SelectFont(int n) {
     }
     recSize_ = static_cast<std::size_t>(cellW_ / 8) * static_cast<std::size_t>(fontH_) + 1;
     lines_ = H_ / std::max(fontH_, 1);
+}
+
+bool Renderer::LoadExtendedFont(int n) {
+    auto& buf = n == 31 ? ext08_ : ext16_;
+    bool& loaded = n == 31 ? ext08Loaded_ : ext16Loaded_;
+    if (!loaded)
+        loaded = loadFile(folder_ + (n == 31 ? "FONT/EXTND08.CFF" : "FONT/EXTND16.CFF"), buf,
+                          n == 31 ? 964 : 3268);
+    return loaded && buf.size() > 100;
 }
 
 bool Renderer::registerCustomFont(const std::string& shortName) {
@@ -284,9 +289,11 @@ int Renderer::DrawGlyph(Frame& f, int x, int y, int attribute, std::uint8_t c) {
                 if (xx < 0 || xx >= W_) continue;
                 const bool on = (bits >> (7 - i)) & 1;
                 if (on) {
+                    // Hidden letters over a transparent background leave
+                    // the picture as it is.
                     if (attribute == 0)
                         setDot(f, xx, yy, fg);
-                    else if (attribute == 0x40)
+                    else if (attribute == 0x40 && !transparent)
                         setDot(f, xx, yy, bg);
                     else if (attribute == 0x20)
                         setDot(f, xx, yy, bgAlt);
@@ -300,32 +307,6 @@ int Renderer::DrawGlyph(Frame& f, int x, int y, int attribute, std::uint8_t c) {
         }
     }
     return w;
-}
-
-void Renderer::DrawStatusText(const std::string& text) {
-    x_ = 0;
-    y_ = 0;
-    const auto* p = reinterpret_cast<const std::uint8_t*>(text.c_str());
-    while (*p) {
-        const std::uint8_t c = *p++;
-        if (c >= 32 && c < 128) {
-            x_ += DrawGlyph(screen, x_, y_, 0, c);
-        } else if (c == 13) {
-            x_ = 0;
-        } else if (c == 10) {
-            y_ += fontH_;
-        } else if (c == 18) {
-            SetTextColour({0, 0, 255});
-        } else if (c == 7) {
-            SetTextColour({0, 255, 0});
-        } else if (c == 2) {
-            SetTextColour({});
-        } else if (c == 25) {
-            SetTextColour({0, 255, 255});
-        } else if (c == 31) {
-            transparent = true;
-        }
-    }
 }
 
 }  // namespace lumi::player

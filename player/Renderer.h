@@ -101,6 +101,9 @@ class Renderer {
 
     // ------------------------------------------------------------ fonts
     void SelectFont(int n);
+    // Loads the extended font 31 (8 dots) or 32 (16 dots) on first use;
+    // false when its file is missing or too short.
+    bool LoadExtendedFont(int n);
     int fontNumber() const { return font_; }
     int fontHeight() const { return fontH_; }
     int cellWidth() const { return cellW_; }
@@ -215,6 +218,10 @@ class Renderer {
     int measureLine(const std::uint8_t* p);
     void waitCountdownSecond();
     void scrollShift();
+    // The band's dot (column, row in reading order) on the frame.
+    int bandX(int col) const;
+    int bandY(int row) const;
+    void takeBand();  // the band's dots from the work frame
 
     RenderHost host_;
     std::string folder_;
@@ -257,6 +264,8 @@ class Renderer {
     int sWidth_ = 0, sCol_ = -1;
     std::array<std::uint8_t, 32> strip_{};
     bool sInverse_ = false;
+    Frame band_;  // the band's own dots, 3 bytes each, rows of bandW_
+    int bandW_ = 0, bandH_ = 0;
     int fontBeforeExt_ = -1;
     int savedDim_ = -1;  // brightness kept by the save code
 };

@@ -277,6 +277,14 @@ int PlayerSettings::load_psettings(const std::function<void()>& resetVariables) 
     bytes = readAtMost(folder_ / "SETTINGS.BAK", kSettingsSize, &opened);
     if (!opened) {
         log_.write("load_psettings: fh != 0");
+        // Without a copy the damaged record is not used: it is kept aside
+        // for a look, and the defaults are used and saved in its place.
+        std::error_code ec;
+        std::filesystem::rename(folder_ / "SETTINGS.DAT", folder_ / "SETTINGS.BAD", ec);
+        keptDamaged_ = !ec;
+        log_.write(ec ? "load_psettings: damaged SETTINGS.DAT could not be kept aside"
+                      : "load_psettings: damaged SETTINGS.DAT kept as SETTINGS.BAD");
+        useDefaults({});
         return 0;
     }
     std::memcpy(rec.data(), bytes.data(), bytes.size());
@@ -288,6 +296,11 @@ int PlayerSettings::load_psettings(const std::function<void()>& resetVariables) 
     } else {
         log_.write("load_psettings: Bad Checksum");
     }
+    useDefaults(resetVariables);
+    return 0;
+}
+
+void PlayerSettings::useDefaults(const std::function<void()>& resetVariables) {
     log_.write("load_psettings: using default settings");
     SetDefaultSettings();
     BuildSettingsRecord();
@@ -296,7 +309,6 @@ int PlayerSettings::load_psettings(const std::function<void()>& resetVariables) 
     log_.write("Loaded settings");
     log_settings();
     ReadSettings();
-    return 0;
 }
 
 int PlayerSettings::ReadSettings() {

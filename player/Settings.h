@@ -115,7 +115,12 @@ class PlayerSettings {
 
     const std::filesystem::path& folder() const { return folder_; }
 
+    // A damaged SETTINGS.DAT without a copy was renamed SETTINGS.BAD.
+    bool keptDamaged() const { return keptDamaged_; }
+
   private:
+    void useDefaults(const std::function<void()>& resetVariables);
+    bool keptDamaged_ = false;
     std::vector<std::string> loggedFields_;  // last logged, without the checksum
     std::filesystem::path folder_;
     PlayerLog& log_;

@@ -72,6 +72,11 @@ void SetupConsole::run() {
     out("\r\n>");
     std::string line;
     bool inLine = false;
+    // A line that grew past its room is dropped whole, up to its line end.
+    bool dropping = false;
+    // CR, LF, CR LF and CR NUL (telnet) each end one line: the byte behind
+    // a CR that completes its pair is taken as part of that line end.
+    bool afterCr = false;
     while (!restart_) {
         const int b = io_.readByte(idleMs);
         if (b < 0) {
@@ -84,8 +89,16 @@ void SetupConsole::run() {
             break;
         }
         const char c = static_cast<char>(b);
+        const bool pairEnd = afterCr && (c == '\n' || c == '\0');
+        afterCr = c == '\r';
+        if (pairEnd) continue;
+        const bool lineEnd = c == '\r' || c == '\n';
+        if (dropping) {
+            if (!lineEnd) continue;
+            dropping = false;
+        }
         if (!inLine) {
-            if (c == '\r' || c == '\b') {
+            if (lineEnd || c == '\b') {
                 out("\r\n>");
                 continue;
             }
@@ -94,7 +107,7 @@ void SetupConsole::run() {
             inLine = true;
             continue;
         }
-        if (c == '\r') {
+        if (lineEnd) {
             out("\r\n");
             execute(line);
             if (restart_) break;
@@ -110,7 +123,8 @@ void SetupConsole::run() {
             }
         } else if (line.size() >= kLineMax) {
             line.clear();
-            inLine = false;  // the line is dropped; no prompt
+            inLine = false;
+            dropping = true;  // the line is dropped; no prompt
         } else {
             out(std::string_view(&c, 1));
             line += c;

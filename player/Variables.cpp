@@ -1,5 +1,6 @@
 #include "player/Variables.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -109,36 +110,44 @@ void Variables::StepCounter(std::uint8_t* c, unsigned n) {
     putU32(c + 16, cur);
 }
 
-void Variables::UpdateCounters(const LocalTime& now) {
-    if (now.second == lastSecond_) return;
+void Variables::UpdateCounters(const LocalTime& now) { UpdateCounters(now, SecondsSince1980(now)); }
+
+// Counts from the time that passed since the last update (the second,
+// minute and hour boundaries it crossed), so a long gap between two showings
+// counts whole; day counters count the new local dates. A clock set back
+// only takes the new time as the base.
+void Variables::UpdateCounters(const LocalTime& now, std::int64_t seconds) {
+    if (seconds == lastSeconds_) return;
+    const std::int64_t day = SecondsSince1980(now) / 86400;
+    const bool first = lastSeconds_ < 0 || seconds < lastSeconds_;
+    const std::int64_t from = lastSeconds_, fromDay = lastDay_;
+    lastSeconds_ = seconds;
+    lastDay_ = day;
+    auto crossed = [&](std::int64_t unit) {
+        return first ? std::int64_t{0} : seconds / unit - from / unit;
+    };
+    const std::int64_t days = first || day < fromDay ? 0 : day - fromDay;
+    auto units = [](std::int64_t n) {
+        return static_cast<unsigned>(std::min<std::int64_t>(n, 0xFFFFFFFF));
+    };
     for (int i = 0; i < kCounters; ++i) {
         std::uint8_t* c = &counters_[static_cast<std::size_t>(i * kCounterSize)];
         if (c[0] == 0 || (c[20] != 1 && c[20] != 2)) continue;
-        int n = -1;
-        if (c[2] == 0 && now.second != lastSecond_) {
-            n = now.second - lastSecond_;
-            if (n < 0) n += 60;
-        } else if (c[2] == 1 && now.minute != lastMinute_) {
-            n = now.minute - lastMinute_;
-            if (n < 0) n += 60;
-        } else if (c[2] == 2 && now.hour != lastHour_) {
-            n = now.hour - lastHour_;
-            if (n < 0) n += 24;
-        } else if (c[2] == 3 && now.hour < lastHour_) {
-            StepCounter(c, 1);
+        if (c[2] == 3) {
+            // A day counter steps at each new day, started or running.
+            if (days > 0) StepCounter(c, units(days));
             continue;
         }
-        if (n < 0) continue;
-        if (c[20] == 1) {
-            StepCounter(c, static_cast<unsigned>(n));
-        } else {
+        if (c[2] > 2) continue;
+        const std::int64_t n = crossed(c[2] == 0 ? 1 : c[2] == 1 ? 60 : 3600);
+        // A counter just started takes its first step at its first showing.
+        if (c[20] == 2 && (n > 0 || first)) {
             StepCounter(c, 1);
             c[20] = 1;
+        } else if (c[20] == 1 && n > 0) {
+            StepCounter(c, units(n));
         }
     }
-    lastSecond_ = now.second;
-    lastMinute_ = now.minute;
-    lastHour_ = now.hour;
 }
 
 void Variables::ResetCountersToStart() {

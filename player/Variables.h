@@ -43,6 +43,11 @@ class Variables {
 
     void ControlCounter(int index, int colour, int blink, int command, int inverse);
     void StepCounter(std::uint8_t* c, unsigned n);
+    // Steps the running counters by the time that passed since the last
+    // call: `seconds` is a steady count of seconds (Unix time), `now` the
+    // local time of the same moment (its date counts the days). The
+    // one-argument form counts the local time's own seconds.
+    void UpdateCounters(const LocalTime& now, std::int64_t seconds);
     void UpdateCounters(const LocalTime& now);
     void ResetCountersToStart();
 
@@ -64,7 +69,7 @@ class Variables {
     std::vector<std::uint8_t> texts_ = std::vector<std::uint8_t>(kTexts * kTextSize);
     std::vector<std::uint8_t> cells_ = std::vector<std::uint8_t>(kCells * kCellSize);
     std::vector<std::uint8_t> counters_ = std::vector<std::uint8_t>(kCounters * kCounterSize);
-    int lastSecond_ = 0, lastMinute_ = 0, lastHour_ = 0;
+    std::int64_t lastSeconds_ = -1, lastDay_ = -1;  // of the last update; -1 none
 };
 
 }  // namespace lumi::player

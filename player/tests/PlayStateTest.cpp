@@ -158,6 +158,115 @@ TEST_F(PlayState, ScrollInsideATextMessageRunsToItsEnd) {
     EXPECT_GT(shownSince(from).size(), 100u);
 }
 
+// A scroll message runs inside its command for all its repeats; a command
+// served meanwhile that stops it (clear, stop, display off, restart, a new
+// play order) ends it at once: both are answered, the display shows what the
+// command left.
+struct StopCase {
+    const char* name;
+    std::uint8_t cmd, fnc;
+    bool newPlayOrder;
+    bool black;  // the display is black afterwards
+};
+class ScrollStop : public PlayState, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(ScrollStop, EndsTheRunningScrollMessage) {
+    const auto& c = GetParam();
+    files["BMP/G.BMP"] = plainBitmap(8, 8, 0, 255, 0);
+    start();
+    // 99 repeats of a long text: far more than an hour of scrolling.
+    ASSERT_EQ(hex(link->exchange(request(1, 0, 23, 1, bytes("00 63")))), hex(ok(1)));
+    const std::string text = "\x1B" + std::string("000000") + std::string(400, 'W') + '\0';
+    const std::size_t from = shownCount();
+    ASSERT_TRUE(link->send(request(1, 1, 1, 2, text)));
+    ASSERT_TRUE(within(60000, [&] { return shownCount() > from + 40; }));
+    std::string data;
+    if (c.newPlayOrder) {
+        ProtocolEntry e;
+        e.name = "G.BMP";
+        e.delay = 100;
+        const auto b = e.toBytes();
+        data = bytes("01 00") + std::string(reinterpret_cast<const char*>(b.data()), 21);
+    }
+    std::string out = link->exchange(request(1, c.cmd, c.fnc, 3, data), true, 60000);
+    const std::string stopOk = replyFrame(1, 0xF0, 3, 0), scrollOk = replyFrame(1, 0xF0, 2, 0);
+    out += link->readUntil(
+        [&](const std::string& more) { return (out + more).find(scrollOk) != std::string::npos; },
+        120000);
+    link->send(kAck);
+    EXPECT_NE(out.find(stopOk), std::string::npos) << hex(out);
+    ASSERT_NE(out.find(scrollOk), std::string::npos) << hex(out);
+    EXPECT_FALSE(onPlayer<bool>([](Player& p) { return p.renderer().scrollRunning; }));
+    if (c.black) {
+        EXPECT_EQ(shownSince(0).back(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ScrollStop,
+                         ::testing::Values(StopCase{"Clear", 1, 4, false, true},
+                                           StopCase{"Stop", 7, 7, false, true},
+                                           StopCase{"StopAtOnce", 7, 11, false, true},
+                                           StopCase{"DisplayOff", 0, 7, false, true},
+                                           StopCase{"Restart", 7, 5, false, true},
+                                           StopCase{"NewPlayOrder", 7, 0, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A night period (22:00 to 06:00, split at midnight) holds its level through
+// the last minute before midnight.
+TEST_F(PlayState, NightBrightnessCoversTheMinuteBeforeMidnight) {
+    start();
+    std::uint16_t tn = 0;
+    std::string stats;
+    // Set again when a slow machine let the display's clock pass midnight
+    // before the statistics were read.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        // 23:59:00 on 31 December 2025.
+        ++tn;
+        ASSERT_EQ(hex(link->exchange(request(1, 0, 0, tn, bytes("17 3B 00 1F 0C 19 03")))),
+                  hex(ok(tn)));
+        // One period 22:00-06:00 at level 3; the default level 10.
+        ++tn;
+        ASSERT_EQ(hex(link->exchange(request(1, 0, 14, tn, bytes("01 00 0A 16 00 06 00 03")))),
+                  hex(ok(tn)));
+        const std::string r = RawLink::replyOf(link->exchange(request(1, 0, 21, ++tn)));
+        stats = r.size() > 5 ? UnstuffDle(r.substr(2, r.size() - 5)) : "";
+        ASSERT_GE(stats.size(), 7u + 446u);
+        if (stats[7 + 20] == 23) break;
+    }
+    // The display's clock reads 23:59; the level is the night's.
+    EXPECT_EQ(stats[7 + 20], 23);
+    EXPECT_EQ(stats[7 + 21], 59);
+    EXPECT_EQ(stats[7 + 202], 3);
+    EXPECT_EQ(stats[7 + 212], 2);  // the period was split in two
+}
+
+// A damaged SETTINGS.DAT without its copy: the player comes up with the
+// defaults (node 1), keeps the damaged file aside and logs it.
+TEST_F(PlayState, DamagedSettingsWithoutCopyStartWithTheDefaults) {
+    const auto scratch = lumi::test::makeTempDir("zqxbad");
+    {
+        PlayerLog log;
+        PlayerSettings s(scratch, log);
+        s.SetDefaultSettings();
+        s.work.DIP_SW3 = 121;
+        s.BuildSettingsRecord();
+        ASSERT_TRUE(s.SaveSettingsNow());
+    }
+    std::string dat = lumi::test::readBytes(scratch / "SETTINGS.DAT");
+    ASSERT_EQ(dat.size(), kSettingsSize);
+    dat[600] = static_cast<char>(dat[600] + 1);
+    files["SETTINGS.DAT"] = dat;
+    start();
+    ASSERT_EQ(hex(link->exchange(request(1, 0, 8, 1))), hex(ok(1)));
+    EXPECT_EQ(lumi::test::readBytes(folder / "SETTINGS.BAD"), dat);
+    const std::string saved = lumi::test::readBytes(folder / "SETTINGS.DAT");
+    ASSERT_EQ(saved.size(), kSettingsSize);
+    EXPECT_EQ(saved[so::DIP_SW3], 1);
+    EXPECT_NE(lumi::test::readBytes(folder / "ZQX_log.txt")
+                  .find("Damaged SETTINGS.DAT kept as SETTINGS.BAD"),
+              std::string::npos);
+}
+
 TEST_F(PlayState, ScrollOptionCodesReachTheSettingsRecord) {
     start();
     const std::string text = std::string(
@@ -215,6 +324,31 @@ TEST_F(PlayState, CountersAdvanceWhilePlayOrderTextsShowThem) {
     };
     std::uint32_t v = 0;
     EXPECT_TRUE(within(6000, [&] { return (v = value()) >= 2; })) << v;
+}
+
+// An entry whose name is longer than twelve characters is known by its
+// extension and shown; one the player cannot play is logged, once.
+TEST_F(PlayState, LongNamesPlayAndUnplayableEntriesAreLogged) {
+    files["BMP/A_LONG_PICTURE_NAME.BMP"] = plainBitmap(8, 8, 0, 255, 0);
+    files["PLAY/PLAYLIST.INI"] =
+        "[PLAYSEQ1]\r\nBMP\\A_LONG_PICTURE_NAME.BMP, 200\r\nBMP\\LOGO.JPG, 100\r\n"
+        "[END PLAYSEQ1]\r\n";
+    start();
+    EXPECT_TRUE(within(60000, [&] {
+        const auto shown = shownSince(0);
+        return std::find(shown.begin(), shown.end(), 64) != shown.end();
+    }));
+    auto passes = [&] {
+        return onPlayer<std::uint32_t>([](Player& p) { return p.passesEnded(); });
+    };
+    ASSERT_TRUE(within(90000, [&] { return passes() >= 3; }));
+    const auto lines =
+        onPlayer<std::vector<std::string>>([](Player& p) { return p.log().recent(); });
+    const auto logged = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("Unable to play") != std::string::npos &&
+               l.find("LOGO.JPG") != std::string::npos;
+    });
+    EXPECT_EQ(logged, 1);
 }
 
 TEST_F(PlayState, PlayCounterIsSavedWithTheRecord) {

@@ -101,6 +101,29 @@ TEST_F(SettingsFiles, ShortFileFallsBackToTheCopy) {
     EXPECT_EQ(lumi::test::readBytes(folder / "SETTINGS.DAT").size(), kSettingsSize);
 }
 
+// A damaged SETTINGS.DAT without a copy is not used: it is kept aside as
+// SETTINGS.BAD, the defaults are used and saved, and the log says so.
+TEST_F(SettingsFiles, DamagedFileWithoutCopyIsKeptAsideForTheDefaults) {
+    saveDefaults([](PlayerSettings& s) { s.work.DIP_SW3 = 121; });
+    std::string dat = lumi::test::readBytes(folder / "SETTINGS.DAT");
+    dat[600] = static_cast<char>(dat[600] + 1);  // the sum no longer matches
+    std::ofstream(folder / "SETTINGS.DAT", std::ios::binary) << dat;
+    std::filesystem::remove(folder / "SETTINGS.BAK");
+    const PlayerSettings s = load();
+    EXPECT_EQ(s.work.DIP_SW3, 1);
+    EXPECT_TRUE(s.keptDamaged());
+    EXPECT_EQ(lumi::test::readBytes(folder / "SETTINGS.BAD"), dat);
+    const std::string saved = lumi::test::readBytes(folder / "SETTINGS.DAT");
+    ASSERT_EQ(saved.size(), kSettingsSize);
+    EXPECT_EQ(saved[so::DIP_SW3], 1);
+    EXPECT_EQ(saved, lumi::test::readBytes(folder / "SETTINGS.BAK"));
+    EXPECT_TRUE(log.contains("load_psettings: damaged SETTINGS.DAT kept as SETTINGS.BAD"));
+    EXPECT_TRUE(log.contains("load_psettings: using default settings"));
+    // The saved defaults load cleanly the next time.
+    const PlayerSettings again = load();
+    EXPECT_EQ(again.work.DIP_SW3, 1);
+}
+
 TEST_F(SettingsFiles, CopyWithSignTypeZeroIsNeverUsed) {
     saveDefaults([](PlayerSettings& s) {
         s.work.signtype = 0;
@@ -256,6 +279,20 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"NoExtension", "PIC", 1, 2, 0, "PIC."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Kinds by extension, also of names longer than a stored entry's twelve
+// characters.
+TEST(FileKinds, ByExtensionWhateverTheLength) {
+    EXPECT_EQ(FileKindOfName("LOGO.bmp"), 0);
+    EXPECT_EQ(FileKindOfName("BMP\\A_LONG_PICTURE_NAME.BMP"), 0);
+    EXPECT_EQ(FileKindOfName("C:/P/AVI/LONGER_MOVIE_NAME.AVI"), 1);
+    EXPECT_EQ(FileKindOfName("TEXT\\MORNING_MESSAGE.TXT"), 2);
+    EXPECT_EQ(FileKindOfName("A.BSP"), 5);
+    EXPECT_EQ(FileKindOfName("LOGO"), -1);
+    EXPECT_EQ(FileKindOfName("LOGO.JPG"), -1);
+    EXPECT_EQ(FileKindOfName("A_VERY_LONG_NAME.JPG"), -1);
+    EXPECT_EQ(FileKindOfName(""), -2);
+}
+
 TEST(EntryLinesRejected, ThreeFields) {
     PlayEntry e;
     EXPECT_FALSE(ParsePlayEntry("a, b, c", e, nullptr));
@@ -379,9 +416,9 @@ TEST(ScheduleTable, HighestPriorityWins) {
 
 // ---------------------------------------------------------------- counters
 
-std::vector<std::uint32_t> run(Variables& v, int steps) {
+std::vector<std::uint32_t> run(Variables& v, int steps, int from = 1) {
     std::vector<std::uint32_t> values;
-    for (int i = 1; i <= steps; ++i) {
+    for (int i = from; i < from + steps; ++i) {
         v.UpdateCounters(at(2010, 1, 1, 0, 0, i));
         values.push_back(getU32(v.counter(1) + 16));
     }
@@ -410,7 +447,77 @@ TEST(Counters, CountDown) {
     v.ControlCounter(0, 0, 0, 1, 0);
     EXPECT_EQ(run(v, 4), (std::vector<std::uint32_t>{3, 1, 0, 0}));
     c[7] = 1;
-    EXPECT_EQ(run(v, 1), (std::vector<std::uint32_t>{5}));
+    EXPECT_EQ(run(v, 1, 5), (std::vector<std::uint32_t>{5}));
+}
+
+// A running counter counts the time that passed between two showings, not
+// the change of one clock field.
+struct GapCase {
+    const char* name;
+    int frequency;
+    LocalTime first, second;
+    std::uint32_t started, value;  // after the first and the second showing
+};
+class CounterGaps : public ::testing::TestWithParam<GapCase> {};
+
+TEST_P(CounterGaps, CountTheTimeBetweenShowings) {
+    const auto& g = GetParam();
+    Variables v(lumi::test::makeTempDir("vars"));
+    std::uint8_t* c = v.counter(1);
+    c[0] = 1, c[1] = 0, c[2] = static_cast<std::uint8_t>(g.frequency);
+    putU16(c + 4, 1);
+    v.ControlCounter(0, 0, 0, 1, 0);
+    v.UpdateCounters(g.first);
+    EXPECT_EQ(getU32(v.counter(1) + 16), g.started);
+    v.UpdateCounters(g.second);
+    EXPECT_EQ(getU32(v.counter(1) + 16), g.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CounterGaps,
+    ::testing::Values(
+        // 3,723 s: an hour, two minutes and three seconds.
+        GapCase{"SecondsOverAnHour", 0, at(2010, 1, 1, 10, 0, 1), at(2010, 1, 1, 11, 2, 4), 1,
+                3724},
+        GapCase{"WholeMinutes", 1, at(2010, 1, 1, 10, 0, 30), at(2010, 1, 1, 10, 5, 30), 1, 6},
+        GapCase{"WholeHours", 2, at(2010, 1, 1, 10, 20, 0), at(2010, 1, 2, 10, 20, 0), 1, 25},
+        // A day counter steps at new days only.
+        GapCase{"ThreeNewDays", 3, at(2010, 1, 1, 22, 0, 0), at(2010, 1, 4, 1, 0, 0), 0, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// On the day clocks go forward (02:00 becomes 03:00) a seconds counter
+// counts the seconds that passed, not the jump of the local time; a day
+// counter counts the new date once.
+TEST(Counters, DaylightSavingChangeDay) {
+    Variables v(lumi::test::makeTempDir("vars"));
+    for (int n : {1, 2}) {
+        std::uint8_t* c = v.counter(n);
+        c[0] = 1, c[1] = 0, c[2] = n == 1 ? 0 : 3;
+        putU16(c + 4, 1);
+        v.ControlCounter(n - 1, 0, 0, 1, 0);
+    }
+    // 29 March 2026 in Central Europe: 01:59:59 CET is 00:59:59 UTC.
+    const std::int64_t utc = 1774745999;
+    v.UpdateCounters(at(2026, 3, 29, 1, 59, 59), utc);
+    v.UpdateCounters(at(2026, 3, 29, 3, 0, 1), utc + 2);
+    EXPECT_EQ(getU32(v.counter(1) + 16), 1u + 2u);
+    EXPECT_EQ(getU32(v.counter(2) + 16), 0u);
+    v.UpdateCounters(at(2026, 3, 30, 0, 0, 1), utc + 2 + 21 * 3600);
+    EXPECT_EQ(getU32(v.counter(2) + 16), 1u);
+}
+
+// A clock set back counts nothing; counting goes on from the new time.
+TEST(Counters, ClockSetBackCountsNothing) {
+    Variables v(lumi::test::makeTempDir("vars"));
+    std::uint8_t* c = v.counter(1);
+    c[0] = 1, c[1] = 0, c[2] = 0;
+    putU16(c + 4, 1);
+    v.ControlCounter(0, 0, 0, 1, 0);
+    v.UpdateCounters(at(2010, 1, 1, 10, 0, 10));
+    v.UpdateCounters(at(2010, 1, 1, 9, 0, 0));
+    EXPECT_EQ(getU32(v.counter(1) + 16), 1u);
+    v.UpdateCounters(at(2010, 1, 1, 9, 0, 5));
+    EXPECT_EQ(getU32(v.counter(1) + 16), 6u);
 }
 
 TEST(VariableFiles, WrongSizeIsReplacedByZeros) {

@@ -11,6 +11,7 @@
 
 #include "player/Player.h"
 #include "player/Renderer.h"
+#include "player/window/PlayerWindow.h"
 
 namespace lumi::player {
 namespace {
@@ -270,6 +271,53 @@ TEST_F(Render, CodedTextColourBlinkAndVariable) {
     EXPECT_EQ(lit(r->blink, kWhite), whiteNormal);
 }
 
+// The hidden phase of blinking letters over a transparent background leaves
+// the picture as it is; the shown phase draws the letters.
+TEST_F(Render, HiddenBlinkLettersOverATransparentBackgroundLeaveThePicture) {
+    r->FillFrame(r->screen, 255, 0, 0);
+    r->shownFrame = &r->screen;
+    const std::string text =
+        "\x1E\x01\x18\x1F\x0B"
+        "BLINK";
+    int done = 1;
+    std::string copy = text;
+    EXPECT_EQ(r->RenderCodedText(0, 0, copy, r->blink, 1, done), 1);
+    EXPECT_EQ(lit(r->blink, kRed), 512);
+    copy = text;
+    r->RenderCodedText(0, 0, copy, r->work, 0, done);
+    EXPECT_GT(lit(r->work, kWhite), 10);
+    EXPECT_EQ(lit(r->work, kRed) + lit(r->work, kWhite), 512);
+}
+
+// The status texts take the extended colour codes and the background code.
+TEST_F(Render, StatusTextColourAndBackgroundCodes) {
+    struct Case {
+        const char* text;
+        Rgb letters, back;
+    };
+    const Case cases[] = {
+        {"\x1E\x08"
+         "M",
+         kGreen, kBlack},
+        {"\x18\x12\x1E\x0F"
+         "M",
+         kWhite, kRed},
+        {"\x18\x1E\x09\x07"
+         "M",
+         kGreen, Rgb{255, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        r->FillFrame(r->screen, 0, 0, 0);
+        r->SetTextColour(kWhite);
+        r->SetBackColour(kBlack);
+        r->DrawStatusText(c.text);
+        const int w = r->glyphWidth('M');  // the columns the glyph paints
+        const int letters = lit(r->screen, c.letters, 0, 0, w - 1, 7);
+        EXPECT_GT(letters, 4) << c.text;
+        EXPECT_EQ(letters + lit(r->screen, c.back, 0, 0, w - 1, 7), 8 * w) << c.text;
+    }
+}
+
 TEST_F(Render, TabTableDefinitionIsNotDrawn) {
     RenderHost h;
     h.tabTable = [](const std::uint8_t* t, std::size_t len) {
@@ -487,6 +535,89 @@ TEST_F(Render, ScrollFontCodes) {
                                                         "0CD"));
 }
 
+// With transparent on, only the letters move: the picture behind the band
+// stays where it is, step after step, past a whole band width.
+TEST_F(Render, TransparentScrollLeavesThePictureBehindInPlace) {
+    auto picture = [](int x, int y) {
+        return Rgb{static_cast<std::uint8_t>(40 + 5 * x), static_cast<std::uint8_t>(30 + 7 * y),
+                   90};
+    };
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x) r->setDot(r->work, x, y, picture(x, y));
+    r->transparent = true;
+    const std::string t = std::string(
+        "\x1B"
+        "000000"
+        "HI\x1B");
+    ASSERT_GT(r->SetUpScroll(reinterpret_cast<const std::uint8_t*>(t.data()), t.size()), 0u);
+    shown.clear();
+    int steps = 0;
+    while (r->ScrollStep() == 1 && steps < 10000) ++steps;
+    ASSERT_GT(shown.size(), 40u);  // more than a band width of steps
+    int letters = 0, moved = 0;
+    for (const auto& f : shown)
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const Rgb d = r->dot(f, x, y);
+                if (d == kWhite)
+                    ++letters;
+                else
+                    moved += !(d == picture(x, y));
+            }
+    EXPECT_GT(letters, 0);
+    EXPECT_EQ(moved, 0);
+}
+
+// On a display turned by 180 degrees the shown picture (turned by the show
+// routine) reads as the upright display's: letters upright, entering from
+// the right.
+TEST_F(Render, ScrollOnATurnedDisplayReadsAsOnAnUprightOne) {
+    r->resize(32, 8);
+    auto run = [&](bool turned) {
+        r->setRotate180(turned);
+        r->FillFrame(r->work, 0, 0, 0);
+        const std::string t = std::string(
+            "\x1B"
+            "000000"
+            "AB\x1B");
+        EXPECT_GT(r->SetUpScroll(reinterpret_cast<const std::uint8_t*>(t.data()), t.size()), 0u);
+        shown.clear();
+        for (int s = 0; s < 24; ++s) r->ScrollStep();
+        std::vector<QImage> images;
+        for (const auto& f : shown) images.push_back(FrameToImage(f, 32, 8, turned));
+        return images;
+    };
+    const auto upright = run(false);
+    const auto turned = run(true);
+    ASSERT_EQ(upright.size(), turned.size());
+    ASSERT_FALSE(upright.empty());
+    EXPECT_GT(lit(shown.back(), kWhite), 8);
+    for (std::size_t i = 0; i < upright.size(); ++i) EXPECT_EQ(turned[i], upright[i]) << i;
+}
+
+// An extended font whose file is missing leaves the scroll in its own font:
+// the letters behind the code scroll as they would without it.
+TEST_F(Render, ScrollKeepsItsFontWhenTheExtendedFontIsMissing) {
+    auto run = [&](const std::string& body) {
+        r->SelectFont(0);
+        r->FillFrame(r->work, 0, 0, 0);
+        const std::string t = "\x1B" + std::string("000000") + body + "\x1B";
+        EXPECT_GT(r->SetUpScroll(reinterpret_cast<const std::uint8_t*>(t.data()), t.size()), 0u);
+        shown.clear();
+        int steps = 0;
+        while (r->ScrollStep() == 1 && steps < 10000) ++steps;
+        return shown;
+    };
+    const auto plain = run("ABC");
+    const auto coded =
+        run("A\x1C"
+            "EB\x1C"
+            "0C");
+    EXPECT_EQ(r->fontNumber(), 0);
+    ASSERT_EQ(plain.size(), coded.size());
+    for (std::size_t i = 0; i < plain.size(); ++i) EXPECT_TRUE(plain[i] == coded[i]) << i;
+}
+
 // ---------------------------------------------------------------- effects
 
 struct EffectCase {
@@ -557,6 +688,19 @@ TEST_F(Render, DimOnFadesInAndLineDropOffOnALowDisplayEndsAtOnce) {
     EXPECT_EQ(r->effectTotal(), 34u);
     EXPECT_EQ(r->EffectStep(12), 0);
     EXPECT_EQ(r->EffectStep(12), 1);
+}
+
+// dim_off fades the picture out and ends on black, on the screen and in
+// what was shown last.
+TEST_F(Render, DimOffEndsOnBlack) {
+    r->FillFrame(r->screen, 200, 200, 200);
+    r->FillFrame(r->work, 200, 200, 200);
+    shown.clear();
+    r->RunExitEffect(10);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(lit(shown.back(), kBlack), 512);
+    EXPECT_EQ(lit(r->screen, kBlack), 512);
+    for (const auto& f : shown) EXPECT_LT(lit(f, Rgb{200, 200, 200}), 512);
 }
 
 TEST_F(Render, ExitNoneKeepsThePictureAndExitsBlankFirst) {
@@ -682,7 +826,8 @@ TEST(PlayerTemperature, NegativeValuesRoundDown) {
 
 // ---------------------------------------------------------------- movies
 
-std::string avi(int w, int h, int frames, const char* frameId) {
+std::string avi(int w, int h, int frames, const char* frameId, unsigned rate = 10,
+                unsigned scale = 0) {
     auto chunk = [](const char* id, const std::string& data) {
         std::string s(id, 4);
         put32(s, static_cast<unsigned>(data.size()));
@@ -690,8 +835,11 @@ std::string avi(int w, int h, int frames, const char* frameId) {
     };
     std::string avih(56, '\0');
     avih[16] = static_cast<char>(frames);
-    std::string strh(64, '\0');
-    strh[24] = 10;  // 10 frames a second
+    std::string strh;
+    strh.resize(20, '\0');
+    put32(strh, scale);  // frames a second = rate / scale (0 counts as 1)
+    put32(strh, rate);
+    strh.resize(64, '\0');
     std::string strf;
     put32(strf, 40);
     put32(strf, static_cast<unsigned>(w));
@@ -726,6 +874,21 @@ TEST_F(Render, MoviePlaysItsFramesTopLeftThenWaits) {
     write(dir / "AVI/O.AVI", "not a movie at all");
     std::string notMovie = "C:\\AVI\\O.AVI";
     EXPECT_EQ(r->PlayEntry(notMovie, 500, 0, 0), -979);
+}
+
+// A stream header with a time scale: 30000 / 1001 is 29.97 frames a second,
+// a frame every 33 ms, not a frame at once.
+TEST_F(Render, MovieFramesFollowRateOverScale) {
+    fs::create_directories(dir / "AVI");
+    write(dir / "AVI/S.AVI", avi(16, 8, 3, "00db", 30000, 1001));
+    std::string name = "C:\\AVI\\S.AVI";
+    shown.clear();
+    const auto t0 = now;
+    EXPECT_EQ(r->PlayEntry(name, 0, 0, 0), 0);
+    EXPECT_EQ(shown.size(), 3u);
+    EXPECT_EQ(r->framePeriod, 33u);
+    EXPECT_GE(now - t0, 3 * 32);
+    EXPECT_LE(now - t0, 3 * 33 + 30);
 }
 
 // Random coded texts, scroll windows and picture files never read or write

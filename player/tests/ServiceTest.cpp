@@ -133,6 +133,53 @@ TEST(Console, EditingBellOverlongLineAndIdleRestart) {
     EXPECT_EQ(out.substr(out.size() - 25), "\r\n>\r\nrestarting..........");
 }
 
+// Terminals end their lines with CR, LF, CR LF or CR NUL (telnet): each is
+// one line end, and every command of the input runs.
+struct LineEndCase {
+    const char* name;
+    const char* end;
+    std::size_t endSize;
+};
+class ConsoleLineEnds : public ::testing::TestWithParam<LineEndCase> {};
+
+TEST_P(ConsoleLineEnds, EveryCommandRuns) {
+    const fs::path folder = lumi::test::makeTempDir("zqxcon");
+    ConsoleRun c(folder);
+    const std::string end(GetParam().end, GetParam().endSize);
+    const std::string out = c.run("n 7" + end + "v 5026" + end + "e 4000" + end + "g" + end);
+    EXPECT_NE(out.find(">n 7\r\nChanged\r\n>v 5026\r\nChanged\r\n>e 4000\r\nChanged\r\n>g\r\n"),
+              std::string::npos)
+        << out;
+    PlayerLog log;
+    PlayerSettings s(folder, log);
+    ASSERT_EQ(s.load_psettings(), 0);
+    s.ApplySettingsRecord();
+    EXPECT_EQ(s.work.DIP_SW3, 7);
+    EXPECT_EQ(s.work.VideoChip, 5026);
+    EXPECT_EQ(s.work.NetworkPort, 4000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ConsoleLineEnds,
+                         ::testing::Values(LineEndCase{"Cr", "\r", 1}, LineEndCase{"Lf", "\n", 1},
+                                           LineEndCase{"CrLf", "\r\n", 2},
+                                           LineEndCase{"CrNul", "\r\0", 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A line that grows past 41 characters is dropped whole: what follows its
+// 42nd character up to the line end does not run as a command.
+TEST(Console, OverlongLineIsDroppedWhole) {
+    const fs::path folder = lumi::test::makeTempDir("zqxcon");
+    ConsoleRun c(folder);
+    const std::string out = c.run(std::string(41, 'q') + "xn 9\r\nn 8\r\ng\r\n");
+    EXPECT_EQ(out.find("n 9"), std::string::npos);
+    EXPECT_NE(out.find(">n 8\r\nChanged"), std::string::npos);
+    PlayerLog log;
+    PlayerSettings s(folder, log);
+    ASSERT_EQ(s.load_psettings(), 0);
+    s.ApplySettingsRecord();
+    EXPECT_EQ(s.work.DIP_SW3, 8);
+}
+
 // The console of the running program, entered with a blank in its first
 // seconds on its serial line; command G starts the folder's launcher.
 TEST(ConsoleOverPty, BannerCommandsAndRestart) {
@@ -181,6 +228,82 @@ TEST(ConsoleOverPty, BannerCommandsAndRestart) {
     ASSERT_EQ(s.load_psettings(), 0);
     s.ApplySettingsRecord();
     EXPECT_EQ(s.work.DIP_SW3, 7);
+}
+
+// A terminal on the serial line that ends its lines with CR NUL (telnet)
+// and one on TCP with CR LF: each of their commands runs.
+TEST(ConsoleOverPty, CrNulLinesEachRun) {
+    const fs::path folder = lumi::test::makeTempDir("zqxpty");
+    writeText(folder / "Launcher", "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/launched\"\n");
+    fs::permissions(folder / "Launcher", fs::perms::owner_all);
+    auto pty = RawLink::pty();
+    ASSERT_TRUE(pty->isOpen());
+    std::atomic<bool> entered{false};
+    std::thread blanks([&] {
+        for (int i = 0; i < 600 && !entered; ++i) {
+            pty->send(" ");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    {
+        test::ZqxProcess zqx(folder, {"--serial", pty->slavePath(), "--console-window"});
+        const std::string banner = pty->readUntil(
+            [](const std::string& s) { return s.find("V-Video Chip") != std::string::npos; },
+            60000);
+        entered = true;
+        blanks.join();
+        ASSERT_NE(banner.find("V-Video Chip"), std::string::npos);
+        pty->readFor(300);
+        pty->send(std::string("\r\0", 2));
+        pty->readFor(200);
+        pty->send(std::string("n 7\r\0v 5026\r\0", 12));
+        const std::string out = pty->readUntil(
+            [](const std::string& s) {
+                return s.find("v 5026\r\nChanged\r\n>") != std::string::npos;
+            },
+            60000);
+        EXPECT_NE(out.find("n 7\r\nChanged\r\n>v 5026\r\nChanged\r\n>"), std::string::npos) << out;
+        pty->send(std::string("g\r\0", 3));
+        lumi::test::eventually([&] { return !zqx.running(); }, std::chrono::seconds(60),
+                               std::chrono::milliseconds(50));
+        EXPECT_FALSE(zqx.running());
+    }
+    PlayerLog log;
+    PlayerSettings s(folder, log);
+    ASSERT_EQ(s.load_psettings(), 0);
+    s.ApplySettingsRecord();
+    EXPECT_EQ(s.work.DIP_SW3, 7);
+    EXPECT_EQ(s.work.VideoChip, 5026);
+}
+
+TEST(ConsoleOverTcp, CrLfLinesEachRun) {
+    const fs::path folder = lumi::test::makeTempDir("zqxcrlf");
+    std::atomic<bool> ending{false};
+    {
+        test::RunningPlayer player(test::tcpOptions(folder),
+                                   [&](Player& p) { p.shouldEnd = [&] { return ending.load(); }; });
+        auto link = RawLink::tcp(player.player().tcpPort());
+        ASSERT_TRUE(link->isOpen());
+        EXPECT_FALSE(RawLink::replyOf(link->exchange(test::request(1, 0, 170, 7))).empty());
+        const std::string banner = link->readUntil(
+            [](const std::string& s) { return s.find("V-Video Chip") != std::string::npos; },
+            60000);
+        ASSERT_NE(banner.find("V-Video Chip"), std::string::npos);
+        link->send("n 7\r\nv 5026\r\np\r\n");
+        const std::string out = link->readUntil(
+            [](const std::string& s) { return s.find("Video Chip: 5026") != std::string::npos; },
+            60000);
+        EXPECT_NE(out.find(">n 7\r\nChanged\r\n>v 5026\r\nChanged\r\n>p\r\n"), std::string::npos)
+            << out;
+        EXPECT_NE(out.find("\r\nNodeID: 7"), std::string::npos);
+        ending = true;
+    }
+    PlayerLog log;
+    PlayerSettings s(folder, log);
+    ASSERT_EQ(s.load_psettings(), 0);
+    s.ApplySettingsRecord();
+    EXPECT_EQ(s.work.DIP_SW3, 7);
+    EXPECT_EQ(s.work.VideoChip, 5026);
 }
 
 // A reset enters the console; a stop request there ends the program without
