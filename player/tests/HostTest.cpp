@@ -1,6 +1,8 @@
 // The suite's own protocol core as the host, against the running ZQX program.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <QImage>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "transmission/link/classrOutPutRoutines.h"
 #include "transmission/link/classrTransRoutines.h"
+#include "transmission/protocol/TransHelpers.h"
 
 namespace lumi::player {
 namespace {
@@ -163,6 +166,114 @@ TEST_F(HostAgainstZqx, FileUploadDirectoryAndPlayOrder) {
     const std::string poll = send(7, 10);
     ASSERT_EQ(poll.size(), 4u);
     EXPECT_EQ(poll[0], 1);
+}
+
+// Files sent with the host's own frames, block by block, when an upload is
+// cut off or the display's disk fills. The player ignores SIGXFSZ (as it is
+// started here), so a file-size limit put on it makes its writes fail.
+class HostFilesOnZqx : public HostAgainstZqx {
+  protected:
+    void SetUp() override {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGXFSZ, &ignore, &before_);
+        HostAgainstZqx::SetUp();
+        ::sigaction(SIGXFSZ, &before_, nullptr);
+    }
+    // A file-size limit on the running player (RLIM_INFINITY lifts it).
+    void limitFileSize(rlim_t bytes) {
+        const struct rlimit rl = {bytes, RLIM_INFINITY};
+        ASSERT_EQ(::prlimit(zqx->pid(), RLIMIT_FSIZE, &rl, nullptr), 0);
+    }
+    // One block; the display's error code (0 for OK).
+    int block(const std::string& data) {
+        std::string reply;
+        bool broadcast = false;
+        if (engine->TransmitPacket(2, 0, 12, data, reply, broadcast, "")) return 0;
+        return IsReplyError(reply) ? static_cast<std::uint8_t>(reply[8]) : -1;
+    }
+    static std::string first(const char* name, std::size_t size) {
+        std::string b = test::bytes("01 00") + name;
+        b.resize(15, '\0');
+        std::uint8_t s[4];
+        putU32(s, static_cast<std::uint32_t>(size));
+        return b + std::string(reinterpret_cast<char*>(s), 4) + test::bytes("0C 22 38 07 08 1A");
+    }
+    static std::string numbered(std::uint16_t n, const std::string& bytes) {
+        return std::string{static_cast<char>(n & 0xFF), static_cast<char>(n >> 8)} + bytes;
+    }
+    void upload(const char* name, const std::string& file) {
+        ASSERT_EQ(block(first(name, file.size())), 0);
+        std::uint16_t n = 2;
+        for (std::size_t at = 0; at + 1000 < file.size(); at += 1000)
+            ASSERT_EQ(block(numbered(n++, file.substr(at, 1000))), 0);
+        ASSERT_EQ(block(numbered(0, file.substr((file.size() - 1) / 1000 * 1000))), 0);
+    }
+    // The names the display's directory lists.
+    std::vector<std::string> directory() {
+        std::vector<std::string> names;
+        for (std::string e = send(8, 0); e.size() == 30 && e[0] == 1; e = send(8, 1))
+            names.push_back(e.substr(6, e.find('\0', 6) - 6));
+        return names;
+    }
+    static std::string pattern(std::size_t size, int seed) {
+        std::string s;
+        for (std::size_t i = 0; i < size; ++i) s += static_cast<char>((i * 7 + seed) ^ 0x10);
+        return s;
+    }
+
+    struct sigaction before_ {};
+};
+
+TEST_F(HostFilesOnZqx, UnfinishedReplacementKeepsTheStoredFile) {
+    const std::string old = pattern(2500, 1), next = pattern(3500, 2);
+    upload("LOGO.BMP", old);
+    // The replacement stops after its second block (the host gave up) ...
+    ASSERT_EQ(block(first("LOGO.BMP", next.size())), 0);
+    ASSERT_EQ(block(numbered(2, next.substr(0, 1000))), 0);
+    EXPECT_EQ(lumi::test::readBytes(folder / "BMP" / "LOGO.BMP"), old);
+    EXPECT_EQ(directory(), (std::vector<std::string>{"LOGO.BMP", "PLAYLIST.INI"}));
+    // ... and another upload begins: the old file is whole, nothing partial stays.
+    upload("B.BMP", "b");
+    EXPECT_EQ(lumi::test::readBytes(folder / "BMP" / "LOGO.BMP"), old);
+    EXPECT_EQ(directory(), (std::vector<std::string>{"B.BMP", "LOGO.BMP", "PLAYLIST.INI"}));
+    std::size_t files = 0;
+    for (const auto& f : std::filesystem::directory_iterator(folder / "BMP")) {
+        (void)f;
+        ++files;
+    }
+    EXPECT_EQ(files, 2u);
+    // A finished replacement takes the old file's place.
+    upload("LOGO.BMP", next);
+    EXPECT_EQ(lumi::test::readBytes(folder / "BMP" / "LOGO.BMP"), next);
+}
+
+TEST_F(HostFilesOnZqx, BlockRefusedForAFullDiskIsStoredOnceWhenSentAgain) {
+    const std::string file = pattern(3500, 3);
+    ASSERT_EQ(block(first("LOGO.BMP", file.size())), 0);
+    ASSERT_EQ(block(numbered(2, file.substr(0, 1000))), 0);
+    // The disk fills in the middle of block 3.
+    limitFileSize(1500);
+    EXPECT_EQ(block(numbered(3, file.substr(1000, 1000))), 0xF2);
+    // Room again: the host sends block 3 again, then the rest.
+    limitFileSize(RLIM_INFINITY);
+    EXPECT_EQ(block(numbered(3, file.substr(1000, 1000))), 0);
+    EXPECT_EQ(block(numbered(4, file.substr(2000, 1000))), 0);
+    EXPECT_EQ(block(numbered(0, file.substr(3000))), 0);
+    EXPECT_EQ(lumi::test::readBytes(folder / "BMP" / "LOGO.BMP"), file);
+}
+
+TEST_F(HostFilesOnZqx, LastBlockRefusedForAFullDiskKeepsTheStoredFile) {
+    const std::string old = pattern(800, 4), next = pattern(2500, 5);
+    upload("LOGO.BMP", old);
+    ASSERT_EQ(block(first("LOGO.BMP", next.size())), 0);
+    ASSERT_EQ(block(numbered(2, next.substr(0, 1000))), 0);
+    ASSERT_EQ(block(numbered(3, next.substr(1000, 1000))), 0);
+    limitFileSize(2200);
+    EXPECT_EQ(block(numbered(0, next.substr(2000))), 0xF2);
+    limitFileSize(RLIM_INFINITY);
+    EXPECT_EQ(lumi::test::readBytes(folder / "BMP" / "LOGO.BMP"), old);
+    EXPECT_EQ(directory(), (std::vector<std::string>{"LOGO.BMP", "PLAYLIST.INI"}));
 }
 
 // ZQX with a frame dump: a picture and a play order sent by the suite's
