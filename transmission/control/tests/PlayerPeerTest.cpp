@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/RegAccess.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TestEnvironment.h"
 #include "transmission/control/nyxDispTrans.h"
 #include "transmission/control/tests/ZqxPeer.h"
@@ -230,6 +233,47 @@ TEST_P(AgainstPlayer, CommandsThePlayerDoesNotCarryAreRefused) {
     EXPECT_FALSE(ctl->StartStopPagedTextMessageOnDisplay(true));
     // The link stays usable.
     EXPECT_EQ(ctl->GetDisplayVersion().version(), 217);
+}
+
+// The RZ4 firmware road to the player: the download command, the loader
+// (which the player needs not and answers with FST_NO_MEMORY), the signed
+// program, and the reboot, after which the player hands itself to its launcher.
+TEST_P(AgainstPlayer, FirmwareDownloadEndsInTheUpgradeRestart) {
+    const std::string pub = (base / "pub.key").string(), sec = (base / "sec.key").string();
+    const std::string program = makeFile("program", 3000);
+    const std::string signedProgram = (base / "program.signed").string();
+    ASSERT_EQ(std::system((std::string(ZQX_SIGN) + " keygen " + pub + " " + sec).c_str()), 0);
+    ASSERT_EQ(
+        std::system(
+            (std::string(ZQX_SIGN) + " sign " + sec + " " + program + " " + signedProgram).c_str()),
+        0);
+    fs::copy_file(pub, zqx->folder() / "UPGRADE.KEY");
+    // The player's launcher: notes how it was started.
+    const fs::path launcher = zqx->folder() / "Launcher";
+    std::ofstream(launcher)
+        << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/launched\"\n";
+    fs::permissions(launcher, fs::perms::owner_all);
+
+    std::vector<std::string> statuses;
+    QObject::connect(ctl.get(), &nyxDispTrans::FirmwareStatus,
+                     [&](const std::string& t) { statuses.push_back(t); });
+    ASSERT_TRUE(ctl->PrepareForDownload()) << ctl->LastErrorMessage();
+    EXPECT_TRUE(ctl->TransmitRZ4Firmware(signedProgram, makeFile("loader.bin", 2500)))
+        << (statuses.empty() ? std::string() : statuses.back());
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Found: ZQX-ID: 001"), statuses.end());
+    EXPECT_EQ(readBytes(zqx->folder() / "ZQX.new"), readBytes(signedProgram));
+    std::string launched;
+    EXPECT_TRUE(eventually(
+        [&] {
+            launched = fs::exists(zqx->folder() / "launched")
+                           ? readBytes(zqx->folder() / "launched")
+                           : std::string();
+            return launched.find("UPGRADE") != std::string::npos;
+        },
+        std::chrono::seconds(60), std::chrono::milliseconds(50)))
+        << launched;
+    EXPECT_TRUE(eventually([&] { return !zqx->running(); }, std::chrono::seconds(60),
+                           std::chrono::milliseconds(50)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Zqx, AgainstPlayer, ::testing::Values(Link::Tcp, Link::Pty),
