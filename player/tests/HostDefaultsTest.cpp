@@ -121,7 +121,7 @@ class HostWithDefaults : public ::testing::TestWithParam<Over> {
     std::unique_ptr<classrTransRoutines> engine;
 };
 
-TEST_P(HostWithDefaults, EveryCommandGroupAtTheFirstTry) {
+TEST_P(HostWithDefaults, EveryCommandGroupIsAnsweredAndRunsOnce) {
     EXPECT_EQ(send(0, 5).size(), 2u);  // diagnostics
     EXPECT_EQ(send(0, 2).size(), 71u);
     send(0, 22);  // the link counters from here on
@@ -142,7 +142,8 @@ TEST_P(HostWithDefaults, EveryCommandGroupAtTheFirstTry) {
     e.name = "A.BMP";
     e.delay = 1000;
     const auto b = e.toBytes();
-    send(7, 0,
+    // Appended: run twice, it would leave two entries.
+    send(7, 2,
          std::string("\x01\x00", 2) + std::string(reinterpret_cast<const char*>(b.data()), 21));
     EXPECT_EQ(send(7, 10).size(), 4u);             // play
     EXPECT_EQ(send(8, 0).size(), 30u);             // directory
