@@ -175,12 +175,23 @@ bool classMasterRoutines::ConvertBitmapToDisplayableFile(const std::string& sInp
     }
 }
 
+namespace {
+
+// A movie's conversion is reused only for what was asked of it: stretched or
+// cut, the whole movie or its first frame.
+std::string movieKey(const std::string& source, bool stretch, bool firstFrameOnly) {
+    return source + (stretch ? "|s" : "|c") + (firstFrameOnly ? "|1" : "|*");
+}
+
+}  // namespace
+
 void classMasterRoutines::moviePicture(FrameInfoClass& pf, int32_t delay, int16_t suffix) {
     const std::string source = pf.PicturefileName();
     const int16_t prefix = pf.PrefixCode();
-    if (auto done = doneFiles_.find(source); !source.empty() && done != doneFiles_.end()) {
+    const std::string key = movieKey(source, pf.PictureFileDisplay() == 0, pf.AVIFrames() == 1);
+    if (auto done = doneFiles_.find(key); !source.empty() && done != doneFiles_.end()) {
         const auto names = splitNames(done->second);
-        const int32_t perFrame = delays_[source];
+        const int32_t perFrame = delays_[key];
         for (size_t k = 0; k < names.size(); ++k) {
             const bool first = k == 0;
             const bool last = k + 1 == names.size();
@@ -214,6 +225,7 @@ bool classMasterRoutines::ConvertAvi(const std::string& source, int16_t start, b
     const auto file = conv::existingFile(source);
     if (!file) return false;
     const std::string shortName = conv::shortFileName(*file);
+    const std::string key = movieKey(source, Stretch, firstFrameOnly);
     MovieReader movie;
     if (NeedsNativeFrames(cfg.signtype)) {
         if (!movie.open(*file)) {
@@ -262,22 +274,16 @@ bool classMasterRoutines::ConvertAvi(const std::string& source, int16_t start, b
                 joined += output_ + name;
             }
         }
-        doneFiles_[source] = joined;
-        delays_[source] = perFrame;
+        doneFiles_[key] = joined;
+        delays_[key] = perFrame;
         return true;
     }
 
-    // Card-reading displays play the movie file itself, read here or not.
-    const std::string target = output_ + claimName(shortName, *file);
-    std::error_code ec;
-    if (!copyFileOnto(*file, target, ec)) {
-        report("Unable to write " + target);
-        return false;
-    }
-    doneFiles_[source] = target;
-    delays_[source] = 0;
-    ++aviCounter_;
+    // Card-reading displays play the movie file itself; of a movie shown by
+    // its first frame they get that frame's picture alone (the play order
+    // names no other file).
     if (firstFrameOnly) {
+        ++aviCounter_;
         MovieFrame frame;
         if (!movie.open(*file) || !movie.readFrame(0, frame)) {
             report(movie.errorText() + " when Converting AVI to Bitmap");
@@ -285,9 +291,22 @@ bool classMasterRoutines::ConvertAvi(const std::string& source, int16_t start, b
         }
         const QImage image = frameImage(frame);
         std::string name = "BMP";
-        return ConvertBitmapToDisplayableFile(*file, name, Stretch, perFrame, Prefix, 0,
-                                              GraphicOnly, &image, false, false);
+        if (!ConvertBitmapToDisplayableFile(*file, name, Stretch, perFrame, Prefix, 0, GraphicOnly,
+                                            &image, false, false))
+            return false;
+        doneFiles_[key] = output_ + name;
+        delays_[key] = 0;
+        return true;
     }
+    const std::string target = output_ + claimName(shortName, *file);
+    std::error_code ec;
+    if (!copyFileOnto(*file, target, ec)) {
+        report("Unable to write " + target);
+        return false;
+    }
+    doneFiles_[key] = target;
+    delays_[key] = 0;
+    ++aviCounter_;
     list_->AddPlayOrderEntry(target, perFrame, Prefix, Suffix, false, false, true,
                              conv::fileTimeOrNow(*file));
     return true;

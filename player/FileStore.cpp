@@ -223,11 +223,18 @@ int FileStore::cf_file_write(std::size_t count, const std::uint8_t* buf, int fh,
     }
     *written = 0;
     auto& s = slots_[static_cast<std::size_t>(fh)];
+    const off_t start = s.fd >= 0 ? ::lseek(s.fd, 0, SEEK_CUR) : -1;
+    // A write that stops short is taken back, so the file ends where it did.
+    auto takeBack = [&] {
+        if (start >= 0 && (::ftruncate(s.fd, start) != 0 || ::lseek(s.fd, start, SEEK_SET) < 0))
+            log_.logf("   Taking back a short write failed ( LastError=%d )", errno);
+    };
     std::size_t done = 0;
     while (done < count && s.fd >= 0) {
         const ssize_t n = ::write(s.fd, buf + done, count - done);
         if (n <= 0) {
             log_.logf("   WriteFile failed ( LastError=%d )", errno);
+            takeBack();
             return 0;
         }
         done += static_cast<std::size_t>(n);

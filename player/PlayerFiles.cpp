@@ -18,6 +18,13 @@ std::string nameField(const std::uint8_t* p, std::size_t avail) {
     return std::string(reinterpret_cast<const char*>(p), len);
 }
 
+// A file is received beside the one it replaces, under a name the directory
+// does not list, and takes its place only when its last block is stored.
+std::string sidePath(const std::string& path) {
+    const std::filesystem::path p(path);
+    return (p.parent_path() / ("." + p.filename().string() + ".part")).string();
+}
+
 std::string cleanName(const std::string& raw) {
     std::string n = TrimBlanks(raw);
     if (!n.empty() && n.back() == '.') n.pop_back();
@@ -56,8 +63,9 @@ int Player::fileBlock() {
     const std::uint16_t n = static_cast<std::uint16_t>(d(0) | (d(1) << 8));
     if (n == 1) {
         if (transferFh_ >= 0) {
+            // The unfinished file goes; the stored one stays as it was.
             store_.cf_file_close(transferFh_);
-            store_.cf_file_delete(transferPath_);
+            store_.cf_file_delete(sidePath(transferPath_));
             transferFh_ = -1;
         }
         remaining_ = static_cast<std::uint32_t>(d(15) | (d(16) << 8) | (d(17) << 16)) |
@@ -65,17 +73,12 @@ int Player::fileBlock() {
         const std::string raw = nameField(data() + 2, dataLength() > 2 ? dataLength() - 2 : 0);
         if (toUpper(raw).find(".FNT") != std::string::npos) return error(0xF8);
         const std::string name = toUpper(cleanName(raw));
-        if (name.compare(0, 12, "FONT2432.CMD") == 0) {
-            log_.write("FONT2432.CMD replaced");
-            renderer_.ForgetFont2432();  // read again at its next use
-        }
         const int kind = FileKindOfName(name);
         if (FolderNameOfKind(kind).empty() || !safeName(name)) return error(0xF8);
         const std::string path = kindPath(kind, name);
-        store_.cf_file_delete(path);
         std::uint8_t stamp[6];
         for (int i = 0; i < 6; ++i) stamp[i] = d(19 + static_cast<std::size_t>(i));
-        const int fh = store_.cf_file_create(path, stamp, nowUnix());
+        const int fh = store_.cf_file_create(sidePath(path), stamp, nowUnix());
         if (fh < 0 || fh > 3) return error(0x03);
         transferFh_ = fh;
         transferPath_ = path;
@@ -93,10 +96,13 @@ int Player::fileBlock() {
     std::size_t count = dataLength() > 2 ? dataLength() - 2 : 0;
     if (count > remaining_) count = remaining_;
     std::size_t written = 0;
+    // A block that is not stored whole leaves the file and the count as they
+    // were, so that the host's resend writes its bytes once.
     if (count > 0 &&
         (store_.cf_file_write(count, data() + 2, transferFh_, &written) != 1 || written < count))
         err = 0xF2;
-    remaining_ -= static_cast<std::uint32_t>(count);
+    else
+        remaining_ -= static_cast<std::uint32_t>(count);
     if (n == 0) {
         store_.cf_file_close(transferFh_);
         transferFh_ = -1;
@@ -105,14 +111,27 @@ int Player::fileBlock() {
         const std::string name = std::filesystem::path(transferPath_).filename().string();
         const int kind = FileKindOfName(name);
         if (kind < -1 || kind > 10) err = 0xF8;
+        const std::string side = sidePath(transferPath_);
+        std::error_code ec;
+        if (err < 0) {
+            std::filesystem::rename(side, transferPath_, ec);
+            if (ec) {
+                log_.logf("File transfer - %s not stored ( %s )", name.c_str(),
+                          ec.message().c_str());
+                err = 0xF3;
+            }
+        }
+        if (err >= 0) {
+            store_.cf_file_delete(side);
+        } else if (name == "DEFAULT.DFT") {
+            def_loaded_ = true;
+        } else if (name.compare(0, 12, "FONT2432.CMD") == 0) {
+            log_.write("FONT2432.CMD replaced");
+            renderer_.ForgetFont2432();  // read again at its next use
+        }
         if (kind == 10) {
             settings_.SetLastLoadTime(nowRecord());
             StartSchedule();
-        }
-        if (err >= 0) {
-            store_.cf_file_delete(transferPath_);
-        } else if (name == "DEFAULT.DFT") {
-            def_loaded_ = true;
         }
         expectedBlock_ = 0;
         return err >= 0 ? error(static_cast<std::uint8_t>(err)) : 3;
@@ -127,13 +146,15 @@ int Player::deleteFile() {
     const int kind = FileKindOfName(name);
     if (FolderNameOfKind(kind).empty() || !safeName(name)) return error(0xF8);
     const std::string path = kindPath(kind, name);
+    bool partDeleted = false;
     if (transferFh_ >= 0) {
         store_.cf_file_close(transferFh_);
-        if (transferPath_ != path) store_.cf_file_delete(transferPath_);
+        partDeleted = store_.cf_file_delete(sidePath(transferPath_)) == 0 && transferPath_ == path;
         transferFh_ = -1;
     }
     if (play_enabled_ && (kind == 1 || kind == 9) && current_.name() == name) movieRunning_ = false;
-    const int rc = store_.cf_file_delete(path);
+    int rc = store_.cf_file_delete(path);
+    if (partDeleted) rc = 0;
     if (rc == 0 && name == "DEFAULT.DFT") def_loaded_ = false;
     StartSchedule();
     return rc == 0 ? 3 : error(0xF9);

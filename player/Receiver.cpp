@@ -25,6 +25,9 @@ Receiver::Receiver(LinkBuffer& buffer, std::function<void(std::string_view)> wri
 
 void Receiver::InitLinkState() {
     last_.fill(0);
+    lastRequest_.clear();
+    lastOutcome_ = Outcome::Unanswered;
+    lastReply_.clear();
     lastHandshake_ = NAK;
     counters.fill(0);
     reqLen_ = 0;
@@ -323,10 +326,25 @@ int Receiver::ReceivePacket(int mode) {
         // Acknowledged when accepted; the reply follows when the command ends.
         if (mine) handshake(ACK);
         lastHandshake_ = ACK;
-        if (key == last_) return 2;
+        if (key == last_ && repeatOfLast()) return 2;
         last_ = key;
+        lastRequest_.assign(req_.begin(), req_.begin() + static_cast<long>(reqLen_));
+        lastFrom_ = packetFrom_;
+        lastEpoch_ = epoch_;
+        lastOutcome_ = Outcome::Running;
+        ++accepted_;
         return 1;
     }
+}
+
+// A host resends a request, byte for byte and on the same line, when its reply
+// was late or bad; a host that starts its numbering again sends another
+// request or comes as a new TCP client.
+bool Receiver::repeatOfLast() const {
+    if (packetFrom_ != lastFrom_ || (packetFrom_ == LinkSource::Tcp && epoch_ != lastEpoch_))
+        return false;
+    return lastRequest_.size() == reqLen_ &&
+           std::equal(lastRequest_.begin(), lastRequest_.end(), req_.begin());
 }
 
 void Receiver::PollLink() {
@@ -375,6 +393,15 @@ void Receiver::exchange() {
             break;
         case 2:
             count(msgrec_duplicate);
+            // Still running (the link is served from inside it): its reply
+            // follows when it ends. Answered: the same reply again.
+            if (lastOutcome_ == Outcome::Running) return;
+            if (lastOutcome_ == Outcome::Answered) {
+                std::copy(lastReply_.begin(), lastReply_.end(), reply_.begin());
+                replyLen_ = lastReply_.size();
+                awaitVerdict();
+                return;
+            }
             break;
         case 4:
             count(msgrec_enq);
@@ -393,7 +420,11 @@ void Receiver::exchange() {
     }
     replyCode = req_[2];
     replyFnc = req_[6];
+    const unsigned accepted = accepted_;
     const int result = execute ? execute() : 0;
+    // Only while no newer request has come meanwhile is the outcome the last one's.
+    const bool last = accepted == accepted_;
+    if (last) lastOutcome_ = Outcome::Unanswered;
     if (result < 1 || result > 3 || req_[0] != node_) return;
     count(msgtr);
     if (result == 1) {
@@ -408,6 +439,14 @@ void Receiver::exchange() {
         replyFnc = 0;
         PrepareReply(0);
     }
+    if (last) {
+        lastReply_.assign(reply_.begin(), reply_.begin() + static_cast<long>(replyLen_));
+        lastOutcome_ = Outcome::Answered;
+    }
+    awaitVerdict();
+}
+
+void Receiver::awaitVerdict() {
     switch (ReceivePacket(1)) {
         case 0:
             count(msgtr_acked);

@@ -134,6 +134,7 @@ class Receiver {
     void count(LinkCounter c) { counters[c] = static_cast<std::uint16_t>(counters[c] + 1); }
     int skipPacket();
     void exchange();
+    void awaitVerdict();
 
     LinkBuffer& buffer_;
     std::function<void(std::string_view)> write_;
@@ -143,6 +144,16 @@ class Receiver {
     std::uint32_t count_ = 0;
     bool newMode_ = false;
     std::array<std::uint8_t, 4> last_{};  // SRC, CMD, TNL, TNH
+    // The last new request as received, where it came from, and what became
+    // of it: a repeat of it is answered with the reply it got, not run again.
+    enum class Outcome { Running, Answered, Unanswered };
+    std::vector<std::uint8_t> lastRequest_;
+    LinkSource lastFrom_ = LinkSource::Serial;
+    unsigned lastEpoch_ = 0;
+    unsigned accepted_ = 0;  // counts new requests
+    Outcome lastOutcome_ = Outcome::Unanswered;
+    std::vector<std::uint8_t> lastReply_;
+    bool repeatOfLast() const;
     char lastHandshake_ = 0x15;
     std::uint16_t transNum_ = 0;
     std::vector<std::uint8_t> reply_;

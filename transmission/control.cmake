@@ -36,8 +36,9 @@ lumi_add_test(transmission_control_tests
 if(LUMI_TESTS AND EXISTS ${PROJECT_SOURCE_DIR}/player/CMakeLists.txt)
   target_sources(transmission_control_tests PRIVATE
     ${_lumi_control_dir}/tests/PlayerPeerTest.cpp)
-  target_compile_definitions(transmission_control_tests PRIVATE ZQX_PROGRAM="$<TARGET_FILE:ZQX>")
-  add_dependencies(transmission_control_tests ZQX)
+  target_compile_definitions(transmission_control_tests PRIVATE ZQX_PROGRAM="$<TARGET_FILE:ZQX>"
+    ZQX_SIGN="$<TARGET_FILE:zqx-sign>" ZQX_LAUNCHER="$<TARGET_FILE:zqx-launcher>")
+  add_dependencies(transmission_control_tests ZQX zqx-sign zqx-launcher)
 endif()
 
 # Transfer throughput against the PC display player.

@@ -425,6 +425,56 @@ TEST_F(Conversion, CardFamilyMovieIsCopied) {
     EXPECT_EQ(test::readBytes(out_ / "MOVIE.AVI"), test::readBytes(movie));
 }
 
+// A movie used by several frames is converted again for a frame that asks
+// otherwise (whole movie or first frame only); a frame asking the same reuses it.
+TEST_F(Conversion, MovieReusedOnlyForTheSameRequest) {
+    const std::string movie = makeMovie("Clip.avi", std::string(16 * 24 * 3 * 3, '\0'));
+    ASSERT_FALSE(movie.empty());
+    FrameInfoClass pf;
+    pf.TotalFrames(3);
+    frame(pf, 1, 1, 1000);
+    pf.PicturefileName(movie);
+    frame(pf, 2, 1, 1000);
+    pf.PicturefileName(movie);
+    pf.AVIFrames(1);
+    frame(pf, 3, 1, 1000);
+    pf.PicturefileName(movie);
+    pf.AVIFrames(1);
+    auto list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->num_entries(), 5);
+    EXPECT_EQ(list->FileName(3), out("CLIP.002"));
+    // The first frame alone, converted for frame 2 and uploaded with it.
+    EXPECT_EQ(list->FileName(4), out("CLIP.003"));
+    EXPECT_FALSE(list->AddToPlayorderOnly(4));
+    EXPECT_TRUE(fs::exists(out_ / "CLIP.003"));
+    // Frame 3 asks the same as frame 2.
+    EXPECT_EQ(list->FileName(5), out("CLIP.003"));
+    EXPECT_TRUE(list->AddToPlayorderOnly(5));
+}
+
+TEST_F(Conversion, CardFamilyMovieFirstFrameThenWholeSendsTheMovie) {
+    conv_->signtype(160);
+    const std::string movie = makeMovie("Movie.avi", std::string(16 * 24 * 3 * 2, '\0'));
+    ASSERT_FALSE(movie.empty());
+    FrameInfoClass pf;
+    pf.TotalFrames(2);
+    frame(pf, 1, 1, 700, 0, 0);
+    pf.PicturefileName(movie);
+    pf.AVIFrames(1);
+    frame(pf, 2, 1, 700, 0, 0);
+    pf.PicturefileName(movie);
+    auto list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->num_entries(), 2);
+    EXPECT_EQ(list->FileName(1), out("MOVIE.BMP"));
+    // The whole movie is listed to be sent, not as already on the display.
+    EXPECT_EQ(list->FileName(2), out("MOVIE.AVI"));
+    EXPECT_FALSE(list->AddToPlayorderOnly(2));
+    EXPECT_TRUE(list->IsGraphicFrame(2));
+    EXPECT_EQ(test::readBytes(out_ / "MOVIE.AVI"), test::readBytes(movie));
+}
+
 TEST_F(Conversion, CardFamilyMovieThisReaderCannotOpenIsCopiedAsItIs) {
     conv_->signtype(160);
     const std::string movie = (src_ / "Odd.avi").string();

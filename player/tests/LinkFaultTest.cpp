@@ -342,8 +342,14 @@ TEST_F(LinkFaults, ReceivedLargeFontFileIsReadAgain) {
     first += bytes("01 00 00 00 0C 22 38 07 08 1A");
     EXPECT_EQ(hex(link->exchange(request(1, 2, 0, 1, first))),
               hex(kAck + replyFrame(1, 0xF0, 1, 0)));
+    // The font in use stays until the new file has arrived whole.
+    bool during = false;
+    player->onPlayerThread([&](Player& p) { during = p.renderer().font2432Loaded(); });
+    EXPECT_EQ(hex(link->exchange(request(1, 2, 0, 2, bytes("00 00 02")))),
+              hex(kAck + replyFrame(1, 0xF0, 2, 0)));
     player->onPlayerThread([&](Player& p) { after = p.renderer().font2432Loaded(); });
     EXPECT_TRUE(before);
+    EXPECT_TRUE(during);
     EXPECT_FALSE(after);
 }
 

@@ -342,10 +342,22 @@ TEST_F(LinkOverTcp, OtherNodesPacketsAreSkipped) {
     EXPECT_EQ(counter(stats(), msgrec_notme), 1);
 }
 
-TEST_F(LinkOverTcp, RepeatedRequestIsExecutedAgainWithTheSameNumber) {
-    const std::string f = request(1, 0, 5, 0x0777);
+std::size_t entriesNamed(Player& p, const std::string& name) {
+    std::size_t n = 0;
+    const std::string& t = p.playOrder().text();
+    for (auto at = t.find(name); at != std::string::npos; at = t.find(name, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(LinkOverTcp, RepeatedRequestIsAnsweredAgainWithoutRunningAgain) {
+    // A play-order append resent under its number (the host missed the reply).
+    const std::string f = request(1, 7, 2, 0x0777, bytes(kOneEntry));
     const std::string first = link->exchange(f);
+    ASSERT_EQ(hex(first), hex(ACK + replyFrame(1, 0xF0, 0x0777, 0)));
     EXPECT_EQ(hex(link->exchange(f)), hex(first));
+    std::size_t entries = 0;
+    player->onPlayerThread([&](Player& p) { entries = entriesNamed(p, "A.BMP"); });
+    EXPECT_EQ(entries, 1u);
     EXPECT_EQ(counter(stats(), msgrec_duplicate), 1);
 }
 
@@ -411,6 +423,22 @@ TEST_F(LinkOverTcp, SecondClientIsRefusedUntilTheFirstLeaves) {
     link.reset();
     EXPECT_EQ(hex(askFreshClient(player->player().tcpPort(), request(1, 0, 5, 1))),
               hex(replyFrame(1, 0, 1, 5, bytes("D9 00"))));
+}
+
+TEST_F(LinkOverTcp, SameNumberWithAnotherRequestIsServed) {
+    // A host that numbers from the start again: same number, other bytes.
+    link->exchange(request(1, 7, 2, 1, bytes(kOneEntry)));
+    EXPECT_EQ(hex(link->exchange(request(1, 0, 5, 1))),
+              hex(ACK + replyFrame(1, 0, 1, 5, bytes("D9 00"))));
+    link->exchange(request(1, 7, 2, 1, bytes(kOneEntry)));
+    // The same append, under the same number, from a new client.
+    link.reset();
+    EXPECT_EQ(
+        hex(askFreshClient(player->player().tcpPort(), request(1, 7, 2, 1, bytes(kOneEntry)))),
+        hex(replyFrame(1, 0xF0, 1, 0)));
+    std::size_t entries = 0;
+    player->onPlayerThread([&](Player& p) { entries = entriesNamed(p, "A.BMP"); });
+    EXPECT_EQ(entries, 3u);
 }
 
 TEST_F(LinkOverTcp, ClientVanishingMidPacketLeavesThePlayerServing) {

@@ -119,11 +119,14 @@ Rows StatsRows(const classDIAG_STATS& s) {
     const int periods = s.dimsched_periods() > 11 ? 11 : s.dimsched_periods();
     const std::string& sched = s.dimschedule();
     for (int i = 0; i < periods; ++i) {
-        int c[5] = {0, 0, 0, 0, 0};
-        for (int k = 0; k < 5; ++k) {
-            const std::size_t at = static_cast<std::size_t>(5 * i + k);
-            if (at < sched.size()) c[k] = code(sched[at]);
+        // A period the reply does not hold whole has no value to show.
+        const std::size_t at = static_cast<std::size_t>(5 * i);
+        if (at + 5 > sched.size()) {
+            r.emplace_back("#" + dec(i), "");
+            continue;
         }
+        int c[5] = {0, 0, 0, 0, 0};
+        for (std::size_t k = 0; k < 5; ++k) c[k] = code(sched[at + k]);
         r.emplace_back("#" + dec(i), twoDigit(c[0]) + ":" + twoDigit(c[1]) + "  " + twoDigit(c[2]) +
                                          ":" + twoDigit(c[3]) + "    " + dec(c[4]));
     }

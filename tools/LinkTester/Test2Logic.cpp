@@ -1,5 +1,8 @@
 #include "tools/LinkTester/Test2Logic.h"
 
+#include <optional>
+
+#include "platform/Numbers.h"
 #include "tools/LinkTester/EntryNumbers.h"
 
 namespace lumi::linktester {
@@ -140,13 +143,21 @@ void Test2Logic::sendPlayOrder() {
         r.num_entries(0);
         for (std::int16_t n = 1; n <= 4; ++n) {
             const std::string name = text(idx("txtPlayOrder", n));
-            const int delayPick = position(idx("cmbDelay", n));
+            const std::string delayName = idx("cmbDelay", n);
+            // The delay box is editable: a number typed there is the delay, as
+            // a picked entry is; its first text ("Combo2") is neither.
+            const std::string typed = text(delayName);
+            std::optional<std::int32_t> delay;
+            if (parseNumber(typed))
+                delay = number32Of(typed);
+            else if (!entry(delayName).empty())
+                delay = number32Of(entry(delayName));
             const int pre = position(idx("cmbPrefix", n));
             const int suf = position(idx("cmbSuffix", n));
-            if (name.empty() || delayPick < 0 || pre < 0 || suf < 0) break;
+            if (name.empty() || !delay || pre < 0 || suf < 0) break;
             r.num_entries(n);
             r.FileName(n, name);
-            r.delay(n, number32Of(entry(idx("cmbDelay", n))));
+            r.delay(n, *delay);
             r.prefix(n, effectTable()[static_cast<std::size_t>(pre)].code);
             r.suffix(n, effectTable()[static_cast<std::size_t>(suf)].code);
         }

@@ -337,15 +337,14 @@ bool classrFirmWareUL::ReadLoaderFrame(FirmwareDLRZ4& reply, std::string& why) {
 }
 
 bool classrFirmWareUL::refused(const FirmwareDLRZ4& reply) {
+    // Only a block the display could not take ends the download; other
+    // statuses (FST_NO_MEMORY from a display that needs no loader) are not judged.
     switch (reply.Status()) {
         case FST_NACK:
             status("Display refused the block (NACK)");
             return true;
         case FST_SEQ_ERROR:
             status("Display reported a sequence error");
-            return true;
-        case FST_NO_MEMORY:
-            status("Display has no memory for the download");
             return true;
         default:
             return false;

@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Error.h"
+#include "platform/Numbers.h"
 #include "platform/Text.h"
 #include "platform/Wait.h"
 #include "transmission/link/DTFileRoutines.h"
@@ -196,6 +197,15 @@ bool classrGraphicTransRoutines::awaitPipelined(const std::string& packet, std::
                                       std::max<int>(0, BroadcastTRDelay)));
         return true;
     }
+    // The display fills the reply's number as it likes; only the answer to a
+    // resend of the previous packet, numbered as that packet, is passed over.
+    auto repeatedAnswer = [&](const std::string& reply) {
+        const auto n = replyTransactionNumber(reply);
+        return n && answeredNum_ != 0 && *n == answeredNum_ && *n != transNum;
+    };
+    int tries = 0;
+    bool judged = false;  // a reply came and CheckPacket wrote why it was bad
+    bool naked = false;
     for (int j = 0; j <= 3 && !vars.m_Canceled; ++j) {
         if (j > 0) {
             if (Status)
@@ -206,15 +216,35 @@ bool classrGraphicTransRoutines::awaitPipelined(const std::string& packet, std::
             waitMilliseconds(500);
             if (!link.TransmitOutStr(packet)) continue;
         }
-        const std::string ack = link.GetAck();
-        if (!IsAck(ack)) continue;
-        const std::string reply = link.GetPacket(ack);
-        const auto n = replyTransactionNumber(reply);
-        if (IsCommandForFileAcceptable(reply) && n && *n == transNum) {
+        ++tries;
+        std::string reply;
+        for (int skipped = 0; skipped < 4; ++skipped) {
+            const std::string ack = link.GetAck();
+            if (IsNak(ack)) naked = true;
+            if (!IsAck(ack)) break;
+            reply = link.GetPacket(ack);
+            if (!repeatedAnswer(reply)) break;
+            reply.clear();
+        }
+        if (IsCommandForFileAcceptable(reply)) {
             eng.CheckPacket(kFile, 0, reply);
+            answeredNum_ = transNum;
             return true;
         }
-        if (!reply.empty()) eng.CheckPacket(kFile, 0, reply);
+        if (!reply.empty()) judged = !eng.CheckPacket(kFile, 0, reply);
+    }
+    // Every way out says why.
+    if (vars.m_Canceled) {
+        link.m_LastErrorMessage = "User Canceled";
+    } else if (!vars.m_ConnectionOpen) {
+        link.m_LastErrorMessage = link.lostLinkText();
+    } else if (!judged || link.m_LastErrorMessage.empty()) {
+        link.m_LastErrorMessage =
+            naked
+                ? "Display has sent NAK for Packet # " + std::to_string(index) + " CMD:[2] FNC:[0]"
+                : "Timed Out " + std::to_string(std::max(1, tries)) + " time(s) for " +
+                      formatNumber(static_cast<double>(link.ResponseTimeWait) / 1000.0) +
+                      " sec. for Packet # " + std::to_string(index) + " CMD:[2] FNC:[0]";
     }
     return false;
 }
@@ -242,6 +272,7 @@ bool classrGraphicTransRoutines::TransferFileAssync(const std::string& sFileName
     // from block to block.
     std::string request, packet, previous;
     std::uint16_t previousNum = 0;
+    answeredNum_ = 0;
     std::int32_t previousIndex = 0;
     for (std::int32_t i = 1; i <= N - 1; ++i) {
         const auto number = static_cast<std::int16_t>(i + 1);
@@ -250,13 +281,15 @@ bool classrGraphicTransRoutines::TransferFileAssync(const std::string& sFileName
         bool broadcast = false;
         blocks.GetStringFromData(number, request);
         eng.CreatePacket(kFile, 0, request, broadcast, packet);
-        const auto packetNum = static_cast<std::uint16_t>(vars.m_TransNum);
         bytes = blocks.TakeData(number);
+        const auto packetNum = static_cast<std::uint16_t>(vars.m_TransNum);
         if (i > 1) result = awaitPipelined(previous, previousIndex, previousNum);
-        if (!result || vars.m_Canceled || packet.empty()) {
+        if (result && (vars.m_Canceled || packet.empty())) {
+            // CreatePacket sends nothing once the host has stopped the link.
+            link.m_LastErrorMessage = "User Canceled";
             result = false;
-            break;
         }
+        if (!result) break;
         previous.swap(packet);
         previousNum = packetNum;
         // Awaited at the next step, whose index is this packet's block number.

@@ -104,8 +104,13 @@ class classrGraphicTransRoutines : public CommandRoutineBase {
     // the engine said.
     [[nodiscard]] bool blockResult(const Exchange& e, bool responseOkRule);
     void progress(std::int32_t packet, std::int32_t total, std::int64_t sent, std::int64_t length);
+    // Reads the reply to a written packet (trying it again up to three
+    // times); false with the reason in the link's LastErrorMessage.
     [[nodiscard]] bool awaitPipelined(const std::string& packet, std::int32_t index,
                                       std::uint16_t transNum);
+    // The number of the packet whose reply was taken last (0: none), whose
+    // reply to a resend may still come.
+    std::uint16_t answeredNum_ = 0;
 
     void lengthenReplyWait();
     void sendInquiry();

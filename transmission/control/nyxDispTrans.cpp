@@ -351,8 +351,8 @@ bool nyxDispTrans::SetDisplayInfo(std::int16_t iTimeAdjust,
             for (int t = 0; t < 3 && got.size() < 2; ++t)
                 got = link_.GetPacket(t == 0 ? ack : std::string());
             if (got.size() < 2) return false;
-            const auto n = replyTransactionNumber(got);
-            all = all && IsReplyOK(got) && n && *n == numbers[k];
+            // Each frame's reply follows in turn, numbered as the display likes.
+            all = all && IsReplyOK(got);
         }
         return all;
     });

@@ -24,6 +24,7 @@ constexpr milliseconds kReplyPoll{5};
 constexpr milliseconds kLateReplyPause{500};
 constexpr milliseconds kReconnectPause{1000};
 constexpr std::uint8_t kPseudoCommand = 255;
+constexpr std::uint8_t kLastCommandGroup = 11;
 
 std::string cmdFncText(std::uint8_t cmd, std::uint8_t fnc) {
     return "CMD:[" + hexText(cmd) + "] FNC:[" + hexText(fnc) + "]";
@@ -171,16 +172,31 @@ bool classrTransRoutines::TransmitPacket(std::uint8_t tCmd, std::uint8_t tFNC,
     }
 }
 
-bool classrTransRoutines::acceptable(const std::string& frame, std::int16_t transNum,
-                                     bool matchTransNum) const {
-    if (frame.size() < 4 || frame[2] != '\0') return false;
-    if (!matchTransNum) return true;
+// STS, TNL and TNH are the display's to fill; a reply is taken whatever they
+// hold. Late replies to earlier requests are dropped where they show: the
+// echo of another command or function, or the number of a request that got
+// no good reply from a display that numbers its replies as their requests.
+bool classrTransRoutines::lateReply(const std::string& frame, const Request& r) const {
+    if (frame.size() >= 5) {
+        const auto code = static_cast<std::uint8_t>(frame[4]);
+        // Codes 1 to 11 are echoes of command groups; 00h also means COMMAND ERROR.
+        if (code >= 1 && code <= kLastCommandGroup && code != r.cmd) return true;
+        if (code == r.cmd && code != 0 && frame.size() >= 9 &&
+            static_cast<std::uint8_t>(frame[8]) != r.fnc)
+            return true;
+    }
     const auto n = replyTransactionNumber(frame);
-    return n && *n == static_cast<std::uint16_t>(transNum);
+    // The host never numbers a request 0.
+    return n && *n != 0 && *n != r.transNum &&
+           std::find(unanswered_.begin(), unanswered_.end(), *n) != unanswered_.end();
 }
 
-std::string classrTransRoutines::readReply(const std::string& ackBytes, std::int16_t transNum,
-                                           bool matchTransNum) {
+bool classrTransRoutines::acceptable(const std::string& frame, const Request& r) const {
+    if (frame.size() < 4 || frame[2] != '\0') return false;
+    return !r.realFrame || !lateReply(frame, r);
+}
+
+std::string classrTransRoutines::readReply(const std::string& ackBytes, const Request& r) {
     auto& c = clock();
     auto& link = m_OutPutRoutines;
     // The reply has the response time, whatever the peer sends meanwhile.
@@ -194,11 +210,11 @@ std::string classrTransRoutines::readReply(const std::string& ackBytes, std::int
     link.setReadDeadline(deadline);
     std::string frame = link.GetPacket(ackBytes);
     if (frame.size() > 3) {
-        while (!acceptable(frame, transNum, matchTransNum)) {
+        while (!acceptable(frame, r)) {
             if (frame.size() > 3) {
                 if (debugLogSelects(2))
-                    WriteDebugLog(
-                        "Reply ignored - not for this transaction: " + AnnotatePacket(frame), 2);
+                    WriteDebugLog("Reply ignored - not for this request: " + AnnotatePacket(frame),
+                                  2);
                 frame.clear();
             }
             if (c.steadyNow() >= deadline || !m_ConnectVars.m_ConnectionOpen ||
@@ -214,7 +230,7 @@ std::string classrTransRoutines::readReply(const std::string& ackBytes, std::int
         if (canceled()) return {};
         link.setReadDeadline(c.steadyNow() + milliseconds(std::max(0, link.ResponseTimeWait)));
         frame = link.GetPacket("");
-        if (!acceptable(frame, transNum, matchTransNum)) frame.clear();
+        if (!acceptable(frame, r)) frame.clear();
     }
     link.setReadDeadline(std::nullopt);
     return frame;
@@ -250,6 +266,7 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
     isBroadCast = isBroadCast || vars.m_DestNode == kBroadcastNode;
     vars.IncTransNum();
     const std::int16_t transNum = vars.m_TransNum;
+    const Request request{tCmd, tFNC, static_cast<std::uint16_t>(transNum), realFrame};
 
     std::string held;
     bool acked = false;
@@ -290,7 +307,7 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
                     acked = true;
                     doEvents();
                     if (TransferLogMode() == 0) c.sleepFor(milliseconds(2));
-                    held = readReply(ack, transNum, realFrame);
+                    held = readReply(ack, request);
                     if (held.size() >= 10 && static_cast<std::uint8_t>(held[4]) == kReplyRefused) {
                         vars.m_LastCMD = kReplyRefused;
                         vars.m_LastFNC = static_cast<std::uint8_t>(held[8]);
@@ -358,6 +375,10 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
     if (isBroadCast) {
         ReceiveString.clear();
         return broadcastSent;
+    }
+    if (realFrame && !(acked && good)) {
+        unanswered_[unansweredNext_] = request.transNum;
+        unansweredNext_ = (unansweredNext_ + 1) % unanswered_.size();
     }
     ReceiveString = held;
     return acked && good;

@@ -10,6 +10,7 @@
 // at creation), MessageResponseTime (ms a reply frame for the host may take,
 // read at each transaction); the settings ini's BroadcastTRDelay.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -86,10 +87,22 @@ class classrTransRoutines {
     std::string frameOut_;                       // the request frame being sent
     bool transmit(std::uint8_t tCmd, std::uint8_t tFNC, const std::string& DtaStr,
                   std::string& ReceiveString, bool& isBroadCast, const std::string& sPrefix);
+    // The request a reply is read for.
+    struct Request {
+        std::uint8_t cmd = 0, fnc = 0;
+        std::uint16_t transNum = 0;
+        bool realFrame = true;  // false for tCmd 255
+    };
     // Reads the reply that follows an acknowledgement; empty when none for
-    // this transaction came.
-    std::string readReply(const std::string& ackBytes, std::int16_t transNum, bool matchTransNum);
-    bool acceptable(const std::string& frame, std::int16_t transNum, bool matchTransNum) const;
+    // this request came.
+    std::string readReply(const std::string& ackBytes, const Request& r);
+    // A frame for the host that is not a late reply to an earlier request.
+    bool acceptable(const std::string& frame, const Request& r) const;
+    bool lateReply(const std::string& frame, const Request& r) const;
+    // The numbers of the last requests that got no good reply: a display
+    // that numbers its replies as their requests may still answer them.
+    std::array<std::uint16_t, 8> unanswered_{};
+    std::size_t unansweredNext_ = 0;
     void raiseStatus(const std::string& text);
     // The host asked to stop (UserAbort).
     bool canceled() const;

@@ -66,86 +66,109 @@ std::int16_t absInteger(wire::Reader& r, std::size_t offset, bool& ok) {
 
 bool classDIAG_STATS::SetDataByStr(std::string_view sSetStr) {
     if (sSetStr.size() < 353) return false;
-    classDIAG_STATS c = *this;
+    classDIAG_STATS& c = *this;
     wire::Reader r(sSetStr);
-    bool ok = true;
+    missing_.clear();
+    // A field the reply does not hold, or holds out of range, keeps its value
+    // and is named as missing; every other field is read.
+    auto lacks = [&](std::size_t offset, std::size_t count, const char* name) {
+        if (r.has(offset, count)) return false;
+        missing_.emplace_back(name);
+        return true;
+    };
+    auto byteAt = [&](std::int16_t& f, std::size_t offset, const char* name) {
+        if (!lacks(offset, 1, name)) f = r.byte(offset);
+    };
+    auto int16At = [&](std::int16_t& f, std::size_t offset, const char* name) {
+        if (!lacks(offset, 2, name)) f = r.int16(offset);
+    };
+    auto absAt = [&](std::int16_t& f, std::size_t offset, const char* name) {
+        if (lacks(offset, 2, name)) return;
+        bool inRange = true;
+        const std::int16_t v = absInteger(r, offset, inRange);
+        if (inRange)
+            f = v;
+        else
+            missing_.emplace_back(name);
+    };
 
     c.appl_name_ = r.cut(0, 16);
-    const std::int32_t badFrames = r.uint16(16);
-    if (badFrames > 32767) ok = false;
-    c.numberbadframes_ = static_cast<std::int16_t>(badFrames & 0x7FFF);
-    c.resets_noinit_ = r.int16(18);
+    if (r.uint16(16) > 32767)
+        missing_.emplace_back("numberbadframes");
+    else
+        c.numberbadframes_ = static_cast<std::int16_t>(r.uint16(16));
+    int16At(c.resets_noinit_, 18, "resets_noinit");
     c.cur_datetime_ = r.raw(20, 6);
-    c.sign_type_ = r.byte(26);
-    c.module_type_ = r.byte(27);
-    c.modules_wide_ = r.byte(28);
-    c.modules_high_ = r.byte(29);
-    c.scan_enabled_ = r.byte(30);
-    c.dst_enabled_ = r.byte(31);
-    c.dst_status_ = r.byte(32);
-    c.def_enabled_ = r.byte(33);
-    c.def_loaded_ = r.byte(34);
-    c.node_address_ = r.byte(35);
+    byteAt(c.sign_type_, 26, "sign_type");
+    byteAt(c.module_type_, 27, "module_type");
+    byteAt(c.modules_wide_, 28, "modules_wide");
+    byteAt(c.modules_high_, 29, "modules_high");
+    byteAt(c.scan_enabled_, 30, "scan_enabled");
+    byteAt(c.dst_enabled_, 31, "dst_enabled");
+    byteAt(c.dst_status_, 32, "dst_status");
+    byteAt(c.def_enabled_, 33, "def_enabled");
+    byteAt(c.def_loaded_, 34, "def_loaded");
+    byteAt(c.node_address_, 35, "node_address");
     c.group_addresses_ = r.cut(36, 10);
     c.GROUP_MASTERS_ = r.cut(46, 11);
-    c.pixels_wide_ = r.int16(57);
-    c.pixels_high_ = r.int16(59);
-    c.totpixels_wide_ = r.int16(61);
-    c.totpixels_high_ = r.int16(63);
-    c.mem_pages_ = r.int16(65);
-    c.totframes_ = absInteger(r, 67, ok);
-    c.totplay_entries_ = absInteger(r, 69, ok);
-    c.framesize_ = r.int16(71);
-    c.switch1_ = r.byte(73);
-    c.switch2_ = r.byte(74);
-    c.switch3_ = r.byte(75);
-    c.switch4_ = r.byte(76);
-    c.switch5_ = r.byte(77);
-    c.soft_enabled_ = r.byte(78);
-    c.softswitch1_ = r.byte(79);
-    c.softswitch2_ = r.byte(80);
-    c.softswitch3_ = r.byte(81);
-    c.softswitch4_ = r.byte(82);
-    c.softswitch5_ = r.byte(83);
-    c.master_slave_ = r.byte(84);
-    c.ismaster_ = r.byte(85);
-    c.isslave_ = r.byte(86);
-    c.slaveswide_ = r.byte(87);
-    c.slaveshigh_ = r.byte(88);
-    c.masteraddress_ = r.byte(89);
-    c.myx_ = r.int16(90);
-    c.myendx_ = r.int16(92);
-    c.myy_ = r.int16(94);
-    c.myendy_ = r.int16(96);
-    c.myscroll_delay_ = r.int16(98);
-    c.modemsign_ = r.byte(100);
+    int16At(c.pixels_wide_, 57, "pixels_wide");
+    int16At(c.pixels_high_, 59, "pixels_high");
+    int16At(c.totpixels_wide_, 61, "totpixels_wide");
+    int16At(c.totpixels_high_, 63, "totpixels_high");
+    int16At(c.mem_pages_, 65, "mem_pages");
+    absAt(c.totframes_, 67, "totframes");
+    absAt(c.totplay_entries_, 69, "totplay_entries");
+    int16At(c.framesize_, 71, "framesize");
+    byteAt(c.switch1_, 73, "switch1");
+    byteAt(c.switch2_, 74, "switch2");
+    byteAt(c.switch3_, 75, "switch3");
+    byteAt(c.switch4_, 76, "switch4");
+    byteAt(c.switch5_, 77, "switch5");
+    byteAt(c.soft_enabled_, 78, "soft_enabled");
+    byteAt(c.softswitch1_, 79, "softswitch1");
+    byteAt(c.softswitch2_, 80, "softswitch2");
+    byteAt(c.softswitch3_, 81, "softswitch3");
+    byteAt(c.softswitch4_, 82, "softswitch4");
+    byteAt(c.softswitch5_, 83, "softswitch5");
+    byteAt(c.master_slave_, 84, "master_slave");
+    byteAt(c.ismaster_, 85, "ismaster");
+    byteAt(c.isslave_, 86, "isslave");
+    byteAt(c.slaveswide_, 87, "slaveswide");
+    byteAt(c.slaveshigh_, 88, "slaveshigh");
+    byteAt(c.masteraddress_, 89, "masteraddress");
+    int16At(c.myx_, 90, "myx");
+    int16At(c.myendx_, 92, "myendx");
+    int16At(c.myy_, 94, "myy");
+    int16At(c.myendy_, 96, "myendy");
+    int16At(c.myscroll_delay_, 98, "myscroll_delay");
+    byteAt(c.modemsign_, 100, "modemsign");
     c.initstring_ = r.cut(101, 100);
-    c.autodim_enabled_ = r.byte(201);
-    c.dimlevel_ = r.byte(202);
-    c.dim_lowrange_ = r.byte(203);
-    c.dim_highrange_ = r.byte(204);
-    c.tempf_ = r.int16(205);
-    c.tempc_ = r.int16(207);
-    c.temp_adjust_ = r.int16(209);
-    c.dimsched_default_ = r.byte(211);
-    c.dimsched_periods_ = r.byte(212);
+    byteAt(c.autodim_enabled_, 201, "autodim_enabled");
+    byteAt(c.dimlevel_, 202, "dimlevel");
+    byteAt(c.dim_lowrange_, 203, "dim_lowrange");
+    byteAt(c.dim_highrange_, 204, "dim_highrange");
+    int16At(c.tempf_, 205, "tempf");
+    int16At(c.tempc_, 207, "tempc");
+    int16At(c.temp_adjust_, 209, "temp_adjust");
+    byteAt(c.dimsched_default_, 211, "dimsched_default");
+    byteAt(c.dimsched_periods_, 212, "dimsched_periods");
     c.dimschedule_ = r.raw(213, 55);
-    c.current_fontwidth_ = r.byte(268);
-    c.current_fontheight_ = r.byte(269);
-    c.font2432loaded_ = r.byte(270);
-    c.customfonts_loaded_ = r.byte(271);
-    c.running_ = r.byte(272);
-    c.autoplay_ = r.byte(273);
-    c.playing_ = r.byte(274);
-    c.scrolling_ = r.byte(275);
-    c.scrollspeed_ = r.byte(276);
-    c.indelay_ = r.byte(277);
-    c.delay_ = r.int32(278);
-    c.blinkenabled_ = r.byte(282);
-    c.blinkrate_ = r.byte(283);
-    c.numberframesloaded_ = absInteger(r, 284, ok);
-    c.numberplayentries_ = absInteger(r, 286, ok);
-    c.currentplayentrynum_ = r.int16(288);
+    byteAt(c.current_fontwidth_, 268, "current_fontwidth");
+    byteAt(c.current_fontheight_, 269, "current_fontheight");
+    byteAt(c.font2432loaded_, 270, "font2432loaded");
+    byteAt(c.customfonts_loaded_, 271, "customfonts_loaded");
+    byteAt(c.running_, 272, "running");
+    byteAt(c.autoplay_, 273, "autoplay");
+    byteAt(c.playing_, 274, "playing");
+    byteAt(c.scrolling_, 275, "scrolling");
+    byteAt(c.scrollspeed_, 276, "scrollspeed");
+    byteAt(c.indelay_, 277, "indelay");
+    if (!lacks(278, 4, "delay")) c.delay_ = r.int32(278);
+    byteAt(c.blinkenabled_, 282, "blinkenabled");
+    byteAt(c.blinkrate_, 283, "blinkrate");
+    absAt(c.numberframesloaded_, 284, "numberframesloaded");
+    absAt(c.numberplayentries_, 286, "numberplayentries");
+    int16At(c.currentplayentrynum_, 288, "currentplayentrynum");
     c.currentplayentry_ = r.cut(290, 21);
     c.datetimelastload_ = r.raw(311, 6);
 
@@ -153,53 +176,60 @@ bool classDIAG_STATS::SetDataByStr(std::string_view sSetStr) {
     struct Counter {
         std::int16_t classDIAG_STATS::*signedField;
         std::int32_t classDIAG_STATS::*unsignedField;
+        const char* name;
     };
     static constexpr Counter counters[] = {
-        {&classDIAG_STATS::msgrec_notme_, &classDIAG_STATS::umsgrec_notme_},
-        {&classDIAG_STATS::msgrec_me_, &classDIAG_STATS::umsgrec_me_},
-        {&classDIAG_STATS::msgrec_nakbadcrc_, &classDIAG_STATS::umsgrec_nakbadcrc_},
-        {&classDIAG_STATS::msgrec_nakbadcmdfnc_, &classDIAG_STATS::umsgrec_nakbadcmdfnc_},
-        {&classDIAG_STATS::msgrec_nakbadsize_, &classDIAG_STATS::umsgrec_nakbadsize_},
-        {&classDIAG_STATS::msgrec_acked_, &classDIAG_STATS::umsgrec_acked_},
-        {&classDIAG_STATS::msgrec_respokcmd_, &classDIAG_STATS::umsgrec_respokcmd_},
-        {&classDIAG_STATS::msgrec_respdata_, &classDIAG_STATS::umsgrec_respdata_},
-        {&classDIAG_STATS::msgrec_duplicate_, &classDIAG_STATS::umsgrec_duplicate_},
-        {&classDIAG_STATS::msgrec_enq_, &classDIAG_STATS::umsgrec_enq_},
-        {&classDIAG_STATS::msgrec_timeout_, &classDIAG_STATS::umsgrec_timeout_},
-        {&classDIAG_STATS::msgtr_, &classDIAG_STATS::umsgtr_},
-        {&classDIAG_STATS::msgtr_naked_, &classDIAG_STATS::umsgtr_naked_},
-        {&classDIAG_STATS::msgtr_acked_, &classDIAG_STATS::umsgtr_acked_},
-        {&classDIAG_STATS::msgtr_retried_, &classDIAG_STATS::umsgtr_retried_},
-        {&classDIAG_STATS::msgtr_timeout_, &classDIAG_STATS::umsgtr_timeout_},
+        {&classDIAG_STATS::msgrec_notme_, &classDIAG_STATS::umsgrec_notme_, "msgrec_notme"},
+        {&classDIAG_STATS::msgrec_me_, &classDIAG_STATS::umsgrec_me_, "msgrec_me"},
+        {&classDIAG_STATS::msgrec_nakbadcrc_, &classDIAG_STATS::umsgrec_nakbadcrc_,
+         "msgrec_nakbadcrc"},
+        {&classDIAG_STATS::msgrec_nakbadcmdfnc_, &classDIAG_STATS::umsgrec_nakbadcmdfnc_,
+         "msgrec_nakbadcmdfnc"},
+        {&classDIAG_STATS::msgrec_nakbadsize_, &classDIAG_STATS::umsgrec_nakbadsize_,
+         "msgrec_nakbadsize"},
+        {&classDIAG_STATS::msgrec_acked_, &classDIAG_STATS::umsgrec_acked_, "msgrec_acked"},
+        {&classDIAG_STATS::msgrec_respokcmd_, &classDIAG_STATS::umsgrec_respokcmd_,
+         "msgrec_respokcmd"},
+        {&classDIAG_STATS::msgrec_respdata_, &classDIAG_STATS::umsgrec_respdata_,
+         "msgrec_respdata"},
+        {&classDIAG_STATS::msgrec_duplicate_, &classDIAG_STATS::umsgrec_duplicate_,
+         "msgrec_duplicate"},
+        {&classDIAG_STATS::msgrec_enq_, &classDIAG_STATS::umsgrec_enq_, "msgrec_enq"},
+        {&classDIAG_STATS::msgrec_timeout_, &classDIAG_STATS::umsgrec_timeout_, "msgrec_timeout"},
+        {&classDIAG_STATS::msgtr_, &classDIAG_STATS::umsgtr_, "msgtr"},
+        {&classDIAG_STATS::msgtr_naked_, &classDIAG_STATS::umsgtr_naked_, "msgtr_naked"},
+        {&classDIAG_STATS::msgtr_acked_, &classDIAG_STATS::umsgtr_acked_, "msgtr_acked"},
+        {&classDIAG_STATS::msgtr_retried_, &classDIAG_STATS::umsgtr_retried_, "msgtr_retried"},
+        {&classDIAG_STATS::msgtr_timeout_, &classDIAG_STATS::umsgtr_timeout_, "msgtr_timeout"},
     };
     std::size_t offset = 317;
     for (const Counter& counter : counters) {
-        c.*counter.signedField = r.int16(offset);
-        c.*counter.unsignedField = r.uint16(offset);
+        if (!lacks(offset, 2, counter.name)) {
+            c.*counter.signedField = r.int16(offset);
+            c.*counter.unsignedField = r.uint16(offset);
+        }
         offset += 2;
     }
 
-    c.play_enabled_ = r.byte(349);
-    c.play_loopctr_ = r.byte(350);
-    c.scr_clear_ = r.byte(351);
-    c.scr_repeat_ = r.byte(352);
-    c.default_loaded_ = r.byte(353);
-    c.default_enabled_ = r.byte(354);
+    byteAt(c.play_enabled_, 349, "play_enabled");
+    byteAt(c.play_loopctr_, 350, "play_loopctr");
+    byteAt(c.scr_clear_, 351, "scr_clear");
+    byteAt(c.scr_repeat_, 352, "scr_repeat");
+    byteAt(c.default_loaded_, 353, "default_loaded");
+    byteAt(c.default_enabled_, 354, "default_enabled");
 
     const std::size_t len = sSetStr.size();
     if (len > 356) c.loader_rev_ = r.cut(355, 16);
     if (len > 372) {
         c.DateTimeLastVarUD_ = r.cut(371, 6);
         c.serial_num_ = r.cut(377, 32);
-        c.play_counter_ = absInteger(r, 409, ok);
-        c.autotext_ = r.byte(411);
-        c.Q7Board_ = r.byte(412);
+        absAt(c.play_counter_, 409, "play_counter");
+        byteAt(c.autotext_, 411, "autotext");
+        byteAt(c.Q7Board_, 412, "Q7Board");
     }
     if (len > 414) c.display_name_ = r.cut(413, 32);
 
-    if (!ok || !r.ok()) return false;
-    *this = std::move(c);
-    return true;
+    return missing_.empty();
 }
 
 }  // namespace lumi

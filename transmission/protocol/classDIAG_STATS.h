@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "transmission/protocol/RecordField.h"
 
@@ -135,13 +136,21 @@ class classDIAG_STATS {
 
   public:
     // Takes the reply's data bytes without the frame's closing three bytes.
-    // Needs 355 bytes at least; the later fields are read in steps, each only
-    // when the reply reaches it (a reply of 373 to 412 bytes is refused). A
-    // refused reply (too short, an abs field of 8000h, a bad-frame count above
-    // 32767) leaves the record unchanged and gives false.
+    // Fewer than 353 bytes: false, the record unchanged. Otherwise every field
+    // the reply holds is read (the fields from offset 355 in steps, each only
+    // when the reply reaches it); a field it lacks (a reply of 353 or 354, or
+    // of 373 to 412 bytes) or holds out of range (an abs field of 8000h, a
+    // bad-frame count above 32767) keeps its value and is named in
+    // MissingFields(), and the result is false.
     [[nodiscard]] bool SetDataByStr(std::string_view sSetStr);
+    // The fields the last SetDataByStr could not read; empty when it read all.
+    const std::vector<std::string>& MissingFields() const { return missing_; }
+    bool Partial() const { return !missing_.empty(); }
 
     bool operator==(const classDIAG_STATS&) const = default;
+
+  private:
+    std::vector<std::string> missing_;
 };
 
 }  // namespace lumi

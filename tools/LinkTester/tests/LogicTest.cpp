@@ -118,10 +118,16 @@ TEST(Report, StatisticsRows) {
     std::size_t separators = 0;
     for (const auto& r : rows) separators += r.first.empty() && r.second.empty();
     EXPECT_EQ(separators, 6u);
+    // Periods the schedule text does not hold are shown empty, not as zeros.
     s.dimsched_periods(12);
     rows = StatsRows(s);
-    EXPECT_EQ(find("#10"), "00:00  00:00    0");
+    EXPECT_EQ(find("#0"), "06:00  18:30    5");
+    EXPECT_EQ(find("#1"), "");
+    EXPECT_EQ(find("#10"), "");
     EXPECT_EQ(find("#11"), "<missing>");
+    s.dimschedule(std::string(55, '\0'));
+    rows = StatsRows(s);
+    EXPECT_EQ(find("#10"), "00:00  00:00    0");
 }
 
 TEST(Report, ClockCaptions) {

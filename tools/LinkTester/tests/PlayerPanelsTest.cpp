@@ -164,6 +164,30 @@ TEST_F(AgainstPlayer, PlayOrderTakesTheLeadingCompleteRows) {
     EXPECT_EQ(model.lines["lstGetPlayOrder"], std::vector<std::string>{"F1.BMP"});
 }
 
+// A delay typed into the editable delay box goes out as typed; a picked one
+// as picked. The window puts a typed entry at the end of the box's list.
+TEST_F(AgainstPlayer, PlayOrderDelayTypedOrPicked) {
+    Test2Logic logic(control, model);
+    logic.setConnectionSource([this] { return test::loopback(zqx.port()); });
+    logic.press("cmdOpenConnection");
+    for (int n : {1, 2}) {
+        const std::string i = "(" + std::to_string(n) + ")";
+        model.text["txtPlayOrder" + i] = "F" + std::to_string(n) + ".BMP";
+        model.pick["cmbPrefix" + i] = 3;
+        model.pick["cmbSuffix" + i] = 0;
+    }
+    model.text["cmbDelay(1)"] = "750";
+    model.pick["cmbDelay(1)"] = 6;
+    model.text["cmbDelay(2)"] = "2500";
+    model.pick["cmbDelay(2)"] = 4;
+    logic.press("cmdSendPlayOrder");
+    EXPECT_EQ(model.caption["lblStatus"], " Playorder Set");
+    const classPLAY_GET_NEXT got = control.GetDisplayPlayOrder();
+    ASSERT_GE(got.num_entries(), 2);
+    EXPECT_EQ(got.delay(1), 750);
+    EXPECT_EQ(got.delay(2), 2500);
+}
+
 }  // namespace
 }  // namespace lumi::linktester
 

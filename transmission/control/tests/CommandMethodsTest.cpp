@@ -408,6 +408,28 @@ TEST_F(ControlTest, GetDisplayVersionTakesTheTenthByte) {
     EXPECT_EQ(ctl->GetDisplayVersion().version(), 0x2A);
 }
 
+// A statistics reply the record cannot take whole reaches the caller with
+// what it holds, marked partial: a master's slave counts, the name.
+TEST_F(ControlTest, PartialStatisticsReachTheCallerWithWhatTheyHold) {
+    for (std::size_t size : {353u, 400u}) {
+        std::string data(size, '\0');
+        data.replace(0, 3, "DSP");
+        data[85] = 1;  // ismaster
+        data[87] = 3;  // slaveswide
+        data[88] = 2;  // slaveshigh
+        data[16] = '\x00';
+        data[17] = '\x80';  // a bad-frame count above 32767
+        display.script({Answer::echo(data)});
+        const classDIAG_STATS s = ctl->GetDisplayStats();
+        EXPECT_EQ(s.appl_name(), "DSP") << size;
+        EXPECT_EQ(s.ismaster(), 1) << size;
+        EXPECT_EQ(s.slaveswide(), 3) << size;
+        EXPECT_EQ(s.slaveshigh(), 2) << size;
+        EXPECT_TRUE(s.Partial()) << size;
+        EXPECT_EQ(s.MissingFields().front(), "numberbadframes") << size;
+    }
+}
+
 TEST_F(ControlTest, SerialNumberAndNameAreTakenUpTo32Bytes) {
     display.script({Answer::echo(std::string(40, 'S')), Answer::silent(), Answer::silent(),
                     Answer::silent(), Answer::silent()});

@@ -150,6 +150,61 @@ TEST_F(FileTest, PipelinedJudgesTheLastDataBlock) {
     EXPECT_EQ(retries.front(), "Retrying Packet # 3 - 1 time(s)");
 }
 
+// Every way a pipelined transfer breaks leaves its reason.
+TEST_F(FileTest, PipelinedFailuresSayWhy) {
+    const std::string path = makeFile("w.bin", 4500);
+    // A silent display.
+    display.script(
+        {Answer::ok(), Answer::silent(), Answer::silent(), Answer::silent(), Answer::silent()});
+    EXPECT_FALSE(ctl->TransferGraphicFileToDisplayByFileName(path));
+    EXPECT_EQ(ctl->LastErrorMessage(),
+              "Timed Out 4 time(s) for 5 sec. for Packet # 2 CMD:[2] FNC:[0]");
+    // A display that refuses the block.
+    display.script({Answer::ok(), Answer::ok(), Answer::refuse(0xF2), Answer::refuse(0xF2),
+                    Answer::refuse(0xF2), Answer::refuse(0xF2)});
+    EXPECT_FALSE(ctl->TransferGraphicFileToDisplayByFileName(path));
+    EXPECT_EQ(ctl->LastErrorMessage().rfind("Xmit Error - CMD:[F1]", 0), 0u)
+        << ctl->LastErrorMessage();
+    // A display that refuses the frames' check bytes.
+    display.script({Answer::ok(), Answer::nak(), Answer::nak(), Answer::nak(), Answer::nak()});
+    EXPECT_FALSE(ctl->TransferGraphicFileToDisplayByFileName(path));
+    EXPECT_EQ(ctl->LastErrorMessage(), "Display has sent NAK for Packet # 2 CMD:[2] FNC:[0]");
+}
+
+TEST_F(FileTest, PipelinedLinkThatDropsSaysWhy) {
+    const std::string path = makeFile("d.bin", 4500);
+    display.script({Answer::ok(), Answer::silent()});
+    // The link drops while block 2 is awaited.
+    QObject::connect(ctl.get(), &nyxDispTrans::Status, [this](const std::string& s) {
+        if (s.rfind("Retrying Packet", 0) == 0) pipe->drop("Connection reset by peer");
+    });
+    EXPECT_FALSE(ctl->TransferGraphicFileToDisplayByFileName(path));
+    EXPECT_NE(ctl->LastErrorMessage(), "");
+}
+
+TEST_F(FileTest, PipelinedCancelSaysSo) {
+    const std::string path = makeFile("c.bin", 4500);
+    QObject::connect(ctl.get(), &nyxDispTrans::FileTransferStatus,
+                     [this](std::int32_t packet, std::int32_t, std::int32_t, std::int32_t) {
+                         if (packet == 2) ctl->UserAbort();
+                     });
+    EXPECT_FALSE(ctl->TransferGraphicFileToDisplayByFileName(path));
+    EXPECT_EQ(ctl->LastErrorMessage(), "User Canceled");
+}
+
+// The display numbers its replies as it likes; the pipelined blocks are
+// taken at the first try whatever the numbers.
+TEST_F(FileTest, PipelinedRepliesNumberedByTheDisplay) {
+    const std::string path = makeFile("n.bin", 4500);
+    Answer zero = Answer::ok();
+    zero.transFixed = 0;
+    display.script({zero, zero, zero, zero, zero, zero});
+    EXPECT_TRUE(ctl->TransferGraphicFileToDisplayByFileName(path)) << ctl->LastErrorMessage();
+    EXPECT_EQ(sent().size(), 6u);
+    EXPECT_EQ(received(), contents(path));
+    for (const auto& s : statuses) EXPECT_EQ(s.rfind("Retrying", 0), std::string::npos) << s;
+}
+
 TEST_F(FileTest, TransferFromBlockRecords) {
     classGRAPHIC_REC_1stBLK first;
     first.FileName("rec.bin");

@@ -230,6 +230,14 @@ TEST_F(FirmwareTest, Rz4DownloadOfLoaderAndFirmware) {
     EXPECT_TRUE(saw("Sending Flash: Sent 1500 out of 1500"));
 }
 
+TEST_F(FirmwareTest, Rz4StatusOfNoMemoryIsNotJudged) {
+    // A display that needs no loader answers each loader block so.
+    for (int k : {1, 2, 3, 4}) rz4.special[k] = loaderFrame(k == 1 ? 3 : 2, 4);
+    use([this](std::string_view in) { return rz4.onBytes(in); });
+    EXPECT_TRUE(ctl->TransmitRZ4Firmware(makeFile("fw.bin", 1500), makeFile("loader.bin", 2048)));
+    EXPECT_EQ(rz4.commands(), (std::vector<int>{1, 3, 2, 2, 2, 5, 1, 4, 4, 6}));
+}
+
 TEST_F(FirmwareTest, Rz4FilesAreFoundWhateverTheirLetterCase) {
     use([this](std::string_view in) { return rz4.onBytes(in); });
     makeFile("Loader.Bin", 2048);
@@ -265,7 +273,6 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"SilentQuery", 0, "", "No Answer from Display", 1},
         Refusal{"LoaderNack", 3, loaderFrame(2, 7), "Display refused the block (NACK)", 4},
         Refusal{"FlashSequenceError", 7, loaderFrame(4, 8), "Display reported a sequence error", 8},
-        Refusal{"NoMemory", 1, loaderFrame(3, 4), "Display has no memory for the download", 2},
         Refusal{"BadCheckWord", 2, loaderFrame(2, 6, "", true),
                 "Bad check word in the reply from the display", 3},
         Refusal{"ShortReply", 2, std::string("\x7E\x02\x06", 3), "Short reply from the display", 3},

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/RegAccess.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TestEnvironment.h"
 #include "transmission/control/nyxDispTrans.h"
 #include "transmission/control/tests/ZqxPeer.h"
@@ -27,7 +30,8 @@ class AgainstPlayer : public ::testing::TestWithParam<Link> {
               std::pair{"ConnectTimeOut", "3000"}, std::pair{"DebugMode", "Off"}})
             SetRegValue("Lumicue3", "Settings", k, v);
         base = makeTempDir("zqxpeer");
-        zqx = std::make_unique<ZqxPeer>(base / "player", GetParam() == Link::Pty);
+        zqx = std::make_unique<ZqxLauncher>(program(), base / "player",
+                                            ZqxLauncher::Options{GetParam() == Link::Pty, {}, {}});
         ASSERT_TRUE(zqx->ready());
         ctl = std::make_unique<nyxDispTrans>();
         classCONNECTION_METHOD m;
@@ -61,8 +65,11 @@ class AgainstPlayer : public ::testing::TestWithParam<Link> {
                                                        : std::string("<missing>");
     }
 
+    // The player program the test runs.
+    virtual std::string program() { return ZQX_PROGRAM; }
+
     fs::path base;
-    std::unique_ptr<ZqxPeer> zqx;
+    std::unique_ptr<ZqxLauncher> zqx;
     std::unique_ptr<nyxDispTrans> ctl;
 };
 
@@ -231,6 +238,63 @@ TEST_P(AgainstPlayer, CommandsThePlayerDoesNotCarryAreRefused) {
     // The link stays usable.
     EXPECT_EQ(ctl->GetDisplayVersion().version(), 217);
 }
+
+// A copy of the player with its launcher beside it, which an upgrade may replace.
+class FirmwareToPlayer : public AgainstPlayer {
+  protected:
+    std::string program() override {
+        const fs::path bin = base / "bin";
+        fs::create_directories(bin);
+        fs::copy_file(ZQX_PROGRAM, bin / "ZQX");
+        fs::copy_file(ZQX_LAUNCHER, bin / "zqx-launcher");
+        return (bin / "ZQX").string();
+    }
+};
+
+// The RZ4 firmware road to the player: the download command, the loader
+// (which the player needs not and answers with FST_NO_MEMORY), the signed
+// program, the reboot; then the player's launcher installs the program in
+// the player's place and starts it with the player's arguments.
+TEST_P(FirmwareToPlayer, DownloadEndsWithTheNewProgramRunning) {
+    const std::string pub = (base / "pub.key").string(), sec = (base / "sec.key").string();
+    const fs::path ran = base / "ran";
+    const std::string program = (base / "program").string();
+    std::ofstream(program) << "#!/bin/sh\necho \"$@\" > " << ran.string() << "\n";
+    const std::string signedProgram = (base / "program.signed").string();
+    ASSERT_EQ(std::system((std::string(ZQX_SIGN) + " keygen " + pub + " " + sec).c_str()), 0);
+    ASSERT_EQ(
+        std::system(
+            (std::string(ZQX_SIGN) + " sign " + sec + " " + program + " " + signedProgram).c_str()),
+        0);
+    fs::copy_file(pub, zqx->folder() / "UPGRADE.KEY");
+
+    std::vector<std::string> statuses;
+    QObject::connect(ctl.get(), &nyxDispTrans::FirmwareStatus,
+                     [&](const std::string& t) { statuses.push_back(t); });
+    ASSERT_TRUE(ctl->PrepareForDownload()) << ctl->LastErrorMessage();
+    EXPECT_TRUE(ctl->TransmitRZ4Firmware(signedProgram, makeFile("loader.bin", 2500)))
+        << (statuses.empty() ? std::string() : statuses.back());
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Found: ZQX-ID: 001"), statuses.end());
+    const std::string size = std::to_string(fs::file_size(signedProgram));
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(),
+                        "Sending Flash: Sent " + size + " out of " + size),
+              statuses.end());
+    // The new program runs in the player's place, with its arguments.
+    std::string args;
+    EXPECT_TRUE(eventually(
+        [&] {
+            args = fs::exists(ran) ? readBytes(ran) : std::string();
+            return !args.empty();
+        },
+        std::chrono::seconds(60), std::chrono::milliseconds(50)));
+    EXPECT_NE(args.find(zqx->folder().string()), std::string::npos) << args;
+    EXPECT_EQ(readBytes(base / "bin" / "ZQX"), readBytes(program));
+    EXPECT_TRUE(fs::exists(base / "bin" / "ZQX.old"));
+    EXPECT_FALSE(fs::exists(zqx->folder() / "ZQX.new"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Zqx, FirmwareToPlayer, ::testing::Values(Link::Tcp, Link::Pty),
+                         [](const auto& info) { return info.param == Link::Tcp ? "Tcp" : "Pty"; });
 
 INSTANTIATE_TEST_SUITE_P(Zqx, AgainstPlayer, ::testing::Values(Link::Tcp, Link::Pty),
                          [](const auto& info) { return info.param == Link::Tcp ? "Tcp" : "Pty"; });

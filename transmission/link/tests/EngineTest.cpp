@@ -166,14 +166,76 @@ TEST_F(EngineOverPipe, LateReplyWaitingBeforeTheRequestIsDropped) {
     EXPECT_TRUE(IsReplyOK(reply));
 }
 
-TEST_F(EngineOverPipe, ReplyForAnotherTransactionIsIgnored) {
-    Answer a;
-    a.before = ScriptedDisplay::replyFrame(0, 1, 0xF1, 0, 0, 4, "",
-                                           false);  // an older transaction's refusal
-    display.script({a});
-    EXPECT_TRUE(transmit(7, 1));
-    EXPECT_TRUE(IsReplyOK(reply));
+// STS, TNL and TNH of a reply are the display's: a display that writes 0 or
+// numbers of its own is answered at the first pass, and runs each command once.
+struct ReplyNumbering {
+    const char* name;
+    int fixed;  // -1: the request's number plus `delta`
+    int delta;
+};
+class RepliesNumberedByTheDisplay : public EngineOverPipe,
+                                    public ::testing::WithParamInterface<ReplyNumbering> {};
+
+TEST_P(RepliesNumberedByTheDisplay, AreTakenAtTheFirstPass) {
+    Answer a = Answer::echo(bytes("01 02"));
+    a.transFixed = GetParam().fixed;
+    a.transDelta = GetParam().delta;
+    Answer ok = Answer::ok();
+    ok.transFixed = GetParam().fixed;
+    ok.transDelta = GetParam().delta;
+    display.script({a, ok});
+    EXPECT_TRUE(transmit(7, 3));
     EXPECT_EQ(lastError(), "");
+    EXPECT_TRUE(transmit(7, 2, "x"));
+    EXPECT_EQ(lastError(), "");
+    EXPECT_EQ(display.frames().size(), 2u);
+    EXPECT_EQ(sent, (std::vector<std::pair<int, int>>{{1, 0}, {2, 0}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbering, RepliesNumberedByTheDisplay,
+                         ::testing::Values(ReplyNumbering{"Zero", 0, 0},
+                                           ReplyNumbering{"ItsOwn", -1, 4321},
+                                           ReplyNumbering{"AllOnes", 0xFFFF, 0},
+                                           ReplyNumbering{"Echoed", -1, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EngineOverPipe, LateReplyToATimedOutRequestIsNotTakenForTheNext) {
+    // Request 1 gets no answer in time; its OK comes during request 2, a read.
+    Answer late = Answer::echo(bytes("AA BB"));
+    late.before = ScriptedDisplay::replyFrame(0, 1, 0xF0, 0, 1, 0, "", false);
+    display.script({Answer::silent(), Answer::silent(), Answer::silent(), Answer::silent(), late});
+    EXPECT_FALSE(transmit(7, 1));
+    EXPECT_TRUE(transmit(8, 0));
+    EXPECT_EQ(hex(reply),
+              hex(ScriptedDisplay::replyFrame(0, 1, 8, 0, 2, 0, bytes("AA BB"), false)));
+    EXPECT_EQ(lastError(), "");
+}
+
+TEST_F(EngineOverPipe, LateEchoOfAnotherCommandIsPassedOver) {
+    // Whatever number it carries, an echo of another command or function is
+    // not the reply to this request.
+    for (const auto& other : {ScriptedDisplay::replyFrame(0, 1, 9, 0, 0, 0, "late", false),
+                              ScriptedDisplay::replyFrame(0, 1, 8, 0, 0, 1, "late", false)}) {
+        Answer a = Answer::echo(bytes("01"));
+        a.transFixed = 0;
+        a.before = other;
+        display.script({a});
+        EXPECT_TRUE(transmit(8, 0));
+        EXPECT_EQ(hex(reply),
+                  hex(ScriptedDisplay::replyFrame(0, 1, 8, 0, 0, 0, bytes("01"), false)));
+    }
+    EXPECT_EQ(display.frames().size(), 2u);
+}
+
+TEST_F(EngineOverPipe, RefusalNumberedByTheDisplayIsTheAnswer) {
+    Answer a = Answer::refuse(4);
+    a.transFixed = 0;
+    display.script({a});
+    EXPECT_FALSE(transmit(2, 0));
+    EXPECT_EQ(display.frames().size(), 1u);
+    EXPECT_EQ(
+        lastError(),
+        "Display Reported Error [F1]- [4]-Message Block out of sequence for last CMD:[2] FNC:[0]");
 }
 
 TEST_F(EngineOverPipe, ReplyForAnotherNodeIsIgnored) {

@@ -130,9 +130,10 @@ class HostilePeer : public ::testing::TestWithParam<Case> {
         if (link) link->CloseConnection();
     }
 
+    // Late replies to other requests: the echo of another command.
     std::string wrongReply() {
         return ScriptedDisplay::replyFrame(
-            0, 1, 0xF0, 0, static_cast<std::uint16_t>(vars.m_TransNum + 77), 1, "", false);
+            0, 1, 9, 0, static_cast<std::uint16_t>(vars.m_TransNum + 77), 1, "", false);
     }
 
     test::SkippingClock skipping;

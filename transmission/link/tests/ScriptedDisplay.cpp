@@ -77,9 +77,10 @@ std::string ScriptedDisplay::answer(const Frame& f) {
     const auto code = static_cast<std::uint8_t>(a.code < 0 ? f.cmd() : a.code);
     const auto fnc =
         static_cast<std::uint8_t>(a.fnc < 0 ? static_cast<std::uint8_t>(f.body[6]) : a.fnc);
-    out += replyFrame(a.dst, node_, code, static_cast<std::uint8_t>(f.body[3]),
-                      static_cast<std::uint16_t>(f.transNum() + a.transDelta), fnc, a.data,
-                      a.badCheck);
+    out += replyFrame(
+        a.dst, node_, code, static_cast<std::uint8_t>(f.body[3]),
+        static_cast<std::uint16_t>(a.transFixed >= 0 ? a.transFixed : f.transNum() + a.transDelta),
+        fnc, a.data, a.badCheck);
     return out;
 }
 

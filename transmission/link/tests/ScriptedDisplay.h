@@ -22,6 +22,7 @@ struct Answer {
     std::string data;
     std::uint8_t dst = 0;  // the reply's DST (0 is the host)
     int transDelta = 0;    // added to the request's transaction number
+    int transFixed = -1;   // the reply's transaction number whatever the request's (-1: none)
     bool badCheck = false;
     std::string before;  // bytes sent ahead of the answer
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/Error.h"
 #include "transmission/protocol/classDIAG_BRIGHTNESS.h"
 #include "transmission/protocol/classDIAG_BRIGHTNESS_RANGE.h"
@@ -400,38 +402,76 @@ TEST(DiagStatsReply, LengthSteps) {
     r.appl_name("old");
     r.loader_rev("keep");
     EXPECT_FALSE(r.SetDataByStr(statsReply(352)));
-    EXPECT_FALSE(r.SetDataByStr(statsReply(353)));
-    EXPECT_FALSE(r.SetDataByStr(statsReply(354)));
-    EXPECT_EQ(r.appl_name(), "old");  // a refused reply changes nothing
+    EXPECT_EQ(r.appl_name(), "old");  // too short: nothing changes
+    EXPECT_FALSE(r.Partial());
 
     ASSERT_TRUE(r.SetDataByStr(statsReply(355)));
     EXPECT_EQ(r.appl_name(), "PLAYER v1.2");
     EXPECT_EQ(r.loader_rev(), "keep");
+    EXPECT_FALSE(r.Partial());
 
     ASSERT_TRUE(r.SetDataByStr(statsReply(372)));
     EXPECT_EQ(r.loader_rev(), "LDR 2");
     EXPECT_EQ(r.serial_num(), "");
-
-    for (std::size_t size : {373u, 400u, 412u})
-        EXPECT_FALSE(r.SetDataByStr(statsReply(size))) << size;
 
     ASSERT_TRUE(r.SetDataByStr(statsReply(414)));
     EXPECT_EQ(r.serial_num(), "SN123");
     EXPECT_EQ(r.display_name(), "");
 }
 
-TEST(DiagStatsReply, OutOfRangeCountsRefuseTheReply) {
+// A reply the parser cannot take whole keeps what it holds and names the rest.
+struct PartialStats {
+    const char* name;
+    std::size_t size;
+    std::vector<std::string> missing;
+};
+class DiagStatsPartial : public ::testing::TestWithParam<PartialStats> {};
+
+TEST_P(DiagStatsPartial, KeepsTheFieldsReadAndNamesTheRest) {
+    classDIAG_STATS r;
+    EXPECT_FALSE(r.SetDataByStr(statsReply(GetParam().size)));
+    EXPECT_TRUE(r.Partial());
+    EXPECT_EQ(r.MissingFields(), GetParam().missing);
+    EXPECT_EQ(r.appl_name(), "PLAYER v1.2");
+    EXPECT_EQ(r.numberbadframes(), 16);
+    EXPECT_EQ(r.modules_wide(), (28 * 7 + 3) & 0x7F);
+    EXPECT_EQ(r.slaveswide(), (87 * 7 + 3) & 0x7F);
+    EXPECT_EQ(r.umsgrec_notme(), 65535);
+    EXPECT_EQ(r.scr_repeat(), (352 * 7 + 3) & 0x7F);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, DiagStatsPartial,
+    ::testing::Values(PartialStats{"Of353", 353, {"default_loaded", "default_enabled"}},
+                      PartialStats{"Of354", 354, {"default_enabled"}},
+                      PartialStats{"Of373", 373, {"play_counter", "autotext", "Q7Board"}},
+                      PartialStats{"Of410", 410, {"play_counter", "autotext", "Q7Board"}},
+                      PartialStats{"Of412", 412, {"Q7Board"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DiagStatsReply, OutOfRangeCountsAreMissingAndTheRestIsRead) {
     std::string s = statsReply(445);
     s[67] = '\x00';
     s[68] = '\x80';
     classDIAG_STATS r;
     EXPECT_FALSE(r.SetDataByStr(s));
-    EXPECT_EQ(r.appl_name(), "");
+    EXPECT_EQ(r.MissingFields(), std::vector<std::string>{"totframes"});
+    EXPECT_EQ(r.totframes(), 0);
+    EXPECT_EQ(r.appl_name(), "PLAYER v1.2");
+    EXPECT_EQ(r.display_name(), "Lobby sign");
 
     s = statsReply(445);
     s[16] = '\x00';
     s[17] = '\x80';
-    EXPECT_FALSE(r.SetDataByStr(s));
+    classDIAG_STATS r2;
+    EXPECT_FALSE(r2.SetDataByStr(s));
+    EXPECT_EQ(r2.MissingFields(), std::vector<std::string>{"numberbadframes"});
+    EXPECT_EQ(r2.sign_type(), (26 * 7 + 3) & 0x7F);
+    EXPECT_EQ(r2.play_counter(), 32756);
+
+    // A whole reply read afterwards is complete again.
+    ASSERT_TRUE(r2.SetDataByStr(statsReply(445)));
+    EXPECT_FALSE(r2.Partial());
 
     classDIAG_SIGNTYPE t;
     std::string type = typeReply();

@@ -60,8 +60,13 @@ std::string feedAllParsers(std::string_view data) {
     auto type = [](classDIAG_SIGNTYPE& r, std::string_view d) { return r.SetDataByStr(d); };
     feed(broken, "classDIAG_SIGNTYPE", filled<classDIAG_SIGNTYPE>(type), data, type);
 
+    // The statistics keep what a reply holds and name what it lacks.
     auto stats = [](classDIAG_STATS& r, std::string_view d) { return r.SetDataByStr(d); };
-    feed(broken, "classDIAG_STATS", filled<classDIAG_STATS>(stats), data, stats);
+    classDIAG_STATS statsRecord = filled<classDIAG_STATS>(stats);
+    const classDIAG_STATS statsBefore = statsRecord;
+    if (broken.empty() && !stats(statsRecord, data) && !(statsRecord == statsBefore) &&
+        !statsRecord.Partial())
+        broken = "classDIAG_STATS changed although it refused the reply and named nothing missing";
 
     auto page = [](classPAGE_GET_Resp& r, std::string_view d) { return r.GetDataFromString(d); };
     feed(broken, "classPAGE_GET_Resp", filled<classPAGE_GET_Resp>(page), data, page);
