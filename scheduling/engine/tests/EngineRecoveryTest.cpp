@@ -1,0 +1,221 @@
+// The engine as a process where the world is late or out of step: a playfile
+// that arrives after its window opened, a database server whose clock runs
+// ahead of the engine's, and a server restarted just before the engine starts.
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QProcess>
+#include <filesystem>
+
+#include "core/displays/DisplayDatabaseClass.h"
+#include "core/playfile/FrameInfoClass.h"
+#include "dialogs/transmit/tests/TransmitTestSupport.h"
+#include "platform/RegAccess.h"
+#include "scheduling/database/tests/SchedulerTestSupport.h"
+#include "scheduling/engine/EngineSettings.h"
+#include "scheduling/pcscheduler/HeaderTimes.h"
+#include "scheduling/pcscheduler/clsHeaderType.h"
+#include "scheduling/pcscheduler/clsScheduleInterface.h"
+#include "scheduling/pcscheduler/clsSettingsInfo.h"
+#include "scheduling/sync/SchedulerSync.h"
+#include "tests/support/Eventually.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/ZqxLauncher.h"
+
+namespace lumi::engine {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using lumi::test::DbEngine;
+
+// The engine program, ended when the object goes.
+class Engine {
+  public:
+    Engine() {
+        p_.setProgram(LUMI_ENGINE_PROGRAM);
+        p_.setProcessChannelMode(QProcess::ForwardedChannels);
+        p_.start();
+    }
+    ~Engine() {
+        if (p_.state() != QProcess::NotRunning) {
+            p_.kill();
+            p_.waitForFinished(5000);
+        }
+    }
+    bool running() { return p_.state() != QProcess::NotRunning; }
+
+  private:
+    QProcess p_;
+};
+
+std::string writeShow(const fs::path& path) {
+    FrameInfoClass pf;
+    pf.TotalFrames(1);
+    pf.CurrentFrame(1);
+    pf.FrameType(2);
+    pf.DelayTime(2000);
+    pf.TotalLinesAllowed(1);
+    pf.CurrentLineNumber(1);
+    pf.CurrentLineText("LATE");
+    pf.TotalDisplayFramesUsedForThisFrame(1);
+    EXPECT_TRUE(pf.WritePlayfileToDisk(path.string()));
+    return path.string();
+}
+
+// Queued as the schedule editor's quick add does, from `fromSeconds` to
+// `toSeconds` after now.
+void queue(const std::string& playfile, const char* display, int fromSeconds, int toSeconds) {
+    const QDateTime now = QDateTime::currentDateTime();
+    pcsched::clsHeaderType header;
+    header.Start_Time = pcsched::headerTimeText(now.addSecs(fromSeconds));
+    header.Stop_Time = pcsched::headerTimeText(now.addSecs(toSeconds));
+    header.Reoccurrence_Code = 0;
+    QObject* h = &header;
+    QString file = QString::fromStdString(playfile), dest = display;
+    pcsched::clsScheduleInterface().QuickAddSchedule(file, dest, h);
+}
+
+// Players listed as network displays on the database at `location`, which
+// the engine and the editor are set to.
+struct Signs {
+    std::vector<std::unique_ptr<lumi::test::ZqxLauncher>> players;
+    SchedulerDatabase db;
+    fs::path log;
+
+    bool set(const std::string& location, bool embedded, const std::vector<std::string>& names) {
+        SetRegValue("LumicueLite", "Database", "AdminLocation", location);
+        pcsched::settings().AdminPath = location;
+        lumi::test::quickLinkSettings();
+        const auto root = lumi::test::makeTempDir("signs");
+        DisplayDatabaseClass list;
+        for (const auto& n : names) {
+            players.push_back(std::make_unique<lumi::test::ZqxLauncher>(
+                ZQX_PROGRAM, root / n, lumi::test::ZqxLauncher::Options{}));
+            if (!players.back()->ready()) return false;
+            lumi::test::addNetworkDisplay(list, n, players.back()->port());
+        }
+        list.BrightnessLevel(10);
+        if (!list.WriteAllDisplaysToDisk()) return false;
+        log = (embedded ? fs::path(location).parent_path() : fs::path(GetAppPath())) / "dm.log";
+        std::error_code ec;
+        fs::remove(log, ec);
+        return db.open(location).ok() &&
+               db.exportDisplayList(SchedulerDisplayRecords(list), ExportEnabled::EnableAll).ok();
+    }
+    PlayFileEntry entryOf(const char* display) {
+        auto v = db.entriesOfDisplay(display);
+        return v.ok() && !v->empty() ? v->front() : PlayFileEntry{};
+    }
+    std::optional<SignListRow> row(const char* display) {
+        auto r = db.display(display);
+        return r.ok() ? *r : std::nullopt;
+    }
+    std::string logText() const {
+        return fs::exists(log) ? lumi::test::readBytes(log) : std::string();
+    }
+};
+
+void writeIni(const std::string& extra) {
+    lumi::test::writeBytes(engineIniFile(),
+                           "[DisplayManager]\r\nStartMinimized=True\r\nLogEventEnabled=True\r\n"
+                           "CreateDailyReport=False\r\n" +
+                               extra);
+}
+
+class EngineLatePlayfile : public ::testing::TestWithParam<DbEngine> {};
+
+// The playfile is still being copied when its window opens: the send goes
+// out without it and marks the entry "Xmit Error"; once the retry delay has
+// passed the entry is sent again and the display shows it.
+TEST_P(EngineLatePlayfile, IsSentOnceItArrivesWithinItsWindow) {
+    lumi::test::ScratchDatabase scratch(GetParam());
+    if (!scratch.skipReason().empty()) GTEST_SKIP() << scratch.skipReason();
+    Signs signs;
+    ASSERT_TRUE(signs.set(scratch.location(), GetParam() == DbEngine::SQLite, {"LateSign"}));
+    writeIni("XmitRetry=1\r\n");
+    const fs::path show = lumi::test::makeTempDir("lateshows") / "Late.LQ3";
+    queue(show.string(), "LateSign", -60, 3600);
+
+    Engine engine;
+    ASSERT_TRUE(lumi::test::eventually(
+        [&] { return signs.entryOf("LateSign").userAction == "Xmit Error"; }, 90s, 200ms))
+        << signs.logText();
+    EXPECT_FALSE(signs.entryOf("LateSign").onDisplay);
+    EXPECT_NE(signs.logText().find("Load Error"), std::string::npos) << signs.logText();
+
+    writeShow(show);
+    // One minute of retry delay, then the next pass.
+    EXPECT_TRUE(lumi::test::eventually(
+        [&] {
+            const auto e = signs.entryOf("LateSign");
+            return e.onDisplay && e.userAction.empty();
+        },
+        180s, 500ms))
+        << signs.logText();
+    EXPECT_NE(signs.logText().find("Late.LQ3 Loaded Ok"), std::string::npos) << signs.logText();
+    EXPECT_FALSE(lumi::test::playerFiles(signs.players.front()->folder() / "PLAY").empty());
+    EXPECT_TRUE(engine.running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, EngineLatePlayfile,
+                         ::testing::Values(DbEngine::SQLite, DbEngine::PostgreSQL),
+                         lumi::test::engineName);
+
+// The server's clock ten minutes ahead of the engine's: every session of the
+// test's schema reads its time from a clock_timestamp() of the schema that
+// adds ten minutes, ahead of the server's own in the search path.
+TEST(EngineServerClock, ChangeMarksClearWhenTheServerRunsAhead) {
+    lumi::test::ScratchDatabase scratch(DbEngine::PostgreSQL);
+    if (!scratch.skipReason().empty()) GTEST_SKIP() << scratch.skipReason();
+    const std::string schema = scratch.scalar("SELECT current_schema()").toString().toStdString();
+    ASSERT_FALSE(schema.empty());
+    ASSERT_TRUE(scratch.exec(
+        QString::fromStdString("CREATE FUNCTION " + schema +
+                               ".clock_timestamp() RETURNS timestamptz LANGUAGE sql AS "
+                               "'SELECT pg_catalog.clock_timestamp() + interval ''10 minutes'''")))
+        << scratch.lastError();
+    const std::string ahead = scratch.location() + "%2Cpg_catalog";
+
+    Signs signs;
+    ASSERT_TRUE(signs.set(ahead, false, {"AheadSign", "IdleSign"}));
+    const auto rowsText = [&] {
+        std::string text;
+        for (const char* d : {"AheadSign", "IdleSign"})
+            if (const auto r = signs.row(d))
+                text += std::string(d) + ": changed " + std::to_string(r->scheduleChanged) +
+                        ", status " + r->status + "\n";
+        return text;
+    };
+    const auto serverNow = signs.db.now();
+    ASSERT_TRUE(serverNow.ok());
+    ASSERT_GT(*serverNow - std::chrono::system_clock::now(), 9min) << "the server's clock is ahead";
+    writeIni("");
+    const auto shows = lumi::test::makeTempDir("aheadshows");
+    queue(writeShow(shows / "Ahead.LQ3"), "AheadSign", -60, 3600);
+    ASSERT_TRUE(signs.row("AheadSign") && signs.row("AheadSign")->scheduleChanged);
+    // The idle display's entry was cancelled just now: its mark too is
+    // stamped by the server's clock, and it is blanked once.
+    queue(writeShow(shows / "Idle.LQ3"), "IdleSign", -60, 3600);
+    ASSERT_TRUE(signs.db.setEntriesStatus({signs.entryOf("IdleSign").id}, "Canceled").ok());
+
+    Engine engine;
+    ASSERT_TRUE(
+        lumi::test::eventually([&] { return signs.entryOf("AheadSign").onDisplay; }, 90s, 200ms))
+        << signs.logText();
+    // The pass that sent it, or the next, clears both marks and ends the
+    // idle display's refresh (a display left "Refreshing" is blanked again
+    // by every pass).
+    EXPECT_TRUE(lumi::test::eventually(
+        [&] {
+            const auto a = signs.row("AheadSign"), b = signs.row("IdleSign");
+            return a && b && !a->scheduleChanged && !b->scheduleChanged && b->status == "Up";
+        },
+        60s, 200ms))
+        << signs.logText() << rowsText();
+    EXPECT_TRUE(engine.running());
+}
+
+}  // namespace
+}  // namespace lumi::engine
