@@ -217,5 +217,82 @@ TEST(EngineServerClock, ChangeMarksClearWhenTheServerRunsAhead) {
     EXPECT_TRUE(engine.running());
 }
 
+// A PostgreSQL server of the test's own (the loopback server of the test
+// scripts), so that restarting it touches no other test.
+class OwnServer {
+  public:
+    OwnServer() {
+        const QString out =
+            shell("start_test_services >&2; echo \"$LUMI_TEST_PG\"; echo \"$LUMI_PG_DIR\"");
+        const QStringList lines = out.trimmed().split('\n');
+        if (lines.size() >= 2) {
+            url_ = lines[0].trimmed().toStdString();
+            dir_ = lines[1].trimmed().toStdString();
+        }
+        const auto colon = url_.rfind(':'), slash = url_.rfind('/');
+        if (colon != std::string::npos && slash > colon)
+            port_ = url_.substr(colon + 1, slash - colon - 1);
+    }
+    ~OwnServer() {
+        if (!dir_.empty())
+            shell("LUMI_PG_DIR='" + QString::fromStdString(dir_) + "'; stop_test_services");
+    }
+    const std::string& url() const { return url_; }
+    bool restart() {
+        return ctl("-m fast -w -t 60 -o '-p " + QString::fromStdString(port_) + " -k " +
+                   QString::fromStdString(dir_) +
+                   " -c listen_addresses=127.0.0.1 -c fsync=off' restart");
+    }
+
+  private:
+    static QString shell(const QString& script) {
+        QProcess p;
+        p.start("bash", {"-c", "source '" LUMI_TEST_SERVICES "'; " + script});
+        p.waitForFinished(120000);
+        return QString::fromLocal8Bit(p.readAllStandardOutput());
+    }
+    bool ctl(const QString& args) {
+        QProcess p;
+        p.start("bash",
+                {"-c", "source '" LUMI_TEST_SERVICES "'; _lumi_pg_as_owner "
+                       "\"$LUMI_PG_BIN/pg_ctl\" -D '" +
+                           QString::fromStdString(dir_) + "/data' -l '" +
+                           QString::fromStdString(dir_) + "/server.log' " + args + " >/dev/null"});
+        return p.waitForFinished(120000) && p.exitCode() == 0;
+    }
+    std::string url_, dir_, port_;
+};
+
+// The server restarted just before the engine starts: the entry already due
+// goes out at the engine's first passes, not at some later change.
+TEST(EngineServerRestart, JustBeforeTheEngineStartsTheDueEntryStillGoesOut) {
+    if (!std::getenv("LUMI_TEST_PG")) GTEST_SKIP() << "no PostgreSQL test server";
+    OwnServer server;
+    ASSERT_FALSE(server.url().empty());
+    const std::string shared = std::getenv("LUMI_TEST_PG");
+    ::setenv("LUMI_TEST_PG", server.url().c_str(), 1);
+    lumi::test::ScratchDatabase scratch(DbEngine::PostgreSQL);
+    ::setenv("LUMI_TEST_PG", shared.c_str(), 1);
+    ASSERT_TRUE(scratch.skipReason().empty()) << scratch.skipReason();
+    Signs signs;
+    ASSERT_TRUE(signs.set(scratch.location(), false, {"RestartSign", "OtherSign"}));
+    writeIni("");
+    const auto shows = lumi::test::makeTempDir("restartshows");
+    queue(writeShow(shows / "First.LQ3"), "RestartSign", -60, 3600);
+    queue(writeShow(shows / "Other.LQ3"), "OtherSign", -60, 3600);
+    signs.db.close();
+
+    ASSERT_TRUE(server.restart());
+    Engine engine;
+    ASSERT_TRUE(signs.db.open(scratch.location()).ok());
+    EXPECT_TRUE(lumi::test::eventually(
+        [&] {
+            return signs.entryOf("RestartSign").onDisplay && signs.entryOf("OtherSign").onDisplay;
+        },
+        90s, 200ms))
+        << signs.logText();
+    EXPECT_TRUE(engine.running());
+}
+
 }  // namespace
 }  // namespace lumi::engine
