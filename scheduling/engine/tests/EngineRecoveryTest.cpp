@@ -14,6 +14,7 @@
 #include "platform/RegAccess.h"
 #include "scheduling/database/tests/SchedulerTestSupport.h"
 #include "scheduling/engine/EngineSettings.h"
+#include "scheduling/engine/SchedulerEngine.h"
 #include "scheduling/pcscheduler/HeaderTimes.h"
 #include "scheduling/pcscheduler/clsHeaderType.h"
 #include "scheduling/pcscheduler/clsScheduleInterface.h"
@@ -238,13 +239,15 @@ class OwnServer {
             shell("LUMI_PG_DIR='" + QString::fromStdString(dir_) + "'; stop_test_services");
     }
     const std::string& url() const { return url_; }
-    bool restart() {
-        return ctl("-m fast -w -t 60 -o '-p " + QString::fromStdString(port_) + " -k " +
-                   QString::fromStdString(dir_) +
-                   " -c listen_addresses=127.0.0.1 -c fsync=off' restart");
-    }
+    bool restart() { return ctl("-m fast -w -t 60 " + options() + " restart"); }
+    bool stop() { return ctl("-m fast -w stop"); }
+    bool start() { return ctl("-w -t 60 " + options() + " start"); }
 
   private:
+    QString options() const {
+        return "-o '-p " + QString::fromStdString(port_) + " -k " + QString::fromStdString(dir_) +
+               " -c listen_addresses=127.0.0.1 -c fsync=off'";
+    }
     static QString shell(const QString& script) {
         QProcess p;
         p.start("bash", {"-c", "source '" LUMI_TEST_SERVICES "'; " + script});
@@ -292,6 +295,91 @@ TEST(EngineServerRestart, JustBeforeTheEngineStartsTheDueEntryStillGoesOut) {
         90s, 200ms))
         << signs.logText();
     EXPECT_TRUE(engine.running());
+}
+
+// A link whose first transfer goes through while the database server is
+// stopped under it.
+class ServerStoppingLink : public DisplayLink {
+  public:
+    explicit ServerStoppingLink(OwnServer& server) : server_(server) {}
+    bool transfer(DisplayDatabaseClass&, FrameInfoClass&, bool) override {
+        if (++sends == 1) stopped = server_.stop();
+        return true;
+    }
+    std::int32_t playCounter(DisplayDatabaseClass&, std::int16_t& currentEntry) override {
+        currentEntry = 0;
+        return 0;
+    }
+    int sends = 0;
+    bool stopped = false;
+
+  private:
+    OwnServer& server_;
+};
+
+// The display took the set but the server went down before the engine
+// recorded it: the record is written once the server is back, and the same
+// set is not sent again.
+TEST(EngineServerRestart, ASendWhoseRecordWasLostIsNotSentAgain) {
+    if (!std::getenv("LUMI_TEST_PG")) GTEST_SKIP() << "no PostgreSQL test server";
+    OwnServer server;
+    ASSERT_FALSE(server.url().empty());
+    const std::string shared = std::getenv("LUMI_TEST_PG");
+    ::setenv("LUMI_TEST_PG", server.url().c_str(), 1);
+    lumi::test::ScratchDatabase scratch(DbEngine::PostgreSQL);
+    ::setenv("LUMI_TEST_PG", shared.c_str(), 1);
+    ASSERT_TRUE(scratch.skipReason().empty()) << scratch.skipReason();
+    SetRegValue("LumicueLite", "Database", "AdminLocation", scratch.location());
+    DisplayDatabaseClass list;
+    lumi::test::addNetworkDisplay(list, "KeptSign", lumi::test::deadLoopbackPort());
+    ASSERT_TRUE(list.WriteAllDisplaysToDisk());
+    std::int64_t id = 0;
+    {
+        SchedulerDatabase db;
+        ASSERT_TRUE(db.open(scratch.location()).ok());
+        ASSERT_TRUE(
+            db.exportDisplayList(SchedulerDisplayRecords(list), ExportEnabled::EnableAll).ok());
+        NewScheduleEntry e;
+        e.fileName = writeShow(lumi::test::makeTempDir("keptshows") / "Kept.LQ3");
+        e.displayName = "KeptSign";
+        e.startTime = std::chrono::system_clock::now() - std::chrono::minutes(1);
+        e.stopTime = e.startTime + std::chrono::hours(1);
+        auto queued = db.queueEntry(e, QueueMode::OverwriteAll);
+        ASSERT_TRUE(queued.ok()) << queued.error();
+        id = *queued;
+    }
+
+    auto own = std::make_unique<ServerStoppingLink>(server);
+    ServerStoppingLink& link = *own;
+    SchedulerEngine engine(std::move(own));
+    EngineSettings settings;
+    settings.CreateDailyReport = false;
+    ASSERT_TRUE(engine.startWith(settings, false));
+    engine.Verify();
+    ASSERT_EQ(link.sends, 1);
+    ASSERT_TRUE(link.stopped);
+    ASSERT_TRUE(server.start());
+
+    SchedulerDatabase db;
+    ASSERT_TRUE(db.open(scratch.location()).ok());
+    const auto shown = [&] {
+        auto e = db.entry(id);
+        return e.ok() && e->has_value() && (*e)->onDisplay;
+    };
+    // The engine's ticks open the database again; then its passes run.
+    EXPECT_TRUE(lumi::test::eventually(
+        [&] {
+            engine.TimerNextEvent_Timer();
+            return shown();
+        },
+        60s, 200ms));
+    for (int i = 0; i < 3; ++i) engine.Verify();
+    EXPECT_EQ(link.sends, 1) << "the set the display took is not sent again";
+    EXPECT_TRUE(shown());
+    auto e = db.entry(id);
+    ASSERT_TRUE(e.ok() && e->has_value());
+    EXPECT_EQ((*e)->userAction, "Queued");
+    EXPECT_EQ((*e)->playEntryNumber, 1);
 }
 
 }  // namespace
