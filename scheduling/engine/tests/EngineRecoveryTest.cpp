@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QProcess>
+#include <atomic>
 #include <filesystem>
 
 #include "core/displays/DisplayDatabaseClass.h"
@@ -242,11 +243,18 @@ class OwnServer {
     bool restart() { return ctl("-m fast -w -t 60 " + options() + " restart"); }
     bool stop() { return ctl("-m fast -w stop"); }
     bool start() { return ctl("-w -t 60 " + options() + " start"); }
+    // Started as a standby that takes no connections ("the database system
+    // is starting up") until promote() ends its recovery.
+    bool startHeld() {
+        shell("_lumi_pg_as_owner touch '" + QString::fromStdString(dir_) + "/data/standby.signal'");
+        return ctl("-w -t 60 " + options(" -c hot_standby=off") + " start");
+    }
+    bool promote() { return ctl("-w -t 60 promote"); }
 
   private:
-    QString options() const {
+    QString options(const QString& more = {}) const {
         return "-o '-p " + QString::fromStdString(port_) + " -k " + QString::fromStdString(dir_) +
-               " -c listen_addresses=127.0.0.1 -c fsync=off'";
+               " -c listen_addresses=127.0.0.1 -c fsync=off" + more + "'";
     }
     static QString shell(const QString& script) {
         QProcess p;
@@ -292,6 +300,44 @@ TEST(EngineServerRestart, JustBeforeTheEngineStartsTheDueEntryStillGoesOut) {
         [&] {
             return signs.entryOf("RestartSign").onDisplay && signs.entryOf("OtherSign").onDisplay;
         },
+        90s, 200ms))
+        << signs.logText();
+    EXPECT_TRUE(engine.running());
+}
+
+// The engine starts while the restarted server still refuses connections
+// ("the database system is starting up"): once it takes them, the due
+// entries go out.
+TEST(EngineServerRestart, StartedWhileTheServerStartsUpTheDueEntryGoesOutOnceItIsUp) {
+    if (!std::getenv("LUMI_TEST_PG")) GTEST_SKIP() << "no PostgreSQL test server";
+    OwnServer server;
+    ASSERT_FALSE(server.url().empty());
+    const std::string shared = std::getenv("LUMI_TEST_PG");
+    ::setenv("LUMI_TEST_PG", server.url().c_str(), 1);
+    lumi::test::ScratchDatabase scratch(DbEngine::PostgreSQL);
+    ::setenv("LUMI_TEST_PG", shared.c_str(), 1);
+    ASSERT_TRUE(scratch.skipReason().empty()) << scratch.skipReason();
+    Signs signs;
+    ASSERT_TRUE(signs.set(scratch.location(), false, {"HeldSign", "OtherSign"}));
+    writeIni("");
+    const auto shows = lumi::test::makeTempDir("heldshows");
+    queue(writeShow(shows / "First.LQ3"), "HeldSign", -60, 3600);
+    queue(writeShow(shows / "Other.LQ3"), "OtherSign", -60, 3600);
+    signs.db.close();
+
+    ASSERT_TRUE(server.stop());
+    ASSERT_TRUE(server.startHeld());
+    Engine engine;
+    // The engine's first open is refused.
+    EXPECT_TRUE(lumi::test::eventually(
+        [&] { return signs.logText().find("Error opening database") != std::string::npos; }, 90s,
+        100ms))
+        << signs.logText();
+    ASSERT_TRUE(server.promote());
+    ASSERT_TRUE(
+        lumi::test::eventually([&] { return signs.db.open(scratch.location()).ok(); }, 60s, 200ms));
+    EXPECT_TRUE(lumi::test::eventually(
+        [&] { return signs.entryOf("HeldSign").onDisplay && signs.entryOf("OtherSign").onDisplay; },
         90s, 200ms))
         << signs.logText();
     EXPECT_TRUE(engine.running());
@@ -380,6 +426,78 @@ TEST(EngineServerRestart, ASendWhoseRecordWasLostIsNotSentAgain) {
     ASSERT_TRUE(e.ok() && e->has_value());
     EXPECT_EQ((*e)->userAction, "Queued");
     EXPECT_EQ((*e)->playEntryNumber, 1);
+}
+
+// A link that takes every set.
+class TakingLink : public DisplayLink {
+  public:
+    bool transfer(DisplayDatabaseClass&, FrameInfoClass&, bool) override {
+        ++sends;
+        return true;
+    }
+    std::int32_t playCounter(DisplayDatabaseClass&, std::int16_t& currentEntry) override {
+        currentEntry = 0;
+        return 0;
+    }
+    std::atomic<int> sends = 0;
+};
+
+// The engine opened its database on the server just before the server was
+// restarted: its first tick finds the connection gone, and the due entry
+// goes out once it has opened it again.
+TEST(EngineServerRestart, ConnectionOpenedBeforeTheRestartIsOpenedAgainAndTheEntryGoesOut) {
+    if (!std::getenv("LUMI_TEST_PG")) GTEST_SKIP() << "no PostgreSQL test server";
+    OwnServer server;
+    ASSERT_FALSE(server.url().empty());
+    const std::string shared = std::getenv("LUMI_TEST_PG");
+    ::setenv("LUMI_TEST_PG", server.url().c_str(), 1);
+    lumi::test::ScratchDatabase scratch(DbEngine::PostgreSQL);
+    ::setenv("LUMI_TEST_PG", shared.c_str(), 1);
+    ASSERT_TRUE(scratch.skipReason().empty()) << scratch.skipReason();
+    SetRegValue("LumicueLite", "Database", "AdminLocation", scratch.location());
+    DisplayDatabaseClass list;
+    lumi::test::addNetworkDisplay(list, "EarlySign", lumi::test::deadLoopbackPort());
+    ASSERT_TRUE(list.WriteAllDisplaysToDisk());
+    std::int64_t id = 0;
+    {
+        SchedulerDatabase db;
+        ASSERT_TRUE(db.open(scratch.location()).ok());
+        ASSERT_TRUE(
+            db.exportDisplayList(SchedulerDisplayRecords(list), ExportEnabled::EnableAll).ok());
+        NewScheduleEntry e;
+        e.fileName = writeShow(lumi::test::makeTempDir("earlyshows") / "Early.LQ3");
+        e.displayName = "EarlySign";
+        e.startTime = std::chrono::system_clock::now() - std::chrono::minutes(1);
+        e.stopTime = e.startTime + std::chrono::hours(1);
+        auto queued = db.queueEntry(e, QueueMode::OverwriteAll);
+        ASSERT_TRUE(queued.ok()) << queued.error();
+        id = *queued;
+        // No change mark: only the engine's own next check brings the pass.
+        ASSERT_TRUE(
+            db.clearScheduleChanged("EarlySign", std::chrono::system_clock::now() + 1h).ok());
+    }
+
+    auto own = std::make_unique<TakingLink>();
+    TakingLink& link = *own;
+    SchedulerEngine engine(std::move(own));
+    EngineSettings settings;
+    settings.CreateDailyReport = true;  // the first tick's report reads first
+    ASSERT_TRUE(engine.startWith(settings, false));
+    ASSERT_TRUE(server.restart());
+
+    SchedulerDatabase db;
+    ASSERT_TRUE(db.open(scratch.location()).ok());
+    const auto shown = [&] {
+        auto e = db.entry(id);
+        return e.ok() && e->has_value() && (*e)->onDisplay;
+    };
+    EXPECT_TRUE(lumi::test::eventually(
+        [&] {
+            engine.TimerNextEvent_Timer();
+            return shown();
+        },
+        60s, 200ms));
+    EXPECT_GE(link.sends.load(), 1);
 }
 
 }  // namespace
