@@ -219,6 +219,47 @@ TEST(EngineServerClock, ChangeMarksClearWhenTheServerRunsAhead) {
     EXPECT_TRUE(engine.running());
 }
 
+// The server's clock almost an hour ahead of the engine's, and an entry
+// whose send failed before the engine started (Register_Time stamped by the
+// server): it is tried again once the retry delay has passed on one clock,
+// not when the engine's clock catches up with the server's.
+TEST(EngineServerClock, AnEntryThatFailedBeforeTheStartIsRetriedWhenTheServerRunsAhead) {
+    lumi::test::ScratchDatabase scratch(DbEngine::PostgreSQL);
+    if (!scratch.skipReason().empty()) GTEST_SKIP() << scratch.skipReason();
+    const std::string schema = scratch.scalar("SELECT current_schema()").toString().toStdString();
+    ASSERT_FALSE(schema.empty());
+    ASSERT_TRUE(scratch.exec(
+        QString::fromStdString("CREATE FUNCTION " + schema +
+                               ".clock_timestamp() RETURNS timestamptz LANGUAGE sql AS "
+                               "'SELECT pg_catalog.clock_timestamp() + interval ''56 minutes'''")))
+        << scratch.lastError();
+    const std::string ahead = scratch.location() + "%2Cpg_catalog";
+
+    Signs signs;
+    ASSERT_TRUE(signs.set(ahead, false, {"FailedSign"}));
+    const auto serverNow = signs.db.now();
+    ASSERT_TRUE(serverNow.ok());
+    ASSERT_GT(*serverNow - std::chrono::system_clock::now(), 55min)
+        << "the server's clock is ahead";
+    writeIni("XmitRetry=1\r\n");
+    queue(writeShow(lumi::test::makeTempDir("failedshows") / "Failed.LQ3"), "FailedSign", -60,
+          7200);
+    const auto id = signs.entryOf("FailedSign").id;
+    ASSERT_TRUE(signs.db.recordEntryFailed(id).ok());
+    ASSERT_EQ(signs.entryOf("FailedSign").userAction, "Xmit Error");
+
+    Engine engine;
+    // One minute of retry delay, then the next pass.
+    EXPECT_TRUE(lumi::test::eventually(
+        [&] {
+            const auto e = signs.entryOf("FailedSign");
+            return e.onDisplay && e.userAction.empty();
+        },
+        180s, 500ms))
+        << signs.logText();
+    EXPECT_TRUE(engine.running());
+}
+
 // A PostgreSQL server of the test's own (the loopback server of the test
 // scripts), so that restarting it touches no other test.
 class OwnServer {
