@@ -3,6 +3,7 @@
 #include "core/displays/DisplayDatabaseClass.h"
 #include "dialogs/wizard/NewDisplayBuilder.h"
 #include "platform/MessageBox.h"
+#include "scheduling/sync/SchedulerSync.h"
 
 namespace lumi {
 namespace {
@@ -32,12 +33,17 @@ SchedulerExportResult exportDisplaysToScheduler(const OpenOptions& options) {
         result.error = s.text();
         return result;
     }
-    auto counts = db.exportDisplayList(records, ExportEnabled::EnableAll);
+    // Other users' displays on a shared database stay: only what this user
+    // removed since the last export is deleted.
+    const std::string location = DatabaseLocation::effectiveLocation();
+    auto counts = db.exportDisplayList(records, ExportEnabled::EnableAll,
+                                       DisplaysDroppedSinceLastExport(records, location));
     if (!counts.ok()) {
         result.outcome = ExportOutcome::Failed;
         result.error = counts.error();
         return result;
     }
+    RememberExportedDisplays(records, location);
     result.outcome = ExportOutcome::Exported;
     result.counts = *counts;
     return result;

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/Text.h"
 #include "scheduling/database/DatabaseLocation.h"
@@ -210,6 +211,13 @@ struct SchedulerDatabase::Impl {
              T(sched::kRomVersion), sched::kMaxFrameEntries, T(enabled), T(sched::kDefaultManager),
              T(sched::kBlankScreen), T(""), T(""), T(c.commPort), T(c.ipAddress), T(c.baudRate),
              T(c.telephone)});
+    }
+
+    DbStatus deleteUserRow(const std::string& displayName) {
+        return session.exec(
+            "DELETE FROM UserAccess WHERE lower(User_Name) = lower(?) AND lower(DisplayID) = "
+            "lower(?)",
+            {T(sched::kSchedulerUser), T(displayName)});
     }
 
     DbStatus insertUserRow(const std::string& displayName) {
@@ -518,8 +526,28 @@ DbResult<std::vector<SignListRow>> SchedulerDatabase::engineDisplays(
                         {T(engineName)});
 }
 
+namespace {
+
+// Whether an export of `records` may delete the row `id` that matched none
+// of them: a second row of a listed name, or a display named in `dropped`.
+class DeletableRows {
+  public:
+    DeletableRows(const std::vector<SchedulerDisplayRecord>& records,
+                  const std::vector<std::string>& dropped) {
+        for (const auto& r : records) names_.insert(toUpper(r.name));
+        for (const auto& d : dropped) names_.insert(toUpper(d));
+    }
+    bool operator()(const std::string& id) const { return names_.count(toUpper(id)) > 0; }
+
+  private:
+    std::unordered_set<std::string> names_;
+};
+
+}  // namespace
+
 DbResult<DisplaySyncCounts> SchedulerDatabase::refreshDisplayRows(
-    const std::vector<SchedulerDisplayRecord>& records) {
+    const std::vector<SchedulerDisplayRecord>& records, const std::vector<std::string>& dropped) {
+    const DeletableRows deletable(records, dropped);
     DisplaySyncCounts counts;
     DbStatus s = d_->session.transaction([&]() -> DbStatus {
         counts = {};
@@ -540,6 +568,7 @@ DbResult<DisplaySyncCounts> SchedulerDatabase::refreshDisplayRows(
                      T(c.telephone), T(id)});
             },
             [&](const std::string& id) {
+                if (!deletable(id)) return DbStatus::success();
                 ++counts.deleted;
                 return d_->session.exec("DELETE FROM SignList WHERE DisplayID = ?", {T(id)});
             });
@@ -550,13 +579,20 @@ DbResult<DisplaySyncCounts> SchedulerDatabase::refreshDisplayRows(
 }
 
 DbResult<DisplaySyncCounts> SchedulerDatabase::exportDisplayList(
-    const std::vector<SchedulerDisplayRecord>& records, ExportEnabled enabled) {
+    const std::vector<SchedulerDisplayRecord>& records, ExportEnabled enabled,
+    const std::vector<std::string>& dropped) {
+    const DeletableRows deletable(records, dropped);
     DisplaySyncCounts counts;
     const bool enableAll = enabled == ExportEnabled::EnableAll;
     DbStatus s = d_->session.transaction([&]() -> DbStatus {
         counts = {};
         DbStatus st = d_->session.lockName("table", "SignList");
-        if (st.ok()) st = d_->session.exec("DELETE FROM UserAccess", {});
+        // The scheduler user's access to the listed and the dropped displays
+        // is written anew; every other access row stays.
+        for (const SchedulerDisplayRecord& r : records)
+            if (st.ok()) st = d_->deleteUserRow(r.name);
+        for (const std::string& name : dropped)
+            if (st.ok()) st = d_->deleteUserRow(name);
         if (!st.ok()) return st;
         auto left = d_->walkRows(
             records,
@@ -567,6 +603,7 @@ DbResult<DisplaySyncCounts> SchedulerDatabase::exportDisplayList(
                 return u.ok() ? d_->insertUserRow(r.name) : u;
             },
             [&](const std::string& id) {
+                if (!deletable(id)) return DbStatus::success();
                 ++counts.deleted;
                 return d_->session.exec("DELETE FROM SignList WHERE DisplayID = ?", {T(id)});
             });

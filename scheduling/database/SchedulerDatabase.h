@@ -130,19 +130,28 @@ class SchedulerDatabase {
     // The enabled rows that `engineName` serves, ordered by DisplayID.
     DbResult<std::vector<SignListRow>> engineDisplays(const std::string& engineName);
 
+    // The database is shared by users whose display files differ: a list
+    // speaks only for its own displays. The rows deleted besides the ones
+    // updated are those named in `dropped` (the displays the list's user has
+    // removed since the last export, see SchedulerSync.h) and second rows of
+    // a listed name; rows of every other name stay.
+
     // Display-file synchronisation of the core classes: each row whose
     // DisplayID names a display of `records` gets that display's type, size,
     // addresses, connection values (by connection method) and the default
-    // engine name; rows of other names are deleted; no row is added.
+    // engine name; rows named in `dropped` are deleted; no row is added.
     DbResult<DisplaySyncCounts> refreshDisplayRows(
-        const std::vector<SchedulerDisplayRecord>& records);
+        const std::vector<SchedulerDisplayRecord>& records,
+        const std::vector<std::string>& dropped = {});
     // Export of the display list (schedule editor and display chooser):
-    // existing rows refreshed with the fixed values, rows of other names
+    // existing rows refreshed with the fixed values, rows named in `dropped`
     // deleted, missing displays inserted with all four connection values, and
-    // UserAccess rebuilt with one row per display for the scheduler user;
-    // Enabled as `enabled` says. One transaction.
+    // the scheduler user's UserAccess rows of these displays written anew
+    // (one per display; those of dropped displays deleted, every other row
+    // kept); Enabled as `enabled` says. One transaction.
     DbResult<DisplaySyncCounts> exportDisplayList(
-        const std::vector<SchedulerDisplayRecord>& records, ExportEnabled enabled);
+        const std::vector<SchedulerDisplayRecord>& records, ExportEnabled enabled,
+        const std::vector<std::string>& dropped = {});
     // Engine side: inserts every display of `records` that has no row,
     // "Enabled", with its UserAccess row; never changes a row. Count inserted.
     DbResult<int> addMissingDisplays(const std::vector<SchedulerDisplayRecord>& records);

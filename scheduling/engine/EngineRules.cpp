@@ -123,7 +123,7 @@ bool isDue(const ScheduledEntry& s, DbTime t, const EngineIdentity& who) {
     if (!servedBy(s.display, who) || cancelled(e)) return false;
     if (failed(e)) {
         if (!e.registerTime) return false;
-        const long long n = std::llabs(minuteBoundaries(*e.registerTime, t));
+        const long long n = std::llabs(minuteBoundaries(*e.registerTime - who.databaseAhead, t));
         if (static_cast<double>(n) < who.xmitRetry) return false;
     }
     return inWindow(e, t);
@@ -139,7 +139,7 @@ std::optional<DbTime> nextCheckTime(const std::vector<ScheduledEntry>& entries, 
     const DbTime dayEnd = localTimePoint(tp.year, tp.month, tp.day + 1);
     const auto isToday = [&](DbTime x) { return dayStart <= x && x < dayEnd; };
     const auto retryAt = [&](const PlayFileEntry& e) {
-        return *e.registerTime +
+        return *e.registerTime - who.databaseAhead +
                duration_cast<seconds>(std::chrono::duration<double, std::ratio<60>>(who.xmitRetry));
     };
     // Queries 1 and 2 leave out cancelled entries and failed ones unless their
@@ -147,8 +147,8 @@ std::optional<DbTime> nextCheckTime(const std::vector<ScheduledEntry>& entries, 
     const auto candidate = [&](const PlayFileEntry& e) {
         if (cancelled(e)) return false;
         if (failed(e))
-            return e.registerTime &&
-                   static_cast<double>(minuteBoundaries(t, *e.registerTime)) > who.xmitRetry;
+            return e.registerTime && static_cast<double>(minuteBoundaries(
+                                         t, *e.registerTime - who.databaseAhead)) > who.xmitRetry;
         return true;
     };
 

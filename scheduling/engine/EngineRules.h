@@ -5,6 +5,7 @@
 // texts of the daily report and the master schedule. Times are local wall
 // clock times.
 
+#include <chrono>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -29,6 +30,9 @@ bool inWindow(const PlayFileEntry& e, DbTime t);
 struct EngineIdentity {
     std::string engineName;
     double xmitRetry = 5;  // minutes, at least 1
+    // How far the database's clock, which stamps Register_Time, runs ahead
+    // of the clock `t` is read from (negative: behind).
+    std::chrono::seconds databaseAhead{0};
 };
 
 // The due rule: the display is enabled and served by this engine, the entry

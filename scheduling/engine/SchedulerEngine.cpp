@@ -486,15 +486,22 @@ void SchedulerEngine::Verify() {
         return;
     }
     running_ = true;
-    verifyStart_ = now();
+    // The change marks are stamped by the database's clock (the server's):
+    // the pass start that guards their clearing is read from it too.
+    const DbTime here = now();
+    const auto there = db_.now();
+    verifyStart_ = there.ok() ? *there : here;
+    dbAhead_ = there.ok() ? std::chrono::duration_cast<std::chrono::seconds>(*there - here) : 0s;
     mainTimer_.stop();
     verifying_ = true;
     status_ = "Verifying ...";
     changed();
-    const EngineIdentity who{settings_.DMName, settings_.XmitRetry};
+    const EngineIdentity who{settings_.DMName, settings_.XmitRetry, dbAhead_};
     const std::string chosen = manual_ ? toUpper(manualDisplay_) : std::string();
 
     busyInPass_ = false;
+    // What the displays were last sent goes in before the pass reads it.
+    if (!writeUnwritten()) return postponeBusyPass();
     const bool done = passReadsAll_ ? passReadingAll(who, chosen) : passByChange(who, chosen);
     if (!done) return postponeBusyPass();
     manual_ = false;
@@ -891,9 +898,12 @@ void SchedulerEngine::startTurn(DisplayWorker& worker, Queued q) {
         else
             ok = runTurn(s, q.turn);
         const std::string upper = q.turn.upper;
-        const bool sent = q.turn.send, busy = s.busy;
+        const bool sent = q.turn.send, busy = s.busy, retry = s.markedFailed;
         QMetaObject::invokeMethod(
-            this, [this, w, upper, sent, ok, busy] { served(w, upper, sent, ok, busy); },
+            this,
+            [this, w, upper, sent, ok, busy, retry, unwritten = std::move(s.unwritten)]() mutable {
+                served(w, upper, sent, ok, busy, retry, std::move(unwritten));
+            },
             Qt::QueuedConnection);
     });
 }
@@ -917,8 +927,9 @@ void SchedulerEngine::serveDefault(const std::string& name, std::set<std::string
 }
 
 void SchedulerEngine::served(DisplayWorker* worker, const std::string& upper, bool sent, bool ok,
-                             bool busy) {
+                             bool busy, bool retry, std::vector<Write> unwritten) {
     inFlight_.erase(upper);
+    for (auto& w : unwritten) unwritten_.push_back(std::move(w));
     if (ended_) return;
     // The thread takes the turn that waited longest, or waits for one.
     if (!waiting_.empty()) {
@@ -935,12 +946,15 @@ void SchedulerEngine::served(DisplayWorker* worker, const std::string& upper, bo
     };
     // A pass went by while it was being served: its rows are read again.
     if (skippedInFlight_.erase(upper)) atMost(now() + 1s);
+    if (!unwritten_.empty()) atMost(now() + 1s);
     if (busy) {
         // Its marks or rows wait on another program's lock: it alone waits.
         LogEvent("Database busy - " + upper + " is served again in 5 seconds", 1);
         atMost(now() + 5s);
     } else if (sent && ok) {
         failedDisplays_.erase(upper);
+        // An entry that could not be loaded is tried again after the delay.
+        if (retry) atMost(now() + retryDelay(settings_.XmitRetry));
     } else if (sent) {
         failedDisplays_.insert(upper);
         atMost(now() + retryDelay(settings_.XmitRetry));
@@ -1016,9 +1030,9 @@ bool SchedulerEngine::defaultAction(Serving& s, DisplayDatabaseClass& list, cons
         done = true;
     }
     if (done || blanked)
-        (void)checkIn(s, s.db.clearOnDisplay(name));
+        record(s, [name](SchedulerDatabase& db) { return db.clearOnDisplay(name); });
     else
-        (void)checkIn(s, s.db.stampShownEntries(name));
+        record(s, [name](SchedulerDatabase& db) { return db.stampShownEntries(name); });
     return blanked;
 }
 
@@ -1027,7 +1041,27 @@ bool SchedulerEngine::TransmitViaLumicue3Interface(const std::string& name,
                                                    std::vector<std::string> remote) {
     loadTimer_.stop();
     Serving s{db_, *link_, settings_, verifyStart_};
-    return transmit(s, name, std::move(local), std::move(remote));
+    const bool ok = transmit(s, name, std::move(local), std::move(remote));
+    for (auto& w : s.unwritten) unwritten_.push_back(std::move(w));
+    return ok;
+}
+
+void SchedulerEngine::record(Serving& s, const Write& write) {
+    if (s.unwritten.empty()) {
+        const DbStatus st = write(s.db);
+        (void)checkIn(s, st);
+        if (st.ok() || !s.db.connectionLost()) return;
+    }
+    s.unwritten.push_back(write);
+}
+
+bool SchedulerEngine::writeUnwritten() {
+    while (!unwritten_.empty()) {
+        const DbStatus st = unwritten_.front()(db_);
+        if (!check(st) && (db_.connectionLost() || st.kind() == DbErrorKind::Busy)) return false;
+        unwritten_.erase(unwritten_.begin());
+    }
+    return true;
 }
 
 bool SchedulerEngine::transmit(Serving& s, const std::string& name, std::vector<std::string> local,
@@ -1065,22 +1099,36 @@ bool SchedulerEngine::transmit(Serving& s, const std::string& name, std::vector<
         bool failedStep = false;
         result = defaultAction(s, list, name, failedStep);
     } else {
-        (void)checkIn(s, s.db.clearOnDisplay(name));
         struct Position {
             std::int64_t id = 0;
             std::string file, action;
             bool loaded = false;
+        };
+        // A failed statement before the first playfile is loaded ends the
+        // send: the display keeps what it shows.
+        const auto endEarly = [&](const DbStatus& st) {
+            LogEvent("Transmission Error 77003 Collecting Play Counter" + st.text(), 1);
+            if (s.db.connectionLost()) s.busy = true;  // served again once it is back
+            return false;
         };
         std::vector<Position> positions;
         for (const auto& id : sendList) {
             Position p;
             p.id = std::stoll(id);
             const auto e = s.db.entry(p.id);
+            if (positions.empty() && !e.ok()) {
+                (void)checkIn(s, e.status());
+                return endEarly(e.status());
+            }
             if (checkIn(s, e.status()) && e->has_value()) {
                 p.file = (*e)->fileName;
                 p.action = (*e)->userAction;
             }
             positions.push_back(std::move(p));
+        }
+        if (const DbStatus cleared = s.db.clearOnDisplay(name); !cleared.ok()) {
+            (void)checkIn(s, cleared);
+            return endEarly(cleared);
         }
         FrameInfoClass combined;
         combined.SetSuppressMessages(true);
@@ -1107,7 +1155,9 @@ bool SchedulerEngine::transmit(Serving& s, const std::string& name, std::vector<
             if (i == 0 || ok) {
                 const int frames = combined.HowManyUsedDisplayFramesAreThere();
                 LogEvent("Playfile Loaded with " + std::to_string(frames) + " Display frame(s)", 4);
-                (void)checkIn(s, s.db.setPlayEntryNumber(p.id, frames));
+                record(s, [id = p.id, frames](SchedulerDatabase& db) {
+                    return db.setPlayEntryNumber(id, frames);
+                });
             }
             p.loaded = ok;
             if (ok) {
@@ -1124,7 +1174,10 @@ bool SchedulerEngine::transmit(Serving& s, const std::string& name, std::vector<
                 LogEvent("Error Loading " + p.file, 1);
                 Delay(3000);
             }
-            if (i == 0) (void)checkIn(s, s.db.setDisplayStatus(name, sched::kRefreshing));
+            if (i == 0)
+                record(s, [name](SchedulerDatabase& db) {
+                    return db.setDisplayStatus(name, sched::kRefreshing);
+                });
         }
         setStatus(s, "Downloading playfile to sign");
         result = transfer(s, list, combined);
@@ -1137,9 +1190,14 @@ bool SchedulerEngine::transmit(Serving& s, const std::string& name, std::vector<
             LogEvent("DownLoad Error transmitting to Display:" + lastFile, 1);
             setStatus(s, "DownLoad Error Transmitting to Display");
         }
-        (void)checkIn(s, s.db.recordSendOutcome(shown, failedIds));
+        s.markedFailed = !failedIds.empty();
+        record(s, [shown, failedIds](SchedulerDatabase& db) {
+            return db.recordSendOutcome(shown, failedIds);
+        });
     }
-    (void)checkIn(s, s.db.displayTransmitted(name, s.passStart));
+    record(s, [name, passStart = s.passStart](SchedulerDatabase& db) {
+        return db.displayTransmitted(name, passStart);
+    });
     LogEvent("Ending Transmission routine", 4);
     if (s.onWorker) return result;
     if (result) failedDisplays_.erase(toUpper(name));

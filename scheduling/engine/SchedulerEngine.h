@@ -140,6 +140,8 @@ class SchedulerEngine : public QObject {
 
   private:
     struct SendList;
+    // A record of a send, written to the database.
+    using Write = std::function<DbStatus(SchedulerDatabase&)>;
     // The database and link one display is served with, on this thread or
     // on the display's own.
     struct Serving {
@@ -148,7 +150,11 @@ class SchedulerEngine : public QObject {
         EngineSettings settings;
         DbTime passStart;
         bool onWorker = false;
-        bool busy = false;  // a statement met another program's lock
+        bool busy = false;          // a statement met another program's lock
+        bool markedFailed = false;  // an entry was marked "Xmit Error"
+        // Records of what the display now shows that a lost connection kept
+        // out of the database; written before the next pass reads it.
+        std::vector<Write> unwritten{};
     };
     // One display's turn in a pass: its due marks, then its send.
     struct Turn {
@@ -175,7 +181,13 @@ class SchedulerEngine : public QObject {
     };
     void startTurn(DisplayWorker& worker, Queued q);
     // Back on this thread once a display's thread has served it.
-    void served(DisplayWorker* worker, const std::string& upper, bool sent, bool ok, bool busy);
+    void served(DisplayWorker* worker, const std::string& upper, bool sent, bool ok, bool busy,
+                bool retry, std::vector<Write> unwritten);
+    // Writes a record of a send, or keeps it (and every later one) when the
+    // connection is lost.
+    void record(Serving& s, const Write& write);
+    // The kept records, in order; false when one could not be written yet.
+    bool writeUnwritten();
     void stopWorkers();
     bool checkIn(Serving& s, const DbStatus& st);
     void setStatus(Serving& s, const std::string& text);
@@ -232,7 +244,10 @@ class SchedulerEngine : public QObject {
     bool manual_ = false;
     bool passReadsAll_ = false;
     std::string manualDisplay_;
-    DbTime verifyStart_{};
+    DbTime verifyStart_{};  // on the database's clock
+    // How far the database's clock runs ahead of this one at the pass start.
+    std::chrono::seconds dbAhead_{0};
+    std::vector<Write> unwritten_;
     bool ended_ = false;
     bool exitRequested_ = false;
     bool busyInPass_ = false;  // a statement of this pass met another program's lock

@@ -105,13 +105,18 @@ bool SaveChanges() {
                vbExclamation, "Update Display Table");
         return false;
     }
-    auto done = db->exportDisplayList(SchedulerDisplayRecords(list),
-                                      ExportEnabled::KeepExistingNewDisabled);
+    // Other users' displays on a shared database stay: only what this user
+    // removed since the last export is deleted.
+    const auto records = SchedulerDisplayRecords(list);
+    const std::string location = DatabaseLocation::effectiveLocation(settings().AdminPath);
+    auto done = db->exportDisplayList(records, ExportEnabled::KeepExistingNewDisabled,
+                                      DisplaysDroppedSinceLastExport(records, location));
     if (!done.ok()) {
         MsgBox("The display table could not be updated." + std::string("\r\n") + done.error(),
                vbCritical, "Update Display Table");
         return false;
     }
+    RememberExportedDisplays(records, location);
     return true;
 }
 

@@ -25,11 +25,13 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <set>
 
 #include "core/displays/DisplayDatabaseClass.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "core/playfile/PlayfileListing.h"
 #include "platform/MessageBox.h"
+#include "platform/Text.h"
 #include "platform/qt/QtText.h"
 #include "platform/widgets/OneWayClose.h"
 #include "platform/widgets/WindowKit.h"
@@ -498,11 +500,14 @@ void dlgTaskSchedule::chooseDestination() {
                        vbExclamation, "Select Sign");
                 return;
             }
-            for (const SignListRow& s : *signs) {
-                if (s.enabled == "Enabled") continue;
-                const int16_t n = list.FindDisplayByName(s.displayId);
-                if (n > 0) (void)list.RemoveDisplay(n);
-            }
+            // Only the displays the scheduler serves (an enabled row in its
+            // table): an entry for any other would stay queued for ever.
+            std::set<std::string> served;
+            for (const SignListRow& s : *signs)
+                if (s.enabled == "Enabled") served.insert(toUpper(s.displayId));
+            for (int16_t n = list.TotalDisplays(); n >= 1; --n)
+                if (!served.count(toUpper(list.Records()[static_cast<size_t>(n - 1)].DisplayName)))
+                    (void)list.RemoveDisplay(n);
             const std::string chosen = chooseDisplays(this, list, start);
             if (!chosen.empty()) model_.SetCurrentDisplays(chosen);
         },

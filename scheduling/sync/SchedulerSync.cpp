@@ -1,5 +1,9 @@
 #include "scheduling/sync/SchedulerSync.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <set>
+
 #include "core/displays/DisplayDatabaseClass.h"
 #include "platform/Error.h"
 #include "platform/MessageBox.h"
@@ -14,7 +18,49 @@ namespace {
 // The number a database provider reports for its failures.
 constexpr int kProviderError = -2147467259;
 
+// The registry value of the names last exported to a database: one per
+// database, named by a digest of its location (a connection string may hold
+// a password), the names separated by a character no name holds.
+constexpr const char* kExportSection = "SchedulerExport";
+constexpr char kNameSeparator = '\x1F';
+
+std::string exportValueName(const std::string& location) {
+    std::uint64_t h = 1469598103934665603ULL;  // FNV-1a
+    for (unsigned char c : location) h = (h ^ c) * 1099511628211ULL;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    return std::string("Displays") + hex;
+}
+
 }  // namespace
+
+std::vector<std::string> DisplaysDroppedSinceLastExport(
+    const std::vector<SchedulerDisplayRecord>& records, const std::string& location) {
+    const std::string kept =
+        GetRegValue("LumicueLite", kExportSection, exportValueName(location), "");
+    std::set<std::string> now;
+    for (const auto& r : records) now.insert(toUpper(r.name));
+    std::vector<std::string> dropped;
+    std::size_t from = 0;
+    while (from < kept.size()) {
+        std::size_t end = kept.find(kNameSeparator, from);
+        if (end == std::string::npos) end = kept.size();
+        std::string name = kept.substr(from, end - from);
+        if (!name.empty() && !now.count(toUpper(name))) dropped.push_back(std::move(name));
+        from = end + 1;
+    }
+    return dropped;
+}
+
+void RememberExportedDisplays(const std::vector<SchedulerDisplayRecord>& records,
+                              const std::string& location) {
+    std::string names;
+    for (const auto& r : records) {
+        if (!names.empty()) names += kNameSeparator;
+        names += r.name;
+    }
+    SetRegValue("LumicueLite", kExportSection, exportValueName(location), names);
+}
 
 std::string ReplaceAllText(const std::string& text, const std::string& find,
                            const std::string& replacement) {
@@ -71,8 +117,10 @@ void SyncSchedulerDisplays() {
     }
 
     const std::vector<SchedulerDisplayRecord> records = SchedulerDisplayRecords(list);
-    auto result = db.refreshDisplayRows(records);
+    const std::string location = DatabaseLocation::effectiveLocation(setting);
+    auto result = db.refreshDisplayRows(records, DisplaysDroppedSinceLastExport(records, location));
     if (!result.ok()) throw VbError(kProviderError, result.error());
+    RememberExportedDisplays(records, location);
 }
 
 }  // namespace lumi

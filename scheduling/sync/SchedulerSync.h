@@ -15,8 +15,19 @@ class DisplayDatabaseClass;
 // list's current display).
 std::vector<SchedulerDisplayRecord> SchedulerDisplayRecords(DisplayDatabaseClass& list);
 
+// The displays this user's display file held at its last export to the
+// scheduler database at `location` (kept in the user's registry) that
+// `records` no longer holds: the rows an export of `records` may delete on
+// a database other users share. Empty before the first export.
+std::vector<std::string> DisplaysDroppedSinceLastExport(
+    const std::vector<SchedulerDisplayRecord>& records, const std::string& location);
+// Keeps the names of `records` as the last export to `location`.
+void RememberExportedDisplays(const std::vector<SchedulerDisplayRecord>& records,
+                              const std::string& location);
+
 // Brings every SignList row whose DisplayID names a display of the display
-// file up to date and deletes the other rows, in one transaction. Does
+// file up to date and deletes the rows of displays this user removed since
+// the last export (DisplaysDroppedSinceLastExport), in one transaction. Does
 // nothing when no scheduler database is configured, when the display file
 // cannot be read or holds no display. Opening failures show "Opening
 // Database"; other failures throw VbError to the display file writer.

@@ -17,6 +17,7 @@
 #include "platform/RegAccess.h"
 #include "scheduling/database/SchedulerDatabase.h"
 #include "scheduling/database/tests/SchedulerTestSupport.h"
+#include "scheduling/sync/SchedulerSync.h"
 #include "tests/support/TestEnvironment.h"
 #include "transmission/control/nyxDispTrans.h"
 
@@ -40,12 +41,14 @@ class ChooserDatabase : public ::testing::TestWithParam<std::string> {
             location = scratch->location();
         }
         ASSERT_TRUE(db.open(location)) << location;
-        // A database that knows one display no longer listed.
+        // A database that knows one display no longer listed, which this
+        // user exported before.
         ASSERT_TRUE(db.exportDisplayList({}, ExportEnabled::EnableAll));
         SchedulerDisplayRecord old;
         old.name = "Old";
         ASSERT_TRUE(db.registerDisplay(old, true));
         SetRegValue("LumicueLite", "Database", "AdminLocation", location);
+        RememberExportedDisplays({old}, DatabaseLocation::effectiveLocation());
         fs::create_directories(fs::path(GetAppPath()) / "bin");
         marker = fs::path(GetAppPath()) / "bin" / "EnablePCScheduler.flg";
         lumi::test::writeBytes(marker, "");
@@ -161,7 +164,7 @@ TEST_P(ChooserDatabase, RenameReachesEveryTableWithTheStoredName) {
     SchedulerDisplayRecord lobby, hall;
     lobby.name = "Lobby";
     hall.name = "Hall";
-    ASSERT_TRUE(db.exportDisplayList({lobby, hall}, ExportEnabled::EnableAll));
+    ASSERT_TRUE(db.exportDisplayList({lobby, hall}, ExportEnabled::EnableAll, {"Old"}));
     NewScheduleEntry entry;
     entry.fileName = "Spring.LQ3";
     entry.displayName = "Lobby";

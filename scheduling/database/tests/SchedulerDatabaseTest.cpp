@@ -213,13 +213,16 @@ TEST_P(SchedulerDbTest, RemoteModeOverwritesOnlyTheFirstMatchingEntry) {
     EXPECT_EQ(rows->at(1).author, "Someone");
 }
 
+// The user's display list and the displays it dropped since the last export:
+// listed rows refreshed, new ones inserted, dropped ones deleted; other
+// users' access rows stay.
 TEST_P(SchedulerDbTest, ExportMakesTheTablesMatchTheDisplayList) {
     ASSERT_TRUE(db.registerDisplay(displayRecord("A"), true).ok());
     ASSERT_TRUE(db.registerDisplay(displayRecord("C"), true).ok());
     ASSERT_TRUE(
         scratch->exec("INSERT INTO UserAccess (User_Name, DisplayID) VALUES ('Someone', 'A')"));
     auto counts = db.exportDisplayList({displayRecord("a", 2), displayRecord("B", 3)},
-                                       ExportEnabled::KeepExistingNewDisabled);
+                                       ExportEnabled::KeepExistingNewDisabled, {"c"});
     ASSERT_TRUE(counts.ok()) << counts.error();
     EXPECT_EQ(counts->updated, 1);
     EXPECT_EQ(counts->inserted, 1);
@@ -246,12 +249,15 @@ TEST_P(SchedulerDbTest, ExportMakesTheTablesMatchTheDisplayList) {
     EXPECT_EQ(b.showByDefault, "Blank Screen");
     EXPECT_EQ(b.displayHeight, 16);
     EXPECT_EQ(b.displayWidth, 96);
-    auto users =
-        scratch->rows("SELECT User_Name, DisplayID FROM UserAccess ORDER BY lower(DisplayID)");
+    auto users = scratch->rows(
+        "SELECT User_Name, DisplayID FROM UserAccess WHERE User_Name <> 'Someone' "
+        "ORDER BY lower(DisplayID)");
     ASSERT_EQ(users.size(), 2u);
     EXPECT_EQ(users[0][0].toString(), "Lumicue3SchedulerUserNYX");
     EXPECT_EQ(users[0][1].toString(), "a");  // the display file's letter case
     EXPECT_EQ(users[1][1].toString(), "B");
+    EXPECT_EQ(
+        scratch->scalar("SELECT COUNT(*) FROM UserAccess WHERE User_Name = 'Someone'").toInt(), 1);
 
     ASSERT_TRUE(
         db.exportDisplayList({displayRecord("A"), displayRecord("B")}, ExportEnabled::EnableAll)
@@ -259,9 +265,43 @@ TEST_P(SchedulerDbTest, ExportMakesTheTablesMatchTheDisplayList) {
     auto enabledRows = db.displays();
     for (const auto& r : *enabledRows) EXPECT_EQ(r.enabled, "Enabled") << r.displayId;
 
-    ASSERT_TRUE(db.exportDisplayList({}, ExportEnabled::KeepExistingNewDisabled).ok());
+    ASSERT_TRUE(db.exportDisplayList({}, ExportEnabled::KeepExistingNewDisabled, {"A", "B"}).ok());
     EXPECT_TRUE(db.displays()->empty());
-    EXPECT_EQ(scratch->scalar("SELECT COUNT(*) FROM UserAccess").toInt(), 0);
+    EXPECT_EQ(
+        scratch->scalar("SELECT COUNT(*) FROM UserAccess WHERE User_Name <> 'Someone'").toInt(), 0);
+}
+
+// Another user's displays on the same database: a list that does not hold
+// them, and did not drop them, leaves their rows and access as they are,
+// the scheduler user's access rows written once each.
+TEST_P(SchedulerDbTest, ExportKeepsTheDisplaysOfOtherUsers) {
+    ASSERT_TRUE(db.exportDisplayList({displayRecord("Hers"), displayRecord("Shared")},
+                                     ExportEnabled::EnableAll)
+                    .ok());
+    auto counts = db.exportDisplayList({displayRecord("His"), displayRecord("shared")},
+                                       ExportEnabled::KeepExistingNewDisabled);
+    ASSERT_TRUE(counts.ok()) << counts.error();
+    EXPECT_EQ(counts->updated, 1);
+    EXPECT_EQ(counts->inserted, 1);
+    EXPECT_EQ(counts->deleted, 0);
+    std::vector<std::string> names;
+    auto rows = db.displays();
+    ASSERT_TRUE(rows.ok());
+    for (const auto& r : *rows) names.push_back(r.displayId + " " + r.enabled);
+    EXPECT_EQ(names, (std::vector<std::string>{"Hers Enabled", "His Disabled", "Shared Enabled"}));
+    auto access = db.userDisplays(sched::kSchedulerUser);
+    ASSERT_TRUE(access.ok());
+    EXPECT_EQ(access->size(), 2u) << "the enabled rows, each once";
+    EXPECT_EQ(scratch->scalar("SELECT COUNT(*) FROM UserAccess").toInt(), 3);
+    // Her list again, with Shared dropped: its row and access go, His stays.
+    ASSERT_TRUE(
+        db.exportDisplayList({displayRecord("Hers")}, ExportEnabled::EnableAll, {"Shared"}).ok());
+    names.clear();
+    rows = db.displays();
+    ASSERT_TRUE(rows.ok());
+    for (const auto& r : *rows) names.push_back(r.displayId);
+    EXPECT_EQ(names, (std::vector<std::string>{"Hers", "His"}));
+    EXPECT_EQ(scratch->scalar("SELECT COUNT(*) FROM UserAccess").toInt(), 2);
 }
 
 TEST_P(SchedulerDbTest, RefreshUpdatesAndDeletesButNeverAdds) {
@@ -271,7 +311,13 @@ TEST_P(SchedulerDbTest, RefreshUpdatesAndDeletesButNeverAdds) {
         "UPDATE SignList SET ShowbyDefault = 'Last Playfile', Display_Manager = 'Other'"));
     SchedulerDisplayRecord lobby = displayRecord("Lobby", 3);
     lobby.width = 8;
-    auto counts = db.refreshDisplayRows({lobby, displayRecord("Stage", 2), displayRecord("Gate")});
+    // Old is not the list's to delete until the list says it dropped it.
+    auto kept = db.refreshDisplayRows({lobby, displayRecord("Stage", 2), displayRecord("Gate")});
+    ASSERT_TRUE(kept.ok()) << kept.error();
+    EXPECT_EQ(kept->deleted, 0);
+    EXPECT_EQ(db.displays()->size(), 3u);
+    auto counts =
+        db.refreshDisplayRows({lobby, displayRecord("Stage", 2), displayRecord("Gate")}, {"Old"});
     ASSERT_TRUE(counts.ok()) << counts.error();
     EXPECT_EQ(counts->updated, 2);
     EXPECT_EQ(counts->deleted, 1);
@@ -290,7 +336,7 @@ TEST_P(SchedulerDbTest, RefreshUpdatesAndDeletesButNeverAdds) {
 }
 
 // Every existing row gets its own display's values, whatever the order of
-// the list and the rows' letter case; an unlisted row between them goes.
+// the list and the rows' letter case; a dropped row between them goes.
 TEST_P(SchedulerDbTest, ExportRefreshesEachRowFromItsOwnDisplay) {
     for (const char* name : {"d1", "D2", "d3", "Gone", "d4"})
         ASSERT_TRUE(db.registerDisplay(displayRecord(name), true).ok());
@@ -300,7 +346,7 @@ TEST_P(SchedulerDbTest, ExportRefreshesEachRowFromItsOwnDisplay) {
         list.back().height = 10 * (name[1] - '0');
         list.back().displayType = std::string("T") + name[1];
     }
-    auto counts = db.exportDisplayList(list, ExportEnabled::EnableAll);
+    auto counts = db.exportDisplayList(list, ExportEnabled::EnableAll, {"Gone"});
     ASSERT_TRUE(counts.ok()) << counts.error();
     EXPECT_EQ(counts->updated, 4);
     EXPECT_EQ(counts->deleted, 1);

@@ -211,7 +211,27 @@ class PassDifferential : public ::testing::TestWithParam<DbEngine> {
         setClock(&fake);
         ScratchDatabase scratch(GetParam());
         EXPECT_TRUE(scratch.lastError().empty()) << scratch.lastError();
-        SetRegValue("LumicueLite", "Database", "AdminLocation", scratch.location());
+        // One clock on both sides: the server's time is the test's clock (a
+        // clock_timestamp() of the scratch schema, ahead of the server's own
+        // in the search path), as the engine's clock is.
+        std::string location = scratch.location();
+        const auto serverClock = [&](DbTime t) {
+            if (GetParam() != DbEngine::PostgreSQL) return;
+            const long long us =
+                std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
+            const std::string schema =
+                scratch.scalar("SELECT current_schema()").toString().toStdString();
+            EXPECT_TRUE(scratch.exec(QString::fromStdString(
+                "CREATE OR REPLACE FUNCTION " + schema +
+                ".clock_timestamp() RETURNS timestamptz LANGUAGE sql AS 'SELECT "
+                "to_timestamp(" +
+                std::to_string(us / 1000000) + "." +
+                std::to_string(1000000 + us % 1000000).substr(1) + ")'")))
+                << scratch.lastError();
+        };
+        if (GetParam() == DbEngine::PostgreSQL) location += "%2Cpg_catalog";
+        serverClock(fake.now());
+        SetRegValue("LumicueLite", "Database", "AdminLocation", location);
         auto l = std::make_unique<FakeLink>();
         FakeLink* link = l.get();
         SchedulerEngine engine(std::move(l));
@@ -228,6 +248,7 @@ class PassDifferential : public ::testing::TestWithParam<DbEngine> {
             EXPECT_TRUE(scratch.exec(QString::fromStdString(sql))) << scratch.lastError() << sql;
         }
         fake.setNow(sc.passTime);
+        serverClock(fake.now());
         engineLog().setListener([&out] { out.log.push_back(engineLog().lines().back()); });
         if (sc.manual)
             engine.TransmitManually(sc.manualDisplay);
@@ -235,6 +256,7 @@ class PassDifferential : public ::testing::TestWithParam<DbEngine> {
             engine.Verify();
         // A second pass a little later, over what the first one left.
         fake.advance(std::chrono::seconds(30));
+        serverClock(fake.now());
         engine.Verify();
         engineLog().setListener(nullptr);
         for (const auto& sent : link->sent) {

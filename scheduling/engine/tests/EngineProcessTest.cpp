@@ -792,7 +792,10 @@ std::size_t occurrences(const std::string& text, const std::string& what) {
 
 // The server stopped and started again while the engine runs: the entry due
 // during the outage goes out once it is back, without a new engine; the loss
-// and the return are logged once each.
+// and the return are logged once each. However late the stop comes (the
+// entry may go out before it, or while the server goes down), the display
+// gets each set once: a send whose record the lost connection kept out is
+// written when the server is back, not sent again.
 TEST(EngineOnServer, RestartedServerIsServedAgainByTheRunningEngine) {
     if (!std::getenv("LUMI_TEST_PG")) GTEST_SKIP() << "no PostgreSQL test server";
     OwnServer server;
@@ -821,17 +824,21 @@ TEST(EngineOnServer, RestartedServerIsServedAgainByTheRunningEngine) {
         },
         60s, 100ms))
         << two.logText();
-    EXPECT_EQ(sendsIn(two.logText()), 1u);
     ASSERT_TRUE(server.start());
     ASSERT_TRUE(two.db.open(two.scratch.location()).ok());
-    const auto during = [&] {
+    const auto shown = [&](const char* file) {
         auto v = two.db.entriesOfDisplay("TcpSign");
         if (v.ok())
             for (const auto& e : *v)
-                if (e.fileName.find("During") != std::string::npos) return e;
-        return PlayFileEntry{};
+                if (e.fileName.find(file) != std::string::npos) return e.onDisplay;
+        return false;
     };
-    EXPECT_TRUE(lumi::test::eventually([&] { return during().onDisplay; }, 90s, 200ms))
+    EXPECT_TRUE(lumi::test::eventually(
+        [&] {
+            return shown("During") && shown("Before") &&
+                   two.logText().find("Database connection restored") != std::string::npos;
+        },
+        90s, 200ms))
         << two.logText();
     EXPECT_TRUE(engine.running());
     const std::string text = two.logText();

@@ -137,6 +137,25 @@ TEST(DueRule, StatusDisplayAndEngine) {
     EXPECT_TRUE(isDue(e, at(2024, 3, 3, 12, 0, 0), kWho)) << "boundaries, not elapsed minutes";
 }
 
+// Register_Time is stamped by the database's clock: a server that runs ten
+// minutes ahead neither lets a failed entry through at once nor holds it
+// back longer than the retry delay, and its retry time is on the engine's
+// clock.
+TEST(DueRule, RetryDelayOnTheDatabaseClock) {
+    const DbTime t = at(2024, 3, 3, 12);
+    const EngineIdentity ahead{"Engine A", 5, minutes(10)};
+    auto e = entry(1, at(2024, 3, 1, 8), at(2024, 3, 9, 18), "Xmit Error");
+    e.entry.registerTime = t + minutes(10);  // failed just now, by the server's clock
+    EXPECT_FALSE(isDue(e, t, ahead)) << "failed just now";
+    EXPECT_FALSE(isDue(e, t + minutes(4), ahead)) << "4 of 5 minutes";
+    EXPECT_TRUE(isDue(e, t + minutes(5), ahead)) << "the retry delay has passed";
+    EXPECT_EQ(nextCheckTime({e}, t, std::nullopt, ahead), t + minutes(5));
+    const EngineIdentity behind{"Engine A", 5, -minutes(10)};
+    e.entry.registerTime = t - minutes(10);
+    EXPECT_FALSE(isDue(e, t, behind)) << "a server behind: failed just now";
+    EXPECT_TRUE(isDue(e, t + minutes(5), behind));
+}
+
 TEST(Combine, TheCasesOfTheRule) {
     const auto ids = [](const char* p, int n) {
         std::vector<std::string> v;

@@ -7,7 +7,9 @@
 #include "scheduling/pcscheduler/DisplayTableModel.h"
 #include "scheduling/pcscheduler/MasterScheduleModel.h"
 #include "scheduling/pcscheduler/clsHeaderType.h"
+#include "scheduling/pcscheduler/clsSettingsInfo.h"
 #include "scheduling/pcscheduler/tests/PcSchedulerTestSupport.h"
+#include "scheduling/sync/SchedulerSync.h"
 
 using namespace lumi;
 using namespace lumi::pcsched;
@@ -43,9 +45,12 @@ void fromSecondProcess(const ScratchDatabase& scratch, DbEngine engine, const st
 
 }  // namespace
 
+// A and C are the displays this user exported before.
 TEST_P(SaveChangesTest, DisplaysAAndBAgainstRowsAAndC) {
     addSign("A", true);
     addSign("C", true);
+    RememberExportedDisplays({displayRecord("A"), displayRecord("C")},
+                             DatabaseLocation::effectiveLocation(settings().AdminPath));
     ASSERT_TRUE(
         scratch->exec("UPDATE SignList SET Schedule_Changed = ? WHERE DisplayID = 'A'", {true}));
     writeDisplayFile({{"A", 2}, {"B", 3}});
@@ -265,7 +270,9 @@ class DisplayTableTest : public EditorDbTest {
 }  // namespace
 
 TEST_P(DisplayTableTest, SynchronisedSortedAndSwitched) {
-    addSign("Gone", true);
+    addSign("Gone", true);  // removed from this user's display file since
+    RememberExportedDisplays({displayRecord("Gone")},
+                             DatabaseLocation::effectiveLocation(settings().AdminPath));
     writeDisplayFile({{"Zeta", 1, "165"}, {"Alpha", 1, "20"}, {"Mid", 2, "3"}});
     DisplayTableModel m;
     ASSERT_TRUE(m.firstActivation());

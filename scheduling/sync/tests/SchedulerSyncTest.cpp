@@ -6,6 +6,7 @@
 #include "core/tests/DisplayDbTestSupport.h"
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
+#include "scheduling/database/DatabaseLocation.h"
 #include "scheduling/database/SchedulerDatabase.h"
 #include "scheduling/sync/SchedulerSync.h"
 
@@ -38,13 +39,16 @@ class SchedulerSync : public lumi::test::DisplayDbTest {
         SetRegValue("Lumicue3", "Settings", "SyncPCScheduler", "True");
     }
 
-    // A scheduler database whose SignList holds rows of these names.
-    void makeRows(const std::vector<std::string>& names) {
+    // A scheduler database whose SignList holds rows of these names, as
+    // this user exported them (else another user).
+    void makeRows(const std::vector<std::string>& names, bool byThisUser = true) {
         SchedulerDatabase db;
         ASSERT_TRUE(db.open(dbFile_).ok());
         std::vector<SchedulerDisplayRecord> rows;
         for (const auto& n : names) rows.push_back(row(n));
         ASSERT_TRUE(db.exportDisplayList(rows, ExportEnabled::EnableAll).ok());
+        if (byThisUser)
+            RememberExportedDisplays(rows, DatabaseLocation::effectiveLocation(dbFile_));
     }
 
     std::vector<SignListRow> rows() {
@@ -112,6 +116,23 @@ TEST_F(SchedulerSync, UpdatesMatchingRowsDeletesOthersAddsNone) {
     EXPECT_EQ(stage.baudRate, "9600");
     EXPECT_EQ(stage.telephone, "555-0100");
     EXPECT_EQ(stage.ipAddress, "");
+}
+
+// On a database other users share: the rows of displays this user never
+// exported stay; the ones it exported and then removed go.
+TEST_F(SchedulerSync, RowsOfOtherUsersStay) {
+    makeRows({"Theirs"}, false);
+    makeRows({"Lobby", "Mine"});
+    DisplayDatabaseClass list;
+    addDisplay(list, "Lobby", 2);
+    ScopedScriptedMessageBoxes boxes;
+    ASSERT_TRUE(list.WriteAllDisplaysToDisk());
+    EXPECT_TRUE(boxes->shown().empty());
+    std::vector<std::string> names;
+    for (const auto& r : rows()) names.push_back(r.displayId);
+    EXPECT_EQ(names, (std::vector<std::string>{"Lobby", "Theirs"}));
+    EXPECT_EQ(DisplaysDroppedSinceLastExport({}, DatabaseLocation::effectiveLocation(dbFile_)),
+              (std::vector<std::string>{"Lobby"}));
 }
 
 TEST_F(SchedulerSync, DirectDisplayWritesPortAndSpeedOnly) {

@@ -1,0 +1,545 @@
+// The engine as a process where the world is late or out of step: a playfile
+// that arrives after its window opened, a database server whose clock runs
+// ahead of the engine's, and a server restarted just before the engine starts.
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QProcess>
+#include <atomic>
+#include <filesystem>
+
+#include "core/displays/DisplayDatabaseClass.h"
+#include "core/playfile/FrameInfoClass.h"
+#include "dialogs/transmit/tests/TransmitTestSupport.h"
+#include "platform/RegAccess.h"
+#include "scheduling/database/tests/SchedulerTestSupport.h"
+#include "scheduling/engine/EngineSettings.h"
+#include "scheduling/engine/SchedulerEngine.h"
+#include "scheduling/pcscheduler/HeaderTimes.h"
+#include "scheduling/pcscheduler/clsHeaderType.h"
+#include "scheduling/pcscheduler/clsScheduleInterface.h"
+#include "scheduling/pcscheduler/clsSettingsInfo.h"
+#include "scheduling/sync/SchedulerSync.h"
+#include "tests/support/Eventually.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/ZqxLauncher.h"
+
+namespace lumi::engine {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using lumi::test::DbEngine;
+
+// The engine program, ended when the object goes.
+class Engine {
+  public:
+    Engine() {
+        p_.setProgram(LUMI_ENGINE_PROGRAM);
+        p_.setProcessChannelMode(QProcess::ForwardedChannels);
+        p_.start();
+    }
+    ~Engine() {
+        if (p_.state() != QProcess::NotRunning) {
+            p_.kill();
+            p_.waitForFinished(5000);
+        }
+    }
+    bool running() { return p_.state() != QProcess::NotRunning; }
+
+  private:
+    QProcess p_;
+};
+
+std::string writeShow(const fs::path& path) {
+    FrameInfoClass pf;
+    pf.TotalFrames(1);
+    pf.CurrentFrame(1);
+    pf.FrameType(2);
+    pf.DelayTime(2000);
+    pf.TotalLinesAllowed(1);
+    pf.CurrentLineNumber(1);
+    pf.CurrentLineText("LATE");
+    pf.TotalDisplayFramesUsedForThisFrame(1);
+    EXPECT_TRUE(pf.WritePlayfileToDisk(path.string()));
+    return path.string();
+}
+
+// Queued as the schedule editor's quick add does, from `fromSeconds` to
+// `toSeconds` after now.
+void queue(const std::string& playfile, const char* display, int fromSeconds, int toSeconds) {
+    const QDateTime now = QDateTime::currentDateTime();
+    pcsched::clsHeaderType header;
+    header.Start_Time = pcsched::headerTimeText(now.addSecs(fromSeconds));
+    header.Stop_Time = pcsched::headerTimeText(now.addSecs(toSeconds));
+    header.Reoccurrence_Code = 0;
+    QObject* h = &header;
+    QString file = QString::fromStdString(playfile), dest = display;
+    pcsched::clsScheduleInterface().QuickAddSchedule(file, dest, h);
+}
+
+// Players listed as network displays on the database at `location`, which
+// the engine and the editor are set to.
+struct Signs {
+    std::vector<std::unique_ptr<lumi::test::ZqxLauncher>> players;
+    SchedulerDatabase db;
+    fs::path log;
+
+    bool set(const std::string& location, bool embedded, const std::vector<std::string>& names) {
+        SetRegValue("LumicueLite", "Database", "AdminLocation", location);
+        pcsched::settings().AdminPath = location;
+        lumi::test::quickLinkSettings();
+        const auto root = lumi::test::makeTempDir("signs");
+        DisplayDatabaseClass list;
+        for (const auto& n : names) {
+            players.push_back(std::make_unique<lumi::test::ZqxLauncher>(
+                ZQX_PROGRAM, root / n, lumi::test::ZqxLauncher::Options{}));
+            if (!players.back()->ready()) return false;
+            lumi::test::addNetworkDisplay(list, n, players.back()->port());
+        }
+        list.BrightnessLevel(10);
+        if (!list.WriteAllDisplaysToDisk()) return false;
+        log = (embedded ? fs::path(location).parent_path() : fs::path(GetAppPath())) / "dm.log";
+        std::error_code ec;
+        fs::remove(log, ec);
+        return db.open(location).ok() &&
+               db.exportDisplayList(SchedulerDisplayRecords(list), ExportEnabled::EnableAll).ok();
+    }
+    PlayFileEntry entryOf(const char* display) {
+        auto v = db.entriesOfDisplay(display);
+        return v.ok() && !v->empty() ? v->front() : PlayFileEntry{};
+    }
+    std::optional<SignListRow> row(const char* display) {
+        auto r = db.display(display);
+        return r.ok() ? *r : std::nullopt;
+    }
+    std::string logText() const {
+        return fs::exists(log) ? lumi::test::readBytes(log) : std::string();
+    }
+};
+
+void writeIni(const std::string& extra) {
+    lumi::test::writeBytes(engineIniFile(),
+                           "[DisplayManager]\r\nStartMinimized=True\r\nLogEventEnabled=True\r\n"
+                           "CreateDailyReport=False\r\n" +
+                               extra);
+}
+
+class EngineLatePlayfile : public ::testing::TestWithParam<DbEngine> {};
+
+// The playfile is still being copied when its window opens: the send goes
+// out without it and marks the entry "Xmit Error"; once the retry delay has
+// passed the entry is sent again and the display shows it.
+TEST_P(EngineLatePlayfile, IsSentOnceItArrivesWithinItsWindow) {
+    lumi::test::ScratchDatabase scratch(GetParam());
+    if (!scratch.skipReason().empty()) GTEST_SKIP() << scratch.skipReason();
+    Signs signs;
+    ASSERT_TRUE(signs.set(scratch.location(), GetParam() == DbEngine::SQLite, {"LateSign"}));
+    writeIni("XmitRetry=1\r\n");
+    const fs::path show = lumi::test::makeTempDir("lateshows") / "Late.LQ3";
+    queue(show.string(), "LateSign", -60, 3600);
+
+    Engine engine;
+    ASSERT_TRUE(lumi::test::eventually(
+        [&] { return signs.entryOf("LateSign").userAction == "Xmit Error"; }, 90s, 200ms))
+        << signs.logText();
+    EXPECT_FALSE(signs.entryOf("LateSign").onDisplay);
+    EXPECT_NE(signs.logText().find("Load Error"), std::string::npos) << signs.logText();
+
+    writeShow(show);
+    // One minute of retry delay, then the next pass.
+    EXPECT_TRUE(lumi::test::eventually(
+        [&] {
+            const auto e = signs.entryOf("LateSign");
+            return e.onDisplay && e.userAction.empty();
+        },
+        180s, 500ms))
+        << signs.logText();
+    EXPECT_NE(signs.logText().find("Late.LQ3 Loaded Ok"), std::string::npos) << signs.logText();
+    EXPECT_FALSE(lumi::test::playerFiles(signs.players.front()->folder() / "PLAY").empty());
+    EXPECT_TRUE(engine.running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, EngineLatePlayfile,
+                         ::testing::Values(DbEngine::SQLite, DbEngine::PostgreSQL),
+                         lumi::test::engineName);
+
+// The server's clock ten minutes ahead of the engine's: every session of the
+// test's schema reads its time from a clock_timestamp() of the schema that
+// adds ten minutes, ahead of the server's own in the search path.
+TEST(EngineServerClock, ChangeMarksClearWhenTheServerRunsAhead) {
+    lumi::test::ScratchDatabase scratch(DbEngine::PostgreSQL);
+    if (!scratch.skipReason().empty()) GTEST_SKIP() << scratch.skipReason();
+    const std::string schema = scratch.scalar("SELECT current_schema()").toString().toStdString();
+    ASSERT_FALSE(schema.empty());
+    ASSERT_TRUE(scratch.exec(
+        QString::fromStdString("CREATE FUNCTION " + schema +
+                               ".clock_timestamp() RETURNS timestamptz LANGUAGE sql AS "
+                               "'SELECT pg_catalog.clock_timestamp() + interval ''10 minutes'''")))
+        << scratch.lastError();
+    const std::string ahead = scratch.location() + "%2Cpg_catalog";
+
+    Signs signs;
+    ASSERT_TRUE(signs.set(ahead, false, {"AheadSign", "IdleSign"}));
+    const auto rowsText = [&] {
+        std::string text;
+        for (const char* d : {"AheadSign", "IdleSign"})
+            if (const auto r = signs.row(d))
+                text += std::string(d) + ": changed " + std::to_string(r->scheduleChanged) +
+                        ", status " + r->status + "\n";
+        return text;
+    };
+    const auto serverNow = signs.db.now();
+    ASSERT_TRUE(serverNow.ok());
+    ASSERT_GT(*serverNow - std::chrono::system_clock::now(), 9min) << "the server's clock is ahead";
+    writeIni("");
+    const auto shows = lumi::test::makeTempDir("aheadshows");
+    queue(writeShow(shows / "Ahead.LQ3"), "AheadSign", -60, 3600);
+    ASSERT_TRUE(signs.row("AheadSign") && signs.row("AheadSign")->scheduleChanged);
+    // The idle display's entry was cancelled just now: its mark too is
+    // stamped by the server's clock, and it is blanked once.
+    queue(writeShow(shows / "Idle.LQ3"), "IdleSign", -60, 3600);
+    ASSERT_TRUE(signs.db.setEntriesStatus({signs.entryOf("IdleSign").id}, "Canceled").ok());
+
+    Engine engine;
+    ASSERT_TRUE(
+        lumi::test::eventually([&] { return signs.entryOf("AheadSign").onDisplay; }, 90s, 200ms))
+        << signs.logText();
+    // The pass that sent it, or the next, clears both marks and ends the
+    // idle display's refresh (a display left "Refreshing" is blanked again
+    // by every pass).
+    EXPECT_TRUE(lumi::test::eventually(
+        [&] {
+            const auto a = signs.row("AheadSign"), b = signs.row("IdleSign");
+            return a && b && !a->scheduleChanged && !b->scheduleChanged && b->status == "Up";
+        },
+        60s, 200ms))
+        << signs.logText() << rowsText();
+    EXPECT_TRUE(engine.running());
+}
+
+// The server's clock almost an hour ahead of the engine's, and an entry
+// whose send failed before the engine started (Register_Time stamped by the
+// server): it is tried again once the retry delay has passed on one clock,
+// not when the engine's clock catches up with the server's.
+TEST(EngineServerClock, AnEntryThatFailedBeforeTheStartIsRetriedWhenTheServerRunsAhead) {
+    lumi::test::ScratchDatabase scratch(DbEngine::PostgreSQL);
+    if (!scratch.skipReason().empty()) GTEST_SKIP() << scratch.skipReason();
+    const std::string schema = scratch.scalar("SELECT current_schema()").toString().toStdString();
+    ASSERT_FALSE(schema.empty());
+    ASSERT_TRUE(scratch.exec(
+        QString::fromStdString("CREATE FUNCTION " + schema +
+                               ".clock_timestamp() RETURNS timestamptz LANGUAGE sql AS "
+                               "'SELECT pg_catalog.clock_timestamp() + interval ''56 minutes'''")))
+        << scratch.lastError();
+    const std::string ahead = scratch.location() + "%2Cpg_catalog";
+
+    Signs signs;
+    ASSERT_TRUE(signs.set(ahead, false, {"FailedSign"}));
+    const auto serverNow = signs.db.now();
+    ASSERT_TRUE(serverNow.ok());
+    ASSERT_GT(*serverNow - std::chrono::system_clock::now(), 55min)
+        << "the server's clock is ahead";
+    writeIni("XmitRetry=1\r\n");
+    queue(writeShow(lumi::test::makeTempDir("failedshows") / "Failed.LQ3"), "FailedSign", -60,
+          7200);
+    const auto id = signs.entryOf("FailedSign").id;
+    ASSERT_TRUE(signs.db.recordEntryFailed(id).ok());
+    ASSERT_EQ(signs.entryOf("FailedSign").userAction, "Xmit Error");
+
+    Engine engine;
+    // One minute of retry delay, then the next pass.
+    EXPECT_TRUE(lumi::test::eventually(
+        [&] {
+            const auto e = signs.entryOf("FailedSign");
+            return e.onDisplay && e.userAction.empty();
+        },
+        180s, 500ms))
+        << signs.logText();
+    EXPECT_TRUE(engine.running());
+}
+
+// A PostgreSQL server of the test's own (the loopback server of the test
+// scripts), so that restarting it touches no other test.
+class OwnServer {
+  public:
+    OwnServer() {
+        const QString out =
+            shell("start_test_services >&2; echo \"$LUMI_TEST_PG\"; echo \"$LUMI_PG_DIR\"");
+        const QStringList lines = out.trimmed().split('\n');
+        if (lines.size() >= 2) {
+            url_ = lines[0].trimmed().toStdString();
+            dir_ = lines[1].trimmed().toStdString();
+        }
+        const auto colon = url_.rfind(':'), slash = url_.rfind('/');
+        if (colon != std::string::npos && slash > colon)
+            port_ = url_.substr(colon + 1, slash - colon - 1);
+    }
+    ~OwnServer() {
+        if (!dir_.empty())
+            shell("LUMI_PG_DIR='" + QString::fromStdString(dir_) + "'; stop_test_services");
+    }
+    const std::string& url() const { return url_; }
+    bool restart() { return ctl("-m fast -w -t 60 " + options() + " restart"); }
+    bool stop() { return ctl("-m fast -w stop"); }
+    bool start() { return ctl("-w -t 60 " + options() + " start"); }
+    // Started as a standby that takes no connections ("the database system
+    // is starting up") until promote() ends its recovery.
+    bool startHeld() {
+        shell("_lumi_pg_as_owner touch '" + QString::fromStdString(dir_) + "/data/standby.signal'");
+        return ctl("-w -t 60 " + options(" -c hot_standby=off") + " start");
+    }
+    bool promote() { return ctl("-w -t 60 promote"); }
+
+  private:
+    QString options(const QString& more = {}) const {
+        return "-o '-p " + QString::fromStdString(port_) + " -k " + QString::fromStdString(dir_) +
+               " -c listen_addresses=127.0.0.1 -c fsync=off" + more + "'";
+    }
+    static QString shell(const QString& script) {
+        QProcess p;
+        p.start("bash", {"-c", "source '" LUMI_TEST_SERVICES "'; " + script});
+        p.waitForFinished(120000);
+        return QString::fromLocal8Bit(p.readAllStandardOutput());
+    }
+    bool ctl(const QString& args) {
+        QProcess p;
+        p.start("bash",
+                {"-c", "source '" LUMI_TEST_SERVICES "'; _lumi_pg_as_owner "
+                       "\"$LUMI_PG_BIN/pg_ctl\" -D '" +
+                           QString::fromStdString(dir_) + "/data' -l '" +
+                           QString::fromStdString(dir_) + "/server.log' " + args + " >/dev/null"});
+        return p.waitForFinished(120000) && p.exitCode() == 0;
+    }
+    std::string url_, dir_, port_;
+};
+
+// The server restarted just before the engine starts: the entry already due
+// goes out at the engine's first passes, not at some later change.
+TEST(EngineServerRestart, JustBeforeTheEngineStartsTheDueEntryStillGoesOut) {
+    if (!std::getenv("LUMI_TEST_PG")) GTEST_SKIP() << "no PostgreSQL test server";
+    OwnServer server;
+    ASSERT_FALSE(server.url().empty());
+    const std::string shared = std::getenv("LUMI_TEST_PG");
+    ::setenv("LUMI_TEST_PG", server.url().c_str(), 1);
+    lumi::test::ScratchDatabase scratch(DbEngine::PostgreSQL);
+    ::setenv("LUMI_TEST_PG", shared.c_str(), 1);
+    ASSERT_TRUE(scratch.skipReason().empty()) << scratch.skipReason();
+    Signs signs;
+    ASSERT_TRUE(signs.set(scratch.location(), false, {"RestartSign", "OtherSign"}));
+    writeIni("");
+    const auto shows = lumi::test::makeTempDir("restartshows");
+    queue(writeShow(shows / "First.LQ3"), "RestartSign", -60, 3600);
+    queue(writeShow(shows / "Other.LQ3"), "OtherSign", -60, 3600);
+    signs.db.close();
+
+    ASSERT_TRUE(server.restart());
+    Engine engine;
+    ASSERT_TRUE(signs.db.open(scratch.location()).ok());
+    EXPECT_TRUE(lumi::test::eventually(
+        [&] {
+            return signs.entryOf("RestartSign").onDisplay && signs.entryOf("OtherSign").onDisplay;
+        },
+        90s, 200ms))
+        << signs.logText();
+    EXPECT_TRUE(engine.running());
+}
+
+// The engine starts while the restarted server still refuses connections
+// ("the database system is starting up"): once it takes them, the due
+// entries go out.
+TEST(EngineServerRestart, StartedWhileTheServerStartsUpTheDueEntryGoesOutOnceItIsUp) {
+    if (!std::getenv("LUMI_TEST_PG")) GTEST_SKIP() << "no PostgreSQL test server";
+    OwnServer server;
+    ASSERT_FALSE(server.url().empty());
+    const std::string shared = std::getenv("LUMI_TEST_PG");
+    ::setenv("LUMI_TEST_PG", server.url().c_str(), 1);
+    lumi::test::ScratchDatabase scratch(DbEngine::PostgreSQL);
+    ::setenv("LUMI_TEST_PG", shared.c_str(), 1);
+    ASSERT_TRUE(scratch.skipReason().empty()) << scratch.skipReason();
+    Signs signs;
+    ASSERT_TRUE(signs.set(scratch.location(), false, {"HeldSign", "OtherSign"}));
+    writeIni("");
+    const auto shows = lumi::test::makeTempDir("heldshows");
+    queue(writeShow(shows / "First.LQ3"), "HeldSign", -60, 3600);
+    queue(writeShow(shows / "Other.LQ3"), "OtherSign", -60, 3600);
+    signs.db.close();
+
+    ASSERT_TRUE(server.stop());
+    ASSERT_TRUE(server.startHeld());
+    Engine engine;
+    // The engine's first open is refused.
+    EXPECT_TRUE(lumi::test::eventually(
+        [&] { return signs.logText().find("Error opening database") != std::string::npos; }, 90s,
+        100ms))
+        << signs.logText();
+    ASSERT_TRUE(server.promote());
+    ASSERT_TRUE(
+        lumi::test::eventually([&] { return signs.db.open(scratch.location()).ok(); }, 60s, 200ms));
+    EXPECT_TRUE(lumi::test::eventually(
+        [&] { return signs.entryOf("HeldSign").onDisplay && signs.entryOf("OtherSign").onDisplay; },
+        90s, 200ms))
+        << signs.logText();
+    EXPECT_TRUE(engine.running());
+}
+
+// A link whose first transfer goes through while the database server is
+// stopped under it.
+class ServerStoppingLink : public DisplayLink {
+  public:
+    explicit ServerStoppingLink(OwnServer& server) : server_(server) {}
+    bool transfer(DisplayDatabaseClass&, FrameInfoClass&, bool) override {
+        if (++sends == 1) stopped = server_.stop();
+        return true;
+    }
+    std::int32_t playCounter(DisplayDatabaseClass&, std::int16_t& currentEntry) override {
+        currentEntry = 0;
+        return 0;
+    }
+    int sends = 0;
+    bool stopped = false;
+
+  private:
+    OwnServer& server_;
+};
+
+// The display took the set but the server went down before the engine
+// recorded it: the record is written once the server is back, and the same
+// set is not sent again.
+TEST(EngineServerRestart, ASendWhoseRecordWasLostIsNotSentAgain) {
+    if (!std::getenv("LUMI_TEST_PG")) GTEST_SKIP() << "no PostgreSQL test server";
+    OwnServer server;
+    ASSERT_FALSE(server.url().empty());
+    const std::string shared = std::getenv("LUMI_TEST_PG");
+    ::setenv("LUMI_TEST_PG", server.url().c_str(), 1);
+    lumi::test::ScratchDatabase scratch(DbEngine::PostgreSQL);
+    ::setenv("LUMI_TEST_PG", shared.c_str(), 1);
+    ASSERT_TRUE(scratch.skipReason().empty()) << scratch.skipReason();
+    SetRegValue("LumicueLite", "Database", "AdminLocation", scratch.location());
+    DisplayDatabaseClass list;
+    lumi::test::addNetworkDisplay(list, "KeptSign", lumi::test::deadLoopbackPort());
+    ASSERT_TRUE(list.WriteAllDisplaysToDisk());
+    std::int64_t id = 0;
+    {
+        SchedulerDatabase db;
+        ASSERT_TRUE(db.open(scratch.location()).ok());
+        ASSERT_TRUE(
+            db.exportDisplayList(SchedulerDisplayRecords(list), ExportEnabled::EnableAll).ok());
+        NewScheduleEntry e;
+        e.fileName = writeShow(lumi::test::makeTempDir("keptshows") / "Kept.LQ3");
+        e.displayName = "KeptSign";
+        e.startTime = std::chrono::system_clock::now() - std::chrono::minutes(1);
+        e.stopTime = e.startTime + std::chrono::hours(1);
+        auto queued = db.queueEntry(e, QueueMode::OverwriteAll);
+        ASSERT_TRUE(queued.ok()) << queued.error();
+        id = *queued;
+    }
+
+    auto own = std::make_unique<ServerStoppingLink>(server);
+    ServerStoppingLink& link = *own;
+    SchedulerEngine engine(std::move(own));
+    EngineSettings settings;
+    settings.CreateDailyReport = false;
+    ASSERT_TRUE(engine.startWith(settings, false));
+    engine.Verify();
+    ASSERT_EQ(link.sends, 1);
+    ASSERT_TRUE(link.stopped);
+    ASSERT_TRUE(server.start());
+
+    SchedulerDatabase db;
+    ASSERT_TRUE(db.open(scratch.location()).ok());
+    const auto shown = [&] {
+        auto e = db.entry(id);
+        return e.ok() && e->has_value() && (*e)->onDisplay;
+    };
+    // The engine's ticks open the database again; then its passes run.
+    EXPECT_TRUE(lumi::test::eventually(
+        [&] {
+            engine.TimerNextEvent_Timer();
+            return shown();
+        },
+        60s, 200ms));
+    for (int i = 0; i < 3; ++i) engine.Verify();
+    EXPECT_EQ(link.sends, 1) << "the set the display took is not sent again";
+    EXPECT_TRUE(shown());
+    auto e = db.entry(id);
+    ASSERT_TRUE(e.ok() && e->has_value());
+    EXPECT_EQ((*e)->userAction, "Queued");
+    EXPECT_EQ((*e)->playEntryNumber, 1);
+}
+
+// A link that takes every set.
+class TakingLink : public DisplayLink {
+  public:
+    bool transfer(DisplayDatabaseClass&, FrameInfoClass&, bool) override {
+        ++sends;
+        return true;
+    }
+    std::int32_t playCounter(DisplayDatabaseClass&, std::int16_t& currentEntry) override {
+        currentEntry = 0;
+        return 0;
+    }
+    std::atomic<int> sends = 0;
+};
+
+// The engine opened its database on the server just before the server was
+// restarted: its first tick finds the connection gone, and the due entry
+// goes out once it has opened it again.
+TEST(EngineServerRestart, ConnectionOpenedBeforeTheRestartIsOpenedAgainAndTheEntryGoesOut) {
+    if (!std::getenv("LUMI_TEST_PG")) GTEST_SKIP() << "no PostgreSQL test server";
+    OwnServer server;
+    ASSERT_FALSE(server.url().empty());
+    const std::string shared = std::getenv("LUMI_TEST_PG");
+    ::setenv("LUMI_TEST_PG", server.url().c_str(), 1);
+    lumi::test::ScratchDatabase scratch(DbEngine::PostgreSQL);
+    ::setenv("LUMI_TEST_PG", shared.c_str(), 1);
+    ASSERT_TRUE(scratch.skipReason().empty()) << scratch.skipReason();
+    SetRegValue("LumicueLite", "Database", "AdminLocation", scratch.location());
+    DisplayDatabaseClass list;
+    lumi::test::addNetworkDisplay(list, "EarlySign", lumi::test::deadLoopbackPort());
+    ASSERT_TRUE(list.WriteAllDisplaysToDisk());
+    std::int64_t id = 0;
+    {
+        SchedulerDatabase db;
+        ASSERT_TRUE(db.open(scratch.location()).ok());
+        ASSERT_TRUE(
+            db.exportDisplayList(SchedulerDisplayRecords(list), ExportEnabled::EnableAll).ok());
+        NewScheduleEntry e;
+        e.fileName = writeShow(lumi::test::makeTempDir("earlyshows") / "Early.LQ3");
+        e.displayName = "EarlySign";
+        e.startTime = std::chrono::system_clock::now() - std::chrono::minutes(1);
+        e.stopTime = e.startTime + std::chrono::hours(1);
+        auto queued = db.queueEntry(e, QueueMode::OverwriteAll);
+        ASSERT_TRUE(queued.ok()) << queued.error();
+        id = *queued;
+        // No change mark: only the engine's own next check brings the pass.
+        ASSERT_TRUE(
+            db.clearScheduleChanged("EarlySign", std::chrono::system_clock::now() + 1h).ok());
+    }
+
+    auto own = std::make_unique<TakingLink>();
+    TakingLink& link = *own;
+    SchedulerEngine engine(std::move(own));
+    EngineSettings settings;
+    settings.CreateDailyReport = true;  // the first tick's report reads first
+    ASSERT_TRUE(engine.startWith(settings, false));
+    ASSERT_TRUE(server.restart());
+
+    SchedulerDatabase db;
+    ASSERT_TRUE(db.open(scratch.location()).ok());
+    const auto shown = [&] {
+        auto e = db.entry(id);
+        return e.ok() && e->has_value() && (*e)->onDisplay;
+    };
+    EXPECT_TRUE(lumi::test::eventually(
+        [&] {
+            engine.TimerNextEvent_Timer();
+            return shown();
+        },
+        60s, 200ms));
+    EXPECT_GE(link.sends.load(), 1);
+}
+
+}  // namespace
+}  // namespace lumi::engine

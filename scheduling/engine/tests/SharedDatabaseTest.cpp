@@ -1,0 +1,216 @@
+// One scheduler database on the PostgreSQL test server, shared by two users
+// on machines of their own (each with its own registry, program folder and
+// display file, each running the schedule editor as a process) and by one
+// engine that serves the displays of both.
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <filesystem>
+#include <map>
+
+#include "core/displays/DisplayDatabaseClass.h"
+#include "core/playfile/FrameInfoClass.h"
+#include "dialogs/transmit/tests/TransmitTestSupport.h"
+#include "platform/RegAccess.h"
+#include "scheduling/database/tests/SchedulerTestSupport.h"
+#include "scheduling/engine/EngineSettings.h"
+#include "tests/support/Eventually.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/ZqxLauncher.h"
+
+namespace lumi::engine {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using lumi::test::DbEngine;
+
+// A user of the schedule editor on a machine of its own.
+class User {
+  public:
+    User(const std::string& name, const std::string& database) {
+        const fs::path root = lumi::test::makeTempDir("user-" + name);
+        env_ = QProcessEnvironment::systemEnvironment();
+        for (const char* folder : {"registry", "config", "data", "runtime", "app", "home"})
+            fs::create_directories(root / folder);
+        fs::permissions(root / "runtime", fs::perms::owner_all);
+        const auto set = [&](const char* var, const fs::path& p) {
+            env_.insert(var, QString::fromStdString(p.string()));
+        };
+        set("LUMI_REGISTRY_DIR", root / "registry");
+        set("XDG_CONFIG_HOME", root / "config");
+        set("XDG_DATA_HOME", root / "data");
+        set("XDG_RUNTIME_DIR", root / "runtime");
+        set("LUMI_APP_DIR", root / "app");
+        set("HOME", root / "home");
+        env_.insert("LUMI_USER_DATABASE", QString::fromStdString(database));
+        env_.insert("QT_QPA_PLATFORM", "offscreen");
+    }
+    // Starts the steps (see SchedulerUser.cpp); finish() waits for them.
+    void start(const QStringList& steps) {
+        p_ = std::make_unique<QProcess>();
+        p_->setProcessEnvironment(env_);
+        p_->start(LUMI_SCHEDULER_USER, steps);
+    }
+    // True when every step went through; its output in out().
+    bool finish() {
+        if (!p_->waitForFinished(120000)) return false;
+        out_ = p_->readAllStandardOutput().toStdString();
+        err_ = p_->readAllStandardError().toStdString();
+        return p_->exitStatus() == QProcess::NormalExit && p_->exitCode() == 0;
+    }
+    bool run(const QStringList& steps) {
+        start(steps);
+        return finish();
+    }
+    const std::string& out() const { return out_; }
+    std::string said() const { return out_ + err_; }
+    // The master schedule's rows as "display playfile" pairs.
+    std::multimap<std::string, std::string> masterRows() const {
+        std::multimap<std::string, std::string> rows;
+        std::size_t at = 0;
+        while (at < out_.size()) {
+            std::size_t end = out_.find('\n', at);
+            if (end == std::string::npos) end = out_.size();
+            const std::string line = out_.substr(at, end - at);
+            at = end + 1;
+            if (line.rfind("row\t", 0) != 0) continue;
+            const auto tab = line.find('\t', 4);
+            rows.emplace(line.substr(4, tab - 4), fs::path(line.substr(tab + 1)).filename());
+        }
+        return rows;
+    }
+
+  private:
+    QProcessEnvironment env_;
+    std::unique_ptr<QProcess> p_;
+    std::string out_, err_;
+};
+
+std::string writeShow(const fs::path& folder, const std::string& name) {
+    FrameInfoClass pf;
+    pf.TotalFrames(1);
+    pf.CurrentFrame(1);
+    pf.FrameType(2);
+    pf.DelayTime(2000);
+    pf.TotalLinesAllowed(1);
+    pf.CurrentLineNumber(1);
+    pf.CurrentLineText(name);
+    pf.TotalDisplayFramesUsedForThisFrame(1);
+    const std::string path = (folder / (name + ".LQ3")).string();
+    EXPECT_TRUE(pf.WritePlayfileToDisk(path));
+    return path;
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// Alice has two displays, Bob one. Each looks at the display table (which
+// exports the user's display file), enables and queues, first in turn, then
+// both at the same moment; no user's look deletes the other's displays or
+// access, the one engine sends each display its entries once, and each
+// user's master schedule shows the entries of both.
+TEST(SharedDatabase, TwoUsersQueueAndLookAtTheTableOneEngineServesBoth) {
+    lumi::test::ScratchDatabase scratch(DbEngine::PostgreSQL);
+    if (!scratch.skipReason().empty()) GTEST_SKIP() << scratch.skipReason();
+    const std::string db = scratch.location();
+    const auto root = lumi::test::makeTempDir("shared");
+    std::map<std::string, std::unique_ptr<lumi::test::ZqxLauncher>> players;
+    for (const char* d : {"AliceLobby", "AliceHall", "BobGate"}) {
+        players[d] = std::make_unique<lumi::test::ZqxLauncher>(ZQX_PROGRAM, root / d,
+                                                               lumi::test::ZqxLauncher::Options{});
+        ASSERT_TRUE(players[d]->ready()) << d;
+    }
+    const auto port = [&](const char* d) { return QString::number(players[d]->port()); };
+    const auto shows = lumi::test::makeTempDir("sharedshows");
+    const auto queue = [&](const char* show, const char* display) {
+        return QString::fromStdString("queue=" + writeShow(shows, show) + "@" + display);
+    };
+
+    User alice("alice", db), bob("bob", db);
+    // In turn.
+    ASSERT_TRUE(alice.run({"display=AliceLobby:" + port("AliceLobby"),
+                           "display=AliceHall:" + port("AliceHall"), "table", "enable=AliceLobby",
+                           "enable=AliceHall", queue("AliceFirst", "AliceLobby")}))
+        << alice.said();
+    ASSERT_TRUE(bob.run({"display=BobGate:" + port("BobGate"), "table", "enable=BobGate",
+                         queue("BobFirst", "BobGate")}))
+        << bob.said();
+    ASSERT_TRUE(alice.run({"table"})) << alice.said();
+    // At once.
+    alice.start({"table", queue("AliceSecond", "AliceHall"), "table"});
+    bob.start({"table", queue("BobSecond", "BobGate"), "table"});
+    ASSERT_TRUE(alice.finish()) << alice.said();
+    ASSERT_TRUE(bob.finish()) << bob.said();
+
+    SchedulerDatabase check;
+    ASSERT_TRUE(check.open(db).ok());
+    auto rows = check.displays();
+    ASSERT_TRUE(rows.ok());
+    std::vector<std::string> names;
+    for (const auto& r : *rows) {
+        names.push_back(r.displayId);
+        EXPECT_EQ(r.enabled, "Enabled") << r.displayId;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"AliceHall", "AliceLobby", "BobGate"}));
+    auto access = check.userDisplays(sched::kSchedulerUser);
+    ASSERT_TRUE(access.ok());
+    EXPECT_EQ(access->size(), 3u);
+    const std::multimap<std::string, std::string> all{{"AliceHall", "AliceSecond.LQ3"},
+                                                      {"AliceLobby", "AliceFirst.LQ3"},
+                                                      {"BobGate", "BobFirst.LQ3"},
+                                                      {"BobGate", "BobSecond.LQ3"}};
+    for (User* u : {&alice, &bob}) {
+        ASSERT_TRUE(u->run({"master"})) << u->said();
+        EXPECT_EQ(u->masterRows(), all) << u->out();
+    }
+
+    // The engine's machine lists every display it serves.
+    SetRegValue("LumicueLite", "Database", "AdminLocation", db);
+    lumi::test::quickLinkSettings();
+    DisplayDatabaseClass list;
+    for (const char* d : {"AliceLobby", "AliceHall", "BobGate"})
+        lumi::test::addNetworkDisplay(list, d, players[d]->port());
+    list.BrightnessLevel(10);
+    ASSERT_TRUE(list.WriteAllDisplaysToDisk());
+    const fs::path log = fs::path(GetAppPath()) / "dm.log";
+    std::error_code ec;
+    fs::remove(log, ec);
+    lumi::test::writeBytes(engineIniFile(),
+                           "[DisplayManager]\r\nStartMinimized=True\r\nLogEventEnabled=True\r\n"
+                           "CreateDailyReport=False\r\n");
+    const auto logText = [&] { return fs::exists(log) ? lumi::test::readBytes(log) : ""; };
+    QProcess engine;
+    engine.setProgram(LUMI_ENGINE_PROGRAM);
+    engine.setProcessChannelMode(QProcess::ForwardedChannels);
+    engine.start();
+    const auto allShown = [&] {
+        for (const char* d : {"AliceLobby", "AliceHall", "BobGate"}) {
+            auto v = check.entriesOfDisplay(d);
+            if (!v.ok() || v->empty()) return false;
+            for (const auto& e : *v)
+                if (!e.onDisplay) return false;
+        }
+        return true;
+    };
+    const bool shown = lumi::test::eventually(allShown, 90s, 200ms);
+    SetRegValue("Lumicue3", "PCScheduler", "Action", "CLOSE");
+    EXPECT_TRUE(engine.waitForFinished(30000));
+    if (engine.state() != QProcess::NotRunning) engine.kill();
+    SetRegValue("Lumicue3", "PCScheduler", "Action", "Off");
+    const std::string text = logText();
+    ASSERT_TRUE(shown) << text;
+    // One send a display, each with all of its entries.
+    EXPECT_EQ(count(text, "DownLoad OK"), 3u) << text;
+    for (const char* show : {"AliceFirst", "AliceSecond", "BobFirst", "BobSecond"})
+        EXPECT_EQ(count(text, std::string(show) + ".LQ3 Loaded Ok"), 1u) << show << "\n" << text;
+    EXPECT_EQ(count(text, "Invalid Display"), 0u) << text;
+}
+
+}  // namespace
+}  // namespace lumi::engine
