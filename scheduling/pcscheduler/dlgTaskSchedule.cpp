@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -503,8 +504,12 @@ void dlgTaskSchedule::chooseDestination() {
                 const int16_t n = list.FindDisplayByName(s.displayId);
                 if (n > 0) (void)list.RemoveDisplay(n);
             }
+            QPointer<QWidget> before = focusWidget();
             const std::string chosen = chooseDisplays(this, list, start);
             if (!chosen.empty()) model_.SetCurrentDisplays(chosen);
+            // Back where the user was, taking keys at once.
+            activateWindow();
+            if (before) before->setFocus(Qt::OtherFocusReason);
         },
         [this] { refresh(); });
 }
