@@ -15,16 +15,19 @@
 #include <string>
 
 #include "core/displays/DisplayDatabaseClass.h"
+#include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
 #include "platform/RegistryStore.h"
 #include "platform/widgets/WindowKit.h"
 #include "plugins/nyxVariablePlugin/VariableDialogs.h"
 #include "plugins/nyxVariablePlugin/VariableManager.h"
+#include "plugins/nyxVariablePlugin/clsVariableAccess.h"
 #include "plugins/nyxVariablePlugin/dlgAddSpreadSheet.h"
+#include "plugins/nyxVariablePlugin/dlgChooseVars.h"
 #include "plugins/nyxVariablePlugin/dlgUpdateDelay.h"
 #include "plugins/nyxVariablePlugin/dlgVarCmdInserter.h"
+#include "plugins/nyxVariablePlugin/dlgVariableAudit.h"
 #include "plugins/nyxVariablePlugin/dlgVariableUpdate.h"
-#include "platform/MessageBox.h"
 #include "tests/support/CloseConformance.h"
 #include "tests/support/Eventually.h"
 
@@ -34,6 +37,8 @@ using namespace std::chrono_literals;
 namespace {
 
 std::vector<test::CloseCase> variableWindows() {
+    auto store = std::make_shared<clsVariableAccess>(VariableEdition::general(),
+                                                     clsVariableAccess::ReadOnly);
     // Both names filled in: only "Create" may configure.
     auto spreadsheet = []() -> std::unique_ptr<QDialog> {
         auto w = std::make_unique<dlgAddSpreadSheet>();
@@ -119,6 +124,29 @@ std::vector<test::CloseCase> variableWindows() {
         {"AutoConfigureSpreadsheet", spreadsheet, spreadsheetEffects, "cmdCancel", "cancelled"},
         {"UpdateDelay", delay, delayEffects, "cmdCancel", "cancel=1 displays=Lobby,Gate delays="},
         {"VariableUpdateWithAScheduledDisplay", scheduled, scheduledEffects, "cmdClose"},
+        // The audit whose display chooser was left: nothing read, nothing sent.
+        {"dlgVariableAudit",
+         [] {
+             return std::make_unique<dlgVariableAudit>(VariableEdition::general(), nullptr,
+                                                       [] { return std::string(); });
+         },
+         [](QDialog& w) {
+             return std::string(static_cast<dlgVariableAudit&>(w).run().report().runs().empty()
+                                    ? "nothing read"
+                                    : "read");
+         },
+         "cmdClose", "nothing read"},
+        // Every variable ticked, then left: nothing is chosen.
+        {"dlgChooseVars",
+         [store] {
+             auto w = std::make_unique<dlgChooseVars>();
+             w->oVars = store.get();
+             w->show();
+             findNamed<QPushButton>(w.get(), "cmdSelectAll")->click();
+             return w;
+         },
+         [](QDialog& w) { return "visible=" + std::to_string(w.isVisible()); }, "cmdCancel",
+         "visible=0"},
     };
 }
 
@@ -145,9 +173,9 @@ TEST(VariableUpdateClosing, NoKeepsTheScheduledUpdateOpen) {
         const auto closeIt = [&] {
             switch (way) {
                 case Way::Escape:
-                    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget()
-                                                                : w.get(),
-                                    Qt::Key_Escape);
+                    QTest::keyClick(
+                        QApplication::focusWidget() ? QApplication::focusWidget() : w.get(),
+                        Qt::Key_Escape);
                     break;
                 case Way::CloseBox:
                     w->windowHandle()->close();
