@@ -860,6 +860,11 @@ void dlgDisplayWizard::ShowFrame(int theFrame) {
          w = w->nextInFocusChain()) {
         if (!page->isAncestorOf(w)) continue;
         if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(page)) {
+            // In a group of options the chosen one, as Tab would reach it.
+            if (auto* option = qobject_cast<QRadioButton*>(w); option && !option->isChecked())
+                for (QRadioButton* o : option->parentWidget()->findChildren<QRadioButton*>(
+                         QString(), Qt::FindDirectChildrenOnly))
+                    if (o->isChecked() && o->isEnabled() && o->isVisibleTo(page)) w = o;
             w->setFocus(Qt::OtherFocusReason);
             return;
         }

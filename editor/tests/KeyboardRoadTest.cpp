@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -148,12 +149,15 @@ TEST_F(KeyboardRoad, FromChooseDisplayToTransmitAndBack) {
     // chooser's list takes "Lobby".
     int wizardRuns = 0;
     QString wizardFocus;
+    bool wizardFocusChecked = false;
     clsFrm_NewOpenDisp::setWizardRunner([&] {
         ++wizardRuns;
         dlgDisplayWizard wizard(std::vector<std::string>{"/dev/ttyS0"}, nullptr);
         lumi::test::whenShown("dlgDisplayWizard", [&](QWidget* w) {
             EXPECT_TRUE(focusedIn(w));
             wizardFocus = focusName();
+            auto* option = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+            wizardFocusChecked = !option || !option->isCheckable() || option->isChecked();
             lumi::test::saveScreenshot(*w, "road-wizard-first-page");
             press(Qt::Key_Escape);
         });
@@ -191,6 +195,7 @@ TEST_F(KeyboardRoad, FromChooseDisplayToTransmitAndBack) {
     EXPECT_TRUE(wizardFocus.startsWith("opt") || wizardFocus.startsWith("txt") ||
                 wizardFocus.startsWith("cmb") || wizardFocus.startsWith("chk"))
         << wizardFocus.toStdString();
+    EXPECT_TRUE(wizardFocusChecked) << "the first page's focus is on an option not chosen";
     ASSERT_EQ(main_->logic().display().sCurrentDisplay, "Lobby");
 
     // The playfile is open in a document; its grid has the focus.
