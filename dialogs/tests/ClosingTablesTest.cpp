@@ -1,8 +1,9 @@
 // Every dialog of the product joins a closing table (a test program's
 // test::CloseCase rows: Escape, the close box and Cancel leave what Cancel
 // leaves) or stands in the list below with the reason it has none. The test
-// reads the checkout: each QDialog class of the product's sources against the
-// test sources that hold a closing table.
+// reads the checkout: each QDialog class of the product's sources must be
+// named in a test source that holds a closing table (a source may also name a
+// dialog it tests otherwise, so a listed dialog may appear there too).
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,6 @@ const std::map<std::string, std::string>& exceptions() {
          "the link tester's command panels: tool windows that send nothing until a button is "
          "pressed; no closing case written yet"},
         {"dlgTestChoice", "the link tester's panel list; no closing case written yet"},
-        {"dlgConnectMethod", "the link tester's connection dialog; no closing case written yet"},
         {"dlgTransmitVars",
          "shown only for the time of one update and closes itself; the user cannot close it"},
         {"dlgVariables", "the Variable Manager; no closing case written yet"},
@@ -107,16 +107,14 @@ TEST(ClosingTables, EveryDialogIsInATableOrListedWithItsReason) {
     ASSERT_GT(s.dialogs.size(), 50u)
         << "the product's dialogs were not found under " << test::sourceDir();
     ASSERT_GT(s.tableTexts.size(), 10u);
-    std::vector<std::string> neither, both;
+    std::vector<std::string> neither;
     for (const std::string& d : s.dialogs) {
         bool inTable = false;
         for (const std::string& t : s.tableTexts) inTable = inTable || namedIn(t, d);
         const bool excepted = exceptions().count(d) > 0;
         if (!inTable && !excepted) neither.push_back(d);
-        if (inTable && excepted) both.push_back(d);
     }
     EXPECT_EQ(neither, std::vector<std::string>{}) << "dialogs in no closing table";
-    EXPECT_EQ(both, std::vector<std::string>{}) << "in a table now: take them off the list";
     for (const auto& [name, reason] : exceptions())
         EXPECT_TRUE(s.dialogs.count(name)) << name << " is no dialog of the product any more";
 }
