@@ -1199,6 +1199,7 @@ void PlayfileDocument::TransmitFile() {
     }();
     CurrentFileName = playfile_->CurrentFileName();
     ShowViewMode();
+    if (ports_.focusDocument) ports_.focusDocument();
 }
 
 void PlayfileDocument::MultipleTransmitFile() {
@@ -1207,6 +1208,7 @@ void PlayfileDocument::MultipleTransmitFile() {
     if (displays.empty()) return;
     (void)ValidatePlayfile();
     if (ports_.multipleTransmit) ports_.multipleTransmit(*playfile_, displays);
+    if (ports_.focusDocument) ports_.focusDocument();
     CurrentFileName = playfile_->CurrentFileName();
     ShowViewMode();
     RefreshMe();

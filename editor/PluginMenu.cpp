@@ -1,5 +1,7 @@
 #include "editor/PluginMenu.h"
 
+#include <cctype>
+
 #include "platform/RegistryRoutines.h"
 #include "platform/Text.h"
 #include "pluginhost/users/Privileges.h"
@@ -61,6 +63,29 @@ void InitPlugins(IPluginHost& host, Toolbar& hidden) {
             p.progId == "nyxVariablePlugin.nyxVariables")
             host.ExecutePlugInMethod(p.progId, "InitVariables");
     }
+}
+
+std::string WithAccessKey(const std::string& caption, std::string& taken) {
+    const auto isKey = [](unsigned char c) { return c < 128 && std::isalnum(c); };
+    const auto lower = [](unsigned char c) { return static_cast<char>(std::tolower(c)); };
+    std::size_t at = std::string::npos;
+    for (int pass = 0; pass < 2 && at == std::string::npos; ++pass)
+        for (std::size_t i = 0; i < caption.size(); ++i) {
+            const auto c = static_cast<unsigned char>(caption[i]);
+            const bool wordStart = i == 0 || !isKey(static_cast<unsigned char>(caption[i - 1]));
+            if (isKey(c) && (pass == 1 || wordStart) && taken.find(lower(c)) == std::string::npos) {
+                at = i;
+                break;
+            }
+        }
+    std::string out;
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (i == at) out += '&';
+        out += caption[i];
+        if (caption[i] == '&') out += '&';
+    }
+    if (at != std::string::npos) taken += lower(static_cast<unsigned char>(caption[at]));
+    return out;
 }
 
 }  // namespace lumi::editor

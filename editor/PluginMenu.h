@@ -38,4 +38,11 @@ class PluginMenu {
 // plug-ins.
 void InitPlugins(IPluginHost& host, Toolbar& hidden);
 
+// A menu caption with an access key no other entry of its menu has: "&"
+// before the first free letter or digit that starts a word, else before any
+// free one; an "&" of the caption itself shows as it stands ("&&"). `taken`
+// holds the menu's keys in lower case and receives the new one. A caption
+// without a free letter gets no key.
+std::string WithAccessKey(const std::string& caption, std::string& taken);
+
 }  // namespace lumi::editor

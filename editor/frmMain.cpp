@@ -25,6 +25,7 @@
 
 #include "editor/EditorIcons.h"
 #include "editor/EditorServices.h"
+#include "editor/PluginMenu.h"
 #include "editor/ToolbarCustomizer.h"
 #include "editor/frmCustomize.h"
 #include "editor/frmTip.h"
@@ -146,7 +147,7 @@ void frmMain::buildMenus() {
           {"", "", "", false},
           {"mnuFileProperties", "Propert&ies", "", false},
           {"", "", "", false},
-          {"mnuFilePrintPreview", "Print Preview", "", false},
+          {"mnuFilePrintPreview", "Print Pre&view", "", false},
           {"mnuFilePrint", "&Print...", "Ctrl+P", false},
           {"", "", "", false},
           {"mnuFileExit", "E&xit", "", false}}},
@@ -157,21 +158,21 @@ void frmMain::buildMenus() {
         {"&View",
          {{"mnuViewToolbar", "&Toolbar", "", true}, {"mnuViewStatusBar", "Status &Bar", "", true}}},
         {"&Tools",
-         {{"mnuToolsValidate", "Validate Playfile", "", false},
-          {"mnuToolsRandomize", "Randomize FX", "", false},
+         {{"mnuToolsValidate", "&Validate Playfile", "", false},
+          {"mnuToolsRandomize", "&Randomize FX", "", false},
           {"", "", "", false},
           {"mnuToolsOptions", "&Options - Settings...", "F4", false},
-          {"panelheight1", "Panel Height x 1", "", true},
-          {"panelheight2", "Panel Height x 2", "", true},
-          {"panelheight3", "Panel Height x 3", "", true},
-          {"panelheight4", "Panel Height x 4", "", true},
-          {"mnuToolsSetColumnSize", "Set Current Column Size as Default", "", false}}},
-        {"&Plug-ins", {{"mnuPluginsManager", "Plug-in Manager", "", false}, {"", "", "", false}}},
-        {"Display",
-         {{"mnuDisplayGetInfo", "Get Info", "F7", false},
-          {"mnuDisplayChange", "Change Display", "F9", false},
-          {"mnuDisplayTransmit", "Transmit", "F5", false},
-          {"mnuDisplayMultiple", "Multiple Transmit", "F12", false}}},
+          {"panelheight1", "Panel Height x &1", "", true},
+          {"panelheight2", "Panel Height x &2", "", true},
+          {"panelheight3", "Panel Height x &3", "", true},
+          {"panelheight4", "Panel Height x &4", "", true},
+          {"mnuToolsSetColumnSize", "Set Current Column &Size as Default", "", false}}},
+        {"&Plug-ins", {{"mnuPluginsManager", "Plug-in &Manager", "", false}, {"", "", "", false}}},
+        {"&Display",
+         {{"mnuDisplayGetInfo", "&Get Info", "F7", false},
+          {"mnuDisplayChange", "&Change Display", "F9", false},
+          {"mnuDisplayTransmit", "&Transmit", "F5", false},
+          {"mnuDisplayMultiple", "&Multiple Transmit", "F12", false}}},
         {"&Window",
          {{"mnuWindowNewWindow", "&New Window", "", false},
           {"", "", "", false},
@@ -182,8 +183,8 @@ void frmMain::buildMenus() {
         {"&Help",
          {{"mnuHelpContents", "&Contents", "F1", false},
           {"", "", "", false},
-          {"mnuAboutHomePage", "Visit our Website", "", false},
-          {"mnuAboutLumicueHomePage", "Tutorial", "", false},
+          {"mnuAboutHomePage", "Visit our &Website", "", false},
+          {"mnuAboutLumicueHomePage", "T&utorial", "", false},
           {"", "", "", false},
           {"mnuHelpTipOfDay", "Show &Tip Of The Day!", "", false},
           {"mnuHelpAbout", "&About ", "", false}}},
@@ -240,13 +241,13 @@ void frmMain::buildMenus() {
                                {"mnuPopupPaste", "&Paste", "", false},
                                {"", "", "", false},
                                {"mnuPopupInsertBefore", "&Insert Row Before", "", false},
-                               {"mnuPopupInsertAfter", "&Insert Row After", "", false},
+                               {"mnuPopupInsertAfter", "Insert Row &After", "", false},
                                {"mnuPopupRemoveRow", "&Remove Row", "", false},
                                {"mnuPopupClearCells", "C&lear Cell(s)", "", false},
                                {"", "", "", false},
-                               {"mnuPopupPreviewFromHere", "Preview From Here", "", false},
+                               {"mnuPopupPreviewFromHere", "Pre&view From Here", "", false},
                                {"mnuPopupQuickDelays", "&Quick Set Delay(s)", "", false},
-                               {"mnuPopupInsertPlayfile", "Insert &Playfile Here", "", false}};
+                               {"mnuPopupInsertPlayfile", "Insert Play&file Here", "", false}};
     for (const MenuEntry& e : popup) {
         if (!*e.name) {
             mnuGridControlPopup_->addSeparator();
@@ -260,7 +261,7 @@ void frmMain::buildMenus() {
     }
     mnuCustom_ = named(new QMenu(QStringLiteral("Custom"), this), "mnuCustom");
     QAction* custom =
-        named(mnuCustom_->addAction(QStringLiteral("Customize Button Menu")), "mnuCustomButton");
+        named(mnuCustom_->addAction(QStringLiteral("&Customize Button Menu")), "mnuCustomButton");
     actions_["mnuCustomButton"] = custom;
     connect(custom, &QAction::triggered, this, [this] { route("mnuCustomButton"); });
 }
@@ -363,8 +364,9 @@ void frmMain::rebuildPluginMenu() {
             a->deleteLater();
         }
     int i = 0;
+    std::string keys = "m";  // Plug-in &Manager
     for (const auto& e : logic_->pluginMenu().entries()) {
-        QAction* a = mnuPlugins_->addAction(toQString(e.caption));
+        QAction* a = mnuPlugins_->addAction(toQString(WithAccessKey(e.caption, keys)));
         a->setObjectName(QStringLiteral("mnuPluginsPlugin%1").arg(++i));
         a->setProperty("pluginEntry", true);
         a->setData(toQString(e.tag));
@@ -436,6 +438,8 @@ void frmMain::arrange(int mode) {
 void frmMain::RefreshToolbar() { logic_->RefreshToolbar(); }
 
 void frmMain::showGridPopup(const QPoint& global) {
+    // The Menu key can arrive both as a key and as the window system's request.
+    if (mnuGridControlPopup_->isVisible()) return;
     // The row entries are always offered when the menu opens.
     for (const char* name : {"mnuPopupInsertBefore", "mnuPopupRemoveRow", "mnuPopupClearCells"})
         action(name)->setEnabled(true);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -315,6 +316,9 @@ frmPlayfileDocument::frmPlayfileDocument(frmMain& main, QWidget* parent)
 
     kvP_ = named(new kvPreviewControl4_2(this), "kvP");
     kvP_->hide();
+    // The hidden preview only draws thumbnails: the document's first control
+    // for the keys is the grid.
+    kvP_->setFocusPolicy(Qt::NoFocus);
     thumbnails_ = std::make_unique<PreviewThumbnails>(*kvP_);
     tmrRefresh_ = named(new QTimer(this), "tmrRefresh");
     tmrRefresh_->setInterval(300);
@@ -344,6 +348,10 @@ frmPlayfileDocument::frmPlayfileDocument(frmMain& main, QWidget* parent)
     grid_->setAcceptDrops(true);
     grid_->viewport()->setAcceptDrops(true);
     grid_->setDragDropMode(QAbstractItemView::DropOnly);
+    // Whoever focuses the document (after a dialog it opened) reaches the
+    // cell the user left.
+    setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(grid_);
     connect(grid_, &QTableView::clicked, this, [this] {
         runHandler("frmPlayfileDocument.gridPlayfile_Click", [&] { gridClicked(); });
     });
@@ -451,7 +459,10 @@ DocumentPorts frmPlayfileDocument::makePorts() {
         else if (!busy)
             while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
     };
-    p.focusDocument = [this] { setFocus(); };
+    p.focusDocument = [this] {
+        if (QWidget* w = window(); w && !w->isActiveWindow()) w->activateWindow();
+        grid_->setFocus(Qt::OtherFocusReason);
+    };
     p.fileDialog = [this](const FileRequest& r) {
         FileDialogRequest q;
         q.save = r.save;
@@ -625,6 +636,7 @@ void frmPlayfileDocument::showEvent(QShowEvent* event) {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         // The designed size, or the place all documents remember.
         sub->setObjectName(objectName());
+        sub->installEventFilter(this);
         sub->resize(10995 / kTwips, 8190 / kTwips);
         RestoreFormPosition(*sub);
     }
@@ -811,6 +823,19 @@ void frmPlayfileDocument::userPickedEntry(EditorList which, int index) {
     grid_->setFocus();
 }
 
+// The Menu key and Shift+F10: the popup of the right button, at the current
+// cell instead of the pointer.
+void frmPlayfileDocument::popupAtCurrentCell() {
+    runHandler("frmPlayfileDocument.gridPlayfile_ContextMenu", [&] {
+        syncSelectionToModel();
+        doc_->HideInPlaceEditors();
+        hideLists();
+        const QRect cell = grid_->visualRect(grid_->currentIndex());
+        const QPoint at = cell.isValid() ? cell.center() : QPoint(0, 0);
+        main_.showGridPopup(grid_->viewport()->mapToGlobal(at));
+    });
+}
+
 void frmPlayfileDocument::dropOnGrid(const QStringList& files, const QPoint& at) {
     std::vector<std::string> names;
     for (const QString& f : files) names.push_back(fromQString(f));
@@ -820,6 +845,16 @@ void frmPlayfileDocument::dropOnGrid(const QStringList& files, const QPoint& at)
 }
 
 bool frmPlayfileDocument::eventFilter(QObject* watched, QEvent* event) {
+    // The frame around the document passes the keys on to the grid.
+    if (watched == parentWidget() && event->type() == QEvent::FocusIn) {
+        // Once the document shows: the frame takes the focus before it.
+        QTimer::singleShot(0, grid_, [this] {
+            if (QApplication::focusWidget() == parentWidget() && grid_->isVisible() &&
+                grid_->isEnabled())
+                grid_->setFocus(Qt::OtherFocusReason);
+        });
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched == grid_->viewport()) {
         switch (event->type()) {
             case QEvent::MouseMove: {
@@ -875,7 +910,11 @@ bool frmPlayfileDocument::eventFilter(QObject* watched, QEvent* event) {
                     e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)
                         ? 1
                         : 0;
-                if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+                if (e->key() == Qt::Key_Menu ||
+                    (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier)) {
+                    popupAtCurrentCell();
+                    handled = true;
+                } else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
                     const EditorPlace place = doc_->EnterKey(height() * kTwips);
                     syncFromModel();
                     showEditor(place);
@@ -892,6 +931,11 @@ bool frmPlayfileDocument::eventFilter(QObject* watched, QEvent* event) {
                 }
             });
             if (handled) return true;
+        } else if (event->type() == QEvent::ContextMenu &&
+                   static_cast<QContextMenuEvent*>(event)->reason() ==
+                       QContextMenuEvent::Keyboard) {
+            popupAtCurrentCell();
+            return true;
         } else if (event->type() == QEvent::KeyRelease) {
             doc_->KeyUp();
         } else if (event->type() == QEvent::FocusIn) {

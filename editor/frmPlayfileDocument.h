@@ -84,6 +84,8 @@ class frmPlayfileDocument : public QWidget, public IPlayfileDocument {
     QLineEdit* delayBox() const { return txtDelay_; }
     // Runs the pending refresh now (tests).
     void runPendingRefresh();
+    // The grid's popup at its current cell (the Menu key, Shift+F10).
+    void popupAtCurrentCell();
     // Files dropped on the grid's viewport at that point.
     void dropOnGrid(const QStringList& files, const QPoint& at);
 

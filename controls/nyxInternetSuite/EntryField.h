@@ -21,6 +21,10 @@ class EntryField : public QLineEdit {
     std::function<void(int caret, int x)> onPress;
     // Selects the whole text whenever the field gets the focus.
     void setSelectOnFocus(bool on) { selectOnFocus_ = on; }
+    // What the user types or pastes keeps to the field's width (and, with
+    // `digitsOnly`, to the digits 0 to 9): of a pasted text only the allowed
+    // characters that fit go in. A text assigned by code is taken whole.
+    void setInputLimit(int width, bool digitsOnly);
 
     // The caret as the controls count it: the start of the selection when
     // there is one, else the cursor position.
@@ -43,6 +47,7 @@ class EntryField : public QLineEdit {
   private:
     bool selectOnFocus_ = false;
     bool assigning_ = false;
+    QString lastText_;
 };
 
 // A read-only separator piece ("(", ".", ":"): centred, no border, never

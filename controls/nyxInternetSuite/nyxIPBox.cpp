@@ -19,6 +19,7 @@ nyxIPBox::nyxIPBox(QWidget* parent) : QWidget(parent) {
         f->setText("0");
         f->setAlignment(Qt::AlignCenter);
         f->setSelectOnFocus(true);
+        f->setInputLimit(3, true);
         f->onKey = [this, i](QKeyEvent* e) { return onFieldKey(i, e); };
         // A click on a field selects its number, so that typing replaces it.
         f->onPress = [this, f](int, int) {

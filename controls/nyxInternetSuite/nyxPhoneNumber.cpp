@@ -32,6 +32,7 @@ nyxPhoneNumber::nyxPhoneNumber(QWidget* parent) : QWidget(parent) {
         f->setText(texts[i]);
         f->setAlignment(Qt::AlignCenter);
         f->setSelectOnFocus(true);
+        f->setInputLimit(kWidths[i], true);
         const Field id = static_cast<Field>(i);
         f->onKey = [this, id](QKeyEvent* e) { return onKey(id, e); };
         connect(f, &QLineEdit::textChanged, this, [this, id] { onChanged(id); });

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 #include "platform/MessageBox.h"
 #include "platform/Numbers.h"
@@ -168,9 +169,8 @@ std::string TextEntryEngine::visiblePrefix(const std::string& t) const {
     return v;
 }
 
-void TextEntryEngine::AdjustWindow() {
+void TextEntryEngine::AdjustWindow(const std::string& t, bool widerThanDisplay) {
     int e = model_.activeEndAtStart ? 0 : model_.SelLength;
-    const std::string t = model_.ConvertTextInfoIntoNormalString();
     const int len = static_cast<int>(t.size());
     if (len < model_.SelStart + e) e = 0;
     if (len < model_.SelStart) model_.SelStart = static_cast<int16_t>(len);
@@ -179,7 +179,7 @@ void TextEntryEngine::AdjustWindow() {
         return;
     }
     const int v = static_cast<int>(V_.size());
-    if (v + W_ < model_.SelStart + e + 1 && fMaster_.TextWidth(t) > fMaster_.DisplayWidth()) {
+    if (v + W_ < model_.SelStart + e + 1 && widerThanDisplay) {
         if (len >= W_ + 4)
             W_ = static_cast<int16_t>(W_ + 4);
         else if (len >= W_ + 2)
@@ -207,10 +207,14 @@ void TextEntryEngine::RedrawText(bool allowCut) {
         // A glyph wider than the whole display can keep the caret out of
         // every window: the search gives up after as many passes as there
         // are characters.
+        // The text and its width stay the same over the passes: worked out
+        // once, as a long line takes thousands of passes.
         int passes = 0;
+        std::optional<bool> wider;
         for (bool firstPass = true; firstPass || outside(); firstPass = false) {
             if (!firstPass) {
-                AdjustWindow();
+                if (!wider) wider = fMaster_.TextWidth(t) > fMaster_.DisplayWidth();
+                AdjustWindow(t, *wider);
                 if (model_.autoLimitLength || ++passes > len + 4) break;
             }
             if (len < W_) W_ = static_cast<int16_t>(len > 3 ? len - 3 : 1);
@@ -396,8 +400,11 @@ void TextEntryEngine::keyDown(int16_t keyCode, int16_t shift) {
     if (redraw) RedrawText();
 }
 
-void TextEntryEngine::keyPress(int16_t keyAscii) {
+bool TextEntryEngine::keyPress(int16_t keyAscii) {
     if (KeyPress) KeyPress(keyAscii);
+    // A carriage return types nothing and leaves the selection: the key
+    // belongs to the window (its default button) unless the host took it.
+    if (keyAscii == 13) return false;
     typed_ = true;
     if (keyAscii == 8) {
         model_.DeleteBackward();
@@ -408,6 +415,7 @@ void TextEntryEngine::keyPress(int16_t keyAscii) {
         model_.InsertText(ch, false);
     }
     RedrawText();
+    return true;
 }
 
 void TextEntryEngine::keyUp(int16_t keyCode, int16_t shift) {

@@ -71,7 +71,9 @@ class TextEntryEngine {
 
     // Input, in the platform's key codes; Shift is 1 Shift + 2 Ctrl + 4 Alt.
     void keyDown(int16_t keyCode, int16_t shift);
-    void keyPress(int16_t keyAscii);
+    // False for a carriage return the host's KeyPress left as it was: it
+    // typed nothing and the key goes on to the window.
+    bool keyPress(int16_t keyAscii);
     void keyUp(int16_t keyCode, int16_t shift);
     void mouseDown(int16_t button, int16_t shift, float x, float y);
     void mouseMove(int16_t button, int16_t shift, float x, float y);
@@ -117,7 +119,8 @@ class TextEntryEngine {
     void drawSegment(int first, int count);
     void ShowSelection();
     void highlightSelection();
-    void AdjustWindow();
+    // One step of the window towards the caret over the line `t`.
+    void AdjustWindow(const std::string& t, bool widerThanDisplay);
     std::string visiblePrefix(const std::string& t) const;
     int caretPosition() const;
     void tell(const char* property) {

@@ -9,6 +9,9 @@
 namespace lumi {
 namespace {
 
+// The largest caret position SelStart holds.
+constexpr int kMaxCaret = 32767;
+
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -78,8 +81,18 @@ void TextEntryModel::InsertText(std::string& text, bool isRTF) {
     edit_.setCaret(p);
 
     if (!autoLimitLength && maxLength <= 0) {
+        // The caret is a 16-bit position: of an insertion that would take the
+        // line past it, only what fits in front of it goes in.
+        const int over = edit_.length() - kMaxCaret;
+        const int inserted = p - SelStart;
+        if (over > 0 && inserted > 0) {
+            const int drop = std::min(over, inserted);
+            edit_.erase(p - drop, drop);
+            p -= drop;
+            edit_.setCaret(p);
+        }
         store(edit_);
-        SelStart = static_cast<int16_t>(edit_.selStart());
+        SelStart = static_cast<int16_t>(std::min(edit_.selStart(), kMaxCaret));
         SelLength = 0;
         return;
     }

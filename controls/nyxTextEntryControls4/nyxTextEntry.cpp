@@ -270,8 +270,10 @@ void nyxTextEntry::keyPressEvent(QKeyEvent* event) {
     const QString text = event->text();
     if (text.isEmpty()) return;
     if (!engine_.Enabled()) return;
+    bool taken = true;
     for (char c : fromQString(text))
-        engine_.keyPress(static_cast<int16_t>(static_cast<unsigned char>(c)));
+        taken = engine_.keyPress(static_cast<int16_t>(static_cast<unsigned char>(c))) && taken;
+    if (!taken) event->ignore();
 }
 
 void nyxTextEntry::keyReleaseEvent(QKeyEvent* event) {

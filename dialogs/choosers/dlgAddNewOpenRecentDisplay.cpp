@@ -90,24 +90,37 @@ void dlgAddNewOpenRecentDisplay::build() {
     picSelectExisting_->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(24, 24));
     picNewDisplay_ = named(new QLabel, "picNewDisplay");
     picNewDisplay_->setPixmap(style()->standardIcon(QStyle::SP_FileDialogNewFolder).pixmap(24, 24));
-    lblAddDisplay_ = named(new QLabel("Add New Display"), "lblAddDisplay");
-    for (QLabel* l : {picNewDisplay_, lblAddDisplay_}) {
-        l->installEventFilter(this);
-        l->setAttribute(Qt::WA_Hover);
-        l->setToolTip("Ctrl+N");
-    }
-    // The keyboard's way to the link: the desktop's key for "new".
-    auto* addNew = new QShortcut(QKeySequence::New, this);
-    addNew->setObjectName("keyAddDisplay");
-    connect(addNew, &QShortcut::activated, this, [this] {
+    picNewDisplay_->installEventFilter(this);
+    picNewDisplay_->setAttribute(Qt::WA_Hover);
+    // The link is a flat button: a Tab stop that Space and Enter press, with
+    // its access key underlined and Ctrl+N beside it.
+    lblAddDisplay_ = named(new QPushButton("&Add New Display"), "lblAddDisplay");
+    lblAddDisplay_->setFlat(true);
+    lblAddDisplay_->setAutoDefault(false);
+    lblAddDisplay_->setFocusPolicy(Qt::StrongFocus);
+    lblAddDisplay_->installEventFilter(this);
+    lblAddDisplay_->setAttribute(Qt::WA_Hover);
+    lblAddDisplay_->setToolTip("Add New Display (Ctrl+N)");
+    lblAddDisplay_->setAccessibleName("Add New Display");
+    lblAddDisplay_->setAccessibleDescription("Ctrl+N");
+    picNewDisplay_->setToolTip(lblAddDisplay_->toolTip());
+    auto* keyHint = named(new QLabel("Ctrl+N"), "lblAddDisplayKey");
+    keyHint->setEnabled(false);
+    keyHint->setBuddy(lblAddDisplay_);
+    connect(lblAddDisplay_, &QPushButton::clicked, this, [this] {
         runHandler("dlgAddNewOpenRecentDisplay.lblAddDisplay_MouseDown",
                    [this] { AddNewRequest(); });
     });
+    // The desktop's key for "new".
+    auto* addNew = new QShortcut(QKeySequence::New, this);
+    addNew->setObjectName("keyAddDisplay");
+    connect(addNew, &QShortcut::activated, lblAddDisplay_, &QPushButton::click);
     top->addWidget(picSelectExisting_);
     top->addWidget(new QLabel("Select an existing display, or"));
     top->addSpacing(12);
     top->addWidget(picNewDisplay_);
     top->addWidget(lblAddDisplay_);
+    top->addWidget(keyHint);
     top->addStretch();
     pageLayout->addLayout(top);
     const auto& h = displayColumnHeaders();
@@ -308,15 +321,15 @@ void dlgAddNewOpenRecentDisplay::Form_Activate() {
 
 bool dlgAddNewOpenRecentDisplay::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lblAddDisplay_ || watched == picNewDisplay_) {
+        // The request runs as the mouse button goes down, on the picture too.
         if (event->type() == QEvent::MouseButtonPress) {
-            runHandler("dlgAddNewOpenRecentDisplay.lblAddDisplay_MouseDown",
-                       [this] { AddNewRequest(); });
+            lblAddDisplay_->click();
             return true;
         }
         if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
             const bool over = event->type() == QEvent::Enter;
             lblAddDisplay_->setStyleSheet(over ? "color: blue; text-decoration: underline;"
-                                               : "color: black;");
+                                               : QString());
             setCursor(over ? Qt::UpArrowCursor : Qt::ArrowCursor);
         }
     }

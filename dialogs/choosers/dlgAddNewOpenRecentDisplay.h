@@ -76,7 +76,8 @@ class dlgAddNewOpenRecentDisplay : public QDialog {
 
     QTabWidget* tabChooseDisplay_;
     QTreeWidget* lstvOpenExistingDisplay_;
-    QLabel *lblAddDisplay_, *picNewDisplay_, *picSelectExisting_;
+    QPushButton* lblAddDisplay_;
+    QLabel *picNewDisplay_, *picSelectExisting_;
     QCheckBox* chkDontShowAgain_;
     QPushButton *OKButton_, *CancelButton_;
     QMenu* mnuEdit_;

@@ -226,6 +226,8 @@ void dlgMultipleDisplays::LoadDisplayList(bool bRZ4Only, bool bNORZ4) {
             lstvDisplays_->scrollToItem(lstvDisplays_->topLevelItem(0));
         }
         tabMultipleDisplays_->setCurrentIndex(0);
+        // The user starts by ticking displays.
+        lstvDisplays_->setFocus(Qt::OtherFocusReason);
     });
 }
 

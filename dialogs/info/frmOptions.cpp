@@ -175,14 +175,14 @@ void frmOptions::SelectConnectionAt(int y) {
 void frmOptions::build() {
     auto* top = new QVBoxLayout(this);
     auto* menu = new QMenuBar(this);
-    QMenu* g = menu->addMenu("Global");
+    QMenu* g = menu->addMenu("&Global");
     g->setObjectName("mnuGlobal");
-    QAction* custom = g->addAction("Define Custom Color");
+    QAction* custom = g->addAction("&Define Custom Color");
     custom->setObjectName("mnuDefineCustomColor");
     connect(custom, &QAction::triggered, this, [this] { defineCustomColour(); });
-    QMenu* ext = menu->addMenu("Extended Settings");
+    QMenu* ext = menu->addMenu("&Extended Settings");
     ext->setObjectName("mnuExtendedSettings");
-    QAction* enable = ext->addAction("Enable");
+    QAction* enable = ext->addAction("&Enable");
     enable->setObjectName("mnuEnable");
     connect(enable, &QAction::triggered, this, [this] {
         runHandler(

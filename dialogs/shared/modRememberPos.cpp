@@ -1,6 +1,9 @@
 #include "dialogs/shared/modRememberPos.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -41,6 +44,29 @@ void writePlace(const std::string& key, int value) {
 
 bool isSizable(const QWidget& form) { return form.minimumSize() != form.maximumSize(); }
 
+// A place whose top strip (where the title bar is) lies on no present screen
+// moves onto the screen nearest to it, kept whole where it fits.
+QPoint onPresentScreen(const QRect& place) {
+    const QRect top(place.topLeft(), QSize(place.width(), std::min(place.height(), 24)));
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QScreen* nearest = nullptr;
+    long best = std::numeric_limits<long>::max();
+    for (QScreen* s : screens) {
+        const QRect area = s->availableGeometry();
+        if (area.intersects(top)) return place.topLeft();
+        const QPoint d = area.center() - place.center();
+        const long distance = static_cast<long>(d.x()) * d.x() + static_cast<long>(d.y()) * d.y();
+        if (distance < best) best = distance, nearest = s;
+    }
+    if (!nearest) return place.topLeft();
+    const QRect area = nearest->availableGeometry();
+    const int left = std::clamp(place.left(), area.left(),
+                                std::max(area.left(), area.right() + 1 - place.width()));
+    const int topY = std::clamp(place.top(), area.top(),
+                                std::max(area.top(), area.bottom() + 1 - place.height()));
+    return {left, topY};
+}
+
 }  // namespace
 
 void RestoreFormPosition(QWidget& form) {
@@ -54,8 +80,8 @@ void RestoreFormPosition(QWidget& form) {
         width = readPlace(name + "_LocWidth", width);
         height = readPlace(name + "_LocHeight", height);
     }
-    form.move(left, top);
     form.resize(width, height);
+    form.move(onPresentScreen(QRect(left, top, width, height)));
 }
 
 void SaveFormPosition(QWidget& form) {

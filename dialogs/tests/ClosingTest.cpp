@@ -35,6 +35,7 @@
 #include "dialogs/wizard/dlgDisplayWizard.h"
 #include "dialogs/wizard/tests/WizardTestSupport.h"
 #include "platform/RegAccess.h"
+#include "tests/support/AccessKeys.h"
 #include "tests/support/CloseConformance.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -250,6 +251,16 @@ TEST_P(DialogsClosing, EscapeAndTheCloseBoxDoWhatCancelDoes) { test::expectOneWa
 
 INSTANTIATE_TEST_SUITE_P(Windows, DialogsClosing, testing::ValuesIn(dialogWindows()),
                          [](const auto& info) { return info.param.name; });
+
+// The options window's menus: every title and entry has its own access key.
+TEST(OptionsMenus, EveryEntryHasItsOwnAccessKey) {
+    writeDisplays({{"Lobby"}});
+    DisplayDatabaseClass displays;
+    (void)displays.RetrieveAllDisplayInfoFromDisk();
+    displays.CurrentDisplayNumber(1);
+    frmOptions w(displays, std::vector<std::string>{"/dev/ttyS0"});
+    EXPECT_EQ(test::accessKeyFaults(w), std::vector<std::string>{});
+}
 
 }  // namespace
 }  // namespace lumi

@@ -75,6 +75,19 @@ void TableFrameGrid::Refresh() {
     t_.viewport()->update();
 }
 
+namespace {
+
+// The access key of each speed and size entry: the letter at that place is
+// the first one its menu does not use yet.
+constexpr int kSpeedKeys[] = {0, 0, 0, 1, 3};       // Super Fast, Fast, Medium, Slow, Slowest
+constexpr int kMagnificationKeys[] = {0, 0, 0, 1};  // Half-Size, Normal, Large, Huge
+
+QString keyedCaption(const char* caption, int at) {
+    return QString::fromLatin1(caption).insert(at, QLatin1Char('&'));
+}
+
+}  // namespace
+
 dlgPreview::dlgPreview(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
@@ -87,18 +100,19 @@ dlgPreview::dlgPreview(QWidget* parent)
     exitAction->setObjectName(QStringLiteral("mnuExit"));
     auto* control = menu_->addMenu(QStringLiteral("&Control"));
     control->setObjectName(QStringLiteral("mnuControl"));
-    auto* play = control->addAction(controlIcon(QStringLiteral("Play")), QStringLiteral("Play"));
+    auto* play = control->addAction(controlIcon(QStringLiteral("Play")), QStringLiteral("&Play"));
     play->setObjectName(QStringLiteral("mnuControlPlay"));
-    auto* pause = control->addAction(controlIcon(QStringLiteral("Pause")), QStringLiteral("Pause"));
+    auto* pause =
+        control->addAction(controlIcon(QStringLiteral("Pause")), QStringLiteral("P&ause"));
     pause->setObjectName(QStringLiteral("mnuControlPause"));
-    auto* stop = control->addAction(controlIcon(QStringLiteral("Stop")), QStringLiteral("Stop"));
+    auto* stop = control->addAction(controlIcon(QStringLiteral("Stop")), QStringLiteral("&Stop"));
     stop->setObjectName(QStringLiteral("mnuControlStop"));
     auto* options = menu_->addMenu(QStringLiteral("&Options"));
     options->setObjectName(QStringLiteral("mnuOptions"));
     auto* speed = options->addMenu(QStringLiteral("&Speed"));
     speed->setObjectName(QStringLiteral("mnuOptionsSpeed"));
     for (int n = 1; n <= 5; ++n) {
-        speedItems_[n - 1] = speed->addAction(QString::fromLatin1(SpeedCaption(n)));
+        speedItems_[n - 1] = speed->addAction(keyedCaption(SpeedCaption(n), kSpeedKeys[n - 1]));
         speedItems_[n - 1]->setObjectName(QStringLiteral("mnuOptionsSpeedChoice%1").arg(n));
         speedItems_[n - 1]->setCheckable(true);
         connect(speedItems_[n - 1], &QAction::triggered, this,
@@ -107,15 +121,15 @@ dlgPreview::dlgPreview(QWidget* parent)
     mnuOptionsMagnification_ = options->addMenu(QStringLiteral("&Magnification"));
     mnuOptionsMagnification_->setObjectName(QStringLiteral("mnuOptionsMagnification"));
     for (int n = 1; n <= 4; ++n) {
-        magItems_[n - 1] =
-            mnuOptionsMagnification_->addAction(QString::fromLatin1(MagnificationCaption(n)));
+        magItems_[n - 1] = mnuOptionsMagnification_->addAction(
+            keyedCaption(MagnificationCaption(n), kMagnificationKeys[n - 1]));
         magItems_[n - 1]->setObjectName(QStringLiteral("mnuOptionsMagnificationChoice%1").arg(n));
         magItems_[n - 1]->setCheckable(true);
         connect(magItems_[n - 1], &QAction::triggered, this, [this, n] {
             trappedVoid("mnuOptionsMagnificationChoice_Click", [&] { ChooseMagnification(n); });
         });
     }
-    mnuOptionsLoop_ = options->addAction(QStringLiteral("Loop"));
+    mnuOptionsLoop_ = options->addAction(QStringLiteral("&Loop"));
     mnuOptionsLoop_->setObjectName(QStringLiteral("mnuOptionsLoop"));
     mnuOptionsLoop_->setCheckable(true);
 

@@ -53,16 +53,16 @@ dlgTransmissionStatus::dlgTransmissionStatus(QWidget* parent, TransmitOneDisplay
     setFixedSize(7995 / 15, 4140 / 15);
 
     auto* bar = new QMenuBar(this);
-    auto* logMenu = bar->addMenu(QStringLiteral("Log"));
+    auto* logMenu = bar->addMenu(QStringLiteral("&Log"));
     logMenu->setObjectName(QStringLiteral("mnuLog"));
-    mnuShow_ = logMenu->addAction(QStringLiteral("Show"));
+    mnuShow_ = logMenu->addAction(QStringLiteral("&Show"));
     mnuShow_->setObjectName(QStringLiteral("mnuLogShow"));
-    mnuHide_ = logMenu->addAction(QStringLiteral("Hide"));
+    mnuHide_ = logMenu->addAction(QStringLiteral("&Hide"));
     mnuHide_->setObjectName(QStringLiteral("mnuLogHide"));
     mnuHide_->setVisible(false);
-    mnuSave_ = logMenu->addAction(QStringLiteral("Save"));
+    mnuSave_ = logMenu->addAction(QStringLiteral("S&ave"));
     mnuSave_->setObjectName(QStringLiteral("mnuLogSave"));
-    mnuPrint_ = logMenu->addAction(QStringLiteral("Print"));
+    mnuPrint_ = logMenu->addAction(QStringLiteral("&Print"));
     mnuPrint_->setObjectName(QStringLiteral("mnuLogPrint"));
     for (auto* a : {mnuShow_, mnuSave_, mnuPrint_}) a->setEnabled(false);
 
@@ -93,7 +93,7 @@ dlgTransmissionStatus::dlgTransmissionStatus(QWidget* parent, TransmitOneDisplay
     lblRetry_->setVisible(false);
     popup_ = new QMenu(this);
     popup_->setObjectName(QStringLiteral("mnuPopup"));
-    auto* reTransmit = popup_->addAction(QStringLiteral("ReTransmit"));
+    auto* reTransmit = popup_->addAction(QStringLiteral("&ReTransmit"));
     reTransmit->setObjectName(QStringLiteral("mnuReTransmit"));
     layoutControls();
 

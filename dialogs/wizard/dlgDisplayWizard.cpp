@@ -850,7 +850,26 @@ void dlgDisplayWizard::ShowFrame(int theFrame) {
     }
     tabDispWizard_->setCurrentIndex(theFrame);
     lblDisplayWizardInfo_->setText(toQString(WizardNavigator::helpText(theFrame)));
-    if (theFrame == 17) cmdFinish_->setFocus();
+    if (theFrame == 17) {
+        cmdFinish_->setFocus();
+        return;
+    }
+    // The page's first control takes the focus (Next on a page of text only).
+    QWidget* page = tabDispWizard_->widget(theFrame);
+    for (QWidget* w = page ? page->nextInFocusChain() : nullptr; w && w != page;
+         w = w->nextInFocusChain()) {
+        if (!page->isAncestorOf(w)) continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(page)) {
+            // In a group of options the chosen one, as Tab would reach it.
+            if (auto* option = qobject_cast<QRadioButton*>(w); option && !option->isChecked())
+                for (QRadioButton* o : option->parentWidget()->findChildren<QRadioButton*>(
+                         QString(), Qt::FindDirectChildrenOnly))
+                    if (o->isChecked() && o->isEnabled() && o->isVisibleTo(page)) w = o;
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    if (cmdNext_->isEnabled()) cmdNext_->setFocus(Qt::OtherFocusReason);
 }
 
 void dlgDisplayWizard::Traverse(bool Forward) {

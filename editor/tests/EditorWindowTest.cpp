@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
@@ -33,6 +34,7 @@
 #include "platform/widgets/WindowKit.h"
 #include "platform/widgets/frmAbout.h"
 #include "pluginhost/nyxPluginMaster.h"
+#include "tests/support/AccessKeys.h"
 #include "tests/support/CloseConformance.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/Screenshot.h"
@@ -161,7 +163,7 @@ TEST_F(EditorWindowTest, StartsWithTheDesignedToolbarAndThePluginsOfTheRealHost)
     std::vector<std::string> entries;
     for (QAction* a : w->pluginsMenu()->actions())
         if (a->property("pluginEntry").toBool()) entries.push_back(a->text().toStdString());
-    EXPECT_EQ(entries, (std::vector<std::string>{"Counter Access!", "Spelling"}));
+    EXPECT_EQ(entries, (std::vector<std::string>{"&Counter Access!", "&Spelling"}));
     QAction* spelling = on(w->tbToolBar(), "nyxSpellCheckerPlg.nyxSpellChecker");
     ASSERT_NE(spelling, nullptr);
     EXPECT_TRUE(spelling->isVisible());
@@ -311,6 +313,31 @@ TEST_F(EditorWindowTest, TheWindowMenuListsTheDocuments) {
     }
 }
 
+// Alt and a letter reach every menu, and a letter every entry: the menu bar,
+// each menu with its plug-in and document entries, the grid's popup and the
+// toolbar menu have no entry without a key and no key twice in one menu.
+TEST_F(EditorWindowTest, EveryMenuEntryHasItsOwnAccessKey) {
+    auto w = makeMain();
+    install(*w, LUMI_COUNTER_FIXTURE, "nyxCounterPlugin.nyxCounterPlg");
+    install(*w, LUMI_SPELLING_FIXTURE, "nyxSpellCheckerPlg.nyxSpellChecker");
+    w->Form_Load();
+    w->logic().LoadKrep({});
+    auto* windows = w->findChild<QMenu*>("mnuWindow");
+    ASSERT_NE(windows, nullptr);
+    emit windows->aboutToShow();
+    EXPECT_EQ(lumi::test::accessKeyFaults(*w), std::vector<std::string>{});
+    // Alt+D opens the "&Display" menu.
+    QMenu* display = nullptr;
+    for (QAction* a : w->menuBar()->actions())
+        if (a->menu() && a->text() == "&Display") display = a->menu();
+    ASSERT_NE(display, nullptr);
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QTest::keyClick(w.get(), Qt::Key_D, Qt::AltModifier);
+    EXPECT_TRUE(lumi::test::eventually([&] { return display->isVisible(); }));
+    display->close();
+}
+
 TEST_F(EditorWindowTest, ThePluginMenuRunsItsPlugin) {
     auto w = makeMain();
     install(*w, LUMI_SPELLING_FIXTURE, "nyxSpellCheckerPlg.nyxSpellChecker");
@@ -318,7 +345,7 @@ TEST_F(EditorWindowTest, ThePluginMenuRunsItsPlugin) {
     w->logic().LoadKrep({});
     QAction* entry = nullptr;
     for (QAction* a : w->pluginsMenu()->actions())
-        if (a->text() == "Spelling") entry = a;
+        if (a->text() == "&Spelling") entry = a;
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->data().toString(), "nyxSpellCheckerPlg.nyxSpellChecker");
     entry->trigger();

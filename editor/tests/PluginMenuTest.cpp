@@ -127,4 +127,28 @@ TEST_F(PluginMenuTest, InitPluginsGivesPicturesAndInitVariables) {
               QColor(Qt::red));
 }
 
+// A plug-in's caption gets the first free letter of a word, then any free
+// letter; its own "&" stays a character.
+TEST(PluginMenuKeys, AFreeLetterOfTheCaption) {
+    struct Case {
+        const char* caption;
+        const char* taken;
+        const char* shown;
+        const char* takenAfter;
+    };
+    const Case cases[] = {
+        {"Spelling", "m", "&Spelling", "ms"},
+        {"Send Later", "ms", "Send &Later", "msl"},
+        {"Sums", "ms", "S&ums", "msu"},
+        {"Find & Replace", "m", "&Find && Replace", "mf"},
+        {"Mm", "m", "Mm", "m"},
+        {"3D Text", "", "&3D Text", "3"},
+    };
+    for (const Case& c : cases) {
+        std::string taken = c.taken;
+        EXPECT_EQ(WithAccessKey(c.caption, taken), c.shown) << c.caption;
+        EXPECT_EQ(taken, c.takenAfter) << c.caption;
+    }
+}
+
 }  // namespace

@@ -135,7 +135,7 @@ dlgDisplayManagementInterface::dlgDisplayManagementInterface(QWidget* parent) : 
     setObjectName(QStringLiteral("dlgDisplayManagementInterface"));
     setWindowTitle(QStringLiteral("Display Management Interface - PC-Scheduler"));
     auto* menus = new QMenuBar(this);
-    QMenu* tools = menus->addMenu(QStringLiteral("Tools"));
+    QMenu* tools = menus->addMenu(QStringLiteral("&Tools"));
     QAction* r = tools->addAction(QStringLiteral("&Refresh"), this, [this] {
         runHandler("dlgDisplayManagementInterface.mnuRefresh_Click", [&] { fill(); });
     });

@@ -34,15 +34,15 @@ dlgMainScheduler::dlgMainScheduler(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     auto* menus = new QMenuBar(this);
     layout->setMenuBar(menus);
-    QMenu* tools = menus->addMenu(QStringLiteral("Tools"));
-    tools->addAction(QStringLiteral("Options"), this, [this] {
+    QMenu* tools = menus->addMenu(QStringLiteral("&Tools"));
+    tools->addAction(QStringLiteral("&Options"), this, [this] {
         runHandler("dlgMainScheduler.mnuOptions_Click", [&] {
             dlgOptions options(this);
             options.exec();
         });
     });
     tools->addSeparator();
-    tools->addAction(QStringLiteral("Update Display Information"), this, [this] {
+    tools->addAction(QStringLiteral("&Update Display Information"), this, [this] {
         runHandler("dlgMainScheduler.mnuUpdate_Click", [&] { showDisplayTable(this); });
     });
     menus->addAction(QStringLiteral("&About"), this, [this] {

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -508,8 +509,12 @@ void dlgTaskSchedule::chooseDestination() {
             for (int16_t n = list.TotalDisplays(); n >= 1; --n)
                 if (!served.count(toUpper(list.Records()[static_cast<size_t>(n - 1)].DisplayName)))
                     (void)list.RemoveDisplay(n);
+            QPointer<QWidget> before = focusWidget();
             const std::string chosen = chooseDisplays(this, list, start);
             if (!chosen.empty()) model_.SetCurrentDisplays(chosen);
+            // Back where the user was, taking keys at once.
+            activateWindow();
+            if (before) before->setFocus(Qt::OtherFocusReason);
         },
         [this] { refresh(); });
 }

@@ -83,19 +83,19 @@ frmMasterSchedule::frmMasterSchedule(QWidget* parent) : QDialog(parent) {
         });
         return a;
     };
-    addCommand("Activate", "mnuActivate", [this] {
+    addCommand("&Activate", "mnuActivate", [this] {
         auto [row, sel] = selection();
         model_.ChangeStatus("", row, sel);
     });
-    addCommand("Cancel", "mnuCancel", [this] {
+    addCommand("&Cancel", "mnuCancel", [this] {
         auto [row, sel] = selection();
         model_.ChangeStatus("Canceled", row, sel);
     });
-    addCommand("Delete", "mnuDelete", [this] {
+    addCommand("&Delete", "mnuDelete", [this] {
         auto [row, sel] = selection();
         model_.DeleteSchedule(row, sel);
     });
-    mnuEdit_ = addCommand("Edit", "mnuEdit", [this] {
+    mnuEdit_ = addCommand("&Edit", "mnuEdit", [this] {
         auto [row, sel] = selection();
         timer_->stop();
         (void)model_.mnuEdit_Click(editActive_, row, sel);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -20,20 +21,28 @@ namespace lumi {
 namespace {
 
 // Types a key sequence into whichever widget has the focus at each key.
-// Tokens: {L} {R} {BS} {DEL} {HOME} {END} {TAB}; every other character is typed.
+// Tokens: {L} {R} {BS} {DEL} {HOME} {END} {TAB}, and the paste key {+INS}
+// (Shift+Insert; Ctrl+V is a typed character the number fields drop); every
+// other character is typed.
 void typeKeys(const std::string& keys) {
-    static const std::pair<const char*, Qt::Key> named[] = {
-        {"{L}", Qt::Key_Left},     {"{R}", Qt::Key_Right},   {"{BS}", Qt::Key_Backspace},
-        {"{DEL}", Qt::Key_Delete}, {"{HOME}", Qt::Key_Home}, {"{END}", Qt::Key_End},
-        {"{TAB}", Qt::Key_Tab}};
+    struct Named {
+        const char* token;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    };
+    static const Named named[] = {
+        {"{L}", Qt::Key_Left},       {"{R}", Qt::Key_Right},
+        {"{BS}", Qt::Key_Backspace}, {"{DEL}", Qt::Key_Delete},
+        {"{HOME}", Qt::Key_Home},    {"{END}", Qt::Key_End},
+        {"{TAB}", Qt::Key_Tab},      {"{+INS}", Qt::Key_Insert, Qt::ShiftModifier}};
     for (size_t i = 0; i < keys.size();) {
         QWidget* target = QApplication::focusWidget();
         ASSERT_NE(target, nullptr) << "no focus at key " << i;
         bool done = false;
-        for (const auto& [token, key] : named) {
+        for (const auto& [token, key, modifiers] : named) {
             const std::string t = token;
             if (keys.compare(i, t.size(), t) == 0) {
-                QTest::keyClick(target, key);
+                QTest::keyClick(target, key, modifiers);
                 i += t.size();
                 done = true;
                 break;
@@ -172,6 +181,46 @@ INSTANTIATE_TEST_SUITE_P(
         IpTypeCase{"RightGoesOn", "1.2.3.4", 1, "{R}", "1.2.3.4", "txtIpBox2"},
         IpTypeCase{"RightMidTextStays", "192.2.3.4", 1, "{HOME}{R}", "192.2.3.4", "txtIpBox1"},
         IpTypeCase{"RightInLastStays", "1.2.3.4", 4, "{R}", "1.2.3.4", "txtIpBox4"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A pasted text keeps to a field's three digits as typing does: only the
+// digits that fit go in, and the usual rules follow (clamp, move on at the
+// third digit).
+struct IpPasteCase {
+    const char* name;
+    const char* start;
+    int field;
+    const char* clipboard;
+    const char* keys;
+    const char* address;  // GetIPAddress afterwards
+    const char* focus;
+};
+
+class IpBoxPasteTest : public ::testing::TestWithParam<IpPasteCase> {};
+
+TEST_P(IpBoxPasteTest, KeepsTheFieldsWidth) {
+    const auto& c = GetParam();
+    Host<nyxIPBox> h;
+    h.control->SetIPAddress(c.start);
+    h.focus(QString("txtIpBox%1").arg(c.field).toUtf8().constData());
+    QGuiApplication::clipboard()->setText(QString::fromLatin1(c.clipboard));
+    typeKeys(c.keys);
+    EXPECT_EQ(h.control->GetIPAddress(), c.address);
+    EXPECT_EQ(focusName(), c.focus);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, IpBoxPasteTest,
+    ::testing::Values(
+        IpPasteCase{"AddressIntoTheFirstField", "0.0.0.0", 1, "192.168.1.1", "{+INS}", "192.0.0.0",
+                    "txtIpBox2"},
+        IpPasteCase{"ShiftInsertIntoTheLastField", "0.0.0.0", 4, "1234", "{+INS}", "0.0.0.123",
+                    "txtIpBox4"},
+        IpPasteCase{"LongNumberClamped", "0.0.0.0", 1, "99999", "{+INS}", "255.0.0.0", "txtIpBox1"},
+        IpPasteCase{"BehindADigit", "1.2.3.4", 2, "0789", "{END}{+INS}", "1.207.3.4", "txtIpBox3"},
+        IpPasteCase{"IntoAFullField", "1.123.3.4", 2, "9", "{END}{+INS}", "1.123.3.4", "txtIpBox2"},
+        IpPasteCase{"TypingAfterThePaste", "0.0.0.0", 1, "10", "{+INS}7", "107.0.0.0", "txtIpBox2"},
+        IpPasteCase{"OnlyDigitsGoIn", "0.0.0.0", 1, " 1a.2", "{+INS}", "12.0.0.0", "txtIpBox1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IpBoxTest, ClampedFieldIsSelected) {
@@ -359,6 +408,41 @@ INSTANTIATE_TEST_SUITE_P(
         PhoneTypeCase{"LeftGoesBack", "txtSuffix", "{L}", "8135551212", "txtPrefix"},
         PhoneTypeCase{"LeftInAreaStays", "txtAreaCode", "{L}", "8135551212", "txtAreaCode"},
         PhoneTypeCase{"LeavingPads", "txtSuffix", "12{TAB}", "8135550012", "txtAreaCode"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PhonePasteCase {
+    const char* name;
+    const char* field;
+    const char* clipboard;
+    const char* keys;
+    const char* number;
+    const char* focus;
+};
+
+class PhonePasteTest : public ::testing::TestWithParam<PhonePasteCase> {};
+
+TEST_P(PhonePasteTest, KeepsTheFieldsWidth) {
+    const auto& c = GetParam();
+    Host<nyxPhoneNumber> h;
+    h.focus(c.field);
+    QGuiApplication::clipboard()->setText(QString::fromLatin1(c.clipboard));
+    typeKeys(c.keys);
+    EXPECT_EQ(h.control->GetPhoneNumber(), c.number);
+    EXPECT_EQ(focusName(), c.focus);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PhonePasteTest,
+    ::testing::Values(PhonePasteCase{"TenDigitsIntoTheAreaCode", "txtAreaCode", "9998887777",
+                                     "{+INS}", "9995551212", "txtPrefix"},
+                      PhonePasteCase{"ShiftInsertIntoThePrefix", "txtPrefix", "12345", "{+INS}",
+                                     "8131231212", "txtSuffix"},
+                      PhonePasteCase{"SuffixKeepsFour", "txtSuffix", "123456", "{+INS}",
+                                     "8135551234", "txtSuffix"},
+                      PhonePasteCase{"BehindTheSuffix", "txtSuffix", "99", "{END}{+INS}",
+                                     "8135551212", "txtSuffix"},
+                      PhonePasteCase{"FormattedNumber", "txtAreaCode", "(212) 555", "{+INS}",
+                                     "2125551212", "txtPrefix"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PhoneNumberTest, SeparatorPresses) {

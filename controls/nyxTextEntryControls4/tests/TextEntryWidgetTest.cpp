@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QPushButton>
 #include <QTest>
 
 #include "controls/nyxTextEntryControls4/nyxTextEntry.h"
@@ -253,6 +254,93 @@ TEST_F(Field, ShiftArrowsHomeEndAndDelete) {
     QTest::keyClick(&field_, Qt::Key_Backspace);
     EXPECT_EQ(field_.Text(), "bc");
 }
+
+// Enter in a line of a window: the line types nothing, keeps its selection
+// and leaves the key to the window's default button, unless the host takes
+// the carriage return in its KeyPress (the frame editor moves to the next line).
+struct EnterCase {
+    const char* name;
+    Qt::Key key;
+    bool hostTakesIt;
+    bool defaultPressed;
+};
+void PrintTo(const EnterCase& c, std::ostream* os) { *os << c.name; }
+
+class EnterInALine : public ::testing::TestWithParam<EnterCase> {};
+
+TEST_P(EnterInALine, KeepsTheTextAndReachesTheDefaultButton) {
+    QDialog window;
+    nyxTextEntry line(&window);
+    line.DisplayWidth(60);
+    QPushButton ok(QStringLiteral("OK"), &window);
+    ok.setDefault(true);
+    ok.move(0, 40);
+    int pressed = 0;
+    QObject::connect(&ok, &QPushButton::clicked, [&] { ++pressed; });
+    std::vector<int16_t> seen;
+    QObject::connect(&line, &nyxTextEntry::KeyPress, [&](int16_t& ascii) {
+        seen.push_back(ascii);
+        if (ascii == 13 && GetParam().hostTakesIt) ascii = 0;
+    });
+    window.show();
+    line.setFocus();
+    QTest::keyClicks(&line, "abcd");
+    line.SelStart(1);
+    line.SelLength(2);
+    QTest::keyClick(&line, GetParam().key);
+    EXPECT_EQ(line.Text(), "abcd");
+    EXPECT_EQ(line.SelStart(), 1);
+    EXPECT_EQ(line.SelLength(), 2);
+    EXPECT_EQ(pressed, GetParam().defaultPressed ? 1 : 0);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 13);  // the host hears the key first
+}
+
+INSTANTIATE_TEST_SUITE_P(Widget, EnterInALine,
+                         ::testing::Values(EnterCase{"Return", Qt::Key_Return, false, true},
+                                           EnterCase{"KeypadEnter", Qt::Key_Enter, false, true},
+                                           EnterCase{"TakenByTheHost", Qt::Key_Return, true,
+                                                     false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A paste into a line without limits: the caret, a 16-bit position, stays on
+// the text, so what is typed next lands behind the paste (or, on a line as
+// long as the caret reaches, is dropped).
+struct LongPasteCase {
+    const char* name;
+    int pasted;
+    int length;    // of the line after the paste and the typed "b"
+    int selStart;  // after the typed "b"
+    bool typedKept;
+};
+void PrintTo(const LongPasteCase& c, std::ostream* os) { *os << c.name; }
+
+class LongPaste : public ::testing::TestWithParam<LongPasteCase> {};
+
+TEST_P(LongPaste, TypingGoesOnAtTheCaret) {
+    nyxTextEntry line;
+    line.AutoLimitLength(false);
+    line.MaxLength(0);
+    line.show();
+    line.setFocus();
+    QGuiApplication::clipboard()->setText(QString(GetParam().pasted, QLatin1Char('a')));
+    QTest::keyClick(&line, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(&line, 'b');
+    const std::string text = line.Text();
+    EXPECT_EQ(static_cast<int>(text.size()), GetParam().length);
+    EXPECT_EQ(line.SelStart(), GetParam().selStart);
+    EXPECT_EQ(!text.empty() && text.back() == 'b', GetParam().typedKept);
+    EXPECT_EQ(text.find('b') == std::string::npos ? -1 : static_cast<int>(text.find('b')),
+              GetParam().typedKept ? GetParam().length - 1 : -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widget, LongPaste,
+    ::testing::Values(LongPasteCase{"Short", 100, 101, 101, true},
+                      LongPasteCase{"OneBelowTheLimit", 32766, 32767, 32767, true},
+                      LongPasteCase{"AtTheLimit", 32767, 32767, 32767, false},
+                      LongPasteCase{"PastTheLimit", 40000, 32767, 32767, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Field, HostCancelsKeys) {
     field_.setFocus();

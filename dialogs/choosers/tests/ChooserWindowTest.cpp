@@ -163,7 +163,7 @@ TEST_F(ChooserWindows, AddNewDisplayRunsTheWizardTwice) {
         QTreeWidget* list = child<QTreeWidget>(d, "lstvOpenExistingDisplay");
         if (opened == 1) {
             lumi::test::saveScreenshot(d, "dlgAddNewOpenRecentDisplay");
-            QTest::mousePress(child<QLabel>(d, "lblAddDisplay"), Qt::LeftButton);
+            QTest::mousePress(child<QPushButton>(d, "lblAddDisplay"), Qt::LeftButton);
             whenModal<dlgAddNewOpenRecentDisplay>(act);
             return;
         }

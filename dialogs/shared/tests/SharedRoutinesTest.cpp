@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "dialogs/shared/BitRoutines.h"
@@ -142,6 +145,55 @@ INSTANTIATE_TEST_SUITE_P(Forms, RememberPlace,
                          ::testing::Values(PlaceCase{"sizable", false, QSize(320, 240)},
                                            PlaceCase{"fixed", true, QSize(150, 90)}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A place stored while another screen was there, against the screen of the
+// test (the offscreen platform's one screen): `stored` and `expected` are
+// worked out from that screen's area, for a form of 300 x 200.
+struct ScreenCase {
+    const char* name;
+    std::function<QPoint(const QRect&)> stored;
+    std::function<QPoint(const QRect&)> expected;
+};
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
+
+class RememberPlaceOnScreen : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(RememberPlaceOnScreen, APlaceOnNoPresentScreenComesBackOnOne) {
+    ASSERT_NE(QGuiApplication::primaryScreen(), nullptr);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_GE(area.width(), 300);
+    ASSERT_GE(area.height(), 200);
+    const QString name = QString("dlgScreen_") + GetParam().name;
+    QDialog stored;
+    stored.setObjectName(name);
+    stored.resize(300, 200);
+    stored.move(GetParam().stored(area));
+    SaveFormPosition(stored);
+    QDialog again;
+    again.setObjectName(name);
+    again.resize(300, 200);
+    RestoreFormPosition(again);
+    EXPECT_EQ(again.pos(), GetParam().expected(area));
+    EXPECT_EQ(again.size(), QSize(300, 200));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, RememberPlaceOnScreen,
+    ::testing::Values(
+        ScreenCase{"onTheScreen", [](const QRect& a) { return a.topLeft() + QPoint(10, 20); },
+                   [](const QRect& a) { return a.topLeft() + QPoint(10, 20); }},
+        // Half off the right edge: the title bar is still there to grab.
+        ScreenCase{"partlyOff", [](const QRect& a) { return QPoint(a.right() - 100, a.top()); },
+                   [](const QRect& a) { return QPoint(a.right() - 100, a.top()); }},
+        // A second screen to the right that was unplugged.
+        ScreenCase{"rightOfTheScreen",
+                   [](const QRect& a) { return QPoint(a.right() + 400, a.top() + 30); },
+                   [](const QRect& a) { return QPoint(a.right() + 1 - 300, a.top() + 30); }},
+        ScreenCase{"leftAndAbove", [](const QRect& a) { return a.topLeft() - QPoint(2000, 900); },
+                   [](const QRect& a) { return a.topLeft(); }},
+        ScreenCase{"farBelow", [](const QRect& a) { return QPoint(a.left() + 5, 30000); },
+                   [](const QRect& a) { return QPoint(a.left() + 5, a.bottom() + 1 - 200); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileDialogs, FiltersInQtForm) {
     EXPECT_EQ(qtFileFilter("WAV Files (*.wav)|*.wav|"), "WAV Files (*.wav) (*.wav *.WAV)");

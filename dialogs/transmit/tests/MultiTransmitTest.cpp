@@ -9,10 +9,12 @@
 #include "dialogs/transmit/MultiTransmitRun.h"
 #include "dialogs/transmit/SingleTransmission.h"
 #include "dialogs/transmit/Transmitters.h"
+#include "dialogs/transmit/dlgPreview.h"
 #include "dialogs/transmit/dlgTransmissionStatus.h"
 #include "dialogs/transmit/tests/TransmitTestSupport.h"
 #include "platform/RegAccess.h"
 #include "player/tests/PlayerPeers.h"
+#include "tests/support/AccessKeys.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -160,6 +162,15 @@ TEST_F(ThreeDisplays, StatusWindowSavesAndPrintsItsLog) {
         w.ShowLog(true);
         saveScreenshot(w.grab().toImage(), QStringLiteral("status-window-log"));
     }
+}
+
+// The transmission windows' menus, pop-ups too: every title and entry has an
+// access key of its own in its menu.
+TEST_F(ThreeDisplays, TransmissionWindowsMenusHaveAccessKeys) {
+    dlgTransmissionStatus status(nullptr, HiddenTransmitter(nullptr), &timer);
+    EXPECT_EQ(lumi::test::accessKeyFaults(status), std::vector<std::string>{});
+    dlgPreview emulator;
+    EXPECT_EQ(lumi::test::accessKeyFaults(emulator), std::vector<std::string>{});
 }
 
 TEST(MultiTransmit, UnknownNameAndNoConnectionMethodFailTheirRowsUnsent) {

@@ -13,6 +13,7 @@
 #include "platform/RegAccess.h"
 #include "platform/Wait.h"
 #include "platform/widgets/WindowKit.h"
+#include "plugins/nyxFirmwarePlugin/dlgDispUpdater.h"
 #include "plugins/nyxFirmwarePlugin/dlgFirmwareWizard.h"
 #include "plugins/nyxFirmwarePlugin/dlgHandleSignOption.h"
 #include "tests/support/CloseConformance.h"
@@ -88,6 +89,26 @@ TEST(FirmwareWizardWindow, EscapeAndTheCloseBoxDoWhatCancelDoes) {
         },
         [runs](QDialog&) { return "runs=" + std::to_string(*runs); }, "cmdCancel", "runs=0"};
     test::expectOneWayOut(wizard);
+}
+
+// The display list of a firmware run with nothing left to send: Escape and
+// the close box close it as "Close" does, and no job runs.
+TEST(FirmwareDisplayList, EscapeAndTheCloseBoxDoWhatCloseDoes) {
+    auto jobs = std::make_shared<int>(0);
+    const test::CloseCase list{"dlgDispUpdater",
+                               [jobs] {
+                                   *jobs = 0;
+                                   FirmwareRun run;
+                                   run.sDisplays = "";
+                                   return std::make_unique<dlgDispUpdater>(
+                                       run, [jobs](const FirmwareRun&, DisplayDatabaseClass&) {
+                                           ++*jobs;
+                                           return DispUpdaterModel::JobOutcome{true, false, ""};
+                                       });
+                               },
+                               [jobs](QDialog&) { return "jobs=" + std::to_string(*jobs); },
+                               "cmdClose", "jobs=0"};
+    test::expectOneWayOut(list);
 }
 
 }  // namespace

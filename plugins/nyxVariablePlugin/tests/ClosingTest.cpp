@@ -3,28 +3,42 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTextEdit>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "core/displays/DisplayDatabaseClass.h"
+#include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
 #include "platform/RegistryStore.h"
 #include "platform/widgets/WindowKit.h"
 #include "plugins/nyxVariablePlugin/VariableDialogs.h"
 #include "plugins/nyxVariablePlugin/VariableManager.h"
+#include "plugins/nyxVariablePlugin/clsVariableAccess.h"
 #include "plugins/nyxVariablePlugin/dlgAddSpreadSheet.h"
+#include "plugins/nyxVariablePlugin/dlgChooseVars.h"
 #include "plugins/nyxVariablePlugin/dlgUpdateDelay.h"
 #include "plugins/nyxVariablePlugin/dlgVarCmdInserter.h"
+#include "plugins/nyxVariablePlugin/dlgVariableAudit.h"
 #include "plugins/nyxVariablePlugin/dlgVariableUpdate.h"
 #include "tests/support/CloseConformance.h"
+#include "tests/support/Eventually.h"
 
 using namespace lumi;
+using namespace std::chrono_literals;
 
 namespace {
 
 std::vector<test::CloseCase> variableWindows() {
+    auto store = std::make_shared<clsVariableAccess>(VariableEdition::general(),
+                                                     clsVariableAccess::ReadOnly);
     // Both names filled in: only "Create" may configure.
     auto spreadsheet = []() -> std::unique_ptr<QDialog> {
         auto w = std::make_unique<dlgAddSpreadSheet>();
@@ -110,7 +124,105 @@ std::vector<test::CloseCase> variableWindows() {
         {"AutoConfigureSpreadsheet", spreadsheet, spreadsheetEffects, "cmdCancel", "cancelled"},
         {"UpdateDelay", delay, delayEffects, "cmdCancel", "cancel=1 displays=Lobby,Gate delays="},
         {"VariableUpdateWithAScheduledDisplay", scheduled, scheduledEffects, "cmdClose"},
+        // The audit whose display chooser was left: nothing read, nothing sent.
+        {"dlgVariableAudit",
+         [] {
+             return std::make_unique<dlgVariableAudit>(VariableEdition::general(), nullptr,
+                                                       [] { return std::string(); });
+         },
+         [](QDialog& w) {
+             return std::string(static_cast<dlgVariableAudit&>(w).run().report().runs().empty()
+                                    ? "nothing read"
+                                    : "read");
+         },
+         "cmdClose", "nothing read"},
+        // Every variable ticked, then left: nothing is chosen.
+        {"dlgChooseVars",
+         [store] {
+             auto w = std::make_unique<dlgChooseVars>();
+             w->oVars = store.get();
+             w->show();
+             findNamed<QPushButton>(w.get(), "cmdSelectAll")->click();
+             return w;
+         },
+         [](QDialog& w) { return "visible=" + std::to_string(w.isVisible()); }, "cmdCancel",
+         "visible=0"},
     };
+}
+
+// An update scheduled for later: Escape, the close box and "Close" ask
+// "Confirm Cancel"; No keeps the window open with the update still waiting,
+// Yes closes it. Keys go where the window system sends them (the focus).
+TEST(VariableUpdateClosing, NoKeepsTheScheduledUpdateOpen) {
+    const auto cases = variableWindows();
+    const auto c = std::find_if(cases.begin(), cases.end(), [](const test::CloseCase& k) {
+        return k.name == "VariableUpdateWithAScheduledDisplay";
+    });
+    ASSERT_NE(c, cases.end());
+    enum class Way { Escape, CloseBox, CloseButton };
+    for (Way way : {Way::Escape, Way::CloseBox, Way::CloseButton}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        std::shared_ptr<QDialog> w = c->open();
+        auto& u = static_cast<dlgVariableUpdate&>(*w);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        ASSERT_TRUE(test::eventually([&] { return u.run().schedTimerOn(); }, 60s));
+        auto* close = findNamed<QPushButton>(w.get(), "cmdClose");
+        ASSERT_TRUE(test::eventually([&] { return close->isEnabled(); }, 60s));
+        const auto closeIt = [&] {
+            switch (way) {
+                case Way::Escape:
+                    QTest::keyClick(
+                        QApplication::focusWidget() ? QApplication::focusWidget() : w.get(),
+                        Qt::Key_Escape);
+                    break;
+                case Way::CloseBox:
+                    w->windowHandle()->close();
+                    break;
+                case Way::CloseButton:
+                    close->setFocus();
+                    QTest::keyClick(close, Qt::Key_Space);
+                    break;
+            }
+        };
+        // Escape from each control that takes the focus.
+        if (way == Way::Escape) {
+            for (QWidget* child : w->findChildren<QWidget*>()) {
+                if (!child->isVisible() || !child->isEnabled() ||
+                    !(child->focusPolicy() & Qt::TabFocus))
+                    continue;
+                child->setFocus();
+                ScopedScriptedMessageBoxes boxes;
+                boxes->answer(vbNo);
+                closeIt();
+                EXPECT_TRUE(w->isVisible()) << child->objectName().toStdString();
+                EXPECT_TRUE(u.run().schedTimerOn()) << child->objectName().toStdString();
+                if (!w->isVisible()) {
+                    w->show();
+                    QApplication::setActiveWindow(w.get());
+                }
+            }
+        }
+        {
+            ScopedScriptedMessageBoxes boxes;
+            boxes->answer(vbNo);
+            closeIt();
+            ASSERT_EQ(boxes->shown().size(), 1u);
+            EXPECT_EQ(boxes->shown()[0].title, "Confirm Cancel");
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_TRUE(u.run().schedTimerOn());
+            EXPECT_TRUE(w->findChild<QTimer*>("TimerSched")->isActive());
+        }
+        {
+            ScopedScriptedMessageBoxes boxes;
+            boxes->answer(vbYes);
+            closeIt();
+            EXPECT_EQ(boxes->shown().size(), 1u);
+            EXPECT_FALSE(w->isVisible());
+            EXPECT_FALSE(w->findChild<QTimer*>("TimerSched")->isActive());
+        }
+    }
 }
 
 class VariableWindowsClosing : public testing::TestWithParam<test::CloseCase> {};

@@ -42,13 +42,16 @@
 #include "scheduling/pcscheduler/dlgTaskSchedule.h"
 #include "scheduling/pcscheduler/frmMasterSchedule.h"
 #include "scheduling/pcscheduler/tests/PcSchedulerTestSupport.h"
+#include "tests/support/AccessKeys.h"
 #include "tests/support/CloseConformance.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace lumi;
 using namespace lumi::pcsched;
 using namespace lumi::test;
+using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {
@@ -224,6 +227,91 @@ TEST(PcSchedulerMembers, RecordsAndEntryDialogReachableByName) {
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&dlg, &move);
     EXPECT_EQ(dlg.focusWidget(), playfile);
+}
+
+// A key pressed and released where the window system sends it: to the
+// widget with the focus.
+static void pressKey(Qt::Key key) {
+    QWidget* to = QApplication::focusWidget();
+    ASSERT_NE(to, nullptr) << "nobody has the focus";
+    QTest::keyClick(to, key);
+}
+
+static QString focusedName() {
+    QWidget* w = QApplication::focusWidget();
+    return w ? w->objectName() : QStringLiteral("<no focus>");
+}
+
+// "Select Sign" by keys alone: Tab reaches the button, Space opens the
+// chooser with its list focused, Space ticks and unticks the focused row,
+// Enter takes the ticked displays; the focus comes back to the button.
+TEST_P(MainWindowTest, SelectSignByKeys) {
+    addSign("Lobby", true);
+    addSign("Hall", true);
+    writeDisplayFile({{"Lobby", 1, "101"}, {"Hall", 2, "165"}});
+    clsHeaderType header;
+    header.Start_Time = "12/16/2026 10:00 AM";
+    header.Stop_Time = "12/17/2026 11:00 AM";
+    clsPlayfileSavedInfo item;
+    item.FrameFile = "/data/Menu.LQ3";
+    dlgTaskSchedule dlg(false);
+    dlg.obTaskItem = &item;
+    dlg.obTaskSchedule = &header;
+    dlg.load();
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    for (int i = 0; i < 40 && focusedName() != "cmdEditDestination"; ++i) pressKey(Qt::Key_Tab);
+    ASSERT_EQ(focusedName(), "cmdEditDestination");
+    std::vector<std::string> ticks;
+    QString listFocus;
+    whenModalShows("dlgMultipleDisplays", [&](QDialog& d) {
+        EXPECT_TRUE(eventually([&] { return d.isActiveWindow() && d.focusWidget(); }, 60s));
+        listFocus = focusedName();
+        auto* list = findNamed<QTreeWidget>(&d, "lstvDisplays");
+        const auto state = [list] {
+            std::string s;
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                s += list->topLevelItem(i)->checkState(0) == Qt::Checked ? 'x' : '-';
+            return s;
+        };
+        for (int i = 0; i < 12 && focusedName() != "lstvDisplays"; ++i) pressKey(Qt::Key_Tab);
+        if (focusedName() == "lstvDisplays") {
+            pressKey(Qt::Key_Space);
+            ticks.push_back(state());
+            pressKey(Qt::Key_Down);
+            pressKey(Qt::Key_Space);
+            ticks.push_back(state());
+            pressKey(Qt::Key_Space);
+            ticks.push_back(state());
+        }
+        saveScreenshot(d, "pcscheduler-select-sign-keys");
+        pressKey(Qt::Key_Return);
+        if (d.isVisible()) d.reject();
+    });
+    ScopedScriptedMessageBoxes boxes;
+    pressKey(Qt::Key_Space);
+    EXPECT_EQ(listFocus, "lstvDisplays");
+    EXPECT_EQ(ticks, (std::vector<std::string>{"x-", "xx", "x-"}));
+    EXPECT_TRUE(boxes->shown().empty()) << boxes->shown().front().prompt;
+    EXPECT_EQ(dlg.destinations(), (std::vector<std::string>{"Lobby"}));
+    EXPECT_TRUE(eventually([] { return focusedName() == "cmdEditDestination"; }, 60s))
+        << focusedName().toStdString();
+}
+
+// Every menu of the scheduler editor's windows, its pop-ups too: each title
+// and entry has an access key of its own in its menu.
+TEST_P(MainWindowTest, EveryMenuEntryHasItsOwnAccessKey) {
+    addSign("Lobby", true);
+    writeDisplayFile({{"Lobby", 1, "101"}});
+    dlgMainScheduler main;
+    EXPECT_EQ(accessKeyFaults(main), std::vector<std::string>{});
+    dlgDisplayManagementInterface table;
+    EXPECT_EQ(accessKeyFaults(table), std::vector<std::string>{});
+    frmMasterSchedule master;
+    EXPECT_EQ(accessKeyFaults(master), std::vector<std::string>{});
+    dlgTaskSchedule task(false);
+    EXPECT_EQ(accessKeyFaults(task), std::vector<std::string>{});
 }
 
 TEST(TaskWindow, EscapeAsksWhatTheCloseBoxAsks) {

@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 
 #include "platform/widgets/QtPlatform.h"
+#include "tests/support/CloseConformance.h"
 #include "tests/support/Screenshot.h"
 #include "tools/LinkTester/dlgConnectMethod.h"
 #include "tools/LinkTester/dlgTestChoice.h"
@@ -163,6 +164,24 @@ TEST(PanelWindows, ButtonsAgainstThePlayer) {
     two.findChild<QPushButton*>("cmdGetError")->click();
     shootPages(two, "panel2");
     two.close();
+}
+
+// The connection dialog with the network chosen, then left: Escape and the
+// close box leave it as Cancel does, nothing taken.
+TEST(ConnectionDialogClosing, EscapeAndTheCloseBoxDoWhatCancelDoes) {
+    const lumi::test::CloseCase connection{
+        "dlgConnectMethod",
+        [] {
+            auto w =
+                std::make_unique<dlgConnectMethod>(std::vector<std::string>{"/dev/ttyS0"}, nullptr);
+            w->findChild<QRadioButton*>("optNetworkConnect")->setChecked(true);
+            return std::unique_ptr<QDialog>(std::move(w));
+        },
+        [](QDialog& w) {
+            return std::string(w.result() == QDialog::Accepted ? "taken" : "not taken");
+        },
+        "CancelButton", "not taken"};
+    lumi::test::expectOneWayOut(connection);
 }
 
 }  // namespace
