@@ -38,12 +38,18 @@ function(_lumi_write_group)
     list(GET group -1 last)
     set(name "${PROGRAM}/${first}..${last}")
   endif()
+  set(cost 0)
+  foreach(suite IN LISTS group)
+    if(suite MATCHES "${slow_suites}")
+      set(cost 100)
+    endif()
+  endforeach()
   list(TRANSFORM group APPEND ".*")
   list(JOIN group ":" filter)
   string(APPEND script
     "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==]"
-    " ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT ${TIMEOUT})\n")
+    " ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT ${TIMEOUT} COST ${cost})\n")
   set(script "${script}" PARENT_SCOPE)
   set(group "" PARENT_SCOPE)
   set(cases 0 PARENT_SCOPE)
@@ -51,6 +57,10 @@ endfunction()
 # Suites that run for minutes against real peers get a process of their own,
 # so no group becomes the run's long pole.
 set(solo_suites "^(Links/ReadPlayer|Conditions/ReadAgain|Engines/EngineDisplaysApart)$")
+# Groups holding a suite that runs for a minute or more (against the player or
+# the engine as processes) start first: a fresh build has no timings of its own
+# for ctest to order by, and one started last would run on alone at the end.
+set(slow_suites "^(Links/ReadPlayer|Conditions/ReadAgain|EngineCounters|EngineLocks|CounterToPlayer|GroupUpdateWindow|InfoWindowAgain|PlayState|AgainstPlayer|Zqx/AgainstPlayer)$")
 foreach(line IN LISTS lines)
   # Suites stand at the line start ("Suite." or "Prefix/Suite.  # TypeParam = ...");
   # their cases are indented.
