@@ -38,33 +38,62 @@ function(_lumi_write_group)
     list(GET group -1 last)
     set(name "${PROGRAM}/${first}..${last}")
   endif()
+  set(cost 0)
+  foreach(suite IN LISTS group)
+    if(suite MATCHES "${slow_suites}")
+      set(cost 100)
+    endif()
+  endforeach()
   list(TRANSFORM group APPEND ".*")
   list(JOIN group ":" filter)
   string(APPEND script
     "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==]"
-    " ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT ${TIMEOUT})\n")
+    " ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT ${TIMEOUT} COST ${cost})\n")
   set(script "${script}" PARENT_SCOPE)
   set(group "" PARENT_SCOPE)
   set(cases 0 PARENT_SCOPE)
 endfunction()
-# Suites that run for minutes against real peers get a process of their own,
-# so no group becomes the run's long pole.
-set(solo_suites "^(Links/ReadPlayer|Conditions/ReadAgain|Engines/EngineDisplaysApart)$")
+# One case of a suite that runs case by case.
+function(_lumi_write_case suite case)
+  set(name "${suite}.${case}")
+  string(APPEND script
+    "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${name}]==])\n"
+    "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==]"
+    " ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT ${TIMEOUT} COST 100)\n")
+  set(script "${script}" PARENT_SCOPE)
+endfunction()
+# Suites whose cases run for half a minute or more against real peers (the
+# player, the engine, a database server) run case by case, a process each, so
+# that no suite or group becomes the run's long pole.
+set(solo_suites "^(Links/ReadPlayer|Conditions/ReadAgain|Engines/EngineDisplaysApart|Engines/EngineAsProcess|Engines/PassDifferential|EngineLocks|EngineOnServer|Watchdog|CounterToPlayer|CounterUpdateWindow|CounterUpdateClosing|GroupUpdateClosing|InfoWindow)$")
+# Groups holding a suite that runs for a minute or more (against the player or
+# the engine as processes) start first, with the cases above: a fresh build has
+# no timings of its own for ctest to order by, and one started last would run
+# on alone at the end.
+set(slow_suites "^(EngineCounters|EngineRoad|GroupUpdateWindow|GroupUpdateTaken|InfoWindowAgain|PlayState|PlayStateAtStart|AgainstPlayer|Zqx/AgainstPlayer|ScriptedRead|ThreeDisplays|DisplayUploadTest)$")
+set(solo "")
 foreach(line IN LISTS lines)
   # Suites stand at the line start ("Suite." or "Prefix/Suite.  # TypeParam = ...");
   # their cases are indented.
   if(line MATCHES "^([^ #][^ ]*)\\.")
     set(suite "${CMAKE_MATCH_1}")
-    if(cases GREATER_EQUAL PER_PROCESS OR suite MATCHES "${solo_suites}")
-      _lumi_write_group()
-    endif()
-    list(APPEND group "${suite}")
     if(suite MATCHES "${solo_suites}")
-      set(cases ${PER_PROCESS})
+      _lumi_write_group()
+      set(solo "${suite}")
+    else()
+      set(solo "")
+      if(cases GREATER_EQUAL PER_PROCESS)
+        _lumi_write_group()
+      endif()
+      list(APPEND group "${suite}")
     endif()
-  elseif(line MATCHES "^  [^ ]")
-    math(EXPR cases "${cases} + 1")
+  elseif(line MATCHES "^  ([^ ]+)")
+    if(solo)
+      _lumi_write_case("${solo}" "${CMAKE_MATCH_1}")
+    else()
+      math(EXPR cases "${cases} + 1")
+    endif()
   endif()
 endforeach()
 _lumi_write_group()

@@ -23,11 +23,21 @@ if [ -n "${LUMI_CLANG_CHECK:-}" ]; then
   bash scripts/check-clang.sh "$BUILD"
 fi
 
-# Services the tests talk to (a loopback PostgreSQL server); stopped on exit.
+# What runs beside the tests is stopped on exit.
+LOAD_PIDS=()
+stop_beside() {
+  if [ ${#LOAD_PIDS[@]} -gt 0 ]; then
+    kill "${LOAD_PIDS[@]}" 2>/dev/null || true
+    wait "${LOAD_PIDS[@]}" 2>/dev/null || true
+  fi
+  if declare -F stop_test_services >/dev/null; then stop_test_services; fi
+}
+trap stop_beside EXIT
+
+# Services the tests talk to (a loopback PostgreSQL server).
 if [ -x scripts/test-services.sh ]; then
   source scripts/test-services.sh
   start_test_services
-  trap stop_test_services EXIT
   if [ -n "${CI:-}" ] && [ -z "${LUMI_TEST_PG:-}" ]; then
     echo "The PostgreSQL test server did not start; CI runs the database tests on both engines." >&2
     exit 1
@@ -37,6 +47,16 @@ fi
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0:detect_stack_use_after_return=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
+# LUMI_TEST_LOAD=1: the tests run on a busy machine, beside a CPU hog on
+# every core this script may use (stress-ng), as CI may. A test that fails
+# only then waits for a time instead of for the event it needs.
+if [ -n "${LUMI_TEST_LOAD:-}" ] && [ "${LUMI_TEST_LOAD}" != "0" ]; then
+  cores="$(nproc)"
+  stress-ng --cpu "$cores" --cpu-method all --quiet &
+  LOAD_PIDS+=("$!")
+  echo "LUMI_TEST_LOAD: stress-ng on $cores core(s) beside the tests"
+fi
+
 # Most tests wait on peers (the player, sockets, databases) rather than compute:
 # three jobs a core keep the cores busy.
 ctest --test-dir "$BUILD" --output-on-failure -j "$((JOBS * 3))"

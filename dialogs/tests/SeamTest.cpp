@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "core/displays/DisplayDatabaseClass.h"
 #include "core/playfile/FrameInfoClass.h"
@@ -401,12 +402,13 @@ TEST_P(TextFrameSeam, PreviewThumbnailAndPlayerShowTheSameDots) {
     const fs::path base = makeTempDir("frameseam");
     const fs::path dump = base / "dump";
     fs::create_directories(dump);
-    ZqxLauncher zqx(ZQX_PROGRAM, base / "player",
-                    ZqxLauncher::Options{false, {}, {"--frame-dump", dump.string()}});
-    ASSERT_TRUE(zqx.ready());
+    std::optional<ZqxLauncher> zqx;
+    zqx.emplace(ZQX_PROGRAM, base / "player",
+                ZqxLauncher::Options{false, {}, {"--frame-dump", dump.string()}});
+    ASSERT_TRUE(zqx->ready());
     fs::remove(GetAppPath() + "Displays.dat");
     DisplayDatabaseClass list;
-    addNetworkDisplay(list, "Player", zqx.port());
+    addNetworkDisplay(list, "Player", zqx->port());
     list.DisplayWidth(128);  // the player's size
     list.DisplayHeight(32);
     ASSERT_TRUE(list.WriteAllDisplaysToDisk());
@@ -439,7 +441,7 @@ TEST_P(TextFrameSeam, PreviewThumbnailAndPlayerShowTheSameDots) {
             }
             return !shown.isNull();
         },
-        std::chrono::seconds(15)));
+        std::chrono::seconds(60)));
     ASSERT_EQ(shown.size(), QSize(128, 32));
 
     // The preview.
@@ -468,13 +470,15 @@ TEST_P(TextFrameSeam, PreviewThumbnailAndPlayerShowTheSameDots) {
     thumbnails.Magnification(3);
     short first = -1;
     (void)thumbnails.PlayFromFrame(first, false);
-    ASSERT_TRUE(eventually([&] { return !drawn.isNull(); }, std::chrono::seconds(15)));
+    ASSERT_TRUE(eventually([&] { return !drawn.isNull(); }, std::chrono::seconds(60)));
     ASSERT_EQ(drawn.size(), QSize(128 * 3, 32 * 3));
     EXPECT_EQ(dotsOf(drawn, 3), dotsOf(shown)) << "thumbnail\n"
                                                << dotsOf(drawn, 3) << "player\n"
                                                << dotsOf(shown);
     thumbnails.engine().cacheFileWritten = nullptr;
     fs::remove(GetAppPath() + "Displays.dat");
+    // The player dumps its frames until it has ended.
+    zqx.reset();
     fs::remove_all(base);
 }
 

@@ -136,7 +136,7 @@ TEST_F(PlayState, BlinkingTextMessageKeepsBlinkingWithPlayStopped) {
               hex(ok(1)));
     // Both phases come up again and again while nothing else happens.
     int changes = 0;
-    within(6000, [&] {
+    within(60000, [&] {
         const auto shown = shownSince(from);
         changes = 0;
         for (std::size_t i = 1; i < shown.size(); ++i)

@@ -12,7 +12,7 @@ namespace lumi::test {
 // True as soon as `done` holds; false when it still does not after `limit`.
 // `every` is the pause between polls (longer for a condition that asks a peer).
 bool eventually(const std::function<bool()>& done,
-                std::chrono::milliseconds limit = std::chrono::milliseconds(3000),
+                std::chrono::milliseconds limit = std::chrono::seconds(60),
                 std::chrono::milliseconds every = std::chrono::milliseconds(2));
 
 }  // namespace lumi::test

@@ -113,7 +113,7 @@ ZqxLauncher::ZqxLauncher(const std::string& program, const std::filesystem::path
         const std::string a = beside(folder, ".zqx-tty").string();
         const std::string b = beside(folder, ".host-tty").string();
         socat_ = spawn({"socat", "pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b}, true);
-        if (!eventually([&] { return fs::exists(a) && fs::exists(b); }, seconds(10))) return;
+        if (!eventually([&] { return fs::exists(a) && fs::exists(b); }, seconds(60))) return;
         playerDevice = a;
         hostDevice_ = b;
     }
@@ -143,7 +143,7 @@ ZqxLauncher::ZqxLauncher(const std::string& program, const std::filesystem::path
             }
             return !running();
         },
-        seconds(20));
+        seconds(60));
 }
 
 ZqxLauncher::~ZqxLauncher() {

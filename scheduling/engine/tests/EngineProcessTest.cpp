@@ -275,7 +275,7 @@ TEST(EngineCounters, PlayerCountIsReadBeforeEachSend) {
         return v.ok() ? v.value() : std::vector<PlayFileEntry>{};
     };
     ASSERT_TRUE(lumi::test::eventually(
-        [&] { return !entries().empty() && entries().front().onDisplay; }, 60s, 200ms));
+        [&] { return !entries().empty() && entries().front().onDisplay; }, 120s, 200ms));
     // The player's own count of passes, as its settings record keeps it.
     const auto playerPasses = [&] {
         const std::string rec = lumi::test::readBytes(tcp.folder() / "SETTINGS.DAT");
@@ -283,7 +283,7 @@ TEST(EngineCounters, PlayerCountIsReadBeforeEachSend) {
                                       (static_cast<unsigned char>(rec[424]) << 8)
                                 : 0;
     };
-    ASSERT_TRUE(lumi::test::eventually([&] { return playerPasses() >= 3; }, 30s, 200ms))
+    ASSERT_TRUE(lumi::test::eventually([&] { return playerPasses() >= 3; }, 120s, 200ms))
         << "the player counts the passes it plays";
     // A second entry: the counter is read before the new play order goes out.
     quickAdd(playfileOf(shows, "Second.LQ3"), "TcpSign", -60, 3600);
@@ -292,7 +292,7 @@ TEST(EngineCounters, PlayerCountIsReadBeforeEachSend) {
             const auto v = entries();
             return v.size() == 2 && v[0].onDisplay && v[1].onDisplay;
         },
-        60s, 200ms));
+        120s, 200ms));
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started)
             .count();
@@ -321,9 +321,9 @@ TEST(EngineLocks, SecondEngineOnTheDatabaseEndsWithoutServing) {
     fs::permissions(runB, fs::perms::owner_all, fs::perm_options::replace);
     EngineProcess first(runA.string());
     ASSERT_TRUE(lumi::test::eventually(
-        [&] { return logText().find("Application Started") != std::string::npos; }, 30s, 100ms));
+        [&] { return logText().find("Application Started") != std::string::npos; }, 120s, 100ms));
     EngineProcess second(runB.string());
-    EXPECT_TRUE(second.endsWithin(30000)) << logText();
+    EXPECT_TRUE(second.endsWithin(120000)) << logText();
     EXPECT_NE(logText().find("Another engine serves Lumicue3 Display Scheduler"),
               std::string::npos);
     EXPECT_TRUE(first.running());
@@ -331,9 +331,11 @@ TEST(EngineLocks, SecondEngineOnTheDatabaseEndsWithoutServing) {
     ASSERT_TRUE(lumi::test::eventually(
         [&] {
             auto v = db.entriesOfDisplay("TcpSign");
-            return v.ok() && !v->empty() && v->front().onDisplay;
+            // A display's log lines reach the file after its rows.
+            return v.ok() && !v->empty() && v->front().onDisplay && sendsIn(logText()) >= 1;
         },
-        60s, 200ms));
+        120s, 200ms))
+        << logText();
     const std::string text = logText();
     EXPECT_EQ(sendsIn(text), 1u) << text;
 }
@@ -678,15 +680,18 @@ TEST_P(EngineDisplaysApart, SilentDisplayHoldsBackOnlyItsOwnEntries) {
     TwoDisplays two(GetParam());
     if (!two.scratch.skipReason().empty()) GTEST_SKIP() << two.scratch.skipReason();
     ASSERT_TRUE(two.set("AQuietSign", silent.port()));
-    // Each unanswered message waits 20 s: far longer than a send to a player.
-    SetRegValue("Lumicue3", "Settings", "MessageResponseTime", "20000");
+    // Each unanswered message waits the longest the link allows (about 33 s), three
+    // passes: longer than the wait below for the send to the player.
+    SetRegValue("Lumicue3", "Settings", "MessageResponseTime", "32767");
     writeIni("CreateDailyReport=False\r\n");
     const std::string show = playfileOf(lumi::test::makeTempDir("quietshows"));
     for (const char* d : {"AQuietSign", "TcpSign"}) quickAdd(show, d, -60, 3600);
 
     EngineProcess engine;
-    ASSERT_TRUE(
-        lumi::test::eventually([&] { return two.entryOf("TcpSign").onDisplay; }, 90s, 100ms))
+    // The display's log lines reach the file after its rows.
+    ASSERT_TRUE(lumi::test::eventually(
+        [&] { return two.entryOf("TcpSign").onDisplay && sendsIn(two.logText()) >= 1; }, 90s,
+        100ms))
         << two.logText();
     // The silent display's first try has not ended yet.
     EXPECT_EQ(two.logText().find("DownLoad Error"), std::string::npos) << two.logText();
