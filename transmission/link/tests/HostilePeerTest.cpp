@@ -167,6 +167,10 @@ TEST_P(HostilePeer, TransactionEndsInTimeWithMemoryFlat) {
     if (GetParam().behaviour == Behaviour::Silent) {
         EXPECT_EQ(link->m_LastErrorMessage, "Timed Out 2 time(s) for 0.3 sec. for CMD:[7] FNC:[1]");
     }
+    // The peer's own unsent bytes are in this process too, and load changes
+    // how many are still queued: end it before the host's memory is measured.
+    pty.reset();
+    tcp.reset();
     EXPECT_LT(liveHeapBytes(), heapBefore + (8u << 20))
         << "heap grew by " << (liveHeapBytes() - heapBefore);
 }
