@@ -735,8 +735,10 @@ TEST(EngineDisplaysApartOnServer, RowsHeldByAnotherProgramHoldBackOnlyTheirDispl
         << two.logText();
     EXPECT_FALSE(two.entryOf("AHeldSign").onDisplay);
     ASSERT_TRUE(two.scratch.exec("COMMIT")) << two.scratch.lastError();
-    EXPECT_TRUE(
-        lumi::test::eventually([&] { return two.entryOf("AHeldSign").onDisplay; }, 90s, 200ms))
+    // The row shows before the engine's main thread logs the send.
+    EXPECT_TRUE(lumi::test::eventually(
+        [&] { return two.entryOf("AHeldSign").onDisplay && sendsIn(two.logText()) >= 2; }, 120s,
+        200ms))
         << two.logText();
     EXPECT_EQ(sendsIn(two.logText()), 2u) << two.logText();
 }
