@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -28,8 +29,10 @@
 #include "plugins/nyxVariablePlugin/dlgVarCmdInserter.h"
 #include "plugins/nyxVariablePlugin/dlgVariableAudit.h"
 #include "plugins/nyxVariablePlugin/dlgVariableUpdate.h"
+#include "plugins/nyxVariablePlugin/dlgVariables.h"
 #include "tests/support/CloseConformance.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/TestEnvironment.h"
 
 using namespace lumi;
 using namespace std::chrono_literals;
@@ -113,7 +116,27 @@ std::vector<test::CloseCase> variableWindows() {
                                                                              : "retry stored");
     };
 
+    // The Variable Manager with text typed into the first variable's data box
+    // and another option chosen: only "Done" stores the box and the options.
+    auto manager = []() -> std::unique_ptr<QDialog> {
+        (void)RegistryStore::instance().deleteKey(HKEY_LOCAL_MACHINE, "Software\\Vornex\\Lumicue3");
+        clsVariableAccess::setLibraryFolder(test::makeTempDir("manager").string());
+        auto w = std::make_unique<dlgVariables>(VariableEdition::general());
+        w->show();
+        findNamed<QRadioButton>(w.get(), "optData")->setChecked(true);
+        auto* data = findNamed<QLineEdit>(w.get(), "txtDataText");
+        data->setFocus();
+        data->selectAll();
+        QTest::keyClicks(data, QStringLiteral("TYPED"));
+        return w;
+    };
+    auto managerEffects = [](QDialog& w) {
+        return "data=" + static_cast<dlgVariables&>(w).cVarInfo->VariableData(1) +
+               " UpdateData=" + GetRegValue("Lumicue3", "VariablePlugin", "UpdateData", "unset");
+    };
+
     return {
+        {"dlgVariablesWithATypedDataBox", manager, managerEffects, "", "data= UpdateData=unset"},
         {"dlgVarEdit", varEdit, varEditEffects, "cmdCancel", "text=START"},
         {"frmVariableSettings", settings, settingsEffects, "cmdCancel", "retry unchanged"},
         {"dlgVarCmdInserter",
