@@ -32,7 +32,6 @@ const std::map<std::string, std::string>& exceptions() {
         {"dlgTestChoice", "the link tester's panel list; no closing case written yet"},
         {"dlgTransmitVars",
          "shown only for the time of one update and closes itself; the user cannot close it"},
-        {"dlgReplaceTransfer", "the graphic replacer's transfer; no closing case written yet"},
         {"dlgGroupCommand", "the group-command editor; no closing case written yet"},
         {"dlgPluginFeature", "the feature-restriction editor; no closing case written yet"},
         {"dlgRavelinConverter", "the picture-list importer; no closing case written yet"},
