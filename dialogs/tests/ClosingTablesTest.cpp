@@ -30,11 +30,6 @@ const std::map<std::string, std::string>& exceptions() {
          "the link tester's command panels: tool windows that send nothing until a button is "
          "pressed; no closing case written yet"},
         {"dlgTestChoice", "the link tester's panel list; no closing case written yet"},
-        {"dlgTransmitVars",
-         "shown only for the time of one update and closes itself; the user cannot close it"},
-        {"dlgVariables", "the Variable Manager; no closing case written yet"},
-        {"dlgReplaceTransfer", "the graphic replacer's transfer; no closing case written yet"},
-        {"frmCurrentSchedule", "the on-board schedule window; no closing case written yet"},
         {"dlgGroupCommand", "the group-command editor; no closing case written yet"},
         {"dlgPluginFeature", "the feature-restriction editor; no closing case written yet"},
         {"dlgRavelinConverter", "the picture-list importer; no closing case written yet"},

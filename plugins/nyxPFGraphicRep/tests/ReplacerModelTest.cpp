@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "core/playfile/FrameInfoClass.h"
 #include "platform/MessageBox.h"
@@ -156,6 +157,52 @@ TEST_F(Replacer, EscapeAsksTheSaveQuestionAsTheCloseBoxDoes) {
     const test::CloseOutcome closeBox = test::closeBy(changed, test::CloseWay::CloseBox);
     ASSERT_EQ(closeBox.questions.size(), 1u);
     test::expectOneWayOut(changed);
+}
+
+// The transfer window closes by Escape, the close box or Close once its run
+// has ended; while a display is being updated Close is disabled and neither
+// Escape nor the close box hides the window.
+TEST_F(Replacer, TransferWindowClosesOnlyWhenIdle) {
+    ASSERT_TRUE(model.LoadPlayfile(playfile.string()));
+    const auto open = [&]() -> std::unique_ptr<QDialog> {
+        auto w = std::make_unique<graphicrep::dlgReplaceTransfer>();
+        w->FrameFile = &model.revisedPlayfile();
+        w->OrigFile = &model.originalPlayfile();
+        return w;
+    };
+    const auto statuses = [](QDialog& w) {
+        QTreeWidget* list = static_cast<graphicrep::dlgReplaceTransfer&>(w).statusList();
+        std::string text;
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            text += list->topLevelItem(row)->text(0).toStdString() + "=" +
+                    list->topLevelItem(row)->text(1).toStdString() + " ";
+        return text;
+    };
+    test::CloseCase idle{"dlgReplaceTransferAfterItsRun",
+                         [&]() -> std::unique_ptr<QDialog> {
+                             auto w = open();
+                             static_cast<graphicrep::dlgReplaceTransfer&>(*w).Run("Nowhere");
+                             return w;
+                         },
+                         statuses, "cmdClose", "Nowhere=FAILED "};
+    test::expectOneWayOut(idle);
+    EXPECT_FALSE(test::closeBy(idle, test::CloseWay::Escape).stillOpen);
+
+    test::CloseCase running{"dlgReplaceTransferWhileUpdating", open, statuses, "cmdClose",
+                            "Nowhere=FAILED "};
+    running.whileRunning = [](QDialog& w, const std::function<void()>& closeNow) {
+        auto& t = static_cast<graphicrep::dlgReplaceTransfer&>(w);
+        w.show();
+        const auto updating = QObject::connect(
+            t.statusList()->model(), &QAbstractItemModel::dataChanged, &w, [&t, &closeNow] {
+                QTreeWidgetItem* row = t.statusList()->topLevelItem(0);
+                if (row && row->text(1) == "Updating") closeNow();
+            });
+        t.Run("Nowhere");
+        QObject::disconnect(updating);
+    };
+    test::expectOneWayOut(running);
+    EXPECT_TRUE(test::closeBy(running, test::CloseWay::Escape).stillOpen);
 }
 
 TEST_F(Replacer, WindowAndModule) {

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -18,6 +20,7 @@
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
 #include "platform/RegistryStore.h"
+#include "platform/Wait.h"
 #include "platform/widgets/WindowKit.h"
 #include "plugins/nyxVariablePlugin/VariableDialogs.h"
 #include "plugins/nyxVariablePlugin/VariableManager.h"
@@ -28,13 +31,27 @@
 #include "plugins/nyxVariablePlugin/dlgVarCmdInserter.h"
 #include "plugins/nyxVariablePlugin/dlgVariableAudit.h"
 #include "plugins/nyxVariablePlugin/dlgVariableUpdate.h"
+#include "plugins/nyxVariablePlugin/dlgVariables.h"
+#include "plugins/nyxVariablePlugin/nyxVariables.h"
 #include "tests/support/CloseConformance.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/TestEnvironment.h"
+#include "transmission/control/nyxDispTrans.h"
+#include "transmission/link/tests/LinkPeers.h"
+#include "transmission/link/tests/ScriptedDisplay.h"
 
 using namespace lumi;
 using namespace std::chrono_literals;
 
 namespace {
+
+// The pre-transmit update's link: a scripted display over loopback TCP that
+// accepts every record.
+struct UpdateLink {
+    test::ScriptedDisplay display;
+    std::unique_ptr<test::TcpPeer> peer;
+    nyxDispTrans control;
+};
 
 std::vector<test::CloseCase> variableWindows() {
     auto store = std::make_shared<clsVariableAccess>(VariableEdition::general(),
@@ -113,7 +130,75 @@ std::vector<test::CloseCase> variableWindows() {
                                                                              : "retry stored");
     };
 
+    // The Variable Manager with text typed into the first variable's data box
+    // and another option chosen: only "Done" stores the box and the options.
+    auto manager = []() -> std::unique_ptr<QDialog> {
+        (void)RegistryStore::instance().deleteKey(HKEY_LOCAL_MACHINE, "Software\\Vornex\\Lumicue3");
+        clsVariableAccess::setLibraryFolder(test::makeTempDir("manager").string());
+        auto w = std::make_unique<dlgVariables>(VariableEdition::general());
+        w->show();
+        findNamed<QRadioButton>(w.get(), "optData")->setChecked(true);
+        auto* data = findNamed<QLineEdit>(w.get(), "txtDataText");
+        data->setFocus();
+        data->selectAll();
+        QTest::keyClicks(data, QStringLiteral("TYPED"));
+        return w;
+    };
+    auto managerEffects = [](QDialog& w) {
+        return "data=" + static_cast<dlgVariables&>(w).cVarInfo->VariableData(1) +
+               " UpdateData=" + GetRegValue("Lumicue3", "VariablePlugin", "UpdateData", "unset");
+    };
+
+    // The pre-transmit update, closed while it sends: the window refuses and
+    // closes itself once the update is through.
+    auto link = std::make_shared<std::unique_ptr<UpdateLink>>();
+    lumi::test::CloseCase transmitVars{
+        "dlgTransmitVarsWhileSending",
+        [link]() -> std::unique_ptr<QDialog> {
+            (void)RegistryStore::instance().deleteKey(HKEY_LOCAL_MACHINE,
+                                                      "Software\\Vornex\\Lumicue3");
+            for (auto [k, v] :
+                 {std::pair{"MessageResponseTime", "3000"}, std::pair{"TransmitRetry", "1"},
+                  std::pair{"ConnectTimeOut", "3000"}, std::pair{"DebugMode", "Off"},
+                  std::pair{"BufferedXmit", "False"}})
+                SetRegValue("Lumicue3", "Settings", k, v);
+            clsVariableAccess::setLibraryFolder(test::makeTempDir("pretransmit").string());
+            auto& l = *link = std::make_unique<UpdateLink>();
+            l->peer = std::make_unique<test::TcpPeer>(
+                [d = &l->display](std::string_view in) { return d->onBytes(in); });
+            classCONNECTION_METHOD m;
+            m.HowToConnect(NetworkConnect);
+            m.IPAddress("127.0.0.1");
+            m.CommPort(std::to_string(l->peer->port()));
+            m.dispID(1);
+            EXPECT_TRUE(l->control.OpenConnectionToDisplay(m)) << l->control.LastErrorMessage();
+            return std::make_unique<dlgTransmitVars>(VariableEdition::general());
+        },
+        [](QDialog& w) {
+            return "visible=" + std::to_string(w.isVisible()) +
+                   " status=" + findNamed<QLabel>(&w, "lblStatus")->text().toStdString();
+        },
+        "",
+        "visible=0 status=Successful",
+        [link] { link->reset(); }};
+    transmitVars.whileRunning = [link](QDialog& w, const std::function<void()>& closeNow) {
+        // Closes as soon as the display has had the first record.
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!(*link)->display.frames().empty() && w.isVisible()) closeNow();
+        });
+        poll.start();
+        // The link's waits let events run, as the program sets them up.
+        setIdleHook([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
+        static_cast<dlgTransmitVars&>(w).UpdateVars(&(*link)->control);
+        setIdleHook({});
+    };
+    transmitVars.closeBoxDoesNothing = true;
+
     return {
+        transmitVars,
+        {"dlgVariablesWithATypedDataBox", manager, managerEffects, "", "data= UpdateData=unset"},
         {"dlgVarEdit", varEdit, varEditEffects, "cmdCancel", "text=START"},
         {"frmVariableSettings", settings, settingsEffects, "cmdCancel", "retry unchanged"},
         {"dlgVarCmdInserter",
