@@ -26,6 +26,7 @@
 #include "scheduling/onboard/dlgTaskSchedule.h"
 #include "scheduling/onboard/frmCurrentSchedule.h"
 #include "scheduling/onboard/frmPlayfileDetail.h"
+#include "scheduling/onboard/frmTransmissionUpdate.h"
 #include "scheduling/onboard/nyxOnBoardSched.h"
 #include "tests/support/AccessKeys.h"
 #include "tests/support/Screenshot.h"
@@ -194,6 +195,9 @@ TEST_F(ScheduleWindowTest, EveryMenuEntryHasItsOwnAccessKey) {
     EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
     // The "&" of the caption shows as itself.
     EXPECT_EQ(w.findChild<QAction*>("mnuPreviewAtTime")->text(), "Preview @ &Time && Date");
+    frmTransmissionUpdate upload;
+    const auto uploadFaults = lumi::test::accessKeyFaults(upload);
+    EXPECT_TRUE(uploadFaults.empty()) << ::testing::PrintToString(uploadFaults);
 }
 
 TEST_F(ScheduleWindowTest, DoubleClickOnAnotherRowOpensItsEntry) {
