@@ -149,14 +149,14 @@ void dlgAddNewOpenRecentDisplay::build() {
         std::function<void()> run;
     };
     const Item items[] = {
-        {"mnuEdit_QueryDisplay", "Query Display(Get Info)",
+        {"mnuEdit_QueryDisplay", "&Query Display(Get Info)",
          [this] { commands_.mnuEdit_QueryDisplay_Click(selectedText(lstvOpenExistingDisplay_)); }},
-        {"mnuDuplicate", "Duplicate",
+        {"mnuDuplicate", "D&uplicate",
          [this] {
              if (auto name = commands_.mnuDuplicate_Click(selectedText(lstvOpenExistingDisplay_)))
                  RefreshDisplayList(*name);
          }},
-        {"mnuEdit_Edit", "Edit",
+        {"mnuEdit_Edit", "&Edit",
          [this] {
              setEnabled(false);
              QTreeWidgetItem* row = lstvOpenExistingDisplay_->currentItem();
@@ -164,15 +164,15 @@ void dlgAddNewOpenRecentDisplay::build() {
              setEnabled(true);
              if (n > 0 && row) RefreshDisplayRow(n, row);
          }},
-        {"mnuEditDelete", "Delete",
+        {"mnuEditDelete", "&Delete",
          [this] {
              const auto items = lstvOpenExistingDisplay_->selectedItems();
              if (commands_.mnuEditDelete_Click(selectedText(lstvOpenExistingDisplay_)) &&
                  !items.isEmpty())
                  delete items.first();
          }},
-        {"mnuEdit_Rename", "Rename", [this] { startRename(); }},
-        {"mnuPrint_All", "Print All", [this] { mnuPrint_All_Click(); }},
+        {"mnuEdit_Rename", "&Rename", [this] { startRename(); }},
+        {"mnuPrint_All", "&Print All", [this] { mnuPrint_All_Click(); }},
     };
     for (const Item& item : items) {
         QAction* a = mnuEdit_->addAction(item.caption);

@@ -117,9 +117,9 @@ void dlgMultipleDisplays::build() {
     outer->addLayout(bottom.layout);
 
     mnuGroups_ = named(new QMenu(this), "mnuGroups");
-    QAction* del = mnuGroups_->addAction("Delete");
+    QAction* del = mnuGroups_->addAction("&Delete");
     del->setObjectName("mnuGroupDelete");
-    QAction* ren = mnuGroups_->addAction("Rename");
+    QAction* ren = mnuGroups_->addAction("&Rename");
     ren->setObjectName("mnuGroupRename");
 
     auto refreshed = [this] { refresh(); };

@@ -113,19 +113,19 @@ void frmFrameEditor2::buildWindow() {
 
     auto* menu = new QMenuBar(this);
     menu->setObjectName("mnuBar");
-    auto* textMenu = menu->addMenu("Text Properties");
+    auto* textMenu = menu->addMenu("&Text Properties");
     textMenu->setObjectName("mnuTextProperties");
-    mnuOverlay_ = textMenu->addAction("Overlay Previous Frame with Text");
+    mnuOverlay_ = textMenu->addAction("&Overlay Previous Frame with Text");
     mnuOverlay_->setObjectName("mnuOverlay");
     mnuOverlay_->setCheckable(true);
-    mnuPaintMode_ = textMenu->addMenu("Paint Mode");
+    mnuPaintMode_ = textMenu->addMenu("&Paint Mode");
     mnuPaintMode_->setObjectName("mnuPaintMode");
-    mnuPaintMode_->addAction("Merge")->setObjectName("mnuMerge");
-    mnuPaintMode_->addAction("Stamp")->setObjectName("mnuStamp");
+    mnuPaintMode_->addAction("&Merge")->setObjectName("mnuMerge");
+    mnuPaintMode_->addAction("&Stamp")->setObjectName("mnuStamp");
     menu->addAction("&Quick Preview Frame")->setObjectName("mnuQuickPreview");
     auto* viewMenu = menu->addMenu("&View");
     viewMenu->setObjectName("mnuView");
-    const char* viewNames[3] = {"Small(1x)", "Normal(2x)", "Large(3x)"};
+    const char* viewNames[3] = {"&Small(1x)", "&Normal(2x)", "&Large(3x)"};
     for (int i = 0; i < 3; ++i) {
         mnuView_[i] = viewMenu->addAction(viewNames[i]);
         mnuView_[i]->setObjectName(QString("mnuMag%1").arg(i + 1));

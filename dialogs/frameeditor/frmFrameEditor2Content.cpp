@@ -104,29 +104,30 @@ void frmFrameEditor2::buildContent() {
     // "Text Properties": colours, custom colour, justification, then paint mode and overlay.
     mnuTextProperties_ = findChild<QMenu*>("mnuTextProperties");
     QAction* first = mnuTextProperties_->actions().value(0);
-    mnuColor_[0] = new QMenu("Color", mnuTextProperties_);
+    mnuColor_[0] = new QMenu("&Color", mnuTextProperties_);
     mnuColor_[0]->setObjectName("mnuTextPropertiesColor");
     buildColourMenu(mnuColor_[0], false);
     mnuTextProperties_->insertMenu(first, mnuColor_[0]);
-    mnuDefineCustom_[0] = new QAction("Define Custom Color", mnuTextProperties_);
+    mnuDefineCustom_[0] = new QAction("&Define Custom Color", mnuTextProperties_);
     mnuDefineCustom_[0]->setObjectName("mnuDefineCustomColor");
     connect(mnuDefineCustom_[0], &QAction::triggered, this, [this] { DefineCustomColor(); });
     mnuTextProperties_->insertAction(first, mnuDefineCustom_[0]);
-    mnuJustify_[0] = new QMenu("Justification", mnuTextProperties_);
+    mnuJustify_[0] = new QMenu("&Justification", mnuTextProperties_);
     mnuJustify_[0]->setObjectName("mnuJustification");
     mnuTextProperties_->insertMenu(first, mnuJustify_[0]);
     const struct {
         const char* text;
+        const char* caption;
         int value;
-    } justify[3] = {{"Left", 0}, {"Center", 2}, {"Right", 1}};
+    } justify[3] = {{"Left", "&Left", 0}, {"Center", "&Center", 2}, {"Right", "&Right", 1}};
     for (int m = 0; m < 2; ++m) {
         if (m == 1) {
-            mnuJustify_[1] = new QMenu("Justification", mnuPopupMenu_);
+            mnuJustify_[1] = new QMenu("&Justification", mnuPopupMenu_);
             mnuJustify_[1]->setObjectName("mnuPopupJustification");
             mnuPopupMenu_->insertMenu(mnuPopupEditScrolling_, mnuJustify_[1]);
         }
         for (const auto& j : justify) {
-            QAction* a = mnuJustify_[m]->addAction(j.text);
+            QAction* a = mnuJustify_[m]->addAction(j.caption);
             a->setCheckable(true);
             a->setObjectName(QString(m ? "mnuPopupJustify%1" : "mnuJustify%1").arg(j.text));
             const int value = j.value;
@@ -147,7 +148,7 @@ void frmFrameEditor2::buildContent() {
         mnuOverlay_->setChecked(!mnuOverlay_->isChecked());  // the command flips it
         OverlayClick();
     });
-    mnuAddBitmap_ = mnuTextProperties_->addAction("Add Bitmap");
+    mnuAddBitmap_ = mnuTextProperties_->addAction("&Add Bitmap");
     mnuAddBitmap_->setObjectName("mnuAddBitmap");
     mnuAddBitmap_->setVisible(false);
     connect(mnuAddBitmap_, &QAction::triggered, this, [this] { AddBitmap(); });
@@ -312,6 +313,7 @@ void frmFrameEditor2::buildCodeToolbar() {
         button->setToolTip(b.tip);
         button->setPopupMode(QToolButton::MenuButtonPopup);
         auto* menu = new QMenu(button);
+        menu->setObjectName(QString("mnuCommand_") + b.key);
         for (const auto& [key, text] : b.entries) {
             QAction* a = menu->addAction(text);
             a->setObjectName(key);
@@ -337,7 +339,7 @@ void frmFrameEditor2::buildColourMenu(QMenu* menu, bool popup) {
     const auto& colours = DisplayColours();
     const auto& names = DisplayColourNames();
     for (size_t i = 0; i < colours.size(); ++i) {
-        auto* a = new PictureMenuAction(toQString(names[i]), menu);
+        auto* a = new PictureMenuAction("&" + toQString(names[i]), menu);
         menu->addAction(a);
         a->setObjectName(
             QString(popup ? "mnuPopupColor%1" : "mnuColor%1").arg(toQString(names[i])));
@@ -345,7 +347,7 @@ void frmFrameEditor2::buildColourMenu(QMenu* menu, bool popup) {
         const double c = colours[i];
         connect(a, &QAction::triggered, this, [this, c] { SetSelectionColor(c); });
     }
-    mnuCustomColor_[popup ? 1 : 0] = new PictureMenuAction("Custom Color", menu);
+    mnuCustomColor_[popup ? 1 : 0] = new PictureMenuAction("C&ustom Color", menu);
     menu->addAction(mnuCustomColor_[popup ? 1 : 0]);
     mnuCustomColor_[popup ? 1 : 0]->setObjectName(popup ? "mnuPopupCustomColor" : "mnuCustomColor");
     connect(mnuCustomColor_[popup ? 1 : 0], &QAction::triggered, this,
@@ -361,11 +363,11 @@ void frmFrameEditor2::buildLineMenu() {
         const char* keys;
         int command;  // 0 cut, 1 copy, 2 paste
         bool hidden;
-    } items[] = {{"Cut", "mnuPopupCut", "Ctrl+X", 0, false},
-                 {"Cut", "mnuPopupCut2", "Shift+Del", 0, true},
-                 {"Copy", "mnuPopupCopy", "Ctrl+C", 1, false},
-                 {"Paste", "mnuPopupPaste", "Ctrl+V", 2, false},
-                 {"Paste", "mnuPopupPaste2", "Shift+Ins", 2, true}};
+    } items[] = {{"Cu&t", "mnuPopupCut", "Ctrl+X", 0, false},
+                 {"Cu&t", "mnuPopupCut2", "Shift+Del", 0, true},
+                 {"&Copy", "mnuPopupCopy", "Ctrl+C", 1, false},
+                 {"&Paste", "mnuPopupPaste", "Ctrl+V", 2, false},
+                 {"&Paste", "mnuPopupPaste2", "Shift+Ins", 2, true}};
     for (const auto& item : items) {
         QAction* a = mnuPopupMenu_->addAction(item.text);
         a->setObjectName(item.name);
@@ -386,13 +388,13 @@ void frmFrameEditor2::buildLineMenu() {
         });
     }
     mnuPopupMenu_->addSeparator();
-    mnuColor_[1] = mnuPopupMenu_->addMenu("Color");
+    mnuColor_[1] = mnuPopupMenu_->addMenu("C&olor");
     mnuColor_[1]->setObjectName("mnuPopupMenuColor");
     buildColourMenu(mnuColor_[1], true);
-    mnuDefineCustom_[1] = mnuPopupMenu_->addAction("Define Custom Color");
+    mnuDefineCustom_[1] = mnuPopupMenu_->addAction("&Define Custom Color");
     mnuDefineCustom_[1]->setObjectName("mnuPopUpDefineCustomColor");
     connect(mnuDefineCustom_[1], &QAction::triggered, this, [this] { DefineCustomColor(); });
-    mnuPopupEditScrolling_ = mnuPopupMenu_->addAction("Edit Scrolling Message");
+    mnuPopupEditScrolling_ = mnuPopupMenu_->addAction("&Edit Scrolling Message");
     mnuPopupEditScrolling_->setObjectName("mnuPopupEditScrolling");
     connect(mnuPopupEditScrolling_, &QAction::triggered, this, [this] { EditScrollingMessage(); });
 }
@@ -911,7 +913,8 @@ void frmFrameEditor2::SetLineAlignment(int alignment) {
     if (entry) entry->Alignment(static_cast<int16_t>(alignment));
     const QString name = toQString(AlignmentName(alignment));
     for (int m = 0; m < 2; ++m)
-        for (QAction* a : mnuJustify_[m]->actions()) a->setChecked(a->text() == name);
+        for (QAction* a : mnuJustify_[m]->actions())
+            a->setChecked(QString(a->text()).remove('&') == name);
     mainButtons_["Align Left"]->setChecked(alignment == 0);
     mainButtons_["Align Right"]->setChecked(alignment == 1);
     mainButtons_["Center"]->setChecked(alignment == 2);
@@ -1069,10 +1072,11 @@ void frmFrameEditor2::UpdateLineState() {
         mainButtons_["Center"]->setChecked(align == 2);
         mainButtons_["Align Right"]->setChecked(align == 1);
         for (int m = 0; m < 2; ++m) {
-            for (QAction* a : mnuJustify_[m]->actions())
-                a->setChecked((a->text() == "Left" && align == 0) ||
-                              (a->text() == "Center" && align == 2) ||
-                              (a->text() == "Right" && align == 1));
+            for (QAction* a : mnuJustify_[m]->actions()) {
+                const QString text = QString(a->text()).remove('&');
+                a->setChecked((text == "Left" && align == 0) || (text == "Center" && align == 2) ||
+                              (text == "Right" && align == 1));
+            }
             const auto colours = mnuColor_[m]->actions();
             for (int i = 0; i < 7 && i < colours.size(); ++i)
                 colours[i]->setChecked(i == t.colourChecked);

@@ -108,8 +108,8 @@ dlgPluginAccess::dlgPluginAccess(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Bad/Restricted Word Access"));
     auto* layout = new QVBoxLayout(this);
     auto* menu = new QMenuBar(this);
-    QMenu* tools = menu->addMenu(QStringLiteral("Tools"));
-    QAction* panel = tools->addAction(QStringLiteral("Access Control Panel"));
+    QMenu* tools = menu->addMenu(QStringLiteral("&Tools"));
+    QAction* panel = tools->addAction(QStringLiteral("&Access Control Panel"));
     panel->setObjectName(QStringLiteral("mnuAccessControlPanel"));
     panel->setShortcut(QKeySequence(Qt::Key_F12));
     QAction* about = menu->addAction(QStringLiteral("&About"));

@@ -57,7 +57,7 @@ dlgCounterUpdate::dlgCounterUpdate(QWidget* parent)
     root->addWidget(line(this, "lnBottom"));
     root->setSizeConstraint(QLayout::SetFixedSize);
     mnuPopup_ = named(new QMenu(QStringLiteral("Popup"), this), "mnuPopup");
-    QAction* retransmit = mnuPopup_->addAction(QStringLiteral("ReTransmit"));
+    QAction* retransmit = mnuPopup_->addAction(QStringLiteral("&ReTransmit"));
     retransmit->setObjectName(QStringLiteral("mnuPopupReTransmit"));
     connect(retransmit, &QAction::triggered, this, [this] {
         runHandler(

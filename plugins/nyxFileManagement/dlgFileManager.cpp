@@ -200,51 +200,51 @@ QAction* dlgFileManager::action(QMenu* menu, const char* name, const char* capti
 void dlgFileManager::build() {
     menuBar_ = new QMenuBar(this);
     QMenu* mnuConnection = named(menuBar_->addMenu(QStringLiteral("&Connection")), "mnuConnection");
-    action(mnuConnection, "mnuConnectionConnect", "Connect", &dlgFileManager::connectDisplay);
-    action(mnuConnection, "mnuDisconnect", "Disconnect", &dlgFileManager::disconnectDisplay);
-    QMenu* mnuView = named(menuBar_->addMenu(QStringLiteral("View")), "mnuView");
-    QMenu* mnuViewDir = named(mnuView->addMenu(QStringLiteral("Directory")), "mnuViewDir");
+    action(mnuConnection, "mnuConnectionConnect", "&Connect", &dlgFileManager::connectDisplay);
+    action(mnuConnection, "mnuDisconnect", "&Disconnect", &dlgFileManager::disconnectDisplay);
+    QMenu* mnuView = named(menuBar_->addMenu(QStringLiteral("&View")), "mnuView");
+    QMenu* mnuViewDir = named(mnuView->addMenu(QStringLiteral("&Directory")), "mnuViewDir");
     auto* views = new QActionGroup(this);
     for (auto [name, caption, slot] :
-         {std::tuple{"mnuViewDirLarge", "Large Icons", &dlgFileManager::viewLarge},
-          std::tuple{"mnuViewDirSmall", "Small Icons", &dlgFileManager::viewSmall},
-          std::tuple{"mnuViewDirList", "List", &dlgFileManager::viewList},
-          std::tuple{"mnuViewDirDetails", "Details", &dlgFileManager::viewDetails}}) {
+         {std::tuple{"mnuViewDirLarge", "&Large Icons", &dlgFileManager::viewLarge},
+          std::tuple{"mnuViewDirSmall", "&Small Icons", &dlgFileManager::viewSmall},
+          std::tuple{"mnuViewDirList", "L&ist", &dlgFileManager::viewList},
+          std::tuple{"mnuViewDirDetails", "&Details", &dlgFileManager::viewDetails}}) {
         QAction* a = action(mnuViewDir, name, caption, slot);
         a->setCheckable(true);
         views->addAction(a);
     }
     mnuDirOps_ = named(menuBar_->addMenu(QStringLiteral("&Directory Operations")), "mnuDirOps");
-    action(mnuDirOps_, "mnuDirOpsUpload", "Upload File", &dlgFileManager::upload);
-    action(mnuDirOps_, "mnuDispOpsDelete", "Delete File", &dlgFileManager::deleteFile);
-    action(mnuDirOps_, "mnuDirOpsDownload", "Download File", nullptr)->setEnabled(false);
+    action(mnuDirOps_, "mnuDirOpsUpload", "&Upload File", &dlgFileManager::upload);
+    action(mnuDirOps_, "mnuDispOpsDelete", "&Delete File", &dlgFileManager::deleteFile);
+    action(mnuDirOps_, "mnuDirOpsDownload", "D&ownload File", nullptr)->setEnabled(false);
     mnuDirOps_->addSeparator();
-    action(mnuDirOps_, "mnuDirOpsClearDirectory", "Clear Directory",
+    action(mnuDirOps_, "mnuDirOpsClearDirectory", "&Clear Directory",
            &dlgFileManager::clearDirectory);
     mnuDirOps_->addSeparator();
-    action(mnuDirOps_, "mnuDirOpsRefresh", "Refresh Directory Listing",
+    action(mnuDirOps_, "mnuDirOpsRefresh", "&Refresh Directory Listing",
            &dlgFileManager::refreshDirectory);
     mnuPlayOrder_ =
         named(menuBar_->addMenu(QStringLiteral("&Play Order Operations")), "mnuPlayOrder");
-    action(mnuPlayOrder_, "mnuPlayOrderEdit", "Edit", &dlgFileManager::playOrderEdit);
+    action(mnuPlayOrder_, "mnuPlayOrderEdit", "&Edit", &dlgFileManager::playOrderEdit);
     mnuPlayOrder_->addSeparator();
-    action(mnuPlayOrder_, "mnuPlayOrderAdd", "Add Entry", &dlgFileManager::playOrderAdd);
-    action(mnuPlayOrder_, "mnuPlayOrderDelete", "Delete Entry", &dlgFileManager::playOrderDelete);
+    action(mnuPlayOrder_, "mnuPlayOrderAdd", "&Add Entry", &dlgFileManager::playOrderAdd);
+    action(mnuPlayOrder_, "mnuPlayOrderDelete", "&Delete Entry", &dlgFileManager::playOrderDelete);
     mnuPlayOrder_->addSeparator();
-    action(mnuPlayOrder_, "mnuPlayOrderCut", "Cut", &dlgFileManager::playOrderCut);
-    action(mnuPlayOrder_, "mnuPlayOrderCopy", "Copy", &dlgFileManager::playOrderCopy);
-    action(mnuPlayOrder_, "mnuPlayOrderPaste", "Paste", &dlgFileManager::playOrderPaste);
+    action(mnuPlayOrder_, "mnuPlayOrderCut", "Cu&t", &dlgFileManager::playOrderCut);
+    action(mnuPlayOrder_, "mnuPlayOrderCopy", "&Copy", &dlgFileManager::playOrderCopy);
+    action(mnuPlayOrder_, "mnuPlayOrderPaste", "&Paste", &dlgFileManager::playOrderPaste);
     mnuPlayOrder_->addSeparator();
-    action(mnuPlayOrder_, "mnuPlayOrderClear", "Clear All Entries",
+    action(mnuPlayOrder_, "mnuPlayOrderClear", "C&lear All Entries",
            &dlgFileManager::playOrderClear);
     mnuPlayOrder_->addSeparator();
-    action(mnuPlayOrder_, "mnuPlayOrderSendNewPO", "Send New Playorder",
+    action(mnuPlayOrder_, "mnuPlayOrderSendNewPO", "&Send New Playorder",
            &dlgFileManager::sendPlayOrder);
     QMenu* mnuSignOps =
         named(menuBar_->addMenu(QStringLiteral("D&isplay Operations")), "mnuSignOps");
-    action(mnuSignOps, "mnuSignOpsStopPlay", "Stop Play On Sign", &dlgFileManager::stopPlay);
-    action(mnuSignOps, "mnuSignOpsPlay", "Restart Play", &dlgFileManager::restartPlay);
-    action(mnuSignOps, "mnuSignOpsClearSign", "Clear Sign", &dlgFileManager::clearSign);
+    action(mnuSignOps, "mnuSignOpsStopPlay", "&Stop Play On Sign", &dlgFileManager::stopPlay);
+    action(mnuSignOps, "mnuSignOpsPlay", "&Restart Play", &dlgFileManager::restartPlay);
+    action(mnuSignOps, "mnuSignOpsClearSign", "&Clear Sign", &dlgFileManager::clearSign);
     QAction* mnuAbout = named(menuBar_->addAction(QStringLiteral("&About")), "mnuAbout");
     connect(mnuAbout, &QAction::triggered, this, &dlgFileManager::about);
     connect(mnuDirOps_, &QMenu::aboutToShow, this, &dlgFileManager::updateMenus);

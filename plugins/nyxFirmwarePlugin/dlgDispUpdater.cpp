@@ -43,7 +43,7 @@ dlgDispUpdater::dlgDispUpdater(const FirmwareRun& run, DispUpdaterModel::JobRunn
     lstvDisplayStatus_ = named(new QTreeWidget, "lstvDisplayStatus");
     cmdClose_ = named(new QPushButton(QStringLiteral("Close")), "cmdClose");
     mnuPopup_ = named(new QMenu(this), "mnuPopup");
-    QAction* retry = named(mnuPopup_->addAction(QStringLiteral("Retry!")), "mnuPopupRetry");
+    QAction* retry = named(mnuPopup_->addAction(QStringLiteral("&Retry!")), "mnuPopupRetry");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lstvDisplayStatus_);
     layout->addWidget(cmdClose_, 0, Qt::AlignRight);

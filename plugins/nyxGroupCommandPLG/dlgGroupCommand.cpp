@@ -171,9 +171,9 @@ void dlgGroupCommand::build() {
             [this] { runHandler("dlgGroupCommand.mnuExit_Click", [this] { mnuExit_Click(); }); });
     QMenu* view = bar->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("mnuView"));
-    mnuIDinGroup_ = view->addAction(QStringLiteral("ID's in Group"));
+    mnuIDinGroup_ = view->addAction(QStringLiteral("&ID's in Group"));
     mnuIDinGroup_->setObjectName(QStringLiteral("mnuIDinGroup"));
-    mnuGroupInID_ = view->addAction(QStringLiteral("Groups assigned to each ID"));
+    mnuGroupInID_ = view->addAction(QStringLiteral("&Groups assigned to each ID"));
     mnuGroupInID_->setObjectName(QStringLiteral("mnuGroupInID"));
     for (QAction* a : {mnuIDinGroup_, mnuGroupInID_}) a->setCheckable(true);
     connect(mnuIDinGroup_, &QAction::triggered, this, [this] { showView(true); });

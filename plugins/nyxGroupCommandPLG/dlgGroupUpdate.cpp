@@ -63,7 +63,7 @@ dlgGroupUpdate::dlgGroupUpdate(QWidget* parent)
          std::initializer_list<QWidget*>{lblTransmitionstatus_, prgTransmitionStatus_, bottom})
         w->setVisible(false);
     mnuPopup_ = named(new QMenu(QStringLiteral("Popup"), this), "mnuPopup");
-    QAction* retransmit = mnuPopup_->addAction(QStringLiteral("ReTransmit"));
+    QAction* retransmit = mnuPopup_->addAction(QStringLiteral("&ReTransmit"));
     retransmit->setObjectName(QStringLiteral("mnuPopupReTransmit"));
     connect(retransmit, &QAction::triggered, this, [this] {
         runHandler("dlgGroupUpdate.mnuPopupReTransmit_Click",

@@ -108,9 +108,9 @@ dlgPluginAccess::dlgPluginAccess(DisplayDatabaseClass* obDisplayData, QWidget* p
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    item(file, "Load From File", "mnuFileLoad", [this] { LoadFile(); });
+    item(file, "&Load From File", "mnuFileLoad", [this] { LoadFile(); });
     item(file, "Save &As", "mnuFileSaveAs", [this] { (void)SaveFile(true); });
-    item(file, "Save", "mnuFileSave", [this] {
+    item(file, "&Save", "mnuFileSave", [this] {
         (void)SaveFile(false);
     })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     QMenu* view = menus->addMenu(QStringLiteral("&View"));
@@ -121,15 +121,15 @@ dlgPluginAccess::dlgPluginAccess(DisplayDatabaseClass* obDisplayData, QWidget* p
     mnuViewOverView_->setCheckable(true);
     mnuviewEdit_->setCheckable(true);
     view->addSeparator();
-    QMenu* magnification = view->addMenu(QStringLiteral("Magnification"));
-    mnuSmall_ = item(magnification, "Small", "mnuSmall", [this] { setMagnification(1); });
-    mnuNormal_ = item(magnification, "Normal", "mnuNormal", [this] { setMagnification(2); });
-    mnuLarge_ = item(magnification, "Large", "mnuLarge", [this] { setMagnification(3); });
+    QMenu* magnification = view->addMenu(QStringLiteral("&Magnification"));
+    mnuSmall_ = item(magnification, "&Small", "mnuSmall", [this] { setMagnification(1); });
+    mnuNormal_ = item(magnification, "&Normal", "mnuNormal", [this] { setMagnification(2); });
+    mnuLarge_ = item(magnification, "&Large", "mnuLarge", [this] { setMagnification(3); });
     for (QAction* a : {mnuSmall_, mnuNormal_, mnuLarge_}) a->setCheckable(true);
-    QMenu* edit = menus->addMenu(QStringLiteral("Edit"));
-    item(edit, "Insert ~ INS", "mnuEditInsert", [this] { InsertFrame(); });
-    item(edit, "Remove ~ DEL", "mnuEditRemove", [this] { DeleteFrame(); });
-    item(menus->addMenu(QStringLiteral("&About")), "About Paged Text Creator", "mnuAbout", [this] {
+    QMenu* edit = menus->addMenu(QStringLiteral("E&dit"));
+    item(edit, "&Insert ~ INS", "mnuEditInsert", [this] { InsertFrame(); });
+    item(edit, "&Remove ~ DEL", "mnuEditRemove", [this] { DeleteFrame(); });
+    item(menus->addMenu(QStringLiteral("&About")), "&About Paged Text Creator", "mnuAbout", [this] {
         plugins::ShowLibraryAbout("Paged Text Creator", "To create paged text messages.", this);
     });
 

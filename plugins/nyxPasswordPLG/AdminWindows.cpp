@@ -250,16 +250,16 @@ dlgNewPluginPwd::dlgNewPluginPwd(QWidget* parent) : QDialog(parent) {
                 [this, slot, where] { runHandler(where, [this, slot] { (this->*slot)(); }); });
         return a;
     };
-    action(mnuUser_, "mnuNewUser", "New User", &dlgNewPluginPwd::mnuNewUser_Click);
+    action(mnuUser_, "mnuNewUser", "&New User", &dlgNewPluginPwd::mnuNewUser_Click);
     mnuUser_->addSeparator();
-    action(mnuUser_, "mnuDelete", "Delete", &dlgNewPluginPwd::mnuDelete_Click);
-    action(mnuUser_, "mnuProperties", "Edit", &dlgNewPluginPwd::mnuProperties_Click);
+    action(mnuUser_, "mnuDelete", "&Delete", &dlgNewPluginPwd::mnuDelete_Click);
+    action(mnuUser_, "mnuProperties", "&Edit", &dlgNewPluginPwd::mnuProperties_Click);
     mnuGroup_ = menu->addMenu(QStringLiteral("&Groups"));
     mnuGroup_->setObjectName(QStringLiteral("mnuGroup"));
-    action(mnuGroup_, "mnuNewGroup", "New Group", &dlgNewPluginPwd::mnuNewGroup_Click);
+    action(mnuGroup_, "mnuNewGroup", "&New Group", &dlgNewPluginPwd::mnuNewGroup_Click);
     mnuGroup_->addSeparator();
-    action(mnuGroup_, "mnuGroupDelete", "Delete", &dlgNewPluginPwd::mnuGroupDelete_Click);
-    action(mnuGroup_, "mnuGroupPrivilege", "Edit", &dlgNewPluginPwd::mnuGroupPrivilege_Click);
+    action(mnuGroup_, "mnuGroupDelete", "&Delete", &dlgNewPluginPwd::mnuGroupDelete_Click);
+    action(mnuGroup_, "mnuGroupPrivilege", "&Edit", &dlgNewPluginPwd::mnuGroupPrivilege_Click);
     QAction* exitAction = menu->addAction(QStringLiteral("&Exit"));
     exitAction->setObjectName(QStringLiteral("mnuExit"));
     connect(exitAction, &QAction::triggered, this,

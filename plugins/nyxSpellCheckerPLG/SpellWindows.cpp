@@ -167,7 +167,7 @@ dlgPluginAccess::dlgPluginAccess(FrameInfoClass& playfile, QObject* document, QW
     exit->setObjectName("mnuExit");
     QMenu* tools = menu->addMenu(QStringLiteral("&Tools"));
     tools->setObjectName("mnuTools");
-    QAction* begin = tools->addAction(QStringLiteral("Begin Spell Check"));
+    QAction* begin = tools->addAction(QStringLiteral("&Begin Spell Check"));
     begin->setObjectName("mnuToolsBeginSpellCheck");
     begin->setShortcut(QKeySequence(Qt::Key_F2));
     addAction(begin);

@@ -163,9 +163,9 @@ dlgViewAllVar::dlgViewAllVar(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("dlgViewAllVar"));
     setWindowTitle(QStringLiteral("View All Variables"));
     auto* menus = new QMenuBar(this);
-    QMenu* tools = menus->addMenu(QStringLiteral("Tools"));
+    QMenu* tools = menus->addMenu(QStringLiteral("&Tools"));
     tools->setObjectName(QStringLiteral("mnuTools"));
-    QAction* exit = tools->addAction(QStringLiteral("Exit"));
+    QAction* exit = tools->addAction(QStringLiteral("E&xit"));
     exit->setObjectName(QStringLiteral("mnuExit"));
     connect(exit, &QAction::triggered, this, &QWidget::hide);
     lstvVars_ = new QTreeWidget(this);

@@ -250,33 +250,33 @@ void dlgVariables::buildMenus() {
     tools->addSeparator();
     action(tools, "&AutoConfigured Spreadsheet", "mnuSpreadsheet", &dlgVariables::spreadsheet);
 
-    mnuEdit_ = bar->addMenu(QStringLiteral("Edit"));
+    mnuEdit_ = bar->addMenu(QStringLiteral("&Edit"));
     mnuEdit_->setObjectName(QStringLiteral("mnuEdit"));
-    mnuViewEdit_ = action(mnuEdit_, "View/Edit Variable", "mnuViewEdit", &dlgVariables::viewEdit);
+    mnuViewEdit_ = action(mnuEdit_, "&View/Edit Variable", "mnuViewEdit", &dlgVariables::viewEdit);
     mnuEdit_->addSeparator();
-    mnuUndo_ = action(mnuEdit_, "Undo", "mnuUndo", &dlgVariables::undo);
+    mnuUndo_ = action(mnuEdit_, "&Undo", "mnuUndo", &dlgVariables::undo);
     mnuUndo_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
     mnuEdit_->addSeparator();
-    mnuCut_ = action(mnuEdit_, "Cut", "mnuCut", &dlgVariables::cut);
+    mnuCut_ = action(mnuEdit_, "Cu&t", "mnuCut", &dlgVariables::cut);
     mnuCut_->setShortcut(QKeySequence(QStringLiteral("Ctrl+X")));
-    mnuCopy_ = action(mnuEdit_, "Copy", "mnuCopy", &dlgVariables::copy);
+    mnuCopy_ = action(mnuEdit_, "&Copy", "mnuCopy", &dlgVariables::copy);
     mnuCopy_->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
-    mnuPaste_ = action(mnuEdit_, "Paste", "mnuPaste", &dlgVariables::paste);
+    mnuPaste_ = action(mnuEdit_, "&Paste", "mnuPaste", &dlgVariables::paste);
     mnuPaste_->setShortcut(QKeySequence(QStringLiteral("Ctrl+V")));
-    mnuDelete_ = action(mnuEdit_, "Delete", "mnuDelete", &dlgVariables::deleteSelection);
+    mnuDelete_ = action(mnuEdit_, "&Delete", "mnuDelete", &dlgVariables::deleteSelection);
     mnuDelete_->setShortcut(QKeySequence(QStringLiteral("Del")));
     mnuEdit_->addSeparator();
-    mnuSelectAll_ = action(mnuEdit_, "Select All", "mnuSelectAll", &dlgVariables::selectAll);
+    mnuSelectAll_ = action(mnuEdit_, "&Select All", "mnuSelectAll", &dlgVariables::selectAll);
     for (QAction* a : mnuEdit_->actions()) a->setShortcutContext(Qt::WindowShortcut);
 
-    QMenu* update = bar->addMenu(QStringLiteral("Update"));
+    QMenu* update = bar->addMenu(QStringLiteral("&Update"));
     update->setObjectName(QStringLiteral("mnuUpdate"));
-    action(update, "Update Display Now", "mnuUpdateNow", &dlgVariables::updateDisplay);
+    action(update, "&Update Display Now", "mnuUpdateNow", &dlgVariables::updateDisplay);
     update->addSeparator();
-    action(update, "Choose Variables to Update", "mnuChooseVars", &dlgVariables::chooseVariables);
-    action(update, "Choose Displays", "mnuChooseDisplays", &dlgVariables::chooseDisplaysOnly);
+    action(update, "Choose &Variables to Update", "mnuChooseVars", &dlgVariables::chooseVariables);
+    action(update, "Choose &Displays", "mnuChooseDisplays", &dlgVariables::chooseDisplaysOnly);
     update->addSeparator();
-    action(update, "Variable Update Settings", "mnuSettings", &dlgVariables::settings);
+    action(update, "Variable Update &Settings", "mnuSettings", &dlgVariables::settings);
 
     QAction* about = bar->addAction(QStringLiteral("&About"));
     about->setObjectName(QStringLiteral("mnuAbout"));

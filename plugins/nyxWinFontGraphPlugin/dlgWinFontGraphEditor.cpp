@@ -87,7 +87,7 @@ void dlgWinFontGraphEditor::build() {
         });
         return a;
     };
-    QMenu* file = addMenu(nullptr, "mnuFile", "File");
+    QMenu* file = addMenu(nullptr, "mnuFile", "&File");
     addItem(file, "mnuSave", "&Save", "Ctrl+S", [this] { Save(); });
     addItem(file, "mnuSaveAs", "Save &As", "Ctrl+A", [this] {
         FileDialogRequest r;
@@ -100,8 +100,8 @@ void dlgWinFontGraphEditor::build() {
             Save();
         }
     });
-    addItem(file, "mnuToolsPrevBMP", "Preview Bitmap", nullptr, [this] { PreviewBitmap(); });
-    QMenu* format = addMenu(nullptr, "mnuTools", "Format");
+    addItem(file, "mnuToolsPrevBMP", "&Preview Bitmap", nullptr, [this] { PreviewBitmap(); });
+    QMenu* format = addMenu(nullptr, "mnuTools", "Fo&rmat");
     addItem(format, "mnuToolsFont", "&Font", "Ctrl+F", [this] {
         bool ok = false;
         const QFont f = QFontDialog::getFont(&ok, rtxtTextBox_->currentFont(), this);
@@ -129,16 +129,16 @@ void dlgWinFontGraphEditor::build() {
             [this] { rtxtTextBox_->setAlignment(Qt::AlignHCenter); });
     addItem(just, "mnuToolsJustificationRight", "&Right", "Ctrl+R",
             [this] { rtxtTextBox_->setAlignment(Qt::AlignRight); });
-    QMenu* insert = addMenu(nullptr, "mnuEdit", "Insert");
-    QMenu* temp = addMenu(insert, "mnuAddTemp", "Temperature");
-    addItem(temp, "mnuTempF", "Fahrenheit", nullptr, [this] { InsertCode("[tf]\xB0"); });
-    addItem(temp, "mnuTempC", "Celsius", nullptr, [this] { InsertCode("[tc]\xB0"); });
-    QMenu* time = addMenu(insert, "mnuAddTime", "Time/Date");
-    addItem(time, "mnuDMY", "mm/dd/yy", nullptr, [this] { InsertCode("[dtmm/dd/yyyy]"); });
-    addItem(time, "mnuHMS", "h:mm:ss AMPM", nullptr, [this] { InsertCode("[dth:nn:ss AMPM]"); });
-    QMenu* options = addMenu(nullptr, "mnuOptions", "Options");
-    QMenu* back = addMenu(options, "mnuBackGround", "BackGround");
-    addItem(back, "mnuAddBackGround", "Add Background Picture", nullptr, [this] {
+    QMenu* insert = addMenu(nullptr, "mnuEdit", "&Insert");
+    QMenu* temp = addMenu(insert, "mnuAddTemp", "&Temperature");
+    addItem(temp, "mnuTempF", "&Fahrenheit", nullptr, [this] { InsertCode("[tf]\xB0"); });
+    addItem(temp, "mnuTempC", "&Celsius", nullptr, [this] { InsertCode("[tc]\xB0"); });
+    QMenu* time = addMenu(insert, "mnuAddTime", "T&ime/Date");
+    addItem(time, "mnuDMY", "&mm/dd/yy", nullptr, [this] { InsertCode("[dtmm/dd/yyyy]"); });
+    addItem(time, "mnuHMS", "&h:mm:ss AMPM", nullptr, [this] { InsertCode("[dth:nn:ss AMPM]"); });
+    QMenu* options = addMenu(nullptr, "mnuOptions", "&Options");
+    QMenu* back = addMenu(options, "mnuBackGround", "&BackGround");
+    addItem(back, "mnuAddBackGround", "&Add Background Picture", nullptr, [this] {
         FileDialogRequest r;
         r.initialDir = mDefaultPath_;
         r.fileName = sBackGroundFile;
@@ -146,7 +146,7 @@ void dlgWinFontGraphEditor::build() {
         if (const auto chosen = ShowFileDialog(this, r); chosen && fileExists(*chosen))
             sBackGroundFile = *chosen;
     });
-    addItem(back, "mnuSolidBackGround", "Solid Background", nullptr,
+    addItem(back, "mnuSolidBackGround", "&Solid Background", nullptr,
             [this] { sBackGroundFile.clear(); });
     QAction* prev =
         addItem(options, "mnuOptionsPrevB4Save", "&Preview Before Save", nullptr, [this] {
@@ -160,7 +160,7 @@ void dlgWinFontGraphEditor::build() {
         });
     QAction* border = addItem(options, "mnuBorderStyle", "Bor&der", nullptr,
                               [this] { BorderStyle(BorderStyle() == 0 ? 1 : 0); });
-    QAction* autoSel = addItem(options, "mnuAutoSelectVariables", "Auto Select Variables", nullptr,
+    QAction* autoSel = addItem(options, "mnuAutoSelectVariables", "Auto &Select Variables", nullptr,
                                [this] { mIsMenu_ = !item("mnuAutoSelectVariables")->isChecked(); });
     for (QAction* a : {prev, autoGen, border, autoSel}) a->setCheckable(true);
     for (QAction* a : {prev, autoGen, border}) a->setVisible(false);

@@ -54,9 +54,9 @@ QString Q(const std::string& s) { return toQString(s); }
 
 EngineTray::EngineTray(QObject* parent) : QObject(parent), menu_(std::make_unique<QMenu>()) {
     menu_->setObjectName("frmMenu");
-    access_ = named(menu_->addAction("Access PC-Scheduler Engine"), "mnuAccess");
-    minimize_ = named(menu_->addAction("Minimize PC-Scheduler Engine"), "mnuMinimize");
-    disable_ = named(menu_->addAction("Disable PC-Scheduler Engine"), "mnuDisable");
+    access_ = named(menu_->addAction("&Access PC-Scheduler Engine"), "mnuAccess");
+    minimize_ = named(menu_->addAction("&Minimize PC-Scheduler Engine"), "mnuMinimize");
+    disable_ = named(menu_->addAction("&Disable PC-Scheduler Engine"), "mnuDisable");
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         icon_ = new QSystemTrayIcon(this);
         icon_->setContextMenu(menu_.get());
@@ -405,20 +405,22 @@ frmManagerDisplay::frmManagerDisplay(SchedulerEngine& engine, EngineTray& tray, 
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
     auto* file = menuBar()->addMenu("&File");
-    auto* schedule = named(file->addAction("Schedule..."), "mnuSchedule");
-    auto* logs = named(file->addAction("Log's"), "mnuLogs");
-    auto* transmit = named(file->addAction("Transmit..."), "mnuTransmit");
-    auto* minimize = named(file->addAction("Minimize"), "mnuMinimize");
-    auto* disable = named(file->addAction("Disable"), "mnuDisable");
+    auto* schedule = named(file->addAction("&Schedule..."), "mnuSchedule");
+    auto* logs = named(file->addAction("&Log's"), "mnuLogs");
+    auto* transmit = named(file->addAction("&Transmit..."), "mnuTransmit");
+    auto* minimize = named(file->addAction("&Minimize"), "mnuMinimize");
+    auto* disable = named(file->addAction("&Disable"), "mnuDisable");
     menuBar()->addMenu("&Edit")->setEnabled(false);
     auto* options = menuBar()->addMenu("&Options...");
-    auto* settingsAct = named(options->addAction("Settings"), "mnuSettings");
+    auto* settingsAct = named(options->addAction("&Settings"), "mnuSettings");
     auto* help = menuBar()->addMenu("&Help");
-    auto* about = named(help->addAction("About"), "mnuAbout");
+    auto* about = named(help->addAction("&About"), "mnuAbout");
     help->addSeparator();
-    auto* web = help->addMenu("Resources on the Web");
+    auto* web = help->addMenu("&Resources on the Web");
     const clsDynamicLabeling labels;
-    auto* home = named(web->addAction(Q(labels.CompanyName() + " homepage")), "mnuVornexHomePage");
+    auto* home =
+        named(web->addAction("&" + Q(labels.CompanyName() + " homepage").replace("&", "&&")),
+              "mnuVornexHomePage");
 
     auto* bar = named(addToolBar("Toolbar1"), "Toolbar1");
     bar->setMovable(false);

@@ -66,7 +66,7 @@ frmCurrentSchedule::frmCurrentSchedule(QWidget* parent) : QDialog(parent) {
     setPalette(white);
 
     auto* menu = new QMenuBar(this);
-    QMenu* schedule = menu->addMenu("Schedule");
+    QMenu* schedule = menu->addMenu("&Schedule");
     const auto item = [this](QMenu* m, const char* text, const char* name, QKeySequence key,
                              void (frmCurrentSchedule::*command)()) {
         QAction* a = named(m->addAction(text), name);
@@ -74,27 +74,27 @@ frmCurrentSchedule::frmCurrentSchedule(QWidget* parent) : QDialog(parent) {
         connect(a, &QAction::triggered, this, [this, name, command] { run(name, command); });
         return a;
     };
-    item(schedule, "Add", "mnuAdd", QKeySequence("Ctrl+A"), &frmCurrentSchedule::doAddNewEntry);
-    item(schedule, "Edit", "mnuEdit", QKeySequence("Ctrl+E"), &frmCurrentSchedule::doEditEntry);
-    item(schedule, "Delete", "mnuDelete", QKeySequence("Ctrl+D"),
+    item(schedule, "&Add", "mnuAdd", QKeySequence("Ctrl+A"), &frmCurrentSchedule::doAddNewEntry);
+    item(schedule, "&Edit", "mnuEdit", QKeySequence("Ctrl+E"), &frmCurrentSchedule::doEditEntry);
+    item(schedule, "&Delete", "mnuDelete", QKeySequence("Ctrl+D"),
          &frmCurrentSchedule::doDeleteEntry);
-    item(schedule, "Cancel", "mnuCancel", QKeySequence("Ctrl+C"),
+    item(schedule, "&Cancel", "mnuCancel", QKeySequence("Ctrl+C"),
          &frmCurrentSchedule::doCancelEntry);
     schedule->addSeparator();
-    item(schedule, "Upload to Display", "mnuUpload", QKeySequence(Qt::Key_F5),
+    item(schedule, "&Upload to Display", "mnuUpload", QKeySequence(Qt::Key_F5),
          &frmCurrentSchedule::doUploadToDisplay);
-    item(schedule, "Upload to Compact Flash", "mnuUploadCF", QKeySequence(Qt::Key_F8),
+    item(schedule, "Upload to Compact &Flash", "mnuUploadCF", QKeySequence(Qt::Key_F8),
          &frmCurrentSchedule::doUploadToCompactFlash);
-    QMenu* view = menu->addMenu("View");
-    item(view, "Playfile Details", "mnuPlayfileDetails", {},
+    QMenu* view = menu->addMenu("&View");
+    item(view, "&Playfile Details", "mnuPlayfileDetails", {},
          &frmCurrentSchedule::doShowPlayfileDetails);
-    item(view, "Preview Selected Entry", "mnuPreviewEntry", {},
+    item(view, "Preview &Selected Entry", "mnuPreviewEntry", {},
          &frmCurrentSchedule::doPreviewEntryPlayfile);
-    item(view, "Preview @ Time & Date", "mnuPreviewAtTime", {},
+    item(view, "Preview @ &Time && Date", "mnuPreviewAtTime", {},
          &frmCurrentSchedule::doPreviewAtTime);
-    QMenu* tools = menu->addMenu("Tools");
-    item(tools, "Options", "mnuOptions", {}, &frmCurrentSchedule::doShowOptions);
-    QAction* about = named(menu->addAction("About"), "mnuAbout");
+    QMenu* tools = menu->addMenu("&Tools");
+    item(tools, "&Options", "mnuOptions", {}, &frmCurrentSchedule::doShowOptions);
+    QAction* about = named(menu->addAction("&About"), "mnuAbout");
     connect(about, &QAction::triggered, this, [this] {
         runHandler("frmCurrentSchedule.mnuAbout", [this] {
             services().showAbout(this);
@@ -103,18 +103,18 @@ frmCurrentSchedule::frmCurrentSchedule(QWidget* parent) : QDialog(parent) {
     });
 
     popup_ = named(new QMenu(this), "mnuPopup");
-    item(popup_, "Add New Entry", "popAdd", {}, &frmCurrentSchedule::doAddNewEntry);
-    popEdit_ = item(popup_, "Edit Entry", "popEdit", {}, &frmCurrentSchedule::doEditEntry);
-    popDelete_ = item(popup_, "Delete Entry", "popDelete", {}, &frmCurrentSchedule::doDeleteEntry);
-    item(popup_, "Cancel Entry", "popCancel", {}, &frmCurrentSchedule::doCancelEntry);
+    item(popup_, "&Add New Entry", "popAdd", {}, &frmCurrentSchedule::doAddNewEntry);
+    popEdit_ = item(popup_, "&Edit Entry", "popEdit", {}, &frmCurrentSchedule::doEditEntry);
+    popDelete_ = item(popup_, "&Delete Entry", "popDelete", {}, &frmCurrentSchedule::doDeleteEntry);
+    item(popup_, "&Cancel Entry", "popCancel", {}, &frmCurrentSchedule::doCancelEntry);
     popup_->addSeparator();
-    popDetails_ = item(popup_, "View Playfile Details", "popDetails", {},
+    popDetails_ = item(popup_, "&View Playfile Details", "popDetails", {},
                        &frmCurrentSchedule::doShowPlayfileDetails);
     popup_->addSeparator();
-    popPreview_ = item(popup_, "Preview Selected Entries Playfile", "popPreview", {},
+    popPreview_ = item(popup_, "&Preview Selected Entries Playfile", "popPreview", {},
                        &frmCurrentSchedule::doPreviewEntryPlayfile);
     popup_->addSeparator();
-    item(popup_, "Preview @ Time and Date", "popPreviewAtTime", {},
+    item(popup_, "Preview @ &Time and Date", "popPreviewAtTime", {},
          &frmCurrentSchedule::doPreviewAtTime);
 
     cmbDisplayList_ = named(new QComboBox(this), "cmbDisplayList");

@@ -181,8 +181,8 @@ frmTransmissionUpdate::frmTransmissionUpdate(QWidget* parent)
     picChooseDestination_->setVisible(false);
 
     mnuPopup_ = named(new QMenu(this), "mnuPopup");
-    QAction* transmit = named(mnuPopup_->addAction("Upload to Display"), "mnuPopupTransmit");
-    QAction* flash = named(mnuPopup_->addAction("Upload to Compact Flash"), "mnuFlashCard");
+    QAction* transmit = named(mnuPopup_->addAction("&Upload to Display"), "mnuPopupTransmit");
+    QAction* flash = named(mnuPopup_->addAction("Upload to Compact &Flash"), "mnuFlashCard");
 
     auto* top = new QHBoxLayout;
     top->addWidget(cmdAbort_);

@@ -14,7 +14,8 @@ void check(const QString& menuName, const QList<QAction*>& actions,
            std::vector<std::string>& faults) {
     std::map<QString, QString> seen;  // key -> first entry
     for (const QAction* a : actions) {
-        if (a->isSeparator() || a->text().isEmpty()) continue;
+        // A hidden entry (one kept for its shortcut) is not reached from the menu.
+        if (a->isSeparator() || !a->isVisible() || a->text().isEmpty()) continue;
         const QString entry = a->text();
         const QKeySequence key = QKeySequence::mnemonic(entry);
         const std::string where = (menuName + QStringLiteral(" > ") + entry).toStdString();
@@ -32,6 +33,8 @@ void check(const QString& menuName, const QList<QAction*>& actions,
 
 std::vector<std::string> accessKeyFaults(const QWidget& window) {
     std::vector<std::string> faults;
+    if (const auto* own = qobject_cast<const QMenu*>(&window))  // a tray's menu
+        check(own->objectName(), own->actions(), faults);
     for (const QMenuBar* bar : window.findChildren<QMenuBar*>())
         check(QStringLiteral("menu bar"), bar->actions(), faults);
     for (const QMenu* menu : window.findChildren<QMenu*>()) {

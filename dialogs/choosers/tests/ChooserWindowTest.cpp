@@ -36,6 +36,7 @@
 #include "dialogs/wizard/dlgDisplayWizard.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/QtText.h"
+#include "tests/support/AccessKeys.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
@@ -221,6 +222,19 @@ TEST_F(ChooserWindows, RenameDuplicateDeleteWithGroups) {
     emit list->header()->sectionClicked(0);
     EXPECT_EQ(column(list), (QStringList{"Side", "Copy of Lobby", "12#"}));
     d.hide();
+}
+
+// "Choose Display"'s pop-up and the group pop-up of the multiple chooser.
+TEST_F(ChooserWindows, EveryMenuEntryHasItsOwnAccessKey) {
+    writeDisplays({{"Lobby", "48", "1"}});
+    DisplayChooser state;
+    dlgAddNewOpenRecentDisplay choose(state);
+    dlgMultipleDisplays multiple(std::make_shared<DisplayDatabaseClass>(), "");
+    for (const QWidget* w : {static_cast<QWidget*>(&choose), static_cast<QWidget*>(&multiple)}) {
+        const auto faults = lumi::test::accessKeyFaults(*w);
+        EXPECT_TRUE(faults.empty())
+            << w->objectName().toStdString() << ": " << ::testing::PrintToString(faults);
+    }
 }
 
 TEST_F(ChooserWindows, SortingIsByText) {

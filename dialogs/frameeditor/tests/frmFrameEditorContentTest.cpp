@@ -42,6 +42,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/qt/QtText.h"
 #include "pluginhost/nyxPluginMaster.h"
+#include "tests/support/AccessKeys.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/WhenShown.h"
 
@@ -391,6 +392,24 @@ TEST_F(FrameEditorContent, EditScrollingMessage) {
     w.reject();
 }
 
+// Every menu of the window, the line's pop-up and the colour menus included,
+// on a plain line and on a scrolling one (which shows "Add Bitmap").
+TEST_F(FrameEditorContent, EveryMenuEntryHasItsOwnAccessKey) {
+    auto& w = open(160);
+    for (int row : {1, 2}) {
+        focus(w.line(row));
+        if (row == 2) w.findChild<QAction*>("mnuAddBitmap")->setVisible(true);
+        std::vector<std::string> faults;
+        // The code tool bar's drop-downs list formats, not commands.
+        for (const std::string& f : lumi::test::accessKeyFaults(w))
+            if (f.rfind("mnuCommand_", 0) != 0) faults.push_back(f);
+        EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+    }
+    EXPECT_EQ(w.findChild<QMenu*>("mnuTextProperties")->title(), "&Text Properties");
+    EXPECT_EQ(w.findChild<QMenu*>("mnuPopupMenuColor")->title(), "C&olor");
+    w.reject();
+}
+
 TEST_F(FrameEditorContent, LineMenuFollowsTheScrollingFlag) {
     auto& w = open();
     focus(w.line(2));
@@ -509,8 +528,8 @@ TEST_F(FrameEditorContent, ColourAndEditMenuPictures) {
         auto* menu = w.findChild<QMenu*>("mnuTextPropertiesColor");
         const auto actions = menu->actions();
         ASSERT_EQ(actions.size(), 8);
-        const char* words[8] = {"Red",     "Green", "Blue",  "Yellow",
-                                "Magenta", "Cyan",  "White", "Custom Color"};
+        const char* words[8] = {"&Red",     "&Green", "&Blue",  "&Yellow",
+                                "&Magenta", "&Cyan",  "&White", "C&ustom Color"};
         for (int i = 0; i < 8; ++i) {
             auto* a = qobject_cast<PictureMenuAction*>(actions[i]);
             ASSERT_NE(a, nullptr) << i;

@@ -27,6 +27,7 @@
 #include "pluginhost/users/PluginPassword.h"
 #include "plugins/nyxBadWordCheckerPLG/BadWordWindows.h"
 #include "plugins/nyxBadWordCheckerPLG/clsBadWordLibrary.h"
+#include "tests/support/AccessKeys.h"
 #include "tests/support/CloseConformance.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/Screenshot.h"
@@ -303,6 +304,18 @@ TEST_F(BadWordPluginTest, EscapeAndTheCloseBoxDoWhatCancelDoes) {
          "cmdCancel", "login=0"},
     };
     for (const test::CloseCase& c : windows) test::expectOneWayOut(c);
+}
+
+TEST_F(BadWordPluginTest, EveryMenuEntryHasItsOwnAccessKey) {
+    ScopedScriptedMessageBoxes boxes;
+    boxes->answer(vbYes);
+    badword::dlgPluginAccess access;
+    badword::dlgBadWordInterface panel;
+    for (const QWidget* w : {static_cast<QWidget*>(&access), static_cast<QWidget*>(&panel)}) {
+        const auto faults = lumi::test::accessKeyFaults(*w);
+        EXPECT_TRUE(faults.empty())
+            << w->objectName().toStdString() << ": " << ::testing::PrintToString(faults);
+    }
 }
 
 TEST_F(BadWordPluginTest, WordListWindowAsksConsentAndAlwaysSaves) {

@@ -15,6 +15,7 @@
 #include "platform/widgets/WindowKit.h"
 #include "plugins/nyxCounterPlugin/clsCounterInfo.h"
 #include "plugins/nyxCounterPlugin/dlgCounterUpdate.h"
+#include "tests/support/AccessKeys.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenShown.h"
@@ -82,6 +83,12 @@ TEST(CounterUpdateNodes, ARefusingNodeEndsItsSeriesAndAMasterTakesItsSlave) {
     EXPECT_EQ(controls, (std::vector<int>{1, 10, 11}));  // node 2 gets nothing
     update.Activate();                                   // a later activation starts nothing
     EXPECT_EQ(update.rows().size(), 2);
+}
+
+TEST(CounterUpdateWindow, EveryMenuEntryHasItsOwnAccessKey) {
+    dlgCounterUpdate update;
+    const auto faults = lumi::test::accessKeyFaults(update);
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
 TEST(CounterUpdateWindow, AGoodAndAFailingDisplayAndAResend) {

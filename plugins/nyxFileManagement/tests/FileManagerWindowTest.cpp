@@ -25,6 +25,7 @@
 #include "plugins/nyxFileManagement/dlgConversionInfo.h"
 #include "plugins/nyxFileManagement/dlgFileManager.h"
 #include "plugins/nyxFileManagement/dlgPlayOrderEntry.h"
+#include "tests/support/AccessKeys.h"
 #include "tests/support/CloseConformance.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/Screenshot.h"
@@ -109,6 +110,14 @@ TEST(FileManagerWindow, ConnectsThroughTheProgressDialogAndShowsTheDisplay) {
     window.close();
     EXPECT_EQ(boxes->shown().back().title, "Play Order Modified Without Being Saved");
     EXPECT_FALSE(window.model().Connected());
+}
+
+TEST(FileManagerWindow, EveryMenuEntryHasItsOwnAccessKey) {
+    FileManagerModel::Services services;
+    dlgFileManager window(services, nullptr);
+    const auto faults = lumi::test::accessKeyFaults(window);
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+    EXPECT_EQ(findNamed<QAction>(&window, "mnuPlayOrderClear")->text(), "C&lear All Entries");
 }
 
 TEST(FileManagerWindow, TheSmallDialogs) {

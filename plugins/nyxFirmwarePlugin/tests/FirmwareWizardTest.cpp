@@ -17,6 +17,7 @@
 #include "plugins/nyxFirmwarePlugin/dlgDispUpdater.h"
 #include "plugins/nyxFirmwarePlugin/dlgFirmwareWizard.h"
 #include "plugins/nyxFirmwarePlugin/dlgHandleSignOption.h"
+#include "tests/support/AccessKeys.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/WhenShown.h"
 
@@ -272,6 +273,15 @@ TEST(FirmwareUpdateList, ThreeDisplaysOneCancelledThenRetry) {
     EXPECT_EQ(ran.back(), "Rz4Com");
     EXPECT_EQ(list.rows().cell(2, 1), "FAILED - Unable to open connection to display!");
     EXPECT_EQ(list.rows().row(0).colour, DispUpdaterModel::kLightGreen);
+}
+
+TEST(FirmwareWindows, EveryMenuEntryHasItsOwnAccessKey) {
+    FirmwareRun run;
+    dlgDispUpdater list(run, [](const FirmwareRun&, DisplayDatabaseClass&) {
+        return DispUpdaterModel::JobOutcome{true, false, ""};
+    });
+    const auto faults = lumi::test::accessKeyFaults(list);
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
 TEST(FirmwareWindows, WizardAndUpdateListOffscreen) {

@@ -20,6 +20,8 @@
 #include "platform/widgets/WindowKit.h"
 #include "pluginhost/nyxPluginMaster.h"
 #include "plugins/nyxGroupCommandPLG/dlgGroupCommand.h"
+#include "plugins/nyxGroupCommandPLG/dlgGroupUpdate.h"
+#include "tests/support/AccessKeys.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/WhenShown.h"
 
@@ -125,6 +127,17 @@ TEST_F(GroupPluginTest, ThroughTheHostTheCloseBoxIsRefusedAndExitCloses) {
         ASSERT_EQ(boxes->shown().size(), 2u);
         EXPECT_EQ(boxes->shown()[1].prompt, "Would you like to save this changes?");
         EXPECT_EQ(boxes->shown()[1].title, "Save and exit");
+    }
+}
+
+// The group window's menus and the update window's pop-up.
+TEST_F(GroupPluginTest, EveryMenuEntryHasItsOwnAccessKey) {
+    dlgGroupCommand group;
+    dlgGroupUpdate update;
+    for (const QWidget* w : {static_cast<QWidget*>(&group), static_cast<QWidget*>(&update)}) {
+        const auto faults = lumi::test::accessKeyFaults(*w);
+        EXPECT_TRUE(faults.empty())
+            << w->objectName().toStdString() << ": " << ::testing::PrintToString(faults);
     }
 }
 

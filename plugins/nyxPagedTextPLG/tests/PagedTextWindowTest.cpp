@@ -17,6 +17,7 @@
 #include "platform/widgets/WindowKit.h"
 #include "pluginhost/nyxPluginMaster.h"
 #include "plugins/nyxPagedTextPLG/PagedTextWindow.h"
+#include "tests/support/AccessKeys.h"
 #include "tests/support/CloseConformance.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
@@ -70,6 +71,12 @@ TEST_F(PagedTextWindowTest, EscapeIsRefusedAsTheCloseBoxIs) {
     EXPECT_EQ(byBox.questions,
               std::vector<std::string>{"Please choose Exit to leave this application."});
     lumi::test::expectOneWayOut(window);
+}
+
+TEST_F(PagedTextWindowTest, EveryMenuEntryHasItsOwnAccessKey) {
+    dlgPluginAccess w(&displays);
+    const auto faults = lumi::test::accessKeyFaults(w);
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
 TEST_F(PagedTextWindowTest, StartsInLineModeWithTheLists) {

@@ -22,6 +22,7 @@
 #include "pluginhost/users/PasswordHash.h"
 #include "pluginhost/users/UserStore.h"
 #include "plugins/nyxPasswordPLG/AdminWindows.h"
+#include "tests/support/AccessKeys.h"
 #include "tests/support/CloseConformance.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/WhenShown.h"
@@ -98,6 +99,12 @@ TEST_F(PasswordPluginTest, EscapeAndTheCloseBoxDoWhatCancelDoes) {
          "CancelButton", "ok=0"},
     };
     for (const test::CloseCase& c : windows) test::expectOneWayOut(c);
+}
+
+TEST_F(PasswordPluginTest, EveryMenuEntryHasItsOwnAccessKey) {
+    dlgNewPluginPwd window;
+    const auto faults = lumi::test::accessKeyFaults(window);
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
 TEST_F(PasswordPluginTest, AdministratorManagesUsersAndGroups) {

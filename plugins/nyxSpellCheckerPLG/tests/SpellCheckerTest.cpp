@@ -21,6 +21,7 @@
 #include "plugins/nyxSpellCheckerPLG/SpellChecker.h"
 #include "plugins/nyxSpellCheckerPLG/SpellWindows.h"
 #include "plugins/shared/tests/FixtureHosts.h"
+#include "tests/support/AccessKeys.h"
 #include "tests/support/CloseConformance.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
@@ -292,6 +293,13 @@ TEST_F(SpellPluginTest, PreTransmitDoesNothing) {
 
 // The spell checker's windows: Escape and the close box leave what Cancel
 // leaves (the options as they were, the Cancel answer for the word).
+TEST(SpellWindows, EveryMenuEntryHasItsOwnAccessKey) {
+    auto pf = fixturePlayfile();
+    spelling::dlgPluginAccess w(*pf, nullptr);
+    const auto faults = lumi::test::accessKeyFaults(w);
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
 TEST(SpellWindows, EscapeAndTheCloseBoxDoWhatCancelDoes) {
     auto settings = std::make_shared<clsSpellChkSettings>();
     const std::vector<lumi::test::CloseCase> windows{

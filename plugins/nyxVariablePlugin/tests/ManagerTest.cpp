@@ -30,6 +30,7 @@
 #include "plugins/nyxVariablePlugin/VariableManager.h"
 #include "plugins/nyxVariablePlugin/WorkbookLink.h"
 #include "plugins/nyxVariablePlugin/dlgVariables.h"
+#include "tests/support/AccessKeys.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenShown.h"
@@ -132,6 +133,16 @@ TEST_F(Manager, TheCustomerCellTabShowsMappedTextAndKeepsItAsTyped) {
 // The undo rules of the data box as the user meets them: every key that
 // changes the text keeps the text before it, a repeat of the newest kept text
 // is not kept twice, and Undo gives the kept texts back newest first.
+TEST_F(Manager, EveryMenuEntryHasItsOwnAccessKey) {
+    dlgVariables w(VariableEdition::general());
+    dlgViewAllVar all;
+    for (const QWidget* window : {static_cast<QWidget*>(&w), static_cast<QWidget*>(&all)}) {
+        const auto faults = lumi::test::accessKeyFaults(*window);
+        EXPECT_TRUE(faults.empty())
+            << window->objectName().toStdString() << ": " << ::testing::PrintToString(faults);
+    }
+}
+
 TEST_F(Manager, UndoStackSkipsRepeatsAndPopsNewestFirst) {
     dlgVariables w(VariableEdition::general());
     w.show();

@@ -25,6 +25,7 @@
 #include "plugins/nyxWinFontGraphPlugin/WinFontPage.h"
 #include "plugins/nyxWinFontGraphPlugin/dlgWinFontGraphEditor.h"
 #include "plugins/nyxWinFontGraphPlugin/nyxWinFontGraph.h"
+#include "tests/support/AccessKeys.h"
 #include "tests/support/CloseConformance.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
@@ -225,6 +226,12 @@ TEST(WinFontWindows, EscapeAndTheCloseBoxDoWhatCancelDoes) {
     expectOneWayOut({"dlgBitmapPreview",
                      [] { return std::make_unique<winfont::dlgBitmapPreview>(); },
                      [](QDialog&) { return std::string("nothing"); }, "cmdIgnore", "nothing"});
+}
+
+TEST(WinFontWindows, EveryMenuEntryHasItsOwnAccessKey) {
+    winfont::dlgWinFontGraphEditor w;
+    const auto faults = lumi::test::accessKeyFaults(w);
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
 TEST(WinFontWindows, PreviewScreenshot) {

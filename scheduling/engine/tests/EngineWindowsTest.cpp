@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -18,6 +19,7 @@
 #include "scheduling/engine/EngineRules.h"
 #include "scheduling/engine/EngineWindows.h"
 #include "scheduling/engine/tests/EngineTestSupport.h"
+#include "tests/support/AccessKeys.h"
 #include "tests/support/CloseConformance.h"
 #include "tests/support/Screenshot.h"
 
@@ -149,6 +151,22 @@ TEST_F(EngineWindows, ClosingAsksUnlessTheTrayKeepsTheEngine) {
     boxes->answer(vbOK);
     w->close();
     EXPECT_TRUE(engine->ended());
+}
+
+// The main window's menus and the tray's menu.
+TEST_F(EngineWindows, EveryMenuEntryHasItsOwnAccessKey) {
+    EngineProgram program(*engine);
+    program.showAtStart();
+    ASSERT_NE(program.mainWindow(), nullptr);
+    for (const QWidget* w : {static_cast<QWidget*>(program.mainWindow()),
+                             static_cast<QWidget*>(program.tray().menu())}) {
+        const auto faults = lumi::test::accessKeyFaults(*w);
+        EXPECT_TRUE(faults.empty())
+            << w->objectName().toStdString() << ": " << ::testing::PrintToString(faults);
+    }
+    EXPECT_EQ(program.tray().access()->text(), "&Access PC-Scheduler Engine");
+    engine->settings().SystemTray = true;  // closes without asking
+    program.mainWindow()->close();
 }
 
 TEST_F(EngineWindows, MasterScheduleListsTheDisplaysEntries) {

@@ -26,7 +26,9 @@
 #include "scheduling/onboard/dlgTaskSchedule.h"
 #include "scheduling/onboard/frmCurrentSchedule.h"
 #include "scheduling/onboard/frmPlayfileDetail.h"
+#include "scheduling/onboard/frmTransmissionUpdate.h"
 #include "scheduling/onboard/nyxOnBoardSched.h"
+#include "tests/support/AccessKeys.h"
 #include "tests/support/Screenshot.h"
 
 using namespace lumi;
@@ -185,6 +187,17 @@ TEST_F(ScheduleWindowTest, RowsSelectionAndPopup) {
         w.findChild<QAction*>("mnuAbout")->trigger();
         EXPECT_TRUE(about);
     });
+}
+
+TEST_F(ScheduleWindowTest, EveryMenuEntryHasItsOwnAccessKey) {
+    frmCurrentSchedule w;
+    const auto faults = lumi::test::accessKeyFaults(w);
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+    // The "&" of the caption shows as itself.
+    EXPECT_EQ(w.findChild<QAction*>("mnuPreviewAtTime")->text(), "Preview @ &Time && Date");
+    frmTransmissionUpdate upload;
+    const auto uploadFaults = lumi::test::accessKeyFaults(upload);
+    EXPECT_TRUE(uploadFaults.empty()) << ::testing::PrintToString(uploadFaults);
 }
 
 TEST_F(ScheduleWindowTest, DoubleClickOnAnotherRowOpensItsEntry) {
