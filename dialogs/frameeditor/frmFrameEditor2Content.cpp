@@ -30,6 +30,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cctype>
 #include <filesystem>
 
 #include "controls/kvPicture/kvDispMovie.h"
@@ -314,8 +315,20 @@ void frmFrameEditor2::buildCodeToolbar() {
         button->setPopupMode(QToolButton::MenuButtonPopup);
         auto* menu = new QMenu(button);
         menu->setObjectName(QString("mnuCommand_") + b.key);
+        std::string taken;  // access keys used in this menu
         for (const auto& [key, text] : b.entries) {
-            QAction* a = menu->addAction(text);
+            // The first letter or digit of the format not yet a key in the menu.
+            std::string caption = text;
+            for (size_t i = 0; i < caption.size(); ++i) {
+                const auto c = static_cast<unsigned char>(caption[i]);
+                if (!std::isalnum(c)) continue;
+                const char low = static_cast<char>(std::tolower(c));
+                if (taken.find(low) != std::string::npos) continue;
+                taken += low;
+                caption.insert(i, "&");
+                break;
+            }
+            QAction* a = menu->addAction(toQString(caption));
             a->setObjectName(key);
             const std::string k = key;
             connect(a, &QAction::triggered, this, [this, k] {

@@ -399,10 +399,7 @@ TEST_F(FrameEditorContent, EveryMenuEntryHasItsOwnAccessKey) {
     for (int row : {1, 2}) {
         focus(w.line(row));
         if (row == 2) w.findChild<QAction*>("mnuAddBitmap")->setVisible(true);
-        std::vector<std::string> faults;
-        // The code tool bar's drop-downs list formats, not commands.
-        for (const std::string& f : lumi::test::accessKeyFaults(w))
-            if (f.rfind("mnuCommand_", 0) != 0) faults.push_back(f);
+        const std::vector<std::string> faults = lumi::test::accessKeyFaults(w);
         EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
     }
     EXPECT_EQ(w.findChild<QMenu*>("mnuTextProperties")->title(), "&Text Properties");
