@@ -394,7 +394,7 @@ void SchedulerEngine::TimerNextEvent_Timer() {
                  1);
     } else if (marked->empty()) {
         if (!verifying_ && nextCheck_ && *nextCheck_ <= now()) Verify();
-    } else {
+    } else if (!readRetryAt_ || *readRetryAt_ <= now()) {
         LogEvent("Change Detected in Database", 4);
         Verify();
     }
@@ -500,10 +500,15 @@ void SchedulerEngine::Verify() {
     const std::string chosen = manual_ ? toUpper(manualDisplay_) : std::string();
 
     busyInPass_ = false;
+    readFailedInPass_ = false;
     // What the displays were last sent goes in before the pass reads it.
     if (!writeUnwritten()) return postponeBusyPass();
     const bool done = passReadsAll_ ? passReadingAll(who, chosen) : passByChange(who, chosen);
     if (!done) return postponeBusyPass();
+    if (!readFailedInPass_) {
+        failedReadPasses_ = 0;
+        readRetryAt_.reset();
+    }
     manual_ = false;
     manualDisplay_.clear();
     LogEvent("Done.", 4);
@@ -524,7 +529,7 @@ bool SchedulerEngine::passReadingAll(const EngineIdentity& who, const std::strin
     if (busyInPass_) return false;
     const DbTime t = now();
     auto all = db_.engineEntries(settings_.DMName);
-    (void)check(all.status());
+    if (!check(all.status())) return readFailed();
     verifying_ = false;
     nextCheck_.reset();
 
@@ -614,13 +619,13 @@ bool SchedulerEngine::passReadingAll(const EngineIdentity& who, const std::strin
         std::set<std::string> withDue;
         for (const auto& g : groups) withDue.insert(g.upper);
         const auto rows = db_.engineDisplays(settings_.DMName);
-        if (check(rows.status()))
-            for (const auto& d : *rows) {
-                const std::string up = toUpper(d.displayId);
-                if (d.status != sched::kRefreshing || d.imOnDisplay || withDue.count(up)) continue;
-                if (sentList.count(up)) continue;
-                serveDefault(d.displayId, sentList);
-            }
+        if (!check(rows.status())) return readFailed();
+        for (const auto& d : *rows) {
+            const std::string up = toUpper(d.displayId);
+            if (d.status != sched::kRefreshing || d.imOnDisplay || withDue.count(up)) continue;
+            if (sentList.count(up)) continue;
+            serveDefault(d.displayId, sentList);
+        }
     }
 
     (void)check(db_.finishPass(settings_.DMName, verifyStart_));
@@ -628,7 +633,10 @@ bool SchedulerEngine::passReadingAll(const EngineIdentity& who, const std::strin
 
     // Next check time and cleanup over the entries as the sends left them.
     auto after = db_.engineEntries(settings_.DMName);
-    if (check(after.status())) finishByEntries(*after, t, who, sentList);
+    if (check(after.status()))
+        finishByEntries(*after, t, who, sentList);
+    else
+        checkSoonAfterFailedRead();
     return true;
 }
 
@@ -671,9 +679,9 @@ bool SchedulerEngine::passByChange(const EngineIdentity& who, const std::string&
         return localTimePoint(x.tm_year + 1900, x.tm_mon + 1, x.tm_mday + 2);
     };
     auto displays = db_.passDisplays(settings_.DMName, from, until(t));
-    (void)check(displays.status());
+    if (!check(displays.status())) return readFailed();
     auto rows = db_.passEntries(settings_.DMName, from, until(t));
-    (void)check(rows.status());
+    if (!check(rows.status())) return readFailed();
     verifying_ = false;
     nextCheck_.reset();
 
@@ -758,8 +766,9 @@ bool SchedulerEngine::passByChange(const EngineIdentity& who, const std::string&
             continue;
         }
         // The display's due entries in play order, as the send takes them.
+        // Unread, the display would get its default action instead.
         auto all = db_.engineEntriesOf(settings_.DMName, g.row->displayId);
-        (void)check(all.status());
+        if (!check(all.status())) return readFailed();
         std::string name;
         std::vector<std::string> local, remote;
         for (const auto& s : all.value()) {
@@ -803,17 +812,53 @@ bool SchedulerEngine::passByChange(const EngineIdentity& who, const std::string&
 
     // Next check time and cleanup over the entries as the sends left them.
     auto after = db_.passEntries(settings_.DMName, from, until(now()));
-    if (check(after.status())) finishByEntries(*after, t, who, sentList);
+    if (check(after.status()))
+        finishByEntries(*after, t, who, sentList);
+    else
+        checkSoonAfterFailedRead();
     return true;
 }
 
-// Another program holds the database: the pass ends here, before any more
-// statements wait on the lock, and runs again a few seconds later.
+bool SchedulerEngine::readFailed() {
+    if (!busyInPass_) readFailedInPass_ = true;
+    return false;
+}
+
+std::chrono::seconds SchedulerEngine::failedReadDelay() {
+    const std::chrono::seconds longest =
+        std::max<std::chrono::seconds>(5s, retryDelay(settings_.XmitRetry));
+    std::chrono::seconds d = 5s;
+    for (int i = 0; i < failedReadPasses_ && d < longest; ++i) d *= 2;
+    ++failedReadPasses_;
+    return std::min(d, longest);
+}
+
+void SchedulerEngine::checkSoonAfterFailedRead() {
+    readFailedInPass_ = true;
+    const DbTime at = now() + failedReadDelay();
+    if (nextCheck_ && *nextCheck_ <= at) return;
+    nextCheck_ = at;
+    sNextTransmission_ = longTime(at);
+}
+
+// Another program holds the database, or a read the pass needs failed: the
+// pass ends here, before any more statements wait on the lock, and runs
+// again a few seconds later.
 void SchedulerEngine::postponeBusyPass() {
-    LogEvent("Database busy - the pass runs again in 5 seconds", 1);
-    status_ = "Database busy";
+    if (readFailedInPass_ && !busyInPass_) {
+        const auto delay = failedReadDelay();
+        LogEvent(
+            "Database error - the pass runs again in " + std::to_string(delay.count()) + " seconds",
+            1);
+        status_ = "Database error";
+        nextCheck_ = now() + delay;
+        readRetryAt_ = nextCheck_;
+    } else {
+        LogEvent("Database busy - the pass runs again in 5 seconds", 1);
+        status_ = "Database busy";
+        nextCheck_ = now() + 5s;
+    }
     verifying_ = false;
-    nextCheck_ = now() + 5s;
     sNextTransmission_ = longTime(*nextCheck_);
     manual_ = false;
     manualDisplay_.clear();

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -206,6 +207,15 @@ class SchedulerEngine : public QObject {
     // engine serves it there.
     bool claimEngine();
     void postponeBusyPass();
+    // A read the pass needs failed (for any reason): the pass stops before
+    // it clears change marks or sends what it could not read, and runs
+    // again soon.
+    bool readFailed();
+    // How soon a pass runs again after failed reads: 5 seconds, doubling
+    // with each failed pass in a row, at most the retry delay.
+    std::chrono::seconds failedReadDelay();
+    // The pass did its work but could not read what the next check follows.
+    void checkSoonAfterFailedRead();
     void retryLater();
     void tray(TrayIcon icon, bool on);
     void changed();
@@ -250,7 +260,11 @@ class SchedulerEngine : public QObject {
     std::vector<Write> unwritten_;
     bool ended_ = false;
     bool exitRequested_ = false;
-    bool busyInPass_ = false;  // a statement of this pass met another program's lock
+    bool busyInPass_ = false;        // a statement of this pass met another program's lock
+    bool readFailedInPass_ = false;  // a read of this pass failed otherwise
+    int failedReadPasses_ = 0;       // passes in a row whose reads failed
+    // After failed reads a change mark brings the next pass no sooner.
+    std::optional<DbTime> readRetryAt_;
     bool syncMessageShown_ = false;
     // The database is being opened again from this time on.
     bool dbDown_ = false;

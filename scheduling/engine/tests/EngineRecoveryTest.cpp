@@ -541,5 +541,108 @@ TEST(EngineServerRestart, ConnectionOpenedBeforeTheRestartIsOpenedAgainAndTheEnt
     EXPECT_GE(link.sends.load(), 1);
 }
 
+// Which of the pass's reads fail: the statements whose text is like the
+// pattern, where they touch the display's rows.
+// Without a change mark only the engine's own next check brings the pass.
+struct FailedRead {
+    const char* what;
+    const char* pattern;
+    bool marked;
+};
+
+class EnginePassReadFailure : public ::testing::TestWithParam<FailedRead> {};
+
+// A pass whose reads fail for another reason than a lost connection or a
+// lock (here the error a statement time-out gives, raised by the test
+// schema's lower() for the display's rows): it neither clears the change
+// mark nor sends the display what it could not read, and it runs again
+// soon; once the reads work again the due entry goes out.
+TEST_P(EnginePassReadFailure, TheDueEntryGoesOutOnceTheReadsWorkAgain) {
+    lumi::test::ScratchDatabase scratch(DbEngine::PostgreSQL);
+    if (!scratch.skipReason().empty()) GTEST_SKIP() << scratch.skipReason();
+    DisplayDatabaseClass list;
+    lumi::test::addNetworkDisplay(list, "ReadSign", lumi::test::deadLoopbackPort());
+    ASSERT_TRUE(list.WriteAllDisplaysToDisk());
+    std::int64_t id = 0;
+    {
+        SchedulerDatabase db;
+        ASSERT_TRUE(db.open(scratch.location()).ok());
+        ASSERT_TRUE(
+            db.exportDisplayList(SchedulerDisplayRecords(list), ExportEnabled::EnableAll).ok());
+        NewScheduleEntry e;
+        e.fileName = writeShow(lumi::test::makeTempDir("readshows") / "Read.LQ3");
+        e.displayName = "ReadSign";
+        e.startTime = std::chrono::system_clock::now() - std::chrono::minutes(1);
+        e.stopTime = e.startTime + std::chrono::hours(1);
+        auto queued = db.queueEntry(e, QueueMode::OverwriteAll);
+        ASSERT_TRUE(queued.ok()) << queued.error();
+        id = *queued;
+        if (GetParam().marked)
+            ASSERT_TRUE(db.markScheduleChanged({"ReadSign"}).ok());
+        else
+            ASSERT_TRUE(
+                db.clearScheduleChanged("ReadSign", std::chrono::system_clock::now() + 1h).ok());
+    }
+    // Made after the tables, whose indexes keep the server's own lower().
+    const std::string schema = scratch.scalar("SELECT current_schema()").toString().toStdString();
+    ASSERT_FALSE(schema.empty());
+    ASSERT_TRUE(scratch.exec(
+        QString::fromStdString("CREATE TABLE " + schema + ".failing_reads (pattern TEXT)")))
+        << scratch.lastError();
+    ASSERT_TRUE(scratch.exec(QString::fromStdString(
+        "CREATE FUNCTION " + schema +
+        ".lower(t text) RETURNS text LANGUAGE plpgsql AS $$ BEGIN "
+        "IF pg_catalog.lower(t) = 'readsign' AND EXISTS (SELECT 1 FROM " +
+        schema +
+        ".failing_reads WHERE current_query() LIKE pattern) THEN "
+        "RAISE EXCEPTION 'canceling statement due to statement timeout' "
+        "USING ERRCODE = '57014'; END IF; RETURN pg_catalog.lower(t); END $$")))
+        << scratch.lastError();
+    ASSERT_TRUE(
+        scratch.exec(QString::fromStdString("INSERT INTO " + schema + ".failing_reads VALUES (?)"),
+                     {QString(GetParam().pattern)}))
+        << scratch.lastError();
+    SetRegValue("LumicueLite", "Database", "AdminLocation", scratch.location() + "%2Cpg_catalog");
+
+    auto own = std::make_unique<TakingLink>();
+    TakingLink& link = *own;
+    SchedulerEngine engine(std::move(own));
+    EngineSettings settings;
+    settings.CreateDailyReport = false;
+    settings.XmitRetry = 60;
+    ASSERT_TRUE(engine.startWith(settings, false));
+    engine.TimerNextEvent_Timer();  // the first pass: its reads fail
+
+    SchedulerDatabase db;
+    ASSERT_TRUE(db.open(scratch.location()).ok());
+    const auto shown = [&] {
+        auto e = db.entry(id);
+        return e.ok() && e->has_value() && (*e)->onDisplay;
+    };
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(link.sends.load(), 0) << "nothing sent in place of what could not be read";
+    auto row = db.display("ReadSign");
+    ASSERT_TRUE(row.ok() && row->has_value());
+    EXPECT_EQ((*row)->scheduleChanged, GetParam().marked) << "the change mark stays";
+    ASSERT_TRUE(engine.nextCheck().has_value()) << "the pass runs again";
+    EXPECT_LE(*engine.nextCheck(), std::chrono::system_clock::now() + 1min);
+
+    ASSERT_TRUE(scratch.exec(QString::fromStdString("DELETE FROM " + schema + ".failing_reads")));
+    EXPECT_TRUE(lumi::test::eventually(
+        [&] {
+            engine.TimerNextEvent_Timer();
+            return shown();
+        },
+        90s, 200ms));
+    EXPECT_EQ(link.sends.load(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, EnginePassReadFailure,
+    ::testing::Values(FailedRead{"Every", "%", true}, FailedRead{"EveryUnmarked", "%", false},
+                      // Only the display's own entries, read just before its send.
+                      FailedRead{"DisplayEntries", "%p.Start_Time, p.ID%", true}),
+    [](const ::testing::TestParamInfo<FailedRead>& i) { return std::string(i.param.what); });
+
 }  // namespace
 }  // namespace lumi::engine
