@@ -167,11 +167,18 @@ TEST_P(HostilePeer, TransactionEndsInTimeWithMemoryFlat) {
     if (GetParam().behaviour == Behaviour::Silent) {
         EXPECT_EQ(link->m_LastErrorMessage, "Timed Out 2 time(s) for 0.3 sec. for CMD:[7] FNC:[1]");
     }
+    // More transactions: what the link keeps of a flood (the serial port's
+    // buffers hold several MB, more or less as load has it when the
+    // transaction ends) must not add up from one flood to the next.
+    const Behaviour b = GetParam().behaviour;
+    const int more = b == Behaviour::Burst || b == Behaviour::Babbling ? 4 : 2;
+    for (int i = 0; i < more; ++i)
+        EXPECT_FALSE(engine->TransmitPacket(7, 1, 12, "", reply, broadcast, ""));
     // The peer's own unsent bytes are in this process too, and load changes
     // how many are still queued: end it before the host's memory is measured.
     pty.reset();
     tcp.reset();
-    EXPECT_LT(liveHeapBytes(), heapBefore + (8u << 20))
+    EXPECT_LT(liveHeapBytes(), heapBefore + (12u << 20))
         << "heap grew by " << (liveHeapBytes() - heapBefore);
 }
 
