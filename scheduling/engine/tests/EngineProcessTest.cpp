@@ -24,6 +24,7 @@
 #include "platform/RegAccess.h"
 #include "scheduling/database/tests/SchedulerTestSupport.h"
 #include "scheduling/engine/EngineSettings.h"
+#include "scheduling/engine/tests/OwnServer.h"
 #include "scheduling/pcscheduler/HeaderTimes.h"
 #include "scheduling/pcscheduler/clsHeaderType.h"
 #include "scheduling/pcscheduler/clsScheduleInterface.h"
@@ -37,6 +38,8 @@
 
 namespace lumi::engine {
 namespace {
+
+using lumi::test::OwnServer;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -743,54 +746,6 @@ TEST(EngineDisplaysApartOnServer, RowsHeldByAnotherProgramHoldBackOnlyTheirDispl
     EXPECT_EQ(sendsIn(two.logText()), 2u) << two.logText();
 }
 
-// A PostgreSQL server of the test's own (the loopback server of the test
-// scripts), so that stopping it touches no other test.
-class OwnServer {
-  public:
-    OwnServer() {
-        const QString out = shell(
-            "start_test_services >&2; echo \"$LUMI_TEST_PG\"; echo "
-            "\"$LUMI_PG_DIR\"");
-        const QStringList lines = out.trimmed().split('\n');
-        if (lines.size() >= 2) {
-            url_ = lines[0].trimmed().toStdString();
-            dir_ = lines[1].trimmed().toStdString();
-        }
-        const auto colon = url_.rfind(':'), slash = url_.rfind('/');
-        if (colon != std::string::npos && slash > colon)
-            port_ = url_.substr(colon + 1, slash - colon - 1);
-    }
-    ~OwnServer() {
-        if (!dir_.empty())
-            shell("LUMI_PG_DIR='" + QString::fromStdString(dir_) + "'; stop_test_services");
-    }
-    const std::string& url() const { return url_; }
-    bool stop() { return ctl("-m fast -w stop"); }
-    bool start() {
-        return ctl("-l '" + QString::fromStdString(dir_) + "/server.log' -w -t 60 -o '-p " +
-                   QString::fromStdString(port_) + " -k " + QString::fromStdString(dir_) +
-                   " -c listen_addresses=127.0.0.1 -c fsync=off' start");
-    }
-
-  private:
-    static QString shell(const QString& script) {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::SeparateChannels);
-        p.start("bash", {"-c", "source '" LUMI_TEST_SERVICES "'; " + script});
-        p.waitForFinished(120000);
-        return QString::fromLocal8Bit(p.readAllStandardOutput());
-    }
-    bool ctl(const QString& args) {
-        QProcess p;
-        p.start("bash",
-                {"-c", "source '" LUMI_TEST_SERVICES "'; _lumi_pg_as_owner "
-                       "\"$LUMI_PG_BIN/pg_ctl\" -D '" +
-                           QString::fromStdString(dir_) + "/data' " + args + " >/dev/null"});
-        return p.waitForFinished(120000) && p.exitCode() == 0;
-    }
-    std::string url_, dir_, port_;
-};
-
 std::size_t occurrences(const std::string& text, const std::string& what) {
     std::size_t n = 0;
     for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -807,10 +762,8 @@ TEST(EngineOnServer, RestartedServerIsServedAgainByTheRunningEngine) {
     if (!std::getenv("LUMI_TEST_PG")) GTEST_SKIP() << "no PostgreSQL test server";
     OwnServer server;
     ASSERT_FALSE(server.url().empty());
-    const std::string shared = std::getenv("LUMI_TEST_PG");
-    ::setenv("LUMI_TEST_PG", server.url().c_str(), 1);
-    TwoDisplays two(DbEngine::PostgreSQL);
-    ::setenv("LUMI_TEST_PG", shared.c_str(), 1);
+    const auto onServer = server.make<TwoDisplays>(DbEngine::PostgreSQL);
+    TwoDisplays& two = *onServer;
     ASSERT_TRUE(two.set("AOtherSign", 0));
     writeIni("CreateDailyReport=False\r\n");
     const auto shows = lumi::test::makeTempDir("restartshows");

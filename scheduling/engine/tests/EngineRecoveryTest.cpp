@@ -16,6 +16,7 @@
 #include "scheduling/database/tests/SchedulerTestSupport.h"
 #include "scheduling/engine/EngineSettings.h"
 #include "scheduling/engine/SchedulerEngine.h"
+#include "scheduling/engine/tests/OwnServer.h"
 #include "scheduling/pcscheduler/HeaderTimes.h"
 #include "scheduling/pcscheduler/clsHeaderType.h"
 #include "scheduling/pcscheduler/clsScheduleInterface.h"
@@ -27,6 +28,8 @@
 
 namespace lumi::engine {
 namespace {
+
+using lumi::test::OwnServer;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -68,6 +71,24 @@ std::string writeShow(const fs::path& path) {
 
 // Queued as the schedule editor's quick add does, from `fromSeconds` to
 // `toSeconds` after now.
+// One display of the user's file, exported to the scheduler's table, with an
+// entry due since a minute ago for an hour: the entry's id, 0 if a step failed.
+std::int64_t exportWithDueEntry(SchedulerDatabase& db, const char* display, const char* show) {
+    DisplayDatabaseClass list;
+    lumi::test::addNetworkDisplay(list, display, lumi::test::deadLoopbackPort());
+    if (!list.WriteAllDisplaysToDisk() ||
+        !db.exportDisplayList(SchedulerDisplayRecords(list), ExportEnabled::EnableAll).ok())
+        return 0;
+    NewScheduleEntry e;
+    e.fileName = writeShow(lumi::test::makeTempDir("dueshows") / show);
+    e.displayName = display;
+    e.startTime = std::chrono::system_clock::now() - std::chrono::minutes(1);
+    e.stopTime = e.startTime + std::chrono::hours(1);
+    auto queued = db.queueEntry(e, QueueMode::OverwriteAll);
+    EXPECT_TRUE(queued.ok()) << queued.error();
+    return queued.ok() ? *queued : 0;
+}
+
 void queue(const std::string& playfile, const char* display, int fromSeconds, int toSeconds) {
     const QDateTime now = QDateTime::currentDateTime();
     pcsched::clsHeaderType header;
@@ -260,71 +281,14 @@ TEST(EngineServerClock, AnEntryThatFailedBeforeTheStartIsRetriedWhenTheServerRun
     EXPECT_TRUE(engine.running());
 }
 
-// A PostgreSQL server of the test's own (the loopback server of the test
-// scripts), so that restarting it touches no other test.
-class OwnServer {
-  public:
-    OwnServer() {
-        const QString out =
-            shell("start_test_services >&2; echo \"$LUMI_TEST_PG\"; echo \"$LUMI_PG_DIR\"");
-        const QStringList lines = out.trimmed().split('\n');
-        if (lines.size() >= 2) {
-            url_ = lines[0].trimmed().toStdString();
-            dir_ = lines[1].trimmed().toStdString();
-        }
-        const auto colon = url_.rfind(':'), slash = url_.rfind('/');
-        if (colon != std::string::npos && slash > colon)
-            port_ = url_.substr(colon + 1, slash - colon - 1);
-    }
-    ~OwnServer() {
-        if (!dir_.empty())
-            shell("LUMI_PG_DIR='" + QString::fromStdString(dir_) + "'; stop_test_services");
-    }
-    const std::string& url() const { return url_; }
-    bool restart() { return ctl("-m fast -w -t 60 " + options() + " restart"); }
-    bool stop() { return ctl("-m fast -w stop"); }
-    bool start() { return ctl("-w -t 60 " + options() + " start"); }
-    // Started as a standby that takes no connections ("the database system
-    // is starting up") until promote() ends its recovery.
-    bool startHeld() {
-        shell("_lumi_pg_as_owner touch '" + QString::fromStdString(dir_) + "/data/standby.signal'");
-        return ctl("-w -t 60 " + options(" -c hot_standby=off") + " start");
-    }
-    bool promote() { return ctl("-w -t 60 promote"); }
-
-  private:
-    QString options(const QString& more = {}) const {
-        return "-o '-p " + QString::fromStdString(port_) + " -k " + QString::fromStdString(dir_) +
-               " -c listen_addresses=127.0.0.1 -c fsync=off" + more + "'";
-    }
-    static QString shell(const QString& script) {
-        QProcess p;
-        p.start("bash", {"-c", "source '" LUMI_TEST_SERVICES "'; " + script});
-        p.waitForFinished(120000);
-        return QString::fromLocal8Bit(p.readAllStandardOutput());
-    }
-    bool ctl(const QString& args) {
-        QProcess p;
-        p.start("bash",
-                {"-c", "source '" LUMI_TEST_SERVICES "'; _lumi_pg_as_owner "
-                       "\"$LUMI_PG_BIN/pg_ctl\" -D '" +
-                           QString::fromStdString(dir_) + "/data' -l '" +
-                           QString::fromStdString(dir_) + "/server.log' " + args + " >/dev/null"});
-        return p.waitForFinished(120000) && p.exitCode() == 0;
-    }
-    std::string url_, dir_, port_;
-};
-
 // The server restarted just before the engine starts: the entry already due
 // goes out at the engine's first passes, not at some later change.
 TEST(EngineServerRestart, JustBeforeTheEngineStartsTheDueEntryStillGoesOut) {
     if (!std::getenv("LUMI_TEST_PG")) GTEST_SKIP() << "no PostgreSQL test server";
     OwnServer server;
     ASSERT_FALSE(server.url().empty());
-    const std::string shared = std::getenv("LUMI_TEST_PG");
-    ::setenv("LUMI_TEST_PG", server.url().c_str(), 1);
-    lumi::test::ScratchDatabase scratch(DbEngine::PostgreSQL);
-    ::setenv("LUMI_TEST_PG", shared.c_str(), 1);
+    const auto onServer = server.make<lumi::test::ScratchDatabase>(DbEngine::PostgreSQL);
+    lumi::test::ScratchDatabase& scratch = *onServer;
     ASSERT_TRUE(scratch.skipReason().empty()) << scratch.skipReason();
     Signs signs;
     ASSERT_TRUE(signs.set(scratch.location(), false, {"RestartSign", "OtherSign"}));
@@ -353,10 +317,8 @@ TEST(EngineServerRestart, StartedWhileTheServerStartsUpTheDueEntryGoesOutOnceItI
     if (!std::getenv("LUMI_TEST_PG")) GTEST_SKIP() << "no PostgreSQL test server";
     OwnServer server;
     ASSERT_FALSE(server.url().empty());
-    const std::string shared = std::getenv("LUMI_TEST_PG");
-    ::setenv("LUMI_TEST_PG", server.url().c_str(), 1);
-    lumi::test::ScratchDatabase scratch(DbEngine::PostgreSQL);
-    ::setenv("LUMI_TEST_PG", shared.c_str(), 1);
+    const auto onServer = server.make<lumi::test::ScratchDatabase>(DbEngine::PostgreSQL);
+    lumi::test::ScratchDatabase& scratch = *onServer;
     ASSERT_TRUE(scratch.skipReason().empty()) << scratch.skipReason();
     Signs signs;
     ASSERT_TRUE(signs.set(scratch.location(), false, {"HeldSign", "OtherSign"}));
@@ -411,29 +373,16 @@ TEST(EngineServerRestart, ASendWhoseRecordWasLostIsNotSentAgain) {
     if (!std::getenv("LUMI_TEST_PG")) GTEST_SKIP() << "no PostgreSQL test server";
     OwnServer server;
     ASSERT_FALSE(server.url().empty());
-    const std::string shared = std::getenv("LUMI_TEST_PG");
-    ::setenv("LUMI_TEST_PG", server.url().c_str(), 1);
-    lumi::test::ScratchDatabase scratch(DbEngine::PostgreSQL);
-    ::setenv("LUMI_TEST_PG", shared.c_str(), 1);
+    const auto onServer = server.make<lumi::test::ScratchDatabase>(DbEngine::PostgreSQL);
+    lumi::test::ScratchDatabase& scratch = *onServer;
     ASSERT_TRUE(scratch.skipReason().empty()) << scratch.skipReason();
     SetRegValue("LumicueLite", "Database", "AdminLocation", scratch.location());
-    DisplayDatabaseClass list;
-    lumi::test::addNetworkDisplay(list, "KeptSign", lumi::test::deadLoopbackPort());
-    ASSERT_TRUE(list.WriteAllDisplaysToDisk());
     std::int64_t id = 0;
     {
         SchedulerDatabase db;
         ASSERT_TRUE(db.open(scratch.location()).ok());
-        ASSERT_TRUE(
-            db.exportDisplayList(SchedulerDisplayRecords(list), ExportEnabled::EnableAll).ok());
-        NewScheduleEntry e;
-        e.fileName = writeShow(lumi::test::makeTempDir("keptshows") / "Kept.LQ3");
-        e.displayName = "KeptSign";
-        e.startTime = std::chrono::system_clock::now() - std::chrono::minutes(1);
-        e.stopTime = e.startTime + std::chrono::hours(1);
-        auto queued = db.queueEntry(e, QueueMode::OverwriteAll);
-        ASSERT_TRUE(queued.ok()) << queued.error();
-        id = *queued;
+        id = exportWithDueEntry(db, "KeptSign", "Kept.LQ3");
+        ASSERT_NE(id, 0);
     }
 
     auto own = std::make_unique<ServerStoppingLink>(server);
@@ -490,29 +439,16 @@ TEST(EngineServerRestart, ConnectionOpenedBeforeTheRestartIsOpenedAgainAndTheEnt
     if (!std::getenv("LUMI_TEST_PG")) GTEST_SKIP() << "no PostgreSQL test server";
     OwnServer server;
     ASSERT_FALSE(server.url().empty());
-    const std::string shared = std::getenv("LUMI_TEST_PG");
-    ::setenv("LUMI_TEST_PG", server.url().c_str(), 1);
-    lumi::test::ScratchDatabase scratch(DbEngine::PostgreSQL);
-    ::setenv("LUMI_TEST_PG", shared.c_str(), 1);
+    const auto onServer = server.make<lumi::test::ScratchDatabase>(DbEngine::PostgreSQL);
+    lumi::test::ScratchDatabase& scratch = *onServer;
     ASSERT_TRUE(scratch.skipReason().empty()) << scratch.skipReason();
     SetRegValue("LumicueLite", "Database", "AdminLocation", scratch.location());
-    DisplayDatabaseClass list;
-    lumi::test::addNetworkDisplay(list, "EarlySign", lumi::test::deadLoopbackPort());
-    ASSERT_TRUE(list.WriteAllDisplaysToDisk());
     std::int64_t id = 0;
     {
         SchedulerDatabase db;
         ASSERT_TRUE(db.open(scratch.location()).ok());
-        ASSERT_TRUE(
-            db.exportDisplayList(SchedulerDisplayRecords(list), ExportEnabled::EnableAll).ok());
-        NewScheduleEntry e;
-        e.fileName = writeShow(lumi::test::makeTempDir("earlyshows") / "Early.LQ3");
-        e.displayName = "EarlySign";
-        e.startTime = std::chrono::system_clock::now() - std::chrono::minutes(1);
-        e.stopTime = e.startTime + std::chrono::hours(1);
-        auto queued = db.queueEntry(e, QueueMode::OverwriteAll);
-        ASSERT_TRUE(queued.ok()) << queued.error();
-        id = *queued;
+        id = exportWithDueEntry(db, "EarlySign", "Early.LQ3");
+        ASSERT_NE(id, 0);
         // No change mark: only the engine's own next check brings the pass.
         ASSERT_TRUE(
             db.clearScheduleChanged("EarlySign", std::chrono::system_clock::now() + 1h).ok());
@@ -560,23 +496,12 @@ class EnginePassReadFailure : public ::testing::TestWithParam<FailedRead> {};
 TEST_P(EnginePassReadFailure, TheDueEntryGoesOutOnceTheReadsWorkAgain) {
     lumi::test::ScratchDatabase scratch(DbEngine::PostgreSQL);
     if (!scratch.skipReason().empty()) GTEST_SKIP() << scratch.skipReason();
-    DisplayDatabaseClass list;
-    lumi::test::addNetworkDisplay(list, "ReadSign", lumi::test::deadLoopbackPort());
-    ASSERT_TRUE(list.WriteAllDisplaysToDisk());
     std::int64_t id = 0;
     {
         SchedulerDatabase db;
         ASSERT_TRUE(db.open(scratch.location()).ok());
-        ASSERT_TRUE(
-            db.exportDisplayList(SchedulerDisplayRecords(list), ExportEnabled::EnableAll).ok());
-        NewScheduleEntry e;
-        e.fileName = writeShow(lumi::test::makeTempDir("readshows") / "Read.LQ3");
-        e.displayName = "ReadSign";
-        e.startTime = std::chrono::system_clock::now() - std::chrono::minutes(1);
-        e.stopTime = e.startTime + std::chrono::hours(1);
-        auto queued = db.queueEntry(e, QueueMode::OverwriteAll);
-        ASSERT_TRUE(queued.ok()) << queued.error();
-        id = *queued;
+        id = exportWithDueEntry(db, "ReadSign", "Read.LQ3");
+        ASSERT_NE(id, 0);
         if (GetParam().marked)
             ASSERT_TRUE(db.markScheduleChanged({"ReadSign"}).ok());
         else
