@@ -71,7 +71,7 @@ set(solo_suites "^(Links/ReadPlayer|Conditions/ReadAgain|Engines/EngineDisplaysA
 # the engine as processes) start first, with the cases above: a fresh build has
 # no timings of its own for ctest to order by, and one started last would run
 # on alone at the end.
-set(slow_suites "^(EngineCounters|EngineRoad|EngineDisplaysApartOnServer|GroupUpdateWindow|GroupUpdateTaken|InfoWindowAgain|PlayState|PlayStateAtStart|AgainstPlayer|Zqx/AgainstPlayer|ScriptedRead|ThreeDisplays|DisplayUploadTest)$")
+set(slow_suites "^(EngineCounters|EngineRoad|EngineDisplaysApartOnServer|EditorWindowTest|FirmwareJobWindow|PlayerJob|VariableUpdaterTest|GroupLists|LinkFaults|GroupUpdateWindow|GroupUpdateTaken|InfoWindowAgain|PlayState|PlayStateAtStart|AgainstPlayer|Zqx/AgainstPlayer|ScriptedRead|ThreeDisplays|DisplayUploadTest)$")
 set(solo "")
 foreach(line IN LISTS lines)
   # Suites stand at the line start ("Suite." or "Prefix/Suite.  # TypeParam = ...");
