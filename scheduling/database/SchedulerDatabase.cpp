@@ -152,7 +152,11 @@ struct SchedulerDatabase::Impl {
     DbStatus writeStatus(const std::vector<std::int64_t>& ids, const std::string& status);
 
     // Runs body with "now" read once from the database clock.
+    // Stamps are taken under the shared "marks" lock, which passStart()
+    // waits for (held to the end of the writer's transaction).
     DbStatus withNow(const std::function<DbStatus(const SqlValue&)>& body) {
+        DbStatus locked = session.lockNameShared("marks", "");
+        if (!locked.ok()) return locked;
         auto t = session.now();
         if (!t.ok()) return t.status();
         return body(SqlSession::time(*t));
@@ -487,6 +491,20 @@ bool SchedulerDatabase::connectionLost() const { return d_->session.connectionLo
 SchedulerDatabase::Engine SchedulerDatabase::engine() const { return d_->session.engine(); }
 std::string SchedulerDatabase::describeLocation() const { return d_->session.description(); }
 DbResult<DbTime> SchedulerDatabase::now() { return d_->session.now(); }
+
+DbResult<DbTime> SchedulerDatabase::passStart() {
+    DbTime at{};
+    DbStatus s = d_->session.transaction([&]() -> DbStatus {
+        DbStatus locked = d_->session.lockName("marks", "");
+        if (!locked.ok()) return locked;
+        auto t = d_->session.now();
+        if (!t.ok()) return t.status();
+        at = *t;
+        return DbStatus::success();
+    });
+    if (!s.ok()) return s;
+    return at;
+}
 
 // --- Displays ------------------------------------------------------------------
 

@@ -116,6 +116,10 @@ class SchedulerDatabase {
 
     // The database's current time (see the class comment).
     DbResult<DbTime> now();
+    // The database's current time once every writer that has stamped a
+    // change mark has ended its transaction: a pass that starts then reads
+    // what every mark stamped before it stands for.
+    DbResult<DbTime> passStart();
 
     // --- Displays: SignList and UserAccess ----------------------------------
 

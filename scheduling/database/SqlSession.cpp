@@ -654,13 +654,24 @@ DbStatus SqlSession::transaction(const std::function<DbStatus()>& body) {
     });
 }
 
-DbStatus SqlSession::lockName(const char* kind, const std::string& name) {
-    // SQLite: BEGIN IMMEDIATE already keeps every other writer out.
-    if (!isPostgres(engine_)) return DbStatus::success();
+namespace {
+long long lockKey(const char* kind, const std::string& name) {
     const std::string key = std::string(kind) + '\n' + toLower(name);
     quint64 h = 1469598103934665603ULL;  // FNV-1a
     for (unsigned char c : key) h = (h ^ c) * 1099511628211ULL;
-    return exec("SELECT pg_advisory_xact_lock(?)", {static_cast<long long>(h)});
+    return static_cast<long long>(h);
+}
+}  // namespace
+
+DbStatus SqlSession::lockName(const char* kind, const std::string& name) {
+    // SQLite: BEGIN IMMEDIATE already keeps every other writer out.
+    if (!isPostgres(engine_)) return DbStatus::success();
+    return exec("SELECT pg_advisory_xact_lock(?)", {lockKey(kind, name)});
+}
+
+DbStatus SqlSession::lockNameShared(const char* kind, const std::string& name) {
+    if (!isPostgres(engine_)) return DbStatus::success();
+    return exec("SELECT pg_advisory_xact_lock_shared(?)", {lockKey(kind, name)});
 }
 
 bool SqlSession::connectionLost() const { return open_ && pg_ && PQstatus(pg_) == CONNECTION_BAD; }

@@ -121,6 +121,9 @@ class SqlSession {
     // Keeps other writers that lock the same kind and name (letter case
     // ignored) waiting until the transaction ends.
     DbStatus lockName(const char* kind, const std::string& name);
+    // The same lock shared: holders of the shared lock keep only the holder
+    // of the plain one waiting (SQLite: BEGIN IMMEDIATE does it already).
+    DbStatus lockNameShared(const char* kind, const std::string& name);
 
     DbResult<DbTime> now();
 

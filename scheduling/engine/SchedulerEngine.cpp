@@ -487,9 +487,11 @@ void SchedulerEngine::Verify() {
     }
     running_ = true;
     // The change marks are stamped by the database's clock (the server's):
-    // the pass start that guards their clearing is read from it too.
+    // the pass start that guards their clearing is read from it too, once
+    // the writers that stamped before it have committed what they marked.
     const DbTime here = now();
-    const auto there = db_.now();
+    auto there = db_.passStart();
+    if (!there.ok()) there = db_.now();
     verifyStart_ = there.ok() ? *there : here;
     dbAhead_ = there.ok() ? std::chrono::duration_cast<std::chrono::seconds>(*there - here) : 0s;
     mainTimer_.stop();

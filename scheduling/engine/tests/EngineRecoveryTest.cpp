@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "core/displays/DisplayDatabaseClass.h"
 #include "core/playfile/FrameInfoClass.h"
@@ -560,6 +561,64 @@ TEST_P(EnginePassReadFailure, TheDueEntryGoesOutOnceTheReadsWorkAgain) {
         },
         90s, 200ms));
     EXPECT_EQ(link.sends.load(), 1);
+}
+
+// A writer has stamped its change mark and is still in its transaction when
+// a pass starts: the pass start waits for the writer's commit, so the pass
+// reads the new entry. (Read before the commit, the entry was missed and the
+// mark, stamped before the pass start, was cleared at the pass's end.)
+TEST(EnginePassStart, WaitsForAWriterThatHasStampedItsMark) {
+    lumi::test::ScratchDatabase scratch(DbEngine::PostgreSQL);
+    if (!scratch.skipReason().empty()) GTEST_SKIP() << scratch.skipReason();
+    {
+        SchedulerDatabase setUp;
+        ASSERT_TRUE(setUp.open(scratch.location()).ok());
+        DisplayDatabaseClass list;
+        lumi::test::addNetworkDisplay(list, "RaceSign", lumi::test::deadLoopbackPort());
+        ASSERT_TRUE(list.WriteAllDisplaysToDisk());
+        ASSERT_TRUE(
+            setUp.exportDisplayList(SchedulerDisplayRecords(list), ExportEnabled::EnableAll).ok());
+    }
+    // The writer's mark statement, after its stamp, takes a while.
+    const std::string schema = scratch.scalar("SELECT current_schema()").toString().toStdString();
+    ASSERT_FALSE(schema.empty());
+    ASSERT_TRUE(scratch.exec(QString::fromStdString(
+        "CREATE FUNCTION " + schema +
+        ".slow_mark() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "IF NEW.Schedule_Changed THEN PERFORM pg_sleep(1); END IF; RETURN NEW; END $$")))
+        << scratch.lastError();
+    ASSERT_TRUE(scratch.exec(QString::fromStdString(
+        "CREATE TRIGGER slow_mark BEFORE UPDATE ON " + schema +
+        ".SignList FOR EACH ROW EXECUTE FUNCTION " + schema + ".slow_mark()")))
+        << scratch.lastError();
+    SchedulerDatabase writer, pass;
+    ASSERT_TRUE(writer.open(scratch.location()).ok());
+    ASSERT_TRUE(pass.open(scratch.location()).ok());
+
+    NewScheduleEntry e;
+    e.fileName = writeShow(lumi::test::makeTempDir("raceshows") / "Race.LQ3");
+    e.displayName = "RaceSign";
+    e.startTime = std::chrono::system_clock::now() - std::chrono::minutes(1);
+    e.stopTime = e.startTime + std::chrono::hours(1);
+    std::atomic<bool> queued{false};
+    std::thread write([&] { queued = writer.queueEntry(e, QueueMode::OverwriteAll).ok(); });
+    const bool writing = lumi::test::eventually(
+        [&] {
+            return scratch
+                       .scalar(
+                           "SELECT count(*) FROM pg_stat_activity WHERE wait_event = "
+                           "'PgSleep'")
+                       .toInt() > 0;
+        },
+        60s, 20ms);
+    const auto start = pass.passStart();
+    const auto read = pass.entriesOfDisplay("RaceSign");
+    write.join();
+    ASSERT_TRUE(writing) << "the writer never reached its mark";
+    ASSERT_TRUE(queued);
+    ASSERT_TRUE(start.ok()) << start.status().text();
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read->size(), 1u) << "the pass read what the mark before its start stands for";
 }
 
 INSTANTIATE_TEST_SUITE_P(
