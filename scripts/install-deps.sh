@@ -17,6 +17,7 @@ PACKAGES=(
   clang libclang-rt-14-dev locales
   pcf2bdf xfonts-base fonts-dejavu-core fonts-liberation2 tango-icon-theme
   libxlsxwriter-dev libzip-dev libfreexl-dev python3-xlwt libgsf-bin stress-ng
+  openbox xdotool x11-utils dbus-x11 at-spi2-core python3-pyatspi
 )
 
 missing=()
