@@ -1025,11 +1025,11 @@ int Renderer::ScrollStep() {
 // (column 0 at the left of the text as it reads, row 0 at its top): the
 // letters move there, and every step lays the band over the work frame. Dots
 // of the marker colour show the screen frame (the picture behind) at their
-// own place, so a transparent band never drags the picture along. With the
-// display turned by 180 degrees the band is laid turned too, so that the
-// turned picture shows the letters upright and entering from its right.
-int Renderer::bandX(int col) const { return rotate180_ ? scrR_ - col : scrL_ + col; }
-int Renderer::bandY(int row) const { return rotate180_ ? scrB_ - row : scrT_ + row; }
+// own place, so a transparent band never drags the picture along. The band
+// is laid as on an upright display: on a turned one the show routine turns
+// it with the rest of the picture.
+int Renderer::bandX(int col) const { return scrL_ + col; }
+int Renderer::bandY(int row) const { return scrT_ + row; }
 
 void Renderer::takeBand() {
     bandW_ = scrR_ - scrL_ + 1;

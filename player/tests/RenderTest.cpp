@@ -568,31 +568,37 @@ TEST_F(Render, TransparentScrollLeavesThePictureBehindInPlace) {
     EXPECT_EQ(moved, 0);
 }
 
-// On a display turned by 180 degrees the shown picture (turned by the show
-// routine) reads as the upright display's: letters upright, entering from
-// the right.
-TEST_F(Render, ScrollOnATurnedDisplayReadsAsOnAnUprightOne) {
-    r->resize(32, 8);
+// On a display turned by 180 degrees frame memory holds the upright picture,
+// a still text and a scroll alike, and the show routine turns it whole: both
+// read the same way, as the upright picture turned.
+TEST_F(Render, StillTextAndScrollOnATurnedDisplayAreTheUprightPictureTurned) {
     auto run = [&](bool turned) {
         r->setRotate180(turned);
         r->FillFrame(r->work, 0, 0, 0);
+        r->SetTextColour(kRed);
+        r->DrawGlyph(r->work, 0, 0, 0, 'F');
+        r->SetTextColour(kWhite);
         const std::string t = std::string(
             "\x1B"
-            "000000"
+            "010000"
             "AB\x1B");
         EXPECT_GT(r->SetUpScroll(reinterpret_cast<const std::uint8_t*>(t.data()), t.size()), 0u);
         shown.clear();
         for (int s = 0; s < 24; ++s) r->ScrollStep();
-        std::vector<QImage> images;
-        for (const auto& f : shown) images.push_back(FrameToImage(f, 32, 8, turned));
-        return images;
+        return shown;
     };
     const auto upright = run(false);
     const auto turned = run(true);
     ASSERT_EQ(upright.size(), turned.size());
     ASSERT_FALSE(upright.empty());
-    EXPECT_GT(lit(shown.back(), kWhite), 8);
-    for (std::size_t i = 0; i < upright.size(); ++i) EXPECT_EQ(turned[i], upright[i]) << i;
+    EXPECT_GT(lit(upright.back(), kRed, 0, 0, 7, 7), 4);
+    EXPECT_GT(lit(upright.back(), kWhite, 0, 8, 31, 15), 8);
+    for (std::size_t i = 0; i < upright.size(); ++i) {
+        EXPECT_TRUE(turned[i] == upright[i]) << i;
+        EXPECT_TRUE(FrameToImage(turned[i], 32, 16, true) ==
+                    FrameToImage(upright[i], 32, 16, false).mirrored(true, true))
+            << i;
+    }
 }
 
 // An extended font whose file is missing leaves the scroll in its own font:
