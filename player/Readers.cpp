@@ -181,6 +181,8 @@ int Renderer::LoadFrameFile(const std::string& path) {
 
 namespace {
 
+constexpr std::uint64_t kMaxFramePeriodMs = 1000;
+
 struct Movie {
     BmpHeader bmp;
     std::uint32_t totalFrames = 0, rate = 0, scale = 1;
@@ -250,10 +252,12 @@ int Renderer::PlayMovie(const std::string& path, std::uint32_t delay) {
     if (rc != 0) return rc == -979 ? -979 : rc;
     if (m.bmp.height < 0) m.bmp.height = -m.bmp.height;
     // Frames a second = rate / scale (a scale of 0 counts as 1): 30000 / 1001
-    // is 29.97 frames a second, a frame every 33 ms.
+    // is 29.97 frames a second, a frame every 33 ms. A frame never stays
+    // longer than a second, the longest a rate alone gives, so an absurd
+    // scale cannot hold the play order for days.
     const std::uint64_t period =
         m.rate ? 1000ull * std::max<std::uint32_t>(m.scale, 1) / m.rate : 0;
-    framePeriod = static_cast<std::uint32_t>(std::min<std::uint64_t>(period, 0xFFFFFFFF));
+    framePeriod = static_cast<std::uint32_t>(std::min<std::uint64_t>(period, kMaxFramePeriodMs));
     const std::size_t fileRow =
         ((static_cast<std::size_t>(m.bmp.bits) * m.bmp.width + 31) / 32) * 4;
     const std::size_t frameBytes = fileRow * static_cast<std::size_t>(m.bmp.height);

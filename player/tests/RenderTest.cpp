@@ -897,6 +897,27 @@ TEST_F(Render, MovieFramesFollowRateOverScale) {
     EXPECT_LE(now - t0, 3 * 33 + 30);
 }
 
+// A header whose scale is absurd (4294967295 with rate 1: a frame every
+// 49.7 days) holds no frame longer than a second. On the fake clock a wait
+// that would go on is cut after a minute (the renderer's ending flag).
+TEST_F(Render, AbsurdFrameTimeIsBoundedToASecond) {
+    fs::create_directories(dir / "AVI");
+    write(dir / "AVI/L.AVI", avi(16, 8, 2, "00db", 1, 4294967295u));
+    std::string name = "C:\\AVI\\L.AVI";
+    const auto t0 = now;
+    r->host().sleepMs = [&](int ms) {
+        now += ms;
+        if (now - t0 > 60000) r->ending = true;
+    };
+    shown.clear();
+    EXPECT_EQ(r->PlayEntry(name, 0, 0, 0), 0);
+    EXPECT_EQ(r->framePeriod, 1000u);
+    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_GE(now - t0, 2 * 999 - 2);
+    EXPECT_LE(now - t0, 2 * 1000 + 30);
+    r->ending = false;
+}
+
 // Random coded texts, scroll windows and picture files never read or write
 // outside their buffers (the sanitizers watch) and always end.
 TEST_F(Render, RandomInputsStayInBounds) {
