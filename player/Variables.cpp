@@ -123,8 +123,15 @@ void Variables::UpdateCounters(const LocalTime& now, std::int64_t seconds) {
     const std::int64_t from = lastSeconds_, fromDay = lastDay_;
     lastSeconds_ = seconds;
     lastDay_ = day;
+    // Boundaries are those of the local clock: the seconds plus the zone's
+    // offset now, in whole minutes (the two clock reads may lie a second
+    // apart). A daylight-saving change moves the offset by whole hours, so
+    // the offset of now places the hours of the whole gap.
+    constexpr std::int64_t kUnix1980 = 315532800;
+    const std::int64_t offset = SecondsSince1980(now) + kUnix1980 - seconds + 30;
+    const std::int64_t zone = (offset / 60 - (offset % 60 < 0)) * 60;
     auto crossed = [&](std::int64_t unit) {
-        return first ? std::int64_t{0} : seconds / unit - from / unit;
+        return first ? std::int64_t{0} : (seconds + zone) / unit - (from + zone) / unit;
     };
     const std::int64_t days = first || day < fromDay ? 0 : day - fromDay;
     auto units = [](std::int64_t n) {

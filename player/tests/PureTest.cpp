@@ -21,6 +21,7 @@
 #include "player/Settings.h"
 #include "player/Variables.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/ScopedTimeZone.h"
 #include "tests/support/TestEnvironment.h"
 #include "transmission/protocol/ByteRoutines.h"
 #include "transmission/protocol/TransHelpers.h"
@@ -505,6 +506,64 @@ TEST(Counters, DaylightSavingChangeDay) {
     v.UpdateCounters(at(2026, 3, 30, 0, 0, 1), utc + 2 + 21 * 3600);
     EXPECT_EQ(getU32(v.counter(2) + 16), 1u);
 }
+
+// An hour counter steps when the local clock reaches a whole hour: in zones
+// half an hour off UTC too, and on the days their clocks change (one step
+// where the clock jumps from 01:59:59 to 03:00:01, one more where it falls
+// back to 01:00:00).
+struct HourCase {
+    const char* name;
+    const char* zone;
+    std::vector<std::int64_t> utc;   // the moments of the showings
+    std::vector<std::string> local;  // the local clock then, "HH:MM:SS"
+    std::vector<std::uint32_t> value;
+};
+void PrintTo(const HourCase& h, std::ostream* os) { *os << h.name; }
+class HourCounters : public ::testing::TestWithParam<HourCase> {};
+
+TEST_P(HourCounters, StepOnLocalHours) {
+    const auto& h = GetParam();
+    lumi::test::ScopedTimeZone zone(h.zone);
+    Variables v(lumi::test::makeTempDir("vars"));
+    std::uint8_t* c = v.counter(1);
+    c[0] = 1, c[1] = 0, c[2] = 2;
+    putU16(c + 4, 1);
+    v.ControlCounter(0, 0, 0, 1, 0);
+    for (std::size_t i = 0; i < h.utc.size(); ++i) {
+        const LocalTime t = PlayerClock::toLocal(
+            std::chrono::system_clock::time_point(std::chrono::seconds(h.utc[i])));
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour, t.minute, t.second);
+        EXPECT_EQ(text, h.local[i]) << i;
+        v.UpdateCounters(t, h.utc[i]);
+        EXPECT_EQ(getU32(v.counter(1) + 16), h.value[i]) << i << " at " << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HourCounters,
+    ::testing::Values(HourCase{"India",
+                               "Asia/Kolkata",
+                               {1780289400, 1780290600, 1780291801},
+                               {"10:20:00", "10:40:00", "11:00:01"},
+                               {1, 1, 2}},
+                      HourCase{"NewfoundlandClocksGoForward",
+                               "America/St_Johns",
+                               {1772946600, 1772947799, 1772947801, 1772951399, 1772951400},
+                               {"01:40:00", "01:59:59", "03:00:01", "03:59:59", "04:00:00"},
+                               {1, 1, 2, 2, 3}},
+                      HourCase{"NewfoundlandClocksGoBack",
+                               "America/St_Johns",
+                               {1793506200, 1793507399, 1793507400, 1793509200, 1793511000},
+                               {"01:40:00", "01:59:59", "01:00:00", "01:30:00", "02:00:00"},
+                               {1, 1, 2, 2, 3}},
+                      // 29 March 2026 in Central Europe, 01:59:59 CET to 03:00:01 CEST.
+                      HourCase{"CentralEuropeClocksGoForward",
+                               "Europe/Berlin",
+                               {1774745999, 1774746001, 1774749599, 1774749600},
+                               {"01:59:59", "03:00:01", "03:59:59", "04:00:00"},
+                               {1, 2, 2, 3}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A clock set back counts nothing; counting goes on from the new time.
 TEST(Counters, ClockSetBackCountsNothing) {
