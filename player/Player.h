@@ -19,8 +19,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -200,7 +202,13 @@ class Player {
     void showStoredPlayOrder();
     void endPass();
     void logUnplayable(const std::string& path, int rc);
-    std::string lastUnplayable_;  // the entry whose failure was logged last
+    // Per play order: the entries whose failure was logged, for the text of
+    // the order they were logged under.
+    struct UnplayableLog {
+        std::size_t text = 0;
+        std::set<std::string> entries;
+    };
+    std::map<std::string, UnplayableLog> unplayable_;
     int SavePlayOrder();
     void writeFrame(std::string_view frame);
     void writeHandshake(std::string_view bytes);

@@ -308,20 +308,25 @@ void Player::playStep() {
 }
 
 // An entry that showed nothing because its file cannot be played (a kind
-// the player does not play, a missing or unreadable file) is logged; the
-// same entry failing pass after pass is logged once.
+// the player does not play, a missing or unreadable file) is logged; each
+// such entry is logged once until the play order changes or it plays.
 void Player::logUnplayable(const std::string& path, int rc) {
     const int kind = FileKindOfName(path);
     const bool playable = kind == 0 || kind == 1 || kind == 2 || (kind >= 4 && kind <= 9);
     std::string upper = path, blank = folderText_ + "BMP/BLANK";
     for (auto* s : {&upper, &blank})
         for (auto& c : *s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    auto& logged = unplayable_[playOrderPath_];
+    const std::size_t text = std::hash<std::string>{}(playOrder_.text());
+    if (logged.text != text) {
+        logged.text = text;
+        logged.entries.clear();
+    }
     if (playable ? rc == 0 || rc == -970 : upper == blank) {
-        if (path == lastUnplayable_) lastUnplayable_.clear();
+        logged.entries.erase(path);
         return;
     }
-    if (path == lastUnplayable_) return;
-    lastUnplayable_ = path;
+    if (!logged.entries.insert(path).second) return;
     if (playable)
         log_.logf("Unable to play %s ( result=%d )", path.c_str(), rc);
     else

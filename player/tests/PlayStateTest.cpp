@@ -351,6 +351,41 @@ TEST_F(PlayState, LongNamesPlayAndUnplayableEntriesAreLogged) {
     EXPECT_EQ(logged, 1);
 }
 
+// Each entry the player cannot play is logged once, however many there are
+// and however many passes go by, and once more after the play order changed.
+TEST_F(PlayState, EachUnplayableEntryIsLoggedOnceUntilThePlayOrderChanges) {
+    files["BMP/G.BMP"] = plainBitmap(8, 8, 0, 255, 0);
+    files["PLAY/PLAYLIST.INI"] =
+        "[PLAYSEQ1]\r\nBMP\\G.BMP, 50\r\nBMP\\LOGO.JPG, 50\r\nBMP\\GONE.BMP, 50\r\n"
+        "[END PLAYSEQ1]\r\n";
+    start();
+    auto passes = [&] {
+        return onPlayer<std::uint32_t>([](Player& p) { return p.passesEnded(); });
+    };
+    auto logged = [&](const char* name) {
+        const auto lines =
+            onPlayer<std::vector<std::string>>([](Player& p) { return p.log().recent(); });
+        return std::count_if(lines.begin(), lines.end(), [name](const std::string& l) {
+            return l.find("Unable to play") != std::string::npos &&
+                   l.find(name) != std::string::npos;
+        });
+    };
+    ASSERT_TRUE(within(90000, [&] { return passes() >= 4; }));
+    EXPECT_EQ(logged("LOGO.JPG"), 1);
+    EXPECT_EQ(logged("GONE.BMP"), 1);
+    // The same entries in another order.
+    const auto order = folder / "PLAY" / "PLAYLIST.INI";
+    std::ofstream(folder / "PLAY" / "NEXT.TMP", std::ios::binary)
+        << "[PLAYSEQ1]\r\nBMP\\GONE.BMP, 50\r\nBMP\\G.BMP, 50\r\nBMP\\LOGO.JPG, 50\r\n"
+           "[END PLAYSEQ1]\r\n";
+    std::filesystem::rename(folder / "PLAY" / "NEXT.TMP", order);
+    ASSERT_TRUE(within(90000, [&] { return logged("LOGO.JPG") >= 2 && logged("GONE.BMP") >= 2; }));
+    const std::uint32_t from = passes();
+    ASSERT_TRUE(within(90000, [&] { return passes() >= from + 4; }));
+    EXPECT_EQ(logged("LOGO.JPG"), 2);
+    EXPECT_EQ(logged("GONE.BMP"), 2);
+}
+
 TEST_F(PlayState, PlayCounterIsSavedWithTheRecord) {
     files["BMP/G.BMP"] = plainBitmap(8, 8, 0, 255, 0);
     files["PLAY/PLAYLIST.INI"] = "[PLAYSEQ1]\r\nBMP\\G.BMP, 50\r\n[END PLAYSEQ1]\r\n";
