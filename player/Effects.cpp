@@ -504,11 +504,11 @@ int Renderer::EffectStep(int code) {
     ++k_;
     WaitMs(d_);
     if (k_ >= total_) {
-        // dim_off ends on the black it faded to; leaving an entry, the
-        // picture it read is done with.
-        if (code == 10) {
+        // dim_off leaving an entry ends on the black it faded to, the
+        // picture it read done with; bringing an entry on it shows the entry.
+        if (code == 10 && !entry_) {
             FillFrame(screen, 0, 0, 0);
-            if (!entry_) FillFrame(work, 0, 0, 0);
+            FillFrame(work, 0, 0, 0);
         } else {
             screen = work;
         }

@@ -709,6 +709,19 @@ TEST_F(Render, DimOffEndsOnBlack) {
     for (const auto& f : shown) EXPECT_LT(lit(f, Rgb{200, 200, 200}), 512);
 }
 
+// As an entry effect dim_off ends on the entry's picture, which then stays
+// on the screen for the entry's delay.
+TEST_F(Render, DimOffAsAnEntryEndsOnThePicture) {
+    r->FillFrame(r->screen, 0, 0, 0);
+    r->FillFrame(r->work, 200, 200, 200);
+    shown.clear();
+    r->RunEntryEffect(10);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(lit(shown.back(), Rgb{200, 200, 200}), 512);
+    EXPECT_EQ(lit(r->screen, Rgb{200, 200, 200}), 512);
+    EXPECT_EQ(lit(r->work, Rgb{200, 200, 200}), 512);
+}
+
 TEST_F(Render, ExitNoneKeepsThePictureAndExitsBlankFirst) {
     r->FillFrame(r->screen, 255, 255, 255);
     r->FillFrame(r->work, 255, 255, 255);
