@@ -1,0 +1,264 @@
+// The same playfile drawn by the preview and by the player's renderer,
+// compared dot for dot: command files and text frames (converted as they are
+// sent) in every font, alignment, position, window and colour, on three
+// display sizes, the preview at magnifications 1 to 4.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <filesystem>
+#include <sstream>
+
+#include "converter/classPFConstructor.h"
+#include "converter/classPlayOrderList.h"
+#include "core/playfile/FrameInfoClass.h"
+#include "platform/RegAccess.h"
+#include "platform/Rtf.h"
+#include "player/Renderer.h"
+#include "preview/tests/PreviewTestSupport.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace lumi::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kFirmware = "RZ4 V3.00";
+constexpr int16_t kSignType = 164;
+
+// The display's 24-dot fonts: the 24 x 24 and the 24 x 32 font back to back,
+// each behind its head.
+std::string font2432() {
+    const std::string bin = GetAppPath() + "bin/";
+    return std::string("\x0c\x60\x18\x18", 4) + readBytes(bin + "24x24.cmd") +
+           std::string("\x0c\x60\x18\x20", 4) + readBytes(bin + "24x32.cmd");
+}
+
+// The player's picture of the coded text on a w x h display.
+QImage playerDots(const fs::path& folder, int w, int h, std::string text) {
+    std::int64_t now = 0;
+    player::RenderHost host;
+    host.nowMs = [&now] { return now; };
+    host.sleepMs = [&now](int ms) { now += ms; };
+    host.liveField = [](char, char) { return std::string(); };
+    player::Renderer r(host);
+    r.setFolder(folder.string() + "/");
+    r.resize(w, h);
+    int done = 1;
+    r.RenderCodedText(0, 0, text, r.work, 0, done);
+    QImage out(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const player::Rgb c = r.dot(r.work, x, y);
+            out.setPixel(x, y, qRgb(c.r, c.g, c.b));
+        }
+    return out;
+}
+
+// The preview's picture in display dots; a dot whose pixels differ (a letter
+// between dot rows) comes out grey.
+QImage previewDots(FrameInfoClass& pf, int w, int h, int mag) {
+    PreviewEngine e;
+    Recorder rec;
+    e.setPresenter(&rec);
+    e.setWaiter(&rec);
+    e.setClock(&rec.clock);
+    DisplayDatabaseClass& d = e.displays();
+    const int16_t n = d.AddNewDisplay("Table");
+    d.CurrentDisplayNumber(n);
+    d.DisplayWidth(static_cast<int16_t>(w));
+    d.DisplayHeight(static_cast<int16_t>(h));
+    d.DisplayType(std::to_string(kSignType));
+    d.AppDesc(kFirmware);
+    d.ScrollingTextSpeed(1);
+    e.DisplayNum(n);
+    e.Magnification(mag);
+    e.FileNameObject(&pf);
+    EXPECT_TRUE(e.Play());
+    const QImage img = e.screen().bitmap().convertToFormat(QImage::Format_RGB32);
+    QImage out(w, h, QImage::Format_RGB32);
+    out.fill(qRgb(0, 0, 0));
+    if (img.width() != w * mag || img.height() != h * mag) {
+        ADD_FAILURE() << "screen picture " << img.width() << "x" << img.height();
+        return out;
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const QRgb c = img.pixel(x * mag, y * mag);
+            bool same = true;
+            for (int yy = 0; yy < mag && same; ++yy)
+                for (int xx = 0; xx < mag && same; ++xx)
+                    same = img.pixel(x * mag + xx, y * mag + yy) == c;
+            out.setPixel(x, y, same ? c : qRgb(128, 128, 128));
+        }
+    return out;
+}
+
+// The differing dots, with both pictures as letters, for the failure text.
+std::string differences(const QImage& preview, const QImage& player) {
+    int n = 0;
+    for (int y = 0; y < preview.height(); ++y)
+        for (int x = 0; x < preview.width(); ++x)
+            n += (preview.pixel(x, y) & 0xFFFFFF) != (player.pixel(x, y) & 0xFFFFFF);
+    if (n == 0) return {};
+    auto letter = [](QRgb c) {
+        switch (c & 0xFFFFFF) {
+            case 0x000000:
+                return '.';
+            case 0xFFFFFF:
+                return 'W';
+            case 0xFF0000:
+                return 'R';
+            case 0x00FF00:
+                return 'G';
+            case 0x0000FF:
+                return 'B';
+            case 0xFFFF00:
+                return 'Y';
+            default:
+                return '?';
+        }
+    };
+    std::ostringstream s;
+    s << n << " dots differ (preview | player)\n";
+    for (int y = 0; y < preview.height(); ++y) {
+        for (int x = 0; x < preview.width(); ++x) s << letter(preview.pixel(x, y));
+        s << " | ";
+        for (int x = 0; x < player.width(); ++x) s << letter(player.pixel(x, y));
+        s << "\n";
+    }
+    return s.str();
+}
+
+struct Size {
+    int w, h;
+};
+const Size kSizes[] = {{96, 16}, {128, 32}, {72, 24}};
+
+class PreviewAgainstPlayer : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = makeTempDir("table");
+        player_ = dir_ / "player";
+        fs::create_directories(player_ / "CMD");
+        writeBytes(player_ / "CMD" / "FONT2432.CMD", font2432());
+    }
+
+    // Both pictures of the command file on every size and magnification.
+    void commandFile(const std::string& name, const std::string& bytes) {
+        const fs::path file = dir_ / "frame.cmd";
+        writeBytes(file, bytes);
+        FrameInfoClass pf;
+        pf.TotalFrames(1);
+        pf.CurrentFrame(1);
+        pf.FrameType(4);
+        pf.DelayTime(10);
+        pf.commandfile(file.string());
+        compare(name, pf, [&](int w, int h) { return playerDots(player_, w, h, bytes); });
+    }
+
+    // Both pictures of a text frame; the player draws the converted file.
+    void textFrame(const std::string& name, const std::vector<std::string>& lines,
+                   const std::vector<int16_t>& fonts) {
+        FrameInfoClass pf;
+        pf.TotalFrames(1);
+        pf.CurrentFrame(1);
+        pf.FrameType(2);
+        pf.DelayTime(10);
+        pf.TotalLinesAllowed(static_cast<int16_t>(lines.size()));
+        for (size_t i = 0; i < lines.size(); ++i) {
+            pf.CurrentLineNumber(static_cast<int16_t>(i + 1));
+            pf.CurrentLineText(lines[i]);
+            pf.CurrentLineFont(fonts[i]);
+        }
+        compare(name, pf, [&](int w, int h) {
+            const fs::path out = makeTempDir("table-out");
+            classPFConstructor conv;
+            conv.DestinationPath(out.string());
+            conv.signtype(kSignType);
+            conv.Switch1(0);
+            conv.Switch2(0);
+            conv.PixelsWide(static_cast<int16_t>(w));
+            conv.PixelsHigh(static_cast<int16_t>(h));
+            conv.AppDesc(kFirmware);
+            auto list = conv.LoadFrameInfoAndMakeFileWithObject(pf);
+            EXPECT_TRUE(list && list->num_entries() >= 1);
+            std::string text = list && list->num_entries() >= 1
+                                   ? readBytes(list->FileName(list->num_entries()))
+                                   : std::string();
+            return playerDots(player_, w, h, text);
+        });
+    }
+
+    template <class Player>
+    void compare(const std::string& name, FrameInfoClass& pf, Player player) {
+        bool drawn = false;
+        for (const Size& s : kSizes) {
+            const QImage shown = player(s.w, s.h);
+            for (int y = 0; y < s.h; ++y)
+                for (int x = 0; x < s.w; ++x) drawn = drawn || (shown.pixel(x, y) & 0xFFFFFF) != 0;
+            for (int mag = 1; mag <= 4; ++mag) {
+                SCOPED_TRACE(name + " on " + std::to_string(s.w) + "x" + std::to_string(s.h) +
+                             " at " + std::to_string(mag));
+                const QImage preview = previewDots(pf, s.w, s.h, mag);
+                const std::string diff = differences(preview, shown);
+                EXPECT_TRUE(diff.empty()) << diff;
+            }
+        }
+        EXPECT_TRUE(drawn) << name;
+    }
+
+    fs::path dir_, player_;
+};
+
+std::string rtf(const std::string& text, Color colour, RtfAlign align = RtfAlign::Left) {
+    return rtfLine(text, colour, align);
+}
+
+const std::string kFontCodes[] = {"0", "1", "2", "4", "5", "7", "8"};
+
+TEST_F(PreviewAgainstPlayer, CommandFileFontsAlignmentsPositionsWindowsAndColours) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    std::vector<Case> cases;
+    for (const std::string& f : kFontCodes)
+        cases.push_back({"font code", std::string("\x1c") + f + "Ab1%" + "\x0a\x0d" + "Wj"});
+    const std::vector<Case> layout = {
+        {"no colour code", "Abc"},
+        {"colours", std::string("\x07") + "G" + "\x12" + "R" + "\x19" + "Y" + "\x1e\x09" + "B" +
+                        "\x1e\x0f" + "W" + "\x1e\x0e" + "C"},
+        {"centre then text", std::string("\x0f") + "AB" + "\x0f" + "C"},
+        {"right then text", std::string("\x16") + "AB" + "\x16" + "C"},
+        {"left", std::string("AB\x15") + "C" + "\x15"},
+        {"center on sign", std::string("\x05") + "Mid" + "\x05"},
+        {"center on sign too wide",
+         std::string("\x05") + "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789" + "\x05"},
+        {"center on sign 16 dots", std::string("\x1c") + "1" + "\x05" + "Hi" + "\x05"},
+        {"position", std::string("\x13") + "0203" + "A"},
+        {"position 16 dots", std::string("\x1c") + "1" + "AB" + "\x13" + "0202" + "CD"},
+        {"line feed 16 dots", std::string("\x1c") + "1" + "AB" + "\x0a\x0d" + "CD"},
+        {"absolute position", std::string("\x1e") + "X003010" + "A" + "\x0a\x0d" + "B"},
+        {"window centred", std::string("\x1e") + "w010002060013" + "\x0f" + "AB" + "\x0f"},
+        {"window right", std::string("\x1e") + "w004000050015" + "\x16" + "AB" + "\x16"},
+        {"window centre on sign", std::string("\x1e") + "w008000047015" + "\x05" + "Ok" + "\x05"},
+        {"transparent", std::string("AB\x0d\x1f") + "CD"},
+        {"show and delay", std::string("A\x1e\x02") + "B" + "\x1e\x04" + "0010" + "C"},
+    };
+    cases.insert(cases.end(), layout.begin(), layout.end());
+    for (const Case& c : cases) commandFile(c.name + (" " + c.bytes), c.bytes);
+}
+
+TEST_F(PreviewAgainstPlayer, TextFramesInEveryEditorFontAndAlignment) {
+    for (int16_t font = 0; font <= 11; ++font)
+        textFrame("editor font " + std::to_string(font), {rtf("Ab1%", 0x0000FF)}, {font});
+    textFrame("alignments",
+              {rtf("Left", 0x00FF00), rtf("Mid", 0x0000FF, RtfAlign::Center),
+               rtf("End", 0x00FFFF, RtfAlign::Right)},
+              {0, 2, 3});
+    textFrame("two lines of 16 dots", {rtf("Ab", 0x0000FF), rtf("Cd", 0x00FF00)}, {6, 0});
+}
+
+}  // namespace
+}  // namespace lumi::test
