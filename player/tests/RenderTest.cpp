@@ -885,6 +885,24 @@ std::string avi(int w, int h, int frames, const char* frameId, unsigned rate = 1
     return s + body;
 }
 
+// An overlay text after a movie (a graphic-and-text frame's lines) is laid
+// over the movie's last picture.
+TEST_F(Render, OverlayTextAfterAMovieLiesOverItsLastPicture) {
+    fs::create_directories(dir / "AVI");
+    fs::create_directories(dir / "TEXT");
+    write(dir / "AVI/M.AVI", avi(16, 8, 2, "00db"));
+    write(dir / "TEXT/T.TXT", std::string("\x1eX000000") + "\x07" + "I");
+    std::string movie = "C:\\AVI\\M.AVI", text = "C:\\TEXT\\T.TXT";
+    EXPECT_EQ(r->PlayEntry(movie, 0, 102, 0), 0);
+    shown.clear();
+    r->overlayEntryCode = 1;
+    EXPECT_EQ(r->PlayEntry(text, 0, 19, 0), 0);
+    ASSERT_FALSE(shown.empty());
+    // The letter's green cell at the left, the movie's last red picture beside it.
+    EXPECT_GT(lit(shown.back(), kGreen, 0, 0, 7, 7), 0);
+    EXPECT_EQ(lit(shown.back(), kRed, 8, 0, 15, 7), 64);
+}
+
 TEST_F(Render, MoviePlaysItsFramesTopLeftThenWaits) {
     fs::create_directories(dir / "AVI");
     write(dir / "AVI/M.AVI", avi(16, 8, 2, "00db"));
