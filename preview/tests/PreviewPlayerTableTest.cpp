@@ -34,25 +34,65 @@ std::string font2432() {
            std::string("\x0c\x60\x18\x20", 4) + readBytes(bin + "24x32.cmd");
 }
 
+// The player's renderer on a w x h display, on a fake clock; what it shows
+// last is kept.
+struct PlayerFace {
+    std::int64_t now = 0;
+    player::Frame last;
+    std::unique_ptr<player::Renderer> r;
+
+    PlayerFace(const fs::path& folder, int w, int h) {
+        player::RenderHost host;
+        host.present = [this](const player::Frame& f) { last = f; };
+        host.nowMs = [this] { return now; };
+        host.sleepMs = [this](int ms) { now += ms; };
+        host.liveField = [](char, char) { return std::string(); };
+        r = std::make_unique<player::Renderer>(host);
+        r->setFolder(folder.string() + "/");
+        r->resize(w, h);
+    }
+    QImage dots(const player::Frame& f) const {
+        QImage out(r->width(), r->height(), QImage::Format_RGB32);
+        for (int y = 0; y < r->height(); ++y)
+            for (int x = 0; x < r->width(); ++x) {
+                const player::Rgb c = r->dot(f, x, y);
+                out.setPixel(x, y, qRgb(c.r, c.g, c.b));
+            }
+        return out;
+    }
+};
+
 // The player's picture of the coded text on a w x h display.
 QImage playerDots(const fs::path& folder, int w, int h, std::string text) {
-    std::int64_t now = 0;
-    player::RenderHost host;
-    host.nowMs = [&now] { return now; };
-    host.sleepMs = [&now](int ms) { now += ms; };
-    host.liveField = [](char, char) { return std::string(); };
-    player::Renderer r(host);
-    r.setFolder(folder.string() + "/");
-    r.resize(w, h);
+    PlayerFace face(folder, w, h);
     int done = 1;
-    r.RenderCodedText(0, 0, text, r.work, 0, done);
-    QImage out(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const player::Rgb c = r.dot(r.work, x, y);
-            out.setPixel(x, y, qRgb(c.r, c.g, c.b));
-        }
-    return out;
+    face.r->RenderCodedText(0, 0, text, face.r->work, 0, done);
+    return face.dots(face.r->work);
+}
+
+// What the player shows after playing the entries the converter made of the
+// playfile; a text after a picture or movie is laid over it, as the play
+// order's overlay entries are.
+QImage playedDots(const fs::path& folder, int w, int h, FrameInfoClass& pf) {
+    classPFConstructor conv;
+    conv.DestinationPath(folder.string());
+    conv.signtype(kSignType);
+    conv.Switch1(0);
+    conv.Switch2(0);
+    conv.PixelsWide(static_cast<int16_t>(w));
+    conv.PixelsHigh(static_cast<int16_t>(h));
+    conv.AppDesc(kFirmware);
+    auto list = conv.LoadFrameInfoAndMakeFileWithObject(pf);
+    EXPECT_TRUE(list && list->num_entries() >= 1);
+    PlayerFace face(folder, w, h);
+    bool first = true;
+    for (int16_t i = 1; list && i <= list->num_entries(); ++i) {
+        if (list->UploadOnly(i)) continue;  // fonts the display keeps
+        std::string name = list->FileName(i);
+        EXPECT_EQ(face.r->PlayEntry(name, 0, first ? 1 : 19, 0), 0) << name;
+        first = false;
+    }
+    return face.dots(face.last.empty() ? face.r->work : face.last);
 }
 
 // The preview's picture in display dots; a dot whose pixels differ (a letter
@@ -75,7 +115,8 @@ QImage previewDots(FrameInfoClass& pf, int w, int h, int mag) {
     e.Magnification(mag);
     e.FileNameObject(&pf);
     EXPECT_TRUE(e.Play());
-    const QImage img = e.screen().bitmap().convertToFormat(QImage::Format_RGB32);
+    const QImage img = (e.movieShown() ? e.composite() : e.screen().bitmap())
+                           .convertToFormat(QImage::Format_RGB32);
     QImage out(w, h, QImage::Format_RGB32);
     out.fill(qRgb(0, 0, 0));
     if (img.width() != w * mag || img.height() != h * mag) {
@@ -157,37 +198,40 @@ class PreviewAgainstPlayer : public ::testing::Test {
         compare(name, pf, [&](int w, int h) { return playerDots(player_, w, h, bytes); });
     }
 
-    // Both pictures of a text frame; the player draws the converted file.
-    void textFrame(const std::string& name, const std::vector<std::string>& lines,
-                   const std::vector<int16_t>& fonts) {
+    // Both pictures of a playfile's one frame; the player plays what the
+    // converter made of it.
+    void converted(const std::string& name, FrameInfoClass& pf) {
+        compare(name, pf, [&](int w, int h) {
+            const fs::path out = makeTempDir("table-out");
+            fs::create_directories(out / "CMD");
+            writeBytes(out / "CMD" / "FONT2432.CMD", font2432());
+            return playedDots(out, w, h, pf);
+        });
+    }
+
+    // A frame of the given kind whose lines are given with their fonts.
+    static FrameInfoClass frame(int32_t type, const std::vector<std::string>& lines,
+                                const std::vector<int16_t>& fonts,
+                                const std::string& picture = {}) {
         FrameInfoClass pf;
         pf.TotalFrames(1);
         pf.CurrentFrame(1);
-        pf.FrameType(2);
+        pf.FrameType(type);
         pf.DelayTime(10);
+        if (!picture.empty()) pf.PicturefileName(picture);
         pf.TotalLinesAllowed(static_cast<int16_t>(lines.size()));
         for (size_t i = 0; i < lines.size(); ++i) {
             pf.CurrentLineNumber(static_cast<int16_t>(i + 1));
             pf.CurrentLineText(lines[i]);
             pf.CurrentLineFont(fonts[i]);
         }
-        compare(name, pf, [&](int w, int h) {
-            const fs::path out = makeTempDir("table-out");
-            classPFConstructor conv;
-            conv.DestinationPath(out.string());
-            conv.signtype(kSignType);
-            conv.Switch1(0);
-            conv.Switch2(0);
-            conv.PixelsWide(static_cast<int16_t>(w));
-            conv.PixelsHigh(static_cast<int16_t>(h));
-            conv.AppDesc(kFirmware);
-            auto list = conv.LoadFrameInfoAndMakeFileWithObject(pf);
-            EXPECT_TRUE(list && list->num_entries() >= 1);
-            std::string text = list && list->num_entries() >= 1
-                                   ? readBytes(list->FileName(list->num_entries()))
-                                   : std::string();
-            return playerDots(player_, w, h, text);
-        });
+        return pf;
+    }
+
+    void textFrame(const std::string& name, const std::vector<std::string>& lines,
+                   const std::vector<int16_t>& fonts) {
+        FrameInfoClass pf = frame(2, lines, fonts);
+        converted(name, pf);
     }
 
     template <class Player>
@@ -258,6 +302,64 @@ TEST_F(PreviewAgainstPlayer, TextFramesInEveryEditorFontAndAlignment) {
                rtf("End", 0x00FFFF, RtfAlign::Right)},
               {0, 2, 3});
     textFrame("two lines of 16 dots", {rtf("Ab", 0x0000FF), rtf("Cd", 0x00FF00)}, {6, 0});
+}
+
+// A picture of blocks of 8 x 8 dots in the plain colours, and a movie of
+// three such pictures.
+TEST_F(PreviewAgainstPlayer, PictureMovieAndGraphicAndTextFrames) {
+    const QRgb colours[] = {qRgb(255, 0, 0),   qRgb(0, 255, 0), qRgb(0, 0, 255),
+                            qRgb(255, 255, 0), qRgb(0, 0, 0),   qRgb(255, 255, 255)};
+    const fs::path src = makeTempDir("table-src");
+    auto block = [&](int x, int y, int shift) { return colours[(x / 8 + y / 8 + shift) % 6]; };
+    for (const Size& s : kSizes) {
+        QImage img(s.w, s.h, QImage::Format_RGB32);
+        for (int y = 0; y < s.h; ++y)
+            for (int x = 0; x < s.w; ++x) img.setPixel(x, y, block(x, y, 0));
+        const std::string still =
+            (src / ("blocks" + std::to_string(s.w) + "x" + std::to_string(s.h) + ".bmp")).string();
+        ASSERT_TRUE(img.save(QString::fromStdString(still)));
+        std::string rgb;
+        for (int n = 0; n < 3; ++n)
+            for (int y = 0; y < s.h; ++y)
+                for (int x = 0; x < s.w; ++x) {
+                    // Columns only: the player turns a top-down movie over
+                    // (reported apart), which this picture does not show.
+                    const QRgb c = block(x, 0, n);
+                    rgb += static_cast<char>(qRed(c));
+                    rgb += static_cast<char>(qGreen(c));
+                    rgb += static_cast<char>(qBlue(c));
+                }
+        const fs::path movie =
+            src / ("blocks" + std::to_string(s.w) + "x" + std::to_string(s.h) + ".avi");
+        // Without the encoder's name: the player reads no information list.
+        writeBytes(movie.string() + ".rgb", rgb);
+        const std::string cmd =
+            "ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo "
+            "-pix_fmt rgb24 -s " +
+            std::to_string(s.w) + "x" + std::to_string(s.h) + " -r 10 -i '" + movie.string() +
+            ".rgb' -c:v rawvideo -pix_fmt bgr24 -fflags "
+            "+bitexact -flags:v +bitexact '" +
+            movie.string() + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+    // Each size gets the picture of its own size.
+    for (const Size& s : kSizes) {
+        const std::string stem =
+            (src / ("blocks" + std::to_string(s.w) + "x" + std::to_string(s.h))).string();
+        const std::string text = rtf("Ab", 0x00FF00);
+        for (const auto& [type, file] : std::vector<std::pair<int32_t, std::string>>{
+                 {1, stem + ".bmp"}, {3, stem + ".bmp"}, {1, stem + ".avi"}, {3, stem + ".avi"}}) {
+            FrameInfoClass pf = frame(type, {text}, {0}, file);
+            SCOPED_TRACE("frame type " + std::to_string(type) + " " + file);
+            const fs::path out = makeTempDir("table-out");
+            const QImage shown = playedDots(out, s.w, s.h, pf);
+            for (int mag = 1; mag <= 4; ++mag) {
+                SCOPED_TRACE("magnification " + std::to_string(mag));
+                const std::string diff = differences(previewDots(pf, s.w, s.h, mag), shown);
+                EXPECT_TRUE(diff.empty()) << diff;
+            }
+        }
+    }
 }
 
 }  // namespace
