@@ -87,7 +87,9 @@ TEST(PreviewStill, GreenLettersAndInverseLines) {
             const bool letter = (ref.pixel(x, y) & 0xFFFFFF) != 0;
             EXPECT_EQ(img.pixel(x, y) & 0xFFFFFF, letter ? 0u : 0x00FF00u) << x << "," << y;
         }
-    EXPECT_EQ(SmallDisplay::lit(img, 6), 0);
+    // As on the display, the cell takes the column after the letter too.
+    EXPECT_EQ(SmallDisplay::lit(img, 6, 7), 8);
+    EXPECT_EQ(SmallDisplay::lit(img, 7), 0);
 }
 
 struct AlignCase {
@@ -350,19 +352,28 @@ TEST(PreviewEntry, MarqueeBorderOnRunsFor5440Milliseconds) {
     int total = 0;
     for (const auto& w : d.rec.waits()) total += std::stoi(w.substr(5));
     EXPECT_EQ(total, 5440 + 150);
+    // The display's end picture: a one-dot border of alternating dots.
     const QImage& img = d.engine.screen().bitmap();
-    EXPECT_EQ(img.pixel(4, 1) & 0xFFFFFF, 0xFF0000u);  // the red dotted border
+    EXPECT_EQ(img.pixel(1, 0) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(img.pixel(2, 0) & 0xFFFFFF, 0u);
+    EXPECT_EQ(img.pixel(0, 1) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(img.pixel(4, 1) & 0xFFFFFF, 0u);
 }
 
-TEST(PreviewEntry, BorderOnDrawsTwoRedFrames) {
-    SmallDisplay d(32, 32);
-    d.textFrame(1, {rtfLine("")}, 127, 0, 0);
-    ASSERT_TRUE(d.engine.Play());
-    const QImage& img = d.engine.screen().bitmap();
-    EXPECT_EQ(img.pixel(2, 10) & 0xFFFFFF, 0xFF0000u);
-    EXPECT_EQ(img.pixel(8, 12) & 0xFFFFFF, 0xFF0000u);
-    EXPECT_EQ(img.pixel(20, 20) & 0xFFFFFF, 0u);
-    EXPECT_EQ(img.pixel(6, 10) & 0xFFFFFF, 0u);  // the black frame between them
+// Border On ends on the display's picture: a white frame two dots wide at
+// the edge and another one dot in from it, at every magnification.
+TEST(PreviewEntry, BorderOnEndsOnTheDisplaysDoubleFrame) {
+    for (int mag : {1, 3}) {
+        SmallDisplay d(32, 32, PreviewBuild::Current, mag);
+        d.textFrame(1, {rtfLine("")}, 127, 0, 0);
+        ASSERT_TRUE(d.engine.Play());
+        const QImage& img = d.engine.screen().bitmap();
+        const auto at = [&](int x, int y) { return img.pixel(x * mag, y * mag) & 0xFFFFFF; };
+        for (int x : {0, 1, 3, 4, 27, 28, 30, 31}) EXPECT_EQ(at(x, 10), 0xFFFFFFu) << x;
+        for (int x : {2, 5, 20, 26, 29}) EXPECT_EQ(at(x, 10), 0u) << x;
+        EXPECT_EQ(at(20, 20), 0u);
+        EXPECT_EQ(at(20, 30), 0xFFFFFFu);
+    }
 }
 
 // The border leaves the pen drawing black; an inverse line of a later frame
@@ -386,34 +397,28 @@ TEST(PreviewEntry, BorderOnLeavesALaterInverseLineLit) {
     EXPECT_EQ(d.engine.screen().DrawMode, 13);
 }
 
-// The running border's black frame covers both dotted lines of every edge:
-// the dots run to the end and the border ends dotted, not solid.
+// The running border ends on the display's picture: the outer dots of every
+// edge alternate, the corner dot's phase set by its column.
 TEST(PreviewEntry, MarqueeBorderEndsDottedOnEveryEdge) {
     for (const auto& [w, h] : {std::pair{32, 16}, std::pair{45, 26}}) {
         SmallDisplay d(w, h);
         d.textFrame(1, {rtfLine("")}, 125, 0, 0);
         ASSERT_TRUE(d.engine.Play());
         const QImage& img = d.engine.screen().bitmap();
-        // Each of the eight dotted lines of the last set: every other dot lit.
-        const auto dotted = [&](int x0, int y0, int x1, int y1) {
-            int on = 0, off = 0;
-            const int n = std::max(x1 - x0, y1 - y0);
-            for (int i = 0; i <= n; ++i) {
-                const int x = x1 == x0 ? x0 : x0 + i, y = y1 == y0 ? y0 : y0 + i;
-                ((img.pixel(x, y) & 0xFFFFFF) != 0 ? on : off)++;
-            }
-            return on > 0 && off > 0 && on <= off + 1;
-        };
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        EXPECT_TRUE(dotted(4, 1, w - 4, 1));
-        EXPECT_TRUE(dotted(4, 2, w - 4, 2));
-        // (up to where the right edge's lines end on them)
-        EXPECT_TRUE(dotted(4, h - 3, w - 6, h - 3));
-        EXPECT_TRUE(dotted(4, h - 4, w - 6, h - 4));
-        EXPECT_TRUE(dotted(1, 4, 1, h - 4));
-        EXPECT_TRUE(dotted(2, 4, 2, h - 4));
-        EXPECT_TRUE(dotted(w - 3, 4, w - 3, h - 4));
-        EXPECT_TRUE(dotted(w - 4, 4, w - 4, h - 4));
+        const auto lit = [&](int x, int y) { return (img.pixel(x, y) & 0xFFFFFF) != 0; };
+        for (int x = 1; x < w - 1; ++x) {
+            EXPECT_EQ(lit(x, 0), x % 2 != 0) << x;
+            EXPECT_EQ(lit(x, h - 1), x % 2 != 0) << x;
+            EXPECT_FALSE(lit(x, 1)) << x;
+        }
+        for (int y = 0; y < h; ++y) {
+            EXPECT_EQ(lit(0, y), y % 2 != 0) << y;
+            EXPECT_EQ(lit(w - 1, y), y % 2 != 0) << y;
+            if (y > 0 && y < h - 1) {
+                EXPECT_FALSE(lit(1, y)) << y;
+            }
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "core/playfile/FrameInfoClass.h"
 #include "platform/RegAccess.h"
 #include "platform/Rtf.h"
+#include "player/PlaySequence.h"
 #include "player/Renderer.h"
 #include "preview/tests/PreviewTestSupport.h"
 #include "tests/support/TestEnvironment.h"
@@ -89,7 +90,10 @@ QImage playedDots(const fs::path& folder, int w, int h, FrameInfoClass& pf) {
     for (int16_t i = 1; list && i <= list->num_entries(); ++i) {
         if (list->UploadOnly(i)) continue;  // fonts the display keeps
         std::string name = list->FileName(i);
-        EXPECT_EQ(face.r->PlayEntry(name, 0, first ? 1 : 19, 0), 0) << name;
+        // The first entry comes on with its own effect when it has one.
+        const int code =
+            list->Prefix(i) < 0 ? player::EntryCodeOfProtocolEffect(list->Prefix(i)) : 1;
+        EXPECT_EQ(face.r->PlayEntry(name, 0, first ? code : 19, 0), 0) << name;
         first = false;
     }
     return face.dots(face.last.empty() ? face.r->work : face.last);
@@ -302,6 +306,12 @@ TEST_F(PreviewAgainstPlayer, TextFramesInEveryEditorFontAndAlignment) {
                rtf("End", 0x00FFFF, RtfAlign::Right)},
               {0, 2, 3});
     textFrame("two lines of 16 dots", {rtf("Ab", 0x0000FF), rtf("Cd", 0x00FF00)}, {6, 0});
+    // The border effects' end pictures.
+    for (int16_t effect : {125, 127}) {
+        FrameInfoClass pf = frame(2, {rtf("Ab", 0x00FF00)}, {0});
+        pf.PrefixCode(effect);
+        converted("entry effect " + std::to_string(effect), pf);
+    }
 }
 
 // A picture of blocks of 8 x 8 dots in the plain colours, and a movie of
