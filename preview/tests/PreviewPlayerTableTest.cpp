@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -250,6 +251,20 @@ class PreviewAgainstPlayer : public ::testing::Test {
                              " at " + std::to_string(mag));
                 const QImage preview = previewDots(pf, s.w, s.h, mag);
                 const std::string diff = differences(preview, shown);
+                // Pictures to look at: the preview's beside the player's.
+                if (const char* out = std::getenv("LUMI_SCREENSHOT_DIR");
+                    out && *out && mag == 1 && s.w == 128) {
+                    QImage both(s.w * 2 + 4, s.h, QImage::Format_RGB32);
+                    both.fill(qRgb(64, 64, 64));
+                    for (int y = 0; y < s.h; ++y)
+                        for (int x = 0; x < s.w; ++x) {
+                            both.setPixel(x, y, preview.pixel(x, y));
+                            both.setPixel(s.w + 4 + x, y, shown.pixel(x, y));
+                        }
+                    both.scaled(both.width() * 4, both.height() * 4)
+                        .save(QString::fromStdString(std::string(out) + "/table-" +
+                                                     std::to_string(++saved_) + ".png"));
+                }
                 EXPECT_TRUE(diff.empty()) << diff;
             }
         }
@@ -257,6 +272,7 @@ class PreviewAgainstPlayer : public ::testing::Test {
     }
 
     fs::path dir_, player_;
+    int saved_ = 0;
 };
 
 std::string rtf(const std::string& text, Color colour, RtfAlign align = RtfAlign::Left) {
