@@ -4,6 +4,7 @@
 // values, clearing and delays). Each failing step is reported and the walk
 // goes on.
 
+#include <QImageReader>
 #include <QPainter>
 #include <algorithm>
 #include <cstdio>
@@ -187,11 +188,13 @@ void PreviewCommandFile::picture(const clsMMBMPInfo& bmp) {
     s.PaintEffect = 0;
     s.AutoRepaint(false);
     if (!s.hasBitmap()) s.CreateBitmap(s.ScaleWidth(), s.ScaleHeight());
-    // The picture is turned into display dots at its own size in dots and
-    // magnified like the display.
+    // The picture is turned into display dots at its own size, as it is sent
+    // (the item's length only cuts the part placed), and magnified like the
+    // display.
     DispPicEngine& pic = e_.picTemp_;
-    pic.DispHeight = bmp.GetHeight().value_or(e_.dotsH_);
-    pic.DispWidth = bmp.GetWidth().value_or(e_.dotsW_);
+    const QSize own = QImageReader(QString::fromStdString(bmp.BitmapFile())).size();
+    pic.DispHeight = own.isValid() ? own.height() : bmp.GetHeight().value_or(e_.dotsH_);
+    pic.DispWidth = own.isValid() ? own.width() : bmp.GetWidth().value_or(e_.dotsW_);
     pic.SignType(e_.dispPic_.signType());
     pic.Magnification = e_.dispPic_.Magnification;
     pic.Stretch = true;
@@ -223,7 +226,7 @@ void PreviewCommandFile::picture(const clsMMBMPInfo& bmp) {
         bmp.GetFromPoint(fx, fy);
         bmp.GetToPoint(tx, ty);
         const int dx = field(tx, w), dy = field(ty, h);
-        int pw = pic.DispWidth, ph = pic.DispHeight;
+        int pw = bmp.GetWidth().value_or(0), ph = bmp.GetHeight().value_or(0);
         if (pw <= 0 || pw >= w) pw = w;
         if (ph <= 0 || ph >= h) ph = h;
         blt(s, dx * m, dy * m, std::min(pw, w - dx) * m, std::min(ph, h - dy) * m, e_.work_,

@@ -190,8 +190,10 @@ class PreviewAgainstPlayer : public ::testing::Test {
         writeBytes(player_ / "CMD" / "FONT2432.CMD", font2432());
     }
 
-    // Both pictures of the command file on every size and magnification.
-    void commandFile(const std::string& name, const std::string& bytes) {
+    // Both pictures of the command file on every size and magnification; the
+    // player may be given its own bytes (file names as the display has them).
+    void commandFile(const std::string& name, const std::string& bytes,
+                     const std::string& playerBytes = {}) {
         const fs::path file = dir_ / "frame.cmd";
         writeBytes(file, bytes);
         FrameInfoClass pf;
@@ -200,7 +202,9 @@ class PreviewAgainstPlayer : public ::testing::Test {
         pf.FrameType(4);
         pf.DelayTime(10);
         pf.commandfile(file.string());
-        compare(name, pf, [&](int w, int h) { return playerDots(player_, w, h, bytes); });
+        compare(name, pf, [&](int w, int h) {
+            return playerDots(player_, w, h, playerBytes.empty() ? bytes : playerBytes);
+        });
     }
 
     // Both pictures of a playfile's one frame; the player plays what the
@@ -262,8 +266,10 @@ class PreviewAgainstPlayer : public ::testing::Test {
                             both.setPixel(s.w + 4 + x, y, shown.pixel(x, y));
                         }
                     both.scaled(both.width() * 4, both.height() * 4)
-                        .save(QString::fromStdString(std::string(out) + "/table-" +
-                                                     std::to_string(++saved_) + ".png"));
+                        .save(QString::fromStdString(
+                            std::string(out) + "/table-" +
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                            std::to_string(++saved_) + ".png"));
                 }
                 EXPECT_TRUE(diff.empty()) << diff;
             }
@@ -312,6 +318,19 @@ TEST_F(PreviewAgainstPlayer, CommandFileFontsAlignmentsPositionsWindowsAndColour
     };
     cases.insert(cases.end(), layout.begin(), layout.end());
     for (const Case& c : cases) commandFile(c.name + (" " + c.bytes), c.bytes);
+
+    // A picture item: the part from its "from" point at its "to" point.
+    QImage pic(16, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            pic.setPixel(x, y, x < 8 ? qRgb(255, 0, 0) : y < 4 ? qRgb(0, 255, 0) : qRgb(0, 0, 255));
+    fs::create_directories(player_ / "BMP");
+    ASSERT_TRUE(pic.save(QString::fromStdString((player_ / "BMP" / "PIC.BMP").string()), "BMP"));
+    const std::string place = "002001010003014007";
+    commandFile("picture item",
+                std::string("\x1eY") + place + (player_ / "BMP" / "PIC.BMP").string() + "\x1eY" +
+                    "\x1e" + "X020040" + "Hi",
+                std::string("\x1eY") + place + "PIC.BMP" + "\x1eY" + "\x1e" + "X020040" + "Hi");
 }
 
 TEST_F(PreviewAgainstPlayer, TextFramesInEveryEditorFontAndAlignment) {
