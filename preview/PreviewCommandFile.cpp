@@ -112,6 +112,7 @@ void PreviewCommandFile::draw(const std::string& text) {
     s.DrawPenColor = colour_;
     e_.fonts_.FontColor(colour_);
     if (!s.hasBitmap()) s.CreateBitmap(s.ScaleWidth(), s.ScaleHeight());
+    loadFont();  // a wait may have let the host change the font engine
     const int m = mag();
     for (char c : text) {
         if (e_.stopRequested_) break;
