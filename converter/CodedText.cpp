@@ -386,7 +386,7 @@ void classMasterRoutines::ConvertFrameTextIntoDisplayableFile(const TextFrame& f
     std::string staticPart, scrollPart;
     float row = 0;
     for (const auto& line : frame.lines) {
-        if (row > cfg.PixelsHigh) break;
+        if (row >= cfg.PixelsHigh) break;  // a line below the display is not sent
         const LinePrep prep = prepareLine(line);
         const std::string extCode =
             extendedCode(*list_, prep.extKind, prep.extCff, prep.height, true, cfg.signtype);
@@ -426,7 +426,7 @@ void classMasterRoutines::ConvertSTATICFrameText(const TextFrame& frame, const s
     std::string staticPart;
     float row = 0;
     for (const auto& line : frame.lines) {
-        if (row > cfg.PixelsHigh) break;
+        if (row >= cfg.PixelsHigh) break;  // a line below the display is not sent
         const LinePrep prep = prepareLine(line);
         attention = attention || line.blinking;
         if (line.scrolling) {
@@ -455,7 +455,7 @@ void classMasterRoutines::ConvertSCROLLFrameText(const TextFrame& frame, const s
     std::string scrollPart;
     float row = 0;
     for (const auto& line : frame.lines) {
-        if (row > cfg.PixelsHigh) break;
+        if (row >= cfg.PixelsHigh) break;  // a line below the display is not sent
         const LinePrep prep = prepareLine(line);
         if (line.scrolling) {
             if (std::fmod(row, 8.0f) != 0.0f) row = std::ceil(row / 8.0f) * 8.0f;

@@ -9,12 +9,14 @@
 
 namespace lumi::player {
 
-extern const std::uint8_t kPlayerFontA[];  // 8 x 8
+extern const std::uint8_t kPlayerFontA[];  // 8 x 8, letters 6 wide
 extern const std::size_t kPlayerFontASize;
-extern const std::uint8_t kPlayerFontB[];  // 8 x 8
+extern const std::uint8_t kPlayerFontB[];  // 8 x 8, letters 5 wide
 extern const std::size_t kPlayerFontBSize;
 extern const std::uint8_t kPlayerFontC[];  // 8 x 8, bold
 extern const std::size_t kPlayerFontCSize;
+extern const std::uint8_t kPlayerFontD[];  // 8 x 8, letters 4 wide
+extern const std::size_t kPlayerFontDSize;
 extern const std::uint8_t kPlayerFont16[];  // 16 x 16
 extern const std::size_t kPlayerFont16Size;
 

@@ -296,6 +296,7 @@ int Renderer::PlayMovie(const std::string& path, std::uint32_t delay) {
         WaitMs(static_cast<std::uint32_t>(std::max<std::int64_t>(0, left)));
     }
     if (host_.idleStep) host_.idleStep();
+    work = screen;  // an overlay text that follows is laid over the last picture
     if (rc == -980) rc = 0;
     if (rc == 0 && host_.playEnabled() && movieRunning) WaitMs(delay);
     return rc;

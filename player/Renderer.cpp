@@ -154,8 +154,10 @@ void Renderer::SelectFont(int n) {
     auto font1 = [&] { builtin(1, kPlayerFont16, kPlayerFont16Size, 16, 16); };
     if (n == 0) {
         font0();
-    } else if (n == 2 || n == 21) {
+    } else if (n == 2) {
         builtin(n, kPlayerFontB, kPlayerFontBSize, 8, 8);
+    } else if (n == 21) {
+        builtin(n, kPlayerFontD, kPlayerFontDSize, 8, 8);
     } else if (n == 22) {
         builtin(n, kPlayerFontC, kPlayerFontCSize, 8, 8);
     } else if (n == 1) {

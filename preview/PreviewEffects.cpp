@@ -3,6 +3,7 @@
 // off strip by strip (rectangle copies between the screen, work and backup
 // pictures), by brightness steps, or through a transition.
 
+#include <QPainter>
 #include <algorithm>
 
 #include "platform/Numbers.h"
@@ -549,17 +550,54 @@ void PreviewEngine::ShowStillFrame(int16_t iFrame) {
             }
         }
     }
-    if (code == 125)
-        fx.borderRuns();
-    else if (code == 127)
-        fx.borderOn();
-    else
+    if (code == 125 || code == 127) {
+        const QImage built = screen_.bitmap();
+        if (code == 125)
+            fx.borderRuns();
+        else
+            fx.borderOn();
+        if (!stopRequested_) {
+            // The display's end picture: the new picture with its border.
+            screen_.setBitmap(built);
+            drawDisplayBorder(code == 125);
+            screen_.AutoRepaint(true);
+        }
+    } else {
         screen_.AutoRepaint(true);
+    }
     screen_.AutoRepaint(false);
     screen_.PaintEffect = 0;
     screen_.EffectGrain = savedGrain;
     screen_.PaintIntensity = savedIntensity;
     if (singleFrameMode_ != 0) writeCacheFile(iFrame);
+}
+
+// The border the display leaves: for the marquee a one-dot border of
+// alternating white and black dots in the phase it ends on, else a white
+// double frame two dots wide, one dot in from the outer one.
+void PreviewEngine::drawDisplayBorder(bool marquee) {
+    if (!screen_.hasBitmap()) return;
+    const int w = dotsW_, h = dotsH_, m = std::max(1, effectiveMagnification());
+    QPainter p(&screen_.bitmap());
+    auto dot = [&](int x, int y, bool white) {
+        if (x >= 0 && y >= 0 && x < w && y < h)
+            p.fillRect(x * m, y * m, m, m, white ? Qt::white : Qt::black);
+    };
+    if (marquee) {
+        for (int x = 0; x < w; ++x)
+            for (int y : {0, h - 1}) dot(x, y, x % 2 != 0);
+        for (int y = 0; y < h; ++y)
+            for (int x : {0, w - 1}) dot(x, y, y % 2 != 0);
+        return;
+    }
+    for (int x = 0; x < w; ++x)
+        for (int y : {0, 1, h - 2, h - 1}) dot(x, y, true);
+    for (int y = 0; y < h; ++y)
+        for (int x : {0, 1, w - 2, w - 1}) dot(x, y, true);
+    for (int x = 3; x <= w - 4; ++x)
+        for (int y : {3, 4, h - 5, h - 4}) dot(x, y, true);
+    for (int y = 3; y <= h - 4; ++y)
+        for (int x : {3, 4, w - 5, w - 4}) dot(x, y, true);
 }
 
 void PreviewEngine::ShowExitEffect(int16_t iFrame) {

@@ -381,8 +381,9 @@ void PreviewEngine::ShowFrameGraphic(int16_t iFrame) {
                 movieShown_ = true;
                 LoadMovieGraphic(iFrame);
                 PlayMovieGraphic(iFrame);
-                // The frame's own scrolling lines run over the movie's last picture.
-                if (frames_->FrameType() == 3) DrawFrameText(iFrame, false);
+                // The frame's own lines come over the movie's last picture, as
+                // the display draws them after the movie.
+                if (frames_->FrameType() == 3) ShowTextOverMovie(iFrame);
             } else {
                 movieShown_ = false;
                 ShowStillFrame(iFrame);
@@ -395,6 +396,26 @@ void PreviewEngine::ShowFrameGraphic(int16_t iFrame) {
         default:
             break;
     }
+}
+
+void PreviewEngine::ShowTextOverMovie(int16_t iFrame) {
+    const QImage last =
+        movieScreen_.screen().isNull() ? movieScreen_.image() : movieScreen_.screen();
+    if (!movieShown_ || last.isNull() || singleFrameMode_ != 0) {
+        DrawFrameText(iFrame, false);
+        return;
+    }
+    // The movie's picture at the top left of a black screen picture.
+    screen_.CreateBitmap(screen_.ScaleWidth(), screen_.ScaleHeight());
+    {
+        QPainter p(&screen_.bitmap());
+        p.drawImage(0, 0, last);
+    }
+    DrawFrameText(iFrame, true);
+    movieShown_ = false;
+    screen_.AutoRepaint(true);
+    screen_.ForceRepaint();
+    screen_.AutoRepaint(false);
 }
 
 void PreviewEngine::ShowFrameExit(int16_t iFrame) {

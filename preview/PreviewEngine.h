@@ -176,6 +176,8 @@ class PreviewEngine {
     void PlayLoop(int16_t iStart, bool RunInLoop);
     void PlayFrame(int16_t iFrame);
     void ShowFrameGraphic(int16_t iFrame);
+    void ShowTextOverMovie(int16_t iFrame);
+    void drawDisplayBorder(bool marquee);
     void ShowFrameExit(int16_t iFrame);
     [[nodiscard]] bool markMovie();
     void ShowStillFrame(int16_t iFrame);

@@ -1,6 +1,7 @@
 // Static text of a frame drawn dot for dot on the screen picture, the
 // scrolling lines handed to strips, and the embedded values of a line.
 
+#include <QPainter>
 #include <algorithm>
 
 #include "core/commands/EmbeddedValues.h"
@@ -163,6 +164,14 @@ void PreviewEngine::DrawFrameText(int16_t iFrame, bool staticLines) {
                     fonts_.FontColor(fore);
                     (void)fonts_.DrawLetter(ch, screen_, static_cast<float>(x + glyphShift),
                                             static_cast<float>(y), false);
+                    // The display clears the column after a letter whose
+                    // width is not a whole number of 8-dot slices.
+                    if (cellFill && (cw / mag) % 8 != 0) {
+                        const int lx = static_cast<int>(roundHalfEven(x)) + cw;
+                        QPainter p(&screen_.bitmap());
+                        p.fillRect(lx, y, mag, fonts_.FontHeight(),
+                                   QColor(colorRed(back), colorGreen(back), colorBlue(back)));
+                    }
                     x += cw;
                 }
             } else if (scrolling && !single) {

@@ -125,6 +125,22 @@ TEST_F(Conversion, StaticLine) {
     EXPECT_TRUE(errors_.empty());
 }
 
+// A line that starts at the display's bottom edge cannot be shown: it is not
+// sent (the display would put it on the top row).
+TEST_F(Conversion, ALineBelowTheDisplayIsNotSent) {
+    FrameInfoClass pf;
+    pf.TotalFrames(1);
+    frame(pf, 1, 2, 5000);
+    for (int16_t line = 1; line <= 4; ++line)
+        text(pf, 1, line, rtf(std::string(1, static_cast<char>('A' + line - 1)), kRed));
+    auto list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->num_entries(), 1);
+    EXPECT_EQ(bytesOf("TXT00000.FST"), staticHead("000") + b({18, 'A', 21}) + staticHead("008") +
+                                           b({18, 'B', 21}) + staticHead("016") +
+                                           b({18, 'C', 21, 26, 0}));
+}
+
 TEST_F(Conversion, ScrollingLine) {
     conv_->PixelsWide(96);
     FrameInfoClass pf;

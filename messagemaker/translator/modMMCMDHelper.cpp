@@ -291,8 +291,8 @@ const std::vector<FixedCommand> kFixedSubCodes = {
      14,
      {{3, 3, "Col for Window", "AI"},
       {6, 3, "Row for Window", "AI"},
-      {9, 3, "Length of Window", "AI"},
-      {12, 3, "Height of Window", "AI"}},
+      {9, 3, "Right Col of Window", "AI"},
+      {12, 3, "Bottom Row of Window", "AI"}},
      [](const Params& p) {
          return "Define Text Window (" + p[0] + "," + p[1] + ") - (" + p[2] + "," + p[3] + ")";
      }},

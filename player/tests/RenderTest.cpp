@@ -194,6 +194,33 @@ TEST_F(Render, TextInEachBuiltInFontWithColour) {
     EXPECT_EQ(r->glyphWidth('!') >= 3, true);
 }
 
+// The 8-dot tables hold the editor's letters: code "0" its 6 x 8 font, "2"
+// its 5 x 8, "7" its 4 x 8 and "8" its bold 6 x 8 ("A" row by row).
+TEST_F(Render, EightDotFontsDrawTheEditorsLetters) {
+    struct Case {
+        int font, width;
+        std::uint8_t rows[8];
+    };
+    const Case cases[] = {
+        {0, 6, {0x20, 0x50, 0x88, 0xF8, 0x88, 0x88, 0x00, 0x00}},
+        {2, 5, {0x00, 0x60, 0x90, 0x90, 0xF0, 0x90, 0x90, 0x00}},
+        {21, 4, {0x00, 0x00, 0x40, 0xA0, 0xE0, 0xA0, 0xA0, 0x00}},
+        {22, 6, {0x00, 0x70, 0xD8, 0xD8, 0xF8, 0xD8, 0xD8, 0x00}},
+    };
+    for (const Case& c : cases) {
+        r->SelectFont(c.font);
+        r->FillFrame(r->work, 0, 0, 0);
+        r->SetTextColour(kWhite);
+        EXPECT_EQ(r->DrawGlyph(r->work, 0, 0, 0, 'A'), c.width) << c.font;
+        for (int y = 0; y < 8; ++y) {
+            std::uint8_t row = 0;
+            for (int x = 0; x < 8; ++x)
+                if (r->dot(r->work, x, y) == kWhite) row |= static_cast<std::uint8_t>(0x80 >> x);
+            EXPECT_EQ(row, c.rows[y]) << c.font << " row " << y;
+        }
+    }
+}
+
 TEST_F(Render, MissingFontFilesFallBack) {
     r->SelectFont(3);
     EXPECT_EQ(r->fontNumber(), 1);
@@ -875,6 +902,24 @@ std::string avi(int w, int h, int frames, const char* frameId, unsigned rate = 1
     std::string s = "RIFF";
     put32(s, static_cast<unsigned>(body.size()));
     return s + body;
+}
+
+// An overlay text after a movie (a graphic-and-text frame's lines) is laid
+// over the movie's last picture.
+TEST_F(Render, OverlayTextAfterAMovieLiesOverItsLastPicture) {
+    fs::create_directories(dir / "AVI");
+    fs::create_directories(dir / "TEXT");
+    write(dir / "AVI/M.AVI", avi(16, 8, 2, "00db"));
+    write(dir / "TEXT/T.TXT", std::string("\x1eX000000") + "\x07" + "I");
+    std::string movie = "C:\\AVI\\M.AVI", text = "C:\\TEXT\\T.TXT";
+    EXPECT_EQ(r->PlayEntry(movie, 0, 102, 0), 0);
+    shown.clear();
+    r->overlayEntryCode = 1;
+    EXPECT_EQ(r->PlayEntry(text, 0, 19, 0), 0);
+    ASSERT_FALSE(shown.empty());
+    // The letter's green cell at the left, the movie's last red picture beside it.
+    EXPECT_GT(lit(shown.back(), kGreen, 0, 0, 7, 7), 0);
+    EXPECT_EQ(lit(shown.back(), kRed, 8, 0, 15, 7), 64);
 }
 
 TEST_F(Render, MoviePlaysItsFramesTopLeftThenWaits) {

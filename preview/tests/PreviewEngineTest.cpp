@@ -87,7 +87,9 @@ TEST(PreviewStill, GreenLettersAndInverseLines) {
             const bool letter = (ref.pixel(x, y) & 0xFFFFFF) != 0;
             EXPECT_EQ(img.pixel(x, y) & 0xFFFFFF, letter ? 0u : 0x00FF00u) << x << "," << y;
         }
-    EXPECT_EQ(SmallDisplay::lit(img, 6), 0);
+    // As on the display, the cell takes the column after the letter too.
+    EXPECT_EQ(SmallDisplay::lit(img, 6, 7), 8);
+    EXPECT_EQ(SmallDisplay::lit(img, 7), 0);
 }
 
 struct AlignCase {
@@ -350,19 +352,28 @@ TEST(PreviewEntry, MarqueeBorderOnRunsFor5440Milliseconds) {
     int total = 0;
     for (const auto& w : d.rec.waits()) total += std::stoi(w.substr(5));
     EXPECT_EQ(total, 5440 + 150);
+    // The display's end picture: a one-dot border of alternating dots.
     const QImage& img = d.engine.screen().bitmap();
-    EXPECT_EQ(img.pixel(4, 1) & 0xFFFFFF, 0xFF0000u);  // the red dotted border
+    EXPECT_EQ(img.pixel(1, 0) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(img.pixel(2, 0) & 0xFFFFFF, 0u);
+    EXPECT_EQ(img.pixel(0, 1) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(img.pixel(4, 1) & 0xFFFFFF, 0u);
 }
 
-TEST(PreviewEntry, BorderOnDrawsTwoRedFrames) {
-    SmallDisplay d(32, 32);
-    d.textFrame(1, {rtfLine("")}, 127, 0, 0);
-    ASSERT_TRUE(d.engine.Play());
-    const QImage& img = d.engine.screen().bitmap();
-    EXPECT_EQ(img.pixel(2, 10) & 0xFFFFFF, 0xFF0000u);
-    EXPECT_EQ(img.pixel(8, 12) & 0xFFFFFF, 0xFF0000u);
-    EXPECT_EQ(img.pixel(20, 20) & 0xFFFFFF, 0u);
-    EXPECT_EQ(img.pixel(6, 10) & 0xFFFFFF, 0u);  // the black frame between them
+// Border On ends on the display's picture: a white frame two dots wide at
+// the edge and another one dot in from it, at every magnification.
+TEST(PreviewEntry, BorderOnEndsOnTheDisplaysDoubleFrame) {
+    for (int mag : {1, 3}) {
+        SmallDisplay d(32, 32, PreviewBuild::Current, mag);
+        d.textFrame(1, {rtfLine("")}, 127, 0, 0);
+        ASSERT_TRUE(d.engine.Play());
+        const QImage& img = d.engine.screen().bitmap();
+        const auto at = [&](int x, int y) { return img.pixel(x * mag, y * mag) & 0xFFFFFF; };
+        for (int x : {0, 1, 3, 4, 27, 28, 30, 31}) EXPECT_EQ(at(x, 10), 0xFFFFFFu) << x;
+        for (int x : {2, 5, 20, 26, 29}) EXPECT_EQ(at(x, 10), 0u) << x;
+        EXPECT_EQ(at(20, 20), 0u);
+        EXPECT_EQ(at(20, 30), 0xFFFFFFu);
+    }
 }
 
 // The border leaves the pen drawing black; an inverse line of a later frame
@@ -386,34 +397,28 @@ TEST(PreviewEntry, BorderOnLeavesALaterInverseLineLit) {
     EXPECT_EQ(d.engine.screen().DrawMode, 13);
 }
 
-// The running border's black frame covers both dotted lines of every edge:
-// the dots run to the end and the border ends dotted, not solid.
+// The running border ends on the display's picture: the outer dots of every
+// edge alternate, the corner dot's phase set by its column.
 TEST(PreviewEntry, MarqueeBorderEndsDottedOnEveryEdge) {
     for (const auto& [w, h] : {std::pair{32, 16}, std::pair{45, 26}}) {
         SmallDisplay d(w, h);
         d.textFrame(1, {rtfLine("")}, 125, 0, 0);
         ASSERT_TRUE(d.engine.Play());
         const QImage& img = d.engine.screen().bitmap();
-        // Each of the eight dotted lines of the last set: every other dot lit.
-        const auto dotted = [&](int x0, int y0, int x1, int y1) {
-            int on = 0, off = 0;
-            const int n = std::max(x1 - x0, y1 - y0);
-            for (int i = 0; i <= n; ++i) {
-                const int x = x1 == x0 ? x0 : x0 + i, y = y1 == y0 ? y0 : y0 + i;
-                ((img.pixel(x, y) & 0xFFFFFF) != 0 ? on : off)++;
-            }
-            return on > 0 && off > 0 && on <= off + 1;
-        };
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        EXPECT_TRUE(dotted(4, 1, w - 4, 1));
-        EXPECT_TRUE(dotted(4, 2, w - 4, 2));
-        // (up to where the right edge's lines end on them)
-        EXPECT_TRUE(dotted(4, h - 3, w - 6, h - 3));
-        EXPECT_TRUE(dotted(4, h - 4, w - 6, h - 4));
-        EXPECT_TRUE(dotted(1, 4, 1, h - 4));
-        EXPECT_TRUE(dotted(2, 4, 2, h - 4));
-        EXPECT_TRUE(dotted(w - 3, 4, w - 3, h - 4));
-        EXPECT_TRUE(dotted(w - 4, 4, w - 4, h - 4));
+        const auto lit = [&](int x, int y) { return (img.pixel(x, y) & 0xFFFFFF) != 0; };
+        for (int x = 1; x < w - 1; ++x) {
+            EXPECT_EQ(lit(x, 0), x % 2 != 0) << x;
+            EXPECT_EQ(lit(x, h - 1), x % 2 != 0) << x;
+            EXPECT_FALSE(lit(x, 1)) << x;
+        }
+        for (int y = 0; y < h; ++y) {
+            EXPECT_EQ(lit(0, y), y % 2 != 0) << y;
+            EXPECT_EQ(lit(w - 1, y), y % 2 != 0) << y;
+            if (y > 0 && y < h - 1) {
+                EXPECT_FALSE(lit(1, y)) << y;
+            }
+        }
     }
 }
 
@@ -930,7 +935,10 @@ TEST(PreviewCache, AFailedWriteLeavesTheEarlierFileWhole) {
 }
 
 // ---- Command files -----------------------------------------------------------
-// Letters stand where the display puts them (frameText), as a text frame's.
+// Letters stand where the display puts them (frameText), as a text frame's,
+// and start in white as on a full-colour display.
+
+constexpr Color kStartColour = 0xFFFFFF;
 
 class PreviewCommandFiles : public ::testing::Test {
   protected:
@@ -961,27 +969,58 @@ TEST_F(PreviewCommandFiles, GreenTextAtThePositionGiven) {
 TEST_F(PreviewCommandFiles, CentreCollectsTheTextAndCentresIt) {
     frame(1, std::string("\x0F") + "AB" + "\x0F");
     ASSERT_TRUE(d.engine.Play());
-    EXPECT_TRUE(
-        samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8), frameText("AB", 255, 32, 8, 10)));
+    EXPECT_TRUE(samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8),
+                           frameText("AB", kStartColour, 32, 8, 10)));
 }
 
 TEST_F(PreviewCommandFiles, LineFeedMovesDownByTheFontHeight) {
     frame(1, std::string("A\x0A\x0D") + "B");
     ASSERT_TRUE(d.engine.Play());
     const QImage& img = d.engine.screen().bitmap();
-    EXPECT_TRUE(samePixels(img.copy(0, 0, 32, 8), frameText("A", 255, 32, 8)));
-    EXPECT_TRUE(samePixels(img.copy(0, 8, 32, 8), frameText("B", 255, 32, 8)));
+    EXPECT_TRUE(samePixels(img.copy(0, 0, 32, 8), frameText("A", kStartColour, 32, 8)));
+    EXPECT_TRUE(samePixels(img.copy(0, 8, 32, 8), frameText("B", kStartColour, 32, 8)));
 }
 
 TEST_F(PreviewCommandFiles, PositionAndCentreOnSign) {
     frame(1, std::string("\x13") + "0203" + "A");
     ASSERT_TRUE(d.engine.Play());
-    EXPECT_TRUE(
-        samePixels(d.engine.screen().bitmap().copy(16, 8, 16, 8), frameText("A", 255, 16, 8)));
+    EXPECT_TRUE(samePixels(d.engine.screen().bitmap().copy(16, 8, 16, 8),
+                           frameText("A", kStartColour, 16, 8)));
+    // A text that fits is centred across on the window's top row.
     frame(1, std::string("\x05") + "A" + "\x05");
     ASSERT_TRUE(d.engine.Play());
-    EXPECT_TRUE(
-        samePixels(d.engine.screen().bitmap().copy(0, 4, 32, 8), frameText("A", 255, 32, 8, 13)));
+    EXPECT_TRUE(samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8),
+                           frameText("A", kStartColour, 32, 8, 13)));
+    EXPECT_EQ(SmallDisplay::lit(d.engine.screen().bitmap(), 0, 32, 8), 0);
+}
+
+// A position counts in the font's lines and cells, the window code gives the
+// window's corners, and text after a closed alignment starts at the
+// window's left, as the display lays them.
+TEST_F(PreviewCommandFiles, PositionsWindowsAndTextAfterAnAlignmentAsTheDisplayLays) {
+    SmallDisplay tall(32, 32);
+    tall.playfile.CurrentFrame(1);
+    tall.playfile.FrameType(4);
+    tall.playfile.DelayTime(10);
+    tall.playfile.commandfile(write(std::string("\x1c") + "1" + "\x13" + "0202" + "B"));
+    ASSERT_TRUE(tall.engine.Play());
+    const QImage& big = tall.engine.screen().bitmap();
+    EXPECT_EQ(SmallDisplay::lit(big, 0, 32, 0, 16), 0);
+    EXPECT_EQ(SmallDisplay::lit(big, 0, 16, 16, 32), 0);
+    EXPECT_GT(SmallDisplay::lit(big, 16, 32, 16, 32), 0);
+
+    frame(1, std::string("\x1e") + "w010000025007" + "\x0f" + "AB" + "\x0f");
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_TRUE(samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8),
+                           frameText("AB", kStartColour, 32, 8, 12)));
+
+    frame(1, std::string("\x0f") + "AB" + "\x0f" + "C");
+    ASSERT_TRUE(d.engine.Play());
+    QImage both = frameText("AB", kStartColour, 32, 8, 10);
+    const QImage c = frameText("C", kStartColour, 32, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 6; ++x) both.setPixel(x, y, c.pixel(x, y));
+    EXPECT_TRUE(samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8), both));
 }
 
 // A position command and text on a display of 128 x 32 after the
@@ -1005,8 +1044,9 @@ TEST_F(PreviewCommandFiles, PositionedTextAfterAMagnificationChange) {
             QImage dots(128, 32, QImage::Format_RGB32);
             for (int y = 0; y < 32; ++y)
                 for (int x = 0; x < 128; ++x) dots.setPixel(x, y, img.pixel(x * mag, y * mag));
-            EXPECT_TRUE(samePixels(dots.copy(16, 8, 16, 8), frameText("A", 255, 16, 8)));
-            EXPECT_EQ(SmallDisplay::lit(dots), SmallDisplay::lit(frameText("A", 255, 16, 8)));
+            EXPECT_TRUE(samePixels(dots.copy(16, 8, 16, 8), frameText("A", kStartColour, 16, 8)));
+            EXPECT_EQ(SmallDisplay::lit(dots),
+                      SmallDisplay::lit(frameText("A", kStartColour, 16, 8)));
         }
     }
 }
@@ -1018,10 +1058,10 @@ TEST_F(PreviewCommandFiles, TimesFromTheClock) {
     const bool ok = d.engine.Play();
     setClock(nullptr);
     ASSERT_TRUE(ok);
-    EXPECT_TRUE(
-        samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8), frameText("12:30", 255, 32, 8)));
-    EXPECT_TRUE(
-        samePixels(d.engine.screen().bitmap().copy(0, 8, 32, 8), frameText("0030", 255, 32, 8)));
+    EXPECT_TRUE(samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8),
+                           frameText("12:30", kStartColour, 32, 8)));
+    EXPECT_TRUE(samePixels(d.engine.screen().bitmap().copy(0, 8, 32, 8),
+                           frameText("0030", kStartColour, 32, 8)));
 }
 
 TEST_F(PreviewCommandFiles, ScrollingItemSetsUpAStripAndLeavesThePosition) {
@@ -1037,16 +1077,16 @@ TEST_F(PreviewCommandFiles, ScrollingItemSetsUpAStripAndLeavesThePosition) {
     };
     ASSERT_TRUE(d.engine.Play());
     EXPECT_EQ(widest, 24);
-    EXPECT_TRUE(
-        samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8), frameText("B", 255, 32, 8)));
+    EXPECT_TRUE(samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8),
+                           frameText("B", kStartColour, 32, 8)));
 }
 
 TEST_F(PreviewCommandFiles, StartWithCurrentFrameDrawsOverThePrevious) {
     frame(1, "A");
     frame(2, std::string("\x1e\x01") + "\x13" + "0102" + "B");
     ASSERT_TRUE(d.engine.Play());
-    QImage both = frameText("A", 255, 32, 8);
-    const QImage b = frameText("B", 255, 32, 8, 8);
+    QImage both = frameText("A", kStartColour, 32, 8);
+    const QImage b = frameText("B", kStartColour, 32, 8, 8);
     for (int y = 0; y < 8; ++y)
         for (int x = 8; x < 32; ++x) both.setPixel(x, y, b.pixel(x, y));
     EXPECT_TRUE(samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8), both));
@@ -1068,8 +1108,8 @@ TEST_F(PreviewCommandFiles, AStopDuringADelayEndsTheFrame) {
         if (ms == 1000) d.engine.Reset();
     };
     ASSERT_TRUE(d.engine.Play());
-    EXPECT_TRUE(
-        samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8), frameText("A", 255, 32, 8)));
+    EXPECT_TRUE(samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8),
+                           frameText("A", kStartColour, 32, 8)));
     for (auto& s : d.engine.strips()) EXPECT_FALSE(s->visible);
     EXPECT_EQ(d.rec.waits(), (std::vector<std::string>{"wait 1000"}));
 }
@@ -1095,10 +1135,11 @@ TEST_F(PreviewCommandFiles, ABadFirstWindowValueKeepsTheOtherThree) {
     // The window's row still applies: the text stands on the second row of eight.
     const QImage& img = d.engine.screen().bitmap();
     EXPECT_EQ(SmallDisplay::lit(img, 0, 32, 0, 8), 0);
-    EXPECT_TRUE(samePixels(img.copy(0, 8, 32, 8), frameText("B", 255, 32, 8)));
+    EXPECT_TRUE(samePixels(img.copy(0, 8, 32, 8), frameText("B", kStartColour, 32, 8)));
 }
 
-TEST_F(PreviewCommandFiles, PictureItemLandsAtTheTopLeftCorner) {
+// The picture item lands at its "to" point, as the display places it.
+TEST_F(PreviewCommandFiles, PictureItemLandsAtItsPointAsOnTheDisplay) {
     QImage pic(16, 8, QImage::Format_RGB32);
     pic.fill(qRgb(0, 0, 0));
     for (int y = 0; y < 8; ++y)
@@ -1111,9 +1152,12 @@ TEST_F(PreviewCommandFiles, PictureItemLandsAtTheTopLeftCorner) {
     ASSERT_TRUE(d.engine.Play());
     EXPECT_TRUE(errors.empty());
     const QImage& img = d.engine.screen().bitmap();
-    EXPECT_GT(SmallDisplay::lit(img, 0, 8, 0, 8), 0);
-    EXPECT_EQ(SmallDisplay::lit(img, 8), 0);
-    EXPECT_EQ(SmallDisplay::lit(img, 0, 32, 8), 0);
+    EXPECT_EQ(SmallDisplay::lit(img, 15, 23, 7, 15), 8 * 8);
+    EXPECT_EQ(SmallDisplay::lit(img), 8 * 8);
+    frame(1, std::string("\x1eY") + "000000000000016008" + file.toStdString() + "\x1eY");
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_EQ(SmallDisplay::lit(d.engine.screen().bitmap(), 0, 8, 0, 8), 8 * 8);
+    EXPECT_EQ(SmallDisplay::lit(d.engine.screen().bitmap()), 8 * 8);
 }
 
 TEST_F(PreviewCommandFiles, DatesTemperaturesAndFontsOnAWideDisplay) {
@@ -1138,7 +1182,8 @@ TEST_F(PreviewCommandFiles, DatesTemperaturesAndFontsOnAWideDisplay) {
         wide.playfile.DelayTime(10);
         wide.playfile.commandfile(write(c.bytes));
         ASSERT_TRUE(wide.engine.Play());
-        EXPECT_TRUE(samePixels(wide.engine.screen().bitmap(), frameText(c.shown, 255, 96, 8)))
+        EXPECT_TRUE(
+            samePixels(wide.engine.screen().bitmap(), frameText(c.shown, kStartColour, 96, 8)))
             << c.shown;
     }
     setClock(nullptr);
@@ -1153,7 +1198,7 @@ TEST_F(PreviewCommandFiles, TransparentLettersKeepTheirCells) {
     frame(1, std::string("A\x0D\x1f") + "B");
     ASSERT_TRUE(d.engine.Play());
     const QImage kept = d.engine.screen().bitmap().copy(0, 0, 32, 8);
-    EXPECT_TRUE(samePixels(cleared, frameText("B", 255, 32, 8)));
+    EXPECT_TRUE(samePixels(cleared, frameText("B", kStartColour, 32, 8)));
     EXPECT_GT(SmallDisplay::lit(kept), SmallDisplay::lit(cleared));
 }
 
@@ -1314,6 +1359,30 @@ TEST(PreviewMovie, AMovieFrameWithTextRunsItsOwnScrollingLines) {
     ASSERT_TRUE(d.engine.Play());
     EXPECT_EQ(scrolled[1], (std::set<std::string>{"AB"}));
     EXPECT_EQ(scrolled[2], (std::set<std::string>{"CDE"}));
+}
+
+// A graphic-and-text movie frame: after the movie its static lines stand over
+// the movie's last picture, as the display draws them.
+TEST(PreviewMovie, StaticLinesComeOverTheMoviesLastPicture) {
+    QTemporaryDir dir;
+    const std::string movie = makeMovie(dir.path());
+    SmallDisplay d;
+    d.textFrame(1, {rtfLine("AB", 65280)}, 0, 0, 10);
+    d.playfile.CurrentFrame(1);
+    d.playfile.FrameType(3);
+    d.playfile.PicturefileName(movie);
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_FALSE(d.engine.movieShown());
+    const QImage shown = d.engine.shown().convertToFormat(QImage::Format_RGB32);
+    int green = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) green += (shown.pixel(x, y) & 0xFFFFFF) == 0x00FF00;
+    const QImage letters = frameText("AB", 65280, 16, 8);
+    int expected = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) expected += (letters.pixel(x, y) & 0xFFFFFF) == 0x00FF00;
+    EXPECT_EQ(green, expected);
+    EXPECT_EQ(shown.pixel(15, 4) & 0xFFFFFF, 0xFF0000u);  // the movie beside the text
 }
 
 // ---- Display setup -------------------------------------------------------------

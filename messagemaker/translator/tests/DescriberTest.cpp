@@ -438,8 +438,8 @@ std::vector<Row> rows() {
                  2,
                  {{"001", "Col for Window", "AI"},
                   {"002", "Row for Window", "AI"},
-                  {"003", "Length of Window", "AI"},
-                  {"004", "Height of Window", "AI"}}});
+                  {"003", "Right Col of Window", "AI"},
+                  {"004", "Bottom Row of Window", "AI"}}});
     return r;
 }
 

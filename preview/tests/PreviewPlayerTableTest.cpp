@@ -1,0 +1,411 @@
+// The same playfile drawn by the preview and by the player's renderer,
+// compared dot for dot: command files and text frames (converted as they are
+// sent) in every font, alignment, position, window and colour, on three
+// display sizes, the preview at magnifications 1 to 4.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "converter/classPFConstructor.h"
+#include "converter/classPlayOrderList.h"
+#include "core/playfile/FrameInfoClass.h"
+#include "platform/RegAccess.h"
+#include "platform/Rtf.h"
+#include "player/PlaySequence.h"
+#include "player/Renderer.h"
+#include "preview/tests/PreviewTestSupport.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace lumi::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kFirmware = "RZ4 V3.00";
+constexpr int16_t kSignType = 164;
+
+// The display's 24-dot fonts: the 24 x 24 and the 24 x 32 font back to back,
+// each behind its head.
+std::string font2432() {
+    const std::string bin = GetAppPath() + "bin/";
+    return std::string("\x0c\x60\x18\x18", 4) + readBytes(bin + "24x24.cmd") +
+           std::string("\x0c\x60\x18\x20", 4) + readBytes(bin + "24x32.cmd");
+}
+
+// The player's renderer on a w x h display, on a fake clock; what it shows
+// last is kept.
+struct PlayerFace {
+    std::int64_t now = 0;
+    player::Frame last;
+    std::unique_ptr<player::Renderer> r;
+
+    PlayerFace(const fs::path& folder, int w, int h) {
+        player::RenderHost host;
+        host.present = [this](const player::Frame& f) { last = f; };
+        host.nowMs = [this] { return now; };
+        host.sleepMs = [this](int ms) { now += ms; };
+        host.liveField = [](char, char) { return std::string(); };
+        r = std::make_unique<player::Renderer>(host);
+        r->setFolder(folder.string() + "/");
+        r->resize(w, h);
+    }
+    QImage dots(const player::Frame& f) const {
+        QImage out(r->width(), r->height(), QImage::Format_RGB32);
+        for (int y = 0; y < r->height(); ++y)
+            for (int x = 0; x < r->width(); ++x) {
+                const player::Rgb c = r->dot(f, x, y);
+                out.setPixel(x, y, qRgb(c.r, c.g, c.b));
+            }
+        return out;
+    }
+};
+
+// The player's picture of the coded text on a w x h display.
+QImage playerDots(const fs::path& folder, int w, int h, std::string text) {
+    PlayerFace face(folder, w, h);
+    int done = 1;
+    face.r->RenderCodedText(0, 0, text, face.r->work, 0, done);
+    return face.dots(face.r->work);
+}
+
+// What the player shows after playing the entries the converter made of the
+// playfile; a text after a picture or movie is laid over it, as the play
+// order's overlay entries are.
+QImage playedDots(const fs::path& folder, int w, int h, FrameInfoClass& pf) {
+    classPFConstructor conv;
+    conv.DestinationPath(folder.string());
+    conv.signtype(kSignType);
+    conv.Switch1(0);
+    conv.Switch2(0);
+    conv.PixelsWide(static_cast<int16_t>(w));
+    conv.PixelsHigh(static_cast<int16_t>(h));
+    conv.AppDesc(kFirmware);
+    auto list = conv.LoadFrameInfoAndMakeFileWithObject(pf);
+    EXPECT_TRUE(list && list->num_entries() >= 1);
+    PlayerFace face(folder, w, h);
+    bool first = true;
+    for (int16_t i = 1; list && i <= list->num_entries(); ++i) {
+        if (list->UploadOnly(i)) continue;  // fonts the display keeps
+        std::string name = list->FileName(i);
+        // The first entry comes on with its own effect when it has one.
+        const int code =
+            list->Prefix(i) < 0 ? player::EntryCodeOfProtocolEffect(list->Prefix(i)) : 1;
+        EXPECT_EQ(face.r->PlayEntry(name, 0, first ? code : 19, 0), 0) << name;
+        first = false;
+    }
+    return face.dots(face.last.empty() ? face.r->work : face.last);
+}
+
+// The preview's picture in display dots; a dot whose pixels differ (a letter
+// between dot rows) comes out grey.
+QImage previewDots(FrameInfoClass& pf, int w, int h, int mag) {
+    PreviewEngine e;
+    Recorder rec;
+    e.setPresenter(&rec);
+    e.setWaiter(&rec);
+    e.setClock(&rec.clock);
+    DisplayDatabaseClass& d = e.displays();
+    const int16_t n = d.AddNewDisplay("Table");
+    d.CurrentDisplayNumber(n);
+    d.DisplayWidth(static_cast<int16_t>(w));
+    d.DisplayHeight(static_cast<int16_t>(h));
+    d.DisplayType(std::to_string(kSignType));
+    d.AppDesc(kFirmware);
+    d.ScrollingTextSpeed(1);
+    e.DisplayNum(n);
+    e.Magnification(mag);
+    e.FileNameObject(&pf);
+    EXPECT_TRUE(e.Play());
+    const QImage img = (e.movieShown() ? e.composite() : e.screen().bitmap())
+                           .convertToFormat(QImage::Format_RGB32);
+    QImage out(w, h, QImage::Format_RGB32);
+    out.fill(qRgb(0, 0, 0));
+    if (img.width() != w * mag || img.height() != h * mag) {
+        ADD_FAILURE() << "screen picture " << img.width() << "x" << img.height();
+        return out;
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const QRgb c = img.pixel(x * mag, y * mag);
+            bool same = true;
+            for (int yy = 0; yy < mag && same; ++yy)
+                for (int xx = 0; xx < mag && same; ++xx)
+                    same = img.pixel(x * mag + xx, y * mag + yy) == c;
+            out.setPixel(x, y, same ? c : qRgb(128, 128, 128));
+        }
+    return out;
+}
+
+// The differing dots, with both pictures as letters, for the failure text.
+std::string differences(const QImage& preview, const QImage& player) {
+    int n = 0;
+    for (int y = 0; y < preview.height(); ++y)
+        for (int x = 0; x < preview.width(); ++x)
+            n += (preview.pixel(x, y) & 0xFFFFFF) != (player.pixel(x, y) & 0xFFFFFF);
+    if (n == 0) return {};
+    auto letter = [](QRgb c) {
+        switch (c & 0xFFFFFF) {
+            case 0x000000:
+                return '.';
+            case 0xFFFFFF:
+                return 'W';
+            case 0xFF0000:
+                return 'R';
+            case 0x00FF00:
+                return 'G';
+            case 0x0000FF:
+                return 'B';
+            case 0xFFFF00:
+                return 'Y';
+            default:
+                return '?';
+        }
+    };
+    std::ostringstream s;
+    s << n << " dots differ (preview | player)\n";
+    for (int y = 0; y < preview.height(); ++y) {
+        for (int x = 0; x < preview.width(); ++x) s << letter(preview.pixel(x, y));
+        s << " | ";
+        for (int x = 0; x < player.width(); ++x) s << letter(player.pixel(x, y));
+        s << "\n";
+    }
+    return s.str();
+}
+
+struct Size {
+    int w, h;
+};
+const Size kSizes[] = {{96, 16}, {128, 32}, {72, 24}};
+
+class PreviewAgainstPlayer : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = makeTempDir("table");
+        player_ = dir_ / "player";
+        fs::create_directories(player_ / "CMD");
+        writeBytes(player_ / "CMD" / "FONT2432.CMD", font2432());
+    }
+
+    // Both pictures of the command file on every size and magnification; the
+    // player may be given its own bytes (file names as the display has them).
+    void commandFile(const std::string& name, const std::string& bytes,
+                     const std::string& playerBytes = {}) {
+        const fs::path file = dir_ / "frame.cmd";
+        writeBytes(file, bytes);
+        FrameInfoClass pf;
+        pf.TotalFrames(1);
+        pf.CurrentFrame(1);
+        pf.FrameType(4);
+        pf.DelayTime(10);
+        pf.commandfile(file.string());
+        compare(name, pf, [&](int w, int h) {
+            return playerDots(player_, w, h, playerBytes.empty() ? bytes : playerBytes);
+        });
+    }
+
+    // Both pictures of a playfile's one frame; the player plays what the
+    // converter made of it.
+    void converted(const std::string& name, FrameInfoClass& pf) {
+        compare(name, pf, [&](int w, int h) {
+            const fs::path out = makeTempDir("table-out");
+            fs::create_directories(out / "CMD");
+            writeBytes(out / "CMD" / "FONT2432.CMD", font2432());
+            return playedDots(out, w, h, pf);
+        });
+    }
+
+    // A frame of the given kind whose lines are given with their fonts.
+    static FrameInfoClass frame(int32_t type, const std::vector<std::string>& lines,
+                                const std::vector<int16_t>& fonts,
+                                const std::string& picture = {}) {
+        FrameInfoClass pf;
+        pf.TotalFrames(1);
+        pf.CurrentFrame(1);
+        pf.FrameType(type);
+        pf.DelayTime(10);
+        if (!picture.empty()) pf.PicturefileName(picture);
+        pf.TotalLinesAllowed(static_cast<int16_t>(lines.size()));
+        for (size_t i = 0; i < lines.size(); ++i) {
+            pf.CurrentLineNumber(static_cast<int16_t>(i + 1));
+            pf.CurrentLineText(lines[i]);
+            pf.CurrentLineFont(fonts[i]);
+        }
+        return pf;
+    }
+
+    void textFrame(const std::string& name, const std::vector<std::string>& lines,
+                   const std::vector<int16_t>& fonts) {
+        FrameInfoClass pf = frame(2, lines, fonts);
+        converted(name, pf);
+    }
+
+    template <class Player>
+    void compare(const std::string& name, FrameInfoClass& pf, Player player) {
+        bool drawn = false;
+        for (const Size& s : kSizes) {
+            const QImage shown = player(s.w, s.h);
+            for (int y = 0; y < s.h; ++y)
+                for (int x = 0; x < s.w; ++x) drawn = drawn || (shown.pixel(x, y) & 0xFFFFFF) != 0;
+            for (int mag = 1; mag <= 4; ++mag) {
+                SCOPED_TRACE(name + " on " + std::to_string(s.w) + "x" + std::to_string(s.h) +
+                             " at " + std::to_string(mag));
+                const QImage preview = previewDots(pf, s.w, s.h, mag);
+                const std::string diff = differences(preview, shown);
+                // Pictures to look at: the preview's beside the player's.
+                if (const char* out = std::getenv("LUMI_SCREENSHOT_DIR");
+                    out && *out && mag == 1 && s.w == 128) {
+                    QImage both(s.w * 2 + 4, s.h, QImage::Format_RGB32);
+                    both.fill(qRgb(64, 64, 64));
+                    for (int y = 0; y < s.h; ++y)
+                        for (int x = 0; x < s.w; ++x) {
+                            both.setPixel(x, y, preview.pixel(x, y));
+                            both.setPixel(s.w + 4 + x, y, shown.pixel(x, y));
+                        }
+                    both.scaled(both.width() * 4, both.height() * 4)
+                        .save(QString::fromStdString(
+                            std::string(out) + "/table-" +
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                            std::to_string(++saved_) + ".png"));
+                }
+                EXPECT_TRUE(diff.empty()) << diff;
+            }
+        }
+        EXPECT_TRUE(drawn) << name;
+    }
+
+    fs::path dir_, player_;
+    int saved_ = 0;
+};
+
+std::string rtf(const std::string& text, Color colour, RtfAlign align = RtfAlign::Left) {
+    return rtfLine(text, colour, align);
+}
+
+const std::string kFontCodes[] = {"0", "1", "2", "4", "5", "7", "8"};
+
+TEST_F(PreviewAgainstPlayer, CommandFileFontsAlignmentsPositionsWindowsAndColours) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    std::vector<Case> cases;
+    for (const std::string& f : kFontCodes)
+        cases.push_back({"font code", std::string("\x1c") + f + "Ab1%" + "\x0a\x0d" + "Wj"});
+    const std::vector<Case> layout = {
+        {"no colour code", "Abc"},
+        {"colours", std::string("\x07") + "G" + "\x12" + "R" + "\x19" + "Y" + "\x1e\x09" + "B" +
+                        "\x1e\x0f" + "W" + "\x1e\x0e" + "C"},
+        {"centre then text", std::string("\x0f") + "AB" + "\x0f" + "C"},
+        {"right then text", std::string("\x16") + "AB" + "\x16" + "C"},
+        {"left", std::string("AB\x15") + "C" + "\x15"},
+        {"center on sign", std::string("\x05") + "Mid" + "\x05"},
+        {"center on sign too wide",
+         std::string("\x05") + "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789" + "\x05"},
+        {"center on sign 16 dots", std::string("\x1c") + "1" + "\x05" + "Hi" + "\x05"},
+        {"position", std::string("\x13") + "0203" + "A"},
+        {"position 16 dots", std::string("\x1c") + "1" + "AB" + "\x13" + "0202" + "CD"},
+        {"line feed 16 dots", std::string("\x1c") + "1" + "AB" + "\x0a\x0d" + "CD"},
+        {"absolute position", std::string("\x1e") + "X003010" + "A" + "\x0a\x0d" + "B"},
+        {"window centred", std::string("\x1e") + "w010002060013" + "\x0f" + "AB" + "\x0f"},
+        {"window right", std::string("\x1e") + "w004000050015" + "\x16" + "AB" + "\x16"},
+        {"window centre on sign", std::string("\x1e") + "w008000047015" + "\x05" + "Ok" + "\x05"},
+        {"transparent", std::string("AB\x0d\x1f") + "CD"},
+        {"show and delay", std::string("A\x1e\x02") + "B" + "\x1e\x04" + "0010" + "C"},
+    };
+    cases.insert(cases.end(), layout.begin(), layout.end());
+    for (const Case& c : cases) commandFile(c.name + (" " + c.bytes), c.bytes);
+
+    // A picture item: the part from its "from" point at its "to" point.
+    QImage pic(16, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            pic.setPixel(x, y, x < 8 ? qRgb(255, 0, 0) : y < 4 ? qRgb(0, 255, 0) : qRgb(0, 0, 255));
+    fs::create_directories(player_ / "BMP");
+    ASSERT_TRUE(pic.save(QString::fromStdString((player_ / "BMP" / "PIC.BMP").string()), "BMP"));
+    const std::string place = "002001010003014007";
+    commandFile("picture item",
+                std::string("\x1eY") + place + (player_ / "BMP" / "PIC.BMP").string() + "\x1eY" +
+                    "\x1e" + "X020040" + "Hi",
+                std::string("\x1eY") + place + "PIC.BMP" + "\x1eY" + "\x1e" + "X020040" + "Hi");
+}
+
+TEST_F(PreviewAgainstPlayer, TextFramesInEveryEditorFontAndAlignment) {
+    for (int16_t font = 0; font <= 11; ++font)
+        textFrame("editor font " + std::to_string(font), {rtf("Ab1%", 0x0000FF)}, {font});
+    textFrame("alignments",
+              {rtf("Left", 0x00FF00), rtf("Mid", 0x0000FF, RtfAlign::Center),
+               rtf("End", 0x00FFFF, RtfAlign::Right)},
+              {0, 2, 3});
+    textFrame("two lines of 16 dots", {rtf("Ab", 0x0000FF), rtf("Cd", 0x00FF00)}, {6, 0});
+    // The border effects' end pictures.
+    for (int16_t effect : {125, 127}) {
+        FrameInfoClass pf = frame(2, {rtf("Ab", 0x00FF00)}, {0});
+        pf.PrefixCode(effect);
+        converted("entry effect " + std::to_string(effect), pf);
+    }
+}
+
+// A picture of blocks of 8 x 8 dots in the plain colours, and a movie of
+// three such pictures.
+TEST_F(PreviewAgainstPlayer, PictureMovieAndGraphicAndTextFrames) {
+    const QRgb colours[] = {qRgb(255, 0, 0),   qRgb(0, 255, 0), qRgb(0, 0, 255),
+                            qRgb(255, 255, 0), qRgb(0, 0, 0),   qRgb(255, 255, 255)};
+    const fs::path src = makeTempDir("table-src");
+    auto block = [&](int x, int y, int shift) { return colours[(x / 8 + y / 8 + shift) % 6]; };
+    for (const Size& s : kSizes) {
+        QImage img(s.w, s.h, QImage::Format_RGB32);
+        for (int y = 0; y < s.h; ++y)
+            for (int x = 0; x < s.w; ++x) img.setPixel(x, y, block(x, y, 0));
+        const std::string still =
+            (src / ("blocks" + std::to_string(s.w) + "x" + std::to_string(s.h) + ".bmp")).string();
+        ASSERT_TRUE(img.save(QString::fromStdString(still)));
+        std::string rgb;
+        for (int n = 0; n < 3; ++n)
+            for (int y = 0; y < s.h; ++y)
+                for (int x = 0; x < s.w; ++x) {
+                    // Columns only: the player turns a top-down movie over
+                    // (reported apart), which this picture does not show.
+                    const QRgb c = block(x, 0, n);
+                    rgb += static_cast<char>(qRed(c));
+                    rgb += static_cast<char>(qGreen(c));
+                    rgb += static_cast<char>(qBlue(c));
+                }
+        const fs::path movie =
+            src / ("blocks" + std::to_string(s.w) + "x" + std::to_string(s.h) + ".avi");
+        // Without the encoder's name: the player reads no information list.
+        writeBytes(movie.string() + ".rgb", rgb);
+        const std::string cmd =
+            "ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo "
+            "-pix_fmt rgb24 -s " +
+            std::to_string(s.w) + "x" + std::to_string(s.h) + " -r 10 -i '" + movie.string() +
+            ".rgb' -c:v rawvideo -pix_fmt bgr24 -fflags "
+            "+bitexact -flags:v +bitexact '" +
+            movie.string() + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+    // Each size gets the picture of its own size.
+    for (const Size& s : kSizes) {
+        const std::string stem =
+            (src / ("blocks" + std::to_string(s.w) + "x" + std::to_string(s.h))).string();
+        const std::string text = rtf("Ab", 0x00FF00);
+        for (const auto& [type, file] : std::vector<std::pair<int32_t, std::string>>{
+                 {1, stem + ".bmp"}, {3, stem + ".bmp"}, {1, stem + ".avi"}, {3, stem + ".avi"}}) {
+            FrameInfoClass pf = frame(type, {text}, {0}, file);
+            SCOPED_TRACE("frame type " + std::to_string(type) + " " + file);
+            const fs::path out = makeTempDir("table-out");
+            const QImage shown = playedDots(out, s.w, s.h, pf);
+            for (int mag = 1; mag <= 4; ++mag) {
+                SCOPED_TRACE("magnification " + std::to_string(mag));
+                const std::string diff = differences(previewDots(pf, s.w, s.h, mag), shown);
+                EXPECT_TRUE(diff.empty()) << diff;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lumi::test
