@@ -78,16 +78,23 @@ void convertRow(const std::uint8_t* in, int pixels, const BmpHeader& h, std::uin
     }
 }
 
-// Reads `rows` rows of the file into frame rows going up from `dstRow`.
+// Reads `rows` rows of the file into frame rows going up from `dstRow`, the
+// `skip` rows before them first; rows stored top first go down from `dstRow`
+// and the `skip` rows after them are passed over.
 bool readRows(std::FILE* fp, const BmpHeader& h, int skip, int rows, int W, std::size_t stride,
-              std::uint8_t* frame, int frameRows, int dstRow, int srcX, int width, int dstX) {
+              std::uint8_t* frame, int frameRows, int dstRow, int srcX, int width, int dstX,
+              bool topDown = false) {
     const std::size_t fileRow = ((static_cast<std::size_t>(h.bits) * h.width + 31) / 32) * 4;
     std::vector<std::uint8_t> in(fileRow), px(3 * static_cast<std::size_t>(h.width));
-    for (int i = 0; i < skip; ++i)
-        if (std::fread(in.data(), 1, fileRow, fp) != fileRow) return false;
+    auto skipRows = [&] {
+        for (int i = 0; i < skip; ++i)
+            if (std::fread(in.data(), 1, fileRow, fp) != fileRow) return false;
+        return true;
+    };
+    if (!topDown && !skipRows()) return false;
     for (int i = 0; i < rows; ++i) {
         if (std::fread(in.data(), 1, fileRow, fp) != fileRow) return false;
-        const int r = dstRow + i;
+        const int r = topDown ? dstRow - i : dstRow + i;
         if (r < 0 || r >= frameRows) continue;
         convertRow(in.data(), h.width, h, px.data());
         const int n = std::min({width, h.width - srcX, W - dstX});
@@ -95,7 +102,7 @@ bool readRows(std::FILE* fp, const BmpHeader& h, int skip, int rows, int W, std:
             std::memcpy(frame + static_cast<std::size_t>(r) * stride + 3 * dstX,
                         px.data() + 3 * srcX, 3 * static_cast<std::size_t>(n));
     }
-    return true;
+    return !topDown || skipRows();
 }
 
 // Reads the 14-byte file header and the bitmap header; 0 or an error code.
@@ -204,10 +211,13 @@ int readAviHeaders(std::FILE* fp, Movie& m) {
             std::uint8_t type[4];
             if (std::fread(type, 1, 4, fp) != 4) return -987;
             if (std::memcmp(type, "movi", 4) == 0) return 0;
-            if (std::memcmp(type, "hdrl", 4) != 0 && std::memcmp(type, "strl", 4) != 0 &&
-                std::memcmp(type, "odml", 4) != 0)
-                return -984;
-            continue;  // the list's chunks follow
+            if (std::memcmp(type, "hdrl", 4) == 0 || std::memcmp(type, "strl", 4) == 0 ||
+                std::memcmp(type, "odml", 4) == 0)
+                continue;  // the list's chunks follow
+            // Any other list (the information list FFmpeg writes) is passed
+            // over whole, with its pad byte.
+            if (size < 4 || !skip(size - 4 + (size & 1))) return -984;
+            continue;
         }
         if (size > (1u << 20)) return -984;  // no header chunk is this large
         std::vector<std::uint8_t> data(size);
@@ -235,7 +245,6 @@ int readAviHeaders(std::FILE* fp, Movie& m) {
                    std::memcmp(hd, "JUNK", 4) != 0) {
             return -984;
         }
-        (void)skip;
     }
     return -984;
 }
@@ -250,7 +259,9 @@ int Renderer::PlayMovie(const std::string& path, std::uint32_t delay) {
     int rc = readAviHeaders(fp.get(), m);
     if (rc == 0 && !CheckBitmapHeader(m.bmp)) rc = -979;
     if (rc != 0) return rc == -979 ? -979 : rc;
-    if (m.bmp.height < 0) m.bmp.height = -m.bmp.height;
+    // A negative height: rows stored top first, as FFmpeg writes them.
+    const bool topDown = m.bmp.height < 0;
+    if (topDown) m.bmp.height = -m.bmp.height;
     // Frames a second = rate / scale (a scale of 0 counts as 1): 30000 / 1001
     // is 29.97 frames a second, a frame every 33 ms. A frame never stays
     // longer than a second, the longest a rate alone gives, so an absurd
@@ -261,7 +272,7 @@ int Renderer::PlayMovie(const std::string& path, std::uint32_t delay) {
     const std::size_t fileRow =
         ((static_cast<std::size_t>(m.bmp.bits) * m.bmp.width + 31) / 32) * 4;
     const std::size_t frameBytes = fileRow * static_cast<std::size_t>(m.bmp.height);
-    const int dstRow = m.bmp.height < H_ ? H_ - m.bmp.height : 0;
+    const int dstRow = topDown ? H_ - 1 : m.bmp.height < H_ ? H_ - m.bmp.height : 0;
     const int skip = m.bmp.height > H_ ? m.bmp.height - H_ : 0;
     std::uint32_t shown = 0;
     rc = 0;
@@ -285,7 +296,7 @@ int Renderer::PlayMovie(const std::string& path, std::uint32_t delay) {
             break;
         }
         if (!readRows(fp.get(), m.bmp, skip, std::min(H_, m.bmp.height), W_, stride_, screen.data(),
-                      H_, dstRow, 0, m.bmp.width, 0)) {
+                      H_, dstRow, 0, m.bmp.width, 0, topDown)) {
             rc = -987;
             break;
         }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -974,6 +975,62 @@ TEST_F(Render, AbsurdFrameTimeIsBoundedToASecond) {
     EXPECT_GE(now - t0, 2 * 999 - 2);
     EXPECT_LE(now - t0, 2 * 1000 + 30);
     r->ending = false;
+}
+
+// Movies as FFmpeg writes them: by default with an information list (the
+// encoder's name) and rows stored top first (a negative height). Each dot's
+// colour tells its place, so a picture turned over shows; a movie taller and
+// wider than the display shows its top-left corner.
+TEST_F(Render, MoviesWrittenByFFmpegPlayRightSideUp) {
+    struct Case {
+        const char* what;
+        int w, h;
+        const char* options;
+    };
+    const Case cases[] = {
+        {"defaults", 16, 8, ""},
+        {"without the information list", 16, 8, "-fflags +bitexact -flags:v +bitexact "},
+        {"taller and wider than the display", 40, 24, ""},
+    };
+    auto colour = [](int x, int y, int n) {
+        return Rgb{static_cast<std::uint8_t>(6 * x), static_cast<std::uint8_t>(10 * y + 1),
+                   static_cast<std::uint8_t>(100 * n + 7)};
+    };
+    fs::create_directories(dir / "AVI");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string rgb;
+        for (int n = 0; n < 2; ++n)
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x) {
+                    const Rgb d = colour(x, y, n);
+                    rgb += static_cast<char>(d.r);
+                    rgb += static_cast<char>(d.g);
+                    rgb += static_cast<char>(d.b);
+                }
+        write(dir / "AVI/F.RGB", rgb);
+        const std::string cmd =
+            "ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo "
+            "-pix_fmt rgb24 -s " +
+            std::to_string(c.w) + "x" + std::to_string(c.h) + " -r 10 -i '" +
+            (dir / "AVI/F.RGB").string() + "' -c:v rawvideo -pix_fmt bgr24 " + c.options + "'" +
+            (dir / "AVI/F.AVI").string() + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        std::string name = "C:\\AVI\\F.AVI";
+        shown.clear();
+        EXPECT_EQ(r->PlayEntry(name, 0, 0, 0), 0);
+        if (shown.size() != 2u) {
+            ADD_FAILURE() << shown.size() << " frames shown";
+            continue;
+        }
+        for (int n = 0; n < 2; ++n) {
+            int wrong = 0;
+            for (int y = 0; y < std::min(c.h, r->height()); ++y)
+                for (int x = 0; x < std::min(c.w, r->width()); ++x)
+                    wrong += !(r->dot(shown[static_cast<std::size_t>(n)], x, y) == colour(x, y, n));
+            EXPECT_EQ(wrong, 0) << "frame " << n;
+        }
+    }
 }
 
 // Random coded texts, scroll windows and picture files never read or write
