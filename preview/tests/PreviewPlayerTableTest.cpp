@@ -367,24 +367,20 @@ TEST_F(PreviewAgainstPlayer, PictureMovieAndGraphicAndTextFrames) {
         for (int n = 0; n < 3; ++n)
             for (int y = 0; y < s.h; ++y)
                 for (int x = 0; x < s.w; ++x) {
-                    // Columns only: the player turns a top-down movie over
-                    // (reported apart), which this picture does not show.
-                    const QRgb c = block(x, 0, n);
+                    const QRgb c = block(x, y, n);
                     rgb += static_cast<char>(qRed(c));
                     rgb += static_cast<char>(qGreen(c));
                     rgb += static_cast<char>(qBlue(c));
                 }
         const fs::path movie =
             src / ("blocks" + std::to_string(s.w) + "x" + std::to_string(s.h) + ".avi");
-        // Without the encoder's name: the player reads no information list.
+        // FFmpeg's defaults: an information list, rows stored top first.
         writeBytes(movie.string() + ".rgb", rgb);
         const std::string cmd =
             "ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo "
             "-pix_fmt rgb24 -s " +
             std::to_string(s.w) + "x" + std::to_string(s.h) + " -r 10 -i '" + movie.string() +
-            ".rgb' -c:v rawvideo -pix_fmt bgr24 -fflags "
-            "+bitexact -flags:v +bitexact '" +
-            movie.string() + "'";
+            ".rgb' -c:v rawvideo -pix_fmt bgr24 '" + movie.string() + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
     }
     // Each size gets the picture of its own size.
