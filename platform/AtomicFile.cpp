@@ -89,6 +89,11 @@ bool saveFileAtomically(const fs::path& link, std::string_view bytes, std::strin
     mode_t mode = ownerOnly ? 0600 : 0644;
     struct stat st {};
     if (::stat(file.c_str(), &st) == 0) {
+        // The copy keeps its owner and group as far as the saver may give
+        // them: root both, a member of the file's group that group.
+        const bool kept = ::fchown(fd, st.st_uid, st.st_gid) == 0 ||
+                          ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
+        static_cast<void>(kept);  // otherwise the saver's own, as before
         mode = st.st_mode & 07777;
     } else if (!ownerOnly) {
         mode_t mask = ::umask(0);

@@ -12,7 +12,9 @@
 namespace lumi {
 
 // Replaces `file` with `bytes`. A symbolic link stays: the file it leads to is
-// replaced in that file's folder. An existing file keeps its permissions; a new
+// replaced in that file's folder. An existing file keeps its permissions, and
+// its owner and group as far as the saver may set them (root keeps both, a
+// member of the file's group keeps the group); a new
 // one gets the default permissions, or owner read/write only when `ownerOnly`.
 // On failure returns false, leaves `file` as it was and puts a readable reason
 // into *error when given.
