@@ -38,9 +38,8 @@ void sweepStaleTemporaries(const fs::path& dir, const fs::path& file) {
     }
 }
 
-// The file that `file` names once its symbolic links are followed (a link
-// that leads nowhere names the file it would lead to). Empty, with errno set,
-// when the links go round or cannot be read.
+}  // namespace
+
 fs::path linkTarget(const fs::path& file) {
     fs::path p = file;
     for (int hops = 0; hops < 40; ++hops) {
@@ -57,8 +56,6 @@ fs::path linkTarget(const fs::path& file) {
     errno = ELOOP;
     return {};
 }
-
-}  // namespace
 
 bool saveFileAtomically(const fs::path& link, std::string_view bytes, std::string* error,
                         bool ownerOnly) {

@@ -21,6 +21,11 @@ namespace lumi {
 [[nodiscard]] bool saveFileAtomically(const std::filesystem::path& file, std::string_view bytes,
                                       std::string* error = nullptr, bool ownerOnly = false);
 
+// The file that `file` names once its symbolic links are followed (a link
+// that leads nowhere names the file it would lead to): the file a save
+// replaces. Empty, with errno set, when the links go round or cannot be read.
+[[nodiscard]] std::filesystem::path linkTarget(const std::filesystem::path& file);
+
 // The whole file as bytes; nullopt (and a reason) when it cannot be read.
 [[nodiscard]] std::optional<std::string> loadFile(const std::filesystem::path& file,
                                                   std::string* error = nullptr);
