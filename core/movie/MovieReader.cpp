@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -49,8 +50,17 @@ struct ScaleCloser {
 
 using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
 
+// A decoder refuses frames of more pixels than this (their rows padded to
+// the alignment the decoder uses); a frame between this and the limit is
+// refused once decoded.
+constexpr int64_t kDecoderPixels = MovieReader::kMaxFramePixels + MovieReader::kMaxFramePixels / 8;
+
+int firstVideoStream(const AVFormatContext* f);
+
 // Opens a movie file's container with the local file protocol only, so a
-// stored name can never reach the network or another protocol.
+// stored name can never reach the network or another protocol. A movie whose
+// header states frames above the size limit is not probed further: probing
+// decodes a frame.
 FormatPtr openContainer(const std::string& localPath, std::string& error) {
     AVFormatContext* raw = nullptr;
     AVDictionary* options = nullptr;
@@ -62,7 +72,16 @@ FormatPtr openContainer(const std::string& localPath, std::string& error) {
         return nullptr;
     }
     FormatPtr f(raw);
-    rc = avformat_find_stream_info(f.get(), nullptr);
+    const int video = firstVideoStream(f.get());
+    if (video >= 0) {
+        const AVCodecParameters* par = f->streams[video]->codecpar;
+        if (static_cast<int64_t>(par->width) * par->height > MovieReader::kMaxFramePixels) return f;
+    }
+    // Streams whose header states no size: the decoders refuse a frame too large.
+    std::vector<AVDictionary*> perStream(f->nb_streams, nullptr);
+    for (auto& d : perStream) av_dict_set_int(&d, "max_pixels", kDecoderPixels, 0);
+    rc = avformat_find_stream_info(f.get(), perStream.empty() ? nullptr : perStream.data());
+    for (auto& d : perStream) av_dict_free(&d);
     if (rc < 0) {
         error = avText(rc);
         return nullptr;
@@ -150,7 +169,13 @@ struct MovieReader::Impl {
         codec.reset(avcodec_alloc_context3(decoder));
         if (!codec) return fail("Cannot read movie \"" + path + "\": out of memory");
         int rc = avcodec_parameters_to_context(codec.get(), par);
-        if (rc >= 0) rc = avcodec_open2(codec.get(), decoder, nullptr);
+        AVDictionary* options = nullptr;
+        // A size stated above the limit is refused before decoding; the
+        // decoder refuses what no header stated.
+        if (static_cast<int64_t>(par->width) * par->height <= kMaxFramePixels)
+            av_dict_set_int(&options, "max_pixels", kDecoderPixels, 0);
+        if (rc >= 0) rc = avcodec_open2(codec.get(), decoder, &options);
+        av_dict_free(&options);
         if (rc < 0) return fail("Cannot read movie \"" + path + "\": " + avText(rc));
         // Only the chosen stream's packets are needed.
         for (unsigned i = 0; i < format->nb_streams; ++i) {

@@ -6,6 +6,7 @@
 
 #include "core/movie/MovieReader.h"
 #include "platform/ImageCanvas.h"
+#include "tests/support/HeapPeak.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -192,6 +193,44 @@ TEST_F(Movies, AFrameAboveThePictureLimitIsRefused) {
     EXPECT_FALSE(m.readFrameCorner(0, 96, 24, f));
     EXPECT_EQ(m.errorText(), refused);
     EXPECT_EQ(f.rgb.size(), 0u);
+}
+
+// Opening a movie whose frames are above the size limit and asking for a
+// frame decodes nothing: the heap stays far below one such frame.
+TEST_F(Movies, AFrameAboveTheLimitIsRefusedBeforeAnythingIsDecoded) {
+    ffmpeg("-f lavfi -i color=c=red:s=16x16:r=10 -frames:v 3 '" + (dir_ / "small.gif").string() +
+           "'");
+    std::string gif = test::readBytes(dir_ / "small.gif");
+    gif[6] = gif[8] = static_cast<char>(9000 & 0xFF);
+    gif[7] = gif[9] = static_cast<char>(9000 >> 8);
+    test::writeBytes(dir_ / "huge.gif", gif);
+    // 8192 x 4160 is just above the limit; one such frame decoded takes 102 MB.
+    ffmpeg("-f lavfi -i color=c=red:s=8192x4160:r=10 -frames:v 2 -c:v png '" +
+           (dir_ / "huge.avi").string() + "'");
+    // The measure sees what a piece of work holds at once.
+    const auto held = test::heapPeakInChild([] {
+        std::vector<uint8_t> block(32 << 20, 1);
+        return block[12345] == 1;
+    });
+    ASSERT_TRUE(held.has_value());
+    ASSERT_GE(*held, 32 << 20);
+    for (const char* name : {"huge.gif", "huge.avi"}) {
+        const std::string file = (dir_ / name).string();
+        const auto peak = test::heapPeakInChild([&] {
+            MovieReader m;
+            MovieFrame f;
+            return m.open(file) && !m.readFrame(0, f) && !m.readSampledFrame(1, {0}, {0}, f) &&
+                   m.errorText().find("more than the 33554432 a picture may have") !=
+                       std::string::npos;
+        });
+        ASSERT_TRUE(peak.has_value()) << name;
+        EXPECT_LT(*peak, 16 << 20) << name;
+    }
+    MovieReader m;
+    ASSERT_TRUE(m.open((dir_ / "huge.avi").string())) << m.errorText();
+    EXPECT_EQ(m.width(), 8192);
+    EXPECT_EQ(m.height(), 4160);
+    EXPECT_EQ(m.frameCount(), 2);
 }
 
 TEST_F(Movies, StoredWindowsPathIsFound) {
