@@ -199,31 +199,41 @@ struct MovieReader::Impl {
         return n;
     }
 
-    // After a failed decode the frame numbering is lost: the next read starts over.
+    // After a failed read the frame numbering is lost: the next read starts over.
     bool failDecoding(std::string text) {
         restart = true;
         return fail(std::move(text));
     }
 
-    // Decodes the next frame into `frame`. False at the end or on a failure
-    // (error set).
-    bool decodeNext() {
+    enum class Step { Frame, Damaged, Failed };
+
+    // A frame the decoder refused: it takes its place in the numbering and
+    // decoding goes on with the next one, so the frames after it read
+    // without starting the movie again.
+    Step damaged(int rc) {
+        fail("Movie \"" + path + "\" is damaged near frame " + std::to_string(nextFrame) + ": " +
+             avText(rc));
+        ++nextFrame;
+        return Step::Damaged;
+    }
+
+    // Decodes the next frame into `frame`: Frame, Damaged for a frame the
+    // decoder refused, Failed at the end or on a failure (error set).
+    Step decodeNext() {
         for (;;) {
             int rc = avcodec_receive_frame(codec.get(), frame.get());
             if (rc >= 0) {
                 current = nextFrame++;
-                return true;
+                return Step::Frame;
             }
             if (rc == AVERROR_EOF || (rc == AVERROR(EAGAIN) && drained)) {
                 // A cut file: the frames decoded so far are all it holds.
                 frames = std::min(frames, nextFrame);
-                return failDecoding("Movie \"" + path + "\" ends before frame " +
-                                    std::to_string(nextFrame));
+                failDecoding("Movie \"" + path + "\" ends before frame " +
+                             std::to_string(nextFrame));
+                return Step::Failed;
             }
-            if (rc != AVERROR(EAGAIN)) {
-                return failDecoding("Movie \"" + path + "\" is damaged near frame " +
-                                    std::to_string(nextFrame) + ": " + avText(rc));
-            }
+            if (rc != AVERROR(EAGAIN)) return damaged(rc);
             rc = av_read_frame(format.get(), packet.get());
             // A packet cut short by the end of the file ends the movie, as
             // the count of its frames does.
@@ -233,8 +243,10 @@ struct MovieReader::Impl {
                 rc = AVERROR_EOF;
             }
             if (rc < 0) {
-                if (rc != AVERROR_EOF)
-                    return failDecoding("Cannot read movie \"" + path + "\": " + avText(rc));
+                if (rc != AVERROR_EOF) {
+                    failDecoding("Cannot read movie \"" + path + "\": " + avText(rc));
+                    return Step::Failed;
+                }
                 drained = true;
                 avcodec_send_packet(codec.get(), nullptr);
                 continue;
@@ -243,8 +255,7 @@ struct MovieReader::Impl {
                 rc = avcodec_send_packet(codec.get(), packet.get());
                 if (rc < 0 && rc != AVERROR(EAGAIN)) {
                     av_packet_unref(packet.get());
-                    return failDecoding("Movie \"" + path + "\" is damaged near frame " +
-                                        std::to_string(nextFrame) + ": " + avText(rc));
+                    return damaged(rc);
                 }
             }
             av_packet_unref(packet.get());
@@ -344,7 +355,10 @@ struct MovieReader::Impl {
         if (index != current) {
             if ((index < nextFrame || restart) && !start()) return false;
             while (current < index) {
-                if (!decodeNext()) return false;
+                const Step step = decodeNext();
+                if (step == Step::Failed) return false;
+                // The frame asked for is the damaged one.
+                if (step == Step::Damaged && nextFrame > index) return false;
             }
         }
         return true;

@@ -6,6 +6,7 @@
 
 #include "core/movie/MovieReader.h"
 #include "platform/ImageCanvas.h"
+#include "tests/support/DamagedMovie.h"
 #include "tests/support/HeapPeak.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -22,6 +23,17 @@ const Color kPalette[] = {rgbColor(255, 0, 0), rgbColor(0, 255, 0), rgbColor(0, 
 
 // Frame i of the test pictures: stripes that move one pixel per frame.
 Color expectedPixel(int frame, int x, int y) { return kPalette[(x + 2 * y + frame) % 4]; }
+
+// The colour of the test pictures nearest to a pixel of a lossy movie.
+Color nearestPaletteColour(Color c) {
+    auto distance = [&](Color p) {
+        return std::abs(int(colorRed(c)) - int(colorRed(p))) +
+               std::abs(int(colorGreen(c)) - int(colorGreen(p))) +
+               std::abs(int(colorBlue(c)) - int(colorBlue(p)));
+    };
+    return *std::min_element(std::begin(kPalette), std::end(kPalette),
+                             [&](Color a, Color b) { return distance(a) < distance(b); });
+}
 
 class Movies : public ::testing::Test {
   protected:
@@ -231,6 +243,42 @@ TEST_F(Movies, AFrameAboveTheLimitIsRefusedBeforeAnythingIsDecoded) {
     EXPECT_EQ(m.width(), 8192);
     EXPECT_EQ(m.height(), 4160);
     EXPECT_EQ(m.frameCount(), 2);
+}
+
+// A frame the decoder refuses in the middle of a movie fails alone: the
+// frames after it read on from there, not from the start of the movie.
+TEST_F(Movies, ADamagedMiddleFrameFailsAloneAndTheRestRead) {
+    constexpr int kFrames = 60;
+    constexpr int kBad = 30;
+    const std::string file =
+        make("damaged.avi", kFrames, "10", "-c:v mjpeg -q:v 2 -pix_fmt yuvj444p");
+    std::string bytes = test::readBytes(file);
+    ASSERT_TRUE(test::damageMovieFrame(bytes, kBad));
+    test::writeBytes(file, bytes);
+
+    MovieReader m;
+    ASSERT_TRUE(m.open(file)) << m.errorText();
+    EXPECT_EQ(m.frameCount(), kFrames);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < kFrames; ++i) {
+            MovieFrame f;
+            if (i == kBad) {
+                EXPECT_FALSE(m.readFrame(i, f));
+                EXPECT_EQ(
+                    m.errorText().rfind("Movie \"" + file + "\" is damaged near frame 30: ", 0), 0u)
+                    << m.errorText();
+                continue;
+            }
+            ASSERT_TRUE(m.readFrame(i, f)) << pass << " " << i << ": " << m.errorText();
+            ASSERT_EQ(nearestPaletteColour(f.pixel(3, 2)), expectedPixel(i, 3, 2)) << i;
+        }
+    }
+    // Straight to a frame behind the damaged one.
+    MovieReader jump;
+    ASSERT_TRUE(jump.open(file));
+    MovieFrame f;
+    ASSERT_TRUE(jump.readFrame(kFrames - 1, f)) << jump.errorText();
+    EXPECT_EQ(nearestPaletteColour(f.pixel(1, 1)), expectedPixel(kFrames - 1, 1, 1));
 }
 
 TEST_F(Movies, StoredWindowsPathIsFound) {
