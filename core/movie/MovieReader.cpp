@@ -55,7 +55,15 @@ using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
 // refused once decoded.
 constexpr int64_t kDecoderPixels = MovieReader::kMaxFramePixels + MovieReader::kMaxFramePixels / 8;
 
-int firstVideoStream(const AVFormatContext* f);
+int firstVideoStream(const AVFormatContext* f) {
+    for (unsigned i = 0; i < f->nb_streams; ++i) {
+        if (f->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+            !(f->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
 
 // Opens a movie file's container with the local file protocol only, so a
 // stored name can never reach the network or another protocol. A movie whose
@@ -87,16 +95,6 @@ FormatPtr openContainer(const std::string& localPath, std::string& error) {
         return nullptr;
     }
     return f;
-}
-
-int firstVideoStream(const AVFormatContext* f) {
-    for (unsigned i = 0; i < f->nb_streams; ++i) {
-        if (f->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
-            !(f->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
 }
 
 }  // namespace
