@@ -9,7 +9,9 @@ namespace lumi::editor {
 
 // Reads the first picture of `movie`, enlarges it `factor` times (each dot
 // a factor x factor square), shrinks it keeping its proportions when it is
-// larger than w x h pixels, and writes it to `bitmap` as a BMP file. False
+// larger than w x h pixels, and writes it to `bitmap` as a BMP file. The
+// picture is sampled to that size while it is converted: no full-size or
+// enlarged copy of the frame is made. False
 // (and `bitmap` untouched) when the movie cannot be read or the file written.
 [[nodiscard]] bool MakeMovieThumbnail(const std::string& movie, const std::string& bitmap,
                                       int factor, int w, int h);

@@ -38,9 +38,8 @@ void sweepStaleTemporaries(const fs::path& dir, const fs::path& file) {
     }
 }
 
-// The file that `file` names once its symbolic links are followed (a link
-// that leads nowhere names the file it would lead to). Empty, with errno set,
-// when the links go round or cannot be read.
+}  // namespace
+
 fs::path linkTarget(const fs::path& file) {
     fs::path p = file;
     for (int hops = 0; hops < 40; ++hops) {
@@ -57,8 +56,6 @@ fs::path linkTarget(const fs::path& file) {
     errno = ELOOP;
     return {};
 }
-
-}  // namespace
 
 bool saveFileAtomically(const fs::path& link, std::string_view bytes, std::string* error,
                         bool ownerOnly) {
@@ -89,6 +86,11 @@ bool saveFileAtomically(const fs::path& link, std::string_view bytes, std::strin
     mode_t mode = ownerOnly ? 0600 : 0644;
     struct stat st {};
     if (::stat(file.c_str(), &st) == 0) {
+        // The copy keeps its owner and group as far as the saver may give
+        // them: root both, a member of the file's group that group.
+        const bool kept = ::fchown(fd, st.st_uid, st.st_gid) == 0 ||
+                          ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
+        static_cast<void>(kept);  // otherwise the saver's own, as before
         mode = st.st_mode & 07777;
     } else if (!ownerOnly) {
         mode_t mask = ::umask(0);

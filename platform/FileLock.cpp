@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/AtomicFile.h"
+
 namespace lumi {
 
 FileLock::FileLock(const std::filesystem::path& lockFile, bool exclusive) {
@@ -39,7 +41,10 @@ bool FileLock::setGeneration(uint64_t g) const {
 }
 
 std::filesystem::path FileLock::lockFileFor(const std::filesystem::path& file) {
-    return std::filesystem::path(file) += ".lock";
+    // Programs that reach one file through links of their own must share a lock.
+    std::filesystem::path target = linkTarget(file);
+    if (target.empty()) target = file;
+    return target += ".lock";
 }
 
 }  // namespace lumi

@@ -24,7 +24,8 @@ class FileLock {
     uint64_t generation() const;
     [[nodiscard]] bool setGeneration(uint64_t g) const;
 
-    // "<file>.lock".
+    // "<file>.lock", beside the file a save replaces: a symbolic link's
+    // lock is its target's.
     static std::filesystem::path lockFileFor(const std::filesystem::path& file);
 
   private:

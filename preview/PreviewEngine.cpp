@@ -481,12 +481,13 @@ void PreviewEngine::PlayMovieGraphic(int16_t iFrame) {
     const int total = movie_.bLoaded ? movie_.GetTotalFrames() : 0;
     for (int n = 0; n < total && playing_ && !movieStop_; ++n) {
         if (paused_) WaitWhilePaused();
+        bool shown = true;
         try {
             movie_.ShowFrame(static_cast<int16_t>(n));
         } catch (...) {
-            continue;  // a picture that cannot be shown is passed over
+            shown = false;  // the last picture stays for the frame's time
         }
-        if (presenter_) presenter_->overlayChanged();
+        if (shown && presenter_) presenter_->overlayChanged();
         // Next and previous do not cut a movie short; a stop does.
         waitFor(movie_.FrameDelay, [this] { return !playing_ || movieStop_; });
     }

@@ -280,7 +280,13 @@ bool DisplayDatabaseClass::WriteAllDisplaysToDisk(std::string& sFileName) {
             const int number = saveErrorNumber(errno);
             lastFileError_ = error;
             ErrorReport::report("DisplayDatabaseClass.WriteAllDisplaysToDisk", number, error);
-            showWriteError(number, vbErrorText(number), path);
+            // A link names the program folder; the folder written is its target's.
+            std::error_code ec;
+            const std::filesystem::path target = linkTarget(path);
+            const std::filesystem::path written =
+                target.empty() ? std::filesystem::path(path)
+                               : std::filesystem::weakly_canonical(target, ec);
+            showWriteError(number, vbErrorText(number), ec ? target.string() : written.string());
             return false;
         }
         if (GetRegValue("Lumicue3", "Settings", "SyncPCScheduler", "False") == "True") {

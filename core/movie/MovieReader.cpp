@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -49,8 +50,25 @@ struct ScaleCloser {
 
 using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
 
+// A decoder refuses frames of more pixels than this (their rows padded to
+// the alignment the decoder uses); a frame between this and the limit is
+// refused once decoded.
+constexpr int64_t kDecoderPixels = MovieReader::kMaxFramePixels + MovieReader::kMaxFramePixels / 8;
+
+int firstVideoStream(const AVFormatContext* f) {
+    for (unsigned i = 0; i < f->nb_streams; ++i) {
+        if (f->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+            !(f->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
 // Opens a movie file's container with the local file protocol only, so a
-// stored name can never reach the network or another protocol.
+// stored name can never reach the network or another protocol. A movie whose
+// header states frames above the size limit is not probed further: probing
+// decodes a frame.
 FormatPtr openContainer(const std::string& localPath, std::string& error) {
     AVFormatContext* raw = nullptr;
     AVDictionary* options = nullptr;
@@ -62,22 +80,21 @@ FormatPtr openContainer(const std::string& localPath, std::string& error) {
         return nullptr;
     }
     FormatPtr f(raw);
-    rc = avformat_find_stream_info(f.get(), nullptr);
+    const int video = firstVideoStream(f.get());
+    if (video >= 0) {
+        const AVCodecParameters* par = f->streams[video]->codecpar;
+        if (static_cast<int64_t>(par->width) * par->height > MovieReader::kMaxFramePixels) return f;
+    }
+    // Streams whose header states no size: the decoders refuse a frame too large.
+    std::vector<AVDictionary*> perStream(f->nb_streams, nullptr);
+    for (auto& d : perStream) av_dict_set_int(&d, "max_pixels", kDecoderPixels, 0);
+    rc = avformat_find_stream_info(f.get(), perStream.empty() ? nullptr : perStream.data());
+    for (auto& d : perStream) av_dict_free(&d);
     if (rc < 0) {
         error = avText(rc);
         return nullptr;
     }
     return f;
-}
-
-int firstVideoStream(const AVFormatContext* f) {
-    for (unsigned i = 0; i < f->nb_streams; ++i) {
-        if (f->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
-            !(f->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
 }
 
 }  // namespace
@@ -150,7 +167,13 @@ struct MovieReader::Impl {
         codec.reset(avcodec_alloc_context3(decoder));
         if (!codec) return fail("Cannot read movie \"" + path + "\": out of memory");
         int rc = avcodec_parameters_to_context(codec.get(), par);
-        if (rc >= 0) rc = avcodec_open2(codec.get(), decoder, nullptr);
+        AVDictionary* options = nullptr;
+        // A size stated above the limit is refused before decoding; the
+        // decoder refuses what no header stated.
+        if (static_cast<int64_t>(par->width) * par->height <= kMaxFramePixels)
+            av_dict_set_int(&options, "max_pixels", kDecoderPixels, 0);
+        if (rc >= 0) rc = avcodec_open2(codec.get(), decoder, &options);
+        av_dict_free(&options);
         if (rc < 0) return fail("Cannot read movie \"" + path + "\": " + avText(rc));
         // Only the chosen stream's packets are needed.
         for (unsigned i = 0; i < format->nb_streams; ++i) {
@@ -174,31 +197,41 @@ struct MovieReader::Impl {
         return n;
     }
 
-    // After a failed decode the frame numbering is lost: the next read starts over.
+    // After a failed read the frame numbering is lost: the next read starts over.
     bool failDecoding(std::string text) {
         restart = true;
         return fail(std::move(text));
     }
 
-    // Decodes the next frame into `frame`. False at the end or on a failure
-    // (error set).
-    bool decodeNext() {
+    enum class Step { Frame, Damaged, Failed };
+
+    // A frame the decoder refused: it takes its place in the numbering and
+    // decoding goes on with the next one, so the frames after it read
+    // without starting the movie again.
+    Step damaged(int rc) {
+        fail("Movie \"" + path + "\" is damaged near frame " + std::to_string(nextFrame) + ": " +
+             avText(rc));
+        ++nextFrame;
+        return Step::Damaged;
+    }
+
+    // Decodes the next frame into `frame`: Frame, Damaged for a frame the
+    // decoder refused, Failed at the end or on a failure (error set).
+    Step decodeNext() {
         for (;;) {
             int rc = avcodec_receive_frame(codec.get(), frame.get());
             if (rc >= 0) {
                 current = nextFrame++;
-                return true;
+                return Step::Frame;
             }
             if (rc == AVERROR_EOF || (rc == AVERROR(EAGAIN) && drained)) {
                 // A cut file: the frames decoded so far are all it holds.
                 frames = std::min(frames, nextFrame);
-                return failDecoding("Movie \"" + path + "\" ends before frame " +
-                                    std::to_string(nextFrame));
+                failDecoding("Movie \"" + path + "\" ends before frame " +
+                             std::to_string(nextFrame));
+                return Step::Failed;
             }
-            if (rc != AVERROR(EAGAIN)) {
-                return failDecoding("Movie \"" + path + "\" is damaged near frame " +
-                                    std::to_string(nextFrame) + ": " + avText(rc));
-            }
+            if (rc != AVERROR(EAGAIN)) return damaged(rc);
             rc = av_read_frame(format.get(), packet.get());
             // A packet cut short by the end of the file ends the movie, as
             // the count of its frames does.
@@ -208,8 +241,10 @@ struct MovieReader::Impl {
                 rc = AVERROR_EOF;
             }
             if (rc < 0) {
-                if (rc != AVERROR_EOF)
-                    return failDecoding("Cannot read movie \"" + path + "\": " + avText(rc));
+                if (rc != AVERROR_EOF) {
+                    failDecoding("Cannot read movie \"" + path + "\": " + avText(rc));
+                    return Step::Failed;
+                }
                 drained = true;
                 avcodec_send_packet(codec.get(), nullptr);
                 continue;
@@ -218,8 +253,7 @@ struct MovieReader::Impl {
                 rc = avcodec_send_packet(codec.get(), packet.get());
                 if (rc < 0 && rc != AVERROR(EAGAIN)) {
                     av_packet_unref(packet.get());
-                    return failDecoding("Movie \"" + path + "\" is damaged near frame " +
-                                        std::to_string(nextFrame) + ": " + avText(rc));
+                    return damaged(rc);
                 }
             }
             av_packet_unref(packet.get());
@@ -319,7 +353,10 @@ struct MovieReader::Impl {
         if (index != current) {
             if ((index < nextFrame || restart) && !start()) return false;
             while (current < index) {
-                if (!decodeNext()) return false;
+                const Step step = decodeNext();
+                if (step == Step::Failed) return false;
+                // The frame asked for is the damaged one.
+                if (step == Step::Damaged && nextFrame > index) return false;
             }
         }
         return true;

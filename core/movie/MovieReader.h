@@ -64,7 +64,8 @@ class MovieReader {
 
     // Frame `index` (0 = first). False with errorText() for an index outside
     // 0..frameCount()-1, a frame above kMaxFramePixels or a frame that cannot
-    // be decoded.
+    // be decoded; the frames after a damaged one still read, without going
+    // through the movie again.
     [[nodiscard]] bool readFrame(int64_t index, MovieFrame& out);
     // The top-left corner of frame `index`, at most `width` x `height` pixels,
     // converted alone: no full-size copy of the frame is made. Fails as

@@ -109,6 +109,7 @@ bool FrameInfoClass::WritePlayfileToDisk(const std::string& fileName) {
     lastFileError_.clear();
     MakeLineVarsValid();
     currentFileName_ = fileName;
+    std::string refused;
     try {
         bool asked = false;
         bool copy = false;
@@ -127,14 +128,23 @@ bool FrameInfoClass::WritePlayfileToDisk(const std::string& fileName) {
             fixPath(f.PicturefileName);
             fixPath(f.commandfile);
         }
+        std::string bytes;
+        try {
+            bytes = PlayfileTextFile::write(frames_);
+        } catch (const VbError& e) {
+            // A value the file cannot hold: the box says which, not "read-only".
+            refused = e.description();
+            throw;
+        }
         std::string why;
-        if (!saveFileAtomically(PlayfilePaths::writeTarget(fileName),
-                                PlayfileTextFile::write(frames_), &why))
+        if (!saveFileAtomically(PlayfilePaths::writeTarget(fileName), bytes, &why))
             throw VbError(kErrPathFileAccess, why);
     } catch (const std::exception& e) {
         lastFileError_ = "The playfile \"" + fileName + "\" cannot be written: " + e.what();
         ErrorReport::report("FrameInfoClass.Function WritePlayfileToDisk", e);
-        MsgBox(kWriteFailed, vbOKOnly + vbCritical, kSaveFailedTitle);
+        MsgBox(refused.empty() ? std::string(kWriteFailed)
+                               : "Error writing to file.\r\n" + refused + ".",
+               vbOKOnly + vbCritical, kSaveFailedTitle);
         return false;
     }
     return true;

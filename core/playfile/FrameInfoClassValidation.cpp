@@ -122,9 +122,10 @@ std::string FrameInfoClass::FrameValidation() {
                 line.LineFontSize = 0;
                 continue;
             }
-            if (path != line.LineCustomFont && !fileExists(path)) {
+            if (!fileExists(path)) {
                 // The loader fell back to font 0 and named a file that is not
-                // there either: the line keeps where its font was.
+                // there either (the stored one, for a font kept in the
+                // program's font folder): the line keeps where its font was.
                 report.add("Custom Font " + line.LineCustomFont + where + " was not found.");
                 continue;
             }

@@ -1,4 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -273,6 +277,45 @@ TEST_F(DisplayFile, WriteFailureShowsTheRightsMessage) {
     EXPECT_EQ(boxes->shown()[0].prompt,
               "Path/File access error\r\nCheck if you have read/write rights to Lumicue Folder " +
                   folder);
+}
+
+// Sets or clears a folder's immutable attribute (chattr +i): nothing in it
+// can be created, renamed or removed, not even by root.
+bool setImmutable(const std::filesystem::path& dir, bool on) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// The display list is a link to a shared copy whose folder cannot be
+// written: the box names that folder, not the program folder.
+TEST_F(DisplayFile, WriteFailureNamesTheSharedCopysFolder) {
+    const std::filesystem::path shared = lumi::test::makeTempDir("shared-displays");
+    writeBytes(shared / "Displays.dat", kLobby);
+    std::filesystem::create_symlink(std::filesystem::relative(shared, appFolder()) / "Displays.dat",
+                                    appFolder() / "Displays.dat");
+    ASSERT_TRUE(setImmutable(shared, true)) << "needs root and a file system with attributes";
+    struct Clear {
+        std::filesystem::path dir;
+        ~Clear() { setImmutable(dir, false); }
+    } clear{shared};
+
+    DisplayDatabaseClass db;
+    ASSERT_TRUE(db.RetrieveAllDisplayInfoFromDisk());
+    db.DisplayWidth(96);
+    ScopedScriptedMessageBoxes boxes;
+    EXPECT_FALSE(db.WriteAllDisplaysToDisk());
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->shown()[0].prompt,
+              "Path/File access error\r\nCheck if you have read/write rights to Lumicue Folder " +
+                  shared.string());
+    EXPECT_EQ(readBytes(shared / "Displays.dat"), kLobby);
+    EXPECT_TRUE(std::filesystem::is_symlink(appFolder() / "Displays.dat"));
 }
 
 TEST_F(DisplayFile, WriterRefusesATextTheFileCannotHold) {

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "core/settings/SettingsInfoClass.h"
 #include "core/tests/DisplayDbTestSupport.h"
 #include "platform/Error.h"
+#include "platform/IniFile.h"
 #include "platform/RegAccess.h"
 
 using namespace lumi;
@@ -270,6 +274,69 @@ TEST_F(Settings, SaveKeepsWhatAnotherHolderChanged) {
     EXPECT_EQ(back.DefaultDelay(), 4);
     EXPECT_NE(readBytes(ini()).find("AVICrop=False\r\n"), std::string::npos);
     EXPECT_EQ(back.ScrollPauseDelay(), 8);
+}
+
+// Two programs share one settings file, each through a link in its own
+// folder, and save at the same time: the editor its settings, another program
+// a key of its own. Each finds the value it saved last still there before it
+// saves the next.
+TEST_F(Settings, ProgramsSavingThroughLinksOfTheirOwnLoseNoValue) {
+    const std::filesystem::path shared = lumi::test::makeTempDir("shared-settings");
+    const std::filesystem::path other = lumi::test::makeTempDir("other-program");
+    writeBytes(shared / "LumicueLite.ini", "[Other]\r\nCount=0\r\n");
+    std::filesystem::remove(ini());
+    std::filesystem::create_symlink(shared / "LumicueLite.ini", ini());
+    const std::filesystem::path otherLink = other / "settings.ini";
+    std::filesystem::create_symlink(shared / "LumicueLite.ini", otherLink);
+
+    constexpr int kSaves = 150;
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    // Runs `save(i)` for i = 1..kSaves in a process of its own; its exit code
+    // counts the saves that found the previous value gone.
+    auto start = [&](const std::function<std::string()>& read,
+                     const std::function<bool(int)>& save) {
+        const pid_t pid = ::fork();
+        if (pid != 0) return pid;
+        ::close(gate[1]);
+        char c;
+        while (::read(gate[0], &c, 1) > 0) {
+        }
+        int lost = 0;
+        for (int i = 1; i <= kSaves; ++i) {
+            if (i > 1 && read() != std::to_string(i - 1)) ++lost;
+            if (!save(i)) ::_exit(255);
+        }
+        ::_exit(std::min(lost, 254));
+    };
+    const pid_t editor =
+        start([&] { return GetPrivateProfileString("LumicueLite", "DefaultDelay", "", ini()); },
+              [](int i) {
+                  SettingsInfoClass s;
+                  s.GetSettingsFromDisk();
+                  s.DefaultDelay(static_cast<int16_t>(i));
+                  return s.SaveSettingsToDisk();
+              });
+    const pid_t program =
+        start([&] { return GetPrivateProfileString("Other", "Count", "", otherLink); },
+              [&](int i) {
+                  return WritePrivateProfileString("Other", "Count", std::to_string(i), otherLink);
+              });
+    ::close(gate[0]);
+    ::close(gate[1]);
+    for (const auto& [pid, who] : {std::pair{editor, "editor"}, std::pair{program, "program"}}) {
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << who;
+        EXPECT_EQ(WEXITSTATUS(status), 0)
+            << who << " found its last value gone (255: a save failed)";
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(ini()));
+    EXPECT_TRUE(std::filesystem::is_symlink(otherLink));
+    EXPECT_EQ(GetPrivateProfileString("LumicueLite", "DefaultDelay", "", ini()),
+              std::to_string(kSaves));
+    EXPECT_EQ(GetPrivateProfileString("Other", "Count", "", ini()), std::to_string(kSaves));
 }
 
 TEST_F(Settings, UnwritableFileIsReportedAndKept) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "editor/tests/EditorFixtures.h"
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
+#include "tests/support/HeapPeak.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace lumi;
@@ -482,6 +484,31 @@ TEST(MovieThumbnail, FirstPictureEnlargedAndFittedToTheCell) {
     EXPECT_FALSE(MakeMovieThumbnail(dir + "missing.avi", dir + "kept.bmp", 2, 10, 10));
     EXPECT_FALSE(MakeMovieThumbnail(dir + "kept.bmp", dir + "kept.bmp", 2, 10, 10));
     EXPECT_EQ(lumi::test::readBytes(dir + "kept.bmp"), "x");
+}
+
+// A movie of large pictures costs about one decoded frame for its thumbnail:
+// the frame is fitted to the cell while it is converted, never copied whole
+// or enlarged.
+TEST(MovieThumbnail, ALargeFrameIsFittedWhileItIsConverted) {
+    const std::string dir = lumi::test::makeTempDir("large-movie").string() + "/";
+    const std::string avi = dir + "large.avi";
+    const std::string cmd =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
+        "color=c=blue:s=4096x4096:r=10 -frames:v 2 -c:v mjpeg -pix_fmt "
+        "yuvj420p '" +
+        avi + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    const std::string bmp = dir + "thumb.bmp";
+    const auto peak =
+        lumi::test::heapPeakInChild([&] { return MakeMovieThumbnail(avi, bmp, 4, 80, 40); });
+    ASSERT_TRUE(peak.has_value());
+    // One decoded frame: 4096 x 4096 dots of 1.5 bytes.
+    constexpr int64_t kDecodedFrame = 4096LL * 4096 * 3 / 2;
+    EXPECT_LT(*peak, kDecodedFrame * 3 / 2) << "one decoded frame is " << kDecodedFrame;
+    const QImage img(QString::fromStdString(bmp), "BMP");
+    ASSERT_EQ(img.size(), QSize(40, 40));
+    EXPECT_LT(qRed(img.pixel(20, 20)), 16);
+    EXPECT_GT(qBlue(img.pixel(20, 20)), 240);
 }
 
 TEST_F(DocumentTest, FillMakesMovieThumbnailsWhenImagesAreOn) {

@@ -1,7 +1,10 @@
 // Saving through symbolic links: the link stays and the file it leads to is
-// replaced whole, with its permissions.
+// replaced whole, with its permissions, owner and group.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -102,3 +105,60 @@ TEST(SaveThroughLinkEdges, IniFileWrittenThroughALinkKeepsItShared) {
 }
 
 }  // namespace
+
+// A saved copy keeps its owner and group: root gives both back; a member of
+// the file's group who may not give the file away keeps the group.
+TEST(SaveKeepsOwner, RootKeepsOwnerAndGroupAMemberKeepsTheGroup) {
+    ASSERT_EQ(::geteuid(), 0u) << "giving a file another owner needs root";
+    constexpr uid_t kOwner = 4242, kMember = 4343;
+    constexpr gid_t kGroup = 5252, kMembersOwnGroup = 5353;
+    // The member must reach the folder: not under the test root, which is
+    // the test's user's alone.
+    std::string templ = (fs::temp_directory_path() / "lumi-owner-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    const fs::path dir = templ;
+    struct Remove {
+        fs::path dir;
+        ~Remove() {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } remove{dir};
+    ::chmod(dir.c_str(), 0755);
+    const fs::path shared = dir / "list.ini";
+    test::writeBytes(shared, "old");
+    ASSERT_EQ(::chown(shared.c_str(), kOwner, kGroup), 0);
+    ::chmod(shared.c_str(), 0640);
+    const fs::path link = dir / "mine.ini";
+    fs::create_symlink("list.ini", link);
+
+    std::string error;
+    ASSERT_TRUE(saveFileAtomically(link, "by root", &error)) << error;
+    struct stat st {};
+    ASSERT_EQ(::stat(shared.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kOwner);
+    EXPECT_EQ(st.st_gid, kGroup);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(test::readBytes(shared), "by root");
+
+    // A member of the group, in a process of its own.
+    ::chmod(shared.c_str(), 0660);
+    ::chmod(dir.c_str(), 0777);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const gid_t groups[] = {kGroup};
+        if (::setgroups(1, groups) != 0 || ::setgid(kMembersOwnGroup) != 0 ||
+            ::setuid(kMember) != 0)
+            ::_exit(2);
+        ::_exit(saveFileAtomically(link, "by a member") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(::stat(shared.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kMember);
+    EXPECT_EQ(st.st_gid, kGroup);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(test::readBytes(shared), "by a member");
+}

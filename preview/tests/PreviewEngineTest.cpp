@@ -21,6 +21,7 @@
 #include "platform/ImageCanvas.h"
 #include "platform/RegAccess.h"
 #include "preview/tests/PreviewTestSupport.h"
+#include "tests/support/DamagedMovie.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace lumi::test {
@@ -1331,6 +1332,52 @@ TEST(PreviewMovie, EachPictureShowsForTheFrameDelayThenTheHold) {
     ASSERT_TRUE(fixed.engine.Play());
     EXPECT_EQ(fixed.rec.waits(),
               (std::vector<std::string>{"wait 30", "wait 30", "wait 30", "wait 3000"}));
+}
+
+// A movie whose middle picture is damaged: the picture before it stays for its
+// time, the pictures after it show, and a stop during its time ends the run.
+TEST(PreviewMovie, ADamagedPictureKeepsItsTimeAndAStopEndsTheRun) {
+    QTemporaryDir dir;
+    constexpr int kPictures = 9;
+    constexpr int kBad = 4;
+    // Picture i: a white bar over columns 0 to i.
+    std::string rgb;
+    for (int i = 0; i < kPictures; ++i)
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x) rgb += std::string(3, x <= i ? '\xff' : '\0');
+    const std::string raw = dir.path().toStdString() + "/pictures.rgb";
+    const std::string movie = dir.path().toStdString() + "/damaged.avi";
+    lumi::test::writeBytes(raw, rgb);
+    const std::string cmd =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo -pix_fmt rgb24 -s 16x8 -r "
+        "10 -i '" +
+        raw + "' -c:v mjpeg -q:v 2 -pix_fmt yuvj444p '" + movie + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::string bytes = lumi::test::readBytes(movie);
+    ASSERT_TRUE(lumi::test::damageMovieFrame(bytes, kBad));
+    lumi::test::writeBytes(movie, bytes);
+
+    for (const bool stop : {false, true}) {
+        SmallDisplay d;
+        d.playfile.CurrentFrame(1);
+        d.playfile.FrameType(1);
+        d.playfile.DelayTime(50);
+        d.playfile.PicturefileName(movie);
+        std::vector<int> bars;  // the bar's last column at each wait
+        d.rec.onSleep = [&](int) {
+            bars.push_back(SmallDisplay::rightmost(d.engine.composite()));
+            if (stop && bars.size() == kBad + 1) d.engine.Reset();
+        };
+        ASSERT_TRUE(d.engine.Play());
+        std::vector<int> expected;
+        for (int i = 0; i < kPictures; ++i) expected.push_back(i == kBad ? i - 1 : i);
+        if (stop) {
+            expected.resize(kBad + 1);
+        } else {
+            expected.push_back(expected.back());  // the frame's own delay after the movie
+        }
+        EXPECT_EQ(bars, expected) << (stop ? "stopped" : "whole");
+    }
 }
 
 // A graphic-and-text movie frame after a text frame: each frame's scrolling

@@ -6,6 +6,8 @@
 
 #include "core/movie/MovieReader.h"
 #include "platform/ImageCanvas.h"
+#include "tests/support/DamagedMovie.h"
+#include "tests/support/HeapPeak.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -21,6 +23,17 @@ const Color kPalette[] = {rgbColor(255, 0, 0), rgbColor(0, 255, 0), rgbColor(0, 
 
 // Frame i of the test pictures: stripes that move one pixel per frame.
 Color expectedPixel(int frame, int x, int y) { return kPalette[(x + 2 * y + frame) % 4]; }
+
+// The colour of the test pictures nearest to a pixel of a lossy movie.
+Color nearestPaletteColour(Color c) {
+    auto distance = [&](Color p) {
+        return std::abs(int(colorRed(c)) - int(colorRed(p))) +
+               std::abs(int(colorGreen(c)) - int(colorGreen(p))) +
+               std::abs(int(colorBlue(c)) - int(colorBlue(p)));
+    };
+    return *std::min_element(std::begin(kPalette), std::end(kPalette),
+                             [&](Color a, Color b) { return distance(a) < distance(b); });
+}
 
 class Movies : public ::testing::Test {
   protected:
@@ -192,6 +205,80 @@ TEST_F(Movies, AFrameAboveThePictureLimitIsRefused) {
     EXPECT_FALSE(m.readFrameCorner(0, 96, 24, f));
     EXPECT_EQ(m.errorText(), refused);
     EXPECT_EQ(f.rgb.size(), 0u);
+}
+
+// Opening a movie whose frames are above the size limit and asking for a
+// frame decodes nothing: the heap stays far below one such frame.
+TEST_F(Movies, AFrameAboveTheLimitIsRefusedBeforeAnythingIsDecoded) {
+    ffmpeg("-f lavfi -i color=c=red:s=16x16:r=10 -frames:v 3 '" + (dir_ / "small.gif").string() +
+           "'");
+    std::string gif = test::readBytes(dir_ / "small.gif");
+    gif[6] = gif[8] = static_cast<char>(9000 & 0xFF);
+    gif[7] = gif[9] = static_cast<char>(9000 >> 8);
+    test::writeBytes(dir_ / "huge.gif", gif);
+    // 8192 x 4160 is just above the limit; one such frame decoded takes 102 MB.
+    ffmpeg("-f lavfi -i color=c=red:s=8192x4160:r=10 -frames:v 2 -c:v png '" +
+           (dir_ / "huge.avi").string() + "'");
+    // The measure sees what a piece of work holds at once.
+    const auto held = test::heapPeakInChild([] {
+        std::vector<uint8_t> block(32 << 20, 1);
+        return block[12345] == 1;
+    });
+    ASSERT_TRUE(held.has_value());
+    ASSERT_GE(*held, 32 << 20);
+    for (const char* name : {"huge.gif", "huge.avi"}) {
+        const std::string file = (dir_ / name).string();
+        const auto peak = test::heapPeakInChild([&] {
+            MovieReader m;
+            MovieFrame f;
+            return m.open(file) && !m.readFrame(0, f) && !m.readSampledFrame(1, {0}, {0}, f) &&
+                   m.errorText().find("more than the 33554432 a picture may have") !=
+                       std::string::npos;
+        });
+        ASSERT_TRUE(peak.has_value()) << name;
+        EXPECT_LT(*peak, 16 << 20) << name;
+    }
+    MovieReader m;
+    ASSERT_TRUE(m.open((dir_ / "huge.avi").string())) << m.errorText();
+    EXPECT_EQ(m.width(), 8192);
+    EXPECT_EQ(m.height(), 4160);
+    EXPECT_EQ(m.frameCount(), 2);
+}
+
+// A frame the decoder refuses in the middle of a movie fails alone: the
+// frames after it read on from there, not from the start of the movie.
+TEST_F(Movies, ADamagedMiddleFrameFailsAloneAndTheRestRead) {
+    constexpr int kFrames = 60;
+    constexpr int kBad = 30;
+    const std::string file =
+        make("damaged.avi", kFrames, "10", "-c:v mjpeg -q:v 2 -pix_fmt yuvj444p");
+    std::string bytes = test::readBytes(file);
+    ASSERT_TRUE(test::damageMovieFrame(bytes, kBad));
+    test::writeBytes(file, bytes);
+
+    MovieReader m;
+    ASSERT_TRUE(m.open(file)) << m.errorText();
+    EXPECT_EQ(m.frameCount(), kFrames);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < kFrames; ++i) {
+            MovieFrame f;
+            if (i == kBad) {
+                EXPECT_FALSE(m.readFrame(i, f));
+                EXPECT_EQ(
+                    m.errorText().rfind("Movie \"" + file + "\" is damaged near frame 30: ", 0), 0u)
+                    << m.errorText();
+                continue;
+            }
+            ASSERT_TRUE(m.readFrame(i, f)) << pass << " " << i << ": " << m.errorText();
+            ASSERT_EQ(nearestPaletteColour(f.pixel(3, 2)), expectedPixel(i, 3, 2)) << i;
+        }
+    }
+    // Straight to a frame behind the damaged one.
+    MovieReader jump;
+    ASSERT_TRUE(jump.open(file));
+    MovieFrame f;
+    ASSERT_TRUE(jump.readFrame(kFrames - 1, f)) << jump.errorText();
+    EXPECT_EQ(nearestPaletteColour(f.pixel(1, 1)), expectedPixel(kFrames - 1, 1, 1));
 }
 
 TEST_F(Movies, StoredWindowsPathIsFound) {

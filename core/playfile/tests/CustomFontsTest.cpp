@@ -112,6 +112,27 @@ TEST_F(CustomFontsTest, ValidationRepairsAndReportsFonts) {
     EXPECT_FALSE(p.PlayFileHasChanged());
 }
 
+// A missing font is reported wherever it was kept: elsewhere, in the
+// program's extended-font folder or in its own font folder.
+TEST_F(CustomFontsTest, AMissingFontIsReportedWhereverItWasKept) {
+    const std::string app = GetAppPath();
+    const std::string kept[] = {"C:\\elsewhere\\LOST1.CFF", app + "Extended/LOST2.CFF",
+                                app + "CustomFonts/LOST3.CFF"};
+    FrameInfoClass p;
+    for (int i = 0; i < 3; ++i) setLine(p, static_cast<int16_t>(i + 1), 2, 12, kept[i]);
+    const std::string text = p.FrameValidation();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NE(text.find("Custom Font " + kept[i] + " in Row # " + std::to_string(i + 1) +
+                            " Line # 2 was not found.\r\n"),
+                  std::string::npos)
+            << kept[i] << "\n"
+            << text;
+        EXPECT_EQ(p.frames()[static_cast<size_t>(i)].Lines[1].LineCustomFont, kept[i]);
+        EXPECT_EQ(p.frames()[static_cast<size_t>(i)].Lines[1].LineFontSize, 12);
+    }
+    EXPECT_EQ(text.find("was replaced by"), std::string::npos) << text;
+}
+
 // The stored location of a missing font survives validation and a save; a
 // font found in the program's font folder is still taken from there.
 TEST_F(CustomFontsTest, AMissingFontKeepsItsPlaceThroughASave) {

@@ -497,7 +497,14 @@ TEST(PlayfileTextFileTest, EveryDelayWrittenReadsBack) {
         EXPECT_NE(p.LastFileError().find("The delay of frame 2 is no number a playfile can hold"),
                   std::string::npos)
             << p.LastFileError();
-        EXPECT_EQ(boxes->shown().size(), 1u);
+        ASSERT_EQ(boxes->shown().size(), 1u);
+        // The box names the refused delay, not a read-only file.
+        EXPECT_EQ(boxes->shown()[0].prompt,
+                  "Error writing to file.\r\nThe delay of frame 2 is no number a playfile can "
+                  "hold.")
+            << bad;
+        EXPECT_EQ(boxes->shown()[0].title, "Unable to save playfile");
+        EXPECT_EQ(boxes->shown()[0].style, vbOKOnly + vbCritical);
         EXPECT_EQ(readBytes(file), kGood);
     }
     for (double edge : {std::numeric_limits<double>::denorm_min(), 1.7976931348623e308,
