@@ -865,7 +865,10 @@ void dlgDisplayWizard::ShowFrame(int theFrame) {
                 for (QRadioButton* o : option->parentWidget()->findChildren<QRadioButton*>(
                          QString(), Qt::FindDirectChildrenOnly))
                     if (o->isChecked() && o->isEnabled() && o->isVisibleTo(page)) w = o;
-            w->setFocus(Qt::OtherFocusReason);
+            // As Tab would: a line of text comes with its text selected, so
+            // that what the user types replaces it.
+            w->setFocus(Qt::TabFocusReason);
+            if (auto* line = qobject_cast<QLineEdit*>(w)) line->selectAll();
             return;
         }
     }

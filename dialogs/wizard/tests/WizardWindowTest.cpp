@@ -390,6 +390,36 @@ const TypedInside kTypedInside[] = {
 INSTANTIATE_TEST_SUITE_P(Boxes, WizardTyping, ::testing::ValuesIn(kTypedInside),
                          [](const auto& info) { return std::string(info.param.box); });
 
+// A page's first line of text takes the focus as Tab gives it, its text
+// selected: what the user types replaces the shown value.
+TEST_F(WizardWindow, APageStartsOnItsFirstFieldSelected) {
+    ScopedScriptedMessageBoxes boxes;
+    auto w = std::make_unique<dlgDisplayWizard>(std::vector<std::string>{"/dev/ttyS0"}, nullptr);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    child<QRadioButton>(*w, "optEnterdataManually")->click();
+    QTest::keyClick(w.get(), Qt::Key_N, Qt::AltModifier);
+    QTRY_COMPARE(w->currentPage(), 1);
+    QLineEdit* width = child<QLineEdit>(*w, "txtWidth");
+    ASSERT_EQ(QApplication::focusWidget(), width);
+    EXPECT_FALSE(width->text().isEmpty());
+    EXPECT_EQ(width->selectedText(), width->text());
+    QTest::keyClicks(QApplication::focusWidget(), "128");
+    EXPECT_EQ(width->text(), "128");
+    EXPECT_EQ(w->fields().width, "128");
+    // So on every page Next reaches that starts in a line of text.
+    QPushButton* next = child<QPushButton>(*w, "cmdNext");
+    for (int steps = 0; steps < 20 && next->isEnabled(); ++steps) {
+        next->click();
+        if (auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
+            EXPECT_EQ(line->selectedText(), line->text())
+                << "page " << w->currentPage() << ' ' << line->objectName().toStdString();
+        }
+    }
+    w->reject();
+}
+
 TEST_F(WizardWindow, ConfigureShowsTheModemLineSpeedNotTheDirectPorts) {
     ScopedScriptedMessageBoxes boxes;
     auto w = std::make_unique<dlgDisplayWizard>(std::vector<std::string>{"/dev/ttyS0"}, nullptr);
