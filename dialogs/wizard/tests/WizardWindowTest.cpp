@@ -7,8 +7,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -419,6 +421,48 @@ TEST_F(WizardWindow, APageStartsOnItsFirstFieldSelected) {
     }
     w->reject();
 }
+
+// What typing refuses, a paste leaves out too.
+struct PastedCase {
+    const char* box;
+    int page;
+    const char* pasted;
+    const char* kept;
+};
+
+void PrintTo(const PastedCase& c, std::ostream* out) { *out << c.box; }
+
+class WizardPaste : public WizardWindow, public ::testing::WithParamInterface<PastedCase> {};
+
+TEST_P(WizardPaste, KeepsWhatTypingLetsIn) {
+    const PastedCase& c = GetParam();
+    auto w = std::make_unique<dlgDisplayWizard>(std::vector<std::string>{"/dev/ttyS0"}, nullptr);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    child<QRadioButton>(*w, "optEnterdataManually")->click();
+    w->ShowFrame(c.page);
+    QLineEdit* box = child<QLineEdit>(*w, c.box);
+    box->setFocus();
+    box->selectAll();
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box->text(), QString::fromUtf8(c.kept));
+    if (std::strcmp(c.box, "txtNameOfDisplay") == 0) {
+        EXPECT_EQ(w->fields().name, c.kept);
+    }
+    w->reject();
+}
+
+const PastedCase kPasted[] = {
+    {"txtNameOfDisplay", 17, "North, \"Gate\"; A|B", "North Gate AB"},
+    {"txtWidth", 1, "1a2-8", "128"},
+    {"txtHeight", 1, "1 6", "16"},
+    {"txtSocketPort", 14, "3.0x1", "3.01"},
+    {"txtGetDispID", 16, "4,2", "42"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Boxes, WizardPaste, ::testing::ValuesIn(kPasted),
+                         [](const auto& info) { return std::string(info.param.box); });
 
 TEST_F(WizardWindow, ConfigureShowsTheModemLineSpeedNotTheDirectPorts) {
     ScopedScriptedMessageBoxes boxes;
