@@ -170,10 +170,11 @@ TEST_F(FrameEditorWindow, AnEffectListKeepsTheKeysTypedIntoIt) {
 }
 
 // Enter in a line goes to the next line, never to a button: the window names
-// no default button.
+// no default button. Each key Alt reaches is one control's.
 TEST_F(FrameEditorWindow, EnterUpAndDownMoveBetweenLines) {
     auto& w = open(playfile);
     EXPECT_EQ(lumi::test::defaultButtonOf(w), "");
+    EXPECT_EQ(lumi::test::accessKeyClashes(w), std::vector<std::string>{});
     focus(w.line(1));
     QTest::keyClick(w.line(1), Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([&] { return focused(w) == w.line(2); }, 2000));
