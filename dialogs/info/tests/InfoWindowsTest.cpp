@@ -316,7 +316,7 @@ TEST_F(InfoWindow, ReadsOnOpeningShowsTheTabsAndCloses) {
             EXPECT_TRUE(need<QPushButton>(w, "cmdGetSignInfo")->isVisible());
             EXPECT_TRUE(need<QPushButton>(w, "cmdSaveToFile")->isEnabled());
             EXPECT_EQ(need<QLabel>(w, "lblStatus")->text(), "Info Retrieved");
-            // No default button (its Part names none); each key Alt reaches is one control's.
+            // No default button (the window names none); each key Alt reaches is one control's.
             EXPECT_EQ(lumi::test::defaultButtonOf(w), "");
             EXPECT_EQ(lumi::test::accessKeyClashes(w), std::vector<std::string>{});
             EXPECT_GE(need<QTreeWidget>(w, "lstvPlayorder")->topLevelItemCount(), 3);

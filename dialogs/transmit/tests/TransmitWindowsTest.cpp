@@ -77,7 +77,7 @@ TEST_F(TransmitWindow, ShownRunEndsByItselfAndNoKeepsItRunning) {
         if (++packets != 3) return;
         // Mid-run: the button asks; No leaves the run going.
         EXPECT_EQ(ok->text(), QStringLiteral("Cancel"));
-        // No default button (its Part names none); each key Alt reaches is one control's.
+        // No default button (the window names none); each key Alt reaches is one control's.
         EXPECT_EQ(lumi::test::defaultButtonOf(w), "");
         EXPECT_EQ(lumi::test::accessKeyClashes(w), std::vector<std::string>{});
         shot(w, "transmit-window-running");
