@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "platform/qt/QtText.h"
+#include "platform/widgets/DefaultButton.h"
 #include "pluginhost/PluginIcons.h"
 
 namespace lumi {
@@ -55,7 +56,6 @@ dlgLoadPlugins::dlgLoadPlugins(QWidget* parent) : QDialog(parent) {
     auto* install = button("cmdRegisterPlugin", "Install Plug-in");
     auto* load = button("cmdSetLoaded", "Load Plug-in");
     auto* unload = button("cmdUnLoadPlugin", "Unload Plug-in");
-    ok->setDefault(true);
 
     auto* left = new QVBoxLayout;
     left->addWidget(lstvPlugins_, 1);
@@ -104,6 +104,8 @@ dlgLoadPlugins::dlgLoadPlugins(QWidget* parent) : QDialog(parent) {
 
     model_.open();
     showItems();
+    // The window names no default button.
+    noDefaultButton(this);
 }
 
 void dlgLoadPlugins::showItems() {

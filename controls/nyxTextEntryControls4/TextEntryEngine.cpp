@@ -15,6 +15,10 @@ namespace {
 constexpr int16_t kCtrl = 2;
 constexpr int16_t kShift = 1;
 
+// A caret position or selection length as the 16-bit model holds it; past
+// the largest it stays at the largest, never turning negative.
+int16_t position(int value) { return static_cast<int16_t>(std::clamp(value, 0, 32767)); }
+
 }  // namespace
 
 TextEntryEngine::TextEntryEngine(int width, int height)
@@ -181,13 +185,13 @@ void TextEntryEngine::AdjustWindow(const std::string& t, bool widerThanDisplay) 
     const int v = static_cast<int>(V_.size());
     if (v + W_ < model_.SelStart + e + 1 && widerThanDisplay) {
         if (len >= W_ + 4)
-            W_ = static_cast<int16_t>(W_ + 4);
+            W_ += 4;
         else if (len >= W_ + 2)
-            W_ = static_cast<int16_t>(W_ + 2);
+            W_ += 2;
         else if (len >= W_ + 1)
-            W_ = static_cast<int16_t>(W_ + 1);
+            W_ += 1;
     }
-    if (model_.SelStart + e + 1 < W_) W_ = static_cast<int16_t>(model_.SelStart + e + 1);
+    if (model_.SelStart + e + 1 < W_) W_ = model_.SelStart + e + 1;
 }
 
 void TextEntryEngine::RedrawText(bool allowCut) {
@@ -217,7 +221,7 @@ void TextEntryEngine::RedrawText(bool allowCut) {
                 AdjustWindow(t, *wider);
                 if (model_.autoLimitLength || ++passes > len + 4) break;
             }
-            if (len < W_) W_ = static_cast<int16_t>(len > 3 ? len - 3 : 1);
+            if (len < W_) W_ = len > 3 ? len - 3 : 1;
             V_ = visiblePrefix(t);
         }
         drawSegment(W_ - 1, static_cast<int>(V_.size()));
@@ -320,7 +324,7 @@ int TextEntryEngine::blinkTick() {
 // ---- input --------------------------------------------------------------------
 
 void TextEntryEngine::assignSelStart(int value) {
-    model_.SelStart = static_cast<int16_t>(value);
+    model_.SelStart = position(value);
     model_.SelLength = 0;
     tell("SelStart");
 }
@@ -388,7 +392,7 @@ void TextEntryEngine::keyDown(int16_t keyCode, int16_t shift) {
             if (shift == 1) {
                 model_.activeEndAtStart = false;
                 assignSelStart(model_.SelStart + model_.SelLength);
-                model_.SelLength = static_cast<int16_t>(len - model_.SelStart);
+                model_.SelLength = position(len - model_.SelStart);
             } else {
                 assignSelStart(len);
             }
@@ -448,7 +452,7 @@ bool TextEntryEngine::MoveCaretLeft(bool extend) {
         model_.SelLength = 0;
     }
     if (model_.SelStart + 1 < W_ || model_.SelStart > static_cast<int>(V_.size()) + W_) {
-        W_ = static_cast<int16_t>(model_.SelStart + 1);
+        W_ = model_.SelStart + 1;
         result = true;
     }
     return result;
@@ -462,21 +466,21 @@ bool TextEntryEngine::MoveCaretRight(bool extend) {
         if (model_.activeEndAtStart) {
             ++model_.SelStart;
             --model_.SelLength;
-        } else if (len < model_.SelStart + model_.SelLength + 1) {
+        } else if (len < model_.SelStart + model_.SelLength + 1 || model_.SelLength == 32767) {
             result = false;
         } else {
             ++model_.SelLength;
         }
     } else {
         const int a = model_.SelStart + model_.SelLength + 1;
-        if (len < a) {
+        if (len < a || a > 32767) {
             if (beep) beep();
             result = false;
         } else {
             assignSelStart(a);
         }
     }
-    if (model_.SelStart + 1 < W_) W_ = static_cast<int16_t>(model_.SelStart + 1);
+    if (model_.SelStart + 1 < W_) W_ = model_.SelStart + 1;
     return result;
 }
 
@@ -495,10 +499,10 @@ int TextEntryEngine::CharIndexFromX(float x) const {
 void TextEntryEngine::mouseDown(int16_t button, int16_t shift, float x, float y) {
     if (MouseDown) MouseDown(button, shift, x, y);
     if (button & 1) drag_ = true;
-    model_.SelStart = static_cast<int16_t>(CharIndexFromX(x));
+    model_.SelStart = position(CharIndexFromX(x));
     model_.SelLength = 0;
     RedrawText();
-    model_.SelStart = static_cast<int16_t>(CharIndexFromX(x));
+    model_.SelStart = position(CharIndexFromX(x));
     DrawCaret();
     anchor_ = model_.SelStart;
     pressX_ = x;
@@ -509,11 +513,11 @@ void TextEntryEngine::mouseMove(int16_t button, int16_t shift, float x, float y)
     if (button != 1 || !drag_) return;
     const int i = CharIndexFromX(x);
     if (i <= anchor_) {
-        model_.SelStart = static_cast<int16_t>(i);
-        model_.SelLength = static_cast<int16_t>(anchor_ - i);
+        model_.SelStart = position(i);
+        model_.SelLength = position(anchor_ - i);
     } else {
         model_.SelStart = anchor_;
-        model_.SelLength = static_cast<int16_t>(i - anchor_);
+        model_.SelLength = position(i - anchor_);
     }
     if (model_.SelStart != lastSelStart_ || model_.SelLength != lastSelLength_) {
         RedrawText();
@@ -546,8 +550,8 @@ void TextEntryEngine::SelectWordAtX(float x) {
     for (const std::string& word : words) {
         s += fMaster_.TextWidth(word + " ");
         if (offset + s > x) {
-            model_.SelStart = static_cast<int16_t>(W_ + p - 1);
-            model_.SelLength = static_cast<int16_t>(word.size());
+            model_.SelStart = position(W_ + p - 1);
+            model_.SelLength = position(static_cast<int>(word.size()));
             RedrawText();
             return;
         }

@@ -91,7 +91,7 @@ class TextEntryEngine {
     void SelectWordAtX(float x);
 
     // Drawing state, readable for tests and the widget.
-    int16_t windowStart() const { return W_; }
+    int windowStart() const { return W_; }
     const std::string& visibleText() const { return V_; }
     float caretX() const { return caretX_; }
 
@@ -139,7 +139,7 @@ class TextEntryEngine {
     int controlWidth_;
     int controlHeight_;
 
-    int16_t W_ = 1;
+    int W_ = 1;  // first shown character, 1-based
     std::string V_;
     float caretX_ = 0;
     float lastCaretX_ = 0;

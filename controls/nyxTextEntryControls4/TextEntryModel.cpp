@@ -63,6 +63,9 @@ void TextEntryModel::InsertText(std::string& text, bool isRTF) {
     loadEdit();
     std::erase_if(text, [](char c) { return c == '\r' || c == '\n' || c == '\t'; });
     edit_.select(SelStart, SelLength);
+    // Where the text really goes in, and the line's length before.
+    int start = edit_.selStart();
+    const int before = edit_.length();
     if (isRTF) {
         edit_.replaceSelectionRtf(text);
     } else {
@@ -76,15 +79,17 @@ void TextEntryModel::InsertText(std::string& text, bool isRTF) {
             continue;
         }
         edit_.erase(i, 1);
+        if (i < start) --start;
         if (i < p) --p;
     }
     edit_.setCaret(p);
 
     if (!autoLimitLength && maxLength <= 0) {
         // The caret is a 16-bit position: of an insertion that would take the
-        // line past it, only what fits in front of it goes in.
-        const int over = edit_.length() - kMaxCaret;
-        const int inserted = p - SelStart;
+        // line past it, only what fits in front of it goes in. A line already
+        // longer (filled by the program) takes nothing more, and loses nothing.
+        const int over = edit_.length() - std::max(kMaxCaret, before);
+        const int inserted = p - start;
         if (over > 0 && inserted > 0) {
             const int drop = std::min(over, inserted);
             edit_.erase(p - drop, drop);
@@ -102,7 +107,7 @@ void TextEntryModel::InsertText(std::string& text, bool isRTF) {
         (!autoLimitLength || fits(t)) && (maxLength == 0 || (maxLength > 0 && !tooLong));
     if (accepted) {
         store(edit_);
-        SelStart = static_cast<int16_t>(edit_.selStart());
+        SelStart = static_cast<int16_t>(std::min(edit_.selStart(), kMaxCaret));
         SelLength = 0;
         return;
     }

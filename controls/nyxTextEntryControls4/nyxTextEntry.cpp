@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include "platform/Error.h"
 #include "platform/qt/QImageCanvas.h"
@@ -106,7 +107,10 @@ void nyxTextEntry::AutoSize(bool value) {
 }
 
 void nyxTextEntry::SelStart(int16_t value) {
-    engine_.model().SelStart = value;
+    // The caret stays within the text.
+    const int len = static_cast<int>(engine_.model().ConvertTextInfoIntoNormalString().size());
+    engine_.model().SelStart =
+        static_cast<int16_t>(std::clamp(static_cast<int>(value), 0, std::min(len, 32767)));
     engine_.model().SelLength = 0;
     notify("SelStart");
 }

@@ -163,15 +163,16 @@ void dlgNewOpenExisting::build() {
             "dlgNewOpenExisting.cmdSearchForPlayfiles_Click",
             [this] { cmdSearchForPlayfiles_Click(); }, refreshed);
     });
-    connect(lstvFileSearch_, &QTreeWidget::itemClicked, this,
-            [this, refreshed](QTreeWidgetItem* item) {
-                runHandler(
-                    "dlgNewOpenExisting.lstvFileSearch_ItemClick",
-                    [&] {
-                        state_.lstvFileSearch_ItemClick(lstvFileSearch_->indexOfTopLevelItem(item));
-                    },
-                    refreshed);
-            });
+    // An item chooses when clicked or when a key makes it current.
+    auto choose = [this, refreshed](QTreeWidgetItem* item) {
+        if (!item) return;
+        runHandler(
+            "dlgNewOpenExisting.lstvFileSearch_ItemClick",
+            [&] { state_.lstvFileSearch_ItemClick(lstvFileSearch_->indexOfTopLevelItem(item)); },
+            refreshed);
+    };
+    connect(lstvFileSearch_, &QTreeWidget::itemClicked, this, choose);
+    connect(lstvFileSearch_, &QTreeWidget::currentItemChanged, this, choose);
     connect(tabNewExistingRecent_, &QTabWidget::currentChanged, this, [this](int index) {
         runHandler("dlgNewOpenExisting.tabNewExistingRecent_Click", [&] { pageChanged(index); });
     });
@@ -200,6 +201,7 @@ void dlgNewOpenExisting::refresh() {
         fill(lstvRecent_, state_.recent());
     else if (recentRow >= 0)
         lstvRecent_->setCurrentItem(lstvRecent_->topLevelItem(recentRow));
+    const QSignalBlocker quiet(lstvFileSearch_);
     const int searchRow = lstvFileSearch_->currentItem()
                               ? lstvFileSearch_->indexOfTopLevelItem(lstvFileSearch_->currentItem())
                               : -1;

@@ -37,6 +37,7 @@
 #include "platform/Rtf.h"
 #include "platform/SharedRoutines.h"
 #include "platform/qt/QtText.h"
+#include "platform/widgets/DefaultButton.h"
 #include "pluginhost/nyxPluginMaster.h"
 
 namespace lumi {
@@ -100,6 +101,9 @@ frmFrameEditor2::frmFrameEditor2(QWidget* parent) : QDialog(parent), state_(libr
                  std::max(8835 / kTwipsPerPixel, needed.height()));
     eLog_->FileName(joinPath(state_.ProgramFolder(), "bin/Lumicue.log"));
     eLog_->Enabled(true);
+    // No default button: Enter in a line goes on to the next line, on a button
+    // it presses that button.
+    noDefaultButton(this);
 }
 
 frmFrameEditor2::~frmFrameEditor2() = default;

@@ -201,6 +201,8 @@ void frmOptions::build() {
 
     auto* ok = named(new QPushButton("OK"), "cmdOK");
     auto* cancel = named(new QPushButton("Cancel"), "cmdCancel");
+    // Enter presses OK, not the first button of the pages.
+    ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cancel, &QPushButton::clicked, this, [this] {
         if (stayBox_ && delayCheck(stayBox_)) return;

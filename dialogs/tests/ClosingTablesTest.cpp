@@ -25,18 +25,7 @@ namespace fs = std::filesystem;
 
 // Dialogs without a closing case, each with its reason.
 const std::map<std::string, std::string>& exceptions() {
-    static const std::map<std::string, std::string> list{
-        {"PanelWindow",
-         "the link tester's command panels: tool windows that send nothing until a button is "
-         "pressed; no closing case written yet"},
-        {"dlgTestChoice", "the link tester's panel list; no closing case written yet"},
-        {"dlgGroupCommand", "the group-command editor; no closing case written yet"},
-        {"dlgPluginFeature", "the feature-restriction editor; no closing case written yet"},
-        {"dlgRavelinConverter", "the picture-list importer; no closing case written yet"},
-        {"dlgTransmissionStatus", "the multiple transmission; no closing case written yet"},
-        {"frmSerialControl", "the serial port loopback tester; no closing case written yet"},
-        {"frmTransmissionUpdate", "the on-board upload window; no closing case written yet"},
-    };
+    static const std::map<std::string, std::string> list{};
     return list;
 }
 

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
+#include <map>
 
 #include "core/displays/DisplayDatabaseClass.h"
 #include "core/playfile/FrameInfoClass.h"
@@ -251,6 +252,33 @@ TEST_P(DialogsClosing, EscapeAndTheCloseBoxDoWhatCancelDoes) { test::expectOneWa
 
 INSTANTIATE_TEST_SUITE_P(Windows, DialogsClosing, testing::ValuesIn(dialogWindows()),
                          [](const auto& info) { return info.param.name; });
+
+// Dialogs of the keyboard road: Enter presses the button the window names as
+// its default and no other (none where it names none), and each key Alt
+// reaches belongs to one control.
+TEST(RoadDialogs, DefaultButtonAndAccessKeys) {
+    const std::map<std::string, std::string> defaults{{"dlgNewOpenExisting", "OKButton"},
+                                                      {"dlgDisplayWizard", "cmdFinish"},
+                                                      {"frmOptions", "cmdOK"},
+                                                      {"dlgConfirmTransmit", ""}};
+    std::size_t seen = 0;
+    for (const test::CloseCase& c : dialogWindows()) {
+        const auto expected = defaults.find(c.name);
+        if (expected == defaults.end()) continue;
+        ++seen;
+        {
+            std::shared_ptr<QDialog> w = c.open();
+            w->show();
+            QApplication::setActiveWindow(w.get());
+            QCoreApplication::processEvents();
+            EXPECT_EQ(test::defaultButtonOf(*w), expected->second) << c.name;
+            EXPECT_EQ(test::accessKeyClashes(*w), std::vector<std::string>{}) << c.name;
+            w->hide();
+        }
+        if (c.cleanUp) c.cleanUp();
+    }
+    EXPECT_EQ(seen, defaults.size());
+}
 
 // The options window's menus: every title and entry has its own access key.
 TEST(OptionsMenus, EveryEntryHasItsOwnAccessKey) {

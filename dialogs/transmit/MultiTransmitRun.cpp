@@ -1,5 +1,7 @@
 #include "dialogs/transmit/MultiTransmitRun.h"
 
+#include <QScopeGuard>
+
 #include "core/displays/DisplayDatabaseClass.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "dialogs/shared/modSignCodes.h"
@@ -161,6 +163,8 @@ classCONNECTION_METHOD MultiTransmitRun::FillConnectionInfo() {
 }
 
 void MultiTransmitRun::TransmitToMultipleDisplay() {
+    ++running_;
+    const auto ended = qScopeGuard([this] { --running_; });
     retryButtonVisible = stopButtonVisible = retryLabelVisible = false;
     timer_.stop();
     emit controlsChanged();
@@ -268,6 +272,8 @@ void MultiTransmitRun::StopRetryButton() {
 
 void MultiTransmitRun::ReTransmitDisplay(const std::string& name, int row) {
     if (row < 0 || row >= static_cast<int>(rows_.size())) return;
+    ++running_;
+    const auto ended = qScopeGuard([this] { --running_; });
     okEnabled = false;
     emit controlsChanged();
     const std::string unusable = position(name);

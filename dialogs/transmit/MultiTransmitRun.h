@@ -114,6 +114,8 @@ class MultiTransmitRun : public QObject {
     int retryNumber() const { return iRetryNumber_; }
     int retryMax() const { return iRetryMax_; }
     int countdown() const { return iRetryCountdown_; }
+    // A pass or a single row is being sent.
+    bool running() const { return running_ > 0; }
 
     // What the window shows besides the rows and the log.
     bool retryButtonVisible = false;
@@ -131,6 +133,7 @@ class MultiTransmitRun : public QObject {
     void controlsChanged();
 
   private:
+    int running_ = 0;
     void setRow(int row, const std::string& status, const std::string& icon);
     void addLog(const std::string& text, std::int32_t colour);
     void onTick();

@@ -5,6 +5,7 @@
 
 #include "platform/Error.h"
 #include "platform/qt/QtText.h"
+#include "platform/widgets/DefaultButton.h"
 
 namespace lumi {
 
@@ -75,6 +76,8 @@ dlgConfirmTransmit::dlgConfirmTransmit(ConfirmDialogModel& model, QWidget* paren
             if (model_.pressNo(this)) hide();
         });
     });
+    // No default button: Enter presses the focused button only.
+    noDefaultButton(this);
 }
 
 int dlgConfirmTransmit::Ask(ConfirmDialogModel& model) {

@@ -28,6 +28,7 @@
 #include "platform/Rtf.h"
 #include "platform/Text.h"
 #include "platform/qt/QtText.h"
+#include "platform/widgets/OneWayClose.h"
 #include "platform/widgets/StatusIcons.h"
 #include "pluginhost/nyxPluginMaster.h"
 
@@ -117,6 +118,8 @@ dlgTransmissionStatus::dlgTransmissionStatus(QWidget* parent, TransmitOneDisplay
             [this](const QString& t, std::int32_t c) { appendLog(t, c); });
     connect(run_.get(), &MultiTransmitRun::controlsChanged, this, [this] { refreshControls(); });
 
+    // While a run goes on Escape and the close box leave the window open.
+    closeOneWay(this, [this] { return !run_->running(); });
     connect(OKButton_, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
     connect(cmdRetryFailed_, &QPushButton::clicked, this,
             [this] { trappedVoid("cmdRetryFailed_Click", [&] { run_->RetryButton(); }); });

@@ -14,6 +14,7 @@
 #include "platform/Text.h"
 #include "platform/qt/QtText.h"
 #include "platform/widgets/CenterForm.h"
+#include "platform/widgets/DefaultButton.h"
 #include "pluginhost/nyxPluginMaster.h"
 
 namespace lumi {
@@ -120,6 +121,8 @@ dlgTransmitForm::dlgTransmitForm(QWidget* parent)
     run_->converter().setObjectName(QStringLiteral("nyxPFConverter1"));
     run_->control().setObjectName(QStringLiteral("nyxDispTrans1"));
     CenterForm(*this);
+    // The window names no default button.
+    noDefaultButton(this);
 }
 
 dlgTransmitForm::~dlgTransmitForm() = default;

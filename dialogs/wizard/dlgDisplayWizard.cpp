@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include "controls/nyxInternetSuite/nyxIPBox.h"
 #include "controls/nyxInternetSuite/nyxSimplePhone.h"
@@ -133,6 +134,32 @@ void keepText(QLineEdit* box, const QString& text) {
     if (box->text() != text) box->setText(text);
 }
 
+// Keeps a box to the characters typing lets in, also for pasted and dropped
+// text: the refused characters go, the rest stays.
+class TypedFilter : public QValidator {
+  public:
+    TypedFilter(wizard::TextBox box, QObject* parent) : QValidator(parent), box_(box) {}
+
+    State validate(QString& text, int& pos) const override {
+        QString kept;
+        int caret = pos;
+        for (int i = 0; i < text.size(); ++i) {
+            // Beyond Latin-1 a character counts as a letter.
+            const char16_t u = text[i].unicode();
+            if (wizard::WizardFields::keyPasses(box_, u < 256 ? static_cast<char>(u) : 'A'))
+                kept += text[i];
+            else if (i < pos)
+                --caret;
+        }
+        text = kept;
+        pos = caret;
+        return Acceptable;
+    }
+
+  private:
+    wizard::TextBox box_;
+};
+
 }  // namespace
 
 dlgDisplayWizard::dlgDisplayWizard(QWidget* parent)
@@ -146,6 +173,13 @@ dlgDisplayWizard::dlgDisplayWizard(const std::vector<std::string>& devices, QWid
                    Qt::WindowCloseButtonHint);
     trans_->setObjectName("nyxDispTrans1");
     build();
+    const std::pair<QLineEdit*, wizard::TextBox> filtered[] = {
+        {txtWidth_, wizard::TextBox::Width},
+        {txtHeight_, wizard::TextBox::Height},
+        {txtGetDispID_, wizard::TextBox::GetDispId},
+        {txtSocketPort_, wizard::TextBox::SocketPort},
+        {txtNameOfDisplay_, wizard::TextBox::Name}};
+    for (const auto& [box, kind] : filtered) box->setValidator(new TypedFilter(kind, box));
     wire();
     wizard::ProbeView view;
     view.status = [this](const std::string& t) { lblGetInfoStatus_->setText(toQString(t)); };
@@ -865,7 +899,10 @@ void dlgDisplayWizard::ShowFrame(int theFrame) {
                 for (QRadioButton* o : option->parentWidget()->findChildren<QRadioButton*>(
                          QString(), Qt::FindDirectChildrenOnly))
                     if (o->isChecked() && o->isEnabled() && o->isVisibleTo(page)) w = o;
-            w->setFocus(Qt::OtherFocusReason);
+            // As Tab would: a line of text comes with its text selected, so
+            // that what the user types replaces it.
+            w->setFocus(Qt::TabFocusReason);
+            if (auto* line = qobject_cast<QLineEdit*>(w)) line->selectAll();
             return;
         }
     }
@@ -912,6 +949,9 @@ bool dlgDisplayWizard::eventFilter(QObject* watched, QEvent* event) {
         if (watched == txtSocketPort_) box = wizard::TextBox::SocketPort;
         if (watched == txtNameOfDisplay_) box = wizard::TextBox::Name;
         char c = 0;
+        // Ctrl, Alt and Meta make a shortcut (Ctrl+V pastes), not a typed character.
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return QDialog::eventFilter(watched, event);
         if (key->key() == Qt::Key_Backspace)
             c = 8;
         else if (key->text().size() == 1 && key->text()[0].unicode() >= 32)

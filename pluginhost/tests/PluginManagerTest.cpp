@@ -9,6 +9,7 @@
 #include "pluginhost/PluginManagerModel.h"
 #include "pluginhost/dlgLoadPlugins.h"
 #include "pluginhost/tests/PluginHostTestSupport.h"
+#include "tests/support/AccessKeys.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -106,6 +107,9 @@ TEST_F(PluginManager, TheWindowShowsTheListAndLoadsTheClickedPlugin) {
     dlgLoadPlugins dialog;
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Plug-in Information ");
+    // The window names no default button; each key Alt reaches is one control's.
+    EXPECT_EQ(lumi::test::defaultButtonOf(dialog), "");
+    EXPECT_EQ(lumi::test::accessKeyClashes(dialog), std::vector<std::string>{});
     auto* list = dialog.findChild<QTreeWidget*>("lstvPlugins");
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->topLevelItemCount(), 3);

@@ -11,6 +11,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/qt/QtText.h"
+#include "platform/widgets/OneWayClose.h"
 #include "platform/widgets/WindowKit.h"
 
 namespace lumi {
@@ -72,6 +73,8 @@ frmSerialControl::frmSerialControl(std::unique_ptr<SerialPortTester> tester, QWi
             [this] { tester_->CmdTest_Click([this] { refresh(); }); }, [this] { refresh(); });
     });
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The window stays while a test runs: the test ends within its limit.
+    closeOneWay(this, [this] { return tester_->state().testEnabled; });
 }
 
 frmSerialControl::~frmSerialControl() = default;

@@ -183,8 +183,8 @@ bool dlgPluginFeature::saveAndReport() {
 }
 
 void dlgPluginFeature::cmdOK_Click() {
-    (void)saveAndReport();
-    hide();
+    // A save that fails keeps the window and the user's changes.
+    if (saveAndReport()) hide();
 }
 
 void dlgPluginFeature::cmdApply_Click() { (void)saveAndReport(); }

@@ -34,6 +34,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
 #include "platform/qt/QtText.h"
+#include "platform/widgets/DefaultButton.h"
 #include "platform/widgets/OneWayClose.h"
 #include "platform/widgets/WindowKit.h"
 #include "scheduling/pcscheduler/DatabaseMod.h"
@@ -55,6 +56,8 @@ dlgTaskSchedule::dlgTaskSchedule(bool dailyOptionOld, QWidget* parent)
     setObjectName(QStringLiteral("dlgTaskSchedule"));
     setWindowTitle(QStringLiteral("Task Schedule"));
     build();
+    // The window names no default button.
+    noDefaultButton(this);
 }
 
 dlgTaskSchedule::~dlgTaskSchedule() = default;
@@ -177,7 +180,8 @@ void dlgTaskSchedule::build() {
     auto* radios = new QVBoxLayout;
     static const char* const optionNames[] = {"optContinuous", "optDaily", "optWeekly",
                                               "optMonthly", "optYearly"};
-    static const char* const optionTexts[] = {"&Continuous", "&Daily", "&Weekly", "&Monthly",
+    // "Re&cur every Week on:" holds Alt+C.
+    static const char* const optionTexts[] = {"C&ontinuous", "&Daily", "&Weekly", "&Monthly",
                                               "&Yearly"};
     for (int i = 0; i < 5; ++i) {
         options_[i] = named(new QRadioButton(QString::fromLatin1(optionTexts[i])), optionNames[i]);
@@ -204,7 +208,8 @@ void dlgTaskSchedule::build() {
     p0l->addStretch();
     auto* p1 = new QWidget;
     auto* p1l = new QVBoxLayout(p1);
-    Option2_ = named(new QRadioButton(QStringLiteral("E&very Day")), "Option2");
+    // The View menu holds Alt+V.
+    Option2_ = named(new QRadioButton(QStringLiteral("&Every Day")), "Option2");
     Option3_ = named(new QRadioButton(QStringLiteral("Every other day")), "Option3");
     p1l->addWidget(Option2_);
     p1l->addWidget(Option3_);
@@ -213,7 +218,8 @@ void dlgTaskSchedule::build() {
     connect(Option3_, &QRadioButton::clicked, this, [this] { model_.chooseDaily(false); });
     auto* p2 = new QWidget;
     auto* p2l = new QGridLayout(p2);
-    p2l->addWidget(new QLabel(QStringLiteral("Re&cur every Week on:")), 0, 0, 1, 4);
+    auto* recurWeekly = new QLabel(QStringLiteral("Re&cur every Week on:"));
+    p2l->addWidget(recurWeekly, 0, 0, 1, 4);
     static const char* const dayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                            "Thursday", "Friday", "Saturday"};
     for (int i = 0; i < 7; ++i) {
@@ -226,6 +232,7 @@ void dlgTaskSchedule::build() {
                 [this] { refresh(); });
         });
     }
+    recurWeekly->setBuddy(chkWeekly_[0]);
     chkEveryday_ = named(new QCheckBox(QStringLiteral("Play Every Day")), "chkEveryday");
     p2l->addWidget(chkEveryday_, 3, 0, 1, 2);
     connect(chkEveryday_, &QCheckBox::clicked, this, [this](bool on) {

@@ -342,6 +342,51 @@ INSTANTIATE_TEST_SUITE_P(
                       LongPasteCase{"PastTheLimit", 40000, 32767, 32767, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A line the program filled beyond what the caret reaches: the keys keep
+// the caret on the text, and typing loses nothing of the line.
+struct OverLongCase {
+    const char* name;
+    std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+};
+void PrintTo(const OverLongCase& c, std::ostream* os) { *os << c.name; }
+
+class OverLongLine : public ::testing::TestWithParam<OverLongCase> {};
+
+TEST_P(OverLongLine, TypingLosesNothing) {
+    nyxTextEntry line;
+    line.AutoLimitLength(false);
+    line.MaxLength(0);
+    line.show();
+    line.setFocus();
+    std::string filled;
+    for (int i = 0; i < 40000; ++i) filled += static_cast<char>('a' + i % 26);
+    line.Text(filled);
+    const std::string before = line.Text();
+    ASSERT_EQ(before.size(), filled.size());
+    for (const auto& [key, modifiers] : GetParam().keys) QTest::keyClick(&line, key, modifiers);
+    EXPECT_GE(line.SelStart(), 0);
+    EXPECT_LE(line.SelStart(), 32767);
+    EXPECT_GE(line.SelLength(), 0);
+    QTest::keyClick(&line, 'B');
+    std::string after = line.Text();
+    std::erase(after, 'B');
+    EXPECT_EQ(after, before);
+    EXPECT_GE(line.SelStart(), 0);
+    EXPECT_LE(line.SelStart(), static_cast<int>(line.Text().size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widget, OverLongLine,
+    ::testing::Values(
+        OverLongCase{"AtTheStart", {}}, OverLongCase{"End", {{Qt::Key_End, Qt::NoModifier}}},
+        OverLongCase{"EndThenLeft",
+                     {{Qt::Key_End, Qt::NoModifier}, {Qt::Key_Left, Qt::NoModifier}}},
+        OverLongCase{"EndThenRight",
+                     {{Qt::Key_End, Qt::NoModifier}, {Qt::Key_Right, Qt::NoModifier}}},
+        OverLongCase{"ShiftEndThenEnd",
+                     {{Qt::Key_End, Qt::ShiftModifier}, {Qt::Key_End, Qt::NoModifier}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Field, HostCancelsKeys) {
     field_.setFocus();
     QTest::keyClicks(&field_, "ab");

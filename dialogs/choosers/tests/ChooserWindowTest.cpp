@@ -466,6 +466,31 @@ TEST_F(ChooserWindows, NewOpenWithRecentListAndASearch) {
     EXPECT_EQ(second.OpenFile(), "");
 }
 
+// Alt+E, Down and Enter open the playfile the keys made current.
+TEST_F(ChooserWindows, ExistingListChoosesByKeys) {
+    const fs::path root = makeTree();
+    librarySettings().LastPlayfilePath(root.string());
+    ScopedScriptedMessageBoxes boxes;
+    clsFrm_New_Open_PFile chooser;
+    chooser.JustShowOpen(true);
+    std::string current;
+    whenModal<dlgNewOpenExisting>([&](dlgNewOpenExisting& d) {
+        QApplication::setActiveWindow(&d);
+        QTest::keyClick(&d, Qt::Key_E, Qt::AltModifier);
+        auto* list = child<QTreeWidget>(d, "lstvFileSearch");
+        EXPECT_EQ(QApplication::focusWidget(), list);
+        QTest::keyClick(list, Qt::Key_Down);
+        if (list->currentItem()) current = fromQString(list->currentItem()->text(0));
+        QTest::keyClick(list, Qt::Key_Return);
+        if (d.isVisible()) d.reject();
+    });
+    chooser.Show(1);
+    EXPECT_TRUE(boxes->shown().empty()) << boxes->shown()[0].prompt;
+    EXPECT_FALSE(chooser.Cancelled());
+    ASSERT_FALSE(current.empty());
+    EXPECT_EQ(chooser.OpenFile(), root.string() + "/" + current);
+}
+
 TEST_F(ChooserWindows, SearchWindowCancelledMidWalk) {
     const fs::path root = lumi::test::makeTempDir("wide");
     for (int i = 0; i < 300; ++i) {

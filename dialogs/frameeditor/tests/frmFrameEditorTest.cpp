@@ -19,6 +19,7 @@
 #include "platform/RegistryStore.h"
 #include "platform/Rtf.h"
 #include "pluginhost/nyxPluginMaster.h"
+#include "tests/support/AccessKeys.h"
 #include "tests/support/Screenshot.h"
 
 namespace {
@@ -168,8 +169,12 @@ TEST_F(FrameEditorWindow, AnEffectListKeepsTheKeysTypedIntoIt) {
               "Scroll L");
 }
 
+// Enter in a line goes to the next line, never to a button: the window names
+// no default button. Each key Alt reaches is one control's.
 TEST_F(FrameEditorWindow, EnterUpAndDownMoveBetweenLines) {
     auto& w = open(playfile);
+    EXPECT_EQ(lumi::test::defaultButtonOf(w), "");
+    EXPECT_EQ(lumi::test::accessKeyClashes(w), std::vector<std::string>{});
     focus(w.line(1));
     QTest::keyClick(w.line(1), Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([&] { return focused(w) == w.line(2); }, 2000));

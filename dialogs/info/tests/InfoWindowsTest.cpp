@@ -39,6 +39,7 @@
 #include "platform/widgets/WindowKit.h"
 #include "pluginhost/users/LoginRules.h"
 #include "pluginhost/users/UserStore.h"
+#include "tests/support/AccessKeys.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
@@ -315,6 +316,9 @@ TEST_F(InfoWindow, ReadsOnOpeningShowsTheTabsAndCloses) {
             EXPECT_TRUE(need<QPushButton>(w, "cmdGetSignInfo")->isVisible());
             EXPECT_TRUE(need<QPushButton>(w, "cmdSaveToFile")->isEnabled());
             EXPECT_EQ(need<QLabel>(w, "lblStatus")->text(), "Info Retrieved");
+            // No default button (the window names none); each key Alt reaches is one control's.
+            EXPECT_EQ(lumi::test::defaultButtonOf(w), "");
+            EXPECT_EQ(lumi::test::accessKeyClashes(w), std::vector<std::string>{});
             EXPECT_GE(need<QTreeWidget>(w, "lstvPlayorder")->topLevelItemCount(), 3);
             EXPECT_GT(need<QTreeWidget>(w, "lstvAdvancedDiagnostics")->topLevelItemCount(), 100);
             EXPECT_TRUE(w.windowTitle().startsWith("Display Information 4.0"));

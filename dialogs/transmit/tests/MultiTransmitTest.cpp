@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPrinter>
+#include <QTimer>
 
 #include "dialogs/transmit/MultiTransmitRun.h"
 #include "dialogs/transmit/SingleTransmission.h"
@@ -15,6 +17,8 @@
 #include "platform/RegAccess.h"
 #include "player/tests/PlayerPeers.h"
 #include "tests/support/AccessKeys.h"
+#include "tests/support/CloseConformance.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -162,6 +166,61 @@ TEST_F(ThreeDisplays, StatusWindowSavesAndPrintsItsLog) {
         w.ShowLog(true);
         saveScreenshot(w.grab().toImage(), QStringLiteral("status-window-log"));
     }
+}
+
+// The status window has no Cancel: Escape and the close box close it once
+// the run has ended, and both leave it open while a run goes on.
+TEST_F(ThreeDisplays, StatusWindowClosingTakesOneWay) {
+    std::string file = "Displays.dat";
+    ASSERT_TRUE(displays.WriteAllDisplaysToDisk(file));
+    SetRegValue("Lumicue3", "MultipleTransmission", "RetryMax", "0");
+    SetRegValue("LumicueLite", "Database", "AdminLocation", "");
+    // As the transmission window over it does, each display's sending lets
+    // window events through.
+    const TransmitOneDisplay hidden = HiddenTransmitter(nullptr);
+    const TransmitOneDisplay letsEventsThrough =
+        [hidden](const classCONNECTION_METHOD& conn, DisplayDatabaseClass& disp,
+                 FrameInfoClass*& playfile, bool dontRunPlugin, int mode, bool show) {
+            QCoreApplication::processEvents();
+            return hidden(conn, disp, playfile, dontRunPlugin, mode, show);
+        };
+    const auto open = [this, letsEventsThrough]() -> std::unique_ptr<QDialog> {
+        auto w = std::make_unique<dlgTransmissionStatus>(nullptr, letsEventsThrough, &timer);
+        w->sDisplayString = "North,Nobody,South";
+        w->sPlayfile = pf.get();
+        EXPECT_TRUE(w->Prepare());
+        return w;
+    };
+    const auto effects = [](QDialog& w) {
+        std::string text;
+        for (const std::string& s : statuses(static_cast<dlgTransmissionStatus&>(w).run()))
+            text += s + ";";
+        return text;
+    };
+    const CloseCase ended{"dlgTransmissionStatus", open, effects, "",
+                          "Transmitted;FAILED;Transmitted;"};
+    expectOneWayOut(ended);
+    CloseCase running{"dlgTransmissionStatusWhileRunning", open, effects, "",
+                      "Transmitted;FAILED;Transmitted;"};
+    running.whileRunning = [](QDialog& d, const std::function<void()>& closeNow) {
+        auto& w = static_cast<dlgTransmissionStatus&>(d);
+        auto* poll = new QTimer(&w);
+        QObject::connect(poll, &QTimer::timeout, [&w, poll, closeNow] {
+            if (!w.run().running()) return;
+            poll->stop();
+            closeNow();
+        });
+        poll->start(2);
+        w.show();
+        EXPECT_TRUE(eventually(
+            [&] {
+                QCoreApplication::processEvents();
+                return !poll->isActive() && !w.run().running();
+            },
+            std::chrono::minutes(2)));
+    };
+    EXPECT_TRUE(closeBy(running, CloseWay::Escape).stillOpen);
+    expectOneWayOut(running);
 }
 
 // The transmission windows' menus, pop-ups too: every title and entry has an

@@ -24,6 +24,7 @@
 #include "platform/RegistryStore.h"
 #include "player/tests/PlayerPeers.h"
 #include "preview/kvPreviewControl4_2.h"
+#include "tests/support/AccessKeys.h"
 #include "tests/support/CloseConformance.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
@@ -76,6 +77,9 @@ TEST_F(TransmitWindow, ShownRunEndsByItselfAndNoKeepsItRunning) {
         if (++packets != 3) return;
         // Mid-run: the button asks; No leaves the run going.
         EXPECT_EQ(ok->text(), QStringLiteral("Cancel"));
+        // No default button (the window names none); each key Alt reaches is one control's.
+        EXPECT_EQ(lumi::test::defaultButtonOf(w), "");
+        EXPECT_EQ(lumi::test::accessKeyClashes(w), std::vector<std::string>{});
         shot(w, "transmit-window-running");
         boxes->answer(vbNo);
         ok->click();

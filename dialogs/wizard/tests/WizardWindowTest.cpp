@@ -7,8 +7,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -388,6 +390,78 @@ const TypedInside kTypedInside[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Boxes, WizardTyping, ::testing::ValuesIn(kTypedInside),
+                         [](const auto& info) { return std::string(info.param.box); });
+
+// A page's first line of text takes the focus as Tab gives it, its text
+// selected: what the user types replaces the shown value.
+TEST_F(WizardWindow, APageStartsOnItsFirstFieldSelected) {
+    ScopedScriptedMessageBoxes boxes;
+    auto w = std::make_unique<dlgDisplayWizard>(std::vector<std::string>{"/dev/ttyS0"}, nullptr);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    child<QRadioButton>(*w, "optEnterdataManually")->click();
+    QTest::keyClick(w.get(), Qt::Key_N, Qt::AltModifier);
+    QTRY_COMPARE(w->currentPage(), 1);
+    QLineEdit* width = child<QLineEdit>(*w, "txtWidth");
+    ASSERT_EQ(QApplication::focusWidget(), width);
+    EXPECT_FALSE(width->text().isEmpty());
+    EXPECT_EQ(width->selectedText(), width->text());
+    QTest::keyClicks(QApplication::focusWidget(), "128");
+    EXPECT_EQ(width->text(), "128");
+    EXPECT_EQ(w->fields().width, "128");
+    // So on every page Next reaches that starts in a line of text.
+    QPushButton* next = child<QPushButton>(*w, "cmdNext");
+    for (int steps = 0; steps < 20 && next->isEnabled(); ++steps) {
+        next->click();
+        if (auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
+            EXPECT_EQ(line->selectedText(), line->text())
+                << "page " << w->currentPage() << ' ' << line->objectName().toStdString();
+        }
+    }
+    w->reject();
+}
+
+// What typing refuses, a paste leaves out too.
+struct PastedCase {
+    const char* box;
+    int page;
+    const char* pasted;
+    const char* kept;
+};
+
+void PrintTo(const PastedCase& c, std::ostream* out) { *out << c.box; }
+
+class WizardPaste : public WizardWindow, public ::testing::WithParamInterface<PastedCase> {};
+
+TEST_P(WizardPaste, KeepsWhatTypingLetsIn) {
+    const PastedCase& c = GetParam();
+    auto w = std::make_unique<dlgDisplayWizard>(std::vector<std::string>{"/dev/ttyS0"}, nullptr);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    child<QRadioButton>(*w, "optEnterdataManually")->click();
+    w->ShowFrame(c.page);
+    QLineEdit* box = child<QLineEdit>(*w, c.box);
+    box->setFocus();
+    box->selectAll();
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box->text(), QString::fromUtf8(c.kept));
+    if (std::strcmp(c.box, "txtNameOfDisplay") == 0) {
+        EXPECT_EQ(w->fields().name, c.kept);
+    }
+    w->reject();
+}
+
+const PastedCase kPasted[] = {
+    {"txtNameOfDisplay", 17, "North, \"Gate\"; A|B", "North Gate AB"},
+    {"txtWidth", 1, "1a2-8", "128"},
+    {"txtHeight", 1, "1 6", "16"},
+    {"txtSocketPort", 14, "3.0x1", "3.01"},
+    {"txtGetDispID", 16, "4,2", "42"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Boxes, WizardPaste, ::testing::ValuesIn(kPasted),
                          [](const auto& info) { return std::string(info.param.box); });
 
 TEST_F(WizardWindow, ConfigureShowsTheModemLineSpeedNotTheDirectPorts) {

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "platform/widgets/WindowKit.h"
 #include "pluginhost/nyxPluginMaster.h"
 #include "plugins/KVPCommsTest/frmSerialControl.h"
+#include "tests/support/CloseConformance.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/WhenShown.h"
 #include "transmission/link/tests/LinkPeers.h"
@@ -183,6 +185,42 @@ TEST(SerialPortTesterWindow, TestPortInTheWindowShowsTheGreenReport) {
     EXPECT_TRUE(report.contains(QStringLiteral("The test was Successful!")))
         << report.toStdString();
     (void)test::saveScreenshot(window, QStringLiteral("frmSerialControl"));
+}
+
+// Escape and the close box take one way: the idle window closes; while the
+// port test runs (a peer that never answers) the window stays until the
+// test has ended.
+TEST(SerialPortTesterWindow, ClosingTakesOneWay) {
+    test::PtyPeer peer([](std::string_view) { return std::string(); });
+    ScopedIdle idle([] {});
+    const std::string device = peer.devicePath();
+    const auto open = [device] {
+        return std::unique_ptr<QDialog>(new frmSerialControl(std::make_unique<SerialPortTester>(
+            makeQtSerialPortIo(), std::vector<std::string>{device})));
+    };
+    const auto effects = [](QDialog& w) {
+        const auto& s = static_cast<frmSerialControl&>(w).tester().state();
+        return std::string(s.testEnabled ? "ready" : "testing") +
+               (s.report.empty() ? " untested" : " tested");
+    };
+    const lumi::test::CloseCase idleWindow{"frmSerialControl", open, effects, "", "ready untested"};
+    lumi::test::expectOneWayOut(idleWindow);
+    lumi::test::CloseCase testing{"frmSerialControlWhileTesting", open, effects, "",
+                                  "ready tested"};
+    testing.whileRunning = [](QDialog& w, const std::function<void()>& closeNow) {
+        auto& window = static_cast<frmSerialControl&>(w);
+        w.show();
+        auto* poll = new QTimer(&w);
+        QObject::connect(poll, &QTimer::timeout, [&window, poll, closeNow] {
+            if (window.tester().state().testEnabled) return;
+            poll->stop();
+            closeNow();
+        });
+        poll->start(5);
+        findNamed<QPushButton>(&w, "CmdTest")->click();
+    };
+    EXPECT_TRUE(lumi::test::closeBy(testing, lumi::test::CloseWay::Escape).stillOpen);
+    lumi::test::expectOneWayOut(testing);
 }
 
 TEST(SerialPortTesterModule, TheHostStartsTheTesterByItsProgId) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include "platform/widgets/WindowKit.h"
 #include "pluginhost/nyxPluginMaster.h"
 #include "plugins/nyxFeatureRestrPLG/dlgPluginFeature.h"
+#include "tests/support/CloseConformance.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenShown.h"
@@ -157,6 +159,51 @@ TEST_F(FeatureRestrPluginTest, WindowKeysFilterAndSaving) {
     dlgPluginFeature again;
     again.LoadData();
     EXPECT_EQ(findNamed<QLineEdit>(&again, "txtComMsgPercent")->text(), QStringLiteral("0"));
+}
+
+// OK whose save fails (no "Remote" folder) keeps the window and the user's
+// changes; once the save can succeed, OK hides it.
+TEST_F(FeatureRestrPluginTest, OkKeepsTheWindowWhenTheSaveFails) {
+    dlgPluginFeature window;
+    window.LoadData();
+    window.show();
+    auto* avi = findNamed<QCheckBox>(&window, "chkAVI");
+    avi->click();
+    const Qt::CheckState changed = avi->checkState();
+    findNamed<QPushButton>(&window, "cmdOK")->click();
+    EXPECT_TRUE(window.isVisible());
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_NE(boxes->shown()[0].prompt.find("Restrictions.txt"), std::string::npos);
+    EXPECT_EQ(avi->checkState(), changed);
+    fs::create_directories(folder / "Remote");
+    findNamed<QPushButton>(&window, "cmdOK")->click();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(fs::exists(folder / "Remote" / "Restrictions.txt"));
+}
+
+// Escape, Cancel and a close the program asks for hide the window and save
+// nothing; the window frame's close box is refused with its message.
+TEST_F(FeatureRestrPluginTest, ClosingSavesNothing) {
+    const test::CloseCase window{
+        "dlgPluginFeature",
+        [] {
+            auto w = std::make_unique<dlgPluginFeature>();
+            w->LoadData();
+            findNamed<QCheckBox>(w.get(), "chkAVI")->click();
+            return std::unique_ptr<QDialog>(std::move(w));
+        },
+        [](QDialog&) { return "AVI=" + GetRegValue("LumicueLite", "Restriction", "AVI", "none"); },
+        "cmdCancel", "AVI=none"};
+    test::expectOneWayOut(window);
+    dlgPluginFeature shown;
+    shown.LoadData();
+    shown.show();
+    boxes->clear();
+    QCloseEvent closeBox;  // to the window: it reaches the widget as the frame's close
+    QApplication::sendEvent(shown.windowHandle(), &closeBox);
+    EXPECT_TRUE(shown.isVisible());
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->shown()[0].prompt, "Please choose Exit to leave this application.");
 }
 
 }  // namespace

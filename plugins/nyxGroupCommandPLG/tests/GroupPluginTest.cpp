@@ -22,6 +22,7 @@
 #include "plugins/nyxGroupCommandPLG/dlgGroupCommand.h"
 #include "plugins/nyxGroupCommandPLG/dlgGroupUpdate.h"
 #include "tests/support/AccessKeys.h"
+#include "tests/support/CloseConformance.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/WhenShown.h"
 
@@ -228,6 +229,18 @@ TEST_F(GroupPluginTest, DragsDeleteAndSend) {
     EXPECT_TRUE(children(w, Tree::ByGroup, "MID201").isEmpty());
     EXPECT_TRUE(children(w, Tree::ById, "MID005").isEmpty());
     EXPECT_TRUE(boxes->shown().empty());
+}
+
+// Escape, Cancel and a close the program asks for leave the window without
+// its OK (the frame's close box is refused: see the test through the host).
+TEST_F(GroupPluginTest, ClosingTakesCancelsWay) {
+    const test::CloseCase window{
+        "dlgGroupCommand", [] { return std::unique_ptr<QDialog>(new dlgGroupCommand); },
+        [](QDialog& w) {
+            return std::string(w.result() == QDialog::Accepted ? "accepted" : "not accepted");
+        },
+        "cmdCancel", "not accepted"};
+    test::expectOneWayOut(window);
 }
 
 }  // namespace

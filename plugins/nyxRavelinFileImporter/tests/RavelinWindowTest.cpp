@@ -13,6 +13,7 @@
 #include "pluginhost/nyxPluginMaster.h"
 #include "plugins/nyxRavelinFileImporter/RavelinWindows.h"
 #include "plugins/shared/tests/FixtureHosts.h"
+#include "tests/support/CloseConformance.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenShown.h"
@@ -93,6 +94,30 @@ TEST(RavelinWindow, WizardBuildsTheMovieAndTheDocumentGetsItsFrame) {
     }
     ravelin::dlgRavelinConverter::setFileChooser({});
     clsSpecialFolder::setChooser({});
+}
+
+// Left part way (a file chosen), by Escape, the close box or Cancel: no
+// movie is handed on.
+TEST(RavelinWindow, ClosingHandsOnNoMovie) {
+    const fs::path dir = test::makeTempDir("ravelinclose");
+    test::writeBytes(dir / "clip.rva", "p0.bmp\r\n");
+    ravelin::dlgRavelinConverter::setFileChooser([&](bool) { return (dir / "clip.rva").string(); });
+    const test::CloseCase window{
+        "dlgRavelinConverter",
+        [] {
+            auto w = std::make_unique<ravelin::dlgRavelinConverter>();
+            for (const char* name : {"cmdNext", "cmdNext", "cmdBrowseFile"})
+                findNamed<QPushButton>(w.get(), name)->click();
+            return std::unique_ptr<QDialog>(std::move(w));
+        },
+        [](QDialog& w) {
+            auto& wizard = static_cast<ravelin::dlgRavelinConverter&>(w);
+            return std::string(w.result() == QDialog::Accepted ? "accepted" : "not accepted") +
+                   " movie=" + wizard.sNewAVICreated;
+        },
+        "cmdCancel", "not accepted movie="};
+    test::expectOneWayOut(window);
+    ravelin::dlgRavelinConverter::setFileChooser({});
 }
 
 }  // namespace

@@ -314,6 +314,42 @@ TEST_P(MainWindowTest, EveryMenuEntryHasItsOwnAccessKey) {
     EXPECT_EQ(accessKeyFaults(task), std::vector<std::string>{});
 }
 
+// The keys Alt reaches in the entry dialog are each its own, on every pattern
+// and page; "Re&cur every Week on:" takes the user to the first day. The
+// window names no default button: Enter presses none.
+TEST(TaskWindow, AccessKeysAreEachTheirOwn) {
+    clsHeaderType header;
+    header.Start_Time = "12/16/2026 10:00 AM";
+    header.Stop_Time = "12/17/2026 11:00 AM";
+    clsPlayfileSavedInfo item;
+    item.FrameFile = "/data/Menu.LQ3";
+    item.FrameText = "Lobby";
+    dlgTaskSchedule dlg(false);
+    dlg.obTaskItem = &item;
+    dlg.obTaskSchedule = &header;
+    dlg.load();
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    EXPECT_EQ(defaultButtonOf(dlg), "");
+    for (const char* pattern :
+         {"optContinuous", "optDaily", "optWeekly", "optMonthly", "optYearly"}) {
+        findNamed<QRadioButton>(&dlg, pattern)->click();
+        EXPECT_EQ(accessKeyClashes(dlg), std::vector<std::string>{}) << pattern;
+    }
+    findNamed<QTabWidget>(&dlg, "sstabTaskHolder")->setCurrentIndex(1);
+    EXPECT_EQ(accessKeyClashes(dlg), std::vector<std::string>{}) << "details";
+    findNamed<QTabWidget>(&dlg, "sstabTaskHolder")->setCurrentIndex(0);
+    findNamed<QRadioButton>(&dlg, "optWeekly")->click();
+    const QLabel* recur = nullptr;
+    for (const QLabel* l : dlg.findChildren<QLabel*>())
+        if (l->text() == "Re&cur every Week on:") recur = l;
+    ASSERT_NE(recur, nullptr);
+    EXPECT_EQ(recur->buddy(), findNamed<QCheckBox>(&dlg, "chkWeekly0"));
+    QTest::keyClick(&dlg, Qt::Key_C, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), findNamed<QCheckBox>(&dlg, "chkWeekly0"));
+}
+
 TEST(TaskWindow, EscapeAsksWhatTheCloseBoxAsks) {
     struct Task {
         clsHeaderType header;

@@ -184,5 +184,58 @@ TEST(ConnectionDialogClosing, EscapeAndTheCloseBoxDoWhatCancelDoes) {
     lumi::test::expectOneWayOut(connection);
 }
 
+// The start window sends nothing: Escape closes it as the close box does.
+// A panel closes its connection when left; while a command waits on a
+// silent display, Escape and the close box stop the command and keep the
+// panel, which goes at the next try.
+TEST(PanelClosing, EscapeAndTheCloseBoxTakeOneWay) {
+    installQtPlatform();
+    test::linkTimings(30000, 0);
+    test::SilentPeer silent;
+    const lumi::test::CloseCase start{
+        "dlgTestChoice", [] { return std::unique_ptr<QDialog>(new dlgTestChoice); },
+        [](QDialog&) { return std::string("no panel"); }, "", "no panel"};
+    lumi::test::expectOneWayOut(start);
+    const lumi::test::CloseCase idle{
+        "PanelWindow", [] { return std::unique_ptr<QDialog>(new frmDisplayTester); },
+        [](QDialog& w) {
+            return std::string(static_cast<PanelWindow&>(w).logic().busy() ? "busy" : "idle");
+        },
+        "", "idle"};
+    lumi::test::expectOneWayOut(idle);
+    lumi::test::CloseCase running{
+        "PanelWindowWhileWaiting",
+        [&silent] {
+            auto w = std::make_unique<frmDisplayTester>();
+            const int port = silent.port();
+            w->logic().setConnectionSource([port] { return test::loopback(port); });
+            return std::unique_ptr<QDialog>(std::move(w));
+        },
+        [](QDialog& w) {
+            return std::string(static_cast<PanelWindow&>(w).logic().busy() ? "busy" : "idle");
+        },
+        "", "idle"};
+    running.whileRunning = [](QDialog& w, const std::function<void()>& closeNow) {
+        auto& panel = static_cast<PanelWindow&>(w);
+        w.show();
+        bool closed = false;
+        auto* poll = new QTimer(&w);
+        QObject::connect(poll, &QTimer::timeout, [&panel, &closed, poll, closeNow] {
+            if (!panel.logic().busy()) return;
+            poll->stop();
+            closed = true;
+            closeNow();
+        });
+        poll->start(5);
+        w.findChild<QPushButton*>("cmdOpenConnection")->click();
+        if (!closed) w.findChild<QPushButton*>("cmdGetSignType")->click();
+        poll->stop();
+    };
+    const lumi::test::CloseOutcome byEscape =
+        lumi::test::closeBy(running, lumi::test::CloseWay::Escape);
+    EXPECT_TRUE(byEscape.stillOpen);
+    lumi::test::expectOneWayOut(running);
+}
+
 }  // namespace
 }  // namespace lumi::linktester
