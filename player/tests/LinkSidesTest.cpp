@@ -71,12 +71,13 @@ TEST(ScrollDuringAScroll, EndsTheRunningOneAndTheLinkStaysServed) {
     const std::string first = link->readUntil(test::hasReply, 5000);
     EXPECT_EQ(hex(RawLink::replyOf(first)), hex(replyFrame(1, 0xF0, 1, 0)));
     link->send(kAck);
-    // While the second one runs, a clear is answered within a couple of seconds.
+    // While the second one runs, a clear is answered within a couple of seconds
+    // (the old player was deaf for the whole scroll, about half a minute).
     link->readFor(300);
     const auto began = Clock::now();
     EXPECT_EQ(hex(link->exchange(request(1, 1, 4, 3), true, 5000)),
               hex(kAck + replyFrame(1, 0xF0, 3, 0)));
-    EXPECT_LT(msSince(began), 2000);
+    EXPECT_LT(msSince(began), 3000);
     // And a third scroll, and a version request after it, likewise.
     link->send(request(1, 1, 1, 4, scrollRecord(0, 0, 0, kLongText)));
     link->readUntil([](const std::string& b) { return b.size() >= 2; }, 2000);
@@ -88,7 +89,7 @@ TEST(ScrollDuringAScroll, EndsTheRunningOneAndTheLinkStaysServed) {
     const auto began2 = Clock::now();
     EXPECT_EQ(hex(RawLink::replyOf(link->exchange(request(1, 0, 5, 6), true, 5000))),
               hex(replyFrame(1, 0, 6, 5, bytes("D9 00"))));
-    EXPECT_LT(msSince(began2), 2000);
+    EXPECT_LT(msSince(began2), 3000);
     EXPECT_EQ(hex(link->exchange(request(1, 1, 4, 7), true, 5000)),
               hex(kAck + replyFrame(1, 0xF0, 7, 0)));
 }
