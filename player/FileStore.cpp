@@ -267,6 +267,19 @@ int FileStore::cf_file_close(int fh) {
     return 0;
 }
 
+int FileStore::cf_file_sync(int fh) {
+    if (bad(fh)) return -1;
+    const auto& s = slots_[static_cast<std::size_t>(fh)];
+    return s.fd >= 0 && ::fsync(s.fd) == 0 ? 0 : -1;
+}
+
+void FileStore::syncFolder(const std::string& folder) {
+    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return;
+    (void)::fsync(dfd);
+    ::close(dfd);
+}
+
 int FileStore::cf_file_release(int fh) {
     if (bad(fh)) return -1;
     auto& s = slots_[static_cast<std::size_t>(fh)];

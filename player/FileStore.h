@@ -52,6 +52,10 @@ class FileStore {
     int cf_file_readn(std::size_t count, std::uint8_t* buf, int fh, std::size_t* read);
     int cf_file_write(std::size_t count, const std::uint8_t* buf, int fh, std::size_t* written);
     int cf_file_close(int fh);
+    // Writes a created file's bytes through to the disk; 0 when done.
+    int cf_file_sync(int fh);
+    // Writes a folder's entries through to the disk.
+    static void syncFolder(const std::string& folder);
     int cf_file_release(int fh);
     int cf_file_eof(int fh) const;
     // The name is gone when this returns; the blocks of a file with no other

@@ -26,8 +26,8 @@ Player::Player(PlayerOptions options)
       tcp_(buffer_, log_),
       serial_(buffer_, log_),
       receiver_(
-          buffer_, [this](std::string_view f) { writeFrame(f); },
-          [this](std::string_view b) { writeHandshake(b); }),
+          buffer_, [this](std::string_view f) { writeFrame(f, true); },
+          [this](std::string_view b) { writeHandshake(b, true); }),
       variables_(options_.folder),
       renderer_(makeRenderHost()) {
     buffer_.setClock(options_.clock);
@@ -75,6 +75,7 @@ bool Player::start() {
     log_.open(options_.folder);
     log_.setEnabled(settings_.work.Logging != 0 || options_.echoLog);
     log_.write("zqx_main");
+    RemoveSideFiles();
 
     variables_.LoadVariableFiles();
     // The settings once more, now that the log is open.
@@ -205,6 +206,7 @@ void Player::ResetPlayState(bool linkState) {
     play_enabled_ = true;
     playLoopCtr_ = 255;
     scrollRunning_ = false;
+    pendingScroll_.clear();
     currentDelay_ = 0;
     inDelay_ = false;
     renderer_.resize(width_, height_);
@@ -262,6 +264,7 @@ int Player::ShowDefaultPicture() {
 void Player::stopPlaying() {
     play_enabled_ = false;
     scrollRunning_ = false;
+    pendingScroll_.clear();
     movieRunning_ = false;
     wait_active_ = false;
     blink_active_ = false;
@@ -285,19 +288,32 @@ std::uint32_t Player::freeFrames() const {
 
 // ---------------------------------------------------------------- link
 
-void Player::writeFrame(std::string_view frame) {
+void Player::writeFrame(std::string_view frame, bool toRequestLine) {
     // The modem bit keeps replies off TCP only while a serial line (the
     // modem) is open: with the default switches (modem bit set) a player
     // reached over TCP alone would otherwise never answer.
     const bool modem = (settings_.work.DIP_SW5 & 0x10) && serial_.isOpen();
-    if (settings_.work.serial_port != 3 && !modem) tcp_.send(frame);
-    serial_.write(frame);
+    const bool tcpOpen = settings_.work.serial_port != 3 && !modem;
+    if (!toRequestLine) {
+        if (tcpOpen) tcp_.send(frame);
+        serial_.write(frame);
+        return;
+    }
+    // The link's handshakes and replies go to the line of their request (the
+    // serial line where TCP is closed to them), never to a host on the other
+    // line, who would take them for its own, nor to a TCP client that came
+    // after the one that asked.
+    if (receiver_.packetLine() == LinkSource::Tcp && tcpOpen) {
+        if (!receiver_.packetClientGone()) tcp_.send(frame);
+    } else {
+        serial_.write(frame);
+    }
 }
 
-void Player::writeHandshake(std::string_view bytes) {
+void Player::writeHandshake(std::string_view bytes, bool toRequestLine) {
     if (settings_.work.serial_port == 1) {
         serial_.setRts(true);
-        writeFrame(bytes);
+        writeFrame(bytes, toRequestLine);
         serial_.setRts(false);
     } else if (settings_.work.serial_port == 3) {
         serial_.setRts(true);
@@ -366,6 +382,12 @@ void Player::IdleStep() {
 
 void Player::step(std::chrono::milliseconds maxWait) {
     ServiceLink();
+    if (!pendingScroll_.empty()) {
+        std::string text;
+        text.swap(pendingScroll_);
+        (void)playScroll(text);
+        return;
+    }
     IdleStep();
     playStep();
     saveSettingsIfNeeded();
@@ -740,6 +762,7 @@ int Player::cmdText(std::uint8_t fnc) {
         case 4:
             play_enabled_ = false;
             scrollRunning_ = false;
+            pendingScroll_.clear();
             wait_active_ = false;
             blink_active_ = false;
             std::fill(work_.begin(), work_.end(), 0);
@@ -796,6 +819,7 @@ int Player::cmdPlay(std::uint8_t fnc) {
         case 6:
             if (!play_order_loaded_) return 3;
             scrollRunning_ = movieRunning_ = wait_active_ = blink_active_ = false;
+            pendingScroll_.clear();
             if (fnc == 5) {
                 std::fill(work_.begin(), work_.end(), 0);
                 screen_ = blink_ = work_;

@@ -164,6 +164,8 @@ class Player {
     int dirFile();
     void DeleteAllFiles();
     void DeleteKindFiles(int kind);
+    // Side files of uploads cut short (a kill, crash or restart) go.
+    void RemoveSideFiles();
     void dirReply(bool found);
 
     int replacePlayOrder(bool append);
@@ -210,8 +212,10 @@ class Player {
     };
     std::map<std::string, UnplayableLog> unplayable_;
     int SavePlayOrder();
-    void writeFrame(std::string_view frame);
-    void writeHandshake(std::string_view bytes);
+    // `toRequestLine`: only to the line (and TCP client) of the link's
+    // packet under way, else to every line.
+    void writeFrame(std::string_view frame, bool toRequestLine = false);
+    void writeHandshake(std::string_view bytes, bool toRequestLine = false);
     void saveSettingsIfNeeded();
 
     PlayerOptions options_;
@@ -248,6 +252,9 @@ class Player {
     void renderTextMessage();
     void syncRenderer();
     bool runScrollMessage();
+    bool playScroll(const std::string& text);
+    // A scroll message that came while a command ran, played next.
+    std::string pendingScroll_;
     LinkIo linkIo();
     std::string liveField(char kind, char fmt);
     bool variableField(char kind, int n, VarField& out);
@@ -255,6 +262,16 @@ class Player {
     // File transfer and directory walk.
     int transferFh_ = -1;
     std::string transferPath_;
+    // The line (and TCP client) that opened the transfer, and that closed
+    // the last one: blocks from another line do not join it.
+    struct LineOf {
+        LinkSource from = LinkSource::Serial;
+        unsigned epoch = 0;
+        bool valid = false;
+        bool operator==(const LineOf&) const = default;
+    };
+    LineOf transferLine_, closedLine_;
+    LineOf requestLine() const;
     std::uint16_t expectedBlock_ = 0;
     std::uint32_t remaining_ = 0;
     int dirKind_ = 0;

@@ -25,6 +25,11 @@ std::string sidePath(const std::string& path) {
     return (p.parent_path() / ("." + p.filename().string() + ".part")).string();
 }
 
+bool isSidePath(const std::filesystem::path& p) {
+    const std::string n = p.filename().string();
+    return n.size() > 6 && n[0] == '.' && n.compare(n.size() - 5, 5, ".part") == 0;
+}
+
 std::string cleanName(const std::string& raw) {
     std::string n = TrimBlanks(raw);
     if (!n.empty() && n.back() == '.') n.pop_back();
@@ -59,8 +64,15 @@ int Player::cmdFile(std::uint8_t fnc) {
     }
 }
 
+Player::LineOf Player::requestLine() const {
+    LineOf l{receiver_.packetLine(), receiver_.packetEpoch(), true};
+    if (l.from == LinkSource::Serial) l.epoch = 0;
+    return l;
+}
+
 int Player::fileBlock() {
     const std::uint16_t n = static_cast<std::uint16_t>(d(0) | (d(1) << 8));
+    const LineOf line = requestLine();
     if (n == 1) {
         if (transferFh_ >= 0) {
             // The unfinished file goes; the stored one stays as it was.
@@ -82,11 +94,16 @@ int Player::fileBlock() {
         if (fh < 0 || fh > 3) return error(0x03);
         transferFh_ = fh;
         transferPath_ = path;
+        transferLine_ = line;
+        closedLine_ = LineOf{};
         expectedBlock_ = 1;
         settings_.work.last_load_time = nowRecord();
         return 3;
     }
-    if (n == 0 && transferFh_ < 0) return 3;
+    // Blocks 2..0 belong to the transfer their line opened.
+    if (transferFh_ >= 0 && !(transferLine_ == line)) return error(0xF9);
+    // A repeat of the closing block of this line's transfer.
+    if (n == 0 && transferFh_ < 0) return closedLine_ == line ? 3 : error(0xF9);
     if (n != 0 && n == expectedBlock_) return 3;
     const std::uint16_t next = static_cast<std::uint16_t>(expectedBlock_ + 1);
     if (n != 0 && n != next) return error(0xF6);
@@ -104,6 +121,9 @@ int Player::fileBlock() {
     else
         remaining_ -= static_cast<std::uint32_t>(count);
     if (n == 0) {
+        // On the disk before it takes the stored file's place, so that a power
+        // cut leaves the old file or the new one.
+        if (err < 0 && store_.cf_file_sync(transferFh_) != 0) err = 0xF2;
         store_.cf_file_close(transferFh_);
         transferFh_ = -1;
         settings_.SetLastLoadTime(nowRecord());
@@ -119,6 +139,8 @@ int Player::fileBlock() {
                 log_.logf("File transfer - %s not stored ( %s )", name.c_str(),
                           ec.message().c_str());
                 err = 0xF3;
+            } else {
+                FileStore::syncFolder(std::filesystem::path(transferPath_).parent_path().string());
             }
         }
         if (err >= 0) {
@@ -134,6 +156,7 @@ int Player::fileBlock() {
             StartSchedule();
         }
         expectedBlock_ = 0;
+        if (err < 0) closedLine_ = line;
         return err >= 0 ? error(static_cast<std::uint8_t>(err)) : 3;
     }
     if (err >= 0) return error(static_cast<std::uint8_t>(err));
@@ -263,6 +286,23 @@ void Player::DeleteKindFiles(int kind) {
     for (std::filesystem::directory_iterator it(folderText_ + std::string(sub), ec), end;
          !ec && it != end; it.increment(ec)) {
         if (it->is_regular_file(ec)) std::filesystem::remove(it->path(), ec);
+    }
+}
+
+void Player::RemoveSideFiles() {
+    std::error_code ec;
+    for (int k = 0; k <= 11; ++k) {
+        const std::string_view sub = FolderNameOfKind(k);
+        if (sub.empty()) continue;
+        for (std::filesystem::directory_iterator it(folderText_ + std::string(sub), ec), end;
+             !ec && it != end; it.increment(ec)) {
+            std::error_code e;
+            if (isSidePath(it->path()) && it->is_regular_file(e)) {
+                log_.logf("Removed %s of an unfinished upload",
+                          it->path().filename().string().c_str());
+                std::filesystem::remove(it->path(), e);
+            }
+        }
     }
 }
 

@@ -197,6 +197,21 @@ bool Player::runScrollMessage() {
     }
     text = text.substr(0, text.find('\0'));
     text += '\x1B';
+    if (serviceDepth_ >= 2) {
+        // Come during a running command, where the link is not served: the
+        // running scroll ends at its next step and this one runs from the
+        // play loop. A window off the display is refused now.
+        syncRenderer();
+        if (renderer_.SetUpScroll(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                  text.size()) == 0)
+            return false;
+        pendingScroll_ = text;
+        return true;
+    }
+    return playScroll(text);
+}
+
+bool Player::playScroll(const std::string& text) {
     syncRenderer();
     if (renderer_.SetUpScroll(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()) == 0)
         return false;

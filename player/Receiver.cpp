@@ -24,10 +24,7 @@ Receiver::Receiver(LinkBuffer& buffer, std::function<void(std::string_view)> wri
       reply_(kReplyRoom) {}
 
 void Receiver::InitLinkState() {
-    last_.fill(0);
-    lastRequest_.clear();
-    lastOutcome_ = Outcome::Unanswered;
-    lastReply_.clear();
+    last_.fill(LastRequest{});
     lastHandshake_ = NAK;
     counters.fill(0);
     reqLen_ = 0;
@@ -326,25 +323,26 @@ int Receiver::ReceivePacket(int mode) {
         // Acknowledged when accepted; the reply follows when the command ends.
         if (mine) handshake(ACK);
         lastHandshake_ = ACK;
-        if (key == last_ && repeatOfLast()) return 2;
-        last_ = key;
-        lastRequest_.assign(req_.begin(), req_.begin() + static_cast<long>(reqLen_));
-        lastFrom_ = packetFrom_;
-        lastEpoch_ = epoch_;
-        lastOutcome_ = Outcome::Running;
-        ++accepted_;
+        LastRequest& last = lastOfLine();
+        if (key == last.key && repeatOfLast()) return 2;
+        last.key = key;
+        last.request.assign(req_.begin(), req_.begin() + static_cast<long>(reqLen_));
+        last.epoch = epoch_;
+        last.outcome = Outcome::Running;
+        last.accepted = ++accepted_;
         return 1;
     }
 }
 
 // A host resends a request, byte for byte and on the same line, when its reply
 // was late or bad; a host that starts its numbering again sends another
-// request or comes as a new TCP client.
-bool Receiver::repeatOfLast() const {
-    if (packetFrom_ != lastFrom_ || (packetFrom_ == LinkSource::Tcp && epoch_ != lastEpoch_))
-        return false;
-    return lastRequest_.size() == reqLen_ &&
-           std::equal(lastRequest_.begin(), lastRequest_.end(), req_.begin());
+// request or comes as a new TCP client. Each line keeps its own last request,
+// so a host's resend after the other line's request is still a repeat.
+bool Receiver::repeatOfLast() {
+    const LastRequest& last = lastOfLine();
+    if (packetFrom_ == LinkSource::Tcp && epoch_ != last.epoch) return false;
+    return last.request.size() == reqLen_ &&
+           std::equal(last.request.begin(), last.request.end(), req_.begin());
 }
 
 void Receiver::PollLink() {
@@ -391,18 +389,20 @@ void Receiver::exchange() {
             count(msgrec_me);
             count(msgrec_acked);
             break;
-        case 2:
+        case 2: {
             count(msgrec_duplicate);
             // Still running (the link is served from inside it): its reply
             // follows when it ends. Answered: the same reply again.
-            if (lastOutcome_ == Outcome::Running) return;
-            if (lastOutcome_ == Outcome::Answered) {
-                std::copy(lastReply_.begin(), lastReply_.end(), reply_.begin());
-                replyLen_ = lastReply_.size();
+            const LastRequest& last = lastOfLine();
+            if (last.outcome == Outcome::Running) return;
+            if (last.outcome == Outcome::Answered) {
+                std::copy(last.reply.begin(), last.reply.end(), reply_.begin());
+                replyLen_ = last.reply.size();
                 awaitVerdict();
                 return;
             }
             break;
+        }
         case 4:
             count(msgrec_enq);
             return;
@@ -420,12 +420,16 @@ void Receiver::exchange() {
     }
     replyCode = req_[2];
     replyFnc = req_[6];
-    const unsigned accepted = accepted_;
+    LastRequest& lastOfThis = lastOfLine();
+    const unsigned accepted = lastOfThis.accepted;
     const int result = execute ? execute() : 0;
-    // Only while no newer request has come meanwhile is the outcome the last one's.
-    const bool last = accepted == accepted_;
-    if (last) lastOutcome_ = Outcome::Unanswered;
+    // Only while no newer request has come on its line is the outcome the last one's.
+    const bool last = accepted == lastOfThis.accepted;
+    if (last) lastOfThis.outcome = Outcome::Unanswered;
     if (result < 1 || result > 3 || req_[0] != node_) return;
+    // The TCP client that sent the request has gone: its reply would reach
+    // the next one.
+    if (packetLineGone()) return;
     count(msgtr);
     if (result == 1) {
         count(msgrec_respdata);
@@ -440,8 +444,8 @@ void Receiver::exchange() {
         PrepareReply(0);
     }
     if (last) {
-        lastReply_.assign(reply_.begin(), reply_.begin() + static_cast<long>(replyLen_));
-        lastOutcome_ = Outcome::Answered;
+        lastOfThis.reply.assign(reply_.begin(), reply_.begin() + static_cast<long>(replyLen_));
+        lastOfThis.outcome = Outcome::Answered;
     }
     awaitVerdict();
 }

@@ -80,6 +80,12 @@ class Receiver {
         return true;
     }
 
+    // The line of the packet under way or being answered, and whether it
+    // came from a TCP client that has gone since.
+    LinkSource packetLine() const { return packetFrom_; }
+    unsigned packetEpoch() const { return epoch_; }
+    bool packetClientGone() const { return packetLineGone(); }
+
     // Request as received (unstuffed DST..data); only the bytes that arrived.
     const std::uint8_t* request() const { return req_.data(); }
     std::size_t requestLength() const { return reqLen_; }
@@ -143,17 +149,22 @@ class Receiver {
     std::size_t reqLen_ = 0;
     std::uint32_t count_ = 0;
     bool newMode_ = false;
-    std::array<std::uint8_t, 4> last_{};  // SRC, CMD, TNL, TNH
-    // The last new request as received, where it came from, and what became
-    // of it: a repeat of it is answered with the reply it got, not run again.
+    // The last new request of each line (the serial line, the TCP client)
+    // as received, and what became of it: a repeat of it is answered with
+    // the reply it got, not run again.
     enum class Outcome { Running, Answered, Unanswered };
-    std::vector<std::uint8_t> lastRequest_;
-    LinkSource lastFrom_ = LinkSource::Serial;
-    unsigned lastEpoch_ = 0;
+    struct LastRequest {
+        std::array<std::uint8_t, 4> key{};  // SRC, CMD, TNL, TNH
+        std::vector<std::uint8_t> request;
+        unsigned epoch = 0;
+        unsigned accepted = 0;  // the count of new requests when it came
+        Outcome outcome = Outcome::Unanswered;
+        std::vector<std::uint8_t> reply;
+    };
+    std::array<LastRequest, 2> last_{};
+    LastRequest& lastOfLine() { return last_[packetFrom_ == LinkSource::Tcp ? 1 : 0]; }
     unsigned accepted_ = 0;  // counts new requests
-    Outcome lastOutcome_ = Outcome::Unanswered;
-    std::vector<std::uint8_t> lastReply_;
-    bool repeatOfLast() const;
+    bool repeatOfLast();
     char lastHandshake_ = 0x15;
     std::uint16_t transNum_ = 0;
     std::vector<std::uint8_t> reply_;

@@ -499,7 +499,9 @@ TEST(LinkOverPty, RepliesByteForByte) {
 namespace lumi::player {
 namespace {
 
-TEST(BothTransports, RepliesGoOutOnBoth) {
+// Two hosts at once, one on each line: each gets its own handshakes and
+// replies only, never the other's.
+TEST(BothTransports, RepliesGoToTheLineOfTheirRequestOnly) {
     const auto folder = lumi::test::makeTempDir("zqxboth");
     writeSettings(folder, [](WorkingSettings& w) { w.DIP_SW5 = 0xC0; });  // no modem
     auto serial = RawLink::pty();
@@ -509,14 +511,10 @@ TEST(BothTransports, RepliesGoOutOnBoth) {
     auto tcp = RawLink::tcp(p.player().tcpPort());
     const std::string expected = ACK + replyFrame(1, 0, 3, 5, bytes("D9 00"));
     EXPECT_EQ(hex(tcp->exchange(request(1, 0, 5, 3))), hex(expected));
-    EXPECT_EQ(
-        hex(serial->readUntil([&](const std::string& b) { return b.size() >= expected.size(); })),
-        hex(expected));
-    // A request on the serial line is answered on both as well.
+    EXPECT_EQ(hex(serial->readFor(300)), "");
     EXPECT_EQ(hex(serial->exchange(request(1, 0, 5, 4))),
               hex(ACK + replyFrame(1, 0, 4, 5, bytes("D9 00"))));
-    EXPECT_EQ(hex(tcp->readUntil([](const std::string& b) { return test::hasReply(b); })),
-              hex(ACK + replyFrame(1, 0, 4, 5, bytes("D9 00"))));
+    EXPECT_EQ(hex(tcp->readFor(300)), "");
 }
 
 TEST(BothTransports, ModemBitKeepsRepliesOffTcp) {

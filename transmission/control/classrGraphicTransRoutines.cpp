@@ -197,11 +197,10 @@ bool classrGraphicTransRoutines::awaitPipelined(const std::string& packet, std::
                                       std::max<int>(0, BroadcastTRDelay)));
         return true;
     }
-    // The display fills the reply's number as it likes; only the answer to a
-    // resend of the previous packet, numbered as that packet, is passed over.
-    auto repeatedAnswer = [&](const std::string& reply) {
-        const auto n = replyTransactionNumber(reply);
-        return n && answeredNum_ != 0 && *n == answeredNum_ && *n != transNum;
+    // A display that echoes the numbers answers every copy of a resent
+    // packet; only its answer carrying this packet's number is taken.
+    auto repeatedAnswer = [&](const std::string& reply, int pass) {
+        return !reply.empty() && !eng.numberFits(reply, transNum, pass);
     };
     int tries = 0;
     bool judged = false;  // a reply came and CheckPacket wrote why it was bad
@@ -223,12 +222,12 @@ bool classrGraphicTransRoutines::awaitPipelined(const std::string& packet, std::
             if (IsNak(ack)) naked = true;
             if (!IsAck(ack)) break;
             reply = link.GetPacket(ack);
-            if (!repeatedAnswer(reply)) break;
+            if (!repeatedAnswer(reply, j)) break;
             reply.clear();
         }
+        if (reply.size() >= 9) eng.noteAnswer(reply, transNum);
         if (IsCommandForFileAcceptable(reply)) {
             eng.CheckPacket(kFile, 0, reply);
-            answeredNum_ = transNum;
             return true;
         }
         if (!reply.empty()) judged = !eng.CheckPacket(kFile, 0, reply);
@@ -272,7 +271,6 @@ bool classrGraphicTransRoutines::TransferFileAssync(const std::string& sFileName
     // from block to block.
     std::string request, packet, previous;
     std::uint16_t previousNum = 0;
-    answeredNum_ = 0;
     std::int32_t previousIndex = 0;
     for (std::int32_t i = 1; i <= N - 1; ++i) {
         const auto number = static_cast<std::int16_t>(i + 1);

@@ -108,9 +108,6 @@ class classrGraphicTransRoutines : public CommandRoutineBase {
     // times); false with the reason in the link's LastErrorMessage.
     [[nodiscard]] bool awaitPipelined(const std::string& packet, std::int32_t index,
                                       std::uint16_t transNum);
-    // The number of the packet whose reply was taken last (0: none), whose
-    // reply to a resend may still come.
-    std::uint16_t answeredNum_ = 0;
 
     void lengthenReplyWait();
     void sendInquiry();

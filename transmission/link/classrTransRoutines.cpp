@@ -172,11 +172,11 @@ bool classrTransRoutines::TransmitPacket(std::uint8_t tCmd, std::uint8_t tFNC,
     }
 }
 
-// STS, TNL and TNH are the display's to fill; a reply is taken whatever they
-// hold. Late replies to earlier requests are dropped where they show: the
-// echo of another command or function, or the number of a request that got
-// no good reply from a display that numbers its replies as their requests.
-bool classrTransRoutines::lateReply(const std::string& frame, const Request& r) const {
+// STS, TNL and TNH are the display's to fill. Late replies to earlier
+// requests are dropped where they show: the echo of another command or
+// function, or a number other than the request's from a display that echoes
+// the numbers.
+bool classrTransRoutines::lateReply(const std::string& frame, const Request& r) {
     if (frame.size() >= 5) {
         const auto code = static_cast<std::uint8_t>(frame[4]);
         // Codes 1 to 11 are echoes of command groups; 00h also means COMMAND ERROR.
@@ -185,13 +185,42 @@ bool classrTransRoutines::lateReply(const std::string& frame, const Request& r) 
             static_cast<std::uint8_t>(frame[8]) != r.fnc)
             return true;
     }
-    const auto n = replyTransactionNumber(frame);
-    // The host never numbers a request 0.
-    return n && *n != 0 && *n != r.transNum &&
-           std::find(unanswered_.begin(), unanswered_.end(), *n) != unanswered_.end();
+    return !numberFits(frame, r.transNum, r.pass);
 }
 
-bool classrTransRoutines::acceptable(const std::string& frame, const Request& r) const {
+bool classrTransRoutines::numberFits(const std::string& frame, std::uint16_t transNum, int pass) {
+    const auto n = replyTransactionNumber(frame);
+    if (!n || *n == transNum) return true;
+    switch (numbering_) {
+        case Numbering::Own:
+            return true;
+        case Numbering::Unknown:
+            // The host never numbers a request 0.
+            return *n == 0 ||
+                   std::find(unanswered_.begin(), unanswered_.end(), *n) == unanswered_.end();
+        case Numbering::Echoes:
+            break;
+    }
+    if (strayTrans_ == transNum && strayNum_ == *n && strayPass_ >= 0 && pass > strayPass_) {
+        numbering_ = Numbering::Own;
+        return true;
+    }
+    strayTrans_ = transNum;
+    strayNum_ = *n;
+    strayPass_ = pass;
+    return false;
+}
+
+void classrTransRoutines::noteAnswer(const std::string& frame, std::uint16_t transNum) {
+    const auto n = replyTransactionNumber(frame);
+    if (!n) return;
+    if (*n != transNum)
+        numbering_ = Numbering::Own;
+    else if (numbering_ == Numbering::Unknown)
+        numbering_ = Numbering::Echoes;
+}
+
+bool classrTransRoutines::acceptable(const std::string& frame, const Request& r) {
     if (frame.size() < 4 || frame[2] != '\0') return false;
     return !r.realFrame || !lateReply(frame, r);
 }
@@ -266,18 +295,20 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
     isBroadCast = isBroadCast || vars.m_DestNode == kBroadcastNode;
     vars.IncTransNum();
     const std::int16_t transNum = vars.m_TransNum;
-    const Request request{tCmd, tFNC, static_cast<std::uint16_t>(transNum), realFrame};
+    Request request{tCmd, tFNC, static_cast<std::uint16_t>(transNum), realFrame};
 
     std::string held;
     bool acked = false;
     bool good = false;
     bool broadcastSent = false;
+    bool answered = false;  // a reply came, good or refusing
     std::int32_t passLimit = passes;
     std::int32_t pass = 0;
     while (!vars.m_Canceled) {
         held.clear();
         acked = false;
         good = false;
+        request.pass = pass;
         if (PacketSent) PacketSent(transNum, static_cast<std::int16_t>(pass));
         // The frame buffer keeps its room from one request to the next.
         std::string& out = frameOut_;
@@ -308,6 +339,10 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
                     doEvents();
                     if (TransferLogMode() == 0) c.sleepFor(milliseconds(2));
                     held = readReply(ack, request);
+                    if (realFrame && held.size() >= 9) {
+                        noteAnswer(held, request.transNum);
+                        answered = true;
+                    }
                     if (held.size() >= 10 && static_cast<std::uint8_t>(held[4]) == kReplyRefused) {
                         vars.m_LastCMD = kReplyRefused;
                         vars.m_LastFNC = static_cast<std::uint8_t>(held[8]);
@@ -376,7 +411,8 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
         ReceiveString.clear();
         return broadcastSent;
     }
-    if (realFrame && !(acked && good)) {
+    // A refused request was answered; only one that got no reply is listed.
+    if (realFrame && !(acked && good) && !answered) {
         unanswered_[unansweredNext_] = request.transNum;
         unansweredNext_ = (unansweredNext_ + 1) % unanswered_.size();
     }

@@ -82,6 +82,18 @@ class classrTransRoutines {
     // The text of a transaction refused because another one still runs.
     static const char* busyText();
 
+    // How the display numbers its replies, learnt from its answers: while it
+    // echoes each request's number, only a reply carrying the current number
+    // is taken; once it writes other numbers, numbers are not compared.
+    enum class Numbering { Unknown, Echoes, Own };
+    Numbering replyNumbering() const { return numbering_; }
+    // Whether `frame` may answer request `transNum` by its number (for
+    // frames read outside TransmitPacket). `pass` counts the copies of the
+    // request sent before this one's reply was read.
+    bool numberFits(const std::string& frame, std::uint16_t transNum, int pass = 0);
+    // Learns from `frame`, taken as the answer to request `transNum`.
+    void noteAnswer(const std::string& frame, std::uint16_t transNum);
+
   private:
     std::optional<LinkSettings> givenSettings_;  // the settings given at creation, if any
     std::string frameOut_;                       // the request frame being sent
@@ -92,17 +104,24 @@ class classrTransRoutines {
         std::uint8_t cmd = 0, fnc = 0;
         std::uint16_t transNum = 0;
         bool realFrame = true;  // false for tCmd 255
+        int pass = 0;           // copies sent before this one
     };
     // Reads the reply that follows an acknowledgement; empty when none for
     // this request came.
     std::string readReply(const std::string& ackBytes, const Request& r);
     // A frame for the host that is not a late reply to an earlier request.
-    bool acceptable(const std::string& frame, const Request& r) const;
-    bool lateReply(const std::string& frame, const Request& r) const;
-    // The numbers of the last requests that got no good reply: a display
-    // that numbers its replies as their requests may still answer them.
+    bool acceptable(const std::string& frame, const Request& r);
+    bool lateReply(const std::string& frame, const Request& r);
+    // The numbers of the last requests that got no answer at all: until the
+    // display has shown how it numbers, a late reply may carry one of them.
     std::array<std::uint16_t, 8> unanswered_{};
     std::size_t unansweredNext_ = 0;
+    Numbering numbering_ = Numbering::Unknown;
+    // A reply of an echoing display passed over for its number: a display
+    // that writes one number by chance equal to an earlier request's sends
+    // it again to the next copy of the request, and is then numbering its own.
+    std::uint16_t strayTrans_ = 0, strayNum_ = 0;
+    int strayPass_ = -1;
     void raiseStatus(const std::string& text);
     // The host asked to stop (UserAbort).
     bool canceled() const;

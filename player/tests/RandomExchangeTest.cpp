@@ -1,0 +1,393 @@
+// Randomised exchanges of the host's control with the real player: one host
+// on TCP through a relay that drops, repeats, delays and reorders units at
+// random and renumbers the player's replies in each way a display may, and
+// one host on the serial line at the same time. Every command the host
+// reports done ran once on the player, every one reported failed says why and
+// ran at most once, every stored file is one its host sent (or the old one),
+// and every reply read belongs to its request.
+//
+// LUMI_EXCHANGE_SEED (first seed, else drawn and printed), LUMI_EXCHANGE_SEEDS
+// (seeds in the run, 4) and LUMI_EXCHANGE_COMMANDS (commands per host and
+// seed, 60) make longer runs.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "platform/RegAccess.h"
+#include "player/Settings.h"
+#include "tests/support/Eventually.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/ZqxLauncher.h"
+#include "transmission/control/nyxDispTrans.h"
+#include "transmission/control/tests/FrameRelay.h"
+#include "transmission/protocol/TransHelpers.h"
+
+namespace lumi::player::exchange {
+namespace {
+
+namespace fs = std::filesystem;
+using lumi::test::FrameRelay;
+using Dir = FrameRelay::Dir;
+
+long envNumber(const char* name, long fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::strtol(v, nullptr, 10) : fallback;
+}
+
+enum class Numbering { Echo, Zero, Fixed, Counter };
+const char* numberingName(Numbering n) {
+    switch (n) {
+        case Numbering::Echo:
+            return "echo";
+        case Numbering::Zero:
+            return "zero";
+        case Numbering::Fixed:
+            return "fixed";
+        case Numbering::Counter:
+            return "counter";
+    }
+    return "";
+}
+
+// The relay's faults. A display that echoes the numbers gets every fault; for
+// one that does not, a late answer cannot be told from the current one, so
+// units are only dropped (no copies, no reordering).
+class Faults {
+  public:
+    Faults(std::uint32_t seed, Numbering n) : rng_(seed), numbering_(n) {}
+    void operator()(Dir d, const std::string& u, FrameRelay::Out& out) {
+        std::lock_guard<std::mutex> l(m_);
+        std::string unit = u;
+        if (d == Dir::ToHost && FrameRelay::isFrame(unit)) {
+            switch (numbering_) {
+                case Numbering::Echo:
+                    break;
+                case Numbering::Zero:
+                    unit = FrameRelay::renumbered(unit, 0);
+                    break;
+                case Numbering::Fixed:
+                    unit = FrameRelay::renumbered(unit, 4242);
+                    break;
+                case Numbering::Counter:
+                    unit = FrameRelay::renumbered(unit, counter_++);
+                    break;
+            }
+        }
+        const int roll = static_cast<int>(rng_() % 1000);
+        if (roll < 25) return;  // dropped
+        if (numbering_ != Numbering::Echo) {
+            out.send(unit);
+            return;
+        }
+        const int delay = roll < 60 ? static_cast<int>(rng_() % 400) : 0;
+        out.send(unit, delay);
+        if (roll >= 60 && roll < 80) out.send(unit, static_cast<int>(rng_() % 400));
+    }
+
+  private:
+    std::mutex m_;
+    std::mt19937 rng_;
+    Numbering numbering_;
+    std::uint16_t counter_ = 7000;
+};
+
+// What may be stored under one name: the contents the model allows.
+struct Allowed {
+    std::set<std::string> contents{"<absent>"};
+    void done(const std::string& c) { contents = {c}; }
+    void failed(const std::string& c) { contents.insert(c); }
+};
+
+struct Shared {
+    std::mutex m;
+    // Every name a transfer was begun for, and the player's play-order file.
+    std::set<std::string> names{"PLAYLIST.INI"};
+};
+
+class Host {
+  public:
+    Host(char tag, std::uint32_t seed, Shared& shared, fs::path work, fs::path playerFolder)
+        : tag_(tag),
+          rng_(seed),
+          shared_(shared),
+          work_(std::move(work)),
+          playerFolder_(std::move(playerFolder)) {}
+
+    // Runs `count` random commands on `ctl`; failures of the checks go to `errors`.
+    void run(nyxDispTrans& ctl, int count) {
+        for (int i = 0; i < count; ++i) {
+            ++serial_;
+            const int kind = static_cast<int>(rng_() % 10);
+            step(ctl, kind);
+        }
+    }
+    std::vector<std::string> errors;
+    std::map<std::string, Allowed> files;  // name -> allowed contents
+    std::map<std::string, bool> appended;  // play-order name -> reported done
+    int done = 0, failed = 0;
+
+  private:
+    void check(bool ok, const std::string& what) {
+        if (!ok)
+            errors.push_back(std::string(1, tag_) + " #" + std::to_string(serial_) + ": " + what);
+    }
+    // A failure must say why.
+    bool outcome(nyxDispTrans& ctl, bool ok, const char* what) {
+        if (ok) {
+            ++done;
+        } else {
+            ++failed;
+            check(!ctl.LastErrorMessage().empty(), std::string(what) + " failed without a reason");
+        }
+        return ok;
+    }
+    std::string name(int k) const { return std::string(1, tag_) + std::to_string(k) + ".BMP"; }
+
+    void step(nyxDispTrans& ctl, int kind) {
+        switch (kind) {
+            case 0:
+            case 1: {  // file transfer, one way or the other
+                const std::string n = name(static_cast<int>(rng_() % 3));
+                const std::size_t size = 1 + rng_() % 40000;
+                std::string content(size, '\0');
+                for (auto& c : content) c = static_cast<char>(rng_());
+                const fs::path src = work_ / n;
+                std::ofstream(src, std::ios::binary | std::ios::trunc) << content;
+                {
+                    std::lock_guard<std::mutex> l(shared_.m);
+                    shared_.names.insert(n);
+                }
+                const bool ok = kind == 0
+                                    ? ctl.TransferFileToDisplay(src.string(), {}, (rng_() & 1) != 0)
+                                    : ctl.TransferGraphicFileToDisplayByFileName(src.string());
+                if (outcome(ctl, ok, "transfer"))
+                    files[n].done(content);
+                else
+                    files[n].failed(content);
+                break;
+            }
+            case 2: {  // delete
+                const std::string n = name(static_cast<int>(rng_() % 3));
+                classGRAPHIC_DEL del;
+                del.FileName(n);
+                const bool ok = ctl.DeleteFileFromDisplay(del);
+                // A refused delete (no such file) is a failure with a reason too.
+                if (outcome(ctl, ok, "delete"))
+                    files[n].done("<absent>");
+                else
+                    files[n].failed("<absent>");
+                break;
+            }
+            case 3: {  // play-order append: a name of its own, counted at the end
+                const std::string n = std::string(1, tag_) + "P" + std::to_string(serial_) + ".BMP";
+                classPLAY_ORDER_APP app;
+                app.num_entries(1);
+                app.FileName(1, n);
+                app.delay(1, 100);
+                app.prefix(1, -1);
+                app.suffix(1, -1);
+                appended[n] = outcome(ctl, ctl.AppendDisplayPlayOrder(app), "append");
+                break;
+            }
+            case 4: {  // directory: every entry read is a file some host sent
+                (void)ctl.GetFirstDisplayDirInfo();
+                for (int k = 0; k < 3; ++k) {
+                    const std::string n = TrimAtNul(ctl.GetNextDisplayDirInfo().fname());
+                    if (!outcome(ctl, ctl.LastErrorMessage().empty(), "directory")) break;
+                    std::lock_guard<std::mutex> l(shared_.m);
+                    check(n.empty() || shared_.names.count(n) != 0, "directory entry " + n);
+                }
+                break;
+            }
+            case 5: {  // type and version
+                const auto t = ctl.GetDisplayType();
+                if (outcome(ctl, ctl.LastErrorMessage().empty(), "type"))
+                    check(t.signtype() == 164, "type " + std::to_string(t.signtype()));
+                const auto v = ctl.GetDisplayVersion();
+                if (outcome(ctl, ctl.LastErrorMessage().empty(), "version"))
+                    check(v.version() == 217, "version " + std::to_string(v.version()));
+                break;
+            }
+            case 6: {  // statistics
+                const auto s = ctl.GetDisplayStats();
+                if (outcome(ctl, ctl.LastErrorMessage().empty(), "statistics"))
+                    check(s.appl_name().rfind("ZQX", 0) == 0, "statistics " + s.appl_name());
+                break;
+            }
+            case 7: {  // time
+                outcome(ctl, ctl.SetDisplayToCurrentTime(0), "set time");
+                const auto t = ctl.GetDisplayTime();
+                if (outcome(ctl, ctl.LastErrorMessage().empty(), "time"))
+                    check(t.hour() >= 0 && t.hour() < 24 && t.min() >= 0 && t.min() < 60,
+                          "time " + std::to_string(t.hour()) + ":" + std::to_string(t.min()));
+                break;
+            }
+            case 8: {  // a variable of this host's own: read back what was written
+                const std::int16_t num = tag_ == 'T' ? 5 : 6;
+                const std::string value = std::string(1, tag_) + std::to_string(serial_);
+                classVARIABLE_WRITE w;
+                w.variable_num(num);
+                w.text_variable(value);
+                if (outcome(ctl, ctl.SetDisplayVariable(w), "variable write"))
+                    variable_.done(value);
+                else
+                    variable_.failed(value);
+                classVARIABLE_READ_Req r;
+                r.variable_num(num);
+                const auto got = ctl.GetDisplayVariable(r);
+                if (outcome(ctl, ctl.LastErrorMessage().empty(), "variable read") &&
+                    variable_.contents.count("<absent>") == 0)
+                    check(variable_.contents.count(got.text_variable()) != 0,
+                          "variable read " + got.text_variable());
+                break;
+            }
+            default: {  // text
+                classTEXT_MSG m;
+                m.msg(std::string(1, tag_) + std::to_string(serial_));
+                outcome(ctl, ctl.SetDisplayTextMessage(m), "text");
+                break;
+            }
+        }
+    }
+
+    char tag_;
+    std::mt19937 rng_;
+    Shared& shared_;
+    fs::path work_;
+    fs::path playerFolder_;
+    int serial_ = 0;
+    Allowed variable_;
+};
+
+void writeSettings(const fs::path& folder) {
+    fs::create_directories(folder);
+    PlayerLog log;
+    PlayerSettings s(folder, log);
+    s.SetDefaultSettings();
+    s.work.DIP_SW5 = static_cast<std::uint8_t>(s.work.DIP_SW5 & ~0x10);  // a cable, not a modem
+    s.BuildSettingsRecord();
+    ASSERT_TRUE(s.SaveSettingsNow());
+}
+
+std::unique_ptr<nyxDispTrans> connectTcp(int port) {
+    auto ctl = std::make_unique<nyxDispTrans>();
+    classCONNECTION_METHOD m;
+    m.dispID(1);
+    m.HowToConnect(NetworkConnect);
+    m.IPAddress("127.0.0.1");
+    m.CommPort(std::to_string(port));
+    if (!ctl->OpenConnectionToDisplay(m)) return nullptr;
+    return ctl;
+}
+
+void runSeed(std::uint32_t seed, int commands) {
+    const Numbering numbering = static_cast<Numbering>(seed % 4);
+    SCOPED_TRACE("seed " + std::to_string(seed) +
+                 ", replies numbered: " + numberingName(numbering));
+    std::printf("[ seed     ] %u (%s)\n", seed, numberingName(numbering));
+    std::fflush(stdout);
+    const fs::path base = lumi::test::makeTempDir("exchange");
+    writeSettings(base / "player");
+    lumi::test::ZqxLauncher zqx(ZQX_PROGRAM, base / "player", {true, {}, {}});
+    ASSERT_TRUE(zqx.ready());
+    FrameRelay relay(zqx.port());
+    Faults faults(seed, numbering);
+    relay.setFilter([&](Dir d, const std::string& u, FrameRelay::Out& out) { faults(d, u, out); });
+    Shared shared;
+    fs::create_directories(base / "T");
+    fs::create_directories(base / "S");
+    Host tcpHost('T', seed * 2 + 1, shared, base / "T", zqx.folder());
+    Host serialHost('S', seed * 2 + 2, shared, base / "S", zqx.folder());
+    std::atomic<bool> tcpOpen{false}, serialOpen{false};
+    std::thread tcpThread([&] {
+        auto ctl = connectTcp(relay.port());
+        if (!ctl) return;
+        ctl->TransmitTimeOut(600);
+        tcpOpen = true;
+        tcpHost.run(*ctl, commands);
+        ctl->CloseConnectionToDisplay();
+    });
+    std::thread serialThread([&] {
+        auto ctl = std::make_unique<nyxDispTrans>();
+        classCONNECTION_METHOD m;
+        m.dispID(1);
+        m.HowToConnect(DirectConnect);
+        m.CommPort(zqx.hostDevice());
+        m.BaudRate("115200");
+        if (!ctl->OpenConnectionToDisplay(m)) return;
+        ctl->TransmitTimeOut(600);
+        serialOpen = true;
+        serialHost.run(*ctl, commands);
+        ctl->CloseConnectionToDisplay();
+    });
+    tcpThread.join();
+    serialThread.join();
+    ASSERT_TRUE(tcpOpen);
+    ASSERT_TRUE(serialOpen);
+    std::printf("[ commands ] tcp %d done %d failed, serial %d done %d failed\n", tcpHost.done,
+                tcpHost.failed, serialHost.done, serialHost.failed);
+    for (const Host* h : {&tcpHost, &serialHost})
+        for (const auto& e : h->errors) ADD_FAILURE() << e;
+
+    // Files: each as its host sent it, or the old one.
+    for (const Host* h : {&tcpHost, &serialHost}) {
+        for (const auto& [name, allowed] : h->files) {
+            const fs::path p = zqx.folder() / "BMP" / name;
+            const std::string now = fs::exists(p) ? lumi::test::readBytes(p) : "<absent>";
+            EXPECT_EQ(allowed.contents.count(now), 1u)
+                << name << ": " << now.size() << " bytes, none of the " << allowed.contents.size()
+                << " allowed";
+        }
+    }
+    // Appends: done ones are there once, failed ones at most once.
+    // Read without the relay, once the relayed client has gone.
+    std::unique_ptr<nyxDispTrans> ctl;
+    classPLAY_GET_NEXT order;
+    ASSERT_TRUE(lumi::test::eventually([&] {
+        if (ctl) ctl->CloseConnectionToDisplay();
+        ctl = connectTcp(zqx.port());
+        if (!ctl) return false;
+        order = ctl->GetDisplayPlayOrder();
+        return ctl->LastErrorMessage().empty();
+    }));
+    std::map<std::string, int> seen;
+    for (std::int16_t k = 1; k <= order.num_entries(); ++k) ++seen[TrimAtNul(order.FileName(k))];
+    for (const Host* h : {&tcpHost, &serialHost}) {
+        for (const auto& [name, ok] : h->appended) {
+            if (ok)
+                EXPECT_EQ(seen[name], 1) << name << " reported done";
+            else
+                EXPECT_LE(seen[name], 1) << name << " reported failed";
+        }
+    }
+    ctl->CloseConnectionToDisplay();
+    ctl.reset();
+    fs::remove_all(base);
+}
+
+TEST(RandomExchange, TwoHostsThroughAFaultyRelayAgainstThePlayer) {
+    for (auto [k, v] : {std::pair{"MessageResponseTime", "600"}, std::pair{"TransmitRetry", "3"},
+                        std::pair{"ConnectTimeOut", "3000"}, std::pair{"DebugMode", "Off"}})
+        SetRegValue("Lumicue3", "Settings", k, v);
+    const long first = envNumber("LUMI_EXCHANGE_SEED", static_cast<long>(std::random_device{}()));
+    const long seeds = envNumber("LUMI_EXCHANGE_SEEDS", 4);
+    const long commands = envNumber("LUMI_EXCHANGE_COMMANDS", 60);
+    std::printf("[ exchange ] LUMI_EXCHANGE_SEED=%lu, %ld seeds, %ld commands per host\n",
+                static_cast<unsigned long>(first), seeds, commands);
+    for (long s = 0; s < seeds; ++s) {
+        runSeed(static_cast<std::uint32_t>(first + s), static_cast<int>(commands));
+        if (HasFatalFailure()) return;
+    }
+}
+
+}  // namespace
+}  // namespace lumi::player::exchange

@@ -1,0 +1,242 @@
+#include "transmission/control/tests/FrameRelay.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "transmission/protocol/ByteRoutines.h"
+#include "transmission/protocol/TransHelpers.h"
+
+namespace lumi::test {
+
+namespace {
+
+constexpr char DLE = 0x10, STX = 0x02, ETX = 0x03, ACK = 0x06, NAK = 0x15, ENQ = 0x05;
+
+bool sendAll(int fd, std::string_view b) {
+    while (!b.empty()) {
+        const ssize_t w = ::send(fd, b.data(), b.size(), MSG_NOSIGNAL);
+        if (w <= 0) return false;
+        b.remove_prefix(static_cast<std::size_t>(w));
+    }
+    return true;
+}
+
+sockaddr_in loopback(int port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    return a;
+}
+
+}  // namespace
+
+FrameRelay::FrameRelay(int target) : target_(target) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a = loopback(0);
+    socklen_t len = sizeof a;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::listen(listener_, 4) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        return;
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { run(); });
+}
+
+FrameRelay::~FrameRelay() {
+    {
+        std::lock_guard<std::mutex> l(m_);
+        stop_ = true;
+    }
+    if (thread_.joinable()) thread_.join();
+    ::close(listener_);
+}
+
+void FrameRelay::setFilter(Filter f) {
+    std::lock_guard<std::mutex> l(m_);
+    filter_ = std::move(f);
+}
+
+bool FrameRelay::isFrame(const std::string& unit) {
+    return unit.size() >= 5 && unit[0] == DLE && unit[1] == STX;
+}
+
+std::string FrameRelay::body(const std::string& frame) {
+    std::string out;
+    if (!isFrame(frame)) return out;
+    const std::size_t end = frame.size() - 3;  // DLE ETX check
+    for (std::size_t i = 2; i < end; ++i) {
+        if (frame[i] == DLE && i + 1 < end) ++i;
+        out += frame[i];
+    }
+    return out;
+}
+
+std::uint16_t FrameRelay::number(const std::string& frame) {
+    const std::string b = body(frame);
+    if (b.size() < 6) return 0;
+    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(b[4]) |
+                                      (static_cast<std::uint8_t>(b[5]) << 8));
+}
+
+std::string FrameRelay::renumbered(const std::string& frame, std::uint16_t n) {
+    std::string b = body(frame);
+    if (b.size() < 7) return frame;
+    const bool newMode = CalcBCC(b, false) != static_cast<std::uint8_t>(frame.back());
+    b[4] = static_cast<char>(n & 0xFF);
+    b[5] = static_cast<char>(n >> 8);
+    std::string out{DLE, STX};
+    out += StuffDle(b);
+    out += DLE;
+    out += ETX;
+    out += static_cast<char>(CalcBCC(b, newMode));
+    return out;
+}
+
+void FrameRelay::Parser::feed(char c, std::vector<std::string>& units) {
+    auto finish = [&] {
+        units.push_back(std::move(cur));
+        cur.clear();
+        state = 0;
+    };
+    cur += c;
+    switch (state) {
+        case 0:  // between units
+            if (c == DLE)
+                state = 1;
+            else
+                finish();
+            break;
+        case 1:  // after DLE
+            if (c == STX)
+                state = 2;
+            else if (c == ENQ)
+                state = 5;
+            else
+                finish();  // ACK, NAK or a stray pair
+            break;
+        case 2:  // in a frame
+            if (c == DLE) state = 3;
+            break;
+        case 3:  // DLE in a frame
+            state = c == ETX ? 4 : 2;
+            break;
+        case 4:  // the check byte
+            finish();
+            break;
+        case 5:  // the node asked for
+            state = c == DLE ? 6 : 7;
+            break;
+        case 6:  // a stuffed node
+            if (c == DLE)
+                state = 7;
+            else
+                finish();
+            break;
+        case 7:  // the node's complement
+            finish();
+            break;
+        default:
+            finish();
+    }
+    (void)ACK;
+    (void)NAK;
+}
+
+void FrameRelay::take(Dir dir, const char* bytes, std::size_t n, Parser& p,
+                      std::vector<Pending>& q) {
+    std::vector<std::string> units;
+    for (std::size_t i = 0; i < n; ++i) p.feed(bytes[i], units);
+    if (units.empty()) return;
+    Filter f;
+    {
+        std::lock_guard<std::mutex> l(m_);
+        f = filter_;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    for (const auto& u : units) {
+        Out out;
+        if (f)
+            f(dir, u, out);
+        else
+            out.send(u);
+        for (auto& [b, delay] : out.items)
+            q.push_back(
+                {now + std::chrono::milliseconds(std::max(0, delay)), seq_++, std::move(b)});
+    }
+}
+
+void FrameRelay::run() {
+    while (true) {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            if (stop_) return;
+        }
+        pollfd l{listener_, POLLIN, 0};
+        if (::poll(&l, 1, 50) <= 0) continue;
+        const int host = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (host < 0) continue;
+        const int display = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a = loopback(target_);
+        if (::connect(display, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+            const int one = 1;
+            ::setsockopt(host, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            ::setsockopt(display, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            relay(host, display);
+        }
+        ::close(host);
+        ::close(display);
+    }
+}
+
+void FrameRelay::relay(int host, int display) {
+    Parser fromHost, fromDisplay;
+    std::vector<Pending> toDisplay, toHost;
+    char buf[65536];
+    auto flush = [](int fd, std::vector<Pending>& q) {
+        const auto now = std::chrono::steady_clock::now();
+        std::stable_sort(q.begin(), q.end(), [](const Pending& x, const Pending& y) {
+            return x.due != y.due ? x.due < y.due : x.seq < y.seq;
+        });
+        std::size_t k = 0;
+        for (; k < q.size() && q[k].due <= now; ++k)
+            if (!sendAll(fd, q[k].bytes)) return false;
+        q.erase(q.begin(), q.begin() + static_cast<long>(k));
+        return true;
+    };
+    while (true) {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            if (stop_) return;
+        }
+        if (!flush(display, toDisplay) || !flush(host, toHost)) return;
+        int wait = 20;
+        const auto now = std::chrono::steady_clock::now();
+        for (const auto* q : {&toDisplay, &toHost})
+            for (const auto& p : *q)
+                wait = std::min<int>(
+                    wait, static_cast<int>(std::max<long>(
+                              0, std::chrono::duration_cast<std::chrono::milliseconds>(p.due - now)
+                                     .count())));
+        pollfd p[2] = {{host, POLLIN, 0}, {display, POLLIN, 0}};
+        if (::poll(p, 2, wait) <= 0) continue;
+        if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            const ssize_t n = ::read(host, buf, sizeof buf);
+            if (n <= 0) return;
+            take(Dir::ToDisplay, buf, static_cast<std::size_t>(n), fromHost, toDisplay);
+        }
+        if (p[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+            const ssize_t n = ::read(display, buf, sizeof buf);
+            if (n <= 0) return;
+            take(Dir::ToHost, buf, static_cast<std::size_t>(n), fromDisplay, toHost);
+        }
+    }
+}
+
+}  // namespace lumi::test
