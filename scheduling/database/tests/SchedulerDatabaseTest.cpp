@@ -232,7 +232,7 @@ TEST_P(SchedulerDbTest, ExportMakesTheTablesMatchTheDisplayList) {
     const SignListRow& a = rows->at(0);
     EXPECT_EQ(a.displayId, "A");  // keeps its own letter case
     EXPECT_EQ(a.enabled, "Enabled");
-    EXPECT_EQ(a.commPort, "");  // network display: only the address
+    EXPECT_EQ(a.commPort, "3001");  // network display: the address and its port
     EXPECT_EQ(a.ipAddress, "10.0.0.7");
     EXPECT_EQ(a.baudRate, "");
     EXPECT_EQ(a.telephone, "");
@@ -331,7 +331,7 @@ TEST_P(SchedulerDbTest, RefreshUpdatesAndDeletesButNeverAdds) {
     EXPECT_EQ(rows->at(0).displayManager, "Lumicue3 Display Scheduler");
     EXPECT_EQ(rows->at(0).showByDefault, "Last Playfile");  // not this routine's column
     EXPECT_EQ(rows->at(1).displayId, "Stage");
-    EXPECT_EQ(rows->at(1).commPort, "");
+    EXPECT_EQ(rows->at(1).commPort, "3001");  // the network port
     EXPECT_EQ(rows->at(1).ipAddress, "10.0.0.7");
 }
 
@@ -357,7 +357,7 @@ TEST_P(SchedulerDbTest, ExportRefreshesEachRowFromItsOwnDisplay) {
         const int n = row.displayId.back() - '0';
         EXPECT_EQ(row.displayHeight, 10 * n) << row.displayId;
         EXPECT_EQ(row.displayType, "T" + std::to_string(n)) << row.displayId;
-        EXPECT_EQ(row.commPort, "") << row.displayId;
+        EXPECT_EQ(row.commPort, "3001") << row.displayId;  // the network port
     }
 }
 
