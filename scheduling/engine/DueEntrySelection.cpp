@@ -31,10 +31,18 @@ void SchedulerEngine::Verify() {
     // the pass start that guards their clearing is read from it too, once
     // the writers that stamped before it have committed what they marked.
     const DbTime here = now();
-    auto there = db_.passStart();
-    if (!there.ok()) there = db_.now();
-    verifyStart_ = there.ok() ? *there : here;
-    dbAhead_ = there.ok() ? std::chrono::duration_cast<std::chrono::seconds>(*there - here) : 0s;
+    busyInPass_ = false;
+    readFailedInPass_ = false;
+    const auto there = db_.passStart();
+    if (!there.ok()) {
+        // Without that start (a writer holds its mark longer than the wait)
+        // a cleared mark could stand for an entry the pass did not read.
+        (void)check(there.status());
+        (void)readFailed();
+        return postponeBusyPass();
+    }
+    verifyStart_ = *there;
+    dbAhead_ = std::chrono::duration_cast<std::chrono::seconds>(*there - here);
     mainTimer_.stop();
     verifying_ = true;
     status_ = "Verifying ...";
@@ -42,8 +50,6 @@ void SchedulerEngine::Verify() {
     const EngineIdentity who{settings_.DMName, settings_.XmitRetry, dbAhead_};
     const std::string chosen = manual_ ? toUpper(manualDisplay_) : std::string();
 
-    busyInPass_ = false;
-    readFailedInPass_ = false;
     // What the displays were last sent goes in before the pass reads it.
     if (!writeUnwritten()) return postponeBusyPass();
     const bool done = passReadsAll_ ? passReadingAll(who, chosen) : passByChange(who, chosen);

@@ -44,15 +44,18 @@ void SchedulerEngine::CollectFromAllDisplay() {
         return;
     }
     DisplayDatabaseClass list;
-    const bool usable = loadDisplays(list);
+    (void)loadDisplays(list);
     Serving here{db_, *link_, settings_, verifyStart_};
     for (const auto& d : *rows) {
         // A display being sent to is read before its next send instead.
         if (inFlight_.count(toUpper(d.displayId))) continue;
-        const int n = list.FindDisplayByName(d.displayId);
+        int n = list.FindDisplayByName(d.displayId);
+        bool readFailed = false;
+        if (n < 1) n = displayFromRow(here, list, d.displayId, readFailed);
         if (n < 1) {
-            dropUnknownDisplay(here, usable, d.displayId);
-            return;
+            // Not reachable: its counts wait; the other displays are read.
+            if (!readFailed) LogEvent("Invalid Display", 1);
+            continue;
         }
         list.CurrentDisplayNumber(static_cast<std::int16_t>(n));
         (void)CollectPlayCounter(list);

@@ -377,16 +377,31 @@ void SchedulerEngine::TimerNextEvent_Timer() {
     }
     const auto marked = db_.changedDisplays(settings_.DMName);
     if (!marked.ok()) {
-        LogEvent(marked.error() + "[" + errorNumber(marked.status()) +
-                     "] when accessing database - t.n.e.",
-                 1);
-    } else if (marked->empty()) {
+        logFailedRead(marked.error() + "[" + errorNumber(marked.status()) +
+                      "] when accessing database - t.n.e.");
+        closeOnRequest();
+        return;
+    }
+    readErrorText_.clear();
+    if (marked->empty()) {
         if (!verifying_ && nextCheck_ && *nextCheck_ <= now()) Verify();
     } else if (!readRetryAt_ || *readRetryAt_ <= now()) {
         LogEvent("Change Detected in Database", 4);
         Verify();
     }
     closeOnRequest();
+}
+
+// A read that keeps failing is logged once per back-off period (5 seconds,
+// doubling up to 5 minutes), and at once when its text changes.
+void SchedulerEngine::logFailedRead(const std::string& text) {
+    const DbTime at = now();
+    if (text == readErrorText_ && at < readErrorAgain_) return;
+    readErrorPeriod_ =
+        text == readErrorText_ ? std::min<std::chrono::seconds>(readErrorPeriod_ * 2, 300s) : 5s;
+    readErrorText_ = text;
+    readErrorAgain_ = at + readErrorPeriod_;
+    LogEvent(text, 1);
 }
 
 // The end of a tick: the registry's close request, then the timer again.
@@ -426,9 +441,30 @@ void SchedulerEngine::tmrLoadSchedule_Timer() {
     PurgeOldScheduleEntries();
 }
 
+// Records of sends that a lost connection kept back are written before the
+// engine ends (else the next start sends again what the displays show); the
+// connection is opened again for them when it was lost.
+void SchedulerEngine::writeKeptRecords() {
+    if (unwritten_.empty()) return;
+    if (dbDown_ || !db_.isOpen() || db_.connectionLost()) {
+        db_.close();
+        const DbStatus s =
+            db_.openSetting(usesDefaultDatabase_ ? std::string() : adminPath_, engineOpenOptions());
+        if (s.ok()) dbDown_ = false;
+    }
+    const std::size_t kept = unwritten_.size();
+    if (db_.isOpen() && writeUnwritten()) return;
+    LogEvent(std::to_string(unwritten_.size()) + " of " + std::to_string(kept) +
+                 " records of sends could not be written to the database; the next start may "
+                 "send those displays again",
+             1);
+    unwritten_.clear();
+}
+
 void SchedulerEngine::Main_exit() {
     stopWorkers();  // the sends under way end first
     tray(TrayIcon::Normal, false);
+    writeKeptRecords();
     const DbStatus s = db_.engineStopped(settings_.DMName);
     if (!s.ok())
         LogEvent("Error opening database in -" + s.text() + "[" + errorNumber(s) + "] -Main_Exit",

@@ -1,6 +1,7 @@
 // The scheduler engine: the transmission of a display's due playfiles.
 
 #include <QMetaObject>
+#include <mutex>
 
 #include "core/displays/DisplayDatabaseClass.h"
 #include "core/playfile/FrameInfoClass.h"
@@ -24,11 +25,62 @@ bool SchedulerEngine::loadDisplays(DisplayDatabaseClass& list) {
     return list.RetrieveAllDisplayInfoFromDisk() && list.TotalDisplays() > 0;
 }
 
-void SchedulerEngine::dropUnknownDisplay(Serving& s, bool listUsable, const std::string& name) {
-    LogEvent("Invalid Display", 1);
-    // Only a display file that was read and holds displays says a display is gone.
-    if (listUsable) (void)checkIn(s, s.db.deleteDisplay(name));
+// A display of the database that the display file lacks (another user's, on
+// a shared database) is served from its display row, which the exports fill.
+// The row is never deleted here: the exports own the rows.
+int SchedulerEngine::displayFromRow(Serving& s, DisplayDatabaseClass& list, const std::string& name,
+                                    bool& readFailed) {
+    readFailed = false;
+    const auto row = s.db.display(name);
+    if (!checkIn(s, row.status())) {
+        readFailed = true;
+        return 0;
+    }
+    if (!row->has_value()) return 0;
+    const SignListRow& r = **row;
+    int method = 0;
+    if (!trim(r.ipAddress).empty())
+        method = 2;
+    else if (!trim(r.telephone).empty() && !trim(r.commPort).empty())
+        method = 3;
+    else if (!trim(r.commPort).empty())
+        method = 1;
+    if (method == 0) return 0;  // no way to reach it
+    const std::int16_t n = list.AddNewDisplay(r.displayId);
+    if (n < 1) return 0;
+    list.CurrentDisplayNumber(n);
+    list.DisplayType(r.displayType);
+    list.DisplayHeight(static_cast<std::int16_t>(r.displayHeight));
+    list.DisplayWidth(static_cast<std::int16_t>(r.displayWidth));
+    list.DisplayIDs(r.displayAddress);
+    list.ConnectionMethod(static_cast<std::int16_t>(method));
+    list.CommPort(r.commPort);
+    list.IPAddress(r.ipAddress);
+    list.BaudRate(r.baudRate);
+    list.PhoneNumber(r.telephone);
+    return n;
 }
+
+// A display that can be reached neither through the display file nor through
+// its row: logged once, and its due entries marked "Xmit Error", so that the
+// master schedule shows why they did not go out.
+void SchedulerEngine::unreachableDisplay(Serving& s, const std::string& name,
+                                         const std::vector<std::string>& ids) {
+    bool first = false;
+    {
+        const std::lock_guard<std::mutex> hold(invalidMutex_);
+        first = invalidLogged_.insert(toUpper(name)).second;
+    }
+    if (first) LogEvent("Invalid Display", 1);
+    std::vector<std::int64_t> failed;
+    for (const auto& id : ids) failed.push_back(std::stoll(id));
+    s.markedFailed = !failed.empty();
+    record(s, [failed](SchedulerDatabase& db) { return db.recordSendOutcome({}, failed); });
+    record(s, [name, passStart = s.passStart](SchedulerDatabase& db) {
+        return db.displayTransmitted(name, passStart);
+    });
+}
+
 bool SchedulerEngine::sendDisplay(const std::string& name, std::vector<std::string> local,
                                   std::vector<std::string> remote) {
     const bool wasActive = loadTimer_.isActive();
@@ -137,11 +189,22 @@ bool SchedulerEngine::transmit(Serving& s, const std::string& name, std::vector<
     bool result = false;
     if (!s.onWorker) failedDisplays_.insert(toUpper(name));  // until this send succeeds
     DisplayDatabaseClass list;
-    const bool usable = loadDisplays(list);
-    const int n = list.FindDisplayByName(name);
+    (void)loadDisplays(list);
+    int n = list.FindDisplayByName(name);
     if (n < 1) {
-        dropUnknownDisplay(s, usable, name);
+        bool readFailed = false;
+        n = displayFromRow(s, list, name, readFailed);
+        if (readFailed) return false;  // tried again in a later pass
+    }
+    if (n < 1) {
+        std::vector<std::string> ids = local;
+        ids.insert(ids.end(), remote.begin(), remote.end());
+        unreachableDisplay(s, name, ids);
         return false;
+    }
+    {
+        const std::lock_guard<std::mutex> hold(invalidMutex_);
+        invalidLogged_.erase(toUpper(name));
     }
     list.CurrentDisplayNumber(static_cast<std::int16_t>(n));
 
