@@ -43,7 +43,8 @@ SchedulerExportResult exportDisplaysToScheduler(const OpenOptions& options) {
         result.error = counts.error();
         return result;
     }
-    RememberExportedDisplays(records, location);
+    RememberExportedDisplays(*counts, location);
+    ReportKeptDisplays(*counts);
     result.outcome = ExportOutcome::Exported;
     result.counts = *counts;
     return result;

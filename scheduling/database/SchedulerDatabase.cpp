@@ -107,12 +107,14 @@ std::string placeholders(size_t n) {
 }
 
 // Connection values of an existing row: only those of the display's method.
+// A network display keeps its port too: an engine without the display in its
+// own display file reaches it through the row.
 struct Connection {
     std::string commPort, ipAddress, baudRate, telephone;
 };
 Connection byMethod(const SchedulerDisplayRecord& r) {
     const bool network = r.connectionMethod == 2;
-    return {network ? "" : r.commPort, network ? r.ipAddress : "", network ? "" : r.baudRate,
+    return {r.commPort, network ? r.ipAddress : "", network ? "" : r.baudRate,
             r.connectionMethod == 3 ? r.phoneNumber : ""};
 }
 Connection allFour(const SchedulerDisplayRecord& r) {
@@ -215,6 +217,30 @@ struct SchedulerDatabase::Impl {
              T(sched::kRomVersion), sched::kMaxFrameEntries, T(enabled), T(sched::kDefaultManager),
              T(sched::kBlankScreen), T(""), T(""), T(c.commPort), T(c.ipAddress), T(c.baudRate),
              T(c.telephone)});
+    }
+
+    // Deletes the row of a display a user dropped, unless entries of any
+    // author that have not ended still need it (a second row of a listed
+    // name goes in any case).
+    DbStatus dropSignRow(const std::string& id, bool secondRow, DisplaySyncCounts& counts) {
+        if (secondRow) {
+            ++counts.deleted;
+            return session.exec("DELETE FROM SignList WHERE DisplayID = ?", {T(id)});
+        }
+        auto t = session.now();
+        if (!t.ok()) return t.status();
+        auto live = session.select(
+            "SELECT p.ID FROM PlayFileRegistry p WHERE lower(p.Display_Name) = lower(?) AND "
+            "COALESCE(p.User_Action, '') NOT IN ('Deleted', 'Canceled') AND (p.Stop_Time IS "
+            "NULL OR p.Stop_Time > ?) LIMIT 1",
+            {T(id), SqlSession::time(*t)});
+        if (!live.ok()) return live.status();
+        if (!live->empty()) {
+            counts.kept.push_back(id);
+            return DbStatus::success();
+        }
+        ++counts.deleted;
+        return session.exec("DELETE FROM SignList WHERE DisplayID = ?", {T(id)});
     }
 
     DbStatus deleteUserRow(const std::string& displayName) {
@@ -552,13 +578,17 @@ class DeletableRows {
   public:
     DeletableRows(const std::vector<SchedulerDisplayRecord>& records,
                   const std::vector<std::string>& dropped) {
-        for (const auto& r : records) names_.insert(toUpper(r.name));
+        for (const auto& r : records) listed_.insert(toUpper(r.name));
         for (const auto& d : dropped) names_.insert(toUpper(d));
     }
-    bool operator()(const std::string& id) const { return names_.count(toUpper(id)) > 0; }
+    bool operator()(const std::string& id) const {
+        return listed_.count(toUpper(id)) > 0 || names_.count(toUpper(id)) > 0;
+    }
+    // A second row of a listed name (not a display the user dropped).
+    bool listed(const std::string& id) const { return listed_.count(toUpper(id)) > 0; }
 
   private:
-    std::unordered_set<std::string> names_;
+    std::unordered_set<std::string> listed_, names_;
 };
 
 }  // namespace
@@ -576,6 +606,7 @@ DbResult<DisplaySyncCounts> SchedulerDatabase::refreshDisplayRows(
             [&](const std::string& id, long long, const SchedulerDisplayRecord& r) {
                 const Connection c = byMethod(r);
                 ++counts.updated;
+                counts.written.push_back(r.name);
                 return d_->session.exec(
                     "UPDATE SignList SET Display_Type = ?, Display_Height = ?, Display_Width = ?, "
                     "Display_Address = ?, Display_Manager = ?, CommPort = ?, IPAddress = ?, "
@@ -587,8 +618,7 @@ DbResult<DisplaySyncCounts> SchedulerDatabase::refreshDisplayRows(
             },
             [&](const std::string& id) {
                 if (!deletable(id)) return DbStatus::success();
-                ++counts.deleted;
-                return d_->session.exec("DELETE FROM SignList WHERE DisplayID = ?", {T(id)});
+                return d_->dropSignRow(id, deletable.listed(id), counts);
             });
         return left.status();
     });
@@ -605,25 +635,28 @@ DbResult<DisplaySyncCounts> SchedulerDatabase::exportDisplayList(
     DbStatus s = d_->session.transaction([&]() -> DbStatus {
         counts = {};
         DbStatus st = d_->session.lockName("table", "SignList");
-        // The scheduler user's access to the listed and the dropped displays
-        // is written anew; every other access row stays.
+        // The scheduler user's access to the listed displays is written anew,
+        // and a dropped display's goes with its row; every other access row
+        // stays.
         for (const SchedulerDisplayRecord& r : records)
             if (st.ok()) st = d_->deleteUserRow(r.name);
-        for (const std::string& name : dropped)
-            if (st.ok()) st = d_->deleteUserRow(name);
         if (!st.ok()) return st;
         auto left = d_->walkRows(
             records,
             [&](const std::string& id, long long rowKey, const SchedulerDisplayRecord& r) {
                 ++counts.updated;
+                counts.written.push_back(r.name);
                 DbStatus u =
                     d_->refreshSignRow(id, rowKey, r, enableAll ? sched::kEnabled : nullptr);
                 return u.ok() ? d_->insertUserRow(r.name) : u;
             },
             [&](const std::string& id) {
                 if (!deletable(id)) return DbStatus::success();
-                ++counts.deleted;
-                return d_->session.exec("DELETE FROM SignList WHERE DisplayID = ?", {T(id)});
+                const bool second = deletable.listed(id);
+                const int deleted = counts.deleted;
+                DbStatus d = d_->dropSignRow(id, second, counts);
+                if (d.ok() && !second && counts.deleted > deleted) d = d_->deleteUserRow(id);
+                return d;
             });
         if (!left.ok()) return left.status();
         for (const SchedulerDisplayRecord& r : *left) {
@@ -631,6 +664,7 @@ DbResult<DisplaySyncCounts> SchedulerDatabase::exportDisplayList(
             if (st.ok()) st = d_->insertUserRow(r.name);
             if (!st.ok()) return st;
             ++counts.inserted;
+            counts.written.push_back(r.name);
         }
         return DbStatus::success();
     });

@@ -49,6 +49,11 @@ struct OpenOptions {
     // How long one statement waits for another program's lock before it
     // counts as a conflict (and the retry policy takes over).
     std::chrono::milliseconds lockTimeout{3000};
+    // PostgreSQL: how long one statement may take before the server counts
+    // as gone (the statement is cancelled and the connection is lost), and
+    // how long the connection may take to open.
+    std::chrono::milliseconds statementTimeout{60000};
+    std::chrono::seconds connectTimeout{15};
     // The database settings; read when a PostgreSQL server asks for the
     // password setting and none are given.
     std::optional<DatabaseSettings> settings;
@@ -79,6 +84,11 @@ struct DisplaySyncCounts {
     int updated = 0;
     int inserted = 0;
     int deleted = 0;
+    // The names of the rows the export inserted or updated, and of the rows
+    // of dropped displays it kept because they still have entries that have
+    // not ended (of any author).
+    std::vector<std::string> written{};
+    std::vector<std::string> kept{};
 };
 
 class SchedulerDatabase {

@@ -1,6 +1,7 @@
 #include "scheduling/database/SqlSession.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 #include <sqlite3.h>
 
 #include <QSqlDriver>
@@ -10,6 +11,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/Clock.h"
@@ -234,6 +237,9 @@ DbStatus SqlSession::open(const std::string& location, const OpenOptions& option
     name_ = QString("lumi_scheduler_db_%1").arg(connectionCounter.fetch_add(1));
     description_ = DatabaseLocation::describe(location);
     lockTimeoutMs_ = std::max<long long>(1, options.lockTimeout.count());
+    statementTimeout_ = std::max(options.statementTimeout, std::chrono::milliseconds(1));
+    lockScope_.clear();
+    abandoned_ = false;
     DbStatus s = DatabaseLocation::isPostgres(location)
                      ? openPostgres(location, options)
                      : openSqlite(location, options.createIfMissing);
@@ -255,6 +261,13 @@ DbStatus SqlSession::open(const std::string& location, const OpenOptions& option
                     break;
                 }
             }
+        }
+        if (s.ok() && isPostgres(engine_)) {
+            auto schema = select("SELECT current_setting('search_path')", {});
+            if (!schema.ok())
+                s = schema.status();
+            else if (!schema->empty() && !schema->front().empty())
+                lockScope_ = schema->front().front().utf8;
         }
         if (s.ok()) s = ensureSchema();
     }
@@ -351,6 +364,20 @@ DbStatus SqlSession::openPostgres(const std::string& location, const OpenOptions
                 "The PostgreSQL connection option " + key + " holds characters it cannot pass.");
         options << qText(key) + "=" + quoteOption(value);
     }
+    // A server that stops answering is noticed: the open and an idle
+    // connection give up after a while, unless the connection string says.
+    const auto given = [&](const char* key) {
+        return std::any_of(params->options.begin(), params->options.end(),
+                           [key](const auto& kv) { return iequals(kv.first, key); });
+    };
+    const std::pair<const char*, std::string> defaults[] = {
+        {"connect_timeout", std::to_string(std::max<long long>(2, open.connectTimeout.count()))},
+        {"keepalives", "1"},
+        {"keepalives_idle", "30"},
+        {"keepalives_interval", "10"},
+        {"keepalives_count", "3"}};
+    for (const auto& [key, value] : defaults)
+        if (!given(key)) options << QString::fromLatin1(key) + "=" + QString::fromStdString(value);
     engine_ = SchedulerDatabase::Engine::PostgreSQL;
     db_ = QSqlDatabase::addDatabase("QPSQL", name_);
     db_.setHostName(qText(params->host));
@@ -512,17 +539,25 @@ DbStatus SqlSession::runSqlite(const char* sql, const Binds& binds, int* rowsAff
 
 DbStatus SqlSession::runPostgres(const char* sql, const Binds& binds, int* rowsAffected,
                                  const Reader* row) {
+    const auto givenUp = [this] {
+        return DbStatus::failure(DbErrorKind::Statement,
+                                 "The connection to the " + description_ +
+                                     " was given up: the server did not answer in time.");
+    };
+    if (abandoned_) return givenUp();
     PGresult* r = nullptr;
     if (binds.empty()) {
         // BEGIN, COMMIT and table definitions run as they are.
-        r = PQexec(pg_, sql);
+        r = awaitPostgres(PQsendQuery(pg_, sql) == 1);
     } else {
         auto& kept = this->kept(sql);
         if (!kept) {
             auto fresh = std::make_unique<Statement>();
             fresh->pgName = "lumi_statement_" + std::to_string(++statementCounter_);
-            PGresult* p = PQprepare(pg_, fresh->pgName.c_str(), numberedPlaceholders(sql).c_str(),
-                                    static_cast<int>(binds.size()), nullptr);
+            PGresult* p = awaitPostgres(
+                PQsendPrepare(pg_, fresh->pgName.c_str(), numberedPlaceholders(sql).c_str(),
+                              static_cast<int>(binds.size()), nullptr) == 1);
+            if (abandoned_) return givenUp();
             if (PQresultStatus(p) != PGRES_COMMAND_OK) {
                 const char* code = p ? PQresultErrorField(p, PG_DIAG_SQLSTATE) : nullptr;
                 DbStatus f = failure(code ? code : "", trimmed(PQerrorMessage(pg_)),
@@ -551,9 +586,11 @@ DbStatus SqlSession::runPostgres(const char* sql, const Binds& binds, int* rowsA
                 values[i] = v.text.c_str();
             }
         }
-        r = PQexecPrepared(pg_, kept->pgName.c_str(), static_cast<int>(binds.size()), values.data(),
-                           nullptr, nullptr, 0);
+        r = awaitPostgres(PQsendQueryPrepared(pg_, kept->pgName.c_str(),
+                                              static_cast<int>(binds.size()), values.data(),
+                                              nullptr, nullptr, 0) == 1);
     }
+    if (abandoned_) return givenUp();
     const ExecStatusType status = PQresultStatus(r);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         const char* code = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
@@ -577,6 +614,51 @@ DbStatus SqlSession::runPostgres(const char* sql, const Binds& binds, int* rowsA
     if (rowsAffected) *rowsAffected = static_cast<int>(numberOf(PQcmdTuples(r)));
     PQclear(r);
     return DbStatus::success();
+}
+
+PGresult* SqlSession::awaitPostgres(bool sent) {
+    if (!sent) return nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + statementTimeout_;
+    PGresult* last = nullptr;
+    for (;;) {
+        while (PQisBusy(pg_)) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                PQclear(last);
+                abandonConnection();
+                return nullptr;
+            }
+            pollfd fd{PQsocket(pg_), POLLIN, 0};
+            const int ready =
+                ::poll(&fd, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+            if (ready < 0 && errno != EINTR) return last;
+            if (ready > 0 && PQconsumeInput(pg_) == 0) break;  // the connection broke
+        }
+        PGresult* r = PQgetResult(pg_);
+        if (!r) break;
+        // A statement gives one result; an error after it is the one kept.
+        if (last) PQclear(last);
+        last = r;
+        const ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_COPY_IN || st == PGRES_COPY_OUT || st == PGRES_COPY_BOTH) break;
+    }
+    return last;
+}
+
+// The server did not answer in time: the statement is cancelled (on a
+// thread of its own, as a cancel request to a frozen server waits too) and
+// the connection counts as lost, so that the caller opens a new one.
+void SqlSession::abandonConnection() {
+    abandoned_ = true;
+    lastTransient_ = false;
+    if (PGcancel* cancel = PQgetCancel(pg_)) {
+        std::thread([cancel] {
+            char why[256];
+            (void)PQcancel(cancel, why, sizeof why);
+            PQfreeCancel(cancel);
+        }).detach();
+    }
 }
 
 DbStatus SqlSession::withRetry(const std::function<DbStatus()>& attempt) {
@@ -655,8 +737,11 @@ DbStatus SqlSession::transaction(const std::function<DbStatus()>& body) {
 }
 
 namespace {
-long long lockKey(const char* kind, const std::string& name) {
-    const std::string key = std::string(kind) + '\n' + toLower(name);
+// Advisory locks span the whole server database: the schema search path of
+// the connection is part of the key, so that schedulers in other schemas
+// never wait on each other.
+long long lockKey(const std::string& scope, const char* kind, const std::string& name) {
+    const std::string key = scope + '\n' + kind + '\n' + toLower(name);
     quint64 h = 1469598103934665603ULL;  // FNV-1a
     for (unsigned char c : key) h = (h ^ c) * 1099511628211ULL;
     return static_cast<long long>(h);
@@ -666,15 +751,17 @@ long long lockKey(const char* kind, const std::string& name) {
 DbStatus SqlSession::lockName(const char* kind, const std::string& name) {
     // SQLite: BEGIN IMMEDIATE already keeps every other writer out.
     if (!isPostgres(engine_)) return DbStatus::success();
-    return exec("SELECT pg_advisory_xact_lock(?)", {lockKey(kind, name)});
+    return exec("SELECT pg_advisory_xact_lock(?)", {lockKey(lockScope_, kind, name)});
 }
 
 DbStatus SqlSession::lockNameShared(const char* kind, const std::string& name) {
     if (!isPostgres(engine_)) return DbStatus::success();
-    return exec("SELECT pg_advisory_xact_lock_shared(?)", {lockKey(kind, name)});
+    return exec("SELECT pg_advisory_xact_lock_shared(?)", {lockKey(lockScope_, kind, name)});
 }
 
-bool SqlSession::connectionLost() const { return open_ && pg_ && PQstatus(pg_) == CONNECTION_BAD; }
+bool SqlSession::connectionLost() const {
+    return open_ && pg_ && (abandoned_ || PQstatus(pg_) == CONNECTION_BAD);
+}
 
 DbResult<DbTime> SqlSession::now() {
     if (!open_)

@@ -9,6 +9,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -145,6 +146,11 @@ class SqlSession {
     DbStatus runSqlite(const char* sql, const Binds& binds, int* rowsAffected, const Reader* read);
     DbStatus runPostgres(const char* sql, const Binds& binds, int* rowsAffected,
                          const Reader* read);
+    // The result of the statement just sent, waited for until the statement
+    // deadline; null when the server did not answer in time (the connection
+    // then counts as lost) or the send failed.
+    pg_result* awaitPostgres(bool sent);
+    void abandonConnection();
     DbStatus withRetry(const std::function<DbStatus()>& attempt);
     DbStatus failure(const std::string& code, const std::string& message, const char* what);
     DbStatus openSqlite(const std::string& location, bool createIfMissing);
@@ -169,6 +175,9 @@ class SqlSession {
     std::string description_;
     RetryPolicy retry_;
     long long lockTimeoutMs_ = 3000;
+    std::chrono::milliseconds statementTimeout_{60000};
+    bool abandoned_ = false;                   // a statement outlived its deadline
+    std::string lockScope_;                    // the schema search path (PostgreSQL)
     std::vector<std::string> missingColumns_;  // upgrades that failed at open
     // Statements, prepared once per connection, found by their text without a copy.
     struct TextHash {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -189,6 +190,7 @@ class SchedulerEngine : public QObject {
     void record(Serving& s, const Write& write);
     // The kept records, in order; false when one could not be written yet.
     bool writeUnwritten();
+    void writeKeptRecords();
     void stopWorkers();
     bool checkIn(Serving& s, const DbStatus& st);
     void setStatus(Serving& s, const std::string& text);
@@ -203,6 +205,7 @@ class SchedulerEngine : public QObject {
     // server connection is opened again on later ticks, with a back-off.
     bool ensureDatabase();
     void closeOnRequest();
+    void logFailedRead(const std::string& text);
     // Takes the engine name's lock in the database; false when another
     // engine serves it there.
     bool claimEngine();
@@ -231,7 +234,12 @@ class SchedulerEngine : public QObject {
     void importFile(const std::string& path, bool withDestination);
     // The display file; `usable` false when it could not be read or is empty.
     bool loadDisplays(DisplayDatabaseClass& list);
-    void dropUnknownDisplay(Serving& s, bool listUsable, const std::string& name);
+    // Adds the display's row to `list` when it tells how to reach it: its
+    // number there, else 0 (`readFailed` when the row could not be read).
+    int displayFromRow(Serving& s, DisplayDatabaseClass& list, const std::string& name,
+                       bool& readFailed);
+    void unreachableDisplay(Serving& s, const std::string& name,
+                            const std::vector<std::string>& ids);
 
     std::unique_ptr<DisplayLink> link_;
     EngineHooks hooks_;
@@ -266,6 +274,10 @@ class SchedulerEngine : public QObject {
     // After failed reads a change mark brings the next pass no sooner.
     std::optional<DbTime> readRetryAt_;
     bool syncMessageShown_ = false;
+    // The tick's read that failed last, and when it is logged again.
+    std::string readErrorText_;
+    DbTime readErrorAgain_{};
+    std::chrono::seconds readErrorPeriod_{5};
     // The database is being opened again from this time on.
     bool dbDown_ = false;
     DbTime dbRetryAt_{};
@@ -288,6 +300,9 @@ class SchedulerEngine : public QObject {
     std::set<std::string> skippedInFlight_;  // a pass went by while they were served
     // Remote files by name: size and time seen at the previous tick.
     std::map<std::string, std::pair<std::uintmax_t, long long>> remoteSeen_;
+    // Displays logged as unreachable (upper case), on any thread.
+    std::mutex invalidMutex_;
+    std::set<std::string> invalidLogged_;
 };
 
 }  // namespace lumi::engine

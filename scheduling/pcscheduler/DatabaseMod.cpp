@@ -75,6 +75,14 @@ RegOutcome RegPlayfile(const std::string& playfile, const std::string& strDispla
     std::string error;
     auto db = openSchedulerDatabaseQuietly(&error);
     if (!db) return fail(error);
+    // Only a display with an enabled row is served by an engine; an entry
+    // for any other would stay queued for ever.
+    auto served = db->isDisplayEnabled(strDisplayName);
+    if (!served.ok()) return fail(served.error());
+    if (!*served)
+        return fail(
+            "The display is not enabled in the scheduler's display table, so no engine "
+            "would send it.");
     auto found = db->findEntries(playfile, strDisplayName);
     if (!found.ok()) return fail(found.error());
     if (!found->empty() &&
@@ -116,7 +124,8 @@ bool SaveChanges() {
                vbCritical, "Update Display Table");
         return false;
     }
-    RememberExportedDisplays(records, location);
+    RememberExportedDisplays(*done, location);
+    ReportKeptDisplays(*done);
     return true;
 }
 

@@ -52,14 +52,39 @@ std::vector<std::string> DisplaysDroppedSinceLastExport(
     return dropped;
 }
 
-void RememberExportedDisplays(const std::vector<SchedulerDisplayRecord>& records,
-                              const std::string& location) {
+namespace {
+void rememberNames(const std::vector<std::string>& list, const std::string& location) {
     std::string names;
-    for (const auto& r : records) {
+    for (const auto& n : list) {
         if (!names.empty()) names += kNameSeparator;
-        names += r.name;
+        names += n;
     }
     SetRegValue("LumicueLite", kExportSection, exportValueName(location), names);
+}
+}  // namespace
+
+void RememberExportedDisplays(const std::vector<SchedulerDisplayRecord>& records,
+                              const std::string& location) {
+    std::vector<std::string> names;
+    for (const auto& r : records) names.push_back(r.name);
+    rememberNames(names, location);
+}
+
+void RememberExportedDisplays(const DisplaySyncCounts& done, const std::string& location) {
+    std::vector<std::string> names = done.written;
+    names.insert(names.end(), done.kept.begin(), done.kept.end());
+    rememberNames(names, location);
+}
+
+void ReportKeptDisplays(const DisplaySyncCounts& done) {
+    if (done.kept.empty()) return;
+    std::string names;
+    for (const auto& n : done.kept) names += (names.empty() ? "" : ", ") + n;
+    MsgBox(
+        "These displays were kept in the scheduler's display table: scheduled entries that "
+        "have not ended still need them.\r\n" +
+            names,
+        vbInformation, "Update Display Table");
 }
 
 std::string ReplaceAllText(const std::string& text, const std::string& find,
@@ -120,7 +145,8 @@ void SyncSchedulerDisplays() {
     const std::string location = DatabaseLocation::effectiveLocation(setting);
     auto result = db.refreshDisplayRows(records, DisplaysDroppedSinceLastExport(records, location));
     if (!result.ok()) throw VbError(kProviderError, result.error());
-    RememberExportedDisplays(records, location);
+    RememberExportedDisplays(*result, location);
+    ReportKeptDisplays(*result);
 }
 
 }  // namespace lumi

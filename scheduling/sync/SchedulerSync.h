@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "scheduling/database/SchedulerDatabase.h"
 #include "scheduling/database/SchedulerRecords.h"
 
 namespace lumi {
@@ -24,6 +25,12 @@ std::vector<std::string> DisplaysDroppedSinceLastExport(
 // Keeps the names of `records` as the last export to `location`.
 void RememberExportedDisplays(const std::vector<SchedulerDisplayRecord>& records,
                               const std::string& location);
+// Keeps what an export did as the last export to `location`: the rows it
+// inserted or updated, and the dropped ones it kept (dropped again later).
+void RememberExportedDisplays(const DisplaySyncCounts& done, const std::string& location);
+// Tells the user which dropped displays stayed because they still have
+// entries; nothing when none did.
+void ReportKeptDisplays(const DisplaySyncCounts& done);
 
 // Brings every SignList row whose DisplayID names a display of the display
 // file up to date and deletes the rows of displays this user removed since

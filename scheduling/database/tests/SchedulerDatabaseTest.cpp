@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QVariant>
+#include <atomic>
+#include <thread>
 
 #include "scheduling/database/SchedulerDatabase.h"
 #include "scheduling/database/tests/SchedulerTestSupport.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/ScopedTimeZone.h"
 
 namespace lumi::test {
@@ -232,7 +235,7 @@ TEST_P(SchedulerDbTest, ExportMakesTheTablesMatchTheDisplayList) {
     const SignListRow& a = rows->at(0);
     EXPECT_EQ(a.displayId, "A");  // keeps its own letter case
     EXPECT_EQ(a.enabled, "Enabled");
-    EXPECT_EQ(a.commPort, "");  // network display: only the address
+    EXPECT_EQ(a.commPort, "3001");  // network display: the address and its port
     EXPECT_EQ(a.ipAddress, "10.0.0.7");
     EXPECT_EQ(a.baudRate, "");
     EXPECT_EQ(a.telephone, "");
@@ -304,6 +307,94 @@ TEST_P(SchedulerDbTest, ExportKeepsTheDisplaysOfOtherUsers) {
     EXPECT_EQ(scratch->scalar("SELECT COUNT(*) FROM UserAccess").toInt(), 2);
 }
 
+// A display one user dropped stays while entries (of any author) that have
+// not ended still need it; the export says which rows it wrote and which it
+// kept, and only those are remembered as the user's.
+TEST_P(SchedulerDbTest, ADroppedDisplayStaysWhileEntriesStillNeedIt) {
+    ASSERT_TRUE(
+        db.exportDisplayList({displayRecord("Mine"), displayRecord("Busy"), displayRecord("Idle")},
+                             ExportEnabled::EnableAll)
+            .ok());
+    const auto now = db.now();
+    ASSERT_TRUE(now.ok());
+    NewScheduleEntry live = newEntry("/data/Live.LQ3", "Busy");
+    live.author = "Someone Else";
+    live.startTime = *now - 1h;
+    live.stopTime = *now + 1h;
+    NewScheduleEntry ended = newEntry("/data/Ended.LQ3", "Idle");
+    ended.startTime = *now - 2h;
+    ended.stopTime = *now - 1h;
+    queued(db, live);
+    queued(db, ended);
+    for (const bool refresh : {true, false}) {
+        auto counts =
+            refresh ? db.refreshDisplayRows({displayRecord("Mine"), displayRecord("New")}, {"busy"})
+                    : db.exportDisplayList({displayRecord("Mine")}, ExportEnabled::EnableAll,
+                                           {"busy", "Idle"});
+        ASSERT_TRUE(counts.ok()) << counts.error();
+        EXPECT_EQ(counts->written, std::vector<std::string>{"Mine"}) << "no row for New";
+        EXPECT_EQ(counts->kept, std::vector<std::string>{"Busy"});
+        EXPECT_EQ(counts->deleted, refresh ? 0 : 1);
+    }
+    std::vector<std::string> names;
+    auto rows = db.displays();
+    ASSERT_TRUE(rows.ok());
+    for (const auto& r : *rows) names.push_back(r.displayId);
+    EXPECT_EQ(names, (std::vector<std::string>{"Busy", "Mine"}));
+    auto entries = db.entriesOfDisplay("Busy");
+    ASSERT_TRUE(entries.ok());
+    EXPECT_EQ(entries->size(), 1u);
+    auto access = db.userDisplays(sched::kSchedulerUser);
+    ASSERT_TRUE(access.ok());
+    EXPECT_EQ(access->size(), 2u) << "the kept display keeps its access row";
+}
+
+// Name locks of a scheduler in one schema never hold back the writers or
+// the pass start of a scheduler in another schema of the same server
+// database (a writer there holds its display's lock and its mark for long).
+TEST(SchedulerDbLocks, SchedulersInOtherSchemasNeverWaitOnEachOther) {
+    ScratchDatabase here(DbEngine::PostgreSQL), there(DbEngine::PostgreSQL);
+    if (!here.skipReason().empty()) GTEST_SKIP() << here.skipReason();
+    SchedulerDatabase slow, quick;
+    ASSERT_TRUE(slow.open(there.location()).ok());
+    OpenOptions once;
+    once.retry.attempts = 1;
+    ASSERT_TRUE(quick.open(here.location(), once).ok());
+    for (SchedulerDatabase* db : {&slow, &quick})
+        ASSERT_TRUE(db->registerDisplay(displayRecord("Lobby"), true).ok());
+    const std::string schema = there.scalar("SELECT current_schema()").toString().toStdString();
+    ASSERT_TRUE(there.exec(QString::fromStdString(
+        "CREATE FUNCTION " + schema +
+        ".slow_mark() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "IF NEW.Schedule_Changed THEN PERFORM pg_sleep(8); END IF; RETURN NEW; END $$")))
+        << there.lastError();
+    ASSERT_TRUE(
+        there.exec(QString::fromStdString("CREATE TRIGGER slow_mark BEFORE UPDATE ON " + schema +
+                                          ".SignList FOR EACH ROW EXECUTE "
+                                          "FUNCTION " +
+                                          schema + ".slow_mark()")))
+        << there.lastError();
+    std::atomic<bool> slowDone{false};
+    std::thread writer([&] {
+        slowDone =
+            slow.queueEntry(newEntry("/data/Slow.LQ3", "Lobby"), QueueMode::OverwriteAll).ok();
+    });
+    const bool holding = eventually(
+        [&] {
+            return there
+                       .scalar("SELECT count(*) FROM pg_stat_activity WHERE wait_event = 'PgSleep'")
+                       .toInt() > 0;
+        },
+        60s, 20ms);
+    const auto start = quick.passStart();
+    const auto id = quick.queueEntry(newEntry("/data/Quick.LQ3", "Lobby"), QueueMode::OverwriteAll);
+    writer.join();
+    ASSERT_TRUE(holding) << "the other writer never reached its mark";
+    EXPECT_TRUE(slowDone);
+    EXPECT_TRUE(start.ok()) << start.status().text();
+    EXPECT_TRUE(id.ok()) << id.error();
+}
+
 TEST_P(SchedulerDbTest, RefreshUpdatesAndDeletesButNeverAdds) {
     for (const char* n : {"lobby", "Stage", "Old"})
         ASSERT_TRUE(db.registerDisplay(displayRecord(n), false).ok());
@@ -331,7 +422,7 @@ TEST_P(SchedulerDbTest, RefreshUpdatesAndDeletesButNeverAdds) {
     EXPECT_EQ(rows->at(0).displayManager, "Lumicue3 Display Scheduler");
     EXPECT_EQ(rows->at(0).showByDefault, "Last Playfile");  // not this routine's column
     EXPECT_EQ(rows->at(1).displayId, "Stage");
-    EXPECT_EQ(rows->at(1).commPort, "");
+    EXPECT_EQ(rows->at(1).commPort, "3001");  // the network port
     EXPECT_EQ(rows->at(1).ipAddress, "10.0.0.7");
 }
 
@@ -357,7 +448,7 @@ TEST_P(SchedulerDbTest, ExportRefreshesEachRowFromItsOwnDisplay) {
         const int n = row.displayId.back() - '0';
         EXPECT_EQ(row.displayHeight, 10 * n) << row.displayId;
         EXPECT_EQ(row.displayType, "T" + std::to_string(n)) << row.displayId;
-        EXPECT_EQ(row.commPort, "") << row.displayId;
+        EXPECT_EQ(row.commPort, "3001") << row.displayId;  // the network port
     }
 }
 

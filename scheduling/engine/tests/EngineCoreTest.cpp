@@ -287,24 +287,51 @@ TEST_F(EngineCore, FailedCounterReadStopsTheSend) {
     EXPECT_EQ(row(id).userAction, "Queued");
 }
 
-TEST_F(EngineCore, UnknownDisplayRowIsDroppedOnlyWhenTheFileHoldsDisplays) {
-    addDisplay("Ghost");
-    engine->Verify();  // "Ghost" is not in the display file
-    EXPECT_EQ(scratch->scalar("SELECT COUNT(*) FROM SignList WHERE DisplayID = 'Ghost'").toInt(),
-              0);
-    addDisplay("Ghost");
-    // An unreadable display file deletes nothing.
-    const auto file = fs::path(GetAppPath()) / "Displays.dat";
-    std::error_code ec;
-    fs::rename(file, file.string() + ".away", ec);
-    ASSERT_FALSE(ec);
-    lumi::test::writeBytes(file, "garbage that is no display file");
-    ASSERT_TRUE(scratch->exec("UPDATE SignList SET Status = 'Refreshing'"));
+// A display the engine's display file lacks (another user's on a shared
+// database) is served from its row, which is never deleted; a row that says
+// nothing of how to reach the display is logged once and its due entries are
+// marked "Xmit Error", so the master schedule shows why they did not go out.
+TEST_F(EngineCore, DisplayMissingFromTheFileIsServedFromItsRowAndNeverDropped) {
+    addDisplay("Ghost");  // a network display at 10.0.0.7
+    addDisplay("Nowhere");
+    ASSERT_TRUE(
+        scratch->exec("UPDATE SignList SET CommPort = '', IPAddress = '', Telephone = '' "
+                      "WHERE DisplayID = 'Nowhere'"));
+    const auto ghost = queue("Ghost", at(11), at(14), 0, playfile("Ghostly", 2));
+    const auto lost = queue("Nowhere", at(11), at(14), 0, playfile("Lost", 1));
+    const auto invalidLines = [] {
+        return std::count_if(
+            engineLog().lines().begin(), engineLog().lines().end(),
+            [](const std::string& l) { return l.find("Invalid Display") != std::string::npos; });
+    };
+    const auto sentTo = [this](const std::string& display) {
+        std::vector<int> frames;
+        for (const Sent& s : link->sent)
+            if (s.display == display) frames.push_back(s.frames);
+        return frames;
+    };
+    const auto before = invalidLines();
+    link->sent.clear();
     engine->Verify();
-    EXPECT_EQ(scratch->scalar("SELECT COUNT(*) FROM SignList WHERE DisplayID = 'Ghost'").toInt(),
-              1);
-    EXPECT_EQ(scratch->scalar("SELECT COUNT(*) FROM SignList WHERE DisplayID = 'Lobby'").toInt(),
-              1);
+    EXPECT_EQ(sentTo("Ghost"), std::vector<int>{2});
+    EXPECT_TRUE(sentTo("Nowhere").empty());
+    EXPECT_TRUE(row(ghost).onDisplay);
+    EXPECT_EQ(row(lost).userAction, "Xmit Error");
+    EXPECT_FALSE(row(lost).onDisplay);
+    EXPECT_EQ(invalidLines() - before, 1);
+    // Tried again after the delay: still no send, no second line, no row lost.
+    fakeClock.advance(std::chrono::minutes(61));
+    engine->Verify();
+    EXPECT_EQ(sentTo("Ghost"), std::vector<int>{2});
+    EXPECT_TRUE(sentTo("Nowhere").empty());
+    EXPECT_EQ(invalidLines() - before, 1);
+    for (const char* name : {"Ghost", "Nowhere", "Lobby"})
+        EXPECT_EQ(
+            scratch
+                ->scalar(QString("SELECT COUNT(*) FROM SignList WHERE DisplayID = '") + name + "'")
+                .toInt(),
+            1)
+            << name;
 }
 
 TEST_F(EngineCore, RegistryCloseEndsTheEngine) {

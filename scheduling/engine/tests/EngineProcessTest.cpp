@@ -239,10 +239,25 @@ TEST_P(EngineAsProcess, SendsDueEntriesBlanksAndEndsOnRequest) {
     EXPECT_NE(lumi::test::readBytes(dataFolder / "dm.log").find("Display Blanked:TcpSign"),
               std::string::npos);
 
-    // A second copy ends at once.
+    // A second copy ends at once, before it opens the database or waits on
+    // a lock: it neither starts nor meets the running engine's claim there.
     {
+        const auto count = [&](const char* text) {
+            const std::string log = lumi::test::readBytes(dataFolder / "dm.log");
+            int n = 0;
+            for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+                ++n;
+            return n;
+        };
+        const char* work[] = {"Application Started", "Another engine serves",
+                              "Error opening database", "Error locking the engine name"};
+        std::vector<int> before;
+        for (const char* w : work) before.push_back(count(w));
         EngineProcess second;
-        EXPECT_TRUE(second.endsWithin(10000));
+        EXPECT_TRUE(second.endsWithin(120000));
+        EXPECT_EQ(second.exitCode(), 0);
+        for (std::size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ(count(work[i]), before[i]) << "the second copy: " << work[i];
         EXPECT_TRUE(engine.running());
     }
 

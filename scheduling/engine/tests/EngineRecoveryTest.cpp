@@ -13,8 +13,10 @@
 #include "core/displays/DisplayDatabaseClass.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "dialogs/transmit/tests/TransmitTestSupport.h"
+#include "platform/Clock.h"
 #include "platform/RegAccess.h"
 #include "scheduling/database/tests/SchedulerTestSupport.h"
+#include "scheduling/engine/EngineLog.h"
 #include "scheduling/engine/EngineSettings.h"
 #include "scheduling/engine/SchedulerEngine.h"
 #include "scheduling/engine/tests/OwnServer.h"
@@ -619,6 +621,262 @@ TEST(EnginePassStart, WaitsForAWriterThatHasStampedItsMark) {
     ASSERT_TRUE(start.ok()) << start.status().text();
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(read->size(), 1u) << "the pass read what the mark before its start stands for";
+}
+
+// A writer holds its change mark longer than the pass start waits for it
+// (its mark statement is slow): the pass is put off as a busy pass instead of
+// starting without that start, so it clears no mark whose entry it did not
+// read; once the writer has committed, the entry goes out. (Started on the
+// engine's own clock, the pass cleared the writer's mark when the writer
+// committed and the entry stayed unsent.)
+TEST(EnginePassStart, AWriterHoldingItsMarkPastTheWaitPutsThePassOff) {
+    lumi::test::ScratchDatabase scratch(DbEngine::PostgreSQL);
+    if (!scratch.skipReason().empty()) GTEST_SKIP() << scratch.skipReason();
+    SetRegValue("LumicueLite", "Database", "AdminLocation", scratch.location());
+    {
+        SchedulerDatabase setUp;
+        ASSERT_TRUE(setUp.open(scratch.location()).ok());
+        DisplayDatabaseClass list;
+        lumi::test::addNetworkDisplay(list, "HoldSign", lumi::test::deadLoopbackPort());
+        ASSERT_TRUE(list.WriteAllDisplaysToDisk());
+        ASSERT_TRUE(
+            setUp.exportDisplayList(SchedulerDisplayRecords(list), ExportEnabled::EnableAll).ok());
+        ASSERT_TRUE(
+            setUp.clearScheduleChanged("HoldSign", std::chrono::system_clock::now() + 1h).ok());
+    }
+    auto own = std::make_unique<TakingLink>();
+    TakingLink& link = *own;
+    SchedulerEngine engine(std::move(own));
+    EngineSettings settings;
+    settings.CreateDailyReport = false;
+    ASSERT_TRUE(engine.startWith(settings, false));
+    engine.TimerNextEvent_Timer();  // the first pass: nothing due, the display blanked
+    const int blanked = link.sends.load();
+
+    // The writer's mark statement, after its stamp, takes longer than the
+    // pass start's two waits of the lock time-out.
+    const std::string schema = scratch.scalar("SELECT current_schema()").toString().toStdString();
+    ASSERT_FALSE(schema.empty());
+    ASSERT_TRUE(scratch.exec(QString::fromStdString(
+        "CREATE FUNCTION " + schema +
+        ".slow_mark() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "IF NEW.Schedule_Changed THEN PERFORM pg_sleep(12); END IF; RETURN NEW; END $$")))
+        << scratch.lastError();
+    ASSERT_TRUE(scratch.exec(QString::fromStdString(
+        "CREATE TRIGGER slow_mark BEFORE UPDATE ON " + schema +
+        ".SignList FOR EACH ROW EXECUTE FUNCTION " + schema + ".slow_mark()")))
+        << scratch.lastError();
+    SchedulerDatabase writer;
+    ASSERT_TRUE(writer.open(scratch.location()).ok());
+    NewScheduleEntry e;
+    e.fileName = writeShow(lumi::test::makeTempDir("holdshows") / "Hold.LQ3");
+    e.displayName = "HoldSign";
+    e.startTime = std::chrono::system_clock::now() - std::chrono::minutes(1);
+    e.stopTime = e.startTime + std::chrono::hours(1);
+    std::atomic<std::int64_t> id{0};
+    std::thread write([&] {
+        auto q = writer.queueEntry(e, QueueMode::OverwriteAll);
+        id = q.ok() ? *q : -1;
+    });
+    const bool writing = lumi::test::eventually(
+        [&] {
+            return scratch
+                       .scalar(
+                           "SELECT count(*) FROM pg_stat_activity WHERE wait_event = "
+                           "'PgSleep'")
+                       .toInt() > 0;
+        },
+        60s, 20ms);
+    engine.Verify();
+    write.join();
+    ASSERT_TRUE(writing) << "the writer never reached its mark";
+    ASSERT_GT(id.load(), 0);
+
+    SchedulerDatabase db;
+    ASSERT_TRUE(db.open(scratch.location()).ok());
+    auto row = db.display("HoldSign");
+    ASSERT_TRUE(row.ok() && row->has_value());
+    EXPECT_TRUE((*row)->scheduleChanged) << "the writer's mark stays";
+    EXPECT_EQ(link.sends.load(), blanked);
+    EXPECT_EQ(engine.statusMessage(), "Database busy");
+    ASSERT_TRUE(
+        scratch.exec(QString::fromStdString("DROP TRIGGER slow_mark ON " + schema + ".SignList")));
+    const auto shown = [&] {
+        auto v = db.entry(id.load());
+        return v.ok() && v->has_value() && (*v)->onDisplay;
+    };
+    EXPECT_TRUE(lumi::test::eventually(
+        [&] {
+            engine.TimerNextEvent_Timer();
+            return shown();
+        },
+        60s, 200ms));
+    EXPECT_EQ(link.sends.load(), blanked + 1);
+}
+
+// A database server that stops answering (its processes stopped): a
+// statement gives up at its deadline, the connection counts as lost and is
+// opened again once the server answers; an open gives up at its own
+// time-out. (The statement waited for as long as the server was stopped.)
+TEST(EngineServerFrozen, AStatementAndAnOpenGiveUpAndTheConnectionIsOpenedAgain) {
+    if (!std::getenv("LUMI_TEST_PG")) GTEST_SKIP() << "no PostgreSQL test server";
+    OwnServer server;
+    ASSERT_FALSE(server.url().empty());
+    const auto onServer = server.make<lumi::test::ScratchDatabase>(DbEngine::PostgreSQL);
+    lumi::test::ScratchDatabase& scratch = *onServer;
+    ASSERT_TRUE(scratch.skipReason().empty()) << scratch.skipReason();
+    OpenOptions options;
+    options.retry.attempts = 1;
+    options.statementTimeout = 3s;
+    options.connectTimeout = 3s;
+    SchedulerDatabase db;
+    ASSERT_TRUE(db.open(scratch.location(), options).ok());
+    ASSERT_TRUE(db.displays().ok());
+
+    ASSERT_TRUE(server.freeze());
+    std::atomic<bool> read{false}, opened{false};
+    bool readOk = true, openOk = true;
+    std::thread reader([&] {
+        readOk = db.displays().ok();
+        read = true;
+    });
+    std::thread opener([&] {
+        SchedulerDatabase other;
+        openOk = other.open(scratch.location(), options).ok();
+        opened = true;
+    });
+    const bool gaveUp = lumi::test::eventually([&] { return read && opened; }, 90s, 50ms);
+    EXPECT_TRUE(server.thaw());
+    reader.join();
+    opener.join();
+    ASSERT_TRUE(gaveUp) << "statements and opens waited for the stopped server";
+    EXPECT_FALSE(readOk);
+    EXPECT_FALSE(openOk);
+    EXPECT_TRUE(db.connectionLost());
+    db.close();
+    ASSERT_TRUE(db.open(scratch.location(), options).ok());
+    EXPECT_TRUE(db.displays().ok());
+}
+
+// The engine ends while records of a send that a lost connection kept back
+// are waiting: they are written at the end when the server is back (else
+// the next start sends again what the display shows), and what could not be
+// written is logged.
+TEST(EngineServerRestart, RecordsKeptFromALostConnectionAreWrittenWhenTheEngineEnds) {
+    if (!std::getenv("LUMI_TEST_PG")) GTEST_SKIP() << "no PostgreSQL test server";
+    for (const bool back : {true, false}) {
+        OwnServer server;
+        ASSERT_FALSE(server.url().empty());
+        const auto onServer = server.make<lumi::test::ScratchDatabase>(DbEngine::PostgreSQL);
+        lumi::test::ScratchDatabase& scratch = *onServer;
+        ASSERT_TRUE(scratch.skipReason().empty()) << scratch.skipReason();
+        SetRegValue("LumicueLite", "Database", "AdminLocation", scratch.location());
+        std::int64_t id = 0;
+        {
+            SchedulerDatabase db;
+            ASSERT_TRUE(db.open(scratch.location()).ok());
+            id = exportWithDueEntry(db, "ClosingSign", "Closing.LQ3");
+            ASSERT_NE(id, 0);
+        }
+        auto own = std::make_unique<ServerStoppingLink>(server);
+        ServerStoppingLink& link = *own;
+        auto engine = std::make_unique<SchedulerEngine>(std::move(own));
+        EngineSettings settings;
+        settings.CreateDailyReport = false;
+        ASSERT_TRUE(engine->startWith(settings, false));
+        engine->Verify();
+        ASSERT_EQ(link.sends, 1);
+        ASSERT_TRUE(link.stopped);
+        if (back) {
+            ASSERT_TRUE(server.start());
+        }
+        engine->Main_exit();
+        EXPECT_TRUE(engine->ended());
+        std::string logged;
+        for (const auto& line : engineLog().lines()) logged += line + "\n";
+        if (!back) {
+            EXPECT_NE(logged.find("records of sends could not be written"), std::string::npos)
+                << logged;
+            continue;
+        }
+        SchedulerDatabase db;
+        ASSERT_TRUE(db.open(scratch.location()).ok());
+        auto e = db.entry(id);
+        ASSERT_TRUE(e.ok() && e->has_value());
+        EXPECT_TRUE((*e)->onDisplay) << "the record kept back is written at the end\n" << logged;
+        EXPECT_EQ((*e)->playEntryNumber, 1);
+        auto row = db.display("ClosingSign");
+        ASSERT_TRUE(row.ok() && row->has_value());
+        EXPECT_EQ((*row)->dmStatus, "Turned OFF");
+    }
+}
+
+// The tick's read of the change marks keeps failing: it is logged once per
+// back-off period (5 seconds, then 10, ...), not at every tick (twice a
+// second), and again at once when its text changes.
+TEST(EngineTickRead, AReadThatKeepsFailingIsLoggedOncePerBackOff) {
+    lumi::test::ScratchDatabase scratch(DbEngine::PostgreSQL);
+    if (!scratch.skipReason().empty()) GTEST_SKIP() << scratch.skipReason();
+    {
+        SchedulerDatabase db;
+        ASSERT_TRUE(db.open(scratch.location()).ok());
+        ASSERT_NE(exportWithDueEntry(db, "MarkSign", "Mark.LQ3"), 0);
+    }
+    const std::string schema = scratch.scalar("SELECT current_schema()").toString().toStdString();
+    ASSERT_FALSE(schema.empty());
+    ASSERT_TRUE(scratch.exec(
+        QString::fromStdString("CREATE TABLE " + schema + ".failing_reads (message TEXT)")))
+        << scratch.lastError();
+    // The change-mark read alone fails, with the text the table holds.
+    ASSERT_TRUE(scratch.exec(QString::fromStdString(
+        "CREATE FUNCTION " + schema +
+        ".lower(t text) RETURNS text LANGUAGE plpgsql AS $$ DECLARE m TEXT; BEGIN "
+        "IF current_query() LIKE '%Schedule_Changed = TRUE AND%' THEN SELECT message INTO m FROM " +
+        schema +
+        ".failing_reads LIMIT 1; IF m IS NOT NULL THEN RAISE EXCEPTION '%', m; END IF; END IF; "
+        "RETURN pg_catalog.lower(t); END $$")))
+        << scratch.lastError();
+    SetRegValue("LumicueLite", "Database", "AdminLocation", scratch.location() + "%2Cpg_catalog");
+
+    ManualClock manual(std::chrono::system_clock::now());
+    setClock(&manual);
+    struct Restore {
+        ~Restore() { setClock(nullptr); }
+    } restore;
+    SchedulerEngine engine(std::make_unique<TakingLink>());
+    EngineSettings settings;
+    settings.CreateDailyReport = false;
+    ASSERT_TRUE(engine.startWith(settings, false));
+    engine.TimerNextEvent_Timer();
+    const auto logged = [](const char* text) {
+        return std::count_if(
+            engineLog().lines().begin(), engineLog().lines().end(),
+            [text](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    {
+        SchedulerDatabase db;
+        ASSERT_TRUE(db.open(scratch.location()).ok());
+        ASSERT_TRUE(db.markScheduleChanged({"MarkSign"}).ok());  // a row for the read to meet
+    }
+    ASSERT_TRUE(scratch.exec(QString::fromStdString(
+        "INSERT INTO " + schema + ".failing_reads VALUES ('the marks are unreadable')")))
+        << scratch.lastError();
+    const auto ticks = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            engine.TimerNextEvent_Timer();
+            manual.advance(500ms);
+        }
+    };
+    ticks(9);  // 4.5 seconds
+    EXPECT_EQ(logged("the marks are unreadable"), 1);
+    ticks(2);  // past the first 5 seconds
+    EXPECT_EQ(logged("the marks are unreadable"), 2);
+    ticks(19);  // within the next 10
+    EXPECT_EQ(logged("the marks are unreadable"), 2);
+    ASSERT_TRUE(scratch.exec(QString::fromStdString(
+        "UPDATE " + schema + ".failing_reads SET message = 'the marks are elsewhere'")));
+    ticks(3);
+    EXPECT_EQ(logged("the marks are elsewhere"), 1) << "a new text is logged at once";
 }
 
 INSTANTIATE_TEST_SUITE_P(

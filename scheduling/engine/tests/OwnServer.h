@@ -55,8 +55,20 @@ class OwnServer {
         return ctl("-w -t 60 " + options(" -c hot_standby=off") + " start");
     }
     bool promote() { return ctl("-w -t 60 promote"); }
+    // Stops every process of the server where it stands (it takes
+    // connections but answers nothing), or lets them go on.
+    bool freeze() { return signalAll("STOP"); }
+    bool thaw() { return signalAll("CONT"); }
 
   private:
+    bool signalAll(const char* sig) {
+        if (dir_.empty()) return false;
+        QProcess p;
+        p.start("bash", {"-c", "p=$(head -n 1 '" + QString::fromStdString(dir_) +
+                                   "/data/postmaster.pid') && kill -" + sig +
+                                   " $(pgrep -P \"$p\") \"$p\""});
+        return p.waitForFinished(60000) && p.exitCode() == 0;
+    }
     QString options(const QString& more = {}) const {
         return "-o '-p " + QString::fromStdString(port_) + " -k " + QString::fromStdString(dir_) +
                " -c listen_addresses=127.0.0.1 -c fsync=off" + more + "'";

@@ -212,5 +212,119 @@ TEST(SharedDatabase, TwoUsersQueueAndLookAtTheTableOneEngineServesBoth) {
     EXPECT_EQ(count(text, "Invalid Display"), 0u) << text;
 }
 
+// Bob's display is not in the display file of the engine (which runs on
+// Alice's machine), and Alice once listed it too, then removed it. Neither
+// Alice's exports nor the engine delete Bob's row (Alice is told it was kept
+// for its entries), every entry stays, the engine sends Bob's entries to his
+// display once, from its row, and both master schedules show every entry.
+TEST(SharedDatabase, AnotherUsersDisplayOutsideTheEnginesFileIsKeptAndServed) {
+    lumi::test::ScratchDatabase scratch(DbEngine::PostgreSQL);
+    if (!scratch.skipReason().empty()) GTEST_SKIP() << scratch.skipReason();
+    const std::string db = scratch.location();
+    const auto root = lumi::test::makeTempDir("sharedrow");
+    std::map<std::string, std::unique_ptr<lumi::test::ZqxLauncher>> players;
+    for (const char* d : {"AliceLobby", "BobGate"}) {
+        players[d] = std::make_unique<lumi::test::ZqxLauncher>(ZQX_PROGRAM, root / d,
+                                                               lumi::test::ZqxLauncher::Options{});
+        ASSERT_TRUE(players[d]->ready()) << d;
+    }
+    const auto port = [&](const char* d) { return QString::number(players[d]->port()); };
+    const auto shows = lumi::test::makeTempDir("sharedrowshows");
+    const auto queue = [&](const char* show, const char* display) {
+        return QString::fromStdString("queue=" + writeShow(shows, show) + "@" + display);
+    };
+
+    User alice("alice", db), bob("bob", db);
+    ASSERT_TRUE(bob.run({"display=BobGate:" + port("BobGate"), "table", "enable=BobGate",
+                         queue("BobFirst", "BobGate")}))
+        << bob.said();
+    ASSERT_TRUE(
+        alice.run({"display=AliceLobby:" + port("AliceLobby"), "display=BobGate:" + port("BobGate"),
+                   "table", "enable=AliceLobby", queue("AliceFirst", "AliceLobby")}))
+        << alice.said();
+    ASSERT_TRUE(alice.run({"remove=BobGate", "table"})) << alice.said();
+    EXPECT_NE(alice.out().find("box\tUpdate Display Table\t"), std::string::npos)
+        << "Alice is told that Bob's display was kept: " << alice.said();
+    EXPECT_NE(alice.out().find("BobGate"), std::string::npos) << alice.said();
+    // At once, twice.
+    for (int round = 0; round < 2; ++round) {
+        const std::string n = std::to_string(round);
+        alice.start({"table", queue(("AliceAgain" + n).c_str(), "AliceLobby"), "table"});
+        bob.start({"table", queue(("BobAgain" + n).c_str(), "BobGate"), "table"});
+        ASSERT_TRUE(alice.finish()) << alice.said();
+        ASSERT_TRUE(bob.finish()) << bob.said();
+    }
+
+    SchedulerDatabase check;
+    ASSERT_TRUE(check.open(db).ok());
+    const auto names = [&] {
+        std::vector<std::string> v;
+        auto rows = check.displays();
+        if (rows.ok())
+            for (const auto& r : *rows) v.push_back(r.displayId + ":" + r.enabled);
+        return v;
+    };
+    const std::vector<std::string> both{"AliceLobby:Enabled", "BobGate:Enabled"};
+    EXPECT_EQ(names(), both);
+    const std::multimap<std::string, std::string> all{
+        {"AliceLobby", "AliceFirst.LQ3"},  {"AliceLobby", "AliceAgain0.LQ3"},
+        {"AliceLobby", "AliceAgain1.LQ3"}, {"BobGate", "BobFirst.LQ3"},
+        {"BobGate", "BobAgain0.LQ3"},      {"BobGate", "BobAgain1.LQ3"}};
+    for (User* u : {&alice, &bob}) {
+        ASSERT_TRUE(u->run({"master"})) << u->said();
+        EXPECT_EQ(u->masterRows(), all) << u->out();
+    }
+
+    // The engine's machine is Alice's: its display file lists her display only.
+    SetRegValue("LumicueLite", "Database", "AdminLocation", db);
+    lumi::test::quickLinkSettings();
+    DisplayDatabaseClass list;
+    lumi::test::addNetworkDisplay(list, "AliceLobby", players["AliceLobby"]->port());
+    list.BrightnessLevel(10);
+    ASSERT_TRUE(list.WriteAllDisplaysToDisk());
+    const fs::path log = fs::path(GetAppPath()) / "dm.log";
+    std::error_code ec;
+    fs::remove(log, ec);
+    lumi::test::writeBytes(engineIniFile(),
+                           "[DisplayManager]\r\nStartMinimized=True\r\nLogEventEnabled=True\r\n"
+                           "CreateDailyReport=False\r\n");
+    const auto logText = [&] { return fs::exists(log) ? lumi::test::readBytes(log) : ""; };
+    QProcess engine;
+    engine.setProgram(LUMI_ENGINE_PROGRAM);
+    engine.setProcessChannelMode(QProcess::ForwardedChannels);
+    engine.start();
+    const auto allShown = [&] {
+        for (const char* d : {"AliceLobby", "BobGate"}) {
+            auto v = check.entriesOfDisplay(d);
+            if (!v.ok() || v->size() != 3) return false;
+            for (const auto& e : *v)
+                if (!e.onDisplay) return false;
+        }
+        return true;
+    };
+    const bool shown = lumi::test::eventually(allShown, 120s, 200ms);
+    // Meanwhile both users look at their master schedules again.
+    alice.start({"master"});
+    bob.start({"master"});
+    ASSERT_TRUE(alice.finish()) << alice.said();
+    ASSERT_TRUE(bob.finish()) << bob.said();
+    EXPECT_EQ(alice.masterRows(), all) << alice.out();
+    EXPECT_EQ(bob.masterRows(), all) << bob.out();
+    SetRegValue("Lumicue3", "PCScheduler", "Action", "CLOSE");
+    EXPECT_TRUE(engine.waitForFinished(60000));
+    if (engine.state() != QProcess::NotRunning) engine.kill();
+    SetRegValue("Lumicue3", "PCScheduler", "Action", "Off");
+    const std::string text = logText();
+    ASSERT_TRUE(shown) << text;
+    EXPECT_EQ(names(), both);
+    // One send a display, each with all of its entries; Bob's player holds them.
+    EXPECT_EQ(count(text, "DownLoad OK"), 2u) << text;
+    for (const char* show :
+         {"AliceFirst", "AliceAgain0", "AliceAgain1", "BobFirst", "BobAgain0", "BobAgain1"})
+        EXPECT_EQ(count(text, std::string(show) + ".LQ3 Loaded Ok"), 1u) << show << "\n" << text;
+    EXPECT_EQ(count(text, "Invalid Display"), 0u) << text;
+    EXPECT_FALSE(lumi::test::playerFiles(players["BobGate"]->folder() / "PLAY").empty());
+}
+
 }  // namespace
 }  // namespace lumi::engine

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDateTime>
 #include <QImage>
 #include <QProcess>
 
@@ -9,6 +10,9 @@
 #include "platform/com/Dispatch.h"
 #include "pluginhost/PluginList.h"
 #include "pluginhost/nyxPluginMaster.h"
+#include "scheduling/pcscheduler/HeaderTimes.h"
+#include "scheduling/pcscheduler/clsHeaderType.h"
+#include "scheduling/pcscheduler/clsScheduleInterface.h"
 #include "scheduling/pcscheduler/dlgTaskSchedule.h"
 #include "scheduling/pcscheduler/tests/PcSchedulerTestSupport.h"
 #include "tests/support/Eventually.h"
@@ -155,6 +159,30 @@ TEST_P(AddNewSchedule, TwoDestinationsOneAnsweredNo) {
     EXPECT_EQ(rows("/data/Menu.LQ3", "Lobby"), 1);
     EXPECT_TRUE(changed("Lobby"));
     EXPECT_FALSE(changed("Hall"));
+}
+
+// A display preset in the dialog, or given to the quick add, that no engine
+// serves (no enabled row in the scheduler's table) is refused with a message
+// instead of being stored "Queued" for ever.
+TEST_P(AddNewSchedule, ADisplayNoEngineServesIsRefusedWithAMessage) {
+    addSign("Closed", false);
+    for (const char* display : {"Closed", "Nowhere"}) {
+        const std::size_t before = boxes->shown().size();
+        EXPECT_FALSE(run(display, "/data/Menu.LQ3", saveWith())) << display;
+        ASSERT_GT(boxes->shown().size(), before) << display;
+        EXPECT_EQ(boxes->shown().back().title, "Schedule Error") << display;
+        EXPECT_NE(boxes->shown().back().prompt.find("not enabled"), std::string::npos)
+            << boxes->shown().back().prompt;
+        pcsched::clsHeaderType header;
+        header.Start_Time = pcsched::headerTimeText(QDateTime::currentDateTime());
+        header.Stop_Time = pcsched::headerTimeText(QDateTime::currentDateTime().addSecs(3600));
+        QObject* h = &header;
+        QString file = "/data/Quick.LQ3", dest = display;
+        pcsched::clsScheduleInterface().QuickAddSchedule(file, dest, h);
+        EXPECT_EQ(boxes->shown().back().title, "Schedule Error") << display;
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PlayFileRegistry"), 0);
+    EXPECT_FALSE(changed("Closed"));
 }
 
 TEST_P(AddNewSchedule, CancelAndDeleteAnswerFalseAndWriteNothing) {

@@ -62,9 +62,9 @@ TEST_P(SaveChangesTest, DisplaysAAndBAgainstRowsAAndC) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM SignList WHERE DisplayID = 'C'"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM UserAccess WHERE User_Name = 'Lumicue3SchedulerUserNYX'"),
               2);
-    // Existing network row: IPAddress only; new modem row: all four as recorded.
+    // Existing network row: IPAddress and its port; new modem row: all four as recorded.
     EXPECT_EQ(cell("IPAddress", "A").toString(), "10.0.0.5");
-    EXPECT_EQ(cell("CommPort", "A").toString(), "");
+    EXPECT_EQ(cell("CommPort", "A").toString(), "3001");
     EXPECT_EQ(cell("Baud_Rate", "A").toString(), "");
     EXPECT_EQ(cell("Telephone", "A").toString(), "");
     EXPECT_EQ(cell("CommPort", "B").toString(), "COM2");
@@ -83,7 +83,7 @@ TEST_P(SaveChangesTest, ConnectionColumnsByMethod) {
         const char* phone;
     };
     const Row rows[] = {{"Direct", 1, "COM2", "", "9600", ""},
-                        {"Network", 2, "", "10.0.0.5", "", ""},
+                        {"Network", 2, "3001", "10.0.0.5", "", ""},
                         {"Modem", 3, "COM2", "", "9600", "555-0100"}};
     std::vector<DisplaySpec> specs;
     for (const Row& r : rows) {

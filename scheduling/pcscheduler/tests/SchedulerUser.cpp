@@ -4,6 +4,7 @@
 // AdminLocation). Runs its steps in order:
 //   display=<name>:<port>   a network display on a loopback port, added to
 //                           the user's display file (written at once)
+//   remove=<name>           removes the display from the user's display file
 //   table                   opens the display table (its first activation)
 //   enable=<name>           switches the display to "Enabled" in the table
 //                           (opened by an earlier step)
@@ -66,6 +67,12 @@ bool step(const std::string& s) {
         lumi::test::addNetworkDisplay(list, d.substr(0, colon), std::atoi(d.c_str() + colon + 1));
         list.BrightnessLevel(10);
         return list.WriteAllDisplaysToDisk();
+    }
+    if (const std::string d = arg("remove="); !d.empty()) {
+        DisplayDatabaseClass list;
+        if (!list.RetrieveAllDisplayInfoFromDisk()) return false;
+        const auto n = list.FindDisplayByName(d);
+        return n >= 1 && list.RemoveDisplay(n) && list.WriteAllDisplaysToDisk();
     }
     if (s == "table") {
         table = std::make_unique<DisplayTableModel>();

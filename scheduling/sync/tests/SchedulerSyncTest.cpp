@@ -106,7 +106,7 @@ TEST_F(SchedulerSync, UpdatesMatchingRowsDeletesOthersAddsNone) {
     EXPECT_EQ(lobby.displayWidth, 8);
     EXPECT_EQ(lobby.displayAddress, "1,2");
     EXPECT_EQ(lobby.displayManager, "Lumicue3 Display Scheduler");
-    EXPECT_EQ(lobby.commPort, "");
+    EXPECT_EQ(lobby.commPort, "3001");  // the network port
     EXPECT_EQ(lobby.ipAddress, "10.0.0.5");
     EXPECT_EQ(lobby.baudRate, "");
     EXPECT_EQ(lobby.telephone, "");
