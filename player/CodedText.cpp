@@ -753,7 +753,8 @@ int Renderer::RenderCodedText(int line, int column, std::string& text, Frame& f,
                         winR_ = (v[2] < winL_ || v[2] >= W_) ? W_ - 1 : v[2];
                         winB_ = (v[3] < winT_ || v[3] >= H_) ? H_ - 1 : v[3];
                         absolute_ = true;
-                        absY_ = 0;
+                        // Line feeds go down from the window's top.
+                        absY_ = winT_;
                         x_ = winL_;
                         y_ = winT_;
                         break;

@@ -30,6 +30,7 @@ struct BmpHeader {
     std::uint16_t bits = 0;
     std::uint32_t compression = 0;
     int paletteEntry = 4;
+    bool topDown = false;  // a negative height: rows stored top first
     std::array<std::uint8_t, 1024> palette{};
 };
 
@@ -131,7 +132,8 @@ int readBitmapHeader(std::FILE* fp, BmpHeader& h, std::uint32_t& dataOffset) {
         return -987;
     }
     if (!CheckBitmapHeader(h)) return -975;
-    if (h.height < 0) h.height = -h.height;
+    h.topDown = h.height < 0;
+    if (h.topDown) h.height = -h.height;
     const long pal = static_cast<long>(dataOffset) - 14 - static_cast<long>(hsize);
     if (pal >= 1 && pal <= 1024) {
         if (std::fread(h.palette.data(), 1, static_cast<std::size_t>(pal), fp) !=
@@ -163,7 +165,21 @@ int Renderer::LoadBitmapFile(const std::string& path, Frame& dst, const BmpWindo
         width = w->w;
         dstX = w->dstX;
     }
-    if (!readRows(fp.get(), h, skip, rows, W_, stride_, dst.data(), H_, dstRow, srcX, width, dstX))
+    if (h.topDown) {
+        // The top row comes first: it goes to the top of the place and the
+        // rows above the window's source row are passed over.
+        const int above = w ? std::min(w->srcY, h.height) : 0;
+        dstRow = H_ - 1 - (w ? w->dstY : 0);
+        rows = std::min(rows, h.height - above);
+        skip = h.height - above - rows;
+        const std::size_t fileRow = ((static_cast<std::size_t>(h.bits) * h.width + 31) / 32) * 4;
+        if (above > 0 &&
+            std::fseek(fp.get(), static_cast<long>(fileRow * static_cast<std::size_t>(above)),
+                       SEEK_CUR) != 0)
+            return -987;
+    }
+    if (!readRows(fp.get(), h, skip, rows, W_, stride_, dst.data(), H_, dstRow, srcX, width, dstX,
+                  h.topDown))
         return -987;
     return 0;
 }

@@ -193,7 +193,10 @@ void PreviewCommandFile::picture(const clsMMBMPInfo& bmp) {
     // (the item's length only cuts the part placed), and magnified like the
     // display.
     DispPicEngine& pic = e_.picTemp_;
-    const QSize own = QImageReader(QString::fromStdString(bmp.BitmapFile())).size();
+    QImageReader reader(QString::fromStdString(bmp.BitmapFile()));
+    QSize own = reader.size();
+    // A bitmap stored top first gives its height negative here.
+    if (!own.isValid() && reader.canRead()) own = reader.read().size();
     pic.DispHeight = own.isValid() ? own.height() : bmp.GetHeight().value_or(e_.dotsH_);
     pic.DispWidth = own.isValid() ? own.width() : bmp.GetWidth().value_or(e_.dotsW_);
     pic.SignType(e_.dispPic_.signType());
@@ -453,7 +456,8 @@ void PreviewCommandFile::command(const clsMMCmdInfo& cmd) {
                     winR_ = v[2] < winL_ || v[2] >= w ? w - 1 : static_cast<int>(v[2]);
                     winB_ = v[3] < winT_ || v[3] >= h ? h - 1 : static_cast<int>(v[3]);
                     absolute_ = true;
-                    absY_ = 0;
+                    // Line feeds go down from the window's top.
+                    absY_ = winT_;
                     x_ = winL_;
                     y_ = winT_;
                     break;

@@ -176,6 +176,54 @@ TEST_F(Render, BitDepthsAndRefusals) {
     EXPECT_EQ(r->LoadBitmapFile((dir / "BMP/I.BMP").string(), r->work), -987);
 }
 
+// A bitmap with a negative height stores its rows top first; it shows the
+// same picture as the bitmap stored bottom first. Each dot's colour tells its
+// place, so a picture turned over shows.
+TEST_F(Render, PicturesStoredTopFirstShowRightSideUp) {
+    struct Case {
+        const char* what;
+        int w, h;
+        const char* code;  // a picture placement, or none for the whole picture
+    };
+    const Case cases[] = {
+        {"smaller than the display", 8, 4, nullptr},
+        {"taller and wider than the display", 40, 24, nullptr},
+        {"a part placed by a coded text", 20, 12, "002003005001010006"},
+    };
+    auto colour = [](int x, int y) {
+        return Rgb{static_cast<std::uint8_t>(6 * x), static_cast<std::uint8_t>(10 * y + 1), 7};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string up = pixels24(c.w, c.h, colour);
+        const std::size_t stride = up.size() / static_cast<std::size_t>(c.h);
+        std::string down;
+        for (int row = c.h - 1; row >= 0; --row)
+            down += up.substr(static_cast<std::size_t>(row) * stride, stride);
+        write(dir / "BMP/UP.BMP", bmp(c.w, c.h, 24, up));
+        write(dir / "BMP/DOWN.BMP", bmp(c.w, -c.h, 24, down));
+        Frame pictures[2];
+        for (int n = 0; n < 2; ++n) {
+            const char* name = n ? "DOWN.BMP" : "UP.BMP";
+            if (c.code) {
+                int done = 1;
+                std::string t = std::string("\x1EY") + c.code + name + "\x1E\x1A";
+                r->RenderCodedText(0, 0, t, r->work, 0, done);
+            } else {
+                r->FillFrame(r->work, 0, 0, 0);
+                ASSERT_EQ(r->LoadBitmapFile((dir / "BMP" / name).string(), r->work), 0);
+            }
+            pictures[n] = r->work;
+        }
+        EXPECT_GT(lit(pictures[0], colour(3, 3)), 0);
+        int wrong = 0;
+        for (int y = 0; y < r->height(); ++y)
+            for (int x = 0; x < r->width(); ++x)
+                wrong += !(r->dot(pictures[1], x, y) == r->dot(pictures[0], x, y));
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 // ---------------------------------------------------------------- text
 
 TEST_F(Render, TextInEachBuiltInFontWithColour) {
@@ -456,6 +504,19 @@ TEST_F(Render, InverseLineFeedBorderAndClearFrame) {
         "1";
     EXPECT_EQ(r->RenderCodedText(0, 0, t2, r->work, 0, done), 0);
     EXPECT_EQ(lit(r->work, kWhite), 2 * 32 + 2 * 14);  // one-dot border
+}
+
+// A line feed in a text window goes to the window's next line: the picture
+// is the one of the same lines placed at their rows in dots.
+TEST_F(Render, LineFeedInATextWindowGoesToItsNextLine) {
+    int done = 1;
+    std::string inWindow = std::string("\x1Ew000004999999") + "AB\n\rCD";
+    std::string placed = std::string("\x1EX004000") + "AB" + "\x1EX012000" + "CD";
+    r->RenderCodedText(0, 0, inWindow, r->work, 0, done);
+    const Frame window = r->work;
+    r->RenderCodedText(0, 0, placed, r->work, 0, done);
+    EXPECT_GT(lit(r->work, kWhite, 0, 12, 31, 15), 0);
+    EXPECT_TRUE(window == r->work);
 }
 
 // ---------------------------------------------------------------- scroll

@@ -313,11 +313,17 @@ TEST_F(PreviewAgainstPlayer, CommandFileFontsAlignmentsPositionsWindowsAndColour
         {"window centred", std::string("\x1e") + "w010002060013" + "\x0f" + "AB" + "\x0f"},
         {"window right", std::string("\x1e") + "w004000050015" + "\x16" + "AB" + "\x16"},
         {"window centre on sign", std::string("\x1e") + "w008000047015" + "\x05" + "Ok" + "\x05"},
+        {"window line feed", std::string("\x1e") + "w000004999999" + "AB" + "\x0a\x0d" + "CD"},
         {"transparent", std::string("AB\x0d\x1f") + "CD"},
         {"show and delay", std::string("A\x1e\x02") + "B" + "\x1e\x04" + "0010" + "C"},
     };
     cases.insert(cases.end(), layout.begin(), layout.end());
     for (const Case& c : cases) commandFile(c.name + (" " + c.bytes), c.bytes);
+    // A line feed in a window goes to the window's next line, where the
+    // player puts the same lines placed in dots.
+    commandFile("window line feed against lines placed",
+                std::string("\x1e") + "w000004999999" + "AB" + "\x0a\x0d" + "CD",
+                std::string("\x1e") + "X004000" + "AB" + "\x1e" + "X012000" + "CD");
 
     // A picture item: the part from its "from" point at its "to" point.
     QImage pic(16, 8, QImage::Format_RGB32);
@@ -331,6 +337,35 @@ TEST_F(PreviewAgainstPlayer, CommandFileFontsAlignmentsPositionsWindowsAndColour
                 std::string("\x1eY") + place + (player_ / "BMP" / "PIC.BMP").string() + "\x1eY" +
                     "\x1e" + "X020040" + "Hi",
                 std::string("\x1eY") + place + "PIC.BMP" + "\x1eY" + "\x1e" + "X020040" + "Hi");
+
+    // The same picture in a 24-bit bitmap whose rows are stored top first (a
+    // negative height).
+    std::string top = "BM";
+    auto put = [&top](uint32_t v, int n) {
+        for (int k = 0; k < n; ++k) top += static_cast<char>((v >> (8 * k)) & 255);
+    };
+    const int stride = (24 * pic.width() + 31) / 32 * 4;
+    put(static_cast<uint32_t>(54 + stride * pic.height()), 4);
+    put(0, 4);
+    put(54, 4);
+    put(40, 4);
+    put(static_cast<uint32_t>(pic.width()), 4);
+    put(static_cast<uint32_t>(-pic.height()), 4);
+    put(1, 2);
+    put(24, 2);
+    for (int k = 0; k < 6; ++k) put(0, 4);
+    for (int y = 0; y < pic.height(); ++y) {
+        for (int x = 0; x < pic.width(); ++x) {
+            const QRgb c = pic.pixel(x, y);
+            put(static_cast<uint32_t>(qBlue(c) | qGreen(c) << 8 | qRed(c) << 16), 3);
+        }
+        top.append(static_cast<size_t>(stride - 3 * pic.width()), '\0');
+    }
+    writeBytes(player_ / "BMP" / "TOP.BMP", top);
+    commandFile("picture item stored top first",
+                std::string("\x1eY") + place + (player_ / "BMP" / "TOP.BMP").string() + "\x1eY" +
+                    "\x1e" + "X020040" + "Hi",
+                std::string("\x1eY") + place + "TOP.BMP" + "\x1eY" + "\x1e" + "X020040" + "Hi");
 }
 
 TEST_F(PreviewAgainstPlayer, TextFramesInEveryEditorFontAndAlignment) {
