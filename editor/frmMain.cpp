@@ -525,9 +525,11 @@ void frmMain::closeEvent(QCloseEvent* event) {
     }
     // Every document has answered: they close without asking again.
     for (QMdiSubWindow* sub : mdi_->subWindowList()) delete sub;
-    const QRect g = geometry();
-    MainWindowLogic::StoreMainPlace(isMinimized(), g.x() * kTwipsPerPixel, g.y() * kTwipsPerPixel,
-                                    g.width() * kTwipsPerPixel, g.height() * kTwipsPerPixel);
+    // Stored as Form_Load restores it: move() places the frame, resize() the inner area.
+    const QPoint at = pos();
+    const QSize size = this->size();
+    MainWindowLogic::StoreMainPlace(isMinimized(), at.x() * kTwipsPerPixel, at.y() * kTwipsPerPixel,
+                                    size.width() * kTwipsPerPixel, size.height() * kTwipsPerPixel);
     event->accept();
 }
 
