@@ -12,6 +12,7 @@
 #include <memory>
 
 class QAction;
+class QLocalServer;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -148,6 +149,8 @@ class EngineProgram : public QObject {
     void showAtStart();
     // "Access PC-Scheduler Engine": the main window shown in normal state.
     void OpenDM();
+    // Another start of the engine asks at `socketPath` for this engine's window.
+    bool listenForOtherStarts(const std::string& socketPath);
     frmManagerDisplay* mainWindow() const { return main_.get(); }
     EngineTray& tray() { return tray_; }
 
@@ -156,6 +159,13 @@ class EngineProgram : public QObject {
     SchedulerEngine& engine_;
     EngineTray tray_;
     std::unique_ptr<frmManagerDisplay> main_;
+    QLocalServer* others_ = nullptr;
 };
+
+// The socket beside the single-instance lock at `lockPath`.
+std::string otherStartsSocket(const std::string& lockPath);
+// A second start: asks the running engine to show its window; false when
+// none answered.
+bool showRunningEngine(const std::string& socketPath);
 
 }  // namespace lumi::engine
