@@ -96,7 +96,9 @@ frmMain::frmMain(IEditorDialogs& dialogs, QWidget* parent)
     a.openDocumentFile = [](const std::string& path) {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
     };
-    a.openUrl = [](const std::string& url) { QDesktopServices::openUrl(QUrl(toQString(url))); };
+    a.openUrl = [](const std::string& url) {
+        return QDesktopServices::openUrl(QUrl(toQString(url)));
+    };
     logic_ =
         std::make_unique<MainWindowLogic>(*this, dialogs_, *host_, CheckPrivilege, std::move(a));
     logic_->companyName = [] { return clsDynamicLabeling().CompanyName(); };
