@@ -1,6 +1,9 @@
 // The editor as a user starts it on a desktop with a window manager.
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <chrono>
 #include <filesystem>
@@ -9,7 +12,9 @@
 
 #include "core/displays/DisplayDatabaseClass.h"
 #include "platform/RegAccess.h"
+#include "platform/widgets/GuardedApplication.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/XDesktop.h"
 
@@ -75,6 +80,26 @@ TEST(EditorOnADesktop, TheMainWindowOpensWhereItClosed) {
     EXPECT_EQ(stored[1], stored[0]);
     EXPECT_EQ(stored[2], stored[1]);
     EXPECT_EQ(shown[2], shown[1]);
+}
+
+}  // namespace
+
+namespace {
+
+// Document windows and dialogs carry the suite's icon, not Qt's or none.
+TEST(EditorIcon, DocumentsAndWindowsCarryTheSuitesIcon) {
+    const QImage want = lumi::suiteIcon().pixmap(16, 16).toImage();
+    ASSERT_FALSE(want.isNull());
+    QMdiArea area;
+    QMdiSubWindow* sub = area.addSubWindow(new QWidget);
+    sub->setWindowTitle("Document 1");
+    area.resize(320, 200);
+    area.show();
+    sub->show();
+    EXPECT_EQ(sub->windowIcon().pixmap(16, 16).toImage(), want);
+    QDialog dialog;
+    EXPECT_EQ(dialog.windowIcon().pixmap(16, 16).toImage(), want);
+    lumi::test::saveScreenshot(area, "editor-document-icon");
 }
 
 }  // namespace
