@@ -541,6 +541,10 @@ void frmManagerDisplay::unloadAll() {
 
 void frmManagerDisplay::closeEvent(QCloseEvent* e) {
     const auto& s = engine_.settings();
+    if (ending_) {
+        e->accept();
+        return;
+    }
     // Without a tray a hidden engine could be neither reached nor ended.
     if ((s.SystemTray && tray_.hasTray()) || s.SilentMode) {
         unloadAll();
@@ -568,7 +572,10 @@ EngineProgram::EngineProgram(SchedulerEngine& engine, QObject* parent)
     h.stateChanged = [this] {
         if (main_ && main_->isVisible()) main_->refresh();
     };
-    h.quit = [] { QApplication::quit(); };
+    h.quit = [this] {
+        if (main_) main_->engineEnds();
+        QApplication::quit();
+    };
     h.chooseDatabase = [] {
         return fromQString(
             QFileDialog::getOpenFileName(nullptr, {}, {}, "DataBase (*.mdb);;*.mdb"));

@@ -120,12 +120,15 @@ class frmManagerDisplay : public QMainWindow {
     // Shows a window of its own (not modal): master schedule, options.
     void showSchedule();
     void showSettings();
+    // The engine ends: the window closes without asking.
+    void engineEnds() { ending_ = true; }
 
   protected:
     void closeEvent(QCloseEvent* e) override;
 
   private:
     void unloadAll();
+    bool ending_ = false;
     SchedulerEngine& engine_;
     EngineTray& tray_;
     QLabel* lblCompany_;
