@@ -222,7 +222,9 @@ void CommandRouter::Options() {
 void CommandRouter::HelpContents() {
     const std::string path = joinPath(GetAppPath(), "doc/Lumicue User Manual.pdf");
     if (fileExists(path) && main_.actions().openDocumentFile) {
-        (void)main_.actions().openDocumentFile(path);
+        if (!main_.actions().openDocumentFile(path))
+            MsgBox("No program was found to show the manual. Open it with a PDF reader:\r\n" + path,
+                   vbExclamation);
         return;
     }
     if (!fileExists(path)) MsgBox("Unable to locate help file:\r\n" + path, vbOKOnly);

@@ -24,7 +24,15 @@ MainWindowLogic::MainWindowLogic(IMainWindow& window, IEditorDialogs& dialogs, I
       host_(host),
       login_(std::move(login)),
       actions_(std::move(actions)),
-      choice_(display_, settings_, window_, dialogs_) {}
+      choice_(display_, settings_, window_, dialogs_) {
+    if (auto open = actions_.openUrl) {
+        actions_.openUrl = [open](const std::string& url) {
+            if (open(url)) return true;
+            MsgBox("No web browser was found to open " + url + ".", vbExclamation);
+            return false;
+        };
+    }
+}
 
 void MainWindowLogic::InitSettings() {
     settings_.GetSettingsFromDisk("LumicueLite.ini");

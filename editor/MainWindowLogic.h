@@ -31,7 +31,8 @@ struct WindowActions {
     std::function<void()> pluginMenuChanged;   // rebuild the "&Plug-ins" entries
     std::function<void(int size)> panelTicks;  // 0: none ticked
     std::function<bool(const std::string& path)> openDocumentFile;  // the manual
-    std::function<void(const std::string& url)> openUrl;
+    // False when no program could open it (the logic then says so).
+    std::function<bool(const std::string& url)> openUrl;
 };
 
 // The login family's check: true when granted. Privilege 0 with

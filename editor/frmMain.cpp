@@ -96,7 +96,9 @@ frmMain::frmMain(IEditorDialogs& dialogs, QWidget* parent)
     a.openDocumentFile = [](const std::string& path) {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
     };
-    a.openUrl = [](const std::string& url) { QDesktopServices::openUrl(QUrl(toQString(url))); };
+    a.openUrl = [](const std::string& url) {
+        return QDesktopServices::openUrl(QUrl(toQString(url)));
+    };
     logic_ =
         std::make_unique<MainWindowLogic>(*this, dialogs_, *host_, CheckPrivilege, std::move(a));
     logic_->companyName = [] { return clsDynamicLabeling().CompanyName(); };
@@ -525,9 +527,11 @@ void frmMain::closeEvent(QCloseEvent* event) {
     }
     // Every document has answered: they close without asking again.
     for (QMdiSubWindow* sub : mdi_->subWindowList()) delete sub;
-    const QRect g = geometry();
-    MainWindowLogic::StoreMainPlace(isMinimized(), g.x() * kTwipsPerPixel, g.y() * kTwipsPerPixel,
-                                    g.width() * kTwipsPerPixel, g.height() * kTwipsPerPixel);
+    // Stored as Form_Load restores it: move() places the frame, resize() the inner area.
+    const QPoint at = pos();
+    const QSize size = this->size();
+    MainWindowLogic::StoreMainPlace(isMinimized(), at.x() * kTwipsPerPixel, at.y() * kTwipsPerPixel,
+                                    size.width() * kTwipsPerPixel, size.height() * kTwipsPerPixel);
     event->accept();
 }
 

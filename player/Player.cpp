@@ -114,6 +114,7 @@ bool Player::start() {
         }
     }
 
+    if (started) started();
     if (!options_.headless || options_.consoleWindow) {
         // The start-up window in which a blank opens the setup console.
         settings_.work.serial_port = 1;
@@ -122,7 +123,10 @@ bool Player::start() {
         while (buffer_.now() < until) {
             while (!consoleRequested_ && buffer_.readByte(b)) consoleRequested_ = b == ' ';
             if (consoleRequested_) break;
-            buffer_.waitUntil(until);
+            // The window keeps painting while it waits.
+            buffer_.waitUntil(pump ? std::min(until, buffer_.now() + std::chrono::milliseconds(20))
+                                   : until);
+            if (pump) pump();
         }
         settings_.work.serial_port =
             settings_.rec[so::serial_port] > 3 ? 1 : settings_.rec[so::serial_port];

@@ -111,6 +111,9 @@ class Player {
     std::function<bool()> shouldEnd;
     // Runs on every pass of every wait (the window's events).
     std::function<void()> pump;
+    // Called in start() once the links listen and the size is known, before
+    // the start-up wait for the setup console's blank (the window shows here).
+    std::function<void()> started;
 
     Renderer& renderer() { return renderer_; }
     // The splash and the status screens (the window's start).

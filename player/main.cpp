@@ -86,15 +86,11 @@ int main(int argc, char** argv) {
 
     lumi::player::Player player(o);
     player.shouldEnd = [] { return g_stop != 0; };
-    if (!player.start()) {
-        std::fprintf(stderr, "ZQX: cannot use the folder %s\n", o.folder.c_str());
-        return 1;
-    }
-
-    std::unique_ptr<lumi::player::FrameDump> dump;
-    if (!dumpFolder.empty()) dump = std::make_unique<lumi::player::FrameDump>(dumpFolder);
     std::unique_ptr<lumi::player::PlayerWindow> window;
-    if (app) {
+    // The window shows as soon as the player listens, not after the wait for
+    // the setup console's blank.
+    player.started = [&] {
+        if (!app) return;
         const auto& w = player.settings().work;
         window = std::make_unique<lumi::player::PlayerWindow>(
             QStringLiteral("ZQX (%1)").arg(QLatin1String(lumi::player::Player::kVersion)),
@@ -112,7 +108,15 @@ int main(int argc, char** argv) {
         player.renderer().host().playSound = [](const std::string& path) {
             return lumi::player::PlaySoundFile(path);
         };
+        QApplication::processEvents();
+    };
+    if (!player.start()) {
+        std::fprintf(stderr, "ZQX: cannot use the folder %s\n", o.folder.c_str());
+        return 1;
     }
+
+    std::unique_ptr<lumi::player::FrameDump> dump;
+    if (!dumpFolder.empty()) dump = std::make_unique<lumi::player::FrameDump>(dumpFolder);
     player.present = [&](const lumi::player::Frame& f) {
         const bool rotate = player.renderer().rotate180();
         if (window) window->presentFrame(f, rotate);

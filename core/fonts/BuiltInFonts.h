@@ -25,4 +25,14 @@ inline constexpr BuiltInFont kBuiltInFonts[] = {
     {"24x24.cmd", 8, true, 0, 24, 24},   {"24x32.cmd", 11, false, 0, 24, 32},
 };
 
+// The built-in fonts of the frame editor's font box, in its order: the
+// label and the font number. The picker shows "CustomFonts/<label>.BMP".
+struct FontBoxFont {
+    const char* label;
+    int number;
+};
+
+inline constexpr FontBoxFont kFontBoxFonts[] = {{"5x8 N", 3},   {"6x8 N", 0},   {"6x8 FB", 5},
+                                                {"16x16 N", 6}, {"24x24 N", 8}, {"24x32 N", 10}};
+
 }  // namespace lumi

@@ -21,6 +21,25 @@ add_executable(lumi_fontgen EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/fontgen/F
 target_link_libraries(lumi_fontgen PRIVATE lumi_warnings)
 lumi_layer(lumi_fontgen FORBID ${LUMI_QT_ALL})
 
+# The frame editor's font picker pictures (CustomFonts/<label>.BMP), drawn
+# with the built-in fonts into the shipped resources.
+add_executable(lumi_font_pictures ${CMAKE_CURRENT_LIST_DIR}/pictures/FontPictures.cpp)
+target_link_libraries(lumi_font_pictures PRIVATE lumi_model lumi_warnings)
+lumi_layer(lumi_font_pictures FORBID ${LUMI_QT_ALL})
+set(LUMI_FONT_PICTURES_HOME ${CMAKE_CURRENT_BINARY_DIR}/font-pictures-home)
+set(LUMI_FONT_PICTURES_STAMP ${CMAKE_CURRENT_BINARY_DIR}/font-pictures.stamp)
+add_custom_command(OUTPUT ${LUMI_FONT_PICTURES_STAMP}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${LUMI_FONT_PICTURES_HOME}/registry
+  COMMAND ${CMAKE_COMMAND} -E env LUMI_APP_DIR=${LUMI_RESOURCE_DIR}
+    LUMI_REGISTRY_DIR=${LUMI_FONT_PICTURES_HOME}/registry
+    XDG_CONFIG_HOME=${LUMI_FONT_PICTURES_HOME} HOME=${LUMI_FONT_PICTURES_HOME}
+    ASAN_OPTIONS=detect_leaks=0
+    $<TARGET_FILE:lumi_font_pictures> ${LUMI_RESOURCE_DIR}/CustomFonts
+  COMMAND ${CMAKE_COMMAND} -E touch ${LUMI_FONT_PICTURES_STAMP}
+  DEPENDS lumi_font_pictures ${LUMI_LED_FONT_OUTPUTS}
+  COMMENT "Font picker pictures")
+add_custom_target(lumi_font_picture_files ALL DEPENDS ${LUMI_FONT_PICTURES_STAMP})
+
 # A sample sheet of every built-in font, for looking at the glyphs:
 #   cmake --build <dir> --target lumi_font_samples && <dir>/core/lumi_font_samples <folder>
 add_executable(lumi_font_samples EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/samples/FontSamples.cpp)

@@ -1,5 +1,6 @@
 #include "core/playfile/DriveTypes.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -110,6 +111,71 @@ std::vector<std::string> DriveTypes::mountedVolumes() {
     for (const Mount& m : readMounts()) {
         if (startsWith(m.device, "/dev/") || isNetworkOrDisc(m.type)) out.push_back(m.point);
     }
+    return out;
+}
+
+namespace {
+
+std::string withoutTrailingSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+}  // namespace
+
+bool DriveTypes::isFixedVolumeRoot(const std::string& path) {
+    std::error_code ec;
+    const std::string p =
+        withoutTrailingSlash(fs::weakly_canonical(fs::absolute(path, ec), ec).string());
+    if (p == "/") return true;
+    for (const Mount& m : readMounts())
+        if (withoutTrailingSlash(m.point) == p)
+            return !(isMediaMount(m.point) || isRemovableDevice(m.device));
+    return false;
+}
+
+std::string DriveTypes::removableRootOf(const std::string& path) {
+    std::error_code ec;
+    const std::string p = fs::weakly_canonical(fs::absolute(path, ec), ec).string();
+    const Mount* best = nullptr;
+    const std::vector<Mount> mounts = readMounts();
+    for (const Mount& m : mounts) {
+        const std::string point = withoutTrailingSlash(m.point);
+        const bool covers = point == "/" || p == point || startsWith(p, point + "/");
+        if (covers && (!best || point.size() >= withoutTrailingSlash(best->point).size()))
+            best = &m;
+    }
+    if (!best || withoutTrailingSlash(best->point) == "/") return {};
+    return isMediaMount(best->point) || isRemovableDevice(best->device) ? best->point
+                                                                        : std::string();
+}
+
+std::vector<std::string> DriveTypes::cardFolderNames() {
+    return {"TEXT", "FTEXT", "CMD", "BMP", "AVI", "SCROLL", "WAV", "FONT", "PLAY"};
+}
+
+std::vector<std::string> DriveTypes::cardTargets(const std::string& chosen) {
+    std::vector<std::string> out = removableMounts();
+    if (!chosen.empty() && !isFixedVolumeRoot(chosen)) {
+        bool listed = false;
+        for (const std::string& t : out)
+            listed = listed || withoutTrailingSlash(t) == withoutTrailingSlash(chosen);
+        if (!listed) out.push_back(chosen);
+    }
+    return out;
+}
+
+std::vector<std::string> DriveTypes::otherEntries(const std::string& folder,
+                                                  const std::vector<std::string>& ownNames) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(fs::path(folder), ec)) {
+        const std::string name = e.path().filename().string();
+        bool own = false;
+        for (const std::string& n : ownNames) own = own || toUpper(n) == toUpper(name);
+        if (!own) out.push_back(name);
+    }
+    std::sort(out.begin(), out.end());
     return out;
 }
 

@@ -24,6 +24,23 @@ class DriveTypes {
     // file system (the kernel's own file systems left out), in table order.
     static std::vector<std::string> mountedVolumes();
 
+    // Where a memory card's files may be written: the removable media, then
+    // `chosen` (a folder the user picked, "" for none) unless it is the root
+    // of a volume that is no removable medium (the system's disks).
+    static std::vector<std::string> cardTargets(const std::string& chosen);
+    // True for the mount point of a mounted volume that is no removable
+    // medium ("/" always).
+    static bool isFixedVolumeRoot(const std::string& path);
+    // The mount point of the removable medium that holds `path`; "" when a
+    // disk of this computer (or nothing known) holds it.
+    static std::string removableRootOf(const std::string& path);
+    // The folders a memory card's layout makes at its root.
+    static std::vector<std::string> cardFolderNames();
+    // The entries of `folder` whose names (any letter case) are not in
+    // `ownNames`: what a card layout written there would mix with.
+    static std::vector<std::string> otherEntries(const std::string& folder,
+                                                 const std::vector<std::string>& ownNames);
+
     // For tests: the mount table (default "/proc/mounts") and the block
     // device folder (default "/sys/class/block"); empty restores the default.
     static void setMountTable(const std::string& file);

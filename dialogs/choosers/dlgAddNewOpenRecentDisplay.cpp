@@ -128,8 +128,8 @@ void dlgAddNewOpenRecentDisplay::build() {
     lstvOpenExistingDisplay_ =
         makeReportList("lstvOpenExistingDisplay", std::vector<const char*>(h.begin(), h.end()),
                        std::vector<int>(tw.begin(), tw.end()));
-    lstvOpenExistingDisplay_->headerItem()->setTextAlignment(2, Qt::AlignRight);
-    lstvOpenExistingDisplay_->headerItem()->setTextAlignment(3, Qt::AlignRight);
+    lstvOpenExistingDisplay_->headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    lstvOpenExistingDisplay_->headerItem()->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
     lstvOpenExistingDisplay_->setMinimumSize(940, 300);
     lstvOpenExistingDisplay_->setContextMenuPolicy(Qt::CustomContextMenu);
     pageLayout->addWidget(lstvOpenExistingDisplay_);
@@ -227,8 +227,8 @@ void dlgAddNewOpenRecentDisplay::InitOpenBox() {
     for (const ChooserRow& row : state_.rows()) {
         QTreeWidgetItem* item = addReportRow(list, asVector(row.texts));
         item->setIcon(0, icon);
-        item->setTextAlignment(2, Qt::AlignRight);
-        item->setTextAlignment(3, Qt::AlignRight);
+        item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+        item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
         if (row.current) {
             QFont bold = item->font(0);
             bold.setBold(true);

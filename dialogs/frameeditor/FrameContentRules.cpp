@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/fonts/BuiltInFonts.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "dialogs/frameeditor/LineLayout.h"
 #include "dialogs/frameeditor/clsCustomFontMgr.h"
@@ -205,8 +206,10 @@ int32_t TextWidthDots(const std::string& text, const std::function<int32_t(char)
 // ---- Fonts ---------------------------------------------------------------------
 
 std::vector<FontEntry> BuildFontList(const clsCustomFontMgr& fonts) {
-    std::vector<FontEntry> list = {{"5x8 N", 3},   {"6x8 N", 0},    {"6x8 FB", 5},   {"16x16 N", 6},
-                                   {"24x24 N", 8}, {"24x32 N", 10}, {"--------", -1}};
+    std::vector<FontEntry> list;
+    for (const FontBoxFont& f : kFontBoxFonts)
+        list.push_back({f.label, static_cast<int16_t>(f.number)});
+    list.push_back({"--------", -1});
     std::vector<std::string> labels;
     for (int16_t i = 1; i <= fonts.TotalEntries(); ++i) {
         if (static_cast<int>(fonts.Height(i)) * fonts.Width(i) == 0) continue;

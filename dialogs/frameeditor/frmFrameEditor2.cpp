@@ -720,6 +720,17 @@ void frmFrameEditor2::setMagnification(int mag) {
 // ---- Line events -----------------------------------------------------------------------------
 
 bool frmFrameEditor2::eventFilter(QObject* watched, QEvent* event) {
+    // Escape in a font panel closes the panel, not the frame editor.
+    if (event->type() == QEvent::KeyPress && (watched == lFontSel_ || watched == lSpecialChar_) &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        QFrame* panel = watched == lFontSel_ ? fraFontSel_ : fraSpecialChar_;
+        if (panel->isVisible()) {
+            panel->hide();
+            if (nyxTextEntry* entry = line(state_.CurrentRow))
+                entry->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         if (QComboBox* box = effectBoxOf(watched)) {
             const auto* k = static_cast<QKeyEvent*>(event);

@@ -51,7 +51,8 @@ dlgTransmitForm::dlgTransmitForm(QWidget* parent)
                           Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("dlgTransmitForm"));
     setWindowTitle(QStringLiteral("Transmission Status"));
-    setFixedSize(6735 / 15, 4290 / 15);
+    // A row below the details for the time left: the counters take the line.
+    setFixedSize(6735 / 15, 4620 / 15);
 
     lblTransmitionInfo_ = label(this, "lblTransmitionInfo",
                                 "Transmission Information:", tw(90, 105, 6405, 645), 975, true);
@@ -90,14 +91,14 @@ dlgTransmitForm::dlgTransmitForm(QWidget* parent)
 
     fraDetails_ = new QGroupBox(QStringLiteral("Details"), this);
     fraDetails_->setObjectName(QStringLiteral("fraDetails"));
-    fraDetails_->setGeometry(tw(75, 3285, 6555, 915));
+    fraDetails_->setGeometry(tw(75, 3285, 6555, 1245));
     // The details in a smaller type, so that the counters fit on one line.
-    label(fraDetails_, "lblTransmissionInfo", "Transmission Info:", tw(120, 255, 1300, 255), 750);
+    label(fraDetails_, "lblTransmissionInfo", "Transmission Info:", tw(120, 255, 1425, 255), 750);
     lblTransInfo_ = label(fraDetails_, "lblTransInfo", "Transaction #: 0  Retry Count: 0",
-                          tw(1560, 255, 2900, 255), 750);
+                          tw(1560, 255, 4860, 255), 750);
     lblEstTimeLeft_ =
-        label(fraDetails_, "lblEstTimeLeft", "Est.Time Left: ", tw(4485, 255, 1980, 255), 750);
-    label(fraDetails_, "lblFileTransInfo", "File Trans. Info.", tw(120, 585, 1300, 255), 750);
+        label(fraDetails_, "lblEstTimeLeft", "Est.Time Left: ", tw(1560, 915, 4860, 255), 750);
+    label(fraDetails_, "lblFileTransInfo", "File Trans. Info.", tw(120, 585, 1425, 255), 750);
     lblFileTransInfoData_ =
         label(fraDetails_, "lblFileTransInfoData", "Packet # of #   Sent: 0 KB of 0 KB",
               tw(1560, 585, 4860, 255), 750);

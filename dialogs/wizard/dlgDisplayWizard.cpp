@@ -1,9 +1,11 @@
 #include "dialogs/wizard/dlgDisplayWizard.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -14,6 +16,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -965,8 +968,24 @@ bool dlgDisplayWizard::eventFilter(QObject* watched, QEvent* event) {
                 if (auto rounded = wizard::WizardFields::sizeOnFocusLost(text)) text = *rounded;
                 sync();
             } else if (watched == txtSocketPort_) {
+                const std::string typed = fields_.socketPort;
                 fields_.socketPortFocusLost();
                 sync();
+                // A press on a wizard button that took the focus from the port
+                // lost its release to the question: finish it once answered Yes.
+                auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+                const bool asked = typed != "3001" && Val(typed) >= 10 && Val(typed) <= 32000;
+                const bool kept = asked && fields_.socketPort == typed;
+                if (asked && button &&
+                    static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason &&
+                    (button == cmdNext_ || button == cmdPrev_ || button == cmdFinish_)) {
+                    QPointer<QPushButton> pressed(button);
+                    QTimer::singleShot(0, this, [pressed, kept] {
+                        if (!pressed || !pressed->isDown()) return;  // its click came
+                        pressed->setDown(false);
+                        if (kept && pressed->isEnabled()) pressed->click();
+                    });
+                }
             }
         });
     }

@@ -267,11 +267,33 @@ TEST_F(CommandRouterTest, HelpContentsOpensTheManualOrSaysWhereItWasLookedFor) {
     ASSERT_FALSE(rig.actions.empty());
     EXPECT_EQ(rig.actions.back(), "open " + manual.string());
 
+    // No program shows it: said, with the manual's file.
+    rig.viewerFound = false;
+    rig.router.Route("mnuHelpContents");
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->shown()[0].prompt,
+              "No program was found to show the manual. Open it with a PDF reader:\r\n" +
+                  manual.string());
+    boxes->clear();
+    rig.viewerFound = true;
+
     std::filesystem::remove(manual);
     rig.router.Route("mnuHelpContents");
     ASSERT_EQ(boxes->shown().size(), 1u);
     EXPECT_EQ(boxes->shown()[0].prompt.rfind("Unable to locate help file:\r\n", 0), 0u);
     lumi::test::writeBytes(manual, pdf);
+}
+
+// A web page that no browser opens is said, with its address.
+TEST_F(CommandRouterTest, AWebPageWithoutABrowserIsSaid) {
+    ASSERT_TRUE(rig.main.actions().openUrl);
+    EXPECT_TRUE(rig.main.actions().openUrl("https://example.invalid/"));
+    EXPECT_TRUE(boxes->shown().empty());
+    rig.viewerFound = false;
+    EXPECT_FALSE(rig.main.actions().openUrl("https://example.invalid/"));
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->shown()[0].prompt,
+              "No web browser was found to open https://example.invalid/.");
 }
 
 }  // namespace

@@ -256,6 +256,7 @@ struct EditorRig {
     FixtureHost host;
     std::vector<std::string> actions;
     std::vector<int> denied;  // privileges the user lacks
+    bool viewerFound = true;  // a program opens documents and web pages
     MainWindowLogic main;
     CommandRouter router;
 
@@ -288,7 +289,11 @@ struct EditorRig {
         a.panelTicks = [this](int n) { actions.push_back("ticks " + std::to_string(n)); };
         a.openDocumentFile = [this](const std::string& p) {
             actions.push_back("open " + p);
-            return true;
+            return viewerFound;
+        };
+        a.openUrl = [this](const std::string& u) {
+            actions.push_back("browse " + u);
+            return viewerFound;
         };
         return a;
     }

@@ -244,7 +244,18 @@ void MessageMakerWizard::ListTemplates() {
     const std::string own = TemplateFolder(familyName(), displayWidth(), displayHeight());
     listFolder(own);
     SetRegValue("LumicueLite", "MMakerP", "TemplatePath", own);
-    listFolder(TemplateFolder(SharedFamilyOf(displayType()), displayWidth(), displayHeight()));
+    const std::string shared =
+        TemplateFolder(SharedFamilyOf(displayType()), displayWidth(), displayHeight());
+    listFolder(shared);
+    sayWhereTemplatesWereLookedFor({own, shared});
+}
+
+void MessageMakerWizard::sayWhereTemplatesWereLookedFor(std::vector<std::string> folders) {
+    s_.templateHint.clear();
+    if (!s_.templates.empty()) return;
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    s_.templateHint = "No templates (*.cmd) were found for this display. They are looked for in:";
+    for (const std::string& f : folders) s_.templateHint += "\n" + f;
 }
 
 void MessageMakerWizard::listFolder(const std::string& folder) {
@@ -265,7 +276,10 @@ void MessageMakerWizard::ChangeDirectory(const std::string& folder) {
         SetRegValue("LumicueLite", "MMakerP", "TemplatePath", folder);
         s_.templates.clear();
         listFolder(folder);
-        listFolder(TemplateFolder(SharedFamilyOf(displayType()), displayWidth(), displayHeight()));
+        const std::string shared =
+            TemplateFolder(SharedFamilyOf(displayType()), displayWidth(), displayHeight());
+        listFolder(shared);
+        sayWhereTemplatesWereLookedFor({folder, shared});
     }
     ShowPage(s_.page);
 }

@@ -67,6 +67,8 @@ struct WizardState {
     std::string templatePicture;
     std::string listedFolder;
     std::vector<std::string> templates;
+    // Said over the empty list: where templates were looked for ("" when found).
+    std::string templateHint;
     bool skipChecked = false;
     bool changeDirectoryVisible = true;
     bool detailsEnabled = false;
@@ -163,6 +165,7 @@ class MessageMakerWizard {
 
   private:
     DisplayDatabaseClass& displays();
+    void sayWhereTemplatesWereLookedFor(std::vector<std::string> folders);
     void listFolder(const std::string& folder);
     void prepareItems();
     void showCurrentItem();

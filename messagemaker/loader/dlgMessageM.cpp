@@ -163,6 +163,10 @@ void dlgMessageM::build() {
     imgTemplate_->installEventFilter(this);
     lstTemplates_->viewport()->installEventFilter(this);
     tl->addWidget(imgTemplate_, 3, 1, Qt::AlignTop);
+    lblNoTemplates_ = named(new QLabel, "lblNoTemplates");
+    lblNoTemplates_->setWordWrap(true);
+    lblNoTemplates_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    tl->addWidget(lblNoTemplates_, 4, 0, 1, 2);
     tl->setRowStretch(3, 1);
 
     auto* bitmap = new QWidget;
@@ -479,6 +483,8 @@ void dlgMessageM::refresh() {
     chkSkip_->setChecked(s.skipChecked);
     lblDisplayChosen_->setText(toQString(s.displayLabel));
     cmdChangeDirectory_->setVisible(s.changeDirectoryVisible);
+    lblNoTemplates_->setText(toQString(s.templateHint));
+    lblNoTemplates_->setVisible(!s.templateHint.empty());
     // Another display may list as many templates: the names decide.
     bool sameList = lstTemplates_->count() == static_cast<int>(s.templates.size());
     for (int i = 0; sameList && i < lstTemplates_->count(); ++i)

@@ -85,6 +85,7 @@ class dlgMessageM : public QDialog {
     QCheckBox *chkSkip_, *chkAutoName_;
     QLabel *lblDisplayChosen_, *imgTemplate_, *lblCurrentTemplate_, *lblScrollingBMP_, *imgPreview_,
         *lblPictureSize_, *lblLimit_, *lblTextType_, *imgTextTemplate_, *lblAutoNameLine_;
+    QLabel* lblNoTemplates_ = nullptr;
     QListWidget *lstTemplates_, *lstSpecial_;
     QPushButton *cmdChooseDisplay_, *cmdChangeDirectory_, *cmdChooseBitmap_, *cmdSpecial_,
         *cmdSaveAs_, *cmdDetails_, *cmdAbout_, *cmdCancel_, *cmdBack_, *cmdNext_, *cmdFinish_;

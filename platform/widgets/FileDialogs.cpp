@@ -42,7 +42,14 @@ std::vector<std::string> filterEntries(const std::string& filter) {
     std::vector<std::string> entries;
     for (size_t i = 0; i + 1 < parts.size(); i += 2) {
         if (trim(parts[i]).empty() && trim(parts[i + 1]).empty()) continue;
-        entries.push_back(trim(parts[i]) + " (" + patternsOf(parts[i + 1]) + ")");
+        // A description that shows its patterns already ("Files (*.LQ3)") gets
+        // the full list in their place, not a second group after them.
+        std::string text = trim(parts[i]);
+        const size_t open = text.rfind(" (");
+        if (!text.empty() && text.back() == ')' && open != std::string::npos &&
+            text.find('*', open) != std::string::npos)
+            text = trim(text.substr(0, open));
+        entries.push_back(text + " (" + patternsOf(parts[i + 1]) + ")");
     }
     return entries;
 }

@@ -18,7 +18,8 @@ using plugins::kUpdated;
 using plugins::kUpdating;
 
 // A network display is reached on its record's port.
-const ConnectionRules kCounterConnection{NetworkConnect, true, true, false};
+// Opened at the display's first node, as the transmit windows do: node 0 is no display.
+const ConnectionRules kCounterConnection{NetworkConnect, true, true, true};
 
 }  // namespace
 

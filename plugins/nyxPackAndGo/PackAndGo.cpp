@@ -1,5 +1,6 @@
 #include "plugins/nyxPackAndGo/PackAndGo.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -7,6 +8,7 @@
 
 #include "core/playfile/DriveTypes.h"
 #include "core/playfile/FrameInfoClass.h"
+#include "core/settings/clsSystemDirectory.h"
 #include "messagemaker/translator/clsMMFrames.h"
 #include "platform/FileCopy.h"
 #include "platform/FileRoutines.h"
@@ -261,7 +263,20 @@ bool PlayfileCopier::Run() {
 
 // ---- The wizard -------------------------------------------------------
 
-PackWizard::PackWizard() { optFloppy_Click(); }
+PackWizard::PackWizard() {
+    // Without a removable medium the user's documents folder is offered.
+    if (!floppyFolder().empty()) {
+        optFloppy_Click();
+        return;
+    }
+    destination_ = clsSystemDirectory::FindSystemFolder(clsSystemDirectory::kPersonal);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(toLocalPath(destination_), ec)) {
+        const char* home = std::getenv("HOME");
+        destination_ = home ? home : "";
+    }
+    optChoose_Click();
+}
 
 bool PackWizard::IsPageComplete(int n) const {
     if (n <= 0 || n > kPages) return false;

@@ -6,6 +6,7 @@
 
 #include "converter/classPFConstructor.h"
 #include "converter/classPlayOrderList.h"
+#include "core/playfile/DriveTypes.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileCopy.h"
@@ -65,6 +66,28 @@ std::string clsRZ4FileExporter::GetTargetDirectory(const std::string& sFileName)
     for (const Pair& p : kTable)
         if (ext == p.ext) return p.folder;
     return "";
+}
+
+std::vector<std::string> clsRZ4FileExporter::CardNames() {
+    return std::vector<std::string>(std::begin(kFolders), std::end(kFolders));
+}
+
+std::string clsRZ4FileExporter::TargetQuestion(const std::string& target, bool& refused) {
+    refused = true;
+    if (target.empty()) return "Choose a memory card or a folder to export to.";
+    if (DriveTypes::isFixedVolumeRoot(toLocalPath(target)))
+        return target +
+               " is the root of a disk of this computer, not a memory card. Choose "
+               "a memory card or a folder to export to.";
+    refused = false;
+    const std::vector<std::string> others =
+        DriveTypes::otherEntries(toLocalPath(target), CardNames());
+    if (others.empty()) return {};
+    std::string names;
+    for (std::size_t i = 0; i < others.size() && i < 5; ++i) names += (i ? ", " : "") + others[i];
+    if (others.size() > 5) names += ", ...";
+    return target + " holds other things than a card's folders (" + names +
+           "). Write the card's folders there anyway?";
 }
 
 void clsRZ4FileExporter::CreateDirectories() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace lumi {
 
@@ -27,6 +28,12 @@ class clsRZ4FileExporter {
 
     // The nine card folders; existing ones are kept.
     void CreateDirectories();
+    // The names the card layout writes at its root (its folders).
+    static std::vector<std::string> CardNames();
+    // Why `target` takes no card layout without asking: "" when it may; else
+    // the question (a folder holding other things) or, with `refused` set,
+    // the reason (none chosen, a system disk's root).
+    static std::string TargetQuestion(const std::string& target, bool& refused);
     // Copies every file of the play order into its card folder under the name
     // the play-order file gives it, then "PLAY/PLAYLIST.INI" listing the files
     // that reached the card. Each failed copy adds one to iError; false then.

@@ -162,7 +162,9 @@ dlgRZ4ExportWizard::dlgRZ4ExportWizard(QWidget* parent)
     auto* destLayout = new QVBoxLayout(dest);
     destLayout->addWidget(plugins::wrappedLabel("Choose the drive to export to:"));
     drvDrive_ = named(new QComboBox, "drvDrive");
-    for (const std::string& v : DriveTypes::mountedVolumes()) drvDrive_->addItem(toQString(v));
+    // Memory cards and the folder chosen last, never a system disk's root.
+    const std::string stored = GetRegValue("Lumicue3", "Settings", "RZ4Folder", "");
+    for (const std::string& v : DriveTypes::cardTargets(stored)) drvDrive_->addItem(toQString(v));
     destLayout->addWidget(drvDrive_);
     auto* folderRow = new QHBoxLayout;
     dirFolder_ = named(new QLineEdit, "dirFolder");
@@ -212,8 +214,8 @@ dlgRZ4ExportWizard::dlgRZ4ExportWizard(QWidget* parent)
     layout->addLayout(buttons);
     resize(600, 380);
 
-    // The last target's drive, else the program's.
-    const std::string last = GetRegValue("Lumicue3", "Settings", "RZ4Folder", GetAppPath());
+    // The last target's drive, else the first memory card.
+    const std::string last = stored;
     wizard_.folder = last;
     int best = -1;
     size_t bestLength = 0;
@@ -390,6 +392,17 @@ void dlgRZ4ExportWizard::refresh() {
 
 void dlgRZ4ExportWizard::cmdFourth_Click() {
     const bool building = wizard_.buttons().fourthCaption == "Build";
+    if (building) {
+        bool refused = false;
+        const std::string question = clsRZ4FileExporter::TargetQuestion(wizard_.target(), refused);
+        if (refused) {
+            MsgBox(question, vbExclamation, "Choose Destination");
+            return;
+        }
+        if (!question.empty() &&
+            MsgBox(question, vbYesNo | vbQuestion, "Choose Destination") != vbYes)
+            return;
+    }
     if (!wizard_.cmdFourth_Click()) return;
     if (!building) {
         accept();

@@ -79,8 +79,7 @@ void VariableAuditRun::display(const std::string& name) {
         list.CurrentDisplayNumber(number);
         ids = list.DisplayIDs();
         ConnectionRules rules;
-        rules.otherMethods = NetworkConnect;
-        rules.firstAddress = false;
+        rules.otherMethods = NetworkConnect;  // opened at the display's first node
         readable = control_.OpenConnectionToDisplay(ConnectionFromDisplay(list, rules));
     }
     append(readable ? "Passed" : "FAILED", readable ? kReportGreen : kReportRed);

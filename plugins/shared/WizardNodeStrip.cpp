@@ -45,25 +45,45 @@ QRect WizardNodeStrip::nodeRect(int page) const {
     return {std::max(width(), 160) / 2 - kNode / 2, 10 + (page - 1) * kGapDown, kNode, kNode};
 }
 
+QRect WizardNodeStrip::captionRect(int page) const {
+    const QRect r = nodeRect(page);
+    const int high = std::max(18, fontMetrics().height() + 2);
+    if (orientation_ == Qt::Horizontal) return {r.left() - 8, r.bottom() + 3, kGapAcross - 6, high};
+    return {0, r.bottom() + 3, std::max(width(), 160), high};
+}
+
+std::vector<QLine> WizardNodeStrip::lineSegments() const {
+    const int n = static_cast<int>(captions_.size());
+    if (n < 2) return {};
+    if (orientation_ == Qt::Horizontal) return {QLine(nodeRect(1).center(), nodeRect(n).center())};
+    // Down the strip each caption lies under its node: the line goes from
+    // below a caption to the next node.
+    std::vector<QLine> out;
+    for (int page = 1; page < n; ++page) {
+        const int x = nodeRect(page).center().x();
+        const int from = captionRect(page).bottom() + 2;
+        const int to = nodeRect(page + 1).top() - 2;
+        if (to > from) out.emplace_back(x, from, x, to);
+    }
+    return out;
+}
+
 void WizardNodeStrip::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const int n = static_cast<int>(captions_.size());
     p.setPen(QPen(QColor(128, 128, 128), 2));
-    p.drawLine(nodeRect(1).center(), nodeRect(n).center());
+    for (const QLine& segment : lineSegments()) p.drawLine(segment);
     for (int page = 1; page <= n; ++page) {
         const QRect r = nodeRect(page);
         p.setPen(Qt::black);
         p.setBrush(page == current_ ? QColor(0, 255, 0) : QColor(128, 128, 128));
         p.drawEllipse(r);
         const QString& caption = captions_[static_cast<size_t>(page - 1)];
-        if (orientation_ == Qt::Horizontal) {
-            p.drawText(QRect(r.left() - 8, r.bottom() + 3, kGapAcross - 6, 18),
-                       Qt::AlignLeft | Qt::AlignTop, caption);
-        } else {
-            p.drawText(QRect(0, r.bottom() + 3, width(), 18), Qt::AlignHCenter | Qt::AlignTop,
-                       caption);
-        }
+        p.drawText(
+            captionRect(page),
+            (orientation_ == Qt::Horizontal ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignTop,
+            caption);
     }
 }
 

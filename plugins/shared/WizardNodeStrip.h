@@ -4,6 +4,8 @@
 // node per page with its caption, the current one green, the others grey.
 // A click asks the wizard for the page of the node hit (0 for none).
 
+#include <QLine>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -40,6 +42,10 @@ class WizardNodeStrip : public QWidget {
     void setCurrent(int page);
     QSize sizeHint() const override;
     QRect nodeRect(int page) const;
+    // Where the caption of `page` is drawn.
+    QRect captionRect(int page) const;
+    // The pieces of the line that joins the nodes, around the captions.
+    std::vector<QLine> lineSegments() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -12,15 +12,19 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <filesystem>
 
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
@@ -477,6 +481,10 @@ frmManagerDisplay::frmManagerDisplay(SchedulerEngine& engine, EngineTray& tray, 
     act(tbTransmit, "frmManagerDisplay.Toolbar1_ButtonClick", [this] { engine_.TransmitSoon(); });
     act(minimize, "frmManagerDisplay.mnuMinimize_Click", [this] {
         if (schedule_) schedule_->close();
+        if (!tray_.hasTray()) {
+            showMinimized();  // hidden, it could not be brought back
+            return;
+        }
         unloadAll();
     });
     act(disable, "frmManagerDisplay.mnuDisable_Click", [this] {
@@ -533,7 +541,12 @@ void frmManagerDisplay::unloadAll() {
 
 void frmManagerDisplay::closeEvent(QCloseEvent* e) {
     const auto& s = engine_.settings();
-    if (s.SystemTray || s.SilentMode) {
+    if (ending_) {
+        e->accept();
+        return;
+    }
+    // Without a tray a hidden engine could be neither reached nor ended.
+    if ((s.SystemTray && tray_.hasTray()) || s.SilentMode) {
         unloadAll();
         e->accept();
         return;
@@ -559,7 +572,10 @@ EngineProgram::EngineProgram(SchedulerEngine& engine, QObject* parent)
     h.stateChanged = [this] {
         if (main_ && main_->isVisible()) main_->refresh();
     };
-    h.quit = [] { QApplication::quit(); };
+    h.quit = [this] {
+        if (main_) main_->engineEnds();
+        QApplication::quit();
+    };
     h.chooseDatabase = [] {
         return fromQString(
             QFileDialog::getOpenFileName(nullptr, {}, {}, "DataBase (*.mdb);;*.mdb"));
@@ -587,12 +603,51 @@ frmManagerDisplay& EngineProgram::ensureMain() {
 void EngineProgram::showAtStart() {
     auto& w = ensureMain();
     const auto& s = engine_.settings();
-    tray_.windowShown(!s.StartMinimized);
-    if (s.StartMinimized)
+    // Without a tray a minimised window may have nothing to bring it back.
+    const bool minimized = s.StartMinimized && tray_.hasTray();
+    tray_.windowShown(!minimized);
+    if (minimized)
         w.showMinimized();
     else
         w.showNormal();
     if (s.SilentMode) w.hide();
+}
+
+bool EngineProgram::listenForOtherStarts(const std::string& socketPath) {
+    if (!others_) {
+        others_ = new QLocalServer(this);
+        others_->setSocketOptions(QLocalServer::UserAccessOption);
+        connect(others_, &QLocalServer::newConnection, this, [this] {
+            while (QLocalSocket* peer = others_->nextPendingConnection()) {
+                connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+                runHandler("frmMenu.mnuAccess_Click", [this] {
+                    OpenDM();
+                    main_->activateWindow();
+                    main_->statusBar()->showMessage(
+                        "The engine was already running: this is its window.", 15000);
+                });
+                peer->write("shown\n");
+                peer->flush();
+                peer->disconnectFromServer();
+            }
+        });
+    }
+    const QString name = toQString(socketPath);
+    QLocalServer::removeServer(name);  // a dead engine's socket (this one holds the lock)
+    return others_->listen(name);
+}
+
+std::string otherStartsSocket(const std::string& lockPath) {
+    return (std::filesystem::path(lockPath).parent_path() / "L3_Display_Scheduler.show").string();
+}
+
+bool showRunningEngine(const std::string& socketPath) {
+    QLocalSocket socket;
+    socket.connectToServer(toQString(socketPath));
+    if (!socket.waitForConnected(10000)) return false;
+    while (socket.bytesAvailable() == 0 && socket.state() == QLocalSocket::ConnectedState)
+        if (!socket.waitForReadyRead(10000)) break;
+    return socket.readAll().startsWith("shown");
 }
 
 void EngineProgram::OpenDM() {

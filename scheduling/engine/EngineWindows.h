@@ -12,6 +12,7 @@
 #include <memory>
 
 class QAction;
+class QLocalServer;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -119,12 +120,15 @@ class frmManagerDisplay : public QMainWindow {
     // Shows a window of its own (not modal): master schedule, options.
     void showSchedule();
     void showSettings();
+    // The engine ends: the window closes without asking.
+    void engineEnds() { ending_ = true; }
 
   protected:
     void closeEvent(QCloseEvent* e) override;
 
   private:
     void unloadAll();
+    bool ending_ = false;
     SchedulerEngine& engine_;
     EngineTray& tray_;
     QLabel* lblCompany_;
@@ -148,6 +152,8 @@ class EngineProgram : public QObject {
     void showAtStart();
     // "Access PC-Scheduler Engine": the main window shown in normal state.
     void OpenDM();
+    // Another start of the engine asks at `socketPath` for this engine's window.
+    bool listenForOtherStarts(const std::string& socketPath);
     frmManagerDisplay* mainWindow() const { return main_.get(); }
     EngineTray& tray() { return tray_; }
 
@@ -156,6 +162,13 @@ class EngineProgram : public QObject {
     SchedulerEngine& engine_;
     EngineTray tray_;
     std::unique_ptr<frmManagerDisplay> main_;
+    QLocalServer* others_ = nullptr;
 };
+
+// The socket beside the single-instance lock at `lockPath`.
+std::string otherStartsSocket(const std::string& lockPath);
+// A second start: asks the running engine to show its window; false when
+// none answered.
+bool showRunningEngine(const std::string& socketPath);
 
 }  // namespace lumi::engine

@@ -48,13 +48,21 @@ int main(int argc, char** argv) {
     lumi::installQtPlatform();
     using namespace lumi::engine;
 
-    EngineLock lock;
+    const std::string lockPath = engineLockPath();
+    EngineLock lock(lockPath);
     if (!lock.acquire()) {
         LogEvent("application already running", 2);
+        // The running engine shows its window; a window manager without a
+        // tray has no other way back to it.
+        if (showRunningEngine(otherStartsSocket(lockPath)))
+            std::fputs("L3_Display_Scheduler: already running; its window is shown.\n", stderr);
+        else
+            std::fputs("L3_Display_Scheduler: already running.\n", stderr);
         return 0;
     }
     SchedulerEngine engine(makeTransmitFormLink());
     EngineProgram program(engine);
+    (void)program.listenForOtherStarts(otherStartsSocket(lockPath));
     // Ended by the system: as from the tray menu, so the displays read "Turned OFF".
     std::unique_ptr<QSocketNotifier> stopNotifier;
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {

@@ -25,6 +25,7 @@
 
 #include "converter/classPFConstructor.h"
 #include "core/displays/DisplayDatabaseClass.h"
+#include "core/playfile/DriveTypes.h"
 #include "platform/MessageBox.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
@@ -98,8 +99,8 @@ bool usable(const QStorageInfo& v) {
 
 std::vector<std::string> usableDrives() {
     std::vector<std::string> out;
-    for (const QStorageInfo& v : QStorageInfo::mountedVolumes())
-        if (usable(v)) out.push_back(fromQString(v.rootPath()));
+    for (const std::string& m : DriveTypes::removableMounts())
+        if (usable(QStorageInfo(toQString(m)))) out.push_back(m);
     return out;
 }
 
@@ -108,9 +109,10 @@ bool IsDriveUsable(const std::string& path) {
 }
 
 std::string cardRoot(const std::string& folder, bool defaultFolders) {
-    std::string root = defaultFolders
-                           ? fromQString(QStorageInfo(toQString(toLocalPath(folder))).rootPath())
-                           : toLocalPath(folder);
+    // A memory card's root; a folder on a disk of this computer stays the folder.
+    const std::string medium =
+        defaultFolders ? DriveTypes::removableRootOf(toLocalPath(folder)) : std::string();
+    std::string root = medium.empty() ? toLocalPath(folder) : medium;
     if (root.empty() || root.back() != '/') root += '/';
     return root;
 }
@@ -314,7 +316,12 @@ void frmTransmissionUpdate::firstActivation() {
             UploadToDisplay(name);
             continue;
         }
-        const std::string folder = GetRegValue("Lumicue3", "Settings", "RZ4Folder", GetAppPath());
+        // The folder chosen last, else the first memory card, else the program's.
+        std::string folder = GetRegValue("Lumicue3", "Settings", "RZ4Folder", "");
+        if (folder.empty()) {
+            const std::vector<std::string> cards = usableDrives();
+            folder = cards.empty() ? GetAppPath() : cards.front();
+        }
         if (IsDriveUsable(folder)) {
             showDrivePanel(folder);
             cmdClose_->setEnabled(true);
@@ -344,14 +351,34 @@ void frmTransmissionUpdate::UploadToDisplay(const std::string& display) {
 
 void frmTransmissionUpdate::exportToCard() {
     if (!displayRun_ || selected_.empty()) return;
+    const std::string root = cardRoot(fromQString(Dir1_->text()), chkDefaultFolder_->isChecked());
+    if (!CardTargetAccepted(root)) return;
     cardBusy_ = true;
     setEnabled(false);
     cmdClose_->setEnabled(false);
-    (void)displayRun_->UploadToFlashCard(
-        selected_, cardRoot(fromQString(Dir1_->text()), chkDefaultFolder_->isChecked()));
+    (void)displayRun_->UploadToFlashCard(selected_, root);
     setEnabled(true);
     cmdClose_->setEnabled(true);
     cardBusy_ = false;
+}
+
+bool CardTargetAccepted(const std::string& root) {
+    if (root.empty() || root == "/" || DriveTypes::isFixedVolumeRoot(root)) {
+        MsgBox(root +
+                   " is the root of a disk of this computer, not a memory card. Choose a "
+                   "memory card or a folder.",
+               vbExclamation, "Compact Flash");
+        return false;
+    }
+    const std::vector<std::string> others =
+        DriveTypes::otherEntries(root, DriveTypes::cardFolderNames());
+    if (others.empty()) return true;
+    std::string names;
+    for (std::size_t i = 0; i < others.size() && i < 5; ++i) names += (i ? ", " : "") + others[i];
+    if (others.size() > 5) names += ", ...";
+    return MsgBox(root + " holds other things than a card's folders (" + names +
+                      "). Write the card's folders there anyway?",
+                  vbYesNo | vbQuestion, "Compact Flash") == vbYes;
 }
 
 bool frmTransmissionUpdate::SaveUploadLog() {

@@ -90,12 +90,17 @@ class frmTransmissionUpdate : public QDialog {
     QMenu* mnuPopup_;
 };
 
-// The mounted volumes a card export may write to: ready, writable, neither
+// The removable media a card export may write to: ready, writable, neither
 // optical nor in memory.
 std::vector<std::string> usableDrives();
 bool IsDriveUsable(const std::string& path);
-// The card root of a chosen folder: its volume's mount point with "Use
-// Default Folders", else the folder; always ending in a separator.
+// The card root of a chosen folder: with "Use Default Folders" the mount
+// point of the removable medium holding it, else (and on a disk of this
+// computer) the folder; always ending in a separator.
 std::string cardRoot(const std::string& folder, bool defaultFolders);
+// Whether the card layout may be written at `root`: never at the root of a
+// disk of this computer; into a folder holding other things once the user
+// says Yes.
+bool CardTargetAccepted(const std::string& root);
 
 }  // namespace lumi::onboard

@@ -217,9 +217,9 @@ Rows SignTypeCaptions(const classDIAG_SIGNTYPE& t) {
 }
 
 std::string TimeCaption(const classDIAG_GTIME& t) {
-    const bool am = t.hour() < 13;
-    return dec(am ? t.hour() : t.hour() - 12) + ":" + dec(t.min()) + ":" + dec(t.sec()) +
-           (am ? " AM" : " PM");
+    const bool am = t.hour() < 12;
+    const int twelve = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
+    return dec(twelve) + ":" + dec(t.min()) + ":" + dec(t.sec()) + (am ? " AM" : " PM");
 }
 
 std::string DateCaption(const classDIAG_GTIME& t) {

@@ -647,3 +647,53 @@ TEST_F(DataFolderCopyTest, RemovableDevicesAndMediaMounts) {
 
 }  // namespace
 }  // namespace lumi
+
+namespace lumi {
+namespace {
+
+// Memory card targets from the mount table: the removable media and a chosen
+// folder, never a system disk's root; a card's root is its medium's mount.
+TEST(CardTargets, RemovableMediaAndChosenFoldersNeverASystemRoot) {
+    const fs::path media = test::makeTempDir("media");
+    const fs::path card = media / "card";
+    fs::create_directories(card / "sub");
+    const fs::path home = test::makeTempDir("home");
+    const fs::path table = test::makeTempDir() / "mounts";
+    test::writeBytes(table, "/dev/sda1 / ext4 rw 0 0\n/dev/sda2 " + home.string() +
+                                " ext4 rw 0 0\n/dev/sdz1 /media/user/CARD vfat rw 0 0\n"
+                                "/dev/sdy1 " +
+                                card.string() + " vfat rw 0 0\n");
+    DriveTypes::setMountTable(table.string());
+    const fs::path blocks = test::makeTempDir("block");
+    fs::create_directories(blocks / "sdy" / "sdy1");
+    test::writeBytes(blocks / "sdy" / "removable", "1\n");
+    fs::create_directories(blocks / "sda" / "sda2");
+    test::writeBytes(blocks / "sda" / "removable", "0\n");
+    fs::create_directory_symlink(blocks / "sdy" / "sdy1", blocks / "sdy1");
+    fs::create_directory_symlink(blocks / "sda" / "sda2", blocks / "sda2");
+    DriveTypes::setBlockDeviceFolder(blocks.string());
+
+    EXPECT_TRUE(DriveTypes::isFixedVolumeRoot("/"));
+    EXPECT_TRUE(DriveTypes::isFixedVolumeRoot(home.string()));
+    EXPECT_FALSE(DriveTypes::isFixedVolumeRoot(card.string()));
+    EXPECT_FALSE(DriveTypes::isFixedVolumeRoot((home / "x").string()));
+    EXPECT_EQ(DriveTypes::cardTargets(""),
+              (std::vector<std::string>{"/media/user/CARD", card.string()}));
+    EXPECT_EQ(DriveTypes::cardTargets("/"), DriveTypes::cardTargets(""));
+    EXPECT_EQ(DriveTypes::cardTargets(home.string()), DriveTypes::cardTargets(""));
+    EXPECT_EQ(DriveTypes::cardTargets((home / "export").string()).back(),
+              (home / "export").string());
+    EXPECT_EQ(DriveTypes::removableRootOf((card / "sub").string()), card.string());
+    EXPECT_EQ(DriveTypes::removableRootOf((home / "x").string()), "");
+    EXPECT_EQ(DriveTypes::removableRootOf("/etc"), "");
+
+    fs::create_directories(card / "bmp");
+    test::writeBytes(card / "notes.txt", "mine");
+    EXPECT_EQ(DriveTypes::otherEntries(card.string(), DriveTypes::cardFolderNames()),
+              (std::vector<std::string>{"notes.txt", "sub"}));
+    DriveTypes::setMountTable("");
+    DriveTypes::setBlockDeviceFolder("");
+}
+
+}  // namespace
+}  // namespace lumi

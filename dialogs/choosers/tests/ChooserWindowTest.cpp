@@ -163,6 +163,16 @@ TEST_F(ChooserWindows, AddNewDisplayRunsTheWizardTwice) {
         ++opened;
         QTreeWidget* list = child<QTreeWidget>(d, "lstvOpenExistingDisplay");
         if (opened == 1) {
+            // Height and Width sit on the middle line of their row, as the rest.
+            for (int c : {2, 3}) {
+                EXPECT_EQ(list->headerItem()->textAlignment(c) & Qt::AlignVertical_Mask,
+                          Qt::AlignVCenter)
+                    << c;
+                for (int i = 0; i < list->topLevelItemCount(); ++i)
+                    EXPECT_EQ(list->topLevelItem(i)->textAlignment(c) & Qt::AlignVertical_Mask,
+                              Qt::AlignVCenter)
+                        << c;
+            }
             lumi::test::saveScreenshot(d, "dlgAddNewOpenRecentDisplay");
             QTest::mousePress(child<QPushButton>(d, "lblAddDisplay"), Qt::LeftButton);
             whenModal<dlgAddNewOpenRecentDisplay>(act);

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <filesystem>
+
 #include "dialogs/frameeditor/FrameContentRules.h"
 #include "dialogs/frameeditor/clsCustomFontMgr.h"
 #include "dialogs/frameeditor/tests/FrameEditorTestSupport.h"
+#include "platform/Paths.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -357,3 +362,26 @@ TEST(SpecialCharacters, SetsByLettersAndFileName) {
     for (auto [h, mag] : {std::pair{8, 4}, {15, 4}, {16, 3}, {31, 3}, {32, 2}})
         EXPECT_EQ(SpecialCharMagnification(h), mag) << h;
 }
+
+namespace {
+
+// The build draws a picker picture for every built-in font of the font box,
+// and a new program folder receives them: the picker lists every font.
+TEST(FontPickerPictures, EveryBuiltInFontOfTheBoxHasOneInANewProgramFolder) {
+    const std::filesystem::path app = lumi::test::makeTempDir("pickerapp");
+    ASSERT_TRUE(lumi::installResources(app));
+    const auto box = lumi::frameeditor::BuildFontList(lumi::clsCustomFontMgr());
+    int builtIn = 0;
+    for (const auto& entry : box) {
+        if (entry.number < 0 || entry.number == lumi::frameeditor::kCustomFontNumber) continue;
+        ++builtIn;
+        const auto file = app / "CustomFonts" / (entry.label + ".BMP");
+        const QImage picture(QString::fromStdString(file.string()));
+        EXPECT_FALSE(picture.isNull()) << entry.label;
+        EXPECT_GE(picture.height(), 16) << entry.label;
+        EXPECT_GT(picture.width(), picture.height()) << entry.label;  // the label, drawn
+    }
+    EXPECT_EQ(builtIn, 6);
+}
+
+}  // namespace

@@ -552,6 +552,8 @@ TEST_F(FrameEditorStateTest, FontPreviewPicturesAreFoundInAnyLetterCase) {
     open(1);
     const std::filesystem::path folder =
         std::filesystem::path(state->ProgramFolder()) / "CustomFonts";
+    // Only this test's pictures (the shipped ones may have been installed).
+    std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     lumi::test::writeBytes(folder / "BIG.BMP", "BM");
     lumi::test::writeBytes(folder / "6x8 fb.bmp", "BM");

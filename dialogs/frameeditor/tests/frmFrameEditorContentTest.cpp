@@ -723,6 +723,13 @@ TEST_F(FrameEditorFonts, FontPickerAndSpecialCharacters) {
     EXPECT_EQ(picker->item(0)->data(Qt::UserRole).toInt(), box->findText("6x8 N"));
     EXPECT_TRUE(picker->item(0)->isSelected());
     shot(w, "frameeditor-font-picker");
+    // Escape closes the panel only; the line has the keys again.
+    QTest::keyClick(picker, Qt::Key_Escape);
+    EXPECT_FALSE(w.fontPicker()->isVisible());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), w.line(1));
+    QTest::mouseClick(fontButton, Qt::LeftButton);
+    EXPECT_TRUE(w.fontPicker()->isVisible());
     // A press on a tool bar closes it.
     QTest::mousePress(w.findChild<QToolBar*>("tbMain"), Qt::LeftButton);
     EXPECT_FALSE(w.fontPicker()->isVisible());

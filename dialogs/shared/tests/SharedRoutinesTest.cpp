@@ -196,9 +196,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileDialogs, FiltersInQtForm) {
-    EXPECT_EQ(qtFileFilter("WAV Files (*.wav)|*.wav|"), "WAV Files (*.wav) (*.wav *.WAV)");
+    // A description that names its patterns shows the list once.
+    EXPECT_EQ(qtFileFilter("WAV Files (*.wav)|*.wav|"), "WAV Files (*.wav *.WAV)");
     EXPECT_EQ(qtFileFilter("All Supported Files|*.WAV| Audio Files (*.WAV)|*.WAV"),
-              "All Supported Files (*.WAV *.wav);;Audio Files (*.WAV) (*.WAV *.wav)");
+              "All Supported Files (*.WAV *.wav);;Audio Files (*.WAV *.wav)");
+    EXPECT_EQ(qtFileFilter("LumiCue Files (*.LQ3)|*.LQ3"), "LumiCue Files (*.LQ3 *.lq3)");
+    EXPECT_EQ(qtFileFilter("Pictures (256 colours)|*.bmp"), "Pictures (256 colours) (*.bmp *.BMP)");
 }
 
 }  // namespace

@@ -67,6 +67,31 @@ class TransmitWindow : public ::testing::Test {
     ScopedScriptedMessageBoxes boxes;
 };
 
+// The details show their longest texts whole, no label over another.
+TEST(TransmitStatus, TheDetailsShowTheirLongestTextsWhole) {
+    dlgTransmitForm w;
+    w.setTransInfo("Transaction Number: 32767 Retry Count: 32767");
+    w.setEstimate("Est.Time Left: 99h 59m 59s");
+    w.setFileTransInfo("Packet 32767 of 32767   Sent: 99999 KB of 99999 KB");
+    w.show();
+    std::vector<QLabel*> labels;
+    for (const char* name : {"lblTransmissionInfo", "lblTransInfo", "lblEstTimeLeft",
+                             "lblFileTransInfo", "lblFileTransInfoData"}) {
+        auto* l = w.findChild<QLabel*>(name);
+        ASSERT_NE(l, nullptr) << name;
+        labels.push_back(l);
+        EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << name;
+        EXPECT_TRUE(l->parentWidget()->rect().contains(l->geometry())) << name;
+    }
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        for (std::size_t j = i + 1; j < labels.size(); ++j)
+            EXPECT_FALSE(labels[i]->geometry().intersects(labels[j]->geometry()))
+                << labels[i]->objectName().toStdString() << " / "
+                << labels[j]->objectName().toStdString();
+    EXPECT_TRUE(w.rect().contains(w.findChild<QWidget*>("fraDetails")->geometry()));
+    shot(w, "dlgTransmitForm-details");
+}
+
 TEST_F(TransmitWindow, ShownRunEndsByItselfAndNoKeepsItRunning) {
     dlgTransmitForm w;
     prepare(w);

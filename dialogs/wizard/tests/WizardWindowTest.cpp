@@ -479,6 +479,39 @@ TEST_F(WizardWindow, ConfigureShowsTheModemLineSpeedNotTheDirectPorts) {
     w->reject();
 }
 
+// The port question comes up while Next is pressed and takes the press's
+// release: once answered Yes the page moves on (No keeps it, Next not held down).
+TEST_F(WizardWindow, ThePortQuestionDoesNotSwallowNext) {
+    for (const int answer : {vbYes, vbNo}) {
+        ScopedScriptedMessageBoxes boxes;
+        boxes->answer(answer);
+        auto w = std::make_unique<dlgDisplayWizard>(std::vector<std::string>{}, nullptr);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        child<QRadioButton>(*w, "optEnterdataManually")->click();
+        w->ShowFrame(14);
+        QLineEdit* port = child<QLineEdit>(*w, "txtSocketPort");
+        port->setFocus();
+        port->selectAll();
+        QTest::keyClicks(port, "3005");
+        auto* next = child<QPushButton>(*w, "cmdNext");
+        const int before = w->currentPage();
+        QTest::mousePress(next, Qt::LeftButton);  // the release goes to the question
+        ASSERT_EQ(boxes->shown().size(), 1u) << answer;
+        EXPECT_EQ(boxes->shown()[0].prompt,
+                  "The Default Socket Port is 3001. Are you sure you want to change it?");
+        if (answer == vbYes) {
+            QTRY_VERIFY(w->currentPage() != before);
+        } else {
+            QTRY_VERIFY(!next->isDown());
+            EXPECT_EQ(w->currentPage(), before);
+        }
+        EXPECT_FALSE(next->isDown());
+        w->reject();
+    }
+}
+
 TEST_F(WizardWindow, AltKeysPressNextAndBack) {
     auto w = std::make_unique<dlgDisplayWizard>(std::vector<std::string>{}, nullptr);
     w->show();

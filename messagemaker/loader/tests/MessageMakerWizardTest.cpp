@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
@@ -329,6 +330,29 @@ TEST_F(Wizard, TheTemplateListFollowsTheChosenDisplay) {
     EXPECT_EQ(listed.filename(), "Hall.cmd");
     EXPECT_TRUE(fs::equivalent(listed, small / "Hall.cmd"));
     EXPECT_EQ(list->item(0)->text(), list->item(0)->data(Qt::UserRole).toString());
+}
+
+// With no template found the page says where templates are looked for; the
+// note goes once one is found.
+TEST_F(Wizard, NoTemplatesSaysWhereTheyAreLookedFor) {
+    SetRegValue("LumicueLite", "MMakerP", "FirstTime", "False");
+    SetRegValue("LumicueLite", "MMakerP", "SkipFirstFrames", "False");
+    dlgMessageM window;
+    window.SetDispInfo(display.get());
+    window.show();
+    window.requestPage(mm::PageTemplate);
+    auto* note = findNamed<QLabel>(&window, "lblNoTemplates");
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text().toStdString(),
+              "No templates (*.cmd) were found for this display. They are looked for in:\n" +
+                  mm::TemplateFolder("Orbfire", 160, 32) + "\n" +
+                  mm::TemplateFolder("Common", 160, 32));
+    saveScreenshot(window, "dlgMessageM-no-templates");
+    writeBytes(folder("Common") / "Sale.cmd", "x");
+    window.logic().DisplayChosen("Lobby");
+    window.requestPage(mm::PageTemplate);
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_EQ(findNamed<QListWidget>(&window, "lstTemplates")->count(), 1);
 }
 
 // A double click below the last template, with none chosen, says so.

@@ -85,6 +85,32 @@ TEST(CounterUpdateNodes, ARefusingNodeEndsItsSeriesAndAMasterTakesItsSlave) {
     EXPECT_EQ(update.rows().size(), 2);
 }
 
+// The link opens at the display's first node: node 0 is nobody, and a
+// display that never answers there would hold the update for the host's retries.
+TEST(CounterUpdateNodes, TheFirstFrameGoesToTheDisplaysFirstNode) {
+    test::quickLinkSettings();
+    test::NodeLine line([](int dst, int, int) {
+        test::Answer silent;
+        silent.kind = test::Answer::Silent;
+        return dst == 0 ? silent : test::Answer::ok();
+    });
+    test::PtyPeer peer([&](std::string_view in) { return line.onBytes(in); });
+    DisplayDatabaseClass list;
+    test::addDirectDisplay(list, "Line", peer.devicePath(), "1");
+    writeDisplays(list);
+    clsCounterInfo info = universalStart();
+    nyxDispTrans control;
+    CounterUpdate update(control);
+    update.chooseDisplays = [] { return std::string("Line"); };
+    update.SetPending(CounterUpdate::Control, info);
+    update.Activate();
+    ASSERT_FALSE(line.seen.empty());
+    EXPECT_EQ(line.seen.front().dst, 1);
+    for (const auto& s : line.seen) EXPECT_NE(s.dst, 0) << s.cmd << "/" << s.fnc;
+    ASSERT_EQ(update.rows().size(), 1);
+    EXPECT_EQ(update.rows().status(0), "Updated");
+}
+
 TEST(CounterUpdateWindow, EveryMenuEntryHasItsOwnAccessKey) {
     dlgCounterUpdate update;
     const auto faults = lumi::test::accessKeyFaults(update);

@@ -244,7 +244,12 @@ TEST_F(PackAndGoTest, WizardPagesAndTheMissingFloppy) {
         ScopedScriptedMessageBoxes boxes;
         PackWizard w;
         EXPECT_EQ(w.page(), 1);
-        EXPECT_TRUE(w.optFloppy());
+        // No removable medium: a folder is offered (the documents folder).
+        EXPECT_FALSE(w.optFloppy());
+        EXPECT_FALSE(w.txtDestination().empty());
+        EXPECT_TRUE(std::filesystem::is_directory(w.txtDestination()));
+        EXPECT_GT(w.freeSpace(), 0);
+        w.optFloppy_Click();
         EXPECT_EQ(w.freeSpace(), 0);
         EXPECT_EQ(w.lblAvailable(), "Please insert a floppy disk first");
         EXPECT_FALSE(w.backEnabled());

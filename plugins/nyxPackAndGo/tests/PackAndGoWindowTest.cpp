@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 #include "core/playfile/DriveTypes.h"
@@ -54,9 +56,12 @@ TEST(PackAndGoWindow, WizardThroughTheHostCopiesIntoTheChosenFolder) {
         click("cmdBrowsePlayfile");
         test::saveScreenshot(*w, "dlgPacker_2");
         click("cmdNext");
+        // No removable medium: the documents folder is offered and Next works.
         available.push_back(findNamed<QLabel>(w, "lblAvailable")->text());
-        EXPECT_FALSE(findNamed<QPushButton>(w, "cmdFinish")->isEnabled());
-        test::saveScreenshot(*w, "dlgPacker_3_floppy");
+        EXPECT_TRUE(findNamed<QRadioButton>(w, "optChoose")->isChecked());
+        EXPECT_FALSE(findNamed<QLineEdit>(w, "txtDestination")->text().isEmpty());
+        EXPECT_TRUE(findNamed<QPushButton>(w, "cmdNext")->isEnabled());
+        test::saveScreenshot(*w, "dlgPacker_3_documents");
         click("cmdBrowseDestination");
         available.push_back(findNamed<QLabel>(w, "lblAvailable")->text());
         test::saveScreenshot(*w, "dlgPacker_3");
@@ -70,7 +75,7 @@ TEST(PackAndGoWindow, WizardThroughTheHostCopiesIntoTheChosenFolder) {
     DriveTypes::setMountTable("");
 
     ASSERT_EQ(available.size(), 2U);
-    EXPECT_EQ(available[0], QStringLiteral("Please insert a floppy disk first"));
+    EXPECT_TRUE(available[0].startsWith(QStringLiteral("Free space available: ")));
     EXPECT_TRUE(available[1].startsWith(QStringLiteral("Free space available: ")));
     ASSERT_EQ(boxes->shown().size(), 1U);
     EXPECT_EQ(boxes->shown()[0].title, "SUCCESS!");

@@ -2,14 +2,17 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
 #include <filesystem>
+#include <memory>
 
 #include "core/FrameInfoObject.h"
 #include "core/displays/DisplayDatabaseClass.h"
+#include "core/playfile/DriveTypes.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "core/playfile/PlayfileListing.h"
 #include "platform/MessageBox.h"
@@ -138,6 +141,54 @@ TEST(RZ4Wizard, ExportThroughTheHostOntoAFolder) {
     EXPECT_TRUE(fs::exists(card / "PLAY" / "PLAYLIST.INI"));
     EXPECT_TRUE(fs::is_directory(card / "TEXT"));
     EXPECT_EQ(GetRegValue("Lumicue3", "Settings", "RZ4Folder", ""), card.string());
+}
+
+// The destinations offered are memory cards and the folder chosen last,
+// never the root of a disk of this computer; a folder holding other things is
+// written only once the user says Yes.
+TEST(RZ4Wizard, DestinationsAreCardsOrChosenFoldersAndAFullFolderIsAskedAbout) {
+    writeDisplays();
+    // A system disk's root stored by an older version is not offered either.
+    SetRegValue("Lumicue3", "Settings", "RZ4Folder", "/");
+    const fs::path folder = test::makeTempDir("rz4full");
+    test::writeBytes(folder / "thesis.doc", "mine");
+    auto pf = textPlayfile();
+    FixtureDocument document(*pf, QStringLiteral("Card 160"));
+    nyxPluginMaster host;
+    host.UnRegisterPlugin("nyxRZ4ExportPlg.nyxRZ4Export");
+    ASSERT_TRUE(host.RegisterPlugin(LUMI_RZ4_MODULE));
+    ScopedScriptedMessageBoxes boxes;
+    QStringList offered;
+    test::whenShown("dlgRZ4ExportWizard", [&](QWidget* w) {
+        const auto click = [&](const char* name) { findNamed<QPushButton>(w, name)->click(); };
+        // The wizard closes however the checks below end.
+        const std::shared_ptr<void> cancel(nullptr, [&](void*) { click("cmdCancel"); });
+        for (int i = 0; i < 3; ++i) click("cmdNext");
+        auto* drives = findNamed<QComboBox>(w, "drvDrive");
+        for (int i = 0; i < drives->count(); ++i) offered << drives->itemText(i);
+        test::saveScreenshot(*w, "dlgRZ4Export_destination");
+        click("cmdFinish");  // to the summary
+        // With the default folders and no card: nothing to write to.
+        if (drives->count() == 0) {
+            click("cmdFinish");  // Build
+            ASSERT_EQ(boxes->shown().size(), 1u);
+            EXPECT_EQ(boxes->shown()[0].prompt, "Choose a memory card or a folder to export to.");
+        }
+        findNamed<QCheckBox>(w, "chkDefaultFolders")->setChecked(false);
+        auto& wizard = static_cast<dlgRZ4ExportWizard*>(w)->wizard();
+        wizard.folder = folder.string();
+        boxes->clear();
+        boxes->answer(vbNo);
+        click("cmdFinish");  // Build: asked, No
+        ASSERT_EQ(boxes->shown().size(), 1u);
+        EXPECT_NE(boxes->shown()[0].prompt.find("(thesis.doc)"), std::string::npos);
+        EXPECT_FALSE(fs::exists(folder / "TEXT"));
+    });
+    host.ExecuteMainStart("nyxRZ4ExportPlg.nyxRZ4Export", &document);
+    for (const QString& d : offered) {
+        EXPECT_NE(d, "/");
+        EXPECT_FALSE(DriveTypes::isFixedVolumeRoot(d.toStdString())) << d.toStdString();
+    }
 }
 
 }  // namespace

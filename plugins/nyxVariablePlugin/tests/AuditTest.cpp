@@ -129,6 +129,9 @@ TEST_F(Audit, AMasterIsReadOnEveryNodeAndAnUnlistedDisplayFails) {
     for (const auto& s : line.seen)
         if (s.cmd == 9 && s.fnc == 0) reads.push_back(s.dst);
     EXPECT_EQ(reads, (std::vector<int>{5, 6, 7, 9}));
+    // The link opens at the display's first node; node 0 is no display.
+    ASSERT_FALSE(line.seen.empty());
+    EXPECT_EQ(line.seen.front().dst, 5);
     EXPECT_NE(report.find("Gone\r\nOpening connection...FAILED\r\nClosing Connection"),
               std::string::npos)
         << report;

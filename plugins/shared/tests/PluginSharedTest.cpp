@@ -8,6 +8,8 @@
 #include "platform/widgets/WindowKit.h"
 #include "platform/widgets/frmAbout.h"
 #include "plugins/shared/PluginShared.h"
+#include "plugins/shared/WizardNodeStrip.h"
+#include "tests/support/Screenshot.h"
 
 namespace lumi::plugins {
 namespace {
@@ -18,6 +20,29 @@ TEST(PluginShared, TheFolderOfAFunctionIsTheFolderOfItsLibrary) {
     ASSERT_FALSE(folder.empty());
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder) / "libnyxPluginShared.so"));
     EXPECT_EQ(moduleFolderOf(nullptr), "");
+}
+
+// The line that joins the step nodes passes no caption, down or across.
+TEST(PluginShared, TheStepStripsLineLeavesTheCaptionsFree) {
+    for (const Qt::Orientation o : {Qt::Vertical, Qt::Horizontal}) {
+        WizardNodeStrip strip({"Welcome", "Choose Playfile", "Choose Display", "Destination"},
+                              nullptr, o);
+        strip.resize(strip.sizeHint());
+        const auto segments = strip.lineSegments();
+        ASSERT_FALSE(segments.empty()) << o;
+        for (const QLine& l : segments)
+            for (int page = 1; page <= 4; ++page)
+                EXPECT_FALSE(strip.captionRect(page).intersects(
+                    QRect(l.p1(), l.p2()).normalized().adjusted(-1, -1, 1, 1)))
+                    << o << " caption " << page;
+        if (o == Qt::Vertical) {
+            EXPECT_EQ(segments.size(), 3u);  // from each caption to the next node
+            for (const QLine& l : segments) EXPECT_LT(l.y1(), l.y2());
+        }
+        strip.setCurrent(2);
+        lumi::test::saveScreenshot(strip,
+                                   o == Qt::Vertical ? "wizard-steps-down" : "wizard-steps-across");
+    }
 }
 
 TEST(PluginShared, TheLibraryAboutBoxShowsTitleVersionAndCompany) {

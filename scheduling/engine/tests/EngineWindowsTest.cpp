@@ -137,9 +137,20 @@ TEST_F(EngineWindows, ClosingAsksUnlessTheTrayKeepsTheEngine) {
     EXPECT_EQ(boxes->shown()[0].title, "Exit");
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(engine->ended());
-    // With the tray setting the window goes and the engine stays.
+    // With the tray setting the window goes and the engine stays, where a tray
+    // holds its icon; without a tray the close box still asks.
     engine->settings().SystemTray = true;
-    w->close();
+    if (!program.tray().hasTray()) {
+        boxes->answer(vbCancel);
+        w->close();
+        ASSERT_EQ(boxes->shown().size(), 2u);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_FALSE(engine->ended());
+        program.tray().windowShown(false);
+        w->hide();  // as the tray's Minimize does
+    } else {
+        w->close();
+    }
     EXPECT_FALSE(w->isVisible());
     EXPECT_FALSE(engine->ended());
     EXPECT_TRUE(program.tray().access()->isEnabled());

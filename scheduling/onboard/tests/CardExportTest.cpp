@@ -17,6 +17,7 @@
 #include "scheduling/onboard/UploadTree.h"
 #include "scheduling/onboard/clsScheduleAccess.h"
 #include "scheduling/onboard/frmTransmissionUpdate.h"
+#include "tests/support/TestEnvironment.h"
 #include "transmission/control/nyxDispTrans.h"
 
 using namespace lumi;
@@ -130,8 +131,31 @@ TEST(CardExport, DriveRules) {
     EXPECT_TRUE(IsDriveUsable(folder));
     EXPECT_FALSE(IsDriveUsable("/proc"));
     EXPECT_EQ(cardRoot(folder, false), folder + "/");
-    const std::string root = cardRoot(folder, true);
-    EXPECT_EQ(root.back(), '/');
-    EXPECT_EQ(folder.rfind(root.substr(0, root.size() - 1), 0), 0u);  // the folder's volume
-    EXPECT_FALSE(usableDrives().empty());
+    // On a disk of this computer "Use Default Folders" keeps the folder, never
+    // the disk's root.
+    EXPECT_EQ(cardRoot(folder, true), folder + "/");
+    for (const std::string& d : usableDrives()) EXPECT_NE(d, "/");
+}
+
+// The card layout goes into a system disk's root never, into a folder that
+// holds other things once the user says Yes.
+TEST(CardExport, TargetsThatHoldOtherThingsAreAskedAbout) {
+    ScopedScriptedMessageBoxes boxes;
+    EXPECT_FALSE(CardTargetAccepted("/"));
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->shown()[0].prompt.rfind("/ is the root of a disk of this computer", 0), 0u);
+    QTemporaryDir dir;
+    const std::string card = dir.path().toStdString() + "/card/";
+    fs::create_directories(card + "BMP");
+    boxes->clear();
+    EXPECT_TRUE(CardTargetAccepted(card));  // only a card's own folders
+    EXPECT_TRUE(boxes->shown().empty());
+    lumi::test::writeBytes(card + "thesis.doc", "mine");
+    for (const int answer : {vbNo, vbYes}) {
+        boxes->clear();
+        boxes->answer(answer);
+        EXPECT_EQ(CardTargetAccepted(card), answer == vbYes);
+        ASSERT_EQ(boxes->shown().size(), 1u);
+        EXPECT_NE(boxes->shown()[0].prompt.find("(thesis.doc)"), std::string::npos);
+    }
 }

@@ -136,10 +136,16 @@ TEST(Report, ClockCaptions) {
     t.min(5);
     t.sec(7);
     EXPECT_EQ(TimeCaption(t), "1:5:7 PM");
-    t.hour(12);
-    EXPECT_EQ(TimeCaption(t), "12:5:7 AM");
-    t.hour(0);
-    EXPECT_EQ(TimeCaption(t), "0:5:7 AM");
+    // Noon and the hour after midnight on the twelve-hour clock.
+    const struct {
+        int hour;
+        const char* text;
+    } cases[] = {
+        {12, "12:5:7 PM"}, {0, "12:5:7 AM"}, {11, "11:5:7 AM"}, {23, "11:5:7 PM"}, {1, "1:5:7 AM"}};
+    for (const auto& c : cases) {
+        t.hour(static_cast<std::int16_t>(c.hour));
+        EXPECT_EQ(TimeCaption(t), c.text) << c.hour;
+    }
     t.wday(3);
     t.mon(5);
     t.mday(10);

@@ -81,7 +81,7 @@ TEST_F(SilentPeerPanels, PanelOneShowsFailureTexts) {
         ->setText(QString::fromStdString(picture.string()));
     sweep(w, test::kPanel1Commands, test::kPanel1Reads);
     EXPECT_EQ(w.model().caption["lblSignTypeTYPE"], "Sign Type: 0");
-    EXPECT_EQ(w.model().caption["lblTime"], "0:0:0 AM");
+    EXPECT_EQ(w.model().caption["lblTime"], "12:0:0 AM");
     EXPECT_EQ(w.model().caption["lblDisplayVersion"], "Version: 0");
     w.run("cmdGetDisplayStats");
     EXPECT_TRUE(w.model().statRows.empty());

@@ -1,0 +1,105 @@
+// The editor as a user starts it on a desktop with a window manager.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/displays/DisplayDatabaseClass.h"
+#include "platform/RegAccess.h"
+#include "platform/widgets/GuardedApplication.h"
+#include "tests/support/Eventually.h"
+#include "tests/support/Screenshot.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/XDesktop.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Started, closed with the window manager's close key, started again: the
+// main window opens where it was and its stored place stays the same.
+TEST(EditorOnADesktop, TheMainWindowOpensWhereItClosed) {
+    lumi::test::XDesktop desk;
+    if (!desk.skipReason().empty()) GTEST_SKIP() << desk.skipReason();
+    lumi::SetRegValue("Lumicue3", "Options", "Show Tips at Startup", "0");
+    {
+        lumi::DisplayDatabaseClass db;
+        const int16_t i = db.AddNewDisplay("Lobby");
+        ASSERT_GT(i, 0);
+        db.CurrentDisplayNumber(i);
+        db.DisplayWidth(80);
+        db.DisplayType("12");
+        ASSERT_TRUE(db.WriteAllDisplaysToDisk());
+    }
+    const auto runtime = lumi::test::makeTempDir("runtime");
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    QProcessEnvironment env = desk.environment();
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+    std::vector<std::string> stored;
+    std::vector<QString> shown;
+    for (int start = 0; start < 3; ++start) {
+        QProcess editor;
+        editor.setProcessEnvironment(env);
+        editor.setProcessChannelMode(QProcess::ForwardedChannels);
+        editor.start(QString::fromLatin1(LUMI_EDITOR_PROGRAM), {});
+        ASSERT_TRUE(editor.waitForStarted());
+        // The start's questions (the display, a new playfile) take their
+        // default answers until the main window is the only one.
+        QString main;
+        ASSERT_TRUE(lumi::test::eventually(
+            [&] {
+                main.clear();
+                const QStringList shown = desk.windowsOf(editor.processId());
+                for (const QString& w : shown)
+                    if (desk.tool("xdotool", {"getwindowname", w}).startsWith("LumiCue")) main = w;
+                if (!main.isEmpty() && shown.size() == 1) return true;
+                for (const QString& w : shown)
+                    if (w != main) (void)desk.keys(w, {"Return"});
+                return false;
+            },
+            120s, 500ms));
+        // The window manager has placed it once the frame is there.
+        ASSERT_TRUE(lumi::test::eventually(
+            [&] {
+                return !desk.tool("xprop", {"-id", main, "_NET_FRAME_EXTENTS"})
+                            .contains("not found");
+            },
+            60s, 50ms));
+        shown.push_back(desk.framePlace(main));
+        ASSERT_TRUE(desk.keys(main, {"alt+F4"}));
+        ASSERT_TRUE(editor.waitForFinished(120000));
+        stored.push_back(lumi::GetRegValue("Lumicue3", "Settings", "MainLeft", "") + "," +
+                         lumi::GetRegValue("Lumicue3", "Settings", "MainTop", ""));
+    }
+    EXPECT_EQ(stored[1], stored[0]);
+    EXPECT_EQ(stored[2], stored[1]);
+    EXPECT_EQ(shown[2], shown[1]);
+}
+
+}  // namespace
+
+namespace {
+
+// Document windows and dialogs carry the suite's icon, not Qt's or none.
+TEST(EditorIcon, DocumentsAndWindowsCarryTheSuitesIcon) {
+    const QImage want = lumi::suiteIcon().pixmap(16, 16).toImage();
+    ASSERT_FALSE(want.isNull());
+    QMdiArea area;
+    QMdiSubWindow* sub = area.addSubWindow(new QWidget);
+    sub->setWindowTitle("Document 1");
+    area.resize(320, 200);
+    area.show();
+    sub->show();
+    EXPECT_EQ(sub->windowIcon().pixmap(16, 16).toImage(), want);
+    QDialog dialog;
+    EXPECT_EQ(dialog.windowIcon().pixmap(16, 16).toImage(), want);
+    lumi::test::saveScreenshot(area, "editor-document-icon");
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+#include "tests/support/XDesktop.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "tests/support/Eventually.h"
+
+namespace lumi::test {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool haveProgram(const char* name) {
+    for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"})
+        if (::access((std::string(dir) + "/" + name).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+XDesktop::XDesktop(bool windowManager) {
+    for (const char* p : {"Xvfb", "xprop", "xdotool"})
+        if (!haveProgram(p)) {
+            reason_ = std::string("no ") + p + " on this machine";
+            return;
+        }
+    if (windowManager && !haveProgram("openbox")) {
+        reason_ = "no openbox on this machine";
+        return;
+    }
+    // A free display number: another test may take the same one at once, so
+    // the server's own lock decides and a refused number is passed by.
+    int n = 200 + static_cast<int>(::getpid() % 600);
+    for (int tries = 0; tries < 40 && display_.isEmpty(); ++tries, ++n) {
+        if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+        const QString d = QString(":%1").arg(n);
+        server_.setProgram("Xvfb");
+        server_.setArguments({d, "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
+        server_.setProcessChannelMode(QProcess::MergedChannels);
+        server_.start();
+        if (!server_.waitForStarted(10000)) continue;
+        display_ = d;
+        const bool up = eventually(
+            [&] {
+                if (server_.state() == QProcess::NotRunning) return true;
+                bool ok = false;
+                tool("xprop", {"-root", "-len", "1"}, &ok);
+                return ok;
+            },
+            60s, 50ms);
+        if (!up || server_.state() == QProcess::NotRunning) {
+            server_.kill();
+            server_.waitForFinished(5000);
+            display_.clear();
+        }
+    }
+    if (display_.isEmpty()) {
+        reason_ = "no X server could be started";
+        return;
+    }
+    if (!windowManager) return;
+    manager_.setProgram("openbox");
+    manager_.setArguments({"--sm-disable"});
+    manager_.setProcessEnvironment(environment());
+    manager_.setProcessChannelMode(QProcess::MergedChannels);
+    manager_.start();
+    const bool managed = eventually(
+        [&] {
+            return tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+        },
+        60s, 50ms);
+    if (!managed) reason_ = "the window manager did not start";
+}
+
+XDesktop::~XDesktop() {
+    for (QProcess* p : {&manager_, &server_})
+        if (p->state() != QProcess::NotRunning) {
+            p->terminate();
+            if (!p->waitForFinished(10000)) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+}
+
+QProcessEnvironment XDesktop::environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display_);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.remove("WAYLAND_DISPLAY");
+    return env;
+}
+
+QString XDesktop::tool(const QString& program, const QStringList& args, bool* ok) const {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display_);
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    const bool done = p.waitForFinished(60000);
+    if (ok) *ok = done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+QStringList XDesktop::windowsNamed(const QString& title) const {
+    return tool("xdotool", {"search", "--onlyvisible", "--name", title})
+        .split('\n', Qt::SkipEmptyParts);
+}
+
+QStringList XDesktop::windowsOf(qint64 pid) const {
+    return tool("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)})
+        .split('\n', Qt::SkipEmptyParts);
+}
+
+QString XDesktop::framePlace(const QString& window) const {
+    const QString text = tool("xdotool", {"getwindowgeometry", window});
+    const int at = text.indexOf("Position: ");
+    if (at < 0) return {};
+    return text.mid(at + 10).section(' ', 0, 0);
+}
+
+bool XDesktop::keys(const QString& window, const QStringList& keys) const {
+    bool ok = true;
+    if (!window.isEmpty()) tool("xdotool", {"windowactivate", "--sync", window}, &ok);
+    if (!ok) return false;
+    tool("xdotool", QStringList{"key", "--delay", "100"} + keys, &ok);
+    return ok;
+}
+
+}  // namespace lumi::test

@@ -1,0 +1,49 @@
+#pragma once
+
+// A private X server (Xvfb) with a window manager without a system tray
+// (openbox), for tests of programs as a user meets them on a desktop. Ended
+// when the object goes.
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <string>
+
+namespace lumi::test {
+
+class XDesktop {
+  public:
+    explicit XDesktop(bool windowManager = true);
+    ~XDesktop();
+    XDesktop(const XDesktop&) = delete;
+    XDesktop& operator=(const XDesktop&) = delete;
+
+    // Why the desktop could not be made ("" once it runs).
+    const std::string& skipReason() const { return reason_; }
+    // ":<n>"
+    QString display() const { return display_; }
+    // The test's environment with DISPLAY set to this desktop and the Qt
+    // platform set to X.
+    QProcessEnvironment environment() const;
+    // Runs an X tool (xdotool, xprop...) on this desktop; its standard output,
+    // or nullopt-like "" with `ok` false when it failed.
+    QString tool(const QString& program, const QStringList& args, bool* ok = nullptr) const;
+    // The ids of the visible windows whose title holds `title`.
+    QStringList windowsNamed(const QString& title) const;
+    // The ids of the visible windows of process `pid`.
+    QStringList windowsOf(qint64 pid) const;
+    // The place of a window's frame on the screen (x, y), from the window
+    // manager's view ("" when unknown).
+    QString framePlace(const QString& window) const;
+    // Types keys through XTest into the focused window after activating
+    // `window` ("" for the focused one), as a user does.
+    bool keys(const QString& window, const QStringList& keys) const;
+
+  private:
+    QProcess server_;
+    QProcess manager_;
+    QString display_;
+    std::string reason_;
+};
+
+}  // namespace lumi::test
