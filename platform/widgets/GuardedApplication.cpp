@@ -3,10 +3,13 @@
 #include <string>
 
 #include "platform/Error.h"
+#include "platform/widgets/FocusReport.h"
 
 namespace lumi {
 
-GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    installFocusReport(*this);
+}
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
     try {
