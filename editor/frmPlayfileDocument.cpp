@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -271,6 +272,43 @@ class ModelFrameGrid : public IFrameGrid {
 
 }  // namespace
 
+// Keys typed into a window while its document is disabled for a moment of work
+// (the refresh lets events run while it draws): held, and sent on once the
+// document takes keys again, instead of being lost.
+class HeldKeys : public QObject {
+  public:
+    explicit HeldKeys(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    ~HeldKeys() override { qApp->removeEventFilter(this); }
+    HeldKeys(const HeldKeys&) = delete;
+    HeldKeys& operator=(const HeldKeys&) = delete;
+
+    // To the control with the focus now, in the order typed.
+    void release() {
+        qApp->removeEventFilter(this);
+        QWidget* to = QApplication::focusWidget();
+        for (auto& e : held_)
+            if (to && window_ && to->window() == window_)
+                QCoreApplication::postEvent(to, e.release());
+        held_.clear();
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+            watched->isWidgetType() && window_ &&
+            static_cast<QWidget*>(watched)->window() == window_ &&
+            !QApplication::activeModalWidget() && !QApplication::activePopupWidget()) {
+            held_.emplace_back(static_cast<QKeyEvent*>(event)->clone());
+            return true;
+        }
+        return false;
+    }
+
+  private:
+    QPointer<QWidget> window_;
+    std::vector<std::unique_ptr<QKeyEvent>> held_;
+};
+
 // The hidden preview control drawing the thumbnails.
 class PreviewThumbnails : public IThumbnailDrawer {
   public:
@@ -405,6 +443,8 @@ frmPlayfileDocument::frmPlayfileDocument(frmMain& main, QWidget* parent)
 
     connect(tmrRefresh_, &QTimer::timeout, this, [this] {
         runHandler("frmPlayfileDocument.tmrRefresh_Timer", [&] {
+            // The refresh keeps the cell the user is on now.
+            syncSelectionToModel();
             doc_->RefreshTimerTick();
             syncFromModel();
         });
@@ -451,7 +491,14 @@ DocumentPorts frmPlayfileDocument::makePorts() {
     };
     p.minimizeWindow = [this] { WindowState(1); };
     p.restoreWindow = [this] { WindowState(0); };
-    p.setWindowEnabled = [this](bool on) { setEnabled(on); };
+    p.setWindowEnabled = [this](bool on) {
+        if (!on && !heldKeys_) heldKeys_ = std::make_unique<HeldKeys>(window());
+        setEnabledKeepingFocus(*this, on);
+        if (on && heldKeys_) {
+            heldKeys_->release();
+            heldKeys_.reset();
+        }
+    };
     p.setMainEnabled = [this](bool on) { main_.setEnabled(on); };
     p.hourglass = [](bool busy) {
         if (busy && !QApplication::overrideCursor())
@@ -633,6 +680,10 @@ void frmPlayfileDocument::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (shownOnce_) return;
     shownOnce_ = true;
+    // Shown while a dialog (the open dialog) is still active: the grid takes
+    // the focus once the window manager activates the main window.
+    focusBack_ = true;
+    if (isActiveWindow()) focusOnActivation();
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         // The designed size, or the place all documents remember.
         sub->setObjectName(objectName());
@@ -687,7 +738,32 @@ void frmPlayfileDocument::resizeEvent(QResizeEvent* event) {
 
 void frmPlayfileDocument::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) doc_->Activate();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        doc_->Activate();
+        if (focusBack_) focusOnActivation();
+    }
+}
+
+// A window manager activates the window some time after the dialog on top of
+// it has closed: a focus given before that is lost, so it is given here.
+void frmPlayfileDocument::focusOnActivation() {
+    QTimer::singleShot(0, grid_, [this] {
+        if (!focusBack_ || !isActiveWindow() || QApplication::activeModalWidget() ||
+            QApplication::activePopupWidget() || !grid_->isVisible() || !grid_->isEnabled())
+            return;
+        if (main_.activeDocument() != static_cast<IPlayfileDocument*>(this)) return;
+        focusBack_ = false;
+        GridModel& g = doc_->grid();
+        const auto [row, col] = leftCell_;
+        leftCell_ = {0, 0};
+        if (row > 0 && row < g.Rows() && col >= 0 && col < g.Cols() &&
+            (g.Row() != row || g.Col() != col)) {
+            g.Select(row, col, row, col);
+            doc_->EnterCell(row);
+            syncFromModel();
+        }
+        grid_->setFocus(Qt::ActiveWindowFocusReason);
+    });
 }
 
 void frmPlayfileDocument::closeEvent(QCloseEvent* event) {
@@ -940,6 +1016,16 @@ bool frmPlayfileDocument::eventFilter(QObject* watched, QEvent* event) {
             doc_->KeyUp();
         } else if (event->type() == QEvent::FocusIn) {
             txtDelay_->hide();
+            // The user's own way in replaces the pending one.
+            const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+            if (why == Qt::MouseFocusReason || why == Qt::TabFocusReason ||
+                why == Qt::BacktabFocusReason || why == Qt::ShortcutFocusReason)
+                focusBack_ = false;
+        } else if (event->type() == QEvent::FocusOut &&
+                   static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason) {
+            // Another window takes the keys (a dialog this document opened).
+            focusBack_ = true;
+            leftCell_ = {doc_->grid().Row(), doc_->grid().Col()};
         }
     } else if (event->type() == QEvent::KeyPress) {
         auto* e = static_cast<QKeyEvent*>(event);
@@ -955,7 +1041,9 @@ bool frmPlayfileDocument::eventFilter(QObject* watched, QEvent* event) {
             const bool digit = t.size() == 1 && (t[0].isDigit() || t[0] == '.');
             if (!digit && e->key() != Qt::Key_Backspace) return true;
         }
-    } else if (event->type() == QEvent::FocusOut) {
+    } else if (event->type() == QEvent::FocusOut && isEnabled()) {
+        // (A document disabled for a moment of work keeps its open list,
+        // which takes the focus back when the document is enabled.)
         if (auto* l = qobject_cast<QListWidget*>(watched)) {
             if (QApplication::focusWidget() != txtDelay_) l->hide();
         } else if (watched == txtDelay_ && QApplication::focusWidget() != lists_[4]) {

@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
+#include <QPointer>
 #include <QWidget>
 
 namespace lumi {
@@ -14,6 +16,25 @@ void giveAccessibleName(QObject* object, const QString& name) {
         qobject_cast<QGroupBox*>(widget))
         return;
     widget->setAccessibleName(name);
+}
+
+void setEnabledKeepingFocus(QWidget& widget, bool enabled) {
+    // The control that had the focus, per widget disabled.
+    static QHash<QWidget*, QPointer<QWidget>> focusBefore;
+    if (!enabled) {
+        if (!widget.isEnabled()) return;  // disabled already: its control is kept
+        QWidget* f = widget.window()->focusWidget();
+        if (f && (f == &widget || widget.isAncestorOf(f)))
+            focusBefore.insert(&widget, f);
+        else
+            focusBefore.remove(&widget);
+        widget.setEnabled(false);
+        return;
+    }
+    const QPointer<QWidget> f = focusBefore.take(&widget);
+    widget.setEnabled(true);
+    if (f && f->isVisible() && f->isEnabled() && (f == &widget || widget.isAncestorOf(f)))
+        f->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace lumi
