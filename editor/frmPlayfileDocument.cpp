@@ -443,9 +443,11 @@ frmPlayfileDocument::frmPlayfileDocument(frmMain& main, QWidget* parent)
 
     connect(tmrRefresh_, &QTimer::timeout, this, [this] {
         runHandler("frmPlayfileDocument.tmrRefresh_Timer", [&] {
-            // The refresh keeps the cell the user is on now.
-            syncSelectionToModel();
+            // The refresh keeps the cell the user is on now, or the one left
+            // for a dialog that asked for this refresh.
+            if (!cellPending_) syncSelectionToModel();
             doc_->RefreshTimerTick();
+            if (cellPending_) restoreLeftCell();
             syncFromModel();
         });
     });
@@ -753,17 +755,21 @@ void frmPlayfileDocument::focusOnActivation() {
             return;
         if (main_.activeDocument() != static_cast<IPlayfileDocument*>(this)) return;
         focusBack_ = false;
-        GridModel& g = doc_->grid();
-        const auto [row, col] = leftCell_;
-        leftCell_ = {0, 0};
-        if (row > 0 && row < g.Rows() && col >= 0 && col < g.Cols() &&
-            (g.Row() != row || g.Col() != col)) {
-            g.Select(row, col, row, col);
-            doc_->EnterCell(row);
-            syncFromModel();
-        }
+        restoreLeftCell();
         grid_->setFocus(Qt::ActiveWindowFocusReason);
     });
+}
+
+void frmPlayfileDocument::restoreLeftCell() {
+    GridModel& g = doc_->grid();
+    const auto [row, col] = leftCell_;
+    if (row > 0 && row < g.Rows() && col >= 0 && col < g.Cols() &&
+        (g.Row() != row || g.Col() != col)) {
+        g.Select(row, col, row, col);
+        doc_->EnterCell(row);
+        syncFromModel();
+    }
+    if (!tmrRefresh_->isActive()) cellPending_ = false;
 }
 
 void frmPlayfileDocument::closeEvent(QCloseEvent* event) {
@@ -939,6 +945,7 @@ bool frmPlayfileDocument::eventFilter(QObject* watched, QEvent* event) {
                 break;
             }
             case QEvent::MouseButtonPress: {
+                cellPending_ = false;
                 auto* e = static_cast<QMouseEvent*>(event);
                 const QPointF t = twipsAt(e->position().toPoint());
                 doc_->MouseMove(t.x(), t.y());
@@ -981,6 +988,7 @@ bool frmPlayfileDocument::eventFilter(QObject* watched, QEvent* event) {
             auto* e = static_cast<QKeyEvent*>(event);
             bool handled = false;
             runHandler("frmPlayfileDocument.gridPlayfile_KeyDown", [&] {
+                cellPending_ = false;  // the user moves on from here
                 syncSelectionToModel();
                 const int shift =
                     e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)
@@ -1025,6 +1033,8 @@ bool frmPlayfileDocument::eventFilter(QObject* watched, QEvent* event) {
                    static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason) {
             // Another window takes the keys (a dialog this document opened).
             focusBack_ = true;
+            cellPending_ = true;
+            syncSelectionToModel();
             leftCell_ = {doc_->grid().Row(), doc_->grid().Col()};
         }
     } else if (event->type() == QEvent::KeyPress) {

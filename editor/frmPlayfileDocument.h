@@ -179,6 +179,9 @@ class frmPlayfileDocument : public QWidget, public IPlayfileDocument {
     // (row, column; 0 for none) where the user left it.
     bool focusBack_ = false;
     std::pair<int, int> leftCell_{0, 0};
+    // A refresh after the dialog still owes the user `leftCell_`.
+    bool cellPending_ = false;
+    void restoreLeftCell();
 
     frmMain& main_;
     std::unique_ptr<PlayfileDocument> doc_;
