@@ -1076,7 +1076,11 @@ void frmPlayfileDocument::SaveCurrentPosition() {
 }
 
 void frmPlayfileDocument::RefreshNow() {
+    // As the timed refresh: the cell the user is on, or the one left for the
+    // dialog that asked for this refresh, survives it.
+    if (!cellPending_) syncSelectionToModel();
     doc_->RefreshNow();
+    if (cellPending_) restoreLeftCell();
     syncFromModel();
 }
 

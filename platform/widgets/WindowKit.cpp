@@ -19,22 +19,25 @@ void giveAccessibleName(QObject* object, const QString& name) {
 }
 
 void setEnabledKeepingFocus(QWidget& widget, bool enabled) {
-    // The control that had the focus, per widget disabled.
-    static QHash<QWidget*, QPointer<QWidget>> focusBefore;
+    // Per widget disabled: the control that had the focus in its window, and in
+    // each window it owns that is open (a dialog on it, which Qt disables too).
+    using Kept = QList<QPointer<QWidget>>;
+    static QHash<QWidget*, Kept> focusBefore;
     if (!enabled) {
-        if (!widget.isEnabled()) return;  // disabled already: its control is kept
+        if (!widget.isEnabled()) return;  // disabled already: its controls are kept
+        Kept kept;
         QWidget* f = widget.window()->focusWidget();
-        if (f && (f == &widget || widget.isAncestorOf(f)))
-            focusBefore.insert(&widget, f);
-        else
-            focusBefore.remove(&widget);
+        if (f && (f == &widget || widget.isAncestorOf(f))) kept.append(f);
+        for (QWidget* w : widget.findChildren<QWidget*>())
+            if (w->isWindow() && w->isVisible() && w->focusWidget()) kept.append(w->focusWidget());
+        focusBefore.insert(&widget, kept);
         widget.setEnabled(false);
         return;
     }
-    const QPointer<QWidget> f = focusBefore.take(&widget);
+    const Kept kept = focusBefore.take(&widget);
     widget.setEnabled(true);
-    if (f && f->isVisible() && f->isEnabled() && (f == &widget || widget.isAncestorOf(f)))
-        f->setFocus(Qt::OtherFocusReason);
+    for (const QPointer<QWidget>& f : kept)
+        if (f && f->isVisible() && f->isEnabled()) f->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace lumi
