@@ -62,6 +62,12 @@
 #include "preview/PreviewEngine.h"
 #include "preview/kvPreviewControl4_2.h"
 
+// QtGui's own entry for a key that may be a shortcut (QTest types through it):
+// runs the shortcut if it is one and says so.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k,
+                                               Qt::KeyboardModifiers mods, const QString& text,
+                                               bool autorep, ushort count);
+
 namespace lumi::editor {
 namespace {
 
@@ -282,23 +288,44 @@ class HeldKeys : public QObject {
     HeldKeys(const HeldKeys&) = delete;
     HeldKeys& operator=(const HeldKeys&) = delete;
 
-    // To the control with the focus now, in the order typed.
+    // To the control with the focus now, in the order typed, once the work
+    // has returned; a key that is a shortcut (Ctrl+W...) runs its action.
     void release() {
         qApp->removeEventFilter(this);
-        QWidget* to = QApplication::focusWidget();
-        for (auto& e : held_)
-            if (to && window_ && to->window() == window_)
-                QCoreApplication::postEvent(to, e.release());
+        QPointer<QWidget> to = QApplication::focusWidget();
+        if (!to || !window_ || to->window() != window_) to = window_;
+        for (auto& held : held_) {
+            QKeyEvent* e = held.release();
+            QMetaObject::invokeMethod(
+                qApp,
+                [to, e] {
+                    std::unique_ptr<QKeyEvent> key(e);
+                    if (!to) return;
+                    if (key->type() == QEvent::KeyPress &&
+                        qt_sendShortcutOverrideEvent(to, key->timestamp(), key->key(),
+                                                     key->modifiers(), key->text(),
+                                                     key->isAutoRepeat(), key->count()))
+                        return;
+                    QCoreApplication::sendEvent(to, key.get());
+                },
+                Qt::QueuedConnection);
+        }
         held_.clear();
     }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+        const QEvent::Type t = event->type();
+        if ((t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride) &&
             watched->isWidgetType() && window_ &&
             static_cast<QWidget*>(watched)->window() == window_ &&
             !QApplication::activeModalWidget() && !QApplication::activePopupWidget()) {
-            held_.emplace_back(static_cast<QKeyEvent*>(event)->clone());
+            // A shortcut would run now, inside the work (Ctrl+W closing the
+            // document it draws): taken as a key, and held with the others.
+            if (t == QEvent::ShortcutOverride)
+                event->accept();
+            else
+                held_.emplace_back(static_cast<QKeyEvent*>(event)->clone());
             return true;
         }
         return false;
