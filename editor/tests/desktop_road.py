@@ -8,7 +8,6 @@ report the editor writes under LUMI_FOCUS_REPORT says where the keys go, and
 the next key must do what the user expects.
 
 usage: desktop_road.py --editor LUMICUE_4 --zqx ZQX --setting LUMISETTING
-       --display DESKTOP_ROAD_DISPLAY
 """
 
 import argparse
@@ -28,6 +27,21 @@ WAIT = float(os.environ.get("LUMI_DESKTOP_WAIT", "90"))
 
 class RoadFailure(Exception):
     pass
+
+
+def free_port():
+    """A loopback port free now, within what the wizard's Socket Port takes."""
+    import random
+    import socket
+    for _ in range(200):
+        port = random.randint(20000, 31999)
+        with socket.socket() as s:
+            try:
+                s.bind(("127.0.0.1", port))
+                return port
+            except OSError:
+                pass
+    raise RoadFailure("no free port")
 
 
 class Desktop:
@@ -209,12 +223,20 @@ class Road:
         player_dir = os.path.join(self.work, "player")
         self.player_dir = player_dir
         os.makedirs(player_dir)
-        ready = os.path.join(self.work, "zqx.ready")
-        self.desk.spawn([self.args.zqx, "--headless", "--folder", player_dir, "--port", "0",
-                         "--bind", "127.0.0.1", "--ready-file", ready, "--serial", "none"], "zqx")
-        line = self.desk.until(lambda: os.path.exists(ready) and open(ready).read().strip(),
-                               "the player is ready")
-        port = re.search(r"tcp=(\d+)", line)[1]
+        # A port the wizard takes (10 to 32000), free now; another program may
+        # take it first, and then the player tries the next one.
+        for attempt in range(20):
+            self.port = free_port()
+            ready = os.path.join(self.work, "zqx%d.ready" % attempt)
+            zqx = self.desk.spawn([self.args.zqx, "--headless", "--folder", player_dir, "--port",
+                                   str(self.port), "--bind", "127.0.0.1", "--ready-file", ready,
+                                   "--serial", "none"], "zqx%d" % attempt)
+            line = self.desk.until(lambda: (os.path.exists(ready) and open(ready).read().strip())
+                                   or zqx.poll() is not None, "the player is ready")
+            if line is not True and zqx.poll() is None:
+                break
+        else:
+            raise RoadFailure("the player found no free port")
         print("player:", line, flush=True)
 
         for section, name, value in (("Options", "Show Tips at Startup", "0"),
@@ -225,9 +247,6 @@ class Road:
                                      ("Settings", "DebugMode", "Off")):
             self.setting("Lumicue3", section, name, value)
         self.setting("LumicueLite", "Password", "MainApp", "0")
-        r = self.desk.run([self.args.display, "Lobby", port])
-        if r.returncode != 0:
-            raise RoadFailure("the display was not entered: " + r.stderr)
         editor = self.desk.spawn([self.args.editor], "editor",
                                  {"LUMI_FOCUS_REPORT": self.focus.path})
         self.editor = editor
@@ -240,10 +259,54 @@ class Road:
             want["cell"] = cell
         return self.wait(what, **want)
 
-    def road(self):
-        self.step("the display chooser takes keys in its list")
-        self.wait("the chooser's list has the focus", window="dlgAddNewOpenRecentDisplay",
+    def tab_to(self, name, window):
+        """Tab until `name` has the focus (a few controls on)."""
+        for _ in range(12):
+            self.key("Tab")
+            f = self.wait("Tab moves the focus", window=window)
+            if f["focus"] == name:
+                return
+        raise RoadFailure("%s: Tab never reached %s" % (self.step_name, name))
+
+    def wizard(self):
+        self.step("the display wizard with the player's address")
+        self.wait("the display chooser", window="dlgAddNewOpenRecentDisplay",
                   focus="lstvOpenExistingDisplay")
+        self.key("alt+a")
+        w = "dlgDisplayWizard"
+        self.wait("the wizard's first page", window=w, focus="optAttempToGetInfo")
+        self.key("alt+n")
+        self.wait("the connection page", window=w, focus="optModem")
+        self.key("Down")
+        self.wait("Down", window=w, focus="optDirectConnect")
+        self.key("Down")
+        self.wait("Down to the network", window=w, focus="optLanConnect")
+        self.key("alt+n")
+        self.wait("the network page", window=w, focus="txtFQDN")
+        self.tab_to("txtIpBox1", w)
+        self.type("127.0.0.1")
+        self.wait("the address typed", window=w, focus="txtIpBox4")
+        self.key("Tab")
+        self.wait("the socket port", window=w, focus="txtSocketPort")
+        self.type(str(self.port))
+        self.key("alt+n")
+        # "The Default Socket Port is 3001. Are you sure you want to change it?"
+        self.wait("the question on the socket port", window="QMessageBox")
+        self.key("alt+y")
+        self.wait("the identify page", window=w, focus="txtGetDispID")
+        self.tab_to("cmdBeginSearch", w)
+        self.key("space")
+        # The player found: the wizard goes on to its last page.
+        self.wait("the player is identified", window=w, focus="cmdFinish")
+        self.key("Return")
+        self.wait("\"Would you like to add another display?\"", window="QMessageBox")
+        self.key("alt+n")
+
+    def road(self):
+        self.wizard()
+        self.step("the display chooser takes keys in its list")
+        self.wait("the chooser's list has the focus on the new display",
+                  window="dlgAddNewOpenRecentDisplay", focus="lstvOpenExistingDisplay", cell="0,0")
         self.key("Return")
         self.step("a new playfile")
         self.wait("the new/open dialog", window="dlgNewOpenExisting")
@@ -364,7 +427,6 @@ def main():
     p.add_argument("--editor", required=True)
     p.add_argument("--zqx", required=True)
     p.add_argument("--setting", required=True)
-    p.add_argument("--display", required=True)
     p.add_argument("--keep", action="store_true", help="keep the work folder")
     args = p.parse_args()
     for tool in ("Xvfb", "openbox", "xdotool", "xprop", "import"):
@@ -385,7 +447,7 @@ def main():
     finally:
         road.desk.stop()
         if code:
-            for name in ("editor", "zqx", "openbox"):
+            for name in ("editor", "zqx0", "openbox"):
                 log = os.path.join(work, name + ".log")
                 if os.path.exists(log):
                     with open(log, errors="replace") as f:
