@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "core/FrameInfoObject.h"
 #include "core/controldata/DelayList.h"
@@ -302,8 +303,8 @@ class HeldKeys : public QObject {
                     std::unique_ptr<QKeyEvent> key(e);
                     if (!to) return;
                     if (key->type() == QEvent::KeyPress &&
-                        qt_sendShortcutOverrideEvent(to, key->timestamp(), key->key(),
-                                                     key->modifiers(), key->text(),
+                        qt_sendShortcutOverrideEvent(to->window()->windowHandle(), key->timestamp(),
+                                                     key->key(), key->modifiers(), key->text(),
                                                      key->isAutoRepeat(), key->count()))
                         return;
                     QCoreApplication::sendEvent(to, key.get());
@@ -469,6 +470,9 @@ frmPlayfileDocument::frmPlayfileDocument(frmMain& main, QWidget* parent)
     });
 
     connect(tmrRefresh_, &QTimer::timeout, this, [this] {
+        // A dialog open on top (Save As...) takes the user's keys: the refresh,
+        // which disables the document and the dialogs it owns, waits for it.
+        if (QApplication::activeModalWidget()) return;
         runHandler("frmPlayfileDocument.tmrRefresh_Timer", [&] {
             // The refresh keeps the cell the user is on now, or the one left
             // for a dialog that asked for this refresh.
