@@ -215,8 +215,9 @@ void frmMain::buildMenus() {
     closeDocument->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_F4)});
     addAction(closeDocument);
+    actions_["actCloseDocument"] = closeDocument;
     connect(closeDocument, &QAction::triggered, this, [this] {
-        if (QMdiSubWindow* sub = mdi_->activeSubWindow()) sub->close();
+        if (QMdiSubWindow* sub = mdi_->currentSubWindow()) sub->close();
     });
     mnuPlugins_->setObjectName(QStringLiteral("mnuPlugins"));
     mnuWindow_->setObjectName(QStringLiteral("mnuWindow"));
@@ -484,6 +485,16 @@ IPlayfileDocument* frmMain::createDocument() {
     }
     QMdiSubWindow* sub = mdi_->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // The frame's own Close entry keeps its place in the frame's menu but not
+    // the close keys: two actions on one key take neither.
+    const QList<QKeySequence> closeKeys = action("actCloseDocument")->shortcuts();
+    if (QMenu* frameMenu = sub->systemMenu())
+        for (QAction* a : frameMenu->actions())
+            for (const QKeySequence& k : a->shortcuts())
+                if (closeKeys.contains(k)) {
+                    a->setShortcuts({});
+                    break;
+                }
     sub->hide();
     return doc;
 }
@@ -515,6 +526,9 @@ bool frmMain::closeActiveChild() {
 }
 
 void frmMain::setCaption(const std::string& caption) { setWindowTitle(toQString(caption)); }
+
+// Disabled while a dialog runs: the control the user left takes the keys again.
+void frmMain::setEnabled(bool enabled) { setEnabledKeepingFocus(*this, enabled); }
 
 void frmMain::letEventsRun() { QApplication::processEvents(); }
 

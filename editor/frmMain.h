@@ -70,7 +70,7 @@ class frmMain : public QMainWindow, public IMainWindow {
     void bringToFront(IPlayfileDocument& doc) override;
     bool closeActiveChild() override;
     void setCaption(const std::string& caption) override;
-    void setEnabled(bool enabled) override { QMainWindow::setEnabled(enabled); }
+    void setEnabled(bool enabled) override;
     void letEventsRun() override;
 
   protected:

@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -30,6 +31,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "core/FrameInfoObject.h"
 #include "core/controldata/DelayList.h"
@@ -60,6 +62,12 @@
 #include "pluginhost/nyxPluginMaster.h"
 #include "preview/PreviewEngine.h"
 #include "preview/kvPreviewControl4_2.h"
+
+// QtGui's own entry for a key that may be a shortcut (QTest types through it):
+// runs the shortcut if it is one and says so.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k,
+                                               Qt::KeyboardModifiers mods, const QString& text,
+                                               bool autorep, ushort count);
 
 namespace lumi::editor {
 namespace {
@@ -271,6 +279,64 @@ class ModelFrameGrid : public IFrameGrid {
 
 }  // namespace
 
+// Keys typed into a window while its document is disabled for a moment of work
+// (the refresh lets events run while it draws): held, and sent on once the
+// document takes keys again, instead of being lost.
+class HeldKeys : public QObject {
+  public:
+    explicit HeldKeys(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    ~HeldKeys() override { qApp->removeEventFilter(this); }
+    HeldKeys(const HeldKeys&) = delete;
+    HeldKeys& operator=(const HeldKeys&) = delete;
+
+    // To the control with the focus now, in the order typed, once the work
+    // has returned; a key that is a shortcut (Ctrl+W...) runs its action.
+    void release() {
+        qApp->removeEventFilter(this);
+        QPointer<QWidget> to = QApplication::focusWidget();
+        if (!to || !window_ || to->window() != window_) to = window_;
+        for (auto& held : held_) {
+            QKeyEvent* e = held.release();
+            QMetaObject::invokeMethod(
+                qApp,
+                [to, e] {
+                    std::unique_ptr<QKeyEvent> key(e);
+                    if (!to) return;
+                    if (key->type() == QEvent::KeyPress &&
+                        qt_sendShortcutOverrideEvent(to->window()->windowHandle(), key->timestamp(),
+                                                     key->key(), key->modifiers(), key->text(),
+                                                     key->isAutoRepeat(), key->count()))
+                        return;
+                    QCoreApplication::sendEvent(to, key.get());
+                },
+                Qt::QueuedConnection);
+        }
+        held_.clear();
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type t = event->type();
+        if ((t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride) &&
+            watched->isWidgetType() && window_ &&
+            static_cast<QWidget*>(watched)->window() == window_ &&
+            !QApplication::activeModalWidget() && !QApplication::activePopupWidget()) {
+            // A shortcut would run now, inside the work (Ctrl+W closing the
+            // document it draws): taken as a key, and held with the others.
+            if (t == QEvent::ShortcutOverride)
+                event->accept();
+            else
+                held_.emplace_back(static_cast<QKeyEvent*>(event)->clone());
+            return true;
+        }
+        return false;
+    }
+
+  private:
+    QPointer<QWidget> window_;
+    std::vector<std::unique_ptr<QKeyEvent>> held_;
+};
+
 // The hidden preview control drawing the thumbnails.
 class PreviewThumbnails : public IThumbnailDrawer {
   public:
@@ -404,8 +470,15 @@ frmPlayfileDocument::frmPlayfileDocument(frmMain& main, QWidget* parent)
     });
 
     connect(tmrRefresh_, &QTimer::timeout, this, [this] {
+        // A dialog open on top (Save As...) takes the user's keys: the refresh,
+        // which disables the document and the dialogs it owns, waits for it.
+        if (QApplication::activeModalWidget()) return;
         runHandler("frmPlayfileDocument.tmrRefresh_Timer", [&] {
+            // The refresh keeps the cell the user is on now, or the one left
+            // for a dialog that asked for this refresh.
+            if (!cellPending_) syncSelectionToModel();
             doc_->RefreshTimerTick();
+            if (cellPending_) restoreLeftCell();
             syncFromModel();
         });
     });
@@ -451,7 +524,14 @@ DocumentPorts frmPlayfileDocument::makePorts() {
     };
     p.minimizeWindow = [this] { WindowState(1); };
     p.restoreWindow = [this] { WindowState(0); };
-    p.setWindowEnabled = [this](bool on) { setEnabled(on); };
+    p.setWindowEnabled = [this](bool on) {
+        if (!on && !heldKeys_) heldKeys_ = std::make_unique<HeldKeys>(window());
+        setEnabledKeepingFocus(*this, on);
+        if (on && heldKeys_) {
+            heldKeys_->release();
+            heldKeys_.reset();
+        }
+    };
     p.setMainEnabled = [this](bool on) { main_.setEnabled(on); };
     p.hourglass = [](bool busy) {
         if (busy && !QApplication::overrideCursor())
@@ -633,6 +713,10 @@ void frmPlayfileDocument::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (shownOnce_) return;
     shownOnce_ = true;
+    // Shown while a dialog (the open dialog) is still active: the grid takes
+    // the focus once the window manager activates the main window.
+    focusBack_ = true;
+    if (isActiveWindow()) focusOnActivation();
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         // The designed size, or the place all documents remember.
         sub->setObjectName(objectName());
@@ -687,7 +771,36 @@ void frmPlayfileDocument::resizeEvent(QResizeEvent* event) {
 
 void frmPlayfileDocument::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) doc_->Activate();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        doc_->Activate();
+        if (focusBack_) focusOnActivation();
+    }
+}
+
+// A window manager activates the window some time after the dialog on top of
+// it has closed: a focus given before that is lost, so it is given here.
+void frmPlayfileDocument::focusOnActivation() {
+    QTimer::singleShot(0, grid_, [this] {
+        if (!focusBack_ || !isActiveWindow() || QApplication::activeModalWidget() ||
+            QApplication::activePopupWidget() || !grid_->isVisible() || !grid_->isEnabled())
+            return;
+        if (main_.activeDocument() != static_cast<IPlayfileDocument*>(this)) return;
+        focusBack_ = false;
+        restoreLeftCell();
+        grid_->setFocus(Qt::ActiveWindowFocusReason);
+    });
+}
+
+void frmPlayfileDocument::restoreLeftCell() {
+    GridModel& g = doc_->grid();
+    const auto [row, col] = leftCell_;
+    if (row > 0 && row < g.Rows() && col >= 0 && col < g.Cols() &&
+        (g.Row() != row || g.Col() != col)) {
+        g.Select(row, col, row, col);
+        doc_->EnterCell(row);
+        syncFromModel();
+    }
+    if (!tmrRefresh_->isActive()) cellPending_ = false;
 }
 
 void frmPlayfileDocument::closeEvent(QCloseEvent* event) {
@@ -863,6 +976,7 @@ bool frmPlayfileDocument::eventFilter(QObject* watched, QEvent* event) {
                 break;
             }
             case QEvent::MouseButtonPress: {
+                cellPending_ = false;
                 auto* e = static_cast<QMouseEvent*>(event);
                 const QPointF t = twipsAt(e->position().toPoint());
                 doc_->MouseMove(t.x(), t.y());
@@ -905,6 +1019,7 @@ bool frmPlayfileDocument::eventFilter(QObject* watched, QEvent* event) {
             auto* e = static_cast<QKeyEvent*>(event);
             bool handled = false;
             runHandler("frmPlayfileDocument.gridPlayfile_KeyDown", [&] {
+                cellPending_ = false;  // the user moves on from here
                 syncSelectionToModel();
                 const int shift =
                     e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)
@@ -940,6 +1055,18 @@ bool frmPlayfileDocument::eventFilter(QObject* watched, QEvent* event) {
             doc_->KeyUp();
         } else if (event->type() == QEvent::FocusIn) {
             txtDelay_->hide();
+            // The user's own way in replaces the pending one.
+            const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+            if (why == Qt::MouseFocusReason || why == Qt::TabFocusReason ||
+                why == Qt::BacktabFocusReason || why == Qt::ShortcutFocusReason)
+                focusBack_ = false;
+        } else if (event->type() == QEvent::FocusOut &&
+                   static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason) {
+            // Another window takes the keys (a dialog this document opened).
+            focusBack_ = true;
+            cellPending_ = true;
+            syncSelectionToModel();
+            leftCell_ = {doc_->grid().Row(), doc_->grid().Col()};
         }
     } else if (event->type() == QEvent::KeyPress) {
         auto* e = static_cast<QKeyEvent*>(event);
@@ -955,7 +1082,9 @@ bool frmPlayfileDocument::eventFilter(QObject* watched, QEvent* event) {
             const bool digit = t.size() == 1 && (t[0].isDigit() || t[0] == '.');
             if (!digit && e->key() != Qt::Key_Backspace) return true;
         }
-    } else if (event->type() == QEvent::FocusOut) {
+    } else if (event->type() == QEvent::FocusOut && isEnabled()) {
+        // (A document disabled for a moment of work keeps its open list,
+        // which takes the focus back when the document is enabled.)
         if (auto* l = qobject_cast<QListWidget*>(watched)) {
             if (QApplication::focusWidget() != txtDelay_) l->hide();
         } else if (watched == txtDelay_ && QApplication::focusWidget() != lists_[4]) {
@@ -978,7 +1107,11 @@ void frmPlayfileDocument::SaveCurrentPosition() {
 }
 
 void frmPlayfileDocument::RefreshNow() {
+    // As the timed refresh: the cell the user is on, or the one left for the
+    // dialog that asked for this refresh, survives it.
+    if (!cellPending_) syncSelectionToModel();
     doc_->RefreshNow();
+    if (cellPending_) restoreLeftCell();
     syncFromModel();
 }
 

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "editor/EditorPorts.h"
 #include "editor/PlayfileDocument.h"
@@ -30,6 +31,7 @@ namespace lumi::editor {
 
 class frmMain;
 class GridTableModel;
+class HeldKeys;
 class PreviewThumbnails;
 
 // The grid as plug-ins see it by name: the current row and the sizes.
@@ -168,6 +170,18 @@ class frmPlayfileDocument : public QWidget, public IPlayfileDocument {
     void gridClicked();
     QPointF twipsAt(const QPoint& viewportPos) const;
     QWidget* topWindow();
+    // The grid takes the focus back once the window is active again.
+    void focusOnActivation();
+
+    // The grid lost the focus to another window (a dialog it opened), or the
+    // document was shown while another window was active: the grid takes the
+    // focus when the document's window is next activated, on `leftCell_`
+    // (row, column; 0 for none) where the user left it.
+    bool focusBack_ = false;
+    std::pair<int, int> leftCell_{0, 0};
+    // A refresh after the dialog still owes the user `leftCell_`.
+    bool cellPending_ = false;
+    void restoreLeftCell();
 
     frmMain& main_;
     std::unique_ptr<PlayfileDocument> doc_;
@@ -180,6 +194,7 @@ class frmPlayfileDocument : public QWidget, public IPlayfileDocument {
     QLineEdit* txtDelay_ = nullptr;
     kvPreviewControl4_2* kvP_ = nullptr;
     std::unique_ptr<PreviewThumbnails> thumbnails_;
+    std::unique_ptr<HeldKeys> heldKeys_;
     QTimer* tmrRefresh_ = nullptr;
     QTimer* timergrid_ = nullptr;
     bool syncing_ = false;

@@ -247,6 +247,35 @@ TEST_F(PlayfileWindowTest, DocumentsOpenInTheStoredStateMaximizedByDefault) {
     EXPECT_TRUE(lumi::test::eventually([&] { return sub->isMaximized(); }));
 }
 
+// One close action holds Ctrl+W and Ctrl+F4: a document opened from a file,
+// with the keys in its grid, closes by either key, maximized or not.
+TEST_F(PlayfileWindowTest, CtrlWAndCtrlF4CloseADocumentOpenedFromAFile) {
+    main->show();
+    QApplication::setActiveWindow(main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    const struct {
+        const char* state;
+        Qt::Key key;
+    } cases[] = {{"0", Qt::Key_W}, {"2", Qt::Key_W}, {"0", Qt::Key_F4}, {"2", Qt::Key_F4}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("state ") + c.state +
+                     (c.key == Qt::Key_W ? " Ctrl+W" : " Ctrl+F4"));
+        SetRegValue("Lumicue3", "Window", "MDIState", c.state);
+        frmPlayfileDocument* doc = open(fixture("close" + std::to_string(++n) + ".LQ3"));
+        ASSERT_NE(doc, nullptr);
+        auto* sub = qobject_cast<QMdiSubWindow*>(doc->parentWidget());
+        ASSERT_NE(sub, nullptr);
+        ASSERT_TRUE(lumi::test::eventually(
+            [&] { return sub->isMaximized() == (std::string(c.state) == "2"); }));
+        doc->gridView()->setFocus();
+        ASSERT_TRUE(lumi::test::eventually([&] { return doc->gridView()->hasFocus(); }));
+        QTest::keyClick(doc->gridView(), c.key, Qt::ControlModifier);
+        EXPECT_TRUE(lumi::test::eventually([&] { return main->documents().empty(); }));
+        if (!main->documents().empty()) main->closeActiveChild();
+    }
+}
+
 TEST_F(PlayfileWindowTest, ShutDownAsksARealDocumentAndStopsOnCancel) {
     main->show();
     frmPlayfileDocument* doc = open(fixture("shut.LQ3"));

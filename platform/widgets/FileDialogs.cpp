@@ -1,6 +1,9 @@
 #include "platform/widgets/FileDialogs.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <mutex>
 #include <vector>
 
@@ -54,6 +57,29 @@ std::vector<std::string> filterEntries(const std::string& filter) {
     return entries;
 }
 
+// Under a window manager the dialog is activated after it shows, and the file
+// name box's focus given before that can be lost: it is given again then.
+class FileNameFocus : public QObject {
+  public:
+    explicit FileNameFocus(QFileDialog& dialog) : QObject(&dialog), dialog_(dialog) {
+        dialog.installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &dialog_ && event->type() == QEvent::WindowActivate) {
+            QWidget* f = QApplication::focusWidget();
+            auto* name = dialog_.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (name && (!f || !dialog_.isAncestorOf(f)))
+                name->setFocus(Qt::ActiveWindowFocusReason);
+        }
+        return false;
+    }
+
+  private:
+    QFileDialog& dialog_;
+};
+
 }  // namespace
 
 std::string qtFileFilter(const std::string& filter) {
@@ -95,6 +121,7 @@ std::optional<std::string> ShowFileDialog(QWidget* owner, const FileDialogReques
         dialog.selectNameFilter(filters[index]);
     }
     if (!request.fileName.empty()) dialog.selectFile(toQString(request.fileName));
+    new FileNameFocus(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().first().toStdString();
 }

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "platform/Error.h"
+#include "platform/widgets/FocusReport.h"
 
 namespace lumi {
 
 GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    installFocusReport(*this);
     setWindowIcon(suiteIcon());
 }
 

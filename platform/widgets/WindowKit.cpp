@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
+#include <QPointer>
 #include <QWidget>
 
 namespace lumi {
@@ -14,6 +16,28 @@ void giveAccessibleName(QObject* object, const QString& name) {
         qobject_cast<QGroupBox*>(widget))
         return;
     widget->setAccessibleName(name);
+}
+
+void setEnabledKeepingFocus(QWidget& widget, bool enabled) {
+    // Per widget disabled: the control that had the focus in its window, and in
+    // each window it owns that is open (a dialog on it, which Qt disables too).
+    using Kept = QList<QPointer<QWidget>>;
+    static QHash<QWidget*, Kept> focusBefore;
+    if (!enabled) {
+        if (!widget.isEnabled()) return;  // disabled already: its controls are kept
+        Kept kept;
+        QWidget* f = widget.window()->focusWidget();
+        if (f && (f == &widget || widget.isAncestorOf(f))) kept.append(f);
+        for (QWidget* w : widget.findChildren<QWidget*>())
+            if (w->isWindow() && w->isVisible() && w->focusWidget()) kept.append(w->focusWidget());
+        focusBefore.insert(&widget, kept);
+        widget.setEnabled(false);
+        return;
+    }
+    const Kept kept = focusBefore.take(&widget);
+    widget.setEnabled(true);
+    for (const QPointer<QWidget>& f : kept)
+        if (f && f->isVisible() && f->isEnabled()) f->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace lumi

@@ -8,6 +8,8 @@
 #include <QString>
 #include <string_view>
 
+class QWidget;
+
 #include "platform/Error.h"
 
 namespace lumi {
@@ -32,6 +34,11 @@ void runHandler(std::string_view where, Body&& body) noexcept {
 // its control name as its accessible name, so that assistive tools and
 // scripted drivers find it; buttons, labels and frames keep their captions.
 void giveAccessibleName(QObject* object, const QString& name);
+
+// Disables or enables `widget`. Disabling takes the focus from the control
+// inside it that had it (Qt moves it on or drops it); enabling gives it back,
+// so that a window disabled during some work takes keys where it did.
+void setEnabledKeepingFocus(QWidget& widget, bool enabled);
 
 // Gives a new widget (or any QObject) its name, the control's name that tests
 // and hosts find it by; returns it for chaining.

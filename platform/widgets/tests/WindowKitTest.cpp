@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -10,6 +12,7 @@
 
 #include "platform/Error.h"
 #include "platform/widgets/WindowKit.h"
+#include "tests/support/Eventually.h"
 
 namespace lumi {
 namespace {
@@ -53,6 +56,38 @@ TEST(WindowKit, ControlsWithoutACaptionAreNamedForAssistiveTools) {
     // A caption names its control already.
     EXPECT_EQ(named(new QPushButton("OK", &window), "cmdOK")->accessibleName(), "");
     EXPECT_EQ(named(new QLabel("Name:", &window), "lblName")->accessibleName(), "");
+}
+
+// A part of a window disabled for a moment of work (and a dialog it owns, which
+// Qt disables with it) takes keys again where it did once enabled.
+TEST(WindowKit, AWidgetDisabledForWorkGivesTheFocusBackToItsControlAndItsDialogs) {
+    QWidget window;
+    auto* part = new QWidget(&window);
+    auto* grid = new QLineEdit(part);
+    auto* other = new QLineEdit(&window);
+    (void)other;
+    window.show();
+    window.activateWindow();
+    grid->setFocus();
+    ASSERT_TRUE(test::eventually([&] { return QApplication::focusWidget() == grid; }));
+    setEnabledKeepingFocus(*part, false);
+    EXPECT_NE(QApplication::focusWidget(), grid);
+    setEnabledKeepingFocus(*part, true);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+
+    QDialog dialog(part);
+    auto* first = new QLineEdit(&dialog);
+    auto* name = new QLineEdit(&dialog);
+    (void)first;
+    dialog.show();
+    dialog.activateWindow();
+    name->setFocus();
+    ASSERT_TRUE(test::eventually([&] { return QApplication::focusWidget() == name; }));
+    setEnabledKeepingFocus(*part, false);
+    EXPECT_FALSE(dialog.isEnabled());
+    setEnabledKeepingFocus(*part, true);
+    EXPECT_EQ(dialog.focusWidget(), name);
+    EXPECT_EQ(QApplication::focusWidget(), name);
 }
 
 }  // namespace

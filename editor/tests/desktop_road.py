@@ -1,0 +1,466 @@
+#!/usr/bin/env python3
+"""The editor's road taken on a real desktop, by keys alone.
+
+An X server (Xvfb) with a window manager (openbox), the real player ZQX and the
+real editor Lumicue_4; every key is typed through XTest (xdotool, into the
+window that has the focus, as a keyboard does). After every step the focus
+report the editor writes under LUMI_FOCUS_REPORT says where the keys go, and
+the next key must do what the user expects.
+
+usage: desktop_road.py --editor LUMICUE_4 --zqx ZQX --setting LUMISETTING
+"""
+
+import argparse
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+# Every wait ends as soon as its event comes; the bound only stops a road
+# that is stuck (a loaded CI machine can be slow by seconds).
+WAIT = float(os.environ.get("LUMI_DESKTOP_WAIT", "90"))
+
+
+class RoadFailure(Exception):
+    pass
+
+
+def free_port():
+    """A loopback port free now, within what the wizard's Socket Port takes."""
+    import random
+    import socket
+    for _ in range(200):
+        port = random.randint(20000, 31999)
+        with socket.socket() as s:
+            try:
+                s.bind(("127.0.0.1", port))
+                return port
+            except OSError:
+                pass
+    raise RoadFailure("no free port")
+
+
+class Desktop:
+    def __init__(self, work):
+        self.work = work
+        self.procs = []
+        self.env = dict(os.environ)
+        for k in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SESSION_MANAGER",
+                  "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY"):
+            self.env.pop(k, None)
+        home = os.path.join(work, "home")
+        os.makedirs(home)
+        runtime = os.path.join(work, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        self.env.update(HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                        XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+                        QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="0", LANG="C.UTF-8",
+                        NO_AT_BRIDGE="1")
+
+    def start(self):
+        # The server picks a free display and writes its number.
+        r, w = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24",
+                                 "-nolisten", "tcp"], pass_fds=(w,), env=self.env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        self.procs.append(xvfb)
+        number = b""
+        deadline = time.monotonic() + WAIT
+        with os.fdopen(r, "rb") as f:
+            while not number.endswith(b"\n") and time.monotonic() < deadline:
+                c = f.read(1)
+                if not c:
+                    break
+                number += c
+        if not number.strip():
+            raise RoadFailure("Xvfb did not start")
+        self.env["DISPLAY"] = ":" + number.decode().strip()
+        print("desktop on", self.env["DISPLAY"], flush=True)
+        wm = self.spawn(["openbox", "--sm-disable"], "openbox")
+        # openbox holds the screen once it owns the window manager selection.
+        self.until(lambda: self.wm_running(), "openbox manages the screen")
+        return wm
+
+    def wm_running(self):
+        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                             capture_output=True, text=True).stdout
+        return "window id" in out
+
+    def spawn(self, args, name, extra_env=None):
+        env = dict(self.env)
+        env.update(extra_env or {})
+        log = open(os.path.join(self.work, name + ".log"), "wb")
+        p = subprocess.Popen(args, env=env, stdout=log, stderr=subprocess.STDOUT,
+                             start_new_session=True)
+        self.procs.append(p)
+        return p
+
+    def run(self, args):
+        return subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=WAIT)
+
+    def until(self, test, what, timeout=WAIT):
+        deadline = time.monotonic() + timeout
+        while True:
+            v = test()
+            if v:
+                return v
+            if time.monotonic() > deadline:
+                raise RoadFailure("never happened: " + what)
+            time.sleep(0.05)
+
+    def screenshot(self, name):
+        path = os.path.join(os.environ.get("LUMI_SCREENSHOT_DIR", self.work), name + ".png")
+        self.run(["import", "-window", "root", path])
+        return path
+
+    def stop(self):
+        for p in reversed(self.procs):
+            if p.poll() is None:
+                try:
+                    os.killpg(p.pid, signal.SIGTERM)
+                except (ProcessLookupError, PermissionError):
+                    p.terminate()
+        for p in reversed(self.procs):
+            try:
+                p.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait()
+
+
+class Focus:
+    """The editor's focus report: the last line it wrote."""
+
+    LINE = re.compile(r"window=(\S+) focus=(\S+) cell=(\S+) popup=(\S+)")
+
+    def __init__(self, path):
+        self.path = path
+
+    def now(self):
+        try:
+            with open(self.path, encoding="utf-8") as f:
+                lines = f.read().splitlines()
+        except FileNotFoundError:
+            return None
+        for line in reversed(lines):
+            m = self.LINE.match(line)
+            if m:
+                return dict(window=m[1], focus=m[2], cell=m[3], popup=m[4], line=line)
+        return None
+
+    def lines(self):
+        try:
+            with open(self.path, encoding="utf-8") as f:
+                return len(f.read().splitlines())
+        except FileNotFoundError:
+            return 0
+
+
+class Road:
+    def __init__(self, args, work):
+        self.args = args
+        self.work = work
+        self.desk = Desktop(work)
+        self.focus = Focus(os.path.join(work, "focus.txt"))
+        self.step_name = ""
+        self.mark = 0
+
+    # ---- keys and checks ---------------------------------------------------
+    def key(self, *keys):
+        # No --window: XTest types into the window that has the focus.
+        # What the keys do shows in lines written after them.
+        self.mark = self.focus.lines()
+        for k in keys:
+            r = self.desk.run(["xdotool", "key", "--clearmodifiers", k])
+            if r.returncode != 0:
+                raise RoadFailure("xdotool key %s: %s" % (k, r.stderr))
+
+    def type(self, text):
+        r = self.desk.run(["xdotool", "type", "--delay", "30", text])
+        if r.returncode != 0:
+            raise RoadFailure("xdotool type: " + r.stderr)
+
+    def wait(self, what, **want):
+        """Waits until the report matches every field of `want` (a value, or a
+        function of the value)."""
+
+        def ok():
+            f = self.focus.now()
+            if not f or self.focus.lines() <= self.mark:
+                return None
+            for k, v in want.items():
+                if callable(v):
+                    if not v(f[k]):
+                        return None
+                elif f[k] != v:
+                    return None
+            return f
+
+        try:
+            return self.desk.until(ok, what)
+        except RoadFailure:
+            shot = self.desk.screenshot("desktop-road-failed")
+            raise RoadFailure("%s: %s; the report says %s (screenshot %s)" %
+                              (self.step_name, what, (self.focus.now() or {}).get("line"), shot))
+
+    def step(self, name):
+        self.step_name = name
+        print("step:", name, flush=True)
+
+    # ---- the road -----------------------------------------------------------
+    def setting(self, app, section, name, value):
+        r = self.desk.run([self.args.setting, app, section, name, value])
+        if r.returncode != 0:
+            raise RoadFailure("lumisetting: " + r.stderr)
+
+    def run(self):
+        self.desk.start()
+        player_dir = os.path.join(self.work, "player")
+        self.player_dir = player_dir
+        os.makedirs(player_dir)
+        # A port the wizard takes (10 to 32000), free now; another program may
+        # take it first, and then the player tries the next one.
+        for attempt in range(20):
+            self.port = free_port()
+            ready = os.path.join(self.work, "zqx%d.ready" % attempt)
+            zqx = self.desk.spawn([self.args.zqx, "--headless", "--folder", player_dir, "--port",
+                                   str(self.port), "--bind", "127.0.0.1", "--ready-file", ready,
+                                   "--serial", "none"], "zqx%d" % attempt)
+            line = self.desk.until(lambda: (os.path.exists(ready) and open(ready).read().strip())
+                                   or zqx.poll() is not None, "the player is ready")
+            if line is not True and zqx.poll() is None:
+                break
+        else:
+            raise RoadFailure("the player found no free port")
+        print("player:", line, flush=True)
+
+        for section, name, value in (("Options", "Show Tips at Startup", "0"),
+                                     ("Settings", "MessageResponseTime", "3000"),
+                                     ("Settings", "TransmitRetry", "2"),
+                                     ("Settings", "ConnectTimeOut", "3000"),
+                                     ("Settings", "BufferedXmit", "False"),
+                                     ("Settings", "DebugMode", "Off")):
+            self.setting("Lumicue3", section, name, value)
+        self.setting("LumicueLite", "Password", "MainApp", "0")
+        editor = self.desk.spawn([self.args.editor], "editor",
+                                 {"LUMI_FOCUS_REPORT": self.focus.path})
+        self.editor = editor
+        self.road()
+        self.desk.screenshot("desktop-road-end")
+
+    def grid(self, what, cell=None):
+        want = dict(window="frmMain", focus="gridPlayfile", popup="-")
+        if cell:
+            want["cell"] = cell
+        return self.wait(what, **want)
+
+    def tab_to(self, name, window):
+        """Tab until `name` has the focus (a few controls on)."""
+        for _ in range(12):
+            self.key("Tab")
+            f = self.wait("Tab moves the focus", window=window)
+            if f["focus"] == name:
+                return
+        raise RoadFailure("%s: Tab never reached %s" % (self.step_name, name))
+
+    def wizard(self):
+        self.step("the display wizard with the player's address")
+        self.wait("the display chooser", window="dlgAddNewOpenRecentDisplay",
+                  focus="lstvOpenExistingDisplay")
+        self.key("alt+a")
+        w = "dlgDisplayWizard"
+        self.wait("the wizard's first page", window=w, focus="optAttempToGetInfo")
+        self.key("alt+n")
+        self.wait("the connection page", window=w, focus="optModem")
+        self.key("Down")
+        self.wait("Down", window=w, focus="optDirectConnect")
+        self.key("Down")
+        self.wait("Down to the network", window=w, focus="optLanConnect")
+        self.key("alt+n")
+        self.wait("the network page", window=w, focus="txtFQDN")
+        self.tab_to("txtIpBox1", w)
+        self.type("127.0.0.1")
+        self.wait("the address typed", window=w, focus="txtIpBox4")
+        self.key("Tab")
+        self.wait("the socket port", window=w, focus="txtSocketPort")
+        self.type(str(self.port))
+        self.key("alt+n")
+        # "The Default Socket Port is 3001. Are you sure you want to change it?"
+        self.wait("the question on the socket port", window="QMessageBox")
+        self.key("alt+y")
+        self.wait("the identify page", window=w, focus="txtGetDispID")
+        self.tab_to("cmdBeginSearch", w)
+        self.key("space")
+        # The player found: the wizard goes on to its last page.
+        self.wait("the player is identified", window=w, focus="cmdFinish")
+        self.key("Return")
+        self.wait("\"Would you like to add another display?\"", window="QMessageBox")
+        self.key("alt+n")
+
+    def road(self):
+        self.wizard()
+        self.step("the display chooser takes keys in its list")
+        self.wait("the chooser's list has the focus on the new display",
+                  window="dlgAddNewOpenRecentDisplay", focus="lstvOpenExistingDisplay", cell="0,0")
+        self.key("Return")
+        self.step("a new playfile")
+        self.wait("the new/open dialog", window="dlgNewOpenExisting")
+        self.key("Return")
+        self.grid("the new document's grid has the focus")
+
+        self.step("two text frames in the frame editor")
+        self.key("Right")
+        self.grid("Right moves to the frame cell", cell="0,2")
+        for row, text in ((0, "One"), (1, "Two")):
+            self.key("Return")
+            self.wait("the frame editor's first text line has the focus",
+                      window="frmFrameEditor2", focus="nyxTextEntry1")
+            self.type(text)
+            self.key("alt+d")
+            self.grid("the grid takes keys after Done, on the cell the user left",
+                      cell="%d,2" % row)
+            self.key("Down")
+            self.grid("Down after the frame editor", cell="%d,2" % (row + 1))
+        self.key("Up")
+        self.grid("Up", cell="1,2")
+        self.key("Return")
+        self.wait("the frame editor again", window="frmFrameEditor2", focus="nyxTextEntry1")
+        self.key("Escape")
+        self.grid("the grid takes keys after Escape in the frame editor", cell="1,2")
+
+        self.step("an entry effect by keys")
+        self.key("Left")
+        self.grid("Left moves to the entry effect", cell="1,1")
+        self.key("Return")
+        self.wait("the entry list has the focus", window="frmMain",
+                  focus=lambda f: f.startswith("lstPrefix"))
+        # An entry chosen in the list is taken at once.
+        self.key("Down")
+        self.grid("the grid takes keys after the entry list", cell="1,1")
+
+        self.step("save as a new file")
+        path = os.path.join(self.desk.env["HOME"], "Road.LQ3")
+        self.key("ctrl+s")
+        self.wait("the save dialog's file name box", window="QFileDialog", focus="fileNameEdit")
+        self.type(path)
+        self.key("Return")
+        self.grid("the grid takes keys after Save As", cell="1,1")
+        self.desk.until(lambda: os.path.exists(path), "the playfile is written")
+
+        self.step("Ctrl+W closes the document")
+        self.key("ctrl+w")
+        self.wait("no document is left", window="frmMain", focus=lambda f: f != "gridPlayfile")
+
+        self.step("open it again from the recent list")
+        self.key("ctrl+o")
+        self.wait("the open dialog", window="dlgNewOpenExisting")
+        self.key("alt+r")
+        self.wait("the recent list", window="dlgNewOpenExisting",
+                  focus=lambda f: "Recent" in f or "lst" in f or "lv" in f)
+        self.key("Return")
+        self.grid("the reopened document's grid has the focus")
+
+        self.step("the grid's popup by the Menu key and Shift+F10")
+        for keys in ("Menu", "shift+F10"):
+            self.key(keys)
+            self.wait(keys + " opens the grid's popup", popup="mnuGridControlPopup")
+            self.key("Escape")
+            self.grid("the grid takes keys after the popup")
+        self.key("Menu")
+        self.wait("the popup for the preview", popup="mnuGridControlPopup")
+        self.key("v")
+        self.wait("the preview", window="dlgPreview")
+        self.key("Escape")
+        self.grid("the grid takes keys after the preview")
+
+        self.step("Options (F4), Change Display (F9), Get Info (F7), Plug-in Manager")
+        self.key("Down")
+        cell = self.grid("Down")["cell"]
+        self.key("F4")
+        self.wait("the options window", window=lambda w: w not in ("frmMain", "-"))
+        self.key("Escape")
+        self.grid("the grid takes keys after Options, on the cell the user left", cell=cell)
+        self.key("F9")
+        self.wait("the display chooser", window="dlgAddNewOpenRecentDisplay")
+        self.key("Return")
+        self.grid("the grid takes keys after Change Display, on the cell the user left",
+                  cell=cell)
+        self.key("F7")
+        self.wait("the Get Info window", window=lambda w: w not in ("frmMain", "-"))
+        self.key("Escape")
+        self.grid("the grid takes keys after Get Info", cell=cell)
+        self.key("alt+p")
+        self.wait("the Plug-ins menu", popup=lambda p: p != "-")
+        self.key("m")
+        self.wait("the Plug-in Manager", window="dlgLoadPlugins")
+        self.key("Escape")
+        self.grid("the grid takes keys after the Plug-in Manager", cell=cell)
+
+        self.step("F5 transmits to the player")
+        play = os.path.join(self.player_dir, "PLAY")
+
+        def played():
+            # The play order the player holds: its files and what they say.
+            out = []
+            for name in sorted(os.listdir(play)) if os.path.isdir(play) else []:
+                with open(os.path.join(play, name), "rb") as f:
+                    out.append((name, f.read()))
+            return out
+
+        before = played()
+        self.key("F5")
+        self.desk.until(lambda: played() != before, "the playfile reaches the player")
+        self.grid("the grid takes keys after the transmission")
+
+        self.step("Ctrl+F4 closes the reopened document")
+        self.key("ctrl+F4")
+        self.wait("no document is left", window="frmMain", focus=lambda f: f != "gridPlayfile")
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--editor", required=True)
+    p.add_argument("--zqx", required=True)
+    p.add_argument("--setting", required=True)
+    p.add_argument("--keep", action="store_true", help="keep the work folder")
+    args = p.parse_args()
+    for tool in ("Xvfb", "openbox", "xdotool", "xprop", "import"):
+        if not shutil.which(tool):
+            print("missing:", tool, "(scripts/install-deps.sh installs it)", file=sys.stderr)
+            return 1
+    work = tempfile.mkdtemp(prefix="desktop-road-")
+    road = Road(args, work)
+    code = 0
+    try:
+        road.run()
+        print("desktop road: passed", flush=True)
+    except RoadFailure as e:
+        if road.desk.env.get("DISPLAY"):
+            road.desk.screenshot("desktop-road-failed")
+        print("desktop road FAILED:", e, file=sys.stderr, flush=True)
+        code = 1
+    finally:
+        road.desk.stop()
+        if code:
+            for name in ("editor", "zqx0", "openbox"):
+                log = os.path.join(work, name + ".log")
+                if os.path.exists(log):
+                    with open(log, errors="replace") as f:
+                        text = f.read()[-4000:]
+                    print("---- %s.log (end)\n%s" % (name, text), file=sys.stderr)
+            with open(road.focus.path, errors="replace") if os.path.exists(road.focus.path) else open(os.devnull) as f:
+                print("---- focus report (end)\n" + "".join(f.readlines()[-40:]), file=sys.stderr)
+        if not args.keep and not code:
+            shutil.rmtree(work, ignore_errors=True)
+        else:
+            print("work folder:", work, file=sys.stderr)
+    return code
+
+
+if __name__ == "__main__":
+    sys.exit(main())

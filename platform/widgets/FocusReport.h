@@ -1,0 +1,22 @@
+#pragma once
+
+// A report of where the keyboard goes, for tests that drive a program through
+// the window system: with LUMI_FOCUS_REPORT naming a file, every change of the
+// active window, the focused control, its current cell or the open popup
+// appends one line to it:
+//   window=<active window> focus=<focused control> cell=<row>,<column> popup=<menu>
+// Names are object names (the class name where a control has none), "-" for
+// nothing; rows and columns count from 0, "-" outside item views.
+
+#include <QString>
+
+class QApplication;
+
+namespace lumi {
+
+// Starts the report when LUMI_FOCUS_REPORT is set; does nothing otherwise.
+void installFocusReport(QApplication& app);
+// The line the report would write now.
+QString focusReportLine();
+
+}  // namespace lumi
