@@ -293,8 +293,10 @@ TEST(ConsoleOverTcp, CrLfLinesEachRun) {
         const std::string out = link->readUntil(
             [](const std::string& s) { return s.find("Video Chip: 5026") != std::string::npos; },
             60000);
-        EXPECT_NE(out.find(">n 7\r\nChanged\r\n>v 5026\r\nChanged\r\n>p\r\n"), std::string::npos)
-            << out;
+        // The prompt after the banner may come in the banner's own read.
+        const std::string seen = banner + out;
+        EXPECT_NE(seen.find(">n 7\r\nChanged\r\n>v 5026\r\nChanged\r\n>p\r\n"), std::string::npos)
+            << seen;
         EXPECT_NE(out.find("\r\nNodeID: 7"), std::string::npos);
         ending = true;
     }
