@@ -78,6 +78,7 @@ TEST_F(ShippedTemplates, ListedForEveryDisplayTheWizardMakesAndEachLoads) {
     EXPECT_EQ(std::tie(offered[2].width, offered[2].height), std::make_tuple(128, 32));
     // The other sizes shipped, on a display typed in by hand.
     std::vector<Offered> displays = offered;
+    ASSERT_TRUE(fs::is_directory(app / "Plugins/MMakerP/Templates")) << "nothing shipped";
     std::vector<std::string> shipped;
     for (const auto& f : fs::recursive_directory_iterator(app / "Plugins/MMakerP/Templates")) {
         if (f.is_regular_file()) shipped.push_back(f.path().string());
