@@ -1,0 +1,2 @@
+1OPEN
+TODAY
