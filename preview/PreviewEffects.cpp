@@ -613,6 +613,9 @@ void PreviewEngine::ShowExitEffect(int16_t iFrame) {
     const int32_t m = effectiveMagnification();
     int pulses = 0;
     if (!screen_.hasBitmap()) screen_.CreateBitmap(screen_.ScaleWidth(), screen_.ScaleHeight());
+    // The display's marquee exit ends on the picture it took off, with the
+    // border it ran; a size change during the effect has dropped it.
+    const QImage shown = code == 125 ? screen_.bitmap() : QImage();
 
     PreviewEffects fx(*this);
     switch (code) {
@@ -698,7 +701,13 @@ void PreviewEngine::ShowExitEffect(int16_t iFrame) {
     screen_.DrawPenColor = 0;
     screen_.DrawFillColor = 0;
     screen_.DrawFillStyle = 0;
-    screen_.DrawRectangle(0, 0, screen_.ScaleWidth(), screen_.ScaleHeight());
+    if (code == 125 && !stopRequested_ && screen_.hasBitmap() &&
+        shown.size() == screen_.bitmap().size()) {
+        screen_.setBitmap(shown);
+        drawDisplayBorder(true);
+    } else {
+        screen_.DrawRectangle(0, 0, screen_.ScaleWidth(), screen_.ScaleHeight());
+    }
     frames_->CurrentFrame(iFrame);
     if (frames_->SuffixCode() == 20001) return;
     const EffectRow row = exitRow(code);

@@ -177,7 +177,8 @@ TEST_F(EffectSizes, EveryEntryEndsOnTheWholeFrame) {
     }
 }
 
-// A text frame with the exit over a green frame: the display ends black.
+// A text frame with the exit over a green frame: the display ends black
+// (but for the marquee).
 TEST_F(EffectSizes, EveryExitEndsBlack) {
     for (const Size& size : kSizes)
         for (int16_t code : kExitCodes) {
@@ -198,6 +199,12 @@ TEST_F(EffectSizes, EveryExitEndsBlack) {
                 ASSERT_TRUE(e.Play());
                 const int all = size.w * mag * size.h * mag;
                 ASSERT_EQ(s.last.size(), QSize(size.w * mag, size.h * mag));
+                if (code == 125) {
+                    // the marquee leaves the picture up with its border
+                    EXPECT_LT(pixelsOf(s.last, 0), all);
+                    EXPECT_TRUE(samePixels(s.last, e.screen().bitmap()));
+                    continue;
+                }
                 EXPECT_EQ(pixelsOf(s.last, 0), all);
                 EXPECT_EQ(pixelsOf(e.screen().bitmap(), 0), all);
             }

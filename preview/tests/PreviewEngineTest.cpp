@@ -460,12 +460,40 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EffectCase{"RevealToMiddle", 10}, EffectCase{"Checker", 114},
                       EffectCase{"Jaws", 117}, EffectCase{"ScanHorizontal", 118},
                       EffectCase{"Shoot", 120}, EffectCase{"ScanVertical", 123},
-                      EffectCase{"Pulse", 124}, EffectCase{"MarqueeBorder", 125},
-                      EffectCase{"LineWipe", 126}, EffectCase{"BarrelVertical", 128},
-                      EffectCase{"BarrelHorizontal", 129}, EffectCase{"Jump", 1000},
-                      EffectCase{"Wipe", 2000}, EffectCase{"LineDrop", 10000},
-                      EffectCase{"FadeOut", 11006}, EffectCase{"Twinkle", 12005}),
+                      EffectCase{"Pulse", 124}, EffectCase{"LineWipe", 126},
+                      EffectCase{"BarrelVertical", 128}, EffectCase{"BarrelHorizontal", 129},
+                      EffectCase{"Jump", 1000}, EffectCase{"Wipe", 2000},
+                      EffectCase{"LineDrop", 10000}, EffectCase{"FadeOut", 11006},
+                      EffectCase{"Twinkle", 12005}),
     [](const auto& i) { return std::string(i.param.name); });
+
+// Marquee Border Off ends as the display's marquee exit does: the picture it
+// took off comes back with a one-dot border of alternating dots.
+TEST(PreviewExit, MarqueeBorderOffEndsOnThePictureWithItsBorder) {
+    SmallDisplay plain(32, 16);
+    plain.textFrame(1, {rtfLine("AB"), rtfLine("CD")}, 0, 0, 10);
+    ASSERT_TRUE(plain.engine.Play());
+    const QImage picture = plain.engine.screen().bitmap();
+    SmallDisplay d(32, 16);
+    d.textFrame(1, {rtfLine("AB"), rtfLine("CD")}, 0, 125, 10);
+    ASSERT_TRUE(d.engine.Play());
+    const QImage& end = d.rec.repaints.back().image;
+    EXPECT_TRUE(samePixels(end, d.engine.screen().bitmap()));
+    ASSERT_EQ(end.size(), picture.size());
+    int inside = 0;
+    for (int y = 1; y < 15; ++y)
+        for (int x = 1; x < 31; ++x) inside += end.pixel(x, y) == picture.pixel(x, y);
+    EXPECT_EQ(inside, 30 * 14);
+    EXPECT_GT(SmallDisplay::lit(end, 1, 31, 1, 15), 0);
+    for (int x = 1; x < 31; ++x) {
+        EXPECT_EQ(end.pixel(x, 0) & 0xFFFFFF, x % 2 ? 0xFFFFFFu : 0u) << x;
+        EXPECT_EQ(end.pixel(x, 15) & 0xFFFFFF, x % 2 ? 0xFFFFFFu : 0u) << x;
+    }
+    for (int y = 0; y < 16; ++y) {
+        EXPECT_EQ(end.pixel(0, y) & 0xFFFFFF, y % 2 ? 0xFFFFFFu : 0u) << y;
+        EXPECT_EQ(end.pixel(31, y) & 0xFFFFFF, y % 2 ? 0xFFFFFFu : 0u) << y;
+    }
+}
 
 // Hand-drawn stages: the first repaint shows the old (black) picture or, for
 // the barrels, the new one in place; some repaint in the middle shows part of

@@ -94,7 +94,9 @@ QImage playedDots(const fs::path& folder, int w, int h, FrameInfoClass& pf) {
         // The first entry comes on with its own effect when it has one.
         const int code =
             list->Prefix(i) < 0 ? player::EntryCodeOfProtocolEffect(list->Prefix(i)) : 1;
-        EXPECT_EQ(face.r->PlayEntry(name, 0, first ? code : 19, 0), 0) << name;
+        const int exit =
+            list->Suffix(i) < 0 ? player::ExitCodeOfProtocolEffect(list->Suffix(i)) : 0;
+        EXPECT_EQ(face.r->PlayEntry(name, 0, first ? code : 19, exit), 0) << name;
         first = false;
     }
     return face.dots(face.last.empty() ? face.r->work : face.last);
@@ -202,15 +204,15 @@ class PreviewAgainstPlayer : public ::testing::Test {
         pf.FrameType(4);
         pf.DelayTime(10);
         pf.commandfile(file.string());
-        compare(name, pf, [&](int w, int h) {
+        compare(name, pf, false, [&](int w, int h) {
             return playerDots(player_, w, h, playerBytes.empty() ? bytes : playerBytes);
         });
     }
 
     // Both pictures of a playfile's one frame; the player plays what the
     // converter made of it.
-    void converted(const std::string& name, FrameInfoClass& pf) {
-        compare(name, pf, [&](int w, int h) {
+    void converted(const std::string& name, FrameInfoClass& pf, bool dark = false) {
+        compare(name, pf, dark, [&](int w, int h) {
             const fs::path out = makeTempDir("table-out");
             fs::create_directories(out / "CMD");
             writeBytes(out / "CMD" / "FONT2432.CMD", font2432());
@@ -244,7 +246,7 @@ class PreviewAgainstPlayer : public ::testing::Test {
     }
 
     template <class Player>
-    void compare(const std::string& name, FrameInfoClass& pf, Player player) {
+    void compare(const std::string& name, FrameInfoClass& pf, bool dark, Player player) {
         bool drawn = false;
         for (const Size& s : kSizes) {
             const QImage shown = player(s.w, s.h);
@@ -274,7 +276,7 @@ class PreviewAgainstPlayer : public ::testing::Test {
                 EXPECT_TRUE(diff.empty()) << diff;
             }
         }
-        EXPECT_TRUE(drawn) << name;
+        EXPECT_NE(drawn, dark) << name;
     }
 
     fs::path dir_, player_;
@@ -381,6 +383,16 @@ TEST_F(PreviewAgainstPlayer, TextFramesInEveryEditorFontAndAlignment) {
         FrameInfoClass pf = frame(2, {rtf("Ab", 0x00FF00)}, {0});
         pf.PrefixCode(effect);
         converted("entry effect " + std::to_string(effect), pf);
+    }
+    // The exits: the marquee leaves the picture with its border, the border
+    // exit ends dark.
+    for (const auto& [entry, exit] :
+         std::vector<std::pair<int16_t, int16_t>>{{0, 125}, {125, 125}, {0, 127}, {127, 127}}) {
+        FrameInfoClass pf = frame(2, {rtf("Ab", 0x00FF00)}, {0});
+        pf.PrefixCode(entry);
+        pf.SuffixCode(exit);
+        converted("entry effect " + std::to_string(entry) + " exit effect " + std::to_string(exit),
+                  pf, exit == 127);
     }
 }
 
