@@ -7,7 +7,8 @@ window that has the focus, as a keyboard does). After every step the focus
 report the editor writes under LUMI_FOCUS_REPORT says where the keys go, and
 the next key must do what the user expects.
 
-usage: desktop_road.py --editor LUMICUE_4 --zqx ZQX --setting LUMISETTING
+usage: desktop_road.py --editor LUMICUE_4 --zqx ZQX --setting LUMISETTING \
+                      --plugins-program LUMIPLUGINS --plugins PLUGIN_FOLDER
 """
 
 import argparse
@@ -15,6 +16,7 @@ import os
 import re
 import shutil
 import signal
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -23,6 +25,7 @@ import time
 # Every wait ends as soon as its event comes; the bound only stops a road
 # that is stuck (a loaded CI machine can be slow by seconds).
 WAIT = float(os.environ.get("LUMI_DESKTOP_WAIT", "90"))
+
 
 
 class RoadFailure(Exception):
@@ -136,7 +139,7 @@ class Desktop:
 class Focus:
     """The editor's focus report: the last line it wrote."""
 
-    LINE = re.compile(r"window=(\S+) focus=(\S+) cell=(\S+) popup=(\S+)")
+    LINE = re.compile(r"window=(\S+) focus=(\S+) cell=(\S+) popup=(\S+) item=(\S+)")
 
     def __init__(self, path):
         self.path = path
@@ -150,7 +153,8 @@ class Focus:
         for line in reversed(lines):
             m = self.LINE.match(line)
             if m:
-                return dict(window=m[1], focus=m[2], cell=m[3], popup=m[4], line=line)
+                return dict(window=m[1], focus=m[2], cell=m[3], popup=m[4], item=m[5],
+                            line=line)
         return None
 
     def lines(self):
@@ -247,6 +251,10 @@ class Road:
                                      ("Settings", "DebugMode", "Off")):
             self.setting("Lumicue3", section, name, value)
         self.setting("LumicueLite", "Password", "MainApp", "0")
+        # The build's plug-ins registered for this user, as scripts/run.sh does.
+        r = self.desk.run([self.args.plugins_program, self.args.plugins])
+        if r.returncode != 0:
+            raise RoadFailure("lumiplugins: " + r.stdout + r.stderr)
         editor = self.desk.spawn([self.args.editor], "editor",
                                  {"LUMI_FOCUS_REPORT": self.focus.path})
         self.editor = editor
@@ -351,6 +359,7 @@ class Road:
         self.key("Return")
         self.grid("the grid takes keys after Save As", cell="1,1")
         self.desk.until(lambda: os.path.exists(path), "the playfile is written")
+        self.saved = path
 
         self.step("Ctrl+W closes the document")
         self.key("ctrl+w")
@@ -376,11 +385,12 @@ class Road:
         self.key("v")
         self.wait("the preview", window="dlgPreview")
         self.key("Escape")
-        self.grid("the grid takes keys after the preview")
+        row, col = self.grid("the grid takes keys after the preview")["cell"].split(",")
 
         self.step("Options (F4), Change Display (F9), Get Info (F7), Plug-in Manager")
         self.key("Down")
-        cell = self.grid("Down")["cell"]
+        # The cell below (a line from a refresh still shows the old one).
+        cell = self.grid("Down", cell="%d,%s" % (int(row) + 1, col))["cell"]
         self.key("F4")
         self.wait("the options window", window=lambda w: w not in ("frmMain", "-"))
         self.key("Escape")
@@ -417,9 +427,82 @@ class Road:
         self.desk.until(lambda: played() != before, "the playfile reaches the player")
         self.grid("the grid takes keys after the transmission")
 
+        self.schedule()
+
         self.step("Ctrl+F4 closes the reopened document")
         self.key("ctrl+F4")
         self.wait("no document is left", window="frmMain", focus=lambda f: f != "gridPlayfile")
+
+    def entries(self):
+        """The PC scheduler's entries: (playfile, display) rows of the admin
+        database in the program folder (created on the scheduler's first use)."""
+        found = []
+        for root, _, files in os.walk(self.desk.env["HOME"]):
+            found += [os.path.join(root, f) for f in files if f.lower() == "admin.mdb"]
+        rows = []
+        for db in found:
+            try:
+                with sqlite3.connect("file:%s?mode=ro" % db, uri=True, timeout=5) as c:
+                    rows += c.execute("SELECT File_Name, Display_Name FROM PlayFileRegistry").fetchall()
+            except sqlite3.Error:
+                pass
+        return rows
+
+    def schedule(self):
+        self.step("the PC scheduler: the display enabled for it in its display table")
+        self.key("alt+p")
+        self.wait("the Plug-ins menu", popup="mnuPlugins")
+        # Its access key depends on the plug-ins listed before it.
+        for _ in range(40):
+            self.key("Down")
+            if self.wait("Down in the Plug-ins menu", popup="mnuPlugins",
+                         item=lambda i: i != "-")["item"] == "PC_Scheduler":
+                break
+        else:
+            raise RoadFailure("%s: no PC Scheduler in the Plug-ins menu" % self.step_name)
+        self.key("Return")
+        # "There are no displays set to work on Scheduler Mode, ..."
+        self.wait("the scheduler asks for a display", window="QMessageBox")
+        self.key("Return")
+        t = "dlgDisplayManagementInterface"
+        # Its grid has the keys once the first filling is over (on the first
+        # column shown of the heading row).
+        self.wait("the display table's grid", window=t, focus="gridDisplays", cell="0,1")
+        self.key("Down")
+        self.wait("Down to the display", window=t, focus="gridDisplays",
+                  cell=lambda c: c.startswith("1,"))
+        self.key("Return")
+        # The player is a display with a scheduler of its own: "This display
+        # supports On Board Scheduling ... Do you still want to use PC Scheduler?"
+        self.wait("the question on the display's own scheduler", window="QMessageBox")
+        self.key("alt+y")
+        self.wait("the switch dialog", window="dlgDisplayEnableDisable", focus="cmbEnableDisable")
+        self.key("Up")
+        self.key("Return")
+        self.wait("the display table after the switch", window=t, focus="gridDisplays",
+                  cell=lambda c: c.startswith("1,"))
+        self.key("Escape")
+        self.wait("the scheduler's window", window="dlgMainScheduler")
+        self.key("Escape")
+        self.grid("the grid takes keys after the PC scheduler")
+
+        self.step("queue the playfile in the PC scheduler (F5, No, Add to Schedule)")
+        self.key("F5")
+        self.wait("\"This Display is on Scheduler Mode.\"", window="dlgConfirmTransmit",
+                  focus="cmdYes")
+        self.key("Tab")
+        self.wait("Tab to No, Add to Schedule", window="dlgConfirmTransmit", focus="cmdNo")
+        self.key("space")
+        self.wait("the schedule entry", window="dlgTaskSchedule")
+        before = self.entries()
+        self.key("alt+f")
+        self.wait("its File menu", popup=lambda p: p != "-")
+        self.key("s")
+        self.grid("the grid takes keys after the schedule entry")
+        self.desk.until(lambda: any(f.lower() == self.saved.lower() for f, _ in self.entries()) and
+                        len(self.entries()) > len(before),
+                        "the playfile is in the PC scheduler's database")
+        print("scheduled:", self.entries(), flush=True)
 
 
 def main():
@@ -427,6 +510,8 @@ def main():
     p.add_argument("--editor", required=True)
     p.add_argument("--zqx", required=True)
     p.add_argument("--setting", required=True)
+    p.add_argument("--plugins-program", required=True)
+    p.add_argument("--plugins", required=True)
     p.add_argument("--keep", action="store_true", help="keep the work folder")
     args = p.parse_args()
     for tool in ("Xvfb", "openbox", "xdotool", "xprop", "import"):

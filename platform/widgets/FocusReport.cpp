@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWidget>
 
@@ -72,9 +74,17 @@ QString focusReportLine() {
         const QModelIndex at = view->currentIndex();
         if (at.isValid()) cell = QStringLiteral("%1,%2").arg(at.row()).arg(at.column());
     }
-    return QStringLiteral("window=%1 focus=%2 cell=%3 popup=%4")
+    // The entry a menu has highlighted, its text without access-key marks.
+    QString item = QStringLiteral("-");
+    if (const auto* menu = qobject_cast<const QMenu*>(QApplication::activePopupWidget()))
+        if (const QAction* a = menu->activeAction()) {
+            item = a->text();
+            item.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+            item.replace(QLatin1Char(' '), QLatin1Char('_'));
+        }
+    return QStringLiteral("window=%1 focus=%2 cell=%3 popup=%4 item=%5")
         .arg(nameOf(QApplication::activeWindow()), nameOf(focus), cell,
-             nameOf(QApplication::activePopupWidget()));
+             nameOf(QApplication::activePopupWidget()), item);
 }
 
 void installFocusReport(QApplication& app) {

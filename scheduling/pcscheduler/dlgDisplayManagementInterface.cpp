@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
@@ -169,6 +170,8 @@ dlgDisplayManagementInterface::dlgDisplayManagementInterface(QWidget* parent) : 
             "dlgDisplayManagementInterface.gridDisplays_DblClick",
             [&] { model_.switchDisplay(row, switchDialog_); }, [this] { refresh(); });
     });
+    // Enter or Space on a display row switches it, as a double-click does.
+    gridDisplays_->installEventFilter(this);
     picUpdate_ = new UpdatePanel(this);
     picUpdate_->hide();
     tmrProgress_ = new QTimer(this);
@@ -227,6 +230,7 @@ void dlgDisplayManagementInterface::firstActivation() {
     (void)model_.firstActivation();
     refresh();
     setWaiting(false);
+    gridDisplays_->setFocus();  // the waiting panel took it
 }
 
 void dlgDisplayManagementInterface::refresh() {
@@ -249,6 +253,27 @@ void dlgDisplayManagementInterface::refresh() {
         gridDisplays_->setColumnHidden(c, kWidths[c] == 0);
         if (kWidths[c]) gridDisplays_->setColumnWidth(c, twips(kWidths[c]));
     }
+}
+
+bool dlgDisplayManagementInterface::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == gridDisplays_ && e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const bool plain = (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        const bool switchKey =
+            k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Space;
+        const int row = gridDisplays_->currentRow();
+        if (plain && switchKey && row >= 1) {
+            runHandler(
+                "dlgDisplayManagementInterface.gridDisplays_KeyDown",
+                [&] { model_.switchDisplay(row, switchDialog_); },
+                [this, row] {
+                    refresh();
+                    gridDisplays_->setCurrentCell(row, 1);
+                });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
 }
 
 bool dlgDisplayManagementInterface::event(QEvent* e) {

@@ -64,6 +64,7 @@ class dlgDisplayManagementInterface : public QDialog {
 
   protected:
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
   private:

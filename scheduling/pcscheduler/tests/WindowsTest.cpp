@@ -595,5 +595,46 @@ TEST_P(MainWindowTest, EscapeAndTheCloseBoxDoWhatTheButtonDoes) {
     for (const test::CloseCase& c : windows) test::expectOneWayOut(c);
 }
 
+// The display table by keys: the grid has them after the first activation;
+// Enter or Space on a display's row switches it as a double-click does; a key
+// on the heading row switches nothing.
+TEST_P(MainWindowTest, EnterOrSpaceOnADisplayRowSwitchesIt) {
+    addSign("Hall", false);
+    writeDisplayFile({{"Hall", 2, "165"}});
+    struct Case {
+        Qt::Key key;
+        int row;
+        long long enabledAfter;
+    };
+    const Case cases[] = {{Qt::Key_Return, 1, 1},
+                          {Qt::Key_Enter, 1, 1},
+                          {Qt::Key_Space, 1, 1},
+                          {Qt::Key_Return, 0, 0},
+                          {Qt::Key_Tab, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << c.key << " row " << c.row);
+        ASSERT_TRUE(scratch->exec("UPDATE SignList SET Enabled = 'Disabled'", {}))
+            << scratch->lastError();
+        dlgDisplayManagementInterface table;
+        std::vector<std::string> asked;
+        table.setSwitchDialog([&](const std::string& name, bool enabled) -> std::optional<bool> {
+            asked.push_back(name);
+            return !enabled;
+        });
+        table.show();
+        table.firstActivation();
+        auto* grid = findNamed<QTableWidget>(&table, "gridDisplays");
+        ASSERT_EQ(grid->rowCount(), 2);
+        // The waiting panel of the first activation gives the keys back to the grid.
+        EXPECT_TRUE(eventually([&] { return grid->hasFocus(); }, 60s))
+            << focusedName().toStdString();
+        grid->setCurrentCell(c.row, 1);
+        QTest::keyClick(grid, c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM SignList WHERE Enabled = 'Enabled'"), c.enabledAfter);
+        EXPECT_EQ(asked,
+                  c.enabledAfter ? std::vector<std::string>{"Hall"} : std::vector<std::string>{});
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, MainWindowTest,
                          ::testing::Values(DbEngine::SQLite, DbEngine::PostgreSQL), engineName);
