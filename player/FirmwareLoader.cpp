@@ -212,7 +212,7 @@ std::uint8_t Modem::InitModem() {
         SendModemCommand("+++");
         SendModemCommand("ATH0\r");
     }
-    const std::string setup = std::string("ATE0S0=1S7=20S9=50S10=50M0Q0V0X4B0&B1&N0") + "&K0\r";
+    const std::string setup = "ATE0S0=1S7=20S9=50S10=50M0Q0V0X4B0&B1&N0&K0\r";
     if (SendModemCommand("AT\\Q0\r") == 255) return 255;
     if (SendModemCommand(setup) == 255) return 255;
     if (SendModemCommand("AT&W&Y0\r") == 255) return 255;

@@ -36,9 +36,12 @@ std::string downloadText(int mon, int mday, int year, int hour, int min, int sec
            twoDigits(min) + ":" + twoDigits(sec);
 }
 
-std::string padRight(std::string s, std::size_t width) {
-    if (s.size() < width) s.append(width - s.size(), ' ');
-    return s;
+// Built in a named local (returned without a move): g++ 12 -O2 misreads the
+// move of a by-value parameter as an out-of-bounds copy (-Warray-bounds).
+std::string padRight(const std::string& s, std::size_t width) {
+    std::string out = s;
+    if (out.size() < width) out.resize(width, ' ');
+    return out;
 }
 
 }  // namespace

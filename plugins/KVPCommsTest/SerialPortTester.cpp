@@ -131,8 +131,12 @@ void SerialPortTester::runTest(const std::function<void()>& changed) {
 
     const auto fail = [&](const std::string& description) {
         state_.colour = Colour::Red;
-        state_.report += std::string("=======ERROR==========") + kCrLf + description + kCrLf +
-                         "======================";
+        // Appended piece by piece: g++ 12 -O2 misreads the moves of a chain
+        // of + as out-of-bounds copies (-Warray-bounds).
+        for (const std::string& piece :
+             {std::string("=======ERROR=========="), std::string(kCrLf), description,
+              std::string(kCrLf), std::string("======================")})
+            state_.report += piece;
         notify();
     };
     std::string error;
@@ -159,14 +163,17 @@ void SerialPortTester::runTest(const std::function<void()>& changed) {
     }
     if (!late && state_.received == pattern) {
         state_.colour = Colour::Green;
-        state_.report = std::string("==============================") + kCrLf +
-                        "The test was Successful! All characters sent were received in the "
-                        "correct order!" +
-                        kCrLf + "==============================";
+        state_.report =
+            "==============================\r\n"
+            "The test was Successful! All characters sent were received in the "
+            "correct order!\r\n"
+            "==============================";
     } else {
         state_.colour = Colour::Red;
-        state_.report = std::string("======= FAILED =======") + kCrLf +
-                        " The port is not working correctly!" + kCrLf + "======================";
+        state_.report =
+            "======= FAILED =======\r\n"
+            " The port is not working correctly!\r\n"
+            "======================";
     }
     notify();
 }

@@ -96,9 +96,12 @@ bool RestrictionPolicy::SaveData(std::string* error) const {
         {"Store Num", storeNum}};
     // One change of the store: a refused write leaves the old policy whole.
     RegistryStore& store = RegistryStore::instance();
+    // Appended in place: g++ 12 -O2 misreads the moves of a chain of + as
+    // out-of-bounds copies (-Warray-bounds).
+    std::string path = "Software\\Vornex\\";
+    path.append(kApp).append("\\").append(kSection);
     const long rc = store.editValues(
-        HKEY_LOCAL_MACHINE, std::string("Software\\Vornex\\") + kApp + "\\" + kSection,
-        [&](std::vector<std::pair<std::string, RegValue>>& stored) {
+        HKEY_LOCAL_MACHINE, path, [&](std::vector<std::pair<std::string, RegValue>>& stored) {
             for (const auto& [name, text] : values) {
                 const RegValue value{REG_SZ, text + '\0'};
                 const std::string key = name;

@@ -340,9 +340,12 @@ void PackWizard::DestinationChosen(const std::string& folder) {
 }
 
 std::string PackWizard::copyLine() const {
-    return std::string("- Copy your playfile and all its supporting files to   ") + "    " +
-           (optFloppy_ ? (floppyFolder().empty() ? std::string("A:\\") : floppyFolder())
-                       : destination_);
+    // Appended in place: g++ 12 -O2 misreads the moves of a chain of + as
+    // out-of-bounds copies (-Warray-bounds).
+    std::string line = "- Copy your playfile and all its supporting files to       ";
+    line +=
+        optFloppy_ ? (floppyFolder().empty() ? std::string("A:\\") : floppyFolder()) : destination_;
+    return line;
 }
 
 std::string PackWizard::destinationFolder() const {

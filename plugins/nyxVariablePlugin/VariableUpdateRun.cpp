@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
@@ -27,9 +28,11 @@ using plugins::kUpdating;
 namespace {
 
 std::string fiveDigits(long long v) {
-    std::string s = std::to_string(v < 0 ? -v : v);
-    while (s.size() < 5) s.insert(0, "0");
-    return v < 0 ? "-" + s : s;
+    // The magnitude unsigned: -v overflows for the smallest value.
+    const unsigned long long m = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : v;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%s%05llu", v < 0 ? "-" : "", m);
+    return buf;
 }
 
 long long minuteOf(system_clock::time_point t) {

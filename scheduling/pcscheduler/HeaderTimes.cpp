@@ -25,7 +25,7 @@ std::string gridTimeText(const QDateTime& t) {
 std::string gridTimeText(DbTime t) {
     const std::tm tm = localTime(t);
     const int hour12 = tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12;
-    char buf[32];
+    char buf[72];  // room for any int in each field: never cut
     std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d %s", tm.tm_mon + 1, tm.tm_mday,
                   tm.tm_year + 1900, hour12, tm.tm_min, tm.tm_sec, tm.tm_hour < 12 ? "AM" : "PM");
     return buf;
