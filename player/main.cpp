@@ -10,6 +10,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
+#include "platform/widgets/GuardedApplication.h"
 #include "player/Player.h"
 #include "player/window/PlayerWindow.h"
 
@@ -82,7 +83,10 @@ int main(int argc, char** argv) {
     // The window needs the application object; a headless player has none
     // and draws only into its frames (and the dump).
     std::unique_ptr<QApplication> app;
-    if (!o.headless) app = std::make_unique<QApplication>(argc, argv);
+    if (!o.headless) {
+        app = std::make_unique<QApplication>(argc, argv);
+        app->setWindowIcon(lumi::suiteIcon());
+    }
 
     lumi::player::Player player(o);
     player.shouldEnd = [] { return g_stop != 0; };

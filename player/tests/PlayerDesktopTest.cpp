@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QStringList>
 #include <chrono>
 
 #include "tests/support/Eventually.h"
@@ -37,6 +38,11 @@ TEST(PlayerOnADesktop, TheWindowShowsBeforeTheStartUpWaitEnds) {
         120s, 20ms);
     EXPECT_TRUE(shown);
     EXPECT_FALSE(readyFirst) << "the window came only after the start-up wait";
+    // It carries the suite's icon.
+    const QStringList windows = desk.windowsOf(zqx.processId());
+    ASSERT_FALSE(windows.isEmpty());
+    EXPECT_TRUE(desk.tool("xprop", {"-id", windows.front(), "_NET_WM_ICON"})
+                    .contains("_NET_WM_ICON(CARDINAL)"));
     EXPECT_TRUE(lumi::test::eventually(
         [&] {
             out += zqx.readAllStandardOutput();
