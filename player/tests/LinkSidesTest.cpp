@@ -23,6 +23,7 @@ using test::hex;
 using test::RawLink;
 using test::replyFrame;
 using test::request;
+using test::writeSettings;
 using Clock = std::chrono::steady_clock;
 
 const std::string kAck("\x10\x06", 2);
@@ -30,16 +31,6 @@ const std::string kAck("\x10\x06", 2);
 long msSince(Clock::time_point t) {
     return static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
-}
-
-void writeSettings(const fs::path& folder, const std::function<void(WorkingSettings&)>& change) {
-    fs::create_directories(folder);
-    PlayerLog log;
-    PlayerSettings s(folder, log);
-    s.SetDefaultSettings();
-    change(s.work);
-    s.BuildSettingsRecord();
-    ASSERT_TRUE(s.SaveSettingsNow());
 }
 
 // The first block of an upload of `name` announcing `size` bytes.
@@ -122,7 +113,8 @@ class TwoLines : public ::testing::Test {
   protected:
     void SetUp() override {
         folder = lumi::test::makeTempDir("zqxtwolines");
-        writeSettings(folder, [](WorkingSettings& w) { w.DIP_SW5 = 0xC0; });  // no modem
+        EXPECT_TRUE(
+            writeSettings(folder, [](WorkingSettings& w) { w.DIP_SW5 = 0xC0; }));  // no modem
         serial = RawLink::pty();
         PlayerOptions o = test::tcpOptions(folder);
         o.serialDevice = serial->slavePath();

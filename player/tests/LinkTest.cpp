@@ -22,20 +22,9 @@ using test::hex;
 using test::RawLink;
 using test::replyFrame;
 using test::request;
+using test::writeSettings;
 
 const std::string ACK("\x10\x06", 2), NAK("\x10\x15", 2);
-
-// Settings files for a player, written before it starts.
-void writeSettings(const std::filesystem::path& folder,
-                   const std::function<void(WorkingSettings&)>& change) {
-    std::filesystem::create_directories(folder);
-    PlayerLog log;
-    PlayerSettings s(folder, log);
-    s.SetDefaultSettings();
-    change(s.work);
-    s.BuildSettingsRecord();
-    ASSERT_TRUE(s.SaveSettingsNow());
-}
 
 class LinkOverTcp : public ::testing::Test {
   protected:
@@ -465,7 +454,7 @@ TEST_F(LinkOverTcp, RandomBytesLeaveThePlayerAnswering) {
 
 TEST(LinkNode16, InquiryStuffedOrNotAndStuffedAddress) {
     const auto folder = lumi::test::makeTempDir("zqx16");
-    writeSettings(folder, [](WorkingSettings& w) { w.DIP_SW3 = 16; });
+    EXPECT_TRUE(writeSettings(folder, [](WorkingSettings& w) { w.DIP_SW3 = 16; }));
     test::RunningPlayer p(test::tcpOptions(folder));
     auto link = RawLink::tcp(p.player().tcpPort());
     // DST 10h goes stuffed in the request and SRC 10h stuffed in the reply.
@@ -503,7 +492,7 @@ namespace {
 // replies only, never the other's.
 TEST(BothTransports, RepliesGoToTheLineOfTheirRequestOnly) {
     const auto folder = lumi::test::makeTempDir("zqxboth");
-    writeSettings(folder, [](WorkingSettings& w) { w.DIP_SW5 = 0xC0; });  // no modem
+    EXPECT_TRUE(writeSettings(folder, [](WorkingSettings& w) { w.DIP_SW5 = 0xC0; }));  // no modem
     auto serial = RawLink::pty();
     PlayerOptions o = test::tcpOptions(folder);
     o.serialDevice = serial->slavePath();
@@ -519,8 +508,8 @@ TEST(BothTransports, RepliesGoToTheLineOfTheirRequestOnly) {
 
 TEST(BothTransports, ModemBitKeepsRepliesOffTcp) {
     const auto folder = lumi::test::makeTempDir("zqxmodem");
-    writeSettings(folder,
-                  [](WorkingSettings& w) { w.DIP_SW5 = 0xD0; });  // modem on the serial line
+    EXPECT_TRUE(writeSettings(
+        folder, [](WorkingSettings& w) { w.DIP_SW5 = 0xD0; }));  // modem on the serial line
     auto serial = RawLink::pty();
     PlayerOptions o = test::tcpOptions(folder);
     o.serialDevice = serial->slavePath();

@@ -74,6 +74,17 @@ std::string fileOrEmpty(const std::filesystem::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+bool writeSettings(const std::filesystem::path& folder,
+                   const std::function<void(WorkingSettings&)>& change) {
+    std::filesystem::create_directories(folder);
+    PlayerLog log;
+    PlayerSettings s(folder, log);
+    s.SetDefaultSettings();
+    change(s.work);
+    s.BuildSettingsRecord();
+    return s.SaveSettingsNow();
+}
+
 PlayerOptions tcpOptions(const std::filesystem::path& folder) {
     PlayerOptions o;
     o.folder = folder;

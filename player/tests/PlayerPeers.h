@@ -34,6 +34,11 @@ std::string replyFrame(std::uint8_t node, std::uint8_t code, std::uint16_t tn, s
 // The file's bytes, or empty when it cannot be read (for polling loops).
 std::string fileOrEmpty(const std::filesystem::path& p);
 
+// Settings files for a player, written before it starts: the defaults with
+// `change` applied; false when they could not be saved.
+[[nodiscard]] bool writeSettings(const std::filesystem::path& folder,
+                                 const std::function<void(WorkingSettings&)>& change);
+
 // A headless player in `folder` on a free loopback port, without serial line.
 PlayerOptions tcpOptions(const std::filesystem::path& folder);
 

@@ -269,13 +269,9 @@ class Host {
 };
 
 void writeSettings(const fs::path& folder) {
-    fs::create_directories(folder);
-    PlayerLog log;
-    PlayerSettings s(folder, log);
-    s.SetDefaultSettings();
-    s.work.DIP_SW5 = static_cast<std::uint8_t>(s.work.DIP_SW5 & ~0x10);  // a cable, not a modem
-    s.BuildSettingsRecord();
-    ASSERT_TRUE(s.SaveSettingsNow());
+    EXPECT_TRUE(test::writeSettings(folder, [](WorkingSettings& w) {
+        w.DIP_SW5 = static_cast<std::uint8_t>(w.DIP_SW5 & ~0x10);  // a cable, not a modem
+    }));
 }
 
 std::unique_ptr<nyxDispTrans> connectTcp(int port) {
