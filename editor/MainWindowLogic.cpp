@@ -45,15 +45,18 @@ std::string MainWindowLogic::loadCaption() const {
     return std::string(kMainCaption) + " - " + (companyName ? companyName() : std::string());
 }
 
+void MainWindowLogic::chooseDisplayForOpened() {
+    const std::string name = choice_.ChooseCurrentDisplay(true, "", true);
+    if (!name.empty()) display_.sCurrentDisplay = name;
+    display_.bDisplayChosen = !display_.sCurrentDisplay.empty();
+    if (display_.bDisplayChosen) choice_.RefreshDocuments();
+}
+
 void MainWindowLogic::LoadKrep(const std::vector<std::string>& arguments) {
-    if (ProcessCommandLine(arguments)) {
-        const std::string name = choice_.ChooseCurrentDisplay(true, "", true);
-        if (!name.empty()) display_.sCurrentDisplay = name;
-        display_.bDisplayChosen = !display_.sCurrentDisplay.empty();
-        if (display_.bDisplayChosen) choice_.RefreshDocuments();
-    } else {
+    if (ProcessCommandLine(arguments))
+        chooseDisplayForOpened();
+    else
         NewOrOpenPlayfile(true, true);
-    }
     toolbars_.CreateDefaultToolbarLayout();
     BuildPluginMenu();
     LoadToolbarLayout(false);
@@ -69,6 +72,10 @@ bool MainWindowLogic::ProcessCommandLine(const std::vector<std::string>& argumen
         any = true;
     }
     return any;
+}
+
+void MainWindowLogic::OpenFromAnotherStart(const std::vector<std::string>& arguments) {
+    if (ProcessCommandLine(arguments) && !display_.bDisplayChosen) chooseDisplayForOpened();
 }
 
 int MainWindowLogic::StoredWindowState() {

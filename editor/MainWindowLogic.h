@@ -73,6 +73,9 @@ class MainWindowLogic {
     // one playfile).
     void LoadKrep(const std::vector<std::string>& arguments);
     [[nodiscard]] bool ProcessCommandLine(const std::vector<std::string>& arguments);
+    // The arguments of a later start handed to this running copy: its
+    // playfiles open here (the display chosen first when none is).
+    void OpenFromAnotherStart(const std::vector<std::string>& arguments);
 
     void NewOrOpenPlayfile(bool bOfferOpen, bool bCheckForShowNextTime);
     void OpenPlayfileFromDialog();
@@ -103,6 +106,8 @@ class MainWindowLogic {
     PanelState panel;
 
   private:
+    // The display chosen for playfiles opened by name (LoadKrep).
+    void chooseDisplayForOpened();
     IPlayfileDocument* newDocumentWindow();
 
     IMainWindow& window_;

@@ -6,11 +6,13 @@
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/displays/DisplayDatabaseClass.h"
+#include "core/playfile/FrameInfoClass.h"
 #include "platform/RegAccess.h"
 #include "platform/widgets/GuardedApplication.h"
 #include "tests/support/Eventually.h"
@@ -80,6 +82,104 @@ TEST(EditorOnADesktop, TheMainWindowOpensWhereItClosed) {
     EXPECT_EQ(stored[1], stored[0]);
     EXPECT_EQ(stored[2], stored[1]);
     EXPECT_EQ(shown[2], shown[1]);
+}
+
+// A later start hands its playfiles (a name relative to its own folder) to
+// the running editor, which opens them and comes to the front; a later start
+// without arguments brings the running window up. Each later start ends at
+// once.
+TEST(EditorOnADesktop, ASecondStartHandsItsPlayfilesToTheRunningEditor) {
+    lumi::test::XDesktop desk;
+    if (!desk.skipReason().empty()) GTEST_SKIP() << desk.skipReason();
+    lumi::SetRegValue("Lumicue3", "Options", "Show Tips at Startup", "0");
+    {
+        lumi::DisplayDatabaseClass db;
+        const int16_t i = db.AddNewDisplay("Lobby");
+        ASSERT_GT(i, 0);
+        db.CurrentDisplayNumber(i);
+        db.DisplayWidth(80);
+        db.DisplayType("12");
+        ASSERT_TRUE(db.WriteAllDisplaysToDisk());
+    }
+    const auto folder = lumi::test::makeTempDir("secondstart");
+    {
+        lumi::FrameInfoClass pf;
+        pf.CurrentFrame(1);
+        pf.FrameType(2);
+        pf.CurrentLineNumber(1);
+        pf.CurrentLineText("Road");
+        ASSERT_TRUE(pf.WritePlayfileToDisk((folder / "road.LQ3").string()));
+    }
+    const auto runtime = lumi::test::makeTempDir("runtime");
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    QProcessEnvironment env = desk.environment();
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+    const std::string report = (folder / "focus.txt").string();
+    QProcessEnvironment first = env;
+    first.insert("LUMI_FOCUS_REPORT", QString::fromStdString(report));
+    QProcess editor;
+    editor.setProcessEnvironment(first);
+    editor.setProcessChannelMode(QProcess::ForwardedChannels);
+    editor.start(QString::fromLatin1(LUMI_EDITOR_PROGRAM), {});
+    ASSERT_TRUE(editor.waitForStarted());
+    QString main;
+    ASSERT_TRUE(lumi::test::eventually(
+        [&] {
+            main.clear();
+            const QStringList shown = desk.windowsOf(editor.processId());
+            for (const QString& w : shown)
+                if (desk.tool("xdotool", {"getwindowname", w}).startsWith("LumiCue")) main = w;
+            if (!main.isEmpty() && shown.size() == 1) return true;
+            for (const QString& w : shown)
+                if (w != main) (void)desk.keys(w, {"Return"});
+            return false;
+        },
+        120s, 500ms));
+    const auto hidden = [&] {
+        return desk.tool("xprop", {"-id", main, "_NET_WM_STATE"}).contains("HIDDEN");
+    };
+    const auto later = [&](const QStringList& args) {
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.setWorkingDirectory(QString::fromStdString(folder.string()));
+        second.setProcessChannelMode(QProcess::ForwardedChannels);
+        second.start(QString::fromLatin1(LUMI_EDITOR_PROGRAM), args);
+        return second.waitForStarted() && second.waitForFinished(60000) &&
+               second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0;
+    };
+    for (const QStringList& args : {QStringList{"road.LQ3"}, QStringList{}}) {
+        (void)desk.tool("xdotool", {"windowminimize", "--sync", main});
+        ASSERT_TRUE(lumi::test::eventually(hidden, 60s, 50ms));
+        EXPECT_TRUE(later(args)) << args.join(' ').toStdString();
+        EXPECT_TRUE(lumi::test::eventually([&] { return !hidden(); }, 60s, 50ms))
+            << "still minimised after " << args.join(' ').toStdString();
+    }
+    // The playfile opened in the running editor, named as a whole path: the
+    // Window menu's last entry (the documents in the order they opened).
+    const std::string whole = (folder / "road.LQ3").string();
+    ASSERT_TRUE(desk.keys(main, {"alt+w", "Up"}));
+    EXPECT_TRUE(lumi::test::eventually(
+        [&] {
+            const std::string lines = lumi::test::readBytes(report);
+            const auto at = lines.rfind("item=");
+            return at != std::string::npos &&
+                   lines.substr(at, lines.find('\n', at) - at).find(whole) != std::string::npos;
+        },
+        60s, 100ms))
+        << lumi::test::readBytes(report);
+    ASSERT_TRUE(desk.keys(main, {"Escape", "Escape"}));
+    EXPECT_EQ(desk.windowsOf(editor.processId()).size(), 1);
+    if (const char* dir = std::getenv("LUMI_SCREENSHOT_DIR"); dir && *dir) {
+        QProcess shot;
+        shot.setProcessEnvironment(env);
+        shot.start("import", {"-window", "root", QString("%1/editor-second-start.png").arg(dir)});
+        shot.waitForFinished(60000);
+    }
+    ASSERT_TRUE(desk.keys(main, {"alt+F4"}));
+    if (!editor.waitForFinished(60000)) {
+        for (const QString& w : desk.windowsOf(editor.processId())) (void)desk.keys(w, {"n"});
+        EXPECT_TRUE(editor.waitForFinished(60000));
+    }
 }
 
 }  // namespace

@@ -12,8 +12,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -31,6 +29,7 @@
 #include "platform/MessageBox.h"
 #include "platform/clsDynamicLabeling.h"
 #include "platform/qt/QtText.h"
+#include "platform/starts/OtherStarts.h"
 #include "platform/widgets/WindowKit.h"
 #include "platform/widgets/cHyperLink.h"
 #include "platform/widgets/frmAbout.h"
@@ -614,27 +613,19 @@ void EngineProgram::showAtStart() {
 }
 
 bool EngineProgram::listenForOtherStarts(const std::string& socketPath) {
-    if (!others_) {
-        others_ = new QLocalServer(this);
-        others_->setSocketOptions(QLocalServer::UserAccessOption);
-        connect(others_, &QLocalServer::newConnection, this, [this] {
-            while (QLocalSocket* peer = others_->nextPendingConnection()) {
-                connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+    if (!others_)
+        others_ = new OtherStarts(
+            [this](const std::vector<std::string>&) {
                 runHandler("frmMenu.mnuAccess_Click", [this] {
                     OpenDM();
                     main_->activateWindow();
                     main_->statusBar()->showMessage(
                         "The engine was already running: this is its window.", 15000);
                 });
-                peer->write("shown\n");
-                peer->flush();
-                peer->disconnectFromServer();
-            }
-        });
-    }
-    const QString name = toQString(socketPath);
-    QLocalServer::removeServer(name);  // a dead engine's socket (this one holds the lock)
-    return others_->listen(name);
+                return std::string("shown");
+            },
+            this);
+    return others_->listen(socketPath);
 }
 
 std::string otherStartsSocket(const std::string& lockPath) {
@@ -642,12 +633,7 @@ std::string otherStartsSocket(const std::string& lockPath) {
 }
 
 bool showRunningEngine(const std::string& socketPath) {
-    QLocalSocket socket;
-    socket.connectToServer(toQString(socketPath));
-    if (!socket.waitForConnected(10000)) return false;
-    while (socket.bytesAvailable() == 0 && socket.state() == QLocalSocket::ConnectedState)
-        if (!socket.waitForReadyRead(10000)) break;
-    return socket.readAll().startsWith("shown");
+    return handToRunningCopy(socketPath, {}) == std::optional<std::string>("shown");
 }
 
 void EngineProgram::OpenDM() {

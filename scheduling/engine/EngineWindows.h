@@ -12,7 +12,6 @@
 #include <memory>
 
 class QAction;
-class QLocalServer;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -21,6 +20,10 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QTableWidget;
+
+namespace lumi {
+class OtherStarts;
+}
 
 namespace lumi::engine {
 
@@ -162,7 +165,7 @@ class EngineProgram : public QObject {
     SchedulerEngine& engine_;
     EngineTray tray_;
     std::unique_ptr<frmManagerDisplay> main_;
-    QLocalServer* others_ = nullptr;
+    OtherStarts* others_ = nullptr;
 };
 
 // The socket beside the single-instance lock at `lockPath`.
