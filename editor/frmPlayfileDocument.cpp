@@ -56,6 +56,7 @@
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
 #include "platform/qt/QtText.h"
+#include "platform/widgets/CenterForm.h"
 #include "platform/widgets/FileDialogs.h"
 #include "platform/widgets/OneWayClose.h"
 #include "platform/widgets/WindowKit.h"
@@ -95,6 +96,7 @@ dlgPrintPreviewWindow::dlgPrintPreviewWindow(FrameInfoClass& playfile, QWidget* 
     setWindowTitle(QStringLiteral("Print Preview"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     resize(9600 / kTwips, 7290 / kTwips);
+    CenterOnOwner(*this);
     auto* box = named(new QTextEdit(this), "rtxtPrintPreview");
     box->setReadOnly(true);
     box->setLineWrapMode(QTextEdit::NoWrap);

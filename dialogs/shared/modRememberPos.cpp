@@ -1,7 +1,7 @@
 #include "dialogs/shared/modRememberPos.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include <QMargins>
+#include <QRect>
 #include <QWidget>
 #include <algorithm>
 #include <limits>
@@ -10,6 +10,7 @@
 #include "platform/Numbers.h"
 #include "platform/RegistryRoutines.h"
 #include "platform/qt/QtText.h"
+#include "platform/widgets/CenterForm.h"
 
 namespace lumi {
 namespace {
@@ -44,27 +45,8 @@ void writePlace(const std::string& key, int value) {
 
 bool isSizable(const QWidget& form) { return form.minimumSize() != form.maximumSize(); }
 
-// A place whose top strip (where the title bar is) lies on no present screen
-// moves onto the screen nearest to it, kept whole where it fits.
-QPoint onPresentScreen(const QRect& place) {
-    const QRect top(place.topLeft(), QSize(place.width(), std::min(place.height(), 24)));
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    QScreen* nearest = nullptr;
-    long best = std::numeric_limits<long>::max();
-    for (QScreen* s : screens) {
-        const QRect area = s->availableGeometry();
-        if (area.intersects(top)) return place.topLeft();
-        const QPoint d = area.center() - place.center();
-        const long distance = static_cast<long>(d.x()) * d.x() + static_cast<long>(d.y()) * d.y();
-        if (distance < best) best = distance, nearest = s;
-    }
-    if (!nearest) return place.topLeft();
-    const QRect area = nearest->availableGeometry();
-    const int left = std::clamp(place.left(), area.left(),
-                                std::max(area.left(), area.right() + 1 - place.width()));
-    const int topY = std::clamp(place.top(), area.top(),
-                                std::max(area.top(), area.bottom() + 1 - place.height()));
-    return {left, topY};
+bool isStored(const std::string& key) {
+    return !section().GetRegistryValue(key, Variant()).isEmpty();
 }
 
 }  // namespace
@@ -72,8 +54,6 @@ QPoint onPresentScreen(const QRect& place) {
 void RestoreFormPosition(QWidget& form) {
     if (form.isMinimized()) return;
     const std::string name = fromQString(form.objectName());
-    const int left = readPlace(name + "_LocLeft", form.x());
-    const int top = readPlace(name + "_LocTop", form.y());
     int width = form.width();
     int height = form.height();
     if (isSizable(form)) {
@@ -81,7 +61,15 @@ void RestoreFormPosition(QWidget& form) {
         height = readPlace(name + "_LocHeight", height);
     }
     form.resize(width, height);
-    form.move(onPresentScreen(QRect(left, top, width, height)));
+    // A window without a place of its own opens centred on its owner.
+    if (!isStored(name + "_LocLeft") && !isStored(name + "_LocTop")) {
+        CenterOnOwner(form);
+        return;
+    }
+    const int left = readPlace(name + "_LocLeft", form.x());
+    const int top = readPlace(name + "_LocTop", form.y());
+    const QMargins frame = frameMargins(form);
+    form.move(insideScreen(QRect(left + frame.left(), top + frame.top(), width, height), frame));
 }
 
 void SaveFormPosition(QWidget& form) {

@@ -8,10 +8,11 @@ class QWidget;
 
 namespace lumi {
 
-// Moves the form to its stored place. A minimised form stays; a missing or
-// unusable value keeps the form's current one; only a resizable form takes
-// the stored width and height. A place on no present screen (one that was
-// unplugged) is moved onto the nearest screen.
+// Moves the form to its stored place. A minimised form stays; a form without
+// a stored place opens centred on its owner; an unusable value keeps the
+// form's current one; only a resizable form takes the stored width and
+// height. The place is kept inside the nearest screen's available area (a
+// screen that was unplugged, a title bar above the screen's top).
 void RestoreFormPosition(QWidget& form);
 
 // Stores the form's place unless it is minimised.

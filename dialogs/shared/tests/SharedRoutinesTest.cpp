@@ -15,6 +15,7 @@
 #include "platform/Error.h"
 #include "platform/RegAccess.h"
 #include "platform/Wait.h"
+#include "platform/widgets/CenterForm.h"
 #include "platform/widgets/FileDialogs.h"
 
 namespace lumi {
@@ -103,12 +104,19 @@ TEST(RegAccess, ListAndDeleteSettings) {
     EXPECT_EQ(items[0].first, "South");
 }
 
-TEST(RememberPos, FirstShowKeepsTheDesignedPlace) {
-    QWidget form;
+TEST(RememberPos, WithoutAStoredPlaceTheFormOpensCentredOnItsOwner) {
+    ASSERT_NE(QGuiApplication::primaryScreen(), nullptr);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget owner;
+    owner.setGeometry(area.left() + 100, area.top() + 120, 600, 400);
+    owner.show();
+    QDialog form(&owner);
     form.setObjectName("frmNeverStored");
-    form.setGeometry(40, 50, 300, 200);
+    form.setGeometry(area.left() + 2, area.top() + 3, 300, 200);
     RestoreFormPosition(form);
-    EXPECT_EQ(form.pos(), QPoint(40, 50));
+    const QRect outer = QRect(form.pos(), form.size().grownBy(frameMargins(form)));
+    EXPECT_LE((outer.center() - owner.frameGeometry().center()).manhattanLength(), 2)
+        << outer.x() << "," << outer.y();
     EXPECT_EQ(form.size(), QSize(300, 200));
 }
 
@@ -148,21 +156,22 @@ INSTANTIATE_TEST_SUITE_P(Forms, RememberPlace,
 
 // A place stored while another screen was there, against the screen of the
 // test (the offscreen platform's one screen): `stored` and `expected` are
-// worked out from that screen's area, for a form of 300 x 200.
+// worked out from that screen's area and, for `expected`, the size of the
+// frame around a form of 300 x 200.
 struct ScreenCase {
     const char* name;
     std::function<QPoint(const QRect&)> stored;
-    std::function<QPoint(const QRect&)> expected;
+    std::function<QPoint(const QRect&, const QSize&)> expected;
 };
 void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
 
 class RememberPlaceOnScreen : public ::testing::TestWithParam<ScreenCase> {};
 
-TEST_P(RememberPlaceOnScreen, APlaceOnNoPresentScreenComesBackOnOne) {
+TEST_P(RememberPlaceOnScreen, AStoredPlaceComesBackInsideTheScreen) {
     ASSERT_NE(QGuiApplication::primaryScreen(), nullptr);
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    ASSERT_GE(area.width(), 300);
-    ASSERT_GE(area.height(), 200);
+    ASSERT_GE(area.width(), 400);
+    ASSERT_GE(area.height(), 300);
     const QString name = QString("dlgScreen_") + GetParam().name;
     QDialog stored;
     stored.setObjectName(name);
@@ -173,7 +182,9 @@ TEST_P(RememberPlaceOnScreen, APlaceOnNoPresentScreenComesBackOnOne) {
     again.setObjectName(name);
     again.resize(300, 200);
     RestoreFormPosition(again);
-    EXPECT_EQ(again.pos(), GetParam().expected(area));
+    // The frame, title bar included, lies inside the area.
+    const QSize outer = again.size().grownBy(frameMargins(again));
+    EXPECT_EQ(again.pos(), GetParam().expected(area, outer));
     EXPECT_EQ(again.size(), QSize(300, 200));
 }
 
@@ -181,18 +192,28 @@ INSTANTIATE_TEST_SUITE_P(
     Places, RememberPlaceOnScreen,
     ::testing::Values(
         ScreenCase{"onTheScreen", [](const QRect& a) { return a.topLeft() + QPoint(10, 20); },
-                   [](const QRect& a) { return a.topLeft() + QPoint(10, 20); }},
-        // Half off the right edge: the title bar is still there to grab.
+                   [](const QRect& a, const QSize&) { return a.topLeft() + QPoint(10, 20); }},
+        // Half off the right edge: moved in whole.
         ScreenCase{"partlyOff", [](const QRect& a) { return QPoint(a.right() - 100, a.top()); },
-                   [](const QRect& a) { return QPoint(a.right() - 100, a.top()); }},
+                   [](const QRect& a, const QSize& o) {
+                       return QPoint(a.right() + 1 - o.width(), a.top());
+                   }},
+        // The title bar above the screen's top (a place of 0,0 taken as the
+        // inner area's).
+        ScreenCase{"titleBarAbove", [](const QRect& a) { return a.topLeft() + QPoint(40, -20); },
+                   [](const QRect& a, const QSize&) { return a.topLeft() + QPoint(40, 0); }},
         // A second screen to the right that was unplugged.
         ScreenCase{"rightOfTheScreen",
                    [](const QRect& a) { return QPoint(a.right() + 400, a.top() + 30); },
-                   [](const QRect& a) { return QPoint(a.right() + 1 - 300, a.top() + 30); }},
+                   [](const QRect& a, const QSize& o) {
+                       return QPoint(a.right() + 1 - o.width(), a.top() + 30);
+                   }},
         ScreenCase{"leftAndAbove", [](const QRect& a) { return a.topLeft() - QPoint(2000, 900); },
-                   [](const QRect& a) { return a.topLeft(); }},
+                   [](const QRect& a, const QSize&) { return a.topLeft(); }},
         ScreenCase{"farBelow", [](const QRect& a) { return QPoint(a.left() + 5, 30000); },
-                   [](const QRect& a) { return QPoint(a.left() + 5, a.bottom() + 1 - 200); }}),
+                   [](const QRect& a, const QSize& o) {
+                       return QPoint(a.left() + 5, a.bottom() + 1 - o.height());
+                   }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileDialogs, FiltersInQtForm) {
