@@ -112,6 +112,14 @@ void PlayfileDocument::Load() {
     panel().lLastPanelSize = size;
     for (int n = 1; n <= kMaxDocumentFrames; ++n) deleteThumbnail(n);
     playfile_ = std::make_unique<FrameInfoClass>();
+    // The new playfile's blank frames take the default delay now, so that the
+    // first fill shows what the playfile holds while the first refresh waits
+    // (a modal dialog open at the start).
+    for (int16_t n = 1; n <= playfile_->TotalFrames(); ++n) {
+        playfile_->CurrentFrame(n);
+        if (playfile_->FrameType() == 0 && playfile_->DelayTime() == 0)
+            playfile_->DelayTime(DefaultDelayMs());
+    }
     FillGrid(false, false);
     FillDocumentPickLists(&lstPrefix, &lstSuffix, &lstPrefixNoLoop, &lstSuffixNoLoop, lstDelay,
                           settings());

@@ -239,6 +239,17 @@ TEST_F(DocumentTest, BlankFramesGetTheDefaultDelayOnTheFirstRefresh) {
     }
 }
 
+TEST_F(DocumentTest, ANewDocumentsFirstFillShowsTheDefaultDelayBeforeAnyRefresh) {
+    auto d = make();  // the refresh waits (a dialog open at the start): no tick
+    FrameInfoClass& pf = d->PlayfileFrameInformation();
+    ASSERT_GT(d->grid().Rows(), 1);
+    for (int r = 1; r < d->grid().Rows(); ++r) {
+        EXPECT_EQ(d->grid().TextMatrix(r, 3), "3") << r;
+        pf.CurrentFrame(static_cast<int16_t>(r));
+        EXPECT_EQ(pf.DelayTime(), 3000.0) << r;
+    }
+}
+
 TEST_F(DocumentTest, OpeningKeepsEveryDelayAndANewDocumentShowsTheDefaultAtOnce) {
     const fs::path dir = lumi::test::makeTempDir("delays");
     const std::string path = (dir / "Blank.LQ3").string();
