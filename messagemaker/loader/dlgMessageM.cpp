@@ -20,6 +20,7 @@
 #include "core/fonts/classFontMaster.h"
 #include "dialogs/choosers/dlgAddNewOpenRecentDisplay.h"
 #include "messagemaker/loader/MessageMakerFolders.h"
+#include "platform/FileRoutines.h"
 #include "platform/Paths.h"
 #include "platform/qt/QImageCanvas.h"
 #include "platform/qt/QtText.h"
@@ -493,8 +494,12 @@ void dlgMessageM::refresh() {
     if (!sameList) {
         lstTemplates_->clear();
         for (const auto& t : s.templates) {
-            auto* item = new QListWidgetItem(
-                QIcon(pictureOf(mm::ReplaceLastThree(t, "BMP"), {64, 24})), toQString(t));
+            // The file name tells the items apart in the list's width; the
+            // path is the tooltip.
+            auto* item =
+                new QListWidgetItem(QIcon(pictureOf(mm::ReplaceLastThree(t, "BMP"), {64, 24})),
+                                    toQString(GetFileNameFromString(t)));
+            item->setToolTip(toQString(t));
             item->setData(Qt::UserRole, toQString(t));
             lstTemplates_->addItem(item);
         }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <QImage>
 #include <QListWidget>
 #include <QTest>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include "messagemaker/loader/dlgMessageM.h"
 #include "messagemaker/translator/clsMMFrames.h"
 #include "platform/Numbers.h"
+#include "platform/Paths.h"
 #include "platform/RegAccess.h"
 #include "platform/widgets/WindowKit.h"
 #include "player/PlayerLog.h"
@@ -81,7 +84,8 @@ TEST_F(ShippedTemplates, ListedForEveryDisplayTheWizardMakesAndEachLoads) {
     ASSERT_TRUE(fs::is_directory(app / "Plugins/MMakerP/Templates")) << "nothing shipped";
     std::vector<std::string> shipped;
     for (const auto& f : fs::recursive_directory_iterator(app / "Plugins/MMakerP/Templates")) {
-        if (f.is_regular_file()) shipped.push_back(f.path().string());
+        if (f.is_regular_file() && f.path().extension() == ".cmd")
+            shipped.push_back(f.path().string());
         int width = 0, height = 0;
         if (f.is_directory() &&
             std::sscanf(f.path().filename().c_str(), "%dx%d", &width, &height) == 2)
@@ -131,11 +135,46 @@ TEST_F(ShippedTemplates, TheTemplatePageListsThem) {
     auto* list = findNamed<QListWidget>(&window, "lstTemplates");
     ASSERT_TRUE(list);
     ASSERT_GE(list->count(), 2);
+    // Each item says its file name within the list's width, its path as
+    // its tooltip, and shows the template's own picture.
+    std::set<QString> captions;
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem* item = list->item(i);
+        const QString path = item->data(Qt::UserRole).toString();
+        EXPECT_EQ(item->text(), QFileInfo(path).fileName());
+        EXPECT_EQ(item->toolTip(), path);
+        captions.insert(item->text());
+        const QRect shown = list->visualItemRect(item);
+        EXPECT_LE(shown.left() + list->fontMetrics().horizontalAdvance(item->text()),
+                  list->viewport()->width())
+            << item->text().toStdString();
+        const QImage icon = item->icon().pixmap(list->iconSize()).toImage();
+        ASSERT_FALSE(icon.isNull());
+        QImage grey(icon.size(), icon.format());
+        grey.fill(Qt::darkGray);
+        EXPECT_NE(icon, grey) << path.toStdString();  // not the placeholder
+    }
+    EXPECT_EQ(captions.size(), static_cast<size_t>(list->count()));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(list->item(0)).center());
     EXPECT_EQ(window.logic().state().templatePath,
               list->item(0)->data(Qt::UserRole).toString().toStdString());
     saveScreenshot(window, "mm-page3-shipped-templates");
+}
+
+// Every shipped template has its picture beside it (the template's name with
+// the last three letters BMP), and it loads.
+TEST_F(ShippedTemplates, EachHasItsPicture) {
+    int found = 0;
+    ASSERT_TRUE(fs::is_directory(app / "Plugins/MMakerP/Templates")) << "nothing shipped";
+    for (const auto& entry : fs::recursive_directory_iterator(app / "Plugins/MMakerP/Templates")) {
+        if (entry.path().extension() != ".cmd") continue;
+        ++found;
+        const auto picture = findFile(mm::ReplaceLastThree(entry.path().string(), "BMP"));
+        ASSERT_TRUE(picture) << entry.path();
+        EXPECT_FALSE(QImage(QString::fromStdString(picture->string())).isNull()) << *picture;
+    }
+    EXPECT_EQ(found, 8);
 }
 
 }  // namespace
