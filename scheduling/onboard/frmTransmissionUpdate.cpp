@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -34,6 +35,7 @@
 #include "platform/qt/QtText.h"
 #include "platform/widgets/CenterForm.h"
 #include "platform/widgets/WindowKit.h"
+#include "platform/widgets/clsSpecialFolder.h"
 #include "pluginhost/nyxPluginMaster.h"
 #include "scheduling/onboard/DisplayUpload.h"
 #include "scheduling/onboard/OnBoardServices.h"
@@ -41,6 +43,8 @@
 #include "transmission/control/nyxDispTrans.h"
 
 namespace lumi::onboard {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -163,6 +167,8 @@ frmTransmissionUpdate::frmTransmissionUpdate(QWidget* parent)
     lstDrives_ = named(new QComboBox(picChooseDestination_), "lstDrives");
     Dir1_ = named(new QLineEdit(picChooseDestination_), "Dir1");
     Dir1_->setVisible(false);
+    cmdBrowse_ = named(new QPushButton("Browse...", picChooseDestination_), "cmdBrowse");
+    cmdBrowse_->setVisible(false);
     chkDefaultFolder_ =
         named(new QCheckBox("Use Default Folders", picChooseDestination_), "chkDefaultFolder");
     chkDefaultFolder_->setChecked(true);
@@ -171,7 +177,10 @@ frmTransmissionUpdate::frmTransmissionUpdate(QWidget* parent)
     auto* drive = new QVBoxLayout(picChooseDestination_);
     drive->addWidget(driveLabel);
     drive->addWidget(lstDrives_);
-    drive->addWidget(Dir1_);
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(Dir1_, 1);
+    folderRow->addWidget(cmdBrowse_);
+    drive->addLayout(folderRow);
     drive->addWidget(chkDefaultFolder_);
     auto* driveButtons = new QHBoxLayout;
     driveButtons->addStretch(1);
@@ -234,8 +243,19 @@ frmTransmissionUpdate::frmTransmissionUpdate(QWidget* parent)
         runHandler("frmTransmissionUpdate.lblSaveToFile_Click", [this] { (void)SaveUploadLog(); });
     });
     connect(SSTab1_, &QTabWidget::currentChanged, this, [this] { refresh(); });
-    connect(chkDefaultFolder_, &QCheckBox::toggled, this,
-            [this](bool on) { Dir1_->setVisible(!on); });
+    connect(chkDefaultFolder_, &QCheckBox::toggled, this, [this](bool on) {
+        Dir1_->setVisible(!on);
+        cmdBrowse_->setVisible(!on);
+    });
+    connect(cmdBrowse_, &QPushButton::clicked, this, [this] {
+        runHandler("frmTransmissionUpdate.cmdBrowse_Click", [this] {
+            clsSpecialFolder browser;
+            browser.DlgCaption = "Choose the folder to export to:";
+            browser.StartPath = fromQString(Dir1_->text());
+            const std::string chosen = browser.GetDirectory(this);
+            if (!chosen.empty()) Dir1_->setText(toQString(chosen));
+        });
+    });
     connect(lstDrives_, &QComboBox::currentTextChanged, this,
             [this](const QString& drive) { Dir1_->setText(drive); });
     connect(cmdOK, &QPushButton::clicked, this, [this] {
@@ -369,6 +389,27 @@ bool CardTargetAccepted(const std::string& root) {
                    "memory card or a folder.",
                vbExclamation, "Compact Flash");
         return false;
+    }
+    std::error_code ec;
+    const fs::path folder(toLocalPath(root));
+    if (!fs::is_directory(folder, ec)) {
+        if (fs::exists(folder, ec)) {
+            MsgBox(root + " is a file, not a folder. Choose a memory card or a folder.",
+                   vbExclamation, "Compact Flash");
+            return false;
+        }
+        if (MsgBox("The folder " + root +
+                       " does not exist. Make it and write the card's folders there?",
+                   vbYesNo | vbQuestion, "Compact Flash") != vbYes)
+            return false;
+        fs::create_directories(folder, ec);
+        if (ec || !fs::is_directory(folder)) {
+            MsgBox("The folder " + root + " could not be made: " +
+                       (ec ? ec.message() : std::string("it is not there")) + ".",
+                   vbExclamation, "Compact Flash");
+            return false;
+        }
+        return true;
     }
     const std::vector<std::string> others =
         DriveTypes::otherEntries(root, DriveTypes::cardFolderNames());

@@ -86,6 +86,7 @@ class frmTransmissionUpdate : public QDialog {
     QWidget* picChooseDestination_;
     QComboBox* lstDrives_;
     QLineEdit* Dir1_;
+    QPushButton* cmdBrowse_;
     QCheckBox* chkDefaultFolder_;
     QMenu* mnuPopup_;
 };
@@ -99,8 +100,9 @@ bool IsDriveUsable(const std::string& path);
 // computer) the folder; always ending in a separator.
 std::string cardRoot(const std::string& folder, bool defaultFolders);
 // Whether the card layout may be written at `root`: never at the root of a
-// disk of this computer; into a folder holding other things once the user
-// says Yes.
+// disk of this computer; a folder that does not exist once the user says Yes
+// and it could be made (else the reason is said); into a folder holding
+// other things once the user says Yes.
 bool CardTargetAccepted(const std::string& root);
 
 }  // namespace lumi::onboard

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <filesystem>
@@ -11,12 +14,15 @@
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/RegAccess.h"
+#include "platform/widgets/WindowKit.h"
+#include "platform/widgets/clsSpecialFolder.h"
 #include "pluginhost/PluginList.h"
 #include "pluginhost/nyxPluginMaster.h"
 #include "scheduling/onboard/DisplayUpload.h"
 #include "scheduling/onboard/UploadTree.h"
 #include "scheduling/onboard/clsScheduleAccess.h"
 #include "scheduling/onboard/frmTransmissionUpdate.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 #include "transmission/control/nyxDispTrans.h"
 
@@ -158,4 +164,76 @@ TEST(CardExport, TargetsThatHoldOtherThingsAreAskedAbout) {
         ASSERT_EQ(boxes->shown().size(), 1u);
         EXPECT_NE(boxes->shown()[0].prompt.find("(thesis.doc)"), std::string::npos);
     }
+}
+
+// A typed folder that is not there: made on Yes, left alone on No, and a
+// folder that cannot be made is refused with the reason.
+struct MissingFolderCase {
+    const char* name;
+    int answer;
+    bool underAFile;  // its parent is a file: it cannot be made
+    bool accepted;
+};
+void PrintTo(const MissingFolderCase& c, std::ostream* os) { *os << c.name; }
+
+class CardExportMissingFolder : public ::testing::TestWithParam<MissingFolderCase> {};
+
+TEST_P(CardExportMissingFolder, IsMadeOnYesOrRefusedWithTheReason) {
+    const MissingFolderCase& c = GetParam();
+    QTemporaryDir dir;
+    const std::string base = dir.path().toStdString();
+    lumi::test::writeBytes(base + "/notes.txt", "mine");
+    const std::string folder = base + (c.underAFile ? "/notes.txt/card/" : "/new/card/");
+    ScopedScriptedMessageBoxes boxes;
+    boxes->answer(c.answer);
+    if (c.underAFile) boxes->answer(vbOK);
+    EXPECT_EQ(CardTargetAccepted(folder), c.accepted);
+    ASSERT_GE(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->shown()[0].prompt, "The folder " + folder +
+                                            " does not exist. Make it and write the card's "
+                                            "folders there?");
+    EXPECT_EQ(boxes->shown()[0].style, vbYesNo | vbQuestion);
+    EXPECT_EQ(fs::is_directory(folder), c.accepted);
+    if (c.underAFile) {
+        ASSERT_EQ(boxes->shown().size(), 2u);
+        EXPECT_EQ(
+            boxes->shown()[1].prompt.rfind("The folder " + folder + " could not be made: ", 0), 0u)
+            << boxes->shown()[1].prompt;
+        EXPECT_GT(boxes->shown()[1].prompt.size(), folder.size() + 36);
+    } else {
+        EXPECT_EQ(boxes->shown().size(), 1u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CardExportMissingFolder,
+                         ::testing::Values(MissingFolderCase{"yesMakesIt", vbYes, false, true},
+                                           MissingFolderCase{"noLeavesIt", vbNo, false, false},
+                                           MissingFolderCase{"yesUnderAFileSaysWhy", vbYes, true,
+                                                             false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Without "Use Default Folders" the folder is typed or chosen with Browse.
+TEST(CardExportWindow, BrowseChoosesTheFolder) {
+    QTemporaryDir dir;
+    const std::string chosen = dir.path().toStdString() + "/Chosen";
+    fs::create_directories(chosen);
+    std::string caption;
+    clsSpecialFolder::setChooser(
+        [&](QWidget*, const std::string& c, const std::string&) -> std::optional<std::string> {
+            caption = c;
+            return chosen;
+        });
+    frmTransmissionUpdate w;
+    w.show();
+    w.showDrivePanel(dir.path().toStdString());
+    auto* browse = findNamed<QPushButton>(&w, "cmdBrowse");
+    ASSERT_NE(browse, nullptr);
+    EXPECT_FALSE(browse->isVisible());
+    findNamed<QCheckBox>(&w, "chkDefaultFolder")->setChecked(false);
+    EXPECT_TRUE(browse->isVisible());
+    browse->click();
+    EXPECT_EQ(caption, "Choose the folder to export to:");
+    EXPECT_EQ(findNamed<QLineEdit>(&w, "Dir1")->text().toStdString(), chosen);
+    lumi::test::saveScreenshot(w, "onboard-card-folder-browse");
+    clsSpecialFolder::setChooser({});
 }
