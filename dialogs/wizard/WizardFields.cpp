@@ -288,7 +288,7 @@ std::string WizardFields::socketPortRule(std::string port, const std::string& ti
     if (v < 10 || v > 32000) port = "3001";
     if (port != "3001" &&
         MsgBox("The Default Socket Port is 3001. Are you sure you want to change it?",
-               vbYesNo + vbCritical, title) != vbYes)
+               vbYesNo + vbQuestion, title) != vbYes)
         port = "3001";
     return port;
 }

@@ -73,7 +73,7 @@ void dlgPacker::setPlayfileChooser(std::function<std::string()> chooser) {
 
 dlgPacker::dlgPacker(QWidget* parent) : QDialog(parent) {
     setObjectName("dlgPacker");
-    setWindowTitle(QStringLiteral(" Pack & Go Wizard"));
+    setWindowTitle(QStringLiteral("Pack & Go Wizard"));
     nodes_ = named(new plugins::WizardNodeStrip(
                        {QStringLiteral("Start"), QStringLiteral("Pick files to pack"),
                         QStringLiteral("Choose Destination"), QStringLiteral("Finish")},

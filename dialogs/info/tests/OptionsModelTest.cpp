@@ -236,6 +236,7 @@ TEST_F(OptionsModel, SocketPortRule) {
     m.socketPortFocusLost();
     EXPECT_EQ(m.socketPort, "3002");
     EXPECT_EQ(boxes->shown().back().title, "Display Notification");
+    EXPECT_EQ(boxes->shown().back().style, vbYesNo + vbQuestion);
 }
 
 TEST_F(OptionsModel, PeriodsKeptInOrder) {

@@ -182,7 +182,7 @@ TEST(Fields, SocketPortRule) {
         ASSERT_EQ(boxes->shown().size(), c.answer ? 1u : 0u) << c.text;
         if (c.answer) {
             EXPECT_EQ(boxes->shown()[0].title, "Display Wizard Notification");
-            EXPECT_EQ(boxes->shown()[0].style, vbYesNo + vbCritical);
+            EXPECT_EQ(boxes->shown()[0].style, vbYesNo + vbQuestion);
         }
     }
 }

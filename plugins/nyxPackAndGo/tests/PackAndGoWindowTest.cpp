@@ -48,6 +48,7 @@ TEST(PackAndGoWindow, WizardThroughTheHostCopiesIntoTheChosenFolder) {
     test::whenShown("dlgPacker", [&](QWidget* w) {
         const auto click = [&](const char* name) { findNamed<QPushButton>(w, name)->click(); };
         test::saveScreenshot(*w, "dlgPacker_1");
+        EXPECT_EQ(w->windowTitle(), "Pack & Go Wizard");
         auto* strip = findNamed<plugins::WizardNodeStrip>(w, "picNavigation");
         QTest::mouseClick(strip, Qt::LeftButton, {}, strip->nodeRect(4).center());  // a beep
         EXPECT_FALSE(findNamed<QPushButton>(w, "cmdBack")->isEnabled());
