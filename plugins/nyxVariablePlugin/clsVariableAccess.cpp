@@ -1,6 +1,8 @@
 #include "plugins/nyxVariablePlugin/clsVariableAccess.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
@@ -11,6 +13,7 @@
 #include "platform/Text.h"
 
 namespace lumi {
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -74,6 +77,24 @@ void clsVariableAccess::setLibraryFolder(std::string folder) {
 
 std::string clsVariableAccess::libraryFolder() { return folderOfLibrary(); }
 
+namespace {
+std::string& folderOfData() {
+    static std::string folder;
+    return folder;
+}
+
+bool samePath(const std::string& a, const std::string& b) {
+    return fs::path(toLocalPath(a)).lexically_normal() ==
+           fs::path(toLocalPath(b)).lexically_normal();
+}
+}  // namespace
+
+void clsVariableAccess::setDataFolder(std::string folder) { folderOfData() = std::move(folder); }
+
+std::string clsVariableAccess::dataFolder() {
+    return folderOfData().empty() ? GetAppPath() : folderOfData();
+}
+
 clsVariableAccess::clsVariableAccess(const VariableEdition& edition, Mode mode)
     : edition_(edition), mode_(mode) {
     LoadVariables();
@@ -108,9 +129,13 @@ std::string clsVariableAccess::VariableMaxLength(int16_t iVarNum) const {
 }
 
 std::string clsVariableAccess::currentFileSetting() const {
-    std::string folder = folderOfLibrary();
-    return GetRegValue(kApp, "VariablePlugin", edition_.fileSetting,
-                       joinPath(folder, edition_.defaultFile));
+    const std::string own = joinPath(dataFolder(), edition_.defaultFile);
+    const std::string stored = GetRegValue(kApp, "VariablePlugin", edition_.fileSetting, "");
+    if (stored.empty()) return own;
+    if (!folderOfLibrary().empty() &&
+        samePath(stored, joinPath(folderOfLibrary(), edition_.defaultFile)))
+        return own;
+    return stored;
 }
 
 void clsVariableAccess::LoadVariables(const std::string& sFile) {
@@ -118,7 +143,13 @@ void clsVariableAccess::LoadVariables(const std::string& sFile) {
     for (int16_t i = 1; i <= edition_.capacity(); ++i) records_.push_back(defaults(i));
     const std::string path = sFile.empty() ? currentFileSetting() : sFile;
     refused_ = false;
-    if (const auto file = findFile(path)) {
+    std::optional<fs::path> file = findFile(path);
+    // The default file of earlier runs, kept beside the library: read from
+    // there this once, saved to the data folder.
+    if (!file && sFile.empty() && !folderOfLibrary().empty() &&
+        samePath(path, joinPath(dataFolder(), edition_.defaultFile)))
+        file = findFile(joinPath(folderOfLibrary(), edition_.defaultFile));
+    if (file) {
         if (const auto text = loadFile(*file)) {
             const std::vector<std::string> items = fileItems(*text);
             if (!items.empty() && items[0] != edition_.header) {

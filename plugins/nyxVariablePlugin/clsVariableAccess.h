@@ -102,11 +102,18 @@ class clsVariableAccess {
     std::string CurrFileName() const;
     const std::string& currentFile() const { return currentFile_; }
 
-    // The file "VarFileLoc" names, or the library's folder + the default file.
+    // The file "VarFileLoc" names, or the data folder + the default file (also
+    // where "VarFileLoc" still names the default file beside the library).
     std::string currentFileSetting() const;
-    // The folder the default file lies in (the plug-in library's folder).
+    // The plug-in library's folder: a default file found there (where earlier
+    // runs kept it) is read once when the data folder has none.
     static void setLibraryFolder(std::string folder);
     static std::string libraryFolder();
+    // The folder of the default file: the program folder the user's other data
+    // use (the library's folder may be shared and read-only). Empty: the
+    // program folder.
+    static void setDataFolder(std::string folder);
+    static std::string dataFolder();
 
     // The file's text for the records held now (tests and tools).
     std::string fileText() const;

@@ -565,7 +565,7 @@ void dlgVariables::newOrLoad(bool isNew) {
     r.save = isNew;  // a new name is a file that does not exist yet
     r.title = isNew ? "Choose name for new configuration!" : "Choose file to load!";
     r.filter = "Variable Configuration File(*.vls)|*.vls";
-    r.initialDir = clsVariableAccess::libraryFolder();
+    r.initialDir = clsVariableAccess::dataFolder();
     const auto path = ShowFileDialog(this, r);
     if (!path || path->empty()) {
         MsgBox(isNew ? "No name chosen! Not loading new configuration!"

@@ -119,6 +119,7 @@ int main(int argc, char** argv) {
         if (workbook_close(wb) != LXW_NO_ERROR) return 1;
     }
     clsVariableAccess::setLibraryFolder(folder.string());
+    clsVariableAccess::setDataFolder(folder.string());
     clsVariableAccess store(VariableEdition::general(), clsVariableAccess::ReadOnly);
     for (std::int16_t n = 1; n <= 180; ++n)
         store.VariableOLELink(n, book.string() + "!Variables!R" + std::to_string(n + 1) + "C2");

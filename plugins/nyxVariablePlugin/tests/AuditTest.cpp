@@ -40,6 +40,7 @@ class Audit : public testing::Test {
             SetRegValue("Lumicue3", "Settings", k, v);
         folder = test::makeTempDir("audit");
         clsVariableAccess::setLibraryFolder(folder.string());
+        clsVariableAccess::setDataFolder(clsVariableAccess::libraryFolder());
     }
     fs::path folder;
 };

@@ -37,6 +37,7 @@ class Chooser : public testing::Test {
     void SetUp() override {
         (void)RegistryStore::instance().deleteKey(HKEY_LOCAL_MACHINE, "Software\\Vornex\\Lumicue3");
         clsVariableAccess::setLibraryFolder(test::makeTempDir("chooser").string());
+        clsVariableAccess::setDataFolder(clsVariableAccess::libraryFolder());
     }
     ScopedScriptedMessageBoxes boxes;
 };

@@ -135,6 +135,7 @@ std::vector<test::CloseCase> variableWindows() {
     auto manager = []() -> std::unique_ptr<QDialog> {
         (void)RegistryStore::instance().deleteKey(HKEY_LOCAL_MACHINE, "Software\\Vornex\\Lumicue3");
         clsVariableAccess::setLibraryFolder(test::makeTempDir("manager").string());
+        clsVariableAccess::setDataFolder(clsVariableAccess::libraryFolder());
         auto w = std::make_unique<dlgVariables>(VariableEdition::general());
         w->show();
         findNamed<QRadioButton>(w.get(), "optData")->setChecked(true);
@@ -163,6 +164,7 @@ std::vector<test::CloseCase> variableWindows() {
                   std::pair{"BufferedXmit", "False"}})
                 SetRegValue("Lumicue3", "Settings", k, v);
             clsVariableAccess::setLibraryFolder(test::makeTempDir("pretransmit").string());
+            clsVariableAccess::setDataFolder(clsVariableAccess::libraryFolder());
             auto& l = *link = std::make_unique<UpdateLink>();
             l->peer = std::make_unique<test::TcpPeer>(
                 [d = &l->display](std::string_view in) { return d->onBytes(in); });

@@ -59,6 +59,7 @@ class Manager : public testing::Test {
                                                   "Software\\Vornex\\LumicueLite");
         folder = test::makeTempDir("manager");
         clsVariableAccess::setLibraryFolder(folder.string());
+        clsVariableAccess::setDataFolder(clsVariableAccess::libraryFolder());
     }
     fs::path folder;
     ScopedScriptedMessageBoxes boxes;

@@ -43,6 +43,7 @@ TEST(PreTransmitToDisplay, VariablesGoOutOnTheOpenLinkBeforeThePlayfile) {
     quickLinkSettings();
     const fs::path base = makeTempDir("variables-pretransmit");
     clsVariableAccess::setLibraryFolder(base.string());
+    clsVariableAccess::setDataFolder(clsVariableAccess::libraryFolder());
     {
         clsVariableAccess store;
         store.VariableData(1, "FIRST");

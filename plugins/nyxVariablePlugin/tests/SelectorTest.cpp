@@ -22,6 +22,7 @@ namespace {
 TEST(VariableSelector, InsertsTheFifthVariablesKeyIntoTheFrameEditor) {
     (void)RegistryStore::instance().deleteKey(HKEY_LOCAL_MACHINE, "Software\\Vornex\\Lumicue3");
     clsVariableAccess::setLibraryFolder(test::makeTempDir("selector").string());
+    clsVariableAccess::setDataFolder(clsVariableAccess::libraryFolder());
     {
         clsVariableAccess store;
         store.VariableName(5, "Price");

@@ -28,6 +28,7 @@ class SpreadsheetSetup : public testing::Test {
         (void)RegistryStore::instance().deleteKey(HKEY_LOCAL_MACHINE, "Software\\Vornex\\Lumicue3");
         folder = test::makeTempDir("spreadsheet");
         clsVariableAccess::setLibraryFolder(folder.string());
+        clsVariableAccess::setDataFolder(clsVariableAccess::libraryFolder());
     }
     fs::path folder;
     ScopedScriptedMessageBoxes boxes;

@@ -61,6 +61,7 @@ TEST(VariableUpdateWindow, PlayerRefuserAndADelayedDisplay) {
         SetRegValue("Lumicue3", "Settings", k, v);
     const fs::path folder = test::makeTempDir("variable-update");
     clsVariableAccess::setLibraryFolder(folder.string());
+    clsVariableAccess::setDataFolder(clsVariableAccess::libraryFolder());
     {
         clsVariableAccess store;
         store.VariableData(1, "HELLO");

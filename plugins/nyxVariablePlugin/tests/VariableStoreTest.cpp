@@ -54,6 +54,7 @@ class VariableStoreTest : public testing::Test {
         (void)RegistryStore::instance().deleteKey(HKEY_LOCAL_MACHINE, "Software\\Vornex\\Lumicue3");
         folder = test::makeTempDir("variables");
         clsVariableAccess::setLibraryFolder(folder.string());
+        clsVariableAccess::setDataFolder(clsVariableAccess::libraryFolder());
     }
     fs::path folder;
     ScopedScriptedMessageBoxes boxes;
@@ -229,3 +230,74 @@ TEST_F(VariableStoreTest, NumbersOutsideTheTableAreRefused) {
 }
 
 }  // namespace
+
+namespace lumi {
+namespace {
+
+// The files of earlier runs lay beside the plug-in library, a folder an
+// installation shares between users and keeps read-only: such a file is read
+// once, and every save goes to the program folder.
+struct OldPlaceCase {
+    const char* name;
+    bool settingNamesTheOldFile;  // "VarFileLoc" names the file beside the library
+};
+void PrintTo(const OldPlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class VariableFilesFolder : public testing::TestWithParam<OldPlaceCase> {};
+
+TEST_P(VariableFilesFolder, AReadOnlyPluginFolderIsReadOnceAndNeverWritten) {
+    for (const VariableEdition* e : {&VariableEdition::general(), &VariableEdition::xjq()}) {
+        (void)RegistryStore::instance().deleteKey(HKEY_LOCAL_MACHINE, "Software\\Vornex\\Lumicue3");
+        const fs::path base = test::makeTempDir("varfolders");
+        const fs::path plugins = base / "Plugins";
+        const fs::path program = base / "program";
+        fs::create_directories(plugins);
+        fs::create_directories(program);
+        clsVariableAccess::setLibraryFolder(plugins.string());
+        clsVariableAccess::setDataFolder(program.string());
+        {
+            clsVariableAccess before(*e, clsVariableAccess::ReadOnly);
+            before.VariableData(1, "Kept from before");
+            ASSERT_TRUE(saveFileAtomically((plugins / e->defaultFile).string(), before.fileText()));
+        }
+        const std::string old = loadFile(plugins / e->defaultFile).value_or("");
+        fs::permissions(plugins, fs::perms::owner_read | fs::perms::owner_exec |
+                                     fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+        if (GetParam().settingNamesTheOldFile)
+            SetRegValue("Lumicue3", "VariablePlugin", e->fileSetting,
+                        (plugins / e->defaultFile).string());
+        {
+            clsVariableAccess store(*e);
+            EXPECT_EQ(store.VariableData(1), "Kept from before") << e->defaultFile;
+            store.VariableData(2, "New");
+        }
+        EXPECT_EQ(loadFile(plugins / e->defaultFile).value_or(""), old) << e->defaultFile;
+        EXPECT_EQ(std::distance(fs::directory_iterator(plugins), fs::directory_iterator()), 1);
+        EXPECT_EQ(GetRegValue("Lumicue3", "VariablePlugin", e->fileSetting, ""),
+                  (program / e->defaultFile).string());
+        {
+            clsVariableAccess again(*e, clsVariableAccess::ReadOnly);
+            EXPECT_EQ(again.VariableData(1), "Kept from before");
+            EXPECT_EQ(again.VariableData(2), "New");
+            EXPECT_EQ(again.currentFile(), (program / e->defaultFile).string());
+        }
+        fs::permissions(plugins, fs::perms::owner_all);
+        clsVariableAccess::setDataFolder({});
+        clsVariableAccess::setLibraryFolder({});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, VariableFilesFolder,
+                         testing::Values(OldPlaceCase{"noSetting", false},
+                                         OldPlaceCase{"settingNamesTheOldFile", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Without a folder set, the files go to the program folder.
+TEST(VariableFilesFolderDefault, IsTheProgramFolder) {
+    clsVariableAccess::setDataFolder({});
+    EXPECT_EQ(clsVariableAccess::dataFolder(), GetAppPath());
+}
+
+}  // namespace
+}  // namespace lumi

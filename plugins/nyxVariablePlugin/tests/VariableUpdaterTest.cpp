@@ -37,6 +37,7 @@ class VariableUpdaterTest : public testing::Test {
             SetRegValue("Lumicue3", "Settings", k, v);
         folder = test::makeTempDir("updater");
         clsVariableAccess::setLibraryFolder(folder.string());
+        clsVariableAccess::setDataFolder(clsVariableAccess::libraryFolder());
     }
 
     // Opens the control to a scripted display answering frame i (from 0) with

@@ -38,6 +38,7 @@ class WorkbookLinkTest : public testing::Test {
         (void)RegistryStore::instance().deleteKey(HKEY_LOCAL_MACHINE, "Software\\Vornex\\Lumicue3");
         folder = test::makeTempDir("workbooks");
         clsVariableAccess::setLibraryFolder(folder.string());
+        clsVariableAccess::setDataFolder(clsVariableAccess::libraryFolder());
     }
     fs::path folder;
 };
