@@ -36,6 +36,7 @@
 #include "platform/clsDynamicLabeling.h"
 #include "platform/qt/QtText.h"
 #include "platform/widgets/WindowKit.h"
+#include "pluginhost/PluginIcons.h"
 #include "platform/widgets/frmAbout.h"
 #include "pluginhost/nyxPluginMaster.h"
 
@@ -343,7 +344,9 @@ void frmMain::fillToolbar(QToolBar* bar, const Toolbar& model, int iconSize, boo
         } else {
             QImage picture;
             if (!b.Image.empty()) {
-                if (hiddenList) picture = model.images().picture(b.Image);
+                // A plug-in's one picture on both bars (its built-in icon first).
+                if (hiddenList)
+                    picture = pluginPicture(b.Image, model.images().picture(b.Image), iconSize);
                 if (picture.isNull()) picture = toolbarPicture(b.Image, iconSize);
             }
             a = bar->addAction(QIcon(QPixmap::fromImage(picture)), toQString(b.Caption));
@@ -392,7 +395,7 @@ void frmMain::customize() {
         frmCustomize dialog(
             lists,
             [&hidden](const std::string& key) {
-                QImage p = hidden.images().picture(key);
+                QImage p = pluginPicture(key, hidden.images().picture(key), 16);
                 return p.isNull() ? toolbarPicture(key, 16) : p;
             },
             this);

@@ -84,4 +84,11 @@ int pluginIconNumber(const std::string& descriptiveName) {
     return 0;
 }
 
+QImage pluginPicture(const std::string& descriptiveName, const QImage& own, int size) {
+    const int n = pluginIconNumber(descriptiveName);
+    const QImage picture = n > 0 ? builtInPluginIcon(n) : own;
+    if (picture.isNull() || picture.size() == QSize(size, size)) return picture;
+    return picture.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
 }  // namespace lumi

@@ -16,5 +16,9 @@ QImage pluginEmblem();
 QImage builtInPluginIcon(int number);
 // The icon number of a descriptive name (compared exactly), 0 when it has none.
 int pluginIconNumber(const std::string& descriptiveName);
+// The one picture of a plug-in wherever it is shown (tool bars, Customize
+// Toolbar, the frame editor, the Plug-in Manager): its built-in icon, else
+// `own` (the picture its module gives), at `size` pixels.
+QImage pluginPicture(const std::string& descriptiveName, const QImage& own, int size);
 
 }  // namespace lumi

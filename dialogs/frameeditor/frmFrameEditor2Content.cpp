@@ -63,6 +63,7 @@
 #include "platform/qt/QImageCanvas.h"
 #include "platform/qt/QtText.h"
 #include "platform/widgets/FileDialogs.h"
+#include "pluginhost/PluginIcons.h"
 #include "pluginhost/clsPluginInfo.h"
 #include "pluginhost/nyxPluginMaster.h"
 
@@ -1219,7 +1220,13 @@ void frmFrameEditor2::BuildPluginToolbar() {
         if (!info->bDoesFrameEdit(i)) continue;
         const QString progId = toQString(info->sPluginNames(i));
         const QString name = toQString(info->sDescriptiveName(i));
-        QAction* a = tbPlugins_->addAction(name);  // captioned by its name: no picture here
+        // The plug-in's one picture, its name as the tool tip: every button
+        // shows in the bar at the window's designed size.
+        const QImage picture = pluginPicture(info->sDescriptiveName(i), info->sPluginPicture(i),
+                                             tbPlugins_->iconSize().height());
+        QAction* a = picture.isNull()
+                         ? tbPlugins_->addAction(name)
+                         : tbPlugins_->addAction(QIcon(QPixmap::fromImage(picture)), name);
         a->setObjectName(progId);
         a->setToolTip(name);
         connect(a, &QAction::triggered, this, [this, progId] {
