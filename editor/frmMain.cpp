@@ -36,8 +36,8 @@
 #include "platform/clsDynamicLabeling.h"
 #include "platform/qt/QtText.h"
 #include "platform/widgets/WindowKit.h"
-#include "pluginhost/PluginIcons.h"
 #include "platform/widgets/frmAbout.h"
+#include "pluginhost/PluginIcons.h"
 #include "pluginhost/nyxPluginMaster.h"
 
 namespace lumi::editor {
