@@ -33,6 +33,7 @@
 #include "platform/qt/QtText.h"
 #include "platform/widgets/WindowKit.h"
 #include "platform/widgets/frmAbout.h"
+#include "pluginhost/PluginIcons.h"
 #include "pluginhost/nyxPluginMaster.h"
 #include "tests/support/AccessKeys.h"
 #include "tests/support/CloseConformance.h"
@@ -185,6 +186,42 @@ TEST_F(EditorWindowTest, StartsWithTheDesignedToolbarAndThePluginsOfTheRealHost)
     EXPECT_EQ(on(w->tbToolBar(), "nyxSpellCheckerPlg.nyxSpellChecker"), nullptr);
     EXPECT_NE(on(w->newtool(), "nyxSpellCheckerPlg.nyxSpellChecker"), nullptr);
     lumi::test::saveScreenshot(*w, "editor-main");
+}
+
+// A plug-in shows one picture wherever it is shown, whatever picture its
+// module gives: the bottom tool bar and Customize Toolbar show the Plug-in
+// Manager's (and the top bar's).
+TEST_F(EditorWindowTest, APluginShowsTheManagersPictureOnTheToolBarAndInCustomize) {
+    auto w = makeMain();
+    install(*w, LUMI_SPELLING_FIXTURE, "nyxSpellCheckerPlg.nyxSpellChecker");
+    w->Form_Load();
+    w->logic().LoadKrep({});
+    const auto image = [](const QIcon& icon, int size) {
+        return icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const auto want = [](int size) {
+        return builtInPluginIcon(pluginIconNumber("Spelling"))
+            .scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_ARGB32);
+    };
+    QAction* hidden = on(w->tbToolBar(), "nyxSpellCheckerPlg.nyxSpellChecker");
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(image(hidden->icon(), 16), want(16));
+    bool seen = false;
+    whenShown<frmCustomize>([&](frmCustomize& d) {
+        for (const char* list : {"ListView1", "ListView2"}) {
+            auto* view = findNamed<QTreeWidget>(&d, list);
+            for (int i = 0; i < view->topLevelItemCount(); ++i)
+                if (view->topLevelItem(i)->text(0).contains("Spell")) {
+                    seen = true;
+                    EXPECT_EQ(image(view->topLevelItem(i)->icon(0), 16), want(16)) << list;
+                }
+        }
+        lumi::test::saveScreenshot(d, "editor-customize-plugin-picture");
+        findNamed<QPushButton>(&d, "cmdClose")->click();
+    });
+    w->action("mnuCustomButton")->trigger();
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(EditorWindowTest, MenuEntriesCarryTheirKeys) {

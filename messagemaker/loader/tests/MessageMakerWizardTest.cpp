@@ -329,7 +329,9 @@ TEST_F(Wizard, TheTemplateListFollowsTheChosenDisplay) {
     const fs::path listed(list->item(0)->data(Qt::UserRole).toString().toStdString());
     EXPECT_EQ(listed.filename(), "Hall.cmd");
     EXPECT_TRUE(fs::equivalent(listed, small / "Hall.cmd"));
-    EXPECT_EQ(list->item(0)->text(), list->item(0)->data(Qt::UserRole).toString());
+    // Captioned by its file name, its path the tooltip.
+    EXPECT_EQ(list->item(0)->text(), "Hall.cmd");
+    EXPECT_EQ(list->item(0)->toolTip(), list->item(0)->data(Qt::UserRole).toString());
 }
 
 // With no template found the page says where templates are looked for; the
