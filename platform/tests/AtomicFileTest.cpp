@@ -2,13 +2,11 @@
 // replaced whole, with its permissions, owner and group.
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -382,9 +380,7 @@ TEST(TeamSave, AccessListAttributesGroupAndSecondNameAreKept) {
     // A save that cannot be written whole puts the old bytes back.
     {
         const pid_t pid = startAsUser(kCarl, [&] {
-            ::signal(SIGXFSZ, SIG_IGN);
-            const struct rlimit small { 4096, 4096 };
-            ::setrlimit(RLIMIT_FSIZE, &small);
+            if (!test::limitFileSize(4096)) return 2;
             return saveFileAtomically(folder.home(kCarl) / "theirs.ini", std::string(20000, 'x'))
                        ? 1
                        : 0;

@@ -2,13 +2,16 @@
 
 // Two real users sharing files: a team folder of a group both belong to,
 // and a program folder of each user's own. Needs root (to make the files of
-// other users and to become them); the users exist by number only.
+// other users and to become them); the users exist by number only. Also a
+// process whose disk fills up at a given file size.
 
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -91,6 +94,23 @@ inline pid_t startAsUser(const TeamUser& u, const std::function<int()>& body) {
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
     if (!becomeUser(u)) ::_exit(100);
+    ::_exit(body());
+}
+
+// From now on this process may write no file beyond `limit` bytes, as if
+// the disk filled up at that size; false when the limit could not be set.
+inline bool limitFileSize(rlim_t limit) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit small { limit, limit };
+    return ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+}
+
+// Runs `body` in a forked child under limitFileSize(limit); its result is
+// the child's exit code (100 when the limit could not be set).
+inline pid_t startWithFileSizeLimit(rlim_t limit, const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    if (!limitFileSize(limit)) ::_exit(100);
     ::_exit(body());
 }
 
