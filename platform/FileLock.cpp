@@ -27,6 +27,18 @@ void createLockFile(const std::filesystem::path& lockFile, const std::filesystem
             // the saver's own group, then
         }
         mode = (st.st_mode & 0666) | 0600;
+    } else {
+        // The file is yet to be made: in a folder its group (or everyone) may
+        // write, those may lock it too, as far as the umask lets them read.
+        struct stat dst {};
+        const std::filesystem::path dir =
+            lockFile.parent_path().empty() ? std::filesystem::path(".") : lockFile.parent_path();
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        if (::stat(dir.c_str(), &dst) == 0) {
+            if (dst.st_mode & S_IWGRP) mode |= 0060 & ~mask;
+            if (dst.st_mode & S_IWOTH) mode |= 0006 & ~mask;
+        }
     }
     ::fchmod(fd, mode);
     ::close(fd);

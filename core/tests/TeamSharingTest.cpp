@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileLock.h"
 #include "platform/IniFile.h"
 #include "platform/RegistryStore.h"
 #include "tests/support/TeamFolder.h"
@@ -82,6 +83,7 @@ pid_t startSaver(const TeamFolder& folder, const TeamUser& u, const std::string&
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
     ::close(gate[1]);
+    ::umask(002);  // a team member's: what they make, the group may write
     if (!lumi::test::becomeUser(u)) ::_exit(100);
     ::execve(argv[0], argv, envp.data());
     ::_exit(101);
@@ -188,11 +190,11 @@ SharingCase registryCase() {
             "registry/HKLM.reg"};
 }
 
-// Runs one settings save of Bert's; the saver's exit code (0 saved, 255 not).
-int bertSavesSettingsOnce(const TeamFolder& folder) {
+// Runs one settings save of the user's; the saver's exit code (0 saved, 255 not).
+int savesSettingsOnce(const TeamFolder& folder, const TeamUser& u = kBert) {
     int gate[2];
     if (::pipe(gate) != 0) return -1;
-    const pid_t pid = startSaver(folder, kBert, "settings", "AVIDelay", gate, 1);
+    const pid_t pid = startSaver(folder, u, "settings", "AVIDelay", gate, 1);
     ::close(gate[0]);
     ::close(gate[1]);
     return exitCodeOf(pid);
@@ -214,12 +216,30 @@ TEST(TeamSettings, ASaveThatCannotTakeTheLockFailsAndTheFileStays) {
     TeamFolder::give(lock, kAnna.uid, kTeamGroup);
     ::chmod(lock.c_str(), 0600);
 
-    EXPECT_EQ(bertSavesSettingsOnce(folder), 255) << "a save without the lock was reported done";
+    EXPECT_EQ(savesSettingsOnce(folder), 255) << "a save without the lock was reported done";
     EXPECT_EQ(test::readBytes(ini), "[LumicueLite]\r\nAVIDelay=7\r\n");
 
     ::chmod(lock.c_str(), 0640);
-    EXPECT_EQ(bertSavesSettingsOnce(folder), 0);
+    EXPECT_EQ(savesSettingsOnce(folder), 0);
     EXPECT_EQ(GetPrivateProfileString("LumicueLite", "AVIDelay", "", ini), "1");
+}
+
+// The settings file the first save makes in the team folder: its lock is
+// made for the team too, and the next member's save takes it.
+TEST(TeamSettings, TheLockOfANewFileIsTheTeamsToo) {
+    ASSERT_EQ(::geteuid(), 0u) << "two users need root";
+    TeamFolder folder;
+    const fs::path ini = folder.team() / "LumicueLite.ini";
+    for (const TeamUser& u : {kAnna, kBert})
+        TeamFolder::link(u, ini, placeOf(folder, u).app / "LumicueLite.ini");
+    ASSERT_EQ(savesSettingsOnce(folder, kAnna), 0);
+    ASSERT_TRUE(fs::exists(ini));
+    const pid_t locker = lumi::test::startAsUser(kBert, [&] {
+        FileLock lock = FileLock::forFile(ini, true);
+        return lock.ok() ? 0 : 1;
+    });
+    EXPECT_EQ(exitCodeOf(locker), 0) << "Bert cannot take the lock Anna's save made";
+    EXPECT_EQ(savesSettingsOnce(folder, kBert), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, TeamSharing,
