@@ -3,9 +3,11 @@
 // store), each time checking first that the value it saved last is still
 // there. Waits for the end of the gate pipe (descriptor `gate`) before it
 // starts. Exit code: the number of saves that found the last value gone
-// (at most 254), 255 when a save failed or was refused.
+// (at most 254), 255 when a save failed or was refused. "displays" adds the
+// display <name><i> to the display list at each save (and checks nothing);
+// the text of each message box goes to the standard error.
 //
-//   lumi_team_saver settings|keys|registry <name> <count> <gate>
+//   lumi_team_saver settings|keys|registry|displays <name> <count> <gate>
 
 #include <unistd.h>
 
@@ -16,8 +18,10 @@
 #include <string>
 
 #include "core/commands/clsCommandInterface.h"
+#include "core/displays/DisplayDatabaseClass.h"
 #include "core/settings/SettingsInfoClass.h"
 #include "platform/Error.h"
+#include "platform/MessageBox.h"
 #include "platform/RegistryStore.h"
 
 namespace {
@@ -57,6 +61,13 @@ bool saveValue(const std::string& name, int i, std::string& last) {
                           {REG_SZ, text + std::string(1, '\0')}) == kRegOk;
 }
 
+bool saveDisplays(const std::string& name, int i, std::string& last) {
+    DisplayDatabaseClass db;
+    (void)db.RetrieveAllDisplayInfoFromDisk();
+    last = std::to_string(i - 1);
+    return db.AddNewDisplay(name + std::to_string(i)) > 0 && db.WriteAllDisplaysToDisk();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,7 +79,11 @@ int main(int argc, char** argv) {
     while (::read(gate, &c, 1) > 0) {
     }
     ::close(gate);
-    auto save = what == "settings" ? saveSettings : what == "keys" ? saveKey : saveValue;
+    ScopedScriptedMessageBoxes boxes;
+    auto save = what == "settings"   ? saveSettings
+                : what == "keys"     ? saveKey
+                : what == "displays" ? saveDisplays
+                                     : saveValue;
     int lost = 0;
     for (int i = 1; i <= count; ++i) {
         std::string last;
@@ -76,6 +91,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s %s, save %d: %s %s\n", what.c_str(), name.c_str(), i,
                          ErrorReport::lastReport().c_str(),
                          RegistryStore::instance().lastError().c_str());
+            for (const auto& box : boxes->shown())
+                std::fprintf(stderr, "box: %s\n", box.prompt.c_str());
             return 255;
         }
         if (i > 1 && last != std::to_string(i - 1)) ++lost;

@@ -242,6 +242,42 @@ TEST(TeamSettings, TheLockOfANewFileIsTheTeamsToo) {
     EXPECT_EQ(savesSettingsOnce(folder, kBert), 0);
 }
 
+// Bert puts a link of his own in place of the team's display list, leading
+// to a private file of Anna's: her next save of the display list through her
+// own link does not follow it, and says why.
+TEST(TeamDisplayList, ALinkATeammatePlantedIsNotFollowed) {
+    ASSERT_EQ(::geteuid(), 0u) << "two users need root";
+    TeamFolder folder;
+    const Place anna = placeOf(folder, kAnna);
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    ::close(gate[1]);
+    const pid_t first = startSaver(folder, kAnna, "displays", "Lobby", gate, 1);
+    ASSERT_EQ(exitCodeOf(first), 0);
+    // Her list moves to the team folder, and a link of hers takes its place.
+    const fs::path list = folder.team() / "Displays.dat";
+    fs::rename(anna.app / "Displays.dat", list);
+    shareFile(list);
+    TeamFolder::link(kAnna, list, anna.app / "Displays.dat");
+    const pid_t shared = startSaver(folder, kAnna, "displays", "Stage", gate, 1);
+    ASSERT_EQ(exitCodeOf(shared), 0);
+
+    // A private display list of hers, which the read finds whole.
+    const fs::path secret = folder.home(kAnna) / "private.dat";
+    const std::string own = test::readBytes(list);
+    test::writeBytes(secret, own);
+    TeamFolder::give(secret, kAnna.uid, kAnna.gid);
+    ::chmod(secret.c_str(), 0600);
+    fs::remove(list);
+    TeamFolder::link(kBert, secret, list);
+    const pid_t second = startSaver(folder, kAnna, "displays", "Hall", gate, 1);
+    ::close(gate[0]);
+    EXPECT_EQ(exitCodeOf(second), 255) << "the save through the planted link was reported done";
+    EXPECT_EQ(test::readBytes(secret), own);
+    EXPECT_TRUE(fs::is_symlink(list));
+    EXPECT_TRUE(fs::is_symlink(anna.app / "Displays.dat"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, TeamSharing,
                          ::testing::Values(settingsCase(), keysCase(), registryCase()),
                          [](const auto& info) { return std::string(info.param.name); });
