@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,11 +41,24 @@ void sweepStaleTemporaries(const fs::path& dir, const fs::path& file) {
 
 }  // namespace
 
-fs::path linkTarget(const fs::path& file) {
+fs::path linkTarget(const fs::path& file, std::string* why) {
     fs::path p = file;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st {};
         if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        // A link is followed when it belongs to this user, to root or to the
+        // owner of its folder: not one another user planted in a shared folder.
+        if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+            struct stat dst {};
+            const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
+            if (::stat(dir.c_str(), &dst) != 0 || dst.st_uid != st.st_uid) {
+                if (why)
+                    *why =
+                        "the link " + p.string() + " belongs to another user and is not followed";
+                errno = EPERM;
+                return {};
+            }
+        }
         std::error_code ec;
         fs::path to = fs::read_symlink(p, ec);
         if (ec) {
@@ -57,6 +71,92 @@ fs::path linkTarget(const fs::path& file) {
     return {};
 }
 
+namespace {
+
+bool writeAll(int fd, std::string_view bytes, off_t at) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::pwrite(fd, p, left, at);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        at += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Copies the extended attributes of `from` (its access list among them) to
+// the open file; false when one cannot be copied.
+bool copyAttributes(const fs::path& from, int to) {
+    ssize_t size = ::listxattr(from.c_str(), nullptr, 0);
+    if (size < 0) return errno == ENOTSUP;
+    if (size == 0) return true;
+    std::string names(static_cast<size_t>(size), '\0');
+    size = ::listxattr(from.c_str(), names.data(), names.size());
+    if (size < 0) return false;
+    names.resize(static_cast<size_t>(size));
+    for (size_t at = 0; at < names.size();) {
+        const std::string name = names.c_str() + at;
+        at += name.size() + 1;
+        if (name.empty()) continue;
+        ssize_t n = ::getxattr(from.c_str(), name.c_str(), nullptr, 0);
+        if (n < 0) return false;
+        std::string value(static_cast<size_t>(n), '\0');
+        n = ::getxattr(from.c_str(), name.c_str(), value.data(), value.size());
+        if (n < 0) return false;
+        value.resize(static_cast<size_t>(n));
+        if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0) return false;
+    }
+    return true;
+}
+
+// Writes `bytes` into `file` itself, so that its owner, group, attributes and
+// every other name stay; `aside` (open, locked, in the same folder) first
+// receives the old bytes, and a failed write puts them back.
+bool writeInPlace(const fs::path& file, std::string_view bytes, int aside, std::string& why) {
+    int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        why = "cannot open";
+        return false;
+    }
+    std::string err;
+    auto old = loadFile(file, &err);
+    if (!old) {
+        ::close(fd);
+        why = "cannot read";
+        return false;
+    }
+    if (!writeAll(aside, *old, 0) || ::fsync(aside) != 0) {
+        int saved = errno;
+        ::close(fd);
+        errno = saved;
+        why = "cannot copy aside";
+        return false;
+    }
+    if (writeAll(fd, bytes, 0) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
+        ::fsync(fd) == 0) {
+        if (::close(fd) == 0) return true;
+        fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    }
+    int saved = errno;
+    // The old bytes fit where they were: put them back.
+    if (fd >= 0) {
+        static_cast<void>(writeAll(fd, *old, 0) &&
+                          ::ftruncate(fd, static_cast<off_t>(old->size())) == 0 &&
+                          ::fsync(fd) == 0);
+        ::close(fd);
+    }
+    errno = saved;
+    why = "cannot write";
+    return false;
+}
+
+}  // namespace
+
 bool saveFileAtomically(const fs::path& link, std::string_view bytes, std::string* error,
                         bool ownerOnly) {
     auto fail = [&](const std::string& what, const fs::path& about) {
@@ -65,8 +165,23 @@ bool saveFileAtomically(const fs::path& link, std::string_view bytes, std::strin
     };
     // A link (to a shared copy, say) stays a link: the file it leads to is
     // replaced, beside itself.
-    const fs::path file = linkTarget(link);
-    if (file.empty()) return fail("cannot follow the link", link);
+    std::string refused;
+    const fs::path file = linkTarget(link, &refused);
+    if (file.empty()) {
+        if (refused.empty()) return fail("cannot follow the link", link);
+        if (error) *error = "cannot save " + link.string() + ": " + refused;
+        return false;
+    }
+    struct stat st {};
+    const bool exists = ::stat(file.c_str(), &st) == 0;
+    // A rename needs only the folder's right: the file's own is asked first.
+    if (exists && ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) {
+        if (error)
+            *error = "cannot save " + file.string() +
+                     ": the file is read-only or this user may not write it (" +
+                     std::strerror(errno) + ")";
+        return false;
+    }
     fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
     std::string templ = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
     sweepStaleTemporaries(dir, file);
@@ -84,35 +199,42 @@ bool saveFileAtomically(const fs::path& link, std::string_view bytes, std::strin
     ::flock(fd, LOCK_EX);
 
     mode_t mode = ownerOnly ? 0600 : 0644;
-    struct stat st {};
-    if (::stat(file.c_str(), &st) == 0) {
+    // What a rename would lose (the group, a second name, an attribute or the
+    // access list) is kept by writing the file in place instead.
+    bool inPlace = false;
+    if (exists) {
         // The copy keeps its owner and group as far as the saver may give
         // them: root both, a member of the file's group that group.
         const bool kept = ::fchown(fd, st.st_uid, st.st_gid) == 0 ||
                           ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
-        static_cast<void>(kept);  // otherwise the saver's own, as before
         mode = st.st_mode & 07777;
+        inPlace = !kept || st.st_nlink > 1;
     } else if (!ownerOnly) {
         mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
     }
     ::fchmod(fd, mode);
+    // After the mode: the access list holds the group bits as its mask.
+    if (exists && !inPlace && !copyAttributes(file, fd)) inPlace = true;
 
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int saved = errno;
-            ::close(fd);
-            ::unlink(templ.c_str());
-            errno = saved;
-            return fail("cannot write", file);
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
+    if (inPlace) {
+        ::fchmod(fd, 0600);
+        std::string why;
+        const bool ok = writeInPlace(file, bytes, fd, why);
+        const int saved = errno;
+        ::close(fd);
+        ::unlink(templ.c_str());
+        errno = saved;
+        return ok || fail(why, file);
+    }
+
+    if (!writeAll(fd, bytes, 0)) {
+        int saved = errno;
+        ::close(fd);
+        ::unlink(templ.c_str());
+        errno = saved;
+        return fail("cannot write", file);
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         int saved = errno;

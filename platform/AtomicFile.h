@@ -12,9 +12,12 @@
 namespace lumi {
 
 // Replaces `file` with `bytes`. A symbolic link stays: the file it leads to is
-// replaced in that file's folder. An existing file keeps its permissions, and
-// its owner and group as far as the saver may set them (root keeps both, a
-// member of the file's group keeps the group); a new
+// replaced in that file's folder. An existing file must be writable by the
+// saver; it keeps its permissions, attributes and access list, and its owner
+// and group as far as the saver may set them (root keeps both, a member of
+// the file's group keeps the group). A file whose owner and group both, a
+// second name or an attribute a new file cannot keep is written in place,
+// its old bytes copied aside first and put back when the write fails. A new
 // one gets the default permissions, or owner read/write only when `ownerOnly`.
 // On failure returns false, leaves `file` as it was and puts a readable reason
 // into *error when given.
@@ -23,8 +26,11 @@ namespace lumi {
 
 // The file that `file` names once its symbolic links are followed (a link
 // that leads nowhere names the file it would lead to): the file a save
-// replaces. Empty, with errno set, when the links go round or cannot be read.
-[[nodiscard]] std::filesystem::path linkTarget(const std::filesystem::path& file);
+// replaces. Only links of this user, of root or of their folder's owner are
+// followed. Empty, with errno set, when the links go round or cannot be
+// read, or (EPERM, the reason in *why) a link belongs to another user.
+[[nodiscard]] std::filesystem::path linkTarget(const std::filesystem::path& file,
+                                               std::string* why = nullptr);
 
 // The whole file as bytes; nullopt (and a reason) when it cannot be read.
 [[nodiscard]] std::optional<std::string> loadFile(const std::filesystem::path& file,

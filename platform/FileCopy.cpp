@@ -1,5 +1,10 @@
 #include "platform/FileCopy.h"
 
+#include <cerrno>
+#include <string>
+
+#include "platform/AtomicFile.h"
+
 namespace lumi {
 
 namespace fs = std::filesystem;
@@ -17,8 +22,15 @@ bool copyFileOnto(const fs::path& from, const fs::path& to, std::error_code& ec)
     }
     if (isSameFile(from, to)) return true;
     ec.clear();
-    const bool copied = fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-    return copied && !ec;
+    // Through the atomic save: a copy that fails half-way leaves the old file whole.
+    std::string why;
+    errno = 0;
+    auto bytes = loadFile(from, &why);
+    if (!bytes || !saveFileAtomically(to, *bytes, &why)) {
+        ec = std::error_code(errno ? errno : EIO, std::generic_category());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace lumi

@@ -15,7 +15,8 @@ bool isSameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // Copies `from` to `to`, replacing a file at `to`. When both are the same
 // file nothing is copied or removed and the answer is true. The destination is
-// never removed before the copy: a failed copy leaves what was there. False
+// never removed before the copy: a failed copy leaves what was there, whole
+// (the copy is an atomic save, with its rules for links and rights). False
 // with `ec` set when the copy failed.
 [[nodiscard]] bool copyFileOnto(const std::filesystem::path& from, const std::filesystem::path& to,
                                 std::error_code& ec);

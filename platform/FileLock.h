@@ -12,14 +12,19 @@ namespace lumi {
 
 class FileLock {
   public:
-    // Opens (creating it, mode 0600) and locks `lockFile`; waits for other holders.
-    FileLock(const std::filesystem::path& lockFile, bool exclusive);
+    // Opens and locks `lockFile`; waits for other holders. A missing lock
+    // file is made with the group and read/write bits of `guarded` (else
+    // mode 0600); one this user may only read is locked read-only.
+    FileLock(const std::filesystem::path& lockFile, bool exclusive,
+             const std::filesystem::path& guarded = {});
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
-    // False when the lock file could not be opened or locked.
+    // False when the lock file could not be opened or locked; error() is
+    // then the errno of the failure.
     bool ok() const { return fd_ >= 0; }
+    int error() const { return error_; }
 
     uint64_t generation() const;
     [[nodiscard]] bool setGeneration(uint64_t g) const;
@@ -27,9 +32,12 @@ class FileLock {
     // "<file>.lock", beside the file a save replaces: a symbolic link's
     // lock is its target's.
     static std::filesystem::path lockFileFor(const std::filesystem::path& file);
+    // The lock of the file a save of `file` replaces, made to its measure.
+    static FileLock forFile(const std::filesystem::path& file, bool exclusive);
 
   private:
     int fd_ = -1;
+    int error_ = 0;
 };
 
 }  // namespace lumi

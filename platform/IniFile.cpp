@@ -194,7 +194,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
     // Other programs of the suite write the same files: the whole
     // read-change-write runs under the file's lock so no key is lost.
     std::filesystem::path target = findFile(file.string()).value_or(file);
-    FileLock lock(FileLock::lockFileFor(target), true);
+    FileLock lock = FileLock::forFile(target, true);
     if (!lock.ok()) return false;
     IniFile ini(target);
     std::string error;

@@ -347,7 +347,11 @@ bool loadRoot(const fs::path& file, Key& root, std::string& error, std::string& 
         error = "The registry store file " + file.string() + " is not a file";
         return false;
     }
-    if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+    // A store shared through this user's own link may belong to a teammate.
+    struct stat lst {};
+    const bool ownLink =
+        ::lstat(file.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode) && lst.st_uid == ::geteuid();
+    if (st.st_uid != ::geteuid() && st.st_uid != 0 && !ownLink) {
         error =
             "The registry store file " + file.string() + " belongs to another user and is not used";
         return false;
@@ -425,12 +429,13 @@ bool RegistryStore::unchanged(uint32_t root) {
     return s == c.stamp;
 }
 
-// Keeps a descriptor of the root's lock file for unchanged(); opened again at
-// each locked read, so that it is the lock file now in place.
+// Keeps a descriptor of the root's lock file (beside the file a link leads
+// to) for unchanged(); opened again at each locked read, so that it is the
+// lock file now in place.
 void RegistryStore::keepCountFile(uint32_t root) {
     const int i = rootIndex(root);
     if (countFd_[i] >= 0) ::close(countFd_[i]);
-    countFd_[i] = ::open((fileFor(root).string() + ".lock").c_str(), O_RDONLY | O_CLOEXEC);
+    countFd_[i] = ::open(FileLock::lockFileFor(fileFor(root)).c_str(), O_RDONLY | O_CLOEXEC);
 }
 
 template <class F>
@@ -448,7 +453,7 @@ long RegistryStore::read(uint32_t root, F&& f) {
         std::error_code ec;
         fs::create_directories(folder_, ec);
         fs::path file = fileFor(root);
-        FileLock lock(fs::path(file) += ".lock", false);
+        FileLock lock = FileLock::forFile(file, false);
         Cached* c = current(root, &lock, damaged);
         if (c) keepCountFile(root);
         rc = c ? f(c->top) : kRegStoreFailure;
@@ -476,9 +481,10 @@ long RegistryStore::change(uint32_t root, F& f, std::string& damaged) {
     std::error_code ec;
     fs::create_directories(folder_, ec);
     fs::path file = fileFor(root);
-    FileLock lock(fs::path(file) += ".lock", true);
+    FileLock lock = FileLock::forFile(file, true);
     if (!lock.ok()) {
-        setError("cannot lock " + file.string());
+        setError("cannot lock " + FileLock::lockFileFor(file).string() + ": " +
+                 std::strerror(lock.error()));
         return kRegStoreFailure;
     }
     Cached* c = current(root, &lock, damaged);

@@ -10,7 +10,8 @@
 // exclusive file lock on the freshly read file and written to a temporary file
 // that is renamed over the old one, so a reader always sees a whole state. A
 // store file that is there but cannot be used (it does not read back whole, it
-// is no file, it belongs to another user than this one or root) is left as it
+// is no file, it belongs to another user than this one or root and is not
+// reached through a link of this user's own) is left as it
 // is and reported: every read and change of that root fails with
 // kRegStoreFailure until the file is repaired or removed, so that a damaged
 // store is never taken for an empty one. Each store object keeps the last

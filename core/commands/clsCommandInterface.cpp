@@ -1,9 +1,11 @@
 #include "core/commands/clsCommandInterface.h"
 
+#include <cstring>
 #include <filesystem>
 
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
+#include "platform/FileLock.h"
 #include "platform/FileRoutines.h"
 #include "platform/Paths.h"
 #include "platform/RegAccess.h"
@@ -117,8 +119,18 @@ bool clsCommandInterface::Flush() {
     if (!fileExists(path)) path = defaultPath();
     SetRegValue("LumicueLite", "Commands", "KeyByteFile", path);
 
-    // Apply this instance's changes to the file as it stands now, so that
-    // keys another instance wrote meanwhile survive.
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    const std::string target = findFile(path).value_or(path);
+    // Apply this instance's changes to the file as it stands now, under its
+    // lock, so that keys another instance wrote meanwhile survive.
+    FileLock lock = FileLock::forFile(target, true);
+    if (!lock.ok()) {
+        ErrorReport::report(
+            "clsCommandInterface::Terminate", kErrPermissionDenied,
+            "cannot lock the key-byte file " + target + ": " + std::strerror(lock.error()));
+        return false;
+    }
     std::vector<Entry> merged = builtIns();
     std::vector<Entry> entries;
     bool missing = false;
@@ -139,10 +151,8 @@ bool clsCommandInterface::Flush() {
         if (!found) merged.push_back({key, bytes, "", ""});
     }
 
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     std::string error;
-    if (!saveFileAtomically(findFile(path).value_or(path), serialise(merged), &error)) {
+    if (!saveFileAtomically(target, serialise(merged), &error)) {
         ErrorReport::report("clsCommandInterface::Terminate", kErrPathFileAccess, error);
         return false;
     }

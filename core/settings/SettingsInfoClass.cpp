@@ -1,6 +1,7 @@
 #include "core/settings/SettingsInfoClass.h"
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "core/settings/ClassIDGenerator.h"
@@ -235,7 +236,15 @@ bool SettingsInfoClass::SaveSettingsToDisk(const std::string& sFileName) {
     return trapped("SettingsInfoClass::SaveSettingsToDisk", false, [&] {
         std::string path = SettingsFilePath();
         // Other programs of the suite write this ini too.
-        FileLock lock(FileLock::lockFileFor(path), true);
+        FileLock lock = FileLock::forFile(path, true);
+        if (!lock.ok()) {
+            // Unlocked, another user's save could undo this one or lose its own.
+            ErrorReport::report("SettingsInfoClass::SaveSettingsToDisk", kErrPermissionDenied,
+                                sFileName + ": cannot lock " +
+                                    FileLock::lockFileFor(path).string() + ": " +
+                                    std::strerror(lock.error()));
+            return false;
+        }
         IniFile ini(path);
         std::string error;
         // An ini that exists but cannot be read is left alone rather than

@@ -1,8 +1,7 @@
 #include "dialogs/info/InfoReport.h"
 
-#include <fstream>
-
 #include "dialogs/info/InfoText.h"
+#include "platform/AtomicFile.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
 #include "platform/ProgramVersion.h"
@@ -77,12 +76,9 @@ std::string InfoReportText(const DisplayInfoView& v, const std::string& header) 
 }
 
 bool WriteInfoReport(const std::string& path, const DisplayInfoView& view,
-                     const std::string& header) {
-    std::ofstream f(toLocalPath(path), std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    f << InfoReportText(view, header);
-    f.close();
-    return !f.fail();
+                     const std::string& header, std::string* error) {
+    // A report that cannot be written whole leaves the file that was there.
+    return saveFileAtomically(toLocalPath(path), InfoReportText(view, header), error);
 }
 
 }  // namespace lumi

@@ -15,9 +15,9 @@ std::string InfoVersionText();
 
 // The report's text for a view and the header of the read that filled it.
 std::string InfoReportText(const DisplayInfoView& view, const std::string& header);
-// Writes the report, replacing a file of that name; false when it could not
-// be written (what was written stays).
+// Writes the report, replacing a file of that name; false, with the reason
+// in *error, when it could not be written (the old file then stays whole).
 [[nodiscard]] bool WriteInfoReport(const std::string& path, const DisplayInfoView& view,
-                                   const std::string& header);
+                                   const std::string& header, std::string* error = nullptr);
 
 }  // namespace lumi

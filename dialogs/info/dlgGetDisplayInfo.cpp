@@ -297,7 +297,10 @@ void dlgGetDisplayInfo::cmdSaveToFile_Click() {
         r.filter = "Text Files (*.TXT)|*.TXT";
         const std::optional<std::string> path = ShowFileDialog(this, r);
         if (!path || path->empty()) return;
-        (void)WriteInfoReport(*path, reader_->view(), reader_->sInfoHeader());
+        std::string why;
+        // A failure goes to the error report, as the handler's own would.
+        if (!WriteInfoReport(*path, reader_->view(), reader_->sInfoHeader(), &why))
+            throw VbError(kErrPathFileAccess, why);
     });
 }
 

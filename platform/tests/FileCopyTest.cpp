@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/FileCopy.h"
+#include "tests/support/TeamFolder.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace lumi;
@@ -57,6 +58,20 @@ TEST(FileCopy, AnotherFileIsReplacedAndAFailedCopyLeavesTheDestination) {
     fs::create_directories(dir / "folder.bmp" / "inner");
     EXPECT_FALSE(copyFileOnto(dir / "a.bmp", dir / "folder.bmp", ec));
     EXPECT_TRUE(fs::is_directory(dir / "folder.bmp" / "inner"));
+}
+
+// A copy (an export's, onto a card or a folder) in a process whose disk fills
+// up half-way: it says so, and the file that was there stays whole.
+TEST(FileCopy, ACopyThatCannotBeWrittenWholeLeavesTheOldFile) {
+    const fs::path dir = test::makeTempDir("copy-full");
+    test::writeBytes(dir / "movie.avi", std::string(20000, 'm'));
+    test::writeBytes(dir / "card.avi", "the old movie");
+    const pid_t pid = test::startWithFileSizeLimit(4096, [&] {
+        std::error_code ec;
+        return !copyFileOnto(dir / "movie.avi", dir / "card.avi", ec) && ec ? 0 : 1;
+    });
+    EXPECT_EQ(test::exitCodeOf(pid), 0) << "a copy that could not be written was reported done";
+    EXPECT_EQ(test::readBytes(dir / "card.avi"), "the old movie");
 }
 
 }  // namespace

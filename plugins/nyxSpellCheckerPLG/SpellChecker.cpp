@@ -6,12 +6,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <hunspell/hunspell.hxx>
 
 #include "core/controldata/RichTextBoxData.h"
 #include "core/playfile/FrameInfoClass.h"
+#include "platform/AtomicFile.h"
+#include "platform/Error.h"
+#include "platform/FileLock.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/RegistryRoutines.h"
@@ -158,9 +162,26 @@ std::vector<std::string> SpellDictionary::Suggest(const std::string& word) const
 
 bool SpellDictionary::Add(const std::string& word) {
     if (engine_) engine_->add(toEngine(word));
-    std::ofstream custom(toLocalPath(customPath_), std::ios::app | std::ios::binary);
-    custom << word << "\r\n";
-    return static_cast<bool>(custom);
+    // The file is shared: its words and this one are written whole, under
+    // its lock, or the old file stays.
+    const fs::path file = toLocalPath(customPath_);
+    std::string why;
+    FileLock lock = FileLock::forFile(file, true);
+    if (!lock.ok()) {
+        why = "cannot lock " + FileLock::lockFileFor(file).string() + ": " +
+              std::strerror(lock.error());
+    } else {
+        std::error_code ec;
+        std::optional<std::string> words =
+            fs::exists(file, ec) ? loadFile(file, &why) : std::optional<std::string>("");
+        if (words) {
+            if (!words->empty() && words->back() != '\n') *words += "\r\n";
+            if (saveFileAtomically(file, *words + word + "\r\n", &why)) return true;
+        }
+    }
+    ErrorReport::report("SpellDictionary.Add", kErrPathFileAccess,
+                        "The word \"" + word + "\" was not added to " + customPath_ + ": " + why);
+    return false;
 }
 
 void SpellDictionary::Ignore(const std::string& word) { ignored_.push_back(word); }

@@ -51,7 +51,8 @@ class SpellDictionary {
     bool ok() const { return static_cast<bool>(engine_); }
     bool Check(const std::string& word) const;
     std::vector<std::string> Suggest(const std::string& word) const;
-    // Adds the word to the custom dictionary file and to this object.
+    // Adds the word to the custom dictionary file and to this object; false,
+    // reported, when the file could not be written (it then stays whole).
     bool Add(const std::string& word);
     // Words taken for this run only.
     void Ignore(const std::string& word);

@@ -188,7 +188,12 @@ void clsVariableAccess::SaveVariables() {
     SetRegValue(kApp, "VariablePlugin", edition_.fileSetting, path);
     // The file comes first: when it cannot be written the data values stay
     // as they were too.
-    if (!saveFileAtomically(toLocalPath(path), fileText())) return;
+    std::string why;
+    if (!saveFileAtomically(toLocalPath(path), fileText(), &why)) {
+        ErrorReport::report("clsVariableAccess.SaveVariables", kErrPathFileAccess,
+                            "The variables were not saved: " + why);
+        return;
+    }
     // The data values in one change of the store.
     std::vector<std::pair<std::string, std::string>> data;
     for (int16_t i = 1; i <= edition_.capacity(); ++i) {

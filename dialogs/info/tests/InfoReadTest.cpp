@@ -19,6 +19,7 @@
 #include "dialogs/transmit/tests/TransmitTestSupport.h"
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
+#include "tests/support/TeamFolder.h"
 #include "tests/support/TestEnvironment.h"
 #include "transmission/control/nyxDispTrans.h"
 #include "transmission/control/tests/ZqxPeer.h"
@@ -120,6 +121,23 @@ TEST_P(ReadPlayer, EverythingIsReadTheRecordUpdatedAndTheReportSaved) {
     EXPECT_NE(text.find("Status=Info Retrieved\r\n"), std::string::npos);
     EXPECT_NE(text.find(std::to_string(v.playOrder.size()) + " Entry(s)"), std::string::npos);
     EXPECT_NE(text.find("Total Size="), std::string::npos);
+}
+
+// "Save to File" in a process whose disk fills up half-way: the report says
+// why, and the file of that name stays as it was.
+TEST(InfoReportFile, AReportThatCannotBeWrittenWholeLeavesTheOldFile) {
+    const fs::path report = test::makeTempDir("info-report") / "report.txt";
+    test::writeBytes(report, "the last report");
+    DisplayInfoView v;
+    v.files.resize(40);
+    const std::string text = InfoReportText(v, "Lobby\r\n");
+    ASSERT_GT(text.size(), 64u);
+    const pid_t pid = test::startWithFileSizeLimit(64, [&] {
+        std::string why;
+        return !WriteInfoReport(report.string(), v, "Lobby\r\n", &why) && !why.empty() ? 0 : 1;
+    });
+    EXPECT_EQ(test::exitCodeOf(pid), 0) << "a report that could not be written was reported done";
+    EXPECT_EQ(test::readBytes(report), "the last report");
 }
 
 TEST_P(ReadPlayer, ReadManyTimesEveryReadGivesWhatThePlayerHolds) {

@@ -24,6 +24,7 @@
 #include "tests/support/AccessKeys.h"
 #include "tests/support/CloseConformance.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/TeamFolder.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenShown.h"
 
@@ -132,6 +133,46 @@ TEST(SpellChecker, SystemDictionaryOwnDictionaryAndCustomWords) {
     EXPECT_FALSE(own.Check("hello"));
     EXPECT_TRUE(own.Check("Vornex"));
     EXPECT_EQ(own.mainPath(), (folder / "LQ3Dictionary.DCT").string());
+}
+
+// A word added while the disk fills up is reported, and the custom words stay
+// whole; two users adding words to a team's list at once lose none.
+TEST(SpellChecker, AddedWordsAreWrittenWholeAndNoneIsLost) {
+    const fs::path folder = test::makeTempDir("spellfull");
+    test::writeBytes(folder / "LQ3Custom.DCT", "Lumicue\r\n");
+    const pid_t full = test::startWithFileSizeLimit(16, [&] {
+        SpellDictionary d(folder.string());
+        return d.Add("Vornexdisplays") ? 1 : 0;
+    });
+    EXPECT_EQ(test::exitCodeOf(full), 0) << "a word that could not be written was reported added";
+    EXPECT_EQ(test::readBytes(folder / "LQ3Custom.DCT"), "Lumicue\r\n");
+
+    ASSERT_EQ(::geteuid(), 0u) << "two users need root";
+    test::TeamFolder team;
+    const fs::path words = team.team() / "LQ3Custom.DCT";
+    test::writeBytes(words, "Lumicue\r\n");
+    test::TeamFolder::give(words, test::kAnna.uid, test::kTeamGroup);
+    ::chmod(words.c_str(), 0660);
+    constexpr int kWords = 40;
+    std::vector<pid_t> adders;
+    for (const test::TeamUser& u : {test::kAnna, test::kBert}) {
+        test::TeamFolder::link(u, words, team.home(u) / "LQ3Custom.DCT");
+        adders.push_back(test::startAsUser(u, [&, u] {
+            SpellDictionary d(team.home(u).string());
+            for (int i = 0; i < kWords; ++i)
+                if (!d.Add("word" + std::to_string(u.uid) + "x" + std::to_string(i))) return 1;
+            return 0;
+        }));
+    }
+    for (pid_t pid : adders) EXPECT_EQ(test::exitCodeOf(pid), 0);
+    const std::string all = test::readBytes(words);
+    for (const test::TeamUser& u : {test::kAnna, test::kBert})
+        for (int i = 0; i < kWords; ++i)
+            EXPECT_NE(all.find("word" + std::to_string(u.uid) + "x" + std::to_string(i) + "\r\n"),
+                      std::string::npos)
+                << u.uid << " " << i;
+    EXPECT_EQ(all.rfind("Lumicue\r\n", 0), 0u);
+    EXPECT_TRUE(fs::is_symlink(team.home(test::kBert) / "LQ3Custom.DCT"));
 }
 
 TEST(SpellChecker, CorrectsAWordInsideAColouredLineFrameByFrame) {

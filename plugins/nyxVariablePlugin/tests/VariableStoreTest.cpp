@@ -11,6 +11,7 @@
 #include "platform/RegistryStore.h"
 #include "platform/Text.h"
 #include "plugins/nyxVariablePlugin/clsVariableAccess.h"
+#include "tests/support/TeamFolder.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace lumi;
@@ -132,6 +133,32 @@ TEST_F(VariableStoreTest, AFileThatCannotBeWrittenLeavesTheDataValues) {
         EXPECT_FALSE(fs::exists(path));
         EXPECT_EQ(variableValue(1), "Saved");
     }
+    EXPECT_EQ(variableValue(1), "Saved");
+}
+
+// A save in a process whose disk fills up half-way is reported, and the old
+// variable file stays whole.
+TEST_F(VariableStoreTest, AFailedSaveIsReportedAndTheOldFileStaysWhole) {
+    const std::string path = (folder / "vars.vls").string();
+    {
+        clsVariableAccess store;
+        store.LoadVariables(path);
+        store.VariableData(1, "Saved");
+        store.SaveVariables();
+    }
+    const std::string before = test::readBytes(path);
+    ASSERT_GT(before.size(), 200u);
+    const pid_t pid = test::startWithFileSizeLimit(before.size() / 2, [&] {
+        clsVariableAccess store;
+        store.LoadVariables(path);
+        store.VariableData(1, "Changed");
+        store.SaveVariables();
+        return ErrorReport::lastReport().find("The variables were not saved") != std::string::npos
+                   ? 0
+                   : 1;
+    });
+    EXPECT_EQ(test::exitCodeOf(pid), 0) << "the failed save was not reported";
+    EXPECT_EQ(test::readBytes(path), before);
     EXPECT_EQ(variableValue(1), "Saved");
 }
 
