@@ -35,8 +35,7 @@ start_test_services() {
   LUMI_PG_DIR="$(mktemp -d "${TMPDIR:-/tmp}/lumi-pg.XXXXXX")"
   chmod 700 "$LUMI_PG_DIR"
   [ "$(id -u)" -eq 0 ] && chown postgres: "$LUMI_PG_DIR"
-  local port password
-  port="$(_lumi_free_port)"
+  local port password attempt
   password="$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
 
   if ! _lumi_pg_as_owner "$LUMI_PG_BIN/initdb" -D "$LUMI_PG_DIR/data" -U postgres -E UTF8 --locale=C.UTF-8 \
@@ -45,12 +44,20 @@ start_test_services() {
     cat "$LUMI_PG_DIR/initdb.log" >&2
     return 0
   fi
-  if ! _lumi_pg_as_owner "$LUMI_PG_BIN/pg_ctl" -D "$LUMI_PG_DIR/data" -l "$LUMI_PG_DIR/server.log" -w -t 60 \
-        -o "-p $port -k $LUMI_PG_DIR -c listen_addresses=127.0.0.1 -c fsync=off" start >/dev/null; then
-    echo "test-services: the PostgreSQL server did not start; PostgreSQL tests will skip" >&2
-    cat "$LUMI_PG_DIR/server.log" >&2
-    return 0
-  fi
+  # The port is free when picked but may be another program's by the start:
+  # a server that cannot take it is started again on another.
+  for attempt in 1 2 3 4 5; do
+    port="$(_lumi_free_port)"
+    if _lumi_pg_as_owner "$LUMI_PG_BIN/pg_ctl" -D "$LUMI_PG_DIR/data" -l "$LUMI_PG_DIR/server.log" -w -t 60 \
+          -o "-p $port -k $LUMI_PG_DIR -c listen_addresses=127.0.0.1 -c fsync=off" start >/dev/null; then
+      break
+    fi
+    if [ "$attempt" -eq 5 ] || ! grep -q "could not bind\|could not create any TCP/IP sockets" "$LUMI_PG_DIR/server.log"; then
+      echo "test-services: the PostgreSQL server did not start; PostgreSQL tests will skip" >&2
+      cat "$LUMI_PG_DIR/server.log" >&2
+      return 0
+    fi
+  done
   # The role's password goes in on stdin, never on a command line.
   if ! printf "CREATE ROLE lumi_test LOGIN PASSWORD '%s';\nCREATE DATABASE lumi_test OWNER lumi_test;\n" "$password" |
         _lumi_pg_as_owner "$LUMI_PG_BIN/psql" -X -q -v ON_ERROR_STOP=1 -h "$LUMI_PG_DIR" -p "$port" -U postgres \

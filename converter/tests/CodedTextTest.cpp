@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/RegAccess.h"
 #include "platform/Rtf.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace lumi {
 namespace {
@@ -49,7 +50,7 @@ class CodedText : public ::testing::Test {
                                                        inverse, "", merge, ext, chars);
     }
 
-    std::string folder_ = "/tmp/";
+    std::string folder_ = lumi::test::makeTempDir("coded").string() + "/";
     classMasterRoutines worker_{folder_};
     std::vector<std::string> errors_;
 };

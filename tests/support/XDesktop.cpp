@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "tests/support/Eventually.h"
 
@@ -17,6 +18,13 @@ bool haveProgram(const char* name) {
     for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"})
         if (::access((std::string(dir) + "/" + name).c_str(), X_OK) == 0) return true;
     return false;
+}
+
+// The process that holds the lock of display `n` (0 when none does).
+long lockHolder(int n) {
+    std::ifstream lock("/tmp/.X" + std::to_string(n) + "-lock");
+    long pid = 0;
+    return lock >> pid ? pid : 0;
 }
 
 }  // namespace
@@ -43,9 +51,12 @@ XDesktop::XDesktop(bool windowManager) {
         server_.start();
         if (!server_.waitForStarted(10000)) continue;
         display_ = d;
+        // Up once this server holds the display's lock (another test's server
+        // may answer on the same number meanwhile) and answers.
         const bool up = eventually(
             [&] {
                 if (server_.state() == QProcess::NotRunning) return true;
+                if (lockHolder(n) != static_cast<long>(server_.processId())) return false;
                 bool ok = false;
                 tool("xprop", {"-root", "-len", "1"}, &ok);
                 return ok;

@@ -9,6 +9,7 @@
 
 #include "controls/nyxLantronixControls2/nyxLANBoxFinder2.h"
 #include "platform/PropertyBag.h"
+#include "tests/support/DeadPort.h"
 #include "tests/support/Screenshot.h"
 
 namespace lumi {
@@ -104,23 +105,25 @@ class FakeDevice : public QObject {
     bool ok_ = false;
 };
 
-// Three free port numbers on 127.0.0.2.
-LanPorts freePorts() {
-    LanPorts p;
-    QTcpServer a, b, c;
-    EXPECT_TRUE(a.listen(QHostAddress("127.0.0.2"), 0));
-    EXPECT_TRUE(b.listen(QHostAddress("127.0.0.2"), 0));
-    EXPECT_TRUE(c.listen(QHostAddress("127.0.0.2"), 0));
-    p.data = a.serverPort();
-    p.telnet = b.serverPort();
-    p.query = c.serverPort();
-    return p;
-}
+// Three port numbers kept for the test while it lives: bound, without
+// listening, on 127.0.0.1, which no fake device uses. No other program can
+// listen on them on every address meanwhile.
+struct HeldPorts {
+    test::DeadLoopbackPort data, telnet, query;
+    LanPorts ports() const {
+        EXPECT_TRUE(data.held() && telnet.held() && query.held());
+        LanPorts p;
+        p.data = static_cast<quint16>(data.port());
+        p.telnet = static_cast<quint16>(telnet.port());
+        p.query = static_cast<quint16>(query.port());
+        return p;
+    }
+};
 
 class FinderTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ports = freePorts();
+        ports = held.ports();
         finder.setPorts(ports);
         finder.ConnectTimeout(300);
     }
@@ -137,6 +140,7 @@ class FinderTest : public ::testing::Test {
         return m;
     }
 
+    HeldPorts held;
     LanPorts ports;
     nyxLANBoxFinder2 finder;
     std::vector<std::unique_ptr<FakeDevice>> devices;
@@ -263,8 +267,9 @@ TEST_F(FinderTest, NamesAreNeverLookedUp) {
 }
 
 TEST(FinderControlTest, DeletedDuringSearchEndsTheWait) {
+    const HeldPorts held;
     auto* f = new nyxLANBoxFinder2;
-    f->setPorts(freePorts());
+    f->setPorts(held.ports());
     f->ConnectTimeout(60000);
     QObject::connect(f, &nyxLANBoxFinder2::CurrentIP, f, [f] { f->deleteLater(); });
     QSignalSpy gone(f, &QObject::destroyed);

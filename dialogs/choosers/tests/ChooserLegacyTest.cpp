@@ -8,12 +8,14 @@
 #include <atomic>
 #include <filesystem>
 #include <map>
+#include <memory>
 
 #include "controls/VornexEventLogger/EventLogFile.h"
 #include "dialogs/choosers/LegacyImporter.h"
 #include "dialogs/choosers/tests/ChooserTestSupport.h"
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
+#include "tests/support/DeadPort.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ZqxLauncher.h"
 #include "transmission/control/nyxDispTrans.h"
@@ -130,7 +132,15 @@ TEST_F(LegacyImport, MissingIniAndUninitialisedIniAreOnlyLogged) {
 }
 
 TEST_F(LegacyImport, NetworkEntryWithTheOldPortAndAnUnreachableDisplay) {
-    writeFixtures({{"@CONNECTION@", "2"}, {"@TCPPORT@", "14001"}, {"@TIMEZONE@", "0"}});
+    // The display's port, 3001, held dead on a loopback address of the test's own.
+    std::unique_ptr<lumi::test::DeadLoopbackPort> nobody;
+    for (int i = 2; i < 64 && !(nobody && nobody->held()); ++i)
+        nobody =
+            std::make_unique<lumi::test::DeadLoopbackPort>("127.0.0." + std::to_string(i), 3001);
+    ASSERT_TRUE(nobody->held()) << "port 3001 is taken on every loopback address";
+    const std::string ip = nobody->address();
+    writeFixtures(
+        {{"@CONNECTION@", "2"}, {"@TCPPORT@", "14001"}, {"@TIMEZONE@", "0"}, {"@IPADDRESS@", ip}});
     ScopedScriptedMessageBoxes boxes;
     const auto lines = runSetup();
     ASSERT_EQ(boxes->shown().size(), 1u);
@@ -142,7 +152,7 @@ TEST_F(LegacyImport, NetworkEntryWithTheOldPortAndAnUnreachableDisplay) {
     EXPECT_EQ(db.DisplayName(), "Front Window");
     EXPECT_EQ(db.ConnectionMethod(), 2);
     EXPECT_EQ(db.CommPort(), "3001");
-    EXPECT_EQ(db.IPAddress(), "127.0.0.2");
+    EXPECT_EQ(db.IPAddress(), ip);
     EXPECT_EQ(db.TimeZoneAdjustment(), -10);
     EXPECT_EQ(db.DisplayHeight(), 16);
     EXPECT_EQ(db.DisplayWidth(), 120);
@@ -165,7 +175,7 @@ TEST_F(LegacyImport, NetworkEntryWithTheOldPortAndAnUnreachableDisplay) {
         "Adding Display1 Height=[16] Width=[120]",
         "New Display Item # [1]",
         "Connection Method = NETWORK",
-        "IP Address = 127.0.0.2",
+        "IP Address = " + ip,
         "Port = 3001",
         "DATA SAVED TO DISK",
         "Total Displays = 1",

@@ -1,17 +1,15 @@
 #include "dialogs/transmit/tests/TransmitTestSupport.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QImage>
 #include <algorithm>
+#include <deque>
 
 #include "dialogs/transmit/SingleTransmission.h"
 #include "dialogs/transmit/TransmitView.h"
 #include "dialogs/transmit/clsFrm_TransmitForm.h"
 #include "platform/RegAccess.h"
 #include "platform/Rtf.h"
+#include "tests/support/DeadPort.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace lumi::test {
@@ -102,16 +100,10 @@ void addDirectDisplay(DisplayDatabaseClass& list, const std::string& name,
 }
 
 int deadLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    (void)::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    (void)::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    // The socket stays bound, without listening, until the program ends: a
+    // Each stays bound, without listening, until the program ends: a
     // connection is refused, and no other program can take the port meanwhile.
-    return ntohs(a.sin_port);
+    static std::deque<DeadLoopbackPort> held;
+    return held.emplace_back().port();
 }
 
 std::vector<std::string> playerFiles(const fs::path& folder) {

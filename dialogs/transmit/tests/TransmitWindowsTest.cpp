@@ -369,15 +369,19 @@ TEST_F(Emulator, PlaysOnceAndTheGridFollows) {
     w.playOnActivation = false;
     ASSERT_TRUE(w.Prepare("Lobby", pf.get(), {}, &grid));
     std::vector<int> frames;
-    QObject::connect(&w.preview(), &kvPreviewControl::PlayingFrame, &w,
-                     [&](std::int16_t& f) { frames.push_back(f); });
-    w.show();
-    QTimer::singleShot(300, &w, [&] {
+    bool seenWhilePlaying = false;
+    QObject::connect(&w.preview(), &kvPreviewControl::PlayingFrame, &w, [&](std::int16_t& f) {
+        frames.push_back(f);
+        if (frames.size() != 2) return;
+        // The play is under way (whatever the machine's speed).
+        seenWhilePlaying = true;
         EXPECT_TRUE(w.playing());
         EXPECT_FALSE(w.findChild<QMenu*>(QStringLiteral("mnuOptionsMagnification"))->isEnabled());
         shot(w, "emulator-playing");
     });
+    w.show();
     w.DoPlay();
+    EXPECT_TRUE(seenWhilePlaying);
     EXPECT_FALSE(w.playing());
     EXPECT_EQ(frames, (std::vector<int>{1, 2, 3}));
     EXPECT_TRUE(table.selectionModel()->isRowSelected(2, {}));

@@ -22,6 +22,7 @@
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
 #include "platform/Wait.h"
+#include "tests/support/DeadPort.h"
 #include "tests/support/TestEnvironment.h"
 #include "transmission/control/nyxDispTrans.h"
 #include "transmission/control/tests/ZqxPeer.h"
@@ -307,11 +308,13 @@ TEST(NetworkScanRows, ResponseToColumns) {
 }
 
 TEST(NetworkScanLoopback, ScansTheWholeSubnet) {
-    QTcpServer probe, device;
-    ASSERT_TRUE(probe.listen(QHostAddress("127.0.0.2"), 0));
+    // The port stays held on 127.0.0.2 (bound, not listening) for the whole
+    // scan: no other program listens on it on every address meanwhile.
+    const lumi::test::DeadLoopbackPort held("127.0.0.2");
+    ASSERT_TRUE(held.held());
+    QTcpServer device;
     LanPorts ports;
-    ports.data = probe.serverPort();
-    probe.close();
+    ports.data = static_cast<quint16>(held.port());
     ASSERT_TRUE(device.listen(QHostAddress("127.0.0.7"), ports.data));
     QObject::connect(&device, &QTcpServer::newConnection, &device,
                      [&device] { device.nextPendingConnection()->setParent(&device); });

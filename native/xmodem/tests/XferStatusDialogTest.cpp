@@ -12,7 +12,9 @@
 #include "native/xmodem/CXferWizardCtrl.h"
 #include "native/xmodem/XferStatusDialog.h"
 #include "tests/support/CloseConformance.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace lumi {
 namespace {
@@ -20,6 +22,19 @@ namespace {
 QString text(QWidget& w, const char* name) {
     auto* l = w.findChild<QLabel*>(QString::fromLatin1(name));
     return l ? l->text() : QStringLiteral("<missing>");
+}
+
+// The status window of the running transfer once it is shown (null when it
+// is not shown within the wait).
+QDialog* shownStatusWindow() {
+    QDialog* found = nullptr;
+    (void)test::eventually([&found] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("XferStatusDialog") && w->isVisible())
+                found = qobject_cast<QDialog*>(w);
+        return found != nullptr;
+    });
+    return found;
 }
 
 TEST(XferStatusDialog, ShowsTheTransferFigures) {
@@ -56,11 +71,12 @@ class XferStatusDialogStopped : public testing::TestWithParam<test::CloseWay> {}
 
 TEST_P(XferStatusDialogStopped, RunsTheTransferInsideTheWindowAndCancels) {
     installXferWizardDialogs();
-    const auto path = std::filesystem::temp_directory_path() / "lumi-xfer-dialog.bin";
+    const auto path = test::makeTempDir("xferdialog") / "lumi-xfer-dialog.bin";
     std::ofstream(path, std::ios::binary) << std::string(3000, 'x');
     CXferWizardCtrl x;
     int packets = 0;
     bool started = false;
+    bool stopped = false;
     bool hiddenWhileRunning = false;
     std::string input;
     x.GetData = [&](std::string& data, std::int16_t amount) {
@@ -79,8 +95,10 @@ TEST_P(XferStatusDialogStopped, RunsTheTransferInsideTheWindowAndCancels) {
     };
     x.SendData = [&](std::string& data) {
         if (data[0] == 0x02 && ++packets == 2) {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            // The second packet waits: stop it from the window once it is up.
+            QDialog* dialog = shownStatusWindow();
             if (dialog) {
+                stopped = true;
                 switch (GetParam()) {
                     case test::CloseWay::Cancel:
                         dialog->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
@@ -98,6 +116,7 @@ TEST_P(XferStatusDialogStopped, RunsTheTransferInsideTheWindowAndCancels) {
         input += "\x06";
     };
     EXPECT_FALSE(x.TransferFileByXModem(path.string(), 3));
+    EXPECT_TRUE(stopped) << "the status window was never shown during the transfer";
     EXPECT_EQ(x.GetTotalSectorsSent(), 1);
     EXPECT_EQ(x.GetLastError(), 0);
     EXPECT_FALSE(hiddenWhileRunning);

@@ -10,6 +10,7 @@
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
 #include "plugins/nyxFirmwarePlugin/FirmwareJob.h"
+#include "tests/support/DeadPort.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/ZqxLauncher.h"
 #include "transmission/control/nyxDispTrans.h"
@@ -115,8 +116,10 @@ TEST_P(Routes, EndWithoutALink) {
     const RouteCase& c = GetParam();
     quickLinks();
     SetRegValue("Lumicue3", "Firmware", "SerialDownloader", "/nonexistent/kvSerDownload");
-    // A closed loopback port: the link never opens.
-    Display d(c.appDesc, 2, "127.0.0.1", "9");
+    // A loopback port where nothing listens: the link never opens.
+    const test::DeadLoopbackPort nobody;
+    ASSERT_TRUE(nobody.held());
+    Display d(c.appDesc, 2, "127.0.0.1", nobody.portText());
     nyxDispTrans control;
     bool started = false;
     FirmwareJob job(control, {[](const std::string&, int) { return std::string("UDS"); },
@@ -147,8 +150,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FirmwareJob, ADisplayNotInTheListOrWithoutAddressFailsAsALink) {
     nyxDispTrans control;
+    const test::DeadLoopbackPort nobody;
+    ASSERT_TRUE(nobody.held());
     for (const char* ids : {"", "x"}) {
-        Display d("ZQX", 2, "127.0.0.1", "9", ids);
+        Display d("ZQX", 2, "127.0.0.1", nobody.portText(), ids);
         FirmwareJob job(control, {});
         job.dDisp = &d.list;
         job.HandleSignOptionRoutine();

@@ -148,9 +148,7 @@ TEST(RichReport, SavesColoursAndSizesAsRtf) {
 TEST(RichReport, SaveToFileProposesTheDatedNameAndAsksBeforeReplacing) {
     ManualClock at(std::chrono::system_clock::from_time_t(1699963200));  // 14 Nov 2023, noon UTC
     setClock(&at);
-    const auto dir = std::filesystem::temp_directory_path() / "lumi_report_save";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const auto dir = lumi::test::makeTempDir("report_save");
     const std::string existing = (dir / "old.doc").string();
     std::ofstream(existing) << "old";
 

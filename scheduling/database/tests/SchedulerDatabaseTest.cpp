@@ -356,13 +356,14 @@ TEST(SchedulerDbLocks, SchedulersInOtherSchemasNeverWaitOnEachOther) {
     ScratchDatabase here(DbEngine::PostgreSQL), there(DbEngine::PostgreSQL);
     if (!here.skipReason().empty()) GTEST_SKIP() << here.skipReason();
     SchedulerDatabase slow, quick;
-    ASSERT_TRUE(slow.open(there.location()).ok());
+    const std::string schema = there.scalar("SELECT current_schema()").toString().toStdString();
+    const std::string slowName = schema + "_slow";
+    ASSERT_TRUE(slow.open(there.location() + "&application_name=" + slowName).ok());
     OpenOptions once;
     once.retry.attempts = 1;
     ASSERT_TRUE(quick.open(here.location(), once).ok());
     for (SchedulerDatabase* db : {&slow, &quick})
         ASSERT_TRUE(db->registerDisplay(displayRecord("Lobby"), true).ok());
-    const std::string schema = there.scalar("SELECT current_schema()").toString().toStdString();
     ASSERT_TRUE(there.exec(QString::fromStdString(
         "CREATE FUNCTION " + schema +
         ".slow_mark() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
@@ -379,10 +380,14 @@ TEST(SchedulerDbLocks, SchedulersInOtherSchemasNeverWaitOnEachOther) {
         slowDone =
             slow.queueEntry(newEntry("/data/Slow.LQ3", "Lobby"), QueueMode::OverwriteAll).ok();
     });
+    // Only the slow writer's own backend counts: other tests sleep on the server too.
     const bool holding = eventually(
         [&] {
             return there
-                       .scalar("SELECT count(*) FROM pg_stat_activity WHERE wait_event = 'PgSleep'")
+                       .scalar(
+                           "SELECT count(*) FROM pg_stat_activity WHERE application_name = ? "
+                           "AND wait_event = 'PgSleep'",
+                           {QString::fromStdString(slowName)})
                        .toInt() > 0;
         },
         60s, 20ms);

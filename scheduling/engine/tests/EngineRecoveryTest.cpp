@@ -594,7 +594,8 @@ TEST(EnginePassStart, WaitsForAWriterThatHasStampedItsMark) {
         ".SignList FOR EACH ROW EXECUTE FUNCTION " + schema + ".slow_mark()")))
         << scratch.lastError();
     SchedulerDatabase writer, pass;
-    ASSERT_TRUE(writer.open(scratch.location()).ok());
+    const std::string writerName = schema + "_writer";
+    ASSERT_TRUE(writer.open(scratch.location() + "&application_name=" + writerName).ok());
     ASSERT_TRUE(pass.open(scratch.location()).ok());
 
     NewScheduleEntry e;
@@ -604,12 +605,14 @@ TEST(EnginePassStart, WaitsForAWriterThatHasStampedItsMark) {
     e.stopTime = e.startTime + std::chrono::hours(1);
     std::atomic<bool> queued{false};
     std::thread write([&] { queued = writer.queueEntry(e, QueueMode::OverwriteAll).ok(); });
+    // Only this writer's own backend counts: other tests sleep on the server too.
     const bool writing = lumi::test::eventually(
         [&] {
             return scratch
                        .scalar(
-                           "SELECT count(*) FROM pg_stat_activity WHERE wait_event = "
-                           "'PgSleep'")
+                           "SELECT count(*) FROM pg_stat_activity WHERE application_name = ? "
+                           "AND wait_event = 'PgSleep'",
+                           {QString::fromStdString(writerName)})
                        .toInt() > 0;
         },
         60s, 20ms);
@@ -667,7 +670,8 @@ TEST(EnginePassStart, AWriterHoldingItsMarkPastTheWaitPutsThePassOff) {
         ".SignList FOR EACH ROW EXECUTE FUNCTION " + schema + ".slow_mark()")))
         << scratch.lastError();
     SchedulerDatabase writer;
-    ASSERT_TRUE(writer.open(scratch.location()).ok());
+    const std::string writerName = schema + "_writer";
+    ASSERT_TRUE(writer.open(scratch.location() + "&application_name=" + writerName).ok());
     NewScheduleEntry e;
     e.fileName = writeShow(lumi::test::makeTempDir("holdshows") / "Hold.LQ3");
     e.displayName = "HoldSign";
@@ -678,12 +682,14 @@ TEST(EnginePassStart, AWriterHoldingItsMarkPastTheWaitPutsThePassOff) {
         auto q = writer.queueEntry(e, QueueMode::OverwriteAll);
         id = q.ok() ? *q : -1;
     });
+    // Only this writer's own backend counts: other tests sleep on the server too.
     const bool writing = lumi::test::eventually(
         [&] {
             return scratch
                        .scalar(
-                           "SELECT count(*) FROM pg_stat_activity WHERE wait_event = "
-                           "'PgSleep'")
+                           "SELECT count(*) FROM pg_stat_activity WHERE application_name = ? "
+                           "AND wait_event = 'PgSleep'",
+                           {QString::fromStdString(writerName)})
                        .toInt() > 0;
         },
         60s, 20ms);

@@ -18,6 +18,7 @@
 #include "scheduling/onboard/DisplayUpload.h"
 #include "scheduling/onboard/UploadTree.h"
 #include "scheduling/onboard/clsScheduleAccess.h"
+#include "tests/support/DeadPort.h"
 #include "tests/support/ZqxLauncher.h"
 #include "transmission/control/nyxDispTrans.h"
 
@@ -262,7 +263,9 @@ TEST_F(DisplayUploadTest, OnlyEntriesTheScheduleFileCarriesAreMarkedLoaded) {
 }
 
 TEST_F(DisplayUploadTest, NobodyListening) {
-    addDisplay(1);  // a port where nothing listens
+    const lumi::test::DeadLoopbackPort nobody;
+    ASSERT_TRUE(nobody.held());
+    addDisplay(nobody.port());
     UploadTree tree;
     EXPECT_FALSE(upload(tree));
     EXPECT_EQ(tree.find(displayStepKey("Lobby", "OPENCONNECTION"))->picture, NodePicture::Fail);
@@ -273,7 +276,9 @@ TEST_F(DisplayUploadTest, NobodyListening) {
 }
 
 TEST_F(DisplayUploadTest, RepeatedAddressFailsTheDisplayOnly) {
-    addDisplay(1, "1,1");
+    const lumi::test::DeadLoopbackPort nobody;
+    ASSERT_TRUE(nobody.held());
+    addDisplay(nobody.port(), "1,1");
     UploadTree tree;
     EXPECT_FALSE(upload(tree));
     EXPECT_EQ(tree.find("Lobby")->picture, NodePicture::Fail);

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/RegAccess.h"
+#include "tests/support/DeadPort.h"
+#include "tests/support/TestEnvironment.h"
 #include "transmission/control/nyxDispTrans.h"
 #include "transmission/link/tests/ByteText.h"
 #include "transmission/link/tests/LinkPeers.h"
@@ -69,7 +73,9 @@ TEST_F(ConnectionTest, ThePlayerGetsBlocksOf16000AndNoReadBack) {
     display.script({Answer::echo(stats("ZQX Player"))});
     ASSERT_TRUE(ctl->OpenConnectionToDisplay(tcp(3)));
     EXPECT_EQ(ctl->FileBlockSizeOf(), 16000);
-    EXPECT_FALSE(ctl->GetFileFromSignByFileName("A.BMP", "/tmp/never-written.bmp"));
+    const auto never = makeTempDir("noreadback") / "never-written.bmp";
+    EXPECT_FALSE(ctl->GetFileFromSignByFileName("A.BMP", never.string()));
+    EXPECT_FALSE(std::filesystem::exists(never));
     EXPECT_EQ(display.frames().size(), 1u);
 
     display.script({Answer::echo(stats("zqx"))});
@@ -129,8 +135,10 @@ TEST_F(ConnectionTest, ANewNodeIsStoredBeforeItIsAsked) {
 }
 
 TEST_F(ConnectionTest, AFailedOpeningSaysWhy) {
+    const DeadLoopbackPort nobody;
+    ASSERT_TRUE(nobody.held());
     classCONNECTION_METHOD m = tcp(1);
-    m.CommPort("1");  // port 3001, where nothing listens
+    m.CommPort(nobody.portText());
     m.IPAddress("127.0.0.1");
     setting("ConnectTimeOut", "300");
     setting("NetworkRetryInterval", "100");

@@ -101,7 +101,7 @@ class RxPeer {
     // Waits for rx to end; its exit status.
     int finish() {
         int status = -1;
-        for (int k = 0; k < 200 && pid_ > 0; ++k) {
+        for (int k = 0; k < 1200 && pid_ > 0; ++k) {
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = -1;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/RegAccess.h"
 #include "platform/Wait.h"
+#include "tests/support/DeadPort.h"
 #include "transmission/link/PipeTransport.h"
 #include "transmission/link/classrOutPutRoutines.h"
 #include "transmission/link/classrTransRoutines.h"
@@ -312,14 +313,11 @@ TEST_F(EngineOverPipe, LostSerialLinkFailsAtOnce) {
 }
 
 TEST_F(EngineOverPipe, NetworkLinkThatCannotBeReopened) {
-    int port = 0;
-    {
-        test::TcpPeer gone([](std::string_view) { return std::string(); });
-        port = gone.port();
-    }
+    const test::DeadLoopbackPort gone;
+    ASSERT_TRUE(gone.held());
     classCONNECTION_METHOD m;
     m.IPAddress("127.0.0.1");
-    m.CommPort(std::to_string(port));
+    m.CommPort(gone.portText());
     auto t = std::make_unique<PipeTransport>();
     t->drop("Connection reset by peer");
     link->status = [this](const std::string& s) { statuses.push_back(s); };

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/RegAccess.h"
+#include "tests/support/DeadPort.h"
 #include "transmission/link/classrOutPutRoutines.h"
 #include "transmission/link/classrTransRoutines.h"
 #include "transmission/link/tests/ByteText.h"
@@ -183,17 +184,14 @@ TEST(OpenConnection, NetworkPeerThatRefuses) {
     setting("NetworkRetryInterval", "300");
     test::SkippingClock skipping;
     test::ScopedClock useClock{skipping};
-    int port = 0;
-    {
-        test::TcpPeer gone([](std::string_view) { return std::string(); });
-        port = gone.port();
-    }
+    const test::DeadLoopbackPort refusing;
+    ASSERT_TRUE(refusing.held());
     classrTransVars vars;
     classrOutPutRoutines link(vars);
     classCONNECTION_METHOD m;
     m.HowToConnect(NetworkConnect);
     m.IPAddress("127.0.0.1");
-    m.CommPort(std::to_string(port));
+    m.CommPort(refusing.portText());
     EXPECT_FALSE(link.OpenConnection(m));
     EXPECT_EQ(link.m_LastErrorMessage, "Could not open Network Connection - 127.0.0.1");
 }
