@@ -353,6 +353,48 @@ TEST(FirmwareWindows, WizardAndUpdateListOffscreen) {
     (void)test::saveScreenshot(job.grab().toImage(), QStringLiteral("dlgHandleSignOption"));
 }
 
+// By keys alone: each page starts on its first control (or the button that
+// goes on), and Next, Back and Finish have access keys.
+TEST(FirmwareWindows, WizardByKeysThroughItsPages) {
+    ScopedScriptedMessageBoxes boxes;
+    writeDisplays();
+    SetRegValue("LumicueLite", "RecentDisplay", "LastOpened", "");
+    std::vector<FirmwareRun> runs;
+    dlgFirmwareWizard wizard(
+        {[] { return std::string("Other"); },
+         [](const std::string&, const std::string&) { return std::optional<std::string>(); },
+         [&](const FirmwareRun& r) { runs.push_back(r); }});
+    wizard.show();
+    QApplication::setActiveWindow(&wizard);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard));
+    auto focus = [] {
+        QWidget* f = QApplication::focusWidget();
+        return f ? f->objectName() : QStringLiteral("-");
+    };
+    QTRY_COMPARE(focus(), QStringLiteral("cmdNext"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(wizard.model().page(), 2);
+    QTRY_COMPARE(focus(), QStringLiteral("optJustResetDisplays"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+    QTRY_COMPARE(wizard.model().page(), 3);
+    QTRY_COMPARE(focus(), QStringLiteral("lstvDisplays"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+    QTRY_COMPARE(wizard.model().rows().size(), size_t{1});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::AltModifier);
+    QTRY_COMPARE(wizard.model().page(), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+    QTRY_COMPARE(wizard.model().page(), 3);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+    QTRY_COMPARE(wizard.model().page(), 5);  // only resetting: the firmware page is passed
+    QTRY_COMPARE(focus(), QStringLiteral("cmdFinish"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+    QTRY_COMPARE(runs.size(), size_t{1});
+    EXPECT_TRUE(runs[0].bJustReset);
+    EXPECT_EQ(runs[0].sDisplays, "Other");
+    const auto faults = lumi::test::accessKeyFaults(wizard);
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
 TEST(FirmwareModule, TheHostOpensTheWizardByItsProgId) {
     nyxPluginMaster host;
     ASSERT_TRUE(host.RegisterPlugin(LUMI_FIRMWARE_MODULE));
