@@ -185,6 +185,13 @@ class Road:
             if r.returncode != 0:
                 raise RoadFailure("xdotool key %s: %s" % (k, r.stderr))
 
+    def mouse(self, *args):
+        """The mouse through XTest (xdotool's mouse commands)."""
+        self.mark = self.focus.lines()
+        r = self.desk.run(["xdotool"] + [str(a) for a in args])
+        if r.returncode != 0:
+            raise RoadFailure("xdotool %s: %s" % (" ".join(map(str, args)), r.stderr))
+
     def type(self, text):
         r = self.desk.run(["xdotool", "type", "--delay", "30", text])
         if r.returncode != 0:
@@ -336,12 +343,21 @@ class Road:
         self.wait("the address typed", window=w, focus="txtIpBox4")
         self.key("Tab")
         self.wait("the socket port", window=w, focus="txtSocketPort")
+        # Where "Next >>" is on the screen (leaving the default port asks nothing).
+        self.tab_to("cmdNext", w)
+        x, y = self.focus.now()["at"].split(",")
+        self.back_tab_to("txtSocketPort", w)
         self.type(str(self.port))
-        self.key("alt+n")
+        # A click on "Next >>" with the mouse through X: the question on the
+        # port comes up at the press; Yes, then the button is let go.
+        self.mouse("mousemove", "--sync", x, y, "mousedown", "1")
         # "The Default Socket Port is 3001. Are you sure you want to change it?"
         self.wait("the question on the socket port", window="QMessageBox")
         self.key("alt+y")
-        self.wait("the identify page", window=w, focus="txtGetDispID")
+        self.wait("Yes, and the click goes on to the identify page", window=w,
+                  focus="txtGetDispID")
+        # Let go over the button: the page moved once (Tab reaches the search).
+        self.mouse("mouseup", "1")
         self.tab_to("cmdBeginSearch", w)
         self.key("space")
         # The player found: the wizard goes on to its last page.

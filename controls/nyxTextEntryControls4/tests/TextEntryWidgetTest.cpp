@@ -12,6 +12,7 @@
 #include "platform/Numbers.h"
 #include "platform/Rtf.h"
 #include "platform/qt/QImageCanvas.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/Screenshot.h"
 
 namespace lumi {
@@ -334,7 +335,7 @@ TEST_P(AltChordInALine, TypesNothing) {
     EXPECT_EQ(line.Text(), "Two");
     EXPECT_EQ(line.SelStart(), 3);
     if (GetParam().pressesTheButton)
-        QTRY_COMPARE(pressed, 1);
+        ASSERT_TRUE(test::eventually([&] { return pressed == 1; }, std::chrono::seconds(10)));
     else
         EXPECT_GE(heard, 4);  // the host still hears the key first
 }

@@ -31,6 +31,7 @@
 #include "pluginhost/nyxPluginMaster.h"
 #include "tests/support/AccessKeys.h"
 #include "tests/support/CloseConformance.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenShown.h"
@@ -358,6 +359,34 @@ TEST_F(Wizard, NoTemplatesSaysWhereTheyAreLookedFor) {
     EXPECT_EQ(findNamed<QListWidget>(&window, "lstTemplates")->count(), 1);
 }
 
+// The item the keys make current chooses, as a click does; the focus stays
+// in the list for the next key.
+TEST_F(Wizard, TheTemplateListChoosesByKeys) {
+    writeBytes(folder("Orbfire") / "Alpha.cmd", "First");
+    writeBytes(folder("Orbfire") / "Beta.cmd", "Second");
+    SetRegValue("LumicueLite", "MMakerP", "FirstTime", "False");
+    SetRegValue("LumicueLite", "MMakerP", "SkipFirstFrames", "False");
+    ScopedScriptedMessageBoxes boxes;
+    dlgMessageM window;
+    window.SetDispInfo(display.get());
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.requestPage(mm::PageTemplate);
+    auto* list = findNamed<QListWidget>(&window, "lstTemplates");
+    ASSERT_EQ(list->count(), 2);
+    list->setFocus(Qt::TabFocusReason);
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Down}) {
+        QTest::keyClick(list, key);
+        ASSERT_TRUE(list->currentItem());
+        EXPECT_EQ(window.logic().state().templatePath,
+                  fromQString(list->currentItem()->data(Qt::UserRole).toString()));
+        EXPECT_TRUE(findNamed<QPushButton>(&window, "cmdNext")->isEnabled());
+        EXPECT_TRUE(list->hasFocus());
+    }
+    EXPECT_TRUE(boxes->shown().empty());
+}
+
 // By keys alone: Down in the template list chooses (the current template
 // shows, Next is enabled), the text page takes the typing over its whole
 // text, and Next, Back and Finish have access keys.
@@ -376,12 +405,22 @@ TEST_F(Wizard, TemplateAndTextByKeys) {
         QWidget* f = QApplication::focusWidget();
         return f ? f->objectName() : QStringLiteral("-");
     };
+    // Where the keys go: the focused control, else the window.
+    auto target = [&]() -> QWidget* {
+        QWidget* f = QApplication::focusWidget();
+        return f ? f : &window;
+    };
     auto* next = findNamed<QPushButton>(&window, "cmdNext");
-    QTRY_COMPARE(focus(), QStringLiteral("cmdNext"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
-    QTRY_COMPARE(window.logic().state().page, int(mm::PageDisplay));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
-    QTRY_COMPARE(window.logic().state().page, int(mm::PageTemplate));
+    EXPECT_TRUE(test::eventually([&] { return focus() == QStringLiteral("cmdNext"); },
+                                 std::chrono::seconds(10)));
+    QTest::keyClick(target(), Qt::Key_N, Qt::AltModifier);
+    ASSERT_TRUE(
+        test::eventually([&] { return window.logic().state().page == int(mm::PageDisplay); },
+                         std::chrono::seconds(10)));
+    QTest::keyClick(target(), Qt::Key_N, Qt::AltModifier);
+    ASSERT_TRUE(
+        test::eventually([&] { return window.logic().state().page == int(mm::PageTemplate); },
+                         std::chrono::seconds(10)));
     EXPECT_FALSE(next->isEnabled());
     auto* list = findNamed<QListWidget>(&window, "lstTemplates");
     ASSERT_EQ(list->count(), 2);
@@ -397,11 +436,13 @@ TEST_F(Wizard, TemplateAndTextByKeys) {
     EXPECT_NE(second, first);
     EXPECT_EQ(window.logic().state().templatePath, second);
     QTest::keyClick(list, Qt::Key_N, Qt::AltModifier);
-    QTRY_COMPARE(window.logic().state().page, int(mm::PageModify));
+    ASSERT_TRUE(test::eventually([&] { return window.logic().state().page == int(mm::PageModify); },
+                                 std::chrono::seconds(10)));
     ASSERT_EQ(window.logic().state().itemKind, 1);
     auto* entry = findNamed<nyxTextEntry>(&window, "nyxTextEntry1");
-    QTRY_COMPARE(focus(), QStringLiteral("nyxTextEntry1"));
-    QTest::keyClicks(QApplication::focusWidget(), "Sale");
+    EXPECT_TRUE(test::eventually([&] { return focus() == QStringLiteral("nyxTextEntry1"); },
+                                 std::chrono::seconds(10)));
+    QTest::keyClicks(target(), "Sale");
     EXPECT_EQ(entry->Text(), "Sale");
     const auto faults = accessKeyClashes(window);
     EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);

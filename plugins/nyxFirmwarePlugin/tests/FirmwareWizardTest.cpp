@@ -18,6 +18,7 @@
 #include "plugins/nyxFirmwarePlugin/dlgFirmwareWizard.h"
 #include "plugins/nyxFirmwarePlugin/dlgHandleSignOption.h"
 #include "tests/support/AccessKeys.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/WhenShown.h"
 
@@ -371,24 +372,41 @@ TEST(FirmwareWindows, WizardByKeysThroughItsPages) {
         QWidget* f = QApplication::focusWidget();
         return f ? f->objectName() : QStringLiteral("-");
     };
-    QTRY_COMPARE(focus(), QStringLiteral("cmdNext"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QTRY_COMPARE(wizard.model().page(), 2);
-    QTRY_COMPARE(focus(), QStringLiteral("optJustResetDisplays"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
-    QTRY_COMPARE(wizard.model().page(), 3);
-    QTRY_COMPARE(focus(), QStringLiteral("lstvDisplays"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
-    QTRY_COMPARE(wizard.model().rows().size(), size_t{1});
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::AltModifier);
-    QTRY_COMPARE(wizard.model().page(), 2);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
-    QTRY_COMPARE(wizard.model().page(), 3);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
-    QTRY_COMPARE(wizard.model().page(), 5);  // only resetting: the firmware page is passed
-    QTRY_COMPARE(focus(), QStringLiteral("cmdFinish"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
-    QTRY_COMPARE(runs.size(), size_t{1});
+    // Where the keys go: the focused control, else the window.
+    auto target = [&]() -> QWidget* {
+        QWidget* f = QApplication::focusWidget();
+        return f ? f : &wizard;
+    };
+    EXPECT_TRUE(test::eventually([&] { return focus() == QStringLiteral("cmdNext"); },
+                                 std::chrono::seconds(10)));
+    QTest::keyClick(target(), Qt::Key_Return);
+    ASSERT_TRUE(
+        test::eventually([&] { return wizard.model().page() == 2; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(test::eventually([&] { return focus() == QStringLiteral("optJustResetDisplays"); },
+                                 std::chrono::seconds(10)));
+    QTest::keyClick(target(), Qt::Key_N, Qt::AltModifier);
+    ASSERT_TRUE(
+        test::eventually([&] { return wizard.model().page() == 3; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(test::eventually([&] { return focus() == QStringLiteral("lstvDisplays"); },
+                                 std::chrono::seconds(10)));
+    QTest::keyClick(target(), Qt::Key_C, Qt::AltModifier);
+    ASSERT_TRUE(test::eventually([&] { return wizard.model().rows().size() == size_t{1}; },
+                                 std::chrono::seconds(10)));
+    QTest::keyClick(target(), Qt::Key_B, Qt::AltModifier);
+    ASSERT_TRUE(
+        test::eventually([&] { return wizard.model().page() == 2; }, std::chrono::seconds(10)));
+    QTest::keyClick(target(), Qt::Key_N, Qt::AltModifier);
+    ASSERT_TRUE(
+        test::eventually([&] { return wizard.model().page() == 3; }, std::chrono::seconds(10)));
+    QTest::keyClick(target(), Qt::Key_N, Qt::AltModifier);
+    ASSERT_TRUE(
+        test::eventually([&] { return wizard.model().page() == 5; },
+                         std::chrono::seconds(10)));  // only resetting: the firmware page is passed
+    EXPECT_TRUE(test::eventually([&] { return focus() == QStringLiteral("cmdFinish"); },
+                                 std::chrono::seconds(10)));
+    QTest::keyClick(target(), Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(
+        test::eventually([&] { return runs.size() == size_t{1}; }, std::chrono::seconds(10)));
     EXPECT_TRUE(runs[0].bJustReset);
     EXPECT_EQ(runs[0].sDisplays, "Other");
     const auto faults = lumi::test::accessKeyFaults(wizard);
