@@ -560,6 +560,7 @@ class Road:
         self.key("Return")
         self.wait("the options page starts on its first option", window=w,
                   focus="optJustResetDisplays")
+        self.desk.screenshot("desktop-road-firmware-wizard")
         self.key("Down")
         self.wait("Down to the other option", window=w, focus="opLoadFirmware")
         self.key("Up")
@@ -628,6 +629,7 @@ class Road:
         for _ in range(8):
             self.wait("a text item takes the typing", window=w, focus="nyxTextEntry1")
             self.type("Sale")
+            self.desk.screenshot("desktop-road-message-maker")
             self.key("Tab")
             self.wait("Tab leaves the text", window=w, focus=lambda f: f != "nyxTextEntry1")
             self.key("alt+n")
