@@ -648,6 +648,10 @@ class Road:
                         "the playfile holds the made command file")
         made = [f for f in self.command_files() if f not in before]
         print("command file:", made, flush=True)
+        # What was typed replaced each item's text (the entry took the keys).
+        with open(made[0], "rb") as f:
+            if b"Sale" not in f.read():
+                raise RoadFailure("%s: the typed text is not in %s" % (self.step_name, made[0]))
         self.grid_moves("after the message maker")
 
     def command_files(self):
