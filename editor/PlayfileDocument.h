@@ -256,6 +256,8 @@ class PlayfileDocument {
     EditorPlace EnterKey(int windowHeight);
     void KeyDown(int keyCode, int shift);
     void KeyUp() { bShiftDown_ = false; }
+    // The modifier state at a click.
+    void ModifierHeld(bool held) { bShiftDown_ = held; }
     void MouseMove(double x, double y);
     // Right button: the cursor moves unless inside the selection; the
     // popup then opens.

@@ -379,6 +379,17 @@ void frmMain::rebuildPluginMenu() {
         const std::string tag = e.tag;
         connect(a, &QAction::triggered, this, [this, tag] {
             runHandler("frmMain.mnuPluginsPlugin_Click", [&] { router_->RunPlugin(tag); });
+            // Chosen by the menu bar's keys, the plug-in's window may have
+            // taken over while the bar still had the focus: once the bar is
+            // done, the document takes the keys again where the user was.
+            QTimer::singleShot(0, this, [this] {
+                QWidget* f = focusWidget();
+                if (f && !qobject_cast<QMenuBar*>(f)) return;
+                if (QMdiSubWindow* sub = mdi_->currentSubWindow(); sub && sub->widget()) {
+                    QWidget* w = sub->widget()->focusWidget();
+                    (w ? w : sub->widget())->setFocus(Qt::OtherFocusReason);
+                }
+            });
         });
     }
 }

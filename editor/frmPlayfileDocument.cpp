@@ -868,6 +868,10 @@ QPointF frmPlayfileDocument::twipsAt(const QPoint& viewportPos) const {
 
 void frmPlayfileDocument::gridClicked() {
     syncSelectionToModel();
+    // Held at the click itself: a key pressed and released elsewhere (Alt
+    // opening a menu) says nothing.
+    doc_->ModifierHeld(QGuiApplication::keyboardModifiers() &
+                       (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
     const EditorPlace place = doc_->Click(height() * kTwips);
     syncFromModel();
     showEditor(place);

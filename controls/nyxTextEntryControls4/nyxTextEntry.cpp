@@ -271,6 +271,11 @@ void nyxTextEntry::keyPressEvent(QKeyEvent* event) {
     engine_.keyDown(virtualKeyOf(event->key()), shift);
     // Keys that type nothing on the platform: editing keys and Ctrl chords.
     if (event->key() == Qt::Key_Delete || (event->modifiers() & Qt::ControlModifier)) return;
+    // An Alt chord belongs to the window's access keys and menus.
+    if (event->modifiers() & Qt::AltModifier) {
+        event->ignore();
+        return;
+    }
     const QString text = event->text();
     if (text.isEmpty()) return;
     if (!engine_.Enabled()) return;

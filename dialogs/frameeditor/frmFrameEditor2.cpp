@@ -870,7 +870,10 @@ void frmFrameEditor2::activate() {
     update();
     if (!optGraphicFile_->isChecked())
         for (auto* entry : lines_) entry->RefreshMe();
-    if (state_.Line1TakesFocus() && line(1)) line(1)->setFocus(Qt::OtherFocusReason);
+    // Only while line 1 is shown: on another tab the control the user left
+    // keeps the focus (Qt would pass it on to the frame list).
+    if (state_.Line1TakesFocus() && line(1) && line(1)->isVisible())
+        line(1)->setFocus(Qt::OtherFocusReason);
 }
 
 void frmFrameEditor2::showEvent(QShowEvent* event) {

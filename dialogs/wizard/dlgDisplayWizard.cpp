@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDateTimeEdit>
 #include <QFocusEvent>
 #include <QFormLayout>
@@ -26,6 +27,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QValidator>
+#include <memory>
 
 #include "controls/nyxInternetSuite/nyxIPBox.h"
 #include "controls/nyxInternetSuite/nyxSimplePhone.h"
@@ -972,16 +974,28 @@ bool dlgDisplayWizard::eventFilter(QObject* watched, QEvent* event) {
                 fields_.socketPortFocusLost();
                 sync();
                 // A press on a wizard button that took the focus from the port
-                // lost its release to the question: finish it once answered Yes.
+                // lost its release to the question (the window system drops what
+                // reaches a window behind a modal one): finish it once answered
+                // Yes, unless its own click came after all.
                 auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+                // On a window system the focus may not have reached the button
+                // yet: the one under the pointer.
+                if (!button)
+                    for (QPushButton* b : {cmdNext_, cmdPrev_, cmdFinish_})
+                        if (b->isVisible() && b->rect().contains(b->mapFromGlobal(QCursor::pos())))
+                            button = b;
                 const bool asked = typed != "3001" && Val(typed) >= 10 && Val(typed) <= 32000;
                 const bool kept = asked && fields_.socketPort == typed;
                 if (asked && button &&
                     static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason &&
                     (button == cmdNext_ || button == cmdPrev_ || button == cmdFinish_)) {
                     QPointer<QPushButton> pressed(button);
-                    QTimer::singleShot(0, this, [pressed, kept] {
-                        if (!pressed || !pressed->isDown()) return;  // its click came
+                    auto clicked = std::make_shared<bool>(false);
+                    const QMetaObject::Connection seen = connect(
+                        button, &QPushButton::clicked, this, [clicked] { *clicked = true; });
+                    QTimer::singleShot(0, this, [pressed, kept, clicked, seen] {
+                        QObject::disconnect(seen);
+                        if (!pressed || *clicked) return;
                         pressed->setDown(false);
                         if (kept && pressed->isEnabled()) pressed->click();
                     });

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -324,6 +325,29 @@ TEST_F(PlayfileWindowTest, ClicksOpenTheFrameEditorAndTheInPlaceLists) {
     QTest::mouseMove(grid->viewport(), cellCentre(0, 2));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(0, 2));
     EXPECT_TRUE(editorShown);
+
+    // Alt pressed in the grid, its release taken by the menu it opened: the
+    // next plain click still opens the frame editor.
+    editorShown = false;
+    whenShown("lumi::frmFrameEditor2", [&](QWidget& w) {
+        editorShown = true;
+        w.close();
+    });
+    bool fileChoice = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            fileChoice = true;
+            d->reject();
+        }
+    });
+    closer.start(20);
+    grid->setFocus();
+    QTest::keyPress(grid, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(main.get(), Qt::Key_Alt);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(0, 2));
+    EXPECT_TRUE(editorShown);
+    EXPECT_FALSE(fileChoice);
 }
 
 TEST_F(PlayfileWindowTest, ADroppedPictureInsertsAFrame) {

@@ -139,7 +139,8 @@ class Desktop:
 class Focus:
     """The editor's focus report: the last line it wrote."""
 
-    LINE = re.compile(r"window=(\S+) focus=(\S+) cell=(\S+) popup=(\S+) item=(\S+)")
+    LINE = re.compile(r"window=(\S+) focus=(\S+) cell=(\S+) popup=(\S+) item=(\S+)"
+                      r" owner=(\S+) at=(\S+)")
 
     def __init__(self, path):
         self.path = path
@@ -154,7 +155,7 @@ class Focus:
             m = self.LINE.match(line)
             if m:
                 return dict(window=m[1], focus=m[2], cell=m[3], popup=m[4], item=m[5],
-                            line=line)
+                            owner=m[6], at=m[7], line=line)
         return None
 
     def lines(self):
@@ -184,6 +185,13 @@ class Road:
             if r.returncode != 0:
                 raise RoadFailure("xdotool key %s: %s" % (k, r.stderr))
 
+    def mouse(self, *args):
+        """The mouse through XTest (xdotool's mouse commands)."""
+        self.mark = self.focus.lines()
+        r = self.desk.run(["xdotool"] + [str(a) for a in args])
+        if r.returncode != 0:
+            raise RoadFailure("xdotool %s: %s" % (" ".join(map(str, args)), r.stderr))
+
     def type(self, text):
         r = self.desk.run(["xdotool", "type", "--delay", "30", text])
         if r.returncode != 0:
@@ -196,6 +204,10 @@ class Road:
         def ok():
             f = self.focus.now()
             if not f or self.focus.lines() <= self.mark:
+                return None
+            # Window and control together: a control of another window (not
+            # the open menu) has the focus only in name (the keys reach neither).
+            if f["focus"] != "-" and f["owner"] not in (f["window"], f["popup"]):
                 return None
             for k, v in want.items():
                 if callable(v):
@@ -251,6 +263,15 @@ class Road:
                                      ("Settings", "DebugMode", "Off")):
             self.setting("Lumicue3", section, name, value)
         self.setting("LumicueLite", "Password", "MainApp", "0")
+        # An administrator for Feature Restriction's login, in the store's
+        # oldest password form (the length, then the digest of the capitals);
+        # the first login stores it anew in its current form.
+        import hashlib
+        digest = hashlib.md5(self.PASSWORD.upper().encode()).hexdigest().upper()
+        user = "Users\\" + self.ADMIN
+        self.setting("WAuthentication", user, "Pwd",
+                     "%d%s-%s" % (len(self.PASSWORD), digest[:4], digest[4:8]))
+        self.setting("WAuthentication", user, "Type", "1")
         # The build's plug-ins registered for this user, as scripts/run.sh does.
         r = self.desk.run([self.args.plugins_program, self.args.plugins])
         if r.returncode != 0:
@@ -266,6 +287,32 @@ class Road:
         if cell:
             want["cell"] = cell
         return self.wait(what, **want)
+
+    def grid_moves(self, what):
+        """The grid takes keys: Up or Down (keys no window shortcut has)
+        moves its cell, and the other key brings it back."""
+        row, col = map(int, self.grid(what)["cell"].split(","))
+        there, back = ("Up", "Down") if row > 0 else ("Down", "Up")
+        self.key(there)
+        self.grid(what + ": %s moves the cell" % there,
+                  cell="%d,%d" % (row - 1 if there == "Up" else row + 1, col))
+        self.key(back)
+        return self.grid(what + ": %s moves it back" % back, cell="%d,%d" % (row, col))
+
+    def plugin(self, item):
+        """Opens the Plug-ins menu and walks down to the entry `item` names
+        (a function of the entry's text)."""
+        self.key("alt+p")
+        self.wait("the Plug-ins menu", popup="mnuPlugins")
+        # Its access key depends on the plug-ins listed before it.
+        for _ in range(40):
+            self.key("Down")
+            if item(self.wait("Down in the Plug-ins menu", popup="mnuPlugins",
+                              item=lambda i: i != "-")["item"]):
+                break
+        else:
+            raise RoadFailure("%s: no such entry in the Plug-ins menu" % self.step_name)
+        self.key("Return")
 
     def tab_to(self, name, window):
         """Tab until `name` has the focus (a few controls on)."""
@@ -296,12 +343,21 @@ class Road:
         self.wait("the address typed", window=w, focus="txtIpBox4")
         self.key("Tab")
         self.wait("the socket port", window=w, focus="txtSocketPort")
+        # Where "Next >>" is on the screen (leaving the default port asks nothing).
+        self.tab_to("cmdNext", w)
+        x, y = self.focus.now()["at"].split(",")
+        self.back_tab_to("txtSocketPort", w)
         self.type(str(self.port))
-        self.key("alt+n")
+        # A click on "Next >>" with the mouse through X: the question on the
+        # port comes up at the press; Yes, then the button is let go.
+        self.mouse("mousemove", "--sync", x, y, "mousedown", "1")
         # "The Default Socket Port is 3001. Are you sure you want to change it?"
         self.wait("the question on the socket port", window="QMessageBox")
         self.key("alt+y")
-        self.wait("the identify page", window=w, focus="txtGetDispID")
+        self.wait("Yes, and the click goes on to the identify page", window=w,
+                  focus="txtGetDispID")
+        # Let go over the button: the page moved once (Tab reaches the search).
+        self.mouse("mouseup", "1")
         self.tab_to("cmdBeginSearch", w)
         self.key("space")
         # The player found: the wizard goes on to its last page.
@@ -329,6 +385,9 @@ class Road:
             self.wait("the frame editor's first text line has the focus",
                       window="frmFrameEditor2", focus="nyxTextEntry1")
             self.type(text)
+            # Alt chords no control takes type nothing into the line (the
+            # saved playfile shows it).
+            self.key("alt+z", "alt+k")
             self.key("alt+d")
             self.grid("the grid takes keys after Done, on the cell the user left",
                       cell="%d,2" % row)
@@ -360,6 +419,15 @@ class Road:
         self.grid("the grid takes keys after Save As", cell="1,1")
         self.desk.until(lambda: os.path.exists(path), "the playfile is written")
         self.saved = path
+        self.grid_moves("after Save As")
+        with open(path, "rb") as f:
+            written = f.read()
+        for text in (b"One", b"Two"):
+            if text not in written:
+                raise RoadFailure("the playfile lacks the line %r" % text)
+        for stray in (b"Twoz", b"Twok", b"Onez", b"Onek"):
+            if stray in written:
+                raise RoadFailure("an Alt chord typed into the line: %r" % stray)
 
         self.step("Ctrl+W closes the document")
         self.key("ctrl+w")
@@ -395,21 +463,25 @@ class Road:
         self.wait("the options window", window=lambda w: w not in ("frmMain", "-"))
         self.key("Escape")
         self.grid("the grid takes keys after Options, on the cell the user left", cell=cell)
+        self.grid_moves("after Options")
         self.key("F9")
         self.wait("the display chooser", window="dlgAddNewOpenRecentDisplay")
         self.key("Return")
         self.grid("the grid takes keys after Change Display, on the cell the user left",
                   cell=cell)
+        self.grid_moves("after Change Display")
         self.key("F7")
         self.wait("the Get Info window", window=lambda w: w not in ("frmMain", "-"))
         self.key("Escape")
         self.grid("the grid takes keys after Get Info", cell=cell)
+        self.grid_moves("after Get Info")
         self.key("alt+p")
         self.wait("the Plug-ins menu", popup=lambda p: p != "-")
         self.key("m")
         self.wait("the Plug-in Manager", window="dlgLoadPlugins")
         self.key("Escape")
         self.grid("the grid takes keys after the Plug-in Manager", cell=cell)
+        self.grid_moves("after the Plug-in Manager")
 
         self.step("F5 transmits to the player")
         play = os.path.join(self.player_dir, "PLAY")
@@ -426,12 +498,172 @@ class Road:
         self.key("F5")
         self.desk.until(lambda: played() != before, "the playfile reaches the player")
         self.grid("the grid takes keys after the transmission")
+        self.grid_moves("after the transmission")
 
         self.schedule()
+        self.templates_tab()
+        self.firmware()
+        self.restrictions()
+        self.message_maker()
 
         self.step("Ctrl+F4 closes the reopened document")
         self.key("ctrl+F4")
         self.wait("no document is left", window="frmMain", focus=lambda f: f != "gridPlayfile")
+
+    def go_to(self, row, col):
+        """Moves the grid's cell to (row, col) by arrow keys."""
+        r, c = map(int, self.grid("the grid before moving")["cell"].split(","))
+        while (r, c) != (row, col):
+            if r != row:
+                self.key("Down" if row > r else "Up")
+                r += 1 if row > r else -1
+            else:
+                self.key("Right" if col > c else "Left")
+                c += 1 if col > c else -1
+            self.grid("the cell moves by arrows", cell="%d,%d" % (r, c))
+
+    def back_tab_to(self, name, window):
+        """Shift+Tab until `name` has the focus."""
+        for _ in range(12):
+            self.key("shift+Tab")
+            if self.wait("Shift+Tab moves the focus", window=window)["focus"] == name:
+                return
+        raise RoadFailure("%s: Shift+Tab never reached %s" % (self.step_name, name))
+
+    def templates_tab(self):
+        self.step("the frame editor's Templates tab and back")
+        self.go_to(1, 2)
+        self.key("Return")
+        e = "frmFrameEditor2"
+        self.wait("the frame editor", window=e, focus="nyxTextEntry1")
+        self.tab_to("qt_tabwidget_tabbar", e)
+        self.key("Right")
+        self.tab_to("cmdLoadCmdFile", e)
+        self.key("space")
+        self.wait("Load Template's file dialog", window="QFileDialog")
+        self.key("Escape")
+        # Back from the dialog on the button the user left (not the frame list).
+        self.wait("the frame editor keeps the button the user left", window=e,
+                  focus="cmdLoadCmdFile")
+        self.back_tab_to("qt_tabwidget_tabbar", e)
+        self.key("Left")
+        self.tab_to("nyxTextEntry1", e)
+        self.key("Escape")
+        self.grid("the grid takes keys after the frame editor's tabs", cell="1,2")
+        self.grid_moves("after the frame editor's tabs")
+
+    def firmware(self):
+        self.step("the firmware wizard through its pages by keys")
+        self.plugin(lambda i: "Firmware" in i)
+        w = "dlgFirmwareWizard"
+        self.wait("the first page starts on Next", window=w, focus="cmdNext")
+        self.key("Return")
+        self.wait("the options page starts on its first option", window=w,
+                  focus="optJustResetDisplays")
+        self.desk.screenshot("desktop-road-firmware-wizard")
+        self.key("Down")
+        self.wait("Down to the other option", window=w, focus="opLoadFirmware")
+        self.key("Up")
+        self.wait("Up back to resetting only", window=w, focus="optJustResetDisplays")
+        self.key("alt+n")
+        self.wait("the display page starts on its list", window=w, focus="lstvDisplays")
+        self.key("alt+n")
+        # Resetting only: the firmware page is passed.
+        self.wait("the last page", window=w, focus=lambda f: f in ("cmdFinish", "cmdBack"))
+        self.key("alt+b")
+        self.wait("Back to the display page", window=w, focus="lstvDisplays")
+        self.key("Escape")
+        self.grid("the grid takes keys after the firmware wizard")
+        self.grid_moves("after the firmware wizard")
+
+    ADMIN, PASSWORD = "RoadAdmin", "Keys4Road"
+
+    def restrictions(self):
+        self.step("Feature Restriction by keys, saved by Enter")
+        self.plugin(lambda i: i == "Feature_Restriction")
+        self.wait("the administrator's login", window="frmLogin", focus="txtUserName")
+        self.type(self.ADMIN)
+        self.key("Tab")
+        self.wait("the password box", window="frmLogin", focus="txtPassword")
+        self.type(self.PASSWORD)
+        self.key("Return")
+        r = "dlgPluginFeature"
+        box = self.wait("the restrictions window", window=r)["focus"]
+        names = {"chkBlinking": "Blinking", "chkInverse": "Inverse", "chkScrolling": "Scrolling",
+                 "chkAVI": "AVI", "chkFixedDelay": "Is Delay Fixed"}
+        if box not in names:
+            self.tab_to("chkBlinking", r)
+            box = "chkBlinking"
+        self.key("space")
+        self.key("Return")
+        # A new program folder has no "Remote" folder for the published file:
+        # said once, and the window closes.
+        f = self.wait("the window closes (or says the file was not written)",
+                      window=lambda w: w in ("QMessageBox", "frmMain"))
+        if f["window"] == "QMessageBox":
+            self.key("Return")
+        self.grid("the grid takes keys after Feature Restriction")
+        value = self.desk.run([self.args.setting, "LumicueLite", "Restriction",
+                               names[box]]).stdout.strip()
+        if value != "1":
+            raise RoadFailure("%s: %s was not stored (%r)" % (self.step_name, names[box], value))
+        self.grid_moves("after Feature Restriction")
+
+    def message_maker(self):
+        self.step("the message maker from the Plug-ins menu to a command file on a frame")
+        self.go_to(1, 2)
+        self.plugin(lambda i: i == "Message_Maker_Editor")
+        w = "dlgMessageM"
+        self.wait("the start page starts on Next", window=w, focus="cmdNext")
+        # Enter presses Next at once; the display page (the document's display
+        # chosen) starts on Next too.
+        self.key("Return", "Return")
+        self.wait("the template page starts on Change Directory", window=w,
+                  focus="cmdChangeDirectory")
+        self.back_tab_to("lstTemplates", w)
+        self.key("Down")
+        # The item the keys make current is chosen: Next takes the keys.
+        self.wait("Down chooses a template", window=w, focus="lstTemplates",
+                  cell=lambda c: c != "-")
+        self.key("alt+n")
+        for _ in range(8):
+            self.wait("a text item takes the typing", window=w, focus="nyxTextEntry1")
+            self.type("Sale")
+            self.desk.screenshot("desktop-road-message-maker")
+            self.key("Tab")
+            self.wait("Tab leaves the text", window=w, focus=lambda f: f != "nyxTextEntry1")
+            self.key("alt+n")
+            if self.wait("the next item, or the options", window=w,
+                         focus=lambda f: f in ("nyxTextEntry1", "cmdFinish"))["focus"] == \
+                    "cmdFinish":
+                break
+        else:
+            raise RoadFailure("%s: the items never ended" % self.step_name)
+        before = self.command_files()
+        self.key("alt+f")
+        self.grid("the grid takes keys after the message maker")
+        self.key("ctrl+s")
+        self.grid("the grid takes keys after saving")
+        self.desk.until(lambda: len(self.command_files()) > len(before),
+                        "the playfile holds the made command file")
+        made = [f for f in self.command_files() if f not in before]
+        print("command file:", made, flush=True)
+        # What was typed replaced each item's text (the entry took the keys).
+        with open(made[0], "rb") as f:
+            if b"Sale" not in f.read():
+                raise RoadFailure("%s: the typed text is not in %s" % (self.step_name, made[0]))
+        self.grid_moves("after the message maker")
+
+    def command_files(self):
+        """The command files the saved playfile names that exist."""
+        with open(self.saved, "rb") as f:
+            data = f.read()
+        found = []
+        for m in re.finditer(rb"[^\x00-\x1f\"|]+\.cmd", data, re.IGNORECASE):
+            path = m.group(0).decode("latin-1").strip()
+            if os.path.isfile(path) and path not in found:
+                found.append(path)
+        return found
 
     def entries(self):
         """The PC scheduler's entries: (playfile, display) rows of the admin
@@ -450,17 +682,7 @@ class Road:
 
     def schedule(self):
         self.step("the PC scheduler: the display enabled for it in its display table")
-        self.key("alt+p")
-        self.wait("the Plug-ins menu", popup="mnuPlugins")
-        # Its access key depends on the plug-ins listed before it.
-        for _ in range(40):
-            self.key("Down")
-            if self.wait("Down in the Plug-ins menu", popup="mnuPlugins",
-                         item=lambda i: i != "-")["item"] == "PC_Scheduler":
-                break
-        else:
-            raise RoadFailure("%s: no PC Scheduler in the Plug-ins menu" % self.step_name)
-        self.key("Return")
+        self.plugin(lambda i: i == "PC_Scheduler")
         # "There are no displays set to work on Scheduler Mode, ..."
         self.wait("the scheduler asks for a display", window="QMessageBox")
         self.key("Return")
@@ -485,6 +707,7 @@ class Road:
         self.wait("the scheduler's window", window="dlgMainScheduler")
         self.key("Escape")
         self.grid("the grid takes keys after the PC scheduler")
+        self.grid_moves("after the PC scheduler")
 
         self.step("queue the playfile in the PC scheduler (F5, No, Add to Schedule)")
         self.key("F5")
@@ -493,12 +716,14 @@ class Road:
         self.key("Tab")
         self.wait("Tab to No, Add to Schedule", window="dlgConfirmTransmit", focus="cmdNo")
         self.key("space")
-        self.wait("the schedule entry", window="dlgTaskSchedule")
+        # It starts on its first page's first control, not on its tab bar.
+        self.wait("the schedule entry", window="dlgTaskSchedule", focus="txtPlayfileName")
         before = self.entries()
         self.key("alt+f")
         self.wait("its File menu", popup=lambda p: p != "-")
         self.key("s")
         self.grid("the grid takes keys after the schedule entry")
+        self.grid_moves("after the schedule entry")
         self.desk.until(lambda: any(f.lower() == self.saved.lower() for f, _ in self.entries()) and
                         len(self.entries()) > len(before),
                         "the playfile is in the PC scheduler's database")

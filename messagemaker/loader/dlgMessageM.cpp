@@ -235,9 +235,9 @@ void dlgMessageM::build() {
     cmdDetails_ = named(new QPushButton("Details"), "cmdDetails");
     cmdAbout_ = named(new QPushButton("About"), "cmdAbout");
     cmdCancel_ = named(new QPushButton("Cancel"), "cmdCancel");
-    cmdBack_ = named(new QPushButton("< Back"), "cmdBack");
-    cmdNext_ = named(new QPushButton("Next >"), "cmdNext");
-    cmdFinish_ = named(new QPushButton("Finish"), "cmdFinish");
+    cmdBack_ = named(new QPushButton("< &Back"), "cmdBack");
+    cmdNext_ = named(new QPushButton("&Next >"), "cmdNext");
+    cmdFinish_ = named(new QPushButton("&Finish"), "cmdFinish");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdDetails_);
     buttons->addWidget(cmdAbout_);
@@ -269,7 +269,19 @@ void dlgMessageM::build() {
             handler("dlgMessageM.cmdChooseDisplay_Click", [this] { chooseDisplay(); }));
     connect(cmdChangeDirectory_, &QPushButton::clicked, this,
             handler("dlgMessageM.cmdChangeDirectory_Click", [this] { changeDirectory(); }));
+    // The item the keys (or a press) make current chooses, as a click does.
+    connect(lstTemplates_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        if (refreshing_ || !item) return;
+        chosenOnPress_ = QApplication::mouseButtons() != Qt::NoButton ? item : nullptr;
+        runHandler(
+            "dlgMessageM.lstTemplates_ItemClick",
+            [&] { (void)logic_->ChooseTemplate(fromQString(item->data(Qt::UserRole).toString())); },
+            [this] { refresh(); });
+    });
     connect(lstTemplates_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const bool chosen = item == chosenOnPress_;
+        chosenOnPress_ = nullptr;
+        if (chosen) return;  // its press chose it
         runHandler(
             "dlgMessageM.lstTemplates_ItemClick",
             [&] { (void)logic_->ChooseTemplate(fromQString(item->data(Qt::UserRole).toString())); },
@@ -573,7 +585,40 @@ void dlgMessageM::refresh() {
     if (cmdNext_->isEnabled()) cmdNext_->setDefault(true);
     if (cmdFinish_->isEnabled() && (s.page == mm::PageOptions || s.page == mm::PageDone))
         cmdFinish_->setDefault(true);
+    placeFocus(panel);
     refreshing_ = false;
+}
+
+void dlgMessageM::placeFocus(int panel) {
+    const auto& s = logic_->state();
+    const std::tuple<int, int, int> now{s.page, panel, s.currentItem};
+    if (now == focusedFor_) return;  // the user's own place on a page stays
+    focusedFor_ = now;
+    if (panel == TextPanel) {
+        // Typing replaces the item's text.
+        nyxTextEntry1_->setFocus(Qt::OtherFocusReason);
+        nyxTextEntry1_->SelStart(0);
+        nyxTextEntry1_->SelLength(static_cast<int16_t>(nyxTextEntry1_->Text().size()));
+        nyxTextEntry1_->RefreshMe();
+        return;
+    }
+    if (panel == BitmapPanel) {
+        cmdChooseBitmap_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (s.page == mm::PageDisplay && s.chosenDisplay.empty()) {
+        cmdChooseDisplay_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (s.page == mm::PageTemplate && s.templatePath.empty()) {
+        if (cmdChangeDirectory_->isVisibleTo(this))
+            cmdChangeDirectory_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if ((s.page == mm::PageOptions || s.page == mm::PageDone) && cmdFinish_->isEnabled())
+        cmdFinish_->setFocus(Qt::OtherFocusReason);
+    else if (cmdNext_->isEnabled())
+        cmdNext_->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace lumi

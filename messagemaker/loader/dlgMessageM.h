@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "messagemaker/loader/MessageMakerWizard.h"
 
@@ -80,6 +81,11 @@ class dlgMessageM : public QDialog {
     nyxPluginMaster* host_ = nullptr;
     bool refreshing_ = false;
     bool activated_ = false;
+    // The page, panel and item the focus was last placed for.
+    std::tuple<int, int, int> focusedFor_{-1, -1, -1};
+    // The list's current item was chosen during this mouse press.
+    QListWidgetItem* chosenOnPress_ = nullptr;
+    void placeFocus(int panel);
     mm::NavigationTree* tree_;
     QStackedWidget* panels_;
     QCheckBox *chkSkip_, *chkAutoName_;

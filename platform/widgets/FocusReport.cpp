@@ -82,9 +82,17 @@ QString focusReportLine() {
             item.remove(QRegularExpression(QStringLiteral("&(?!&)")));
             item.replace(QLatin1Char(' '), QLatin1Char('_'));
         }
-    return QStringLiteral("window=%1 focus=%2 cell=%3 popup=%4 item=%5")
+    // The window the focused control lies in, and the control's middle on
+    // the screen (where a click reaches it).
+    QString at = QStringLiteral("-");
+    if (focus) {
+        const QPoint middle = focus->mapToGlobal(focus->rect().center());
+        at = QStringLiteral("%1,%2").arg(middle.x()).arg(middle.y());
+    }
+    return QStringLiteral("window=%1 focus=%2 cell=%3 popup=%4 item=%5 owner=%6 at=%7")
         .arg(nameOf(QApplication::activeWindow()), nameOf(focus), cell,
-             nameOf(QApplication::activePopupWidget()), item);
+             nameOf(QApplication::activePopupWidget()), item,
+             nameOf(focus ? focus->window() : nullptr), at);
 }
 
 void installFocusReport(QApplication& app) {

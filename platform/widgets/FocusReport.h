@@ -5,7 +5,8 @@
 // active window, the focused control, its current cell or the open popup
 // appends one line to it:
 //   window=<active window> focus=<focused control> cell=<row>,<column> popup=<menu>
-//   item=<the menu entry highlighted, spaces as _>
+//   item=<the menu entry highlighted, spaces as _> owner=<the focused control's
+//   window> at=<x>,<y> (the focused control's middle on the screen)
 // Names are object names (the class name where a control has none), "-" for
 // nothing; rows and columns count from 0, "-" outside item views.
 

@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
 
@@ -38,6 +39,21 @@ void setEnabledKeepingFocus(QWidget& widget, bool enabled) {
     widget.setEnabled(true);
     for (const QPointer<QWidget>& f : kept)
         if (f && f->isVisible() && f->isEnabled()) f->setFocus(Qt::OtherFocusReason);
+}
+
+bool focusFirstControl(QWidget* area) {
+    if (!area) return false;
+    const QWidget* window = area->window();
+    for (QWidget* w = area->nextInFocusChain(); w && w != area; w = w->nextInFocusChain()) {
+        if (!area->isAncestorOf(w)) continue;
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(window))
+            continue;
+        w->setFocus(Qt::TabFocusReason);
+        // As Tab leaves it: a line's text selected.
+        if (auto* line = qobject_cast<QLineEdit*>(w)) line->selectAll();
+        return true;
+    }
+    return false;
 }
 
 }  // namespace lumi

@@ -40,6 +40,10 @@ void giveAccessibleName(QObject* object, const QString& name);
 // so that a window disabled during some work takes keys where it did.
 void setEnabledKeepingFocus(QWidget& widget, bool enabled);
 
+// Gives the focus to the first control inside `area` that Tab stops at (shown,
+// enabled), as Tab would; false when `area` holds none.
+bool focusFirstControl(QWidget* area);
+
 // Gives a new widget (or any QObject) its name, the control's name that tests
 // and hosts find it by; returns it for chaining.
 template <class W>

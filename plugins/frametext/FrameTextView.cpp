@@ -57,6 +57,8 @@ int toModelPos(const std::string& text, int viewPos) {
 FrameTextView::FrameTextView(FrameTextModel& model, QWidget* parent)
     : QTextEdit(parent), model_(&model) {
     setAcceptRichText(false);
+    // Tab goes on to the next control; the frame text holds no tab character.
+    setTabChangesFocus(true);
     connect(document(), &QTextDocument::contentsChanged, this, [this] { keepLineCount(); });
 }
 

@@ -83,7 +83,8 @@ std::string RestrictionPolicy::restrictionsFile() {
     return joinPath(joinPath(folder, "Remote"), "Restrictions.txt");
 }
 
-bool RestrictionPolicy::SaveData(std::string* error) const {
+bool RestrictionPolicy::SaveData(std::string* error, bool* stored) const {
+    if (stored) *stored = false;
     const std::pair<const char*, std::string> values[] = {
         {"Blinking", std::to_string(blinking)},
         {"Inverse", std::to_string(inverse)},
@@ -122,6 +123,7 @@ bool RestrictionPolicy::SaveData(std::string* error) const {
         }
         return false;
     }
+    if (stored) *stored = true;
 
     const std::string file = restrictionsFile();
     // The "Remote" folder is never made here.

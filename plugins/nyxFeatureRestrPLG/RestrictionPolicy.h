@@ -30,7 +30,8 @@ struct RestrictionPolicy {
     // Writes the nine values, then "Restrictions.txt". False, with a sentence
     // for the user in *error, when the registry refused the values (none is
     // changed then) or the file could not be written (the values stay written).
-    [[nodiscard]] bool SaveData(std::string* error = nullptr) const;
+    // *stored says whether the registry took the values.
+    [[nodiscard]] bool SaveData(std::string* error = nullptr, bool* stored = nullptr) const;
 
     // The published file's text: nine entries, each followed by an empty line.
     std::string restrictionsText() const;

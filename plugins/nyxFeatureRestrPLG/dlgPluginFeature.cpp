@@ -177,13 +177,15 @@ bool dlgPluginFeature::SaveData() { return shown().SaveData(); }
 
 bool dlgPluginFeature::saveAndReport() {
     std::string error;
-    if (shown().SaveData(&error)) return true;
+    bool stored = false;
+    if (shown().SaveData(&error, &stored)) return true;
     MsgBox(error, vbOKOnly | vbExclamation, kFeatureRestrTitle);
-    return false;
+    return stored;
 }
 
 void dlgPluginFeature::cmdOK_Click() {
-    // A save that fails keeps the window and the user's changes.
+    // Restrictions the registry refused keep the window and the user's
+    // changes; once stored, only the published file may have failed.
     if (saveAndReport()) hide();
 }
 

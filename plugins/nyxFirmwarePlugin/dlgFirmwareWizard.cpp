@@ -10,8 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabBar>
-#include <QTabWidget>
+#include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -95,8 +94,8 @@ dlgFirmwareWizard::dlgFirmwareWizard(FirmwareWizardModel::Services services, QWi
         if (!ok) QApplication::beep();
     };
 
-    tabs_ = named(new QTabWidget, "tabWizard");
-    tabs_->tabBar()->hide();
+    // A page stack that is no focus proxy: the keys go to the page's controls.
+    tabs_ = named(new QStackedWidget, "tabWizard");
     // 1 Start
     auto* start = new QWidget;
     auto* l1 = new QVBoxLayout(start);
@@ -115,7 +114,7 @@ dlgFirmwareWizard::dlgFirmwareWizard(FirmwareWizardModel::Services services, QWi
     l1->addWidget(title);
     l1->addWidget(info);
     l1->addStretch();
-    tabs_->addTab(start, QStringLiteral("Start"));
+    tabs_->addWidget(start);
     // 2 Options
     auto* options = new QWidget;
     auto* l2 = new QVBoxLayout(options);
@@ -132,7 +131,7 @@ dlgFirmwareWizard::dlgFirmwareWizard(FirmwareWizardModel::Services services, QWi
     l2->addWidget(optJustResetDisplays_);
     l2->addWidget(opLoadFirmware_);
     l2->addStretch();
-    tabs_->addTab(options, QStringLiteral("Options"));
+    tabs_->addWidget(options);
     // 3 Display
     auto* displays = new QWidget;
     auto* l3 = new QVBoxLayout(displays);
@@ -155,7 +154,7 @@ dlgFirmwareWizard::dlgFirmwareWizard(FirmwareWizardModel::Services services, QWi
     l3->addWidget(lstvDisplays_);
     l3->addWidget(lblSignMismatchWarning_);
     l3->addWidget(choose, 0, Qt::AlignLeft);
-    tabs_->addTab(displays, QStringLiteral("Display"));
+    tabs_->addWidget(displays);
     // 4 Firmware
     auto* firmware = new QWidget;
     auto* l4 = new QVBoxLayout(firmware);
@@ -189,7 +188,7 @@ dlgFirmwareWizard::dlgFirmwareWizard(FirmwareWizardModel::Services services, QWi
     l4->addWidget(picFirmwareFileSect_);
     l4->addWidget(chkUseExternalApp_);
     l4->addStretch();
-    tabs_->addTab(firmware, QStringLiteral("Firmware"));
+    tabs_->addWidget(firmware);
     // 5 Finish
     auto* finish = new QWidget;
     auto* l5 = new QVBoxLayout(finish);
@@ -203,11 +202,11 @@ dlgFirmwareWizard::dlgFirmwareWizard(FirmwareWizardModel::Services services, QWi
               "lblFinishLoadFirmware");
     l5->addWidget(lblFinishLoadFirmware_);
     l5->addStretch();
-    tabs_->addTab(finish, QStringLiteral("Finish"));
+    tabs_->addWidget(finish);
 
-    cmdBack_ = named(new QPushButton(QStringLiteral("< Back")), "cmdBack");
-    cmdNext_ = named(new QPushButton(QStringLiteral("Next >")), "cmdNext");
-    cmdFinish_ = named(new QPushButton(QStringLiteral("Finish")), "cmdFinish");
+    cmdBack_ = named(new QPushButton(QStringLiteral("< &Back")), "cmdBack");
+    cmdNext_ = named(new QPushButton(QStringLiteral("&Next >")), "cmdNext");
+    cmdFinish_ = named(new QPushButton(QStringLiteral("&Finish")), "cmdFinish");
     auto* cmdCancel = named(new QPushButton(QStringLiteral("Cancel")), "cmdCancel");
     auto* cmdAbout = named(new QPushButton(QStringLiteral("About")), "cmdAbout");
     auto* buttons = new QHBoxLayout;
@@ -289,6 +288,17 @@ void dlgFirmwareWizard::refresh() {
     lblFirmwareFileNotification_->setText(toQString(m.notification()));
     chkUseExternalApp_->setVisible(m.externalAppShown());
     txtFirmwareFilename_->setText(toQString(m.txtFirmwareFilename()));
+    // A page newly shown starts on its first control, else on the button
+    // that goes on.
+    if (m.page() != shownPage_) {
+        shownPage_ = m.page();
+        if (!focusFirstControl(tabs_->currentWidget()))
+            for (QPushButton* b : {cmdNext_, cmdFinish_, cmdBack_})
+                if (b->isEnabled()) {
+                    b->setFocus(Qt::OtherFocusReason);
+                    break;
+                }
+    }
 }
 
 }  // namespace lumi

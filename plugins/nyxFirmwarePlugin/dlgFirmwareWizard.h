@@ -12,7 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTabWidget;
+class QStackedWidget;
 class QTreeWidget;
 
 namespace lumi {
@@ -32,7 +32,8 @@ class dlgFirmwareWizard : public QDialog {
     void run(const char* where, const std::function<void()>& body);
 
     FirmwareWizardModel model_;
-    QTabWidget* tabs_;
+    QStackedWidget* tabs_;
+    int shownPage_ = 0;  // the page the focus was placed on
     QWidget* picNavTree_;
     QRadioButton *optJustResetDisplays_, *opLoadFirmware_;
     QTreeWidget* lstvDisplays_;

@@ -205,6 +205,8 @@ void dlgPacker::refresh() {
     lblNeeded_->setText(toQString(wizard_.lblNeeded()));
     lblAvailable_->setText(toQString(wizard_.lblAvailable()));
     lblCopyLine_->setText(toQString(wizard_.copyLine()));
+    plugins::startOnPage(wizard_.page(), &shownPage_, pages_->currentWidget(),
+                         {nullptr, nullptr, cmdBack_, cmdNext_, cmdFinish_, nullptr});
 }
 
 void dlgPacker::cmdBrowsePlayfile_Click() {

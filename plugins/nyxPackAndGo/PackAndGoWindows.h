@@ -53,6 +53,7 @@ class dlgPacker : public QDialog {
     PackWizard wizard_;
     plugins::WizardNodeStrip* nodes_;
     QStackedWidget* pages_;
+    int shownPage_ = 0;  // the page the focus was placed on
     QLineEdit* txtPlayfile_;
     QLineEdit* txtDestination_;
     QRadioButton* optFloppy_;

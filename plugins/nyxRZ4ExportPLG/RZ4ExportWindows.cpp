@@ -388,6 +388,8 @@ void dlgRZ4ExportWizard::refresh() {
     dirFolder_->setText(toQString(wizard_.folder));
     dirFolder_->setVisible(!wizard_.chkDefaultFolders);
     cmdBrowseFolder_->setVisible(!wizard_.chkDefaultFolders);
+    plugins::startOnPage(wizard_.page(), &shownPage_, pages_->currentWidget(),
+                         {nullptr, nullptr, cmdBack_, cmdNext_, cmdFinish_, nullptr});
 }
 
 void dlgRZ4ExportWizard::cmdFourth_Click() {

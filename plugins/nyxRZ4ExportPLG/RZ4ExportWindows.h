@@ -65,6 +65,7 @@ class dlgRZ4ExportWizard : public QDialog {
     std::shared_ptr<DisplayDatabaseClass> obDispDB_;
     plugins::WizardNodeStrip* nodes_;
     QStackedWidget* pages_;
+    int shownPage_ = 0;  // the page the focus was placed on
     QRadioButton *optCurrentPlayfile_, *optExistingPlayfile_;
     QLineEdit* txtPlayfile_;
     QRadioButton *optCurrentDisplay_, *optOtherDisplay_;

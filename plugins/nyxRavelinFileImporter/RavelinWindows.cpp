@@ -288,6 +288,8 @@ void dlgRavelinConverter::refresh() {
             ? QStringLiteral(
                   "- Ravelin files will be converted to an AVI File and added to the current frame")
             : QStringLiteral("- AVI File will be converted to Ravelin Files"));
+    plugins::startOnPage(page_, &shownPage_, pages_->currentWidget(),
+                         {nullptr, nullptr, cmdBack_, cmdNext_, cmdFinish_, nullptr});
 }
 
 void dlgRavelinConverter::cmdFinish_Click() {

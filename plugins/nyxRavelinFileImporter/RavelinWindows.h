@@ -56,6 +56,7 @@ class dlgRavelinConverter : public QDialog {
     int32_t freeKB_ = 0;
     plugins::WizardNodeStrip* nodes_;
     QStackedWidget* pages_;
+    int shownPage_ = 0;  // the page the focus was placed on
     QRadioButton *optToAVI_, *optToRVA_;
     QLineEdit *txtFile_, *txtFolder_, *txtFrameRate_;
     QLabel *lblNeeded_, *lblAvailable_, *lblFinishLine_;

@@ -118,4 +118,15 @@ WizardButtonRow makeWizardButtons() {
     return b;
 }
 
+void startOnPage(int page, int* shown, QWidget* panel, const WizardButtonRow& buttons) {
+    if (page == *shown) return;  // the user's own place on a page stays
+    *shown = page;
+    if (focusFirstControl(panel)) return;
+    for (QPushButton* b : {buttons.next, buttons.finish})
+        if (b->isEnabled()) {
+            b->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+}
+
 }  // namespace lumi::plugins

@@ -33,6 +33,9 @@ struct WizardButtonRow {
     QHBoxLayout* row;
 };
 WizardButtonRow makeWizardButtons();
+// A page newly shown (`page` differs from `*shown`) starts on its first
+// control, else on Next, else on Finish.
+void startOnPage(int page, int* shown, QWidget* panel, const WizardButtonRow& buttons);
 
 class WizardNodeStrip : public QWidget {
   public:

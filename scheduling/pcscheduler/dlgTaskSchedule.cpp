@@ -58,6 +58,8 @@ dlgTaskSchedule::dlgTaskSchedule(bool dailyOptionOld, QWidget* parent)
     build();
     // The window names no default button.
     noDefaultButton(this);
+    // The keys start in the first page, not on its tab bar.
+    (void)focusFirstControl(sstabTaskHolder_->currentWidget());
 }
 
 dlgTaskSchedule::~dlgTaskSchedule() = default;

@@ -12,6 +12,7 @@
 #include "platform/Numbers.h"
 #include "platform/Rtf.h"
 #include "platform/qt/QImageCanvas.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/Screenshot.h"
 
 namespace lumi {
@@ -302,6 +303,51 @@ INSTANTIATE_TEST_SUITE_P(Widget, EnterInALine,
                                            EnterCase{"TakenByTheHost", Qt::Key_Return, true,
                                                      false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An Alt chord is the window's (its access keys and menus): it types nothing
+// into the line, whether a control takes its key or none does.
+struct AltChordCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool pressesTheButton;
+};
+void PrintTo(const AltChordCase& c, std::ostream* os) { *os << c.name; }
+
+class AltChordInALine : public ::testing::TestWithParam<AltChordCase> {};
+
+TEST_P(AltChordInALine, TypesNothing) {
+    QDialog window;
+    nyxTextEntry line(&window);
+    line.DisplayWidth(60);
+    QPushButton kill(QStringLiteral("&Kill"), &window);
+    kill.move(0, 40);
+    int pressed = 0;
+    QObject::connect(&kill, &QPushButton::clicked, [&] { ++pressed; });
+    int heard = 0;
+    QObject::connect(&line, &nyxTextEntry::KeyDown, [&](int16_t&, int16_t&) { ++heard; });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    line.setFocus();
+    QTest::keyClicks(&line, "Two");
+    QTest::keyClick(&line, GetParam().key, GetParam().modifiers);
+    EXPECT_EQ(line.Text(), "Two");
+    EXPECT_EQ(line.SelStart(), 3);
+    if (GetParam().pressesTheButton)
+        ASSERT_TRUE(test::eventually([&] { return pressed == 1; }, std::chrono::seconds(10)));
+    else
+        EXPECT_GE(heard, 4);  // the host still hears the key first
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widget, AltChordInALine,
+    ::testing::Values(AltChordCase{"AltLetterOfNoControl", Qt::Key_Z, Qt::AltModifier, false},
+                      AltChordCase{"AltShiftLetter", Qt::Key_X, Qt::AltModifier | Qt::ShiftModifier,
+                                   false},
+                      AltChordCase{"AltDigit", Qt::Key_5, Qt::AltModifier, false},
+                      AltChordCase{"AltAccessKeyOfAButton", Qt::Key_K, Qt::AltModifier, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A paste into a line without limits: the caret, a 16-bit position, stays on
 // the text, so what is typed next lands behind the paste (or, on a line as

@@ -371,6 +371,41 @@ TEST_F(FrameEditorContent, AudioTabOpensTheAudioEditor) {
     w.reject();
 }
 
+// Back from a window opened on the Templates or Audio tab (a cancelled file
+// dialog, the audio editor) the control the user left keeps the keys; back on
+// the text tab line 1 takes them.
+TEST_F(FrameEditorContent, BackFromAnotherWindowTheFocusStaysOnTheTabShown) {
+    SetRegValue("Lumicue3", "Settings", "AudioEnabled", "True");
+    auto& w = open(160);
+    SetRegValue("Lumicue3", "Settings", "AudioEnabled", "False");
+    auto* tabs = w.findChild<QTabWidget*>("tabOptions");
+    QWidget other;
+    auto awayAndBack = [&] {
+        other.show();
+        QApplication::setActiveWindow(&other);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
+        other.hide();
+        QApplication::setActiveWindow(&w);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        QApplication::processEvents();
+    };
+    for (const auto& [tab, control] : {std::pair{1, "cmdLoadCmdFile"}, {2, "cmdEditAudio"}}) {
+        tabs->setCurrentIndex(tab);
+        auto* button = w.findChild<QPushButton*>(control);
+        button->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(button->hasFocus()) << control;
+        awayAndBack();
+        ASSERT_TRUE(QApplication::focusWidget()) << control;
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), control);
+    }
+    tabs->setCurrentIndex(0);
+    w.findChild<QWidget*>("lstFrameBox")->setFocus(Qt::TabFocusReason);
+    awayAndBack();
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("nyxTextEntry1"));
+    w.reject();
+}
+
 TEST_F(FrameEditorContent, EditScrollingMessage) {
     auto& w = open();
     focus(w.line(2));

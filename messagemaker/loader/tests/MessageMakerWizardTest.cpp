@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "controls/nyxTextEntryControls4/nyxTextEntry.h"
 #include "core/displays/DisplayDatabaseClass.h"
 #include "core/fonts/classFontMaster.h"
 #include "messagemaker/loader/MessageMakerFolders.h"
@@ -25,9 +26,12 @@
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
 #include "platform/qt/QImageCanvas.h"
+#include "platform/qt/QtText.h"
 #include "platform/widgets/WindowKit.h"
 #include "pluginhost/nyxPluginMaster.h"
+#include "tests/support/AccessKeys.h"
 #include "tests/support/CloseConformance.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenShown.h"
@@ -355,6 +359,97 @@ TEST_F(Wizard, NoTemplatesSaysWhereTheyAreLookedFor) {
     window.requestPage(mm::PageTemplate);
     EXPECT_FALSE(note->isVisible());
     EXPECT_EQ(findNamed<QListWidget>(&window, "lstTemplates")->count(), 1);
+}
+
+// The item the keys make current chooses, as a click does; the focus stays
+// in the list for the next key.
+TEST_F(Wizard, TheTemplateListChoosesByKeys) {
+    writeBytes(folder("Orbfire") / "Alpha.cmd", "First");
+    writeBytes(folder("Orbfire") / "Beta.cmd", "Second");
+    SetRegValue("LumicueLite", "MMakerP", "FirstTime", "False");
+    SetRegValue("LumicueLite", "MMakerP", "SkipFirstFrames", "False");
+    ScopedScriptedMessageBoxes boxes;
+    dlgMessageM window;
+    window.SetDispInfo(display.get());
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.requestPage(mm::PageTemplate);
+    auto* list = findNamed<QListWidget>(&window, "lstTemplates");
+    ASSERT_EQ(list->count(), 2);
+    list->setFocus(Qt::TabFocusReason);
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Down}) {
+        QTest::keyClick(list, key);
+        ASSERT_TRUE(list->currentItem());
+        EXPECT_EQ(window.logic().state().templatePath,
+                  fromQString(list->currentItem()->data(Qt::UserRole).toString()));
+        EXPECT_TRUE(findNamed<QPushButton>(&window, "cmdNext")->isEnabled());
+        EXPECT_TRUE(list->hasFocus());
+    }
+    EXPECT_TRUE(boxes->shown().empty());
+}
+
+// By keys alone: Down in the template list chooses (the current template
+// shows, Next is enabled), the text page takes the typing over its whole
+// text, and Next, Back and Finish have access keys.
+TEST_F(Wizard, TemplateAndTextByKeys) {
+    writeBytes(folder("Orbfire") / "Alpha.cmd", "First");
+    writeBytes(folder("Orbfire") / "Beta.cmd", "Second");
+    SetRegValue("LumicueLite", "MMakerP", "FirstTime", "False");
+    SetRegValue("LumicueLite", "MMakerP", "SkipFirstFrames", "False");
+    ScopedScriptedMessageBoxes boxes;
+    dlgMessageM window;
+    window.SetDispInfo(display.get());
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto focus = [] {
+        QWidget* f = QApplication::focusWidget();
+        return f ? f->objectName() : QStringLiteral("-");
+    };
+    // Where the keys go: the focused control, else the window.
+    auto target = [&]() -> QWidget* {
+        QWidget* f = QApplication::focusWidget();
+        return f ? f : &window;
+    };
+    auto* next = findNamed<QPushButton>(&window, "cmdNext");
+    EXPECT_TRUE(test::eventually([&] { return focus() == QStringLiteral("cmdNext"); },
+                                 std::chrono::seconds(10)));
+    QTest::keyClick(target(), Qt::Key_N, Qt::AltModifier);
+    ASSERT_TRUE(
+        test::eventually([&] { return window.logic().state().page == int(mm::PageDisplay); },
+                         std::chrono::seconds(10)));
+    QTest::keyClick(target(), Qt::Key_N, Qt::AltModifier);
+    ASSERT_TRUE(
+        test::eventually([&] { return window.logic().state().page == int(mm::PageTemplate); },
+                         std::chrono::seconds(10)));
+    EXPECT_FALSE(next->isEnabled());
+    auto* list = findNamed<QListWidget>(&window, "lstTemplates");
+    ASSERT_EQ(list->count(), 2);
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_TRUE(list->currentItem());
+    const std::string first = fromQString(list->currentItem()->data(Qt::UserRole).toString());
+    EXPECT_EQ(window.logic().state().templatePath, first);
+    EXPECT_TRUE(next->isEnabled());
+    EXPECT_EQ(focus(), QStringLiteral("lstTemplates"));  // Down again goes on in the list
+    QTest::keyClick(list, list->currentRow() == 0 ? Qt::Key_Down : Qt::Key_Up);
+    const std::string second = fromQString(list->currentItem()->data(Qt::UserRole).toString());
+    EXPECT_NE(second, first);
+    EXPECT_EQ(window.logic().state().templatePath, second);
+    QTest::keyClick(list, Qt::Key_N, Qt::AltModifier);
+    ASSERT_TRUE(test::eventually([&] { return window.logic().state().page == int(mm::PageModify); },
+                                 std::chrono::seconds(10)));
+    ASSERT_EQ(window.logic().state().itemKind, 1);
+    auto* entry = findNamed<nyxTextEntry>(&window, "nyxTextEntry1");
+    EXPECT_TRUE(test::eventually([&] { return focus() == QStringLiteral("nyxTextEntry1"); },
+                                 std::chrono::seconds(10)));
+    QTest::keyClicks(target(), "Sale");
+    EXPECT_EQ(entry->Text(), "Sale");
+    const auto faults = accessKeyClashes(window);
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+    for (const char* b : {"cmdNext", "cmdBack", "cmdFinish"})
+        EXPECT_TRUE(findNamed<QPushButton>(&window, b)->text().contains('&')) << b;
 }
 
 // A double click below the last template, with none chosen, says so.

@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QPushButton>
 #include <QTest>
 #include <QTextCursor>
+#include <QVBoxLayout>
 #include <vector>
 
 #include "core/playfile/FrameInfoClass.h"
@@ -112,6 +114,36 @@ TEST(FrameTextView, ChangesInsideALineAreWrittenToThatLine) {
         test::saveScreenshot(b.view, "frametext-edited");
         EXPECT_EQ(b.writtenBack(), (Lines{"uno", "two", "three"}));
     }
+}
+
+// Tab goes on to the next control of the window (Find And Replace's chain);
+// it types no tab character into the frame text.
+TEST(FrameTextView, TabGoesToTheNextControl) {
+    FrameInfoClass pf;
+    pf.CurrentFrame(1);
+    pf.FrameType(2);
+    pf.TotalLinesAllowed(1);
+    pf.CurrentLineNumber(1);
+    pf.CurrentLineText("one");
+    FrameTextModel model(pf);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = new FrameTextView(model, &window);
+    auto* next = new QPushButton(QStringLiteral("Next"), &window);
+    layout->addWidget(view);
+    layout->addWidget(next);
+    model.Load();
+    view->showModel();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    view->setFocus();
+    ASSERT_TRUE(view->hasFocus());
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_TRUE(next->hasFocus());
+    EXPECT_FALSE(view->toPlainText().contains(QLatin1Char('\t')));
+    QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(view->hasFocus());
 }
 
 }  // namespace

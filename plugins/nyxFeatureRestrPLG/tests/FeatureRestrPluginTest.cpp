@@ -163,21 +163,46 @@ TEST_F(FeatureRestrPluginTest, WindowKeysFilterAndSaving) {
 
 // OK whose save fails (no "Remote" folder) keeps the window and the user's
 // changes; once the save can succeed, OK hides it.
-TEST_F(FeatureRestrPluginTest, OkKeepsTheWindowWhenTheSaveFails) {
+// OK keeps the window only when the registry refused the restrictions; once
+// they are stored, a published file that cannot be written (no "Remote"
+// folder, as in a new program folder) is reported and the window closes.
+TEST_F(FeatureRestrPluginTest, OkClosesOnceTheRestrictionsAreStored) {
     dlgPluginFeature window;
     window.LoadData();
     window.show();
     auto* avi = findNamed<QCheckBox>(&window, "chkAVI");
     avi->click();
     const Qt::CheckState changed = avi->checkState();
+    // The registry refuses: its store's file is a folder.
+    const fs::path file = RegistryStore::instance().folder() / "HKLM.reg";
+    const fs::path kept = folder / "HKLM.reg.kept";
+    fs::copy_file(file, kept);
+    fs::remove(file);
+    fs::create_directories(file / "in the way");
     findNamed<QPushButton>(&window, "cmdOK")->click();
+    fs::remove_all(file);
+    fs::copy_file(kept, file);
     EXPECT_TRUE(window.isVisible());
     ASSERT_EQ(boxes->shown().size(), 1u);
-    EXPECT_NE(boxes->shown()[0].prompt.find("Restrictions.txt"), std::string::npos);
+    EXPECT_EQ(boxes->shown()[0].prompt.rfind("The restrictions could not be stored", 0), 0u);
     EXPECT_EQ(avi->checkState(), changed);
+    // Stored, but no "Remote" folder: reported, and Enter closes at once.
+    boxes->clear();
+    findNamed<QPushButton>(&window, "cmdOK")->setFocus();
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_FALSE(window.isVisible());
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_NE(boxes->shown()[0].prompt.find("Restrictions.txt"), std::string::npos);
+    EXPECT_EQ(GetRegValue("LumicueLite", "Restriction", "AVI", ""),
+              changed == Qt::Checked ? "1" : "0");
+    EXPECT_FALSE(fs::exists(folder / "Remote"));
+    // With the folder: written, no message.
+    boxes->clear();
     fs::create_directories(folder / "Remote");
+    window.show();
     findNamed<QPushButton>(&window, "cmdOK")->click();
     EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(boxes->shown().empty());
     EXPECT_TRUE(fs::exists(folder / "Remote" / "Restrictions.txt"));
 }
 

@@ -18,6 +18,7 @@
 #include "plugins/nyxFirmwarePlugin/dlgFirmwareWizard.h"
 #include "plugins/nyxFirmwarePlugin/dlgHandleSignOption.h"
 #include "tests/support/AccessKeys.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/WhenShown.h"
 
@@ -351,6 +352,65 @@ TEST(FirmwareWindows, WizardAndUpdateListOffscreen) {
     EXPECT_FALSE(job.ProcessOptions());
     EXPECT_EQ(job.LastStatus(), "Unable to open connection to display!");
     (void)test::saveScreenshot(job.grab().toImage(), QStringLiteral("dlgHandleSignOption"));
+}
+
+// By keys alone: each page starts on its first control (or the button that
+// goes on), and Next, Back and Finish have access keys.
+TEST(FirmwareWindows, WizardByKeysThroughItsPages) {
+    ScopedScriptedMessageBoxes boxes;
+    writeDisplays();
+    SetRegValue("LumicueLite", "RecentDisplay", "LastOpened", "");
+    std::vector<FirmwareRun> runs;
+    dlgFirmwareWizard wizard(
+        {[] { return std::string("Other"); },
+         [](const std::string&, const std::string&) { return std::optional<std::string>(); },
+         [&](const FirmwareRun& r) { runs.push_back(r); }});
+    wizard.show();
+    QApplication::setActiveWindow(&wizard);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard));
+    auto focus = [] {
+        QWidget* f = QApplication::focusWidget();
+        return f ? f->objectName() : QStringLiteral("-");
+    };
+    // Where the keys go: the focused control, else the window.
+    auto target = [&]() -> QWidget* {
+        QWidget* f = QApplication::focusWidget();
+        return f ? f : &wizard;
+    };
+    EXPECT_TRUE(test::eventually([&] { return focus() == QStringLiteral("cmdNext"); },
+                                 std::chrono::seconds(10)));
+    QTest::keyClick(target(), Qt::Key_Return);
+    ASSERT_TRUE(
+        test::eventually([&] { return wizard.model().page() == 2; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(test::eventually([&] { return focus() == QStringLiteral("optJustResetDisplays"); },
+                                 std::chrono::seconds(10)));
+    QTest::keyClick(target(), Qt::Key_N, Qt::AltModifier);
+    ASSERT_TRUE(
+        test::eventually([&] { return wizard.model().page() == 3; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(test::eventually([&] { return focus() == QStringLiteral("lstvDisplays"); },
+                                 std::chrono::seconds(10)));
+    QTest::keyClick(target(), Qt::Key_C, Qt::AltModifier);
+    ASSERT_TRUE(test::eventually([&] { return wizard.model().rows().size() == size_t{1}; },
+                                 std::chrono::seconds(10)));
+    QTest::keyClick(target(), Qt::Key_B, Qt::AltModifier);
+    ASSERT_TRUE(
+        test::eventually([&] { return wizard.model().page() == 2; }, std::chrono::seconds(10)));
+    QTest::keyClick(target(), Qt::Key_N, Qt::AltModifier);
+    ASSERT_TRUE(
+        test::eventually([&] { return wizard.model().page() == 3; }, std::chrono::seconds(10)));
+    QTest::keyClick(target(), Qt::Key_N, Qt::AltModifier);
+    ASSERT_TRUE(
+        test::eventually([&] { return wizard.model().page() == 5; },
+                         std::chrono::seconds(10)));  // only resetting: the firmware page is passed
+    EXPECT_TRUE(test::eventually([&] { return focus() == QStringLiteral("cmdFinish"); },
+                                 std::chrono::seconds(10)));
+    QTest::keyClick(target(), Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(
+        test::eventually([&] { return runs.size() == size_t{1}; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(runs[0].bJustReset);
+    EXPECT_EQ(runs[0].sDisplays, "Other");
+    const auto faults = lumi::test::accessKeyFaults(wizard);
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
 TEST(FirmwareModule, TheHostOpensTheWizardByItsProgId) {

@@ -49,6 +49,10 @@ TEST(PackAndGoWindow, WizardThroughTheHostCopiesIntoTheChosenFolder) {
         const auto click = [&](const char* name) { findNamed<QPushButton>(w, name)->click(); };
         test::saveScreenshot(*w, "dlgPacker_1");
         EXPECT_EQ(w->windowTitle(), "Pack & Go Wizard");
+        // Enter must not open the about box: the page's first control or Next.
+        const QString start = w->focusWidget() ? w->focusWidget()->objectName() : QString();
+        EXPECT_FALSE(start.isEmpty());
+        EXPECT_NE(start, QStringLiteral("cmdAbout"));
         auto* strip = findNamed<plugins::WizardNodeStrip>(w, "picNavigation");
         QTest::mouseClick(strip, Qt::LeftButton, {}, strip->nodeRect(4).center());  // a beep
         EXPECT_FALSE(findNamed<QPushButton>(w, "cmdBack")->isEnabled());

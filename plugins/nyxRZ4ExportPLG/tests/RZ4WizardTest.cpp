@@ -205,6 +205,10 @@ TEST(RZ4Wizard, ViewDetailsShowsThePlayfileListing) {
     ASSERT_TRUE(pf->WritePlayfileToDisk(saved));
     dlgRZ4ExportWizard w;
     w.InitFrames(pf.get(), "");
+    // Enter must not open the about box: the page's first control or Next.
+    w.show();
+    ASSERT_TRUE(w.focusWidget());
+    EXPECT_NE(w.focusWidget()->objectName(), QStringLiteral("cmdAbout"));
     ASSERT_TRUE(w.wizard().PlayfileChosen(saved));
     EXPECT_FALSE(findNamed<QPushButton>(&w, "lblViewSavedDetails")->isEnabled());
     findNamed<QRadioButton>(&w, "optExistingPlayfile")->click();

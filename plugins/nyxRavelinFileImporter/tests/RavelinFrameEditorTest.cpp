@@ -62,9 +62,15 @@ TEST(RavelinFrameEditor, TheFrameFeaturePutsTheMovieIntoTheFrame) {
     const QString delayBefore = delay->currentText();
 
     // Cancelled: the frame is left as it was.
-    test::whenShown("dlgRavelinConverter",
-                    [](QWidget* d) { findNamed<QPushButton>(d, "cmdCancel")->click(); });
+    QString startFocus;
+    test::whenShown("dlgRavelinConverter", [&](QWidget* d) {
+        // Enter must not open the about box: the page's first control or Next.
+        startFocus = d->focusWidget() ? d->focusWidget()->objectName() : QString();
+        findNamed<QPushButton>(d, "cmdCancel")->click();
+    });
     run();
+    EXPECT_FALSE(startFocus.isEmpty());
+    EXPECT_NE(startFocus, QStringLiteral("cmdAbout"));
     EXPECT_TRUE(w.state().GraphicFileName.empty());
     EXPECT_EQ(delay->currentText(), delayBefore);
 

@@ -213,6 +213,8 @@ TEST(PcSchedulerMembers, RecordsAndEntryDialogReachableByName) {
     // The mouse over the window's background focuses the playfile box.
     dlg.show();
     auto* playfile = findNamed<QLineEdit>(&dlg, "txtPlayfileName");
+    // The keys start on the first page's first control, not on its tab bar.
+    EXPECT_EQ(dlg.focusWidget(), playfile);
     findNamed<QTreeWidget>(&dlg, "lstvDestination")->setFocus();
     ASSERT_NE(dlg.focusWidget(), playfile);
     QPoint corner(-1, -1);
