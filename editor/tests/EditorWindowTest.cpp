@@ -310,9 +310,11 @@ TEST_F(EditorWindowTest, CtrlWClosesTheDocumentInFront) {
     QApplication::setActiveWindow(w.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     QTest::keyClick(w.get(), Qt::Key_W, Qt::ControlModifier);
-    QTRY_COMPARE(w->documents().size(), 1u);
+    ASSERT_TRUE(lumi::test::eventually([&] { return (w->documents().size()) == (1u); }))
+        << "w->documents().size() == 1u";
     QTest::keyClick(w.get(), Qt::Key_F4, Qt::ControlModifier);
-    QTRY_COMPARE(w->documents().size(), 0u);
+    ASSERT_TRUE(lumi::test::eventually([&] { return (w->documents().size()) == (0u); }))
+        << "w->documents().size() == 0u";
 }
 
 TEST_F(EditorWindowTest, OptionsOpensTheDisplayOptionsOfTheDialogsLibrary) {

@@ -165,7 +165,7 @@ TEST_F(PlayfileWindowTest, AThrowingHandlerLeavesTheEditorRunningWithItsDocument
     // Events still arrive, and the document is there with its change.
     bool later = false;
     QTimer::singleShot(0, [&later] { later = true; });
-    QTRY_VERIFY(later);
+    ASSERT_TRUE(lumi::test::eventually([&] { return later; })) << "later";
     ASSERT_EQ(main->documents().size(), 1u);
     EXPECT_EQ(main->activeDocument(), doc);
     doc->PlayfileFrameInformation().CurrentFrame(2);

@@ -8,6 +8,7 @@
 #include "platform/ImageCanvas.h"
 #include "platform/Rtf.h"
 #include "platform/qt/QImageCanvas.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/Screenshot.h"
 
 namespace lumi {
@@ -161,7 +162,8 @@ TEST(MarqueeWidget, TimerScrollsAndRaisesDoneScrolling) {
     QWidget* strip = m.findChild<QWidget*>("picMarquee");
     ASSERT_NE(strip, nullptr);
     EXPECT_EQ(strip->x(), 30);
-    QTRY_COMPARE(done.count(), 1);
+    ASSERT_TRUE(lumi::test::eventually([&] { return (done.count()) == (1); }))
+        << "done.count() == 1";
     EXPECT_FALSE(m.timer().isActive());
     EXPECT_EQ(m.height(), 8 + 2);  // the font's height and the border
 }

@@ -103,7 +103,8 @@ TEST_F(Field, EscapeTypesNothingAndGoesOnToTheWindow) {
 TEST_F(Field, CaretShowsWhileFocusedAndBlinks) {
     QApplication::setActiveWindow(&field_);
     field_.setFocus();
-    QTRY_VERIFY(field_.engine().blinking());
+    ASSERT_TRUE(lumi::test::eventually([&] { return field_.engine().blinking(); }))
+        << "field_.engine().blinking()";
     QTest::keyClicks(&field_, "ab");
     const int x = 2 * letter_;
     EXPECT_EQ(field_.engine().caretX(), x);

@@ -17,6 +17,7 @@
 #include "dialogs/shared/modRegAccess.h"
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -64,7 +65,9 @@ TEST_F(frmAudioTest, RecordStopSelectDeleteSave) {
     QTest::mouseClick(find<QToolButton>(w, "Record"), Qt::LeftButton);
     EXPECT_EQ(text(w, "lblStatus"), "Recording...");
     device->feed(ramp8(2000).data);
-    QTRY_COMPARE(text(w, "lblWaveLength"), QString("2.00"));  // the recording clock
+    ASSERT_TRUE(lumi::test::eventually([&] {
+        return (text(w, "lblWaveLength")) == (QString("2.00"));
+    })) << "text(w, \"lblWaveLength\") == QString(\"2.00\")";  // the recording clock
     QTest::mouseClick(find<QToolButton>(w, "Stop"), Qt::LeftButton);
     EXPECT_EQ(text(w, "lblStatus"), "Recorded");
     EXPECT_TRUE(find<QPushButton>(w, "cmdSave")->isEnabled());

@@ -34,6 +34,7 @@
 #include "platform/RegAccess.h"
 #include "scheduling/database/SchedulerDatabase.h"
 #include "scheduling/database/tests/SchedulerTestSupport.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -402,7 +403,8 @@ TEST_F(WizardWindow, APageStartsOnItsFirstFieldSelected) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     child<QRadioButton>(*w, "optEnterdataManually")->click();
     QTest::keyClick(w.get(), Qt::Key_N, Qt::AltModifier);
-    QTRY_COMPARE(w->currentPage(), 1);
+    ASSERT_TRUE(lumi::test::eventually([&] { return (w->currentPage()) == (1); }))
+        << "w->currentPage() == 1";
     QLineEdit* width = child<QLineEdit>(*w, "txtWidth");
     ASSERT_EQ(QApplication::focusWidget(), width);
     EXPECT_FALSE(width->text().isEmpty());
@@ -502,9 +504,11 @@ TEST_F(WizardWindow, ThePortQuestionDoesNotSwallowNext) {
         EXPECT_EQ(boxes->shown()[0].prompt,
                   "The Default Socket Port is 3001. Are you sure you want to change it?");
         if (answer == vbYes) {
-            QTRY_VERIFY(w->currentPage() != before);
+            ASSERT_TRUE(lumi::test::eventually([&] { return w->currentPage() != before; }))
+                << "w->currentPage() != before";
         } else {
-            QTRY_VERIFY(!next->isDown());
+            ASSERT_TRUE(lumi::test::eventually([&] { return !next->isDown(); }))
+                << "!next->isDown()";
             EXPECT_EQ(w->currentPage(), before);
         }
         EXPECT_FALSE(next->isDown());
@@ -520,9 +524,11 @@ TEST_F(WizardWindow, AltKeysPressNextAndBack) {
     child<QRadioButton>(*w, "optEnterdataManually")->click();
     // A button's key presses it the way a click shows: a moment later.
     QTest::keyClick(w.get(), Qt::Key_N, Qt::AltModifier);
-    QTRY_COMPARE(w->currentPage(), 1);
+    ASSERT_TRUE(lumi::test::eventually([&] { return (w->currentPage()) == (1); }))
+        << "w->currentPage() == 1";
     QTest::keyClick(w.get(), Qt::Key_B, Qt::AltModifier);
-    QTRY_COMPARE(w->currentPage(), 0);
+    ASSERT_TRUE(lumi::test::eventually([&] { return (w->currentPage()) == (0); }))
+        << "w->currentPage() == 0";
     w->reject();
 }
 

@@ -74,7 +74,9 @@ TEST(FileManagerWindow, ConnectsThroughTheProgressDialogAndShowsTheDisplay) {
     bool sawFailure = false;
     test::whenShown("dlgConnectAndUpdate", [&](QWidget* w) {
         auto* cancel = findNamed<QPushButton>(w, "cmdCancel");
-        QTRY_COMPARE_WITH_TIMEOUT(cancel->text(), QStringLiteral("Close"), 10000);
+        ASSERT_TRUE(lumi::test::eventually([&] {
+            return (cancel->text()) == (QStringLiteral("Close"));
+        })) << "cancel->text() == QStringLiteral(\"Close\")";
         sawFailure = findNamed<QLabel>(w, "lblConnectionStatus")->text() ==
                      QStringLiteral("Unable to connect to the display.");
         (void)test::saveScreenshot(*w, QStringLiteral("dlgConnectAndUpdate-failed"));

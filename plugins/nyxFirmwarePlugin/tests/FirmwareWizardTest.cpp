@@ -320,7 +320,8 @@ TEST(FirmwareWindows, WizardAndUpdateListOffscreen) {
     });
     test::whenShown("dlgDispUpdater", [](QWidget* w) {
         auto* close = findNamed<QPushButton>(w, "cmdClose");
-        QTRY_VERIFY_WITH_TIMEOUT(close->isEnabled(), 5000);
+        ASSERT_TRUE(lumi::test::eventually([&] { return close->isEnabled(); }))
+            << "close->isEnabled()";
         (void)test::saveScreenshot(*w, QStringLiteral("dlgDispUpdater"));
         close->click();
     });
@@ -339,7 +340,8 @@ TEST(FirmwareWindows, WizardAndUpdateListOffscreen) {
     });
     test::whenShown("dlgDispUpdater", [](QWidget* w) {
         auto* close = findNamed<QPushButton>(w, "cmdClose");
-        QTRY_VERIFY_WITH_TIMEOUT(close->isEnabled(), 5000);
+        ASSERT_TRUE(lumi::test::eventually([&] { return close->isEnabled(); }))
+            << "close->isEnabled()";
         close->click();
     });
     running.exec();
