@@ -6,8 +6,11 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -18,8 +21,39 @@ namespace lumi {
 
 namespace {
 
+// The copy aside of the file an in-place save is writing: the file's old
+// bytes, named only once they are whole and on disk.
+fs::path asideOf(const fs::path& file) {
+    const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    return dir / ("." + file.filename().string() + ".restore");
+}
+
+void syncFolder(const fs::path& dir) {
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+// LUMI_TEST_SAVE_STOP stops the saving process (SIGSTOP) at one step of an
+// in-place write, so that a test can kill it there: "aside" (old bytes copied,
+// the copy not yet named), "named" (before the first byte), a number of bytes
+// written, "written" (all bytes, the file not yet cut to size), "synced"
+// (before the copy aside is removed).
+const char* stopPoint() {
+    const char* s = std::getenv("LUMI_TEST_SAVE_STOP");
+    return s && *s ? s : nullptr;
+}
+
+void stopAt(const char* step) {
+    const char* s = stopPoint();
+    if (s && std::strcmp(s, step) == 0) ::raise(SIGSTOP);
+}
+
 // Temporary files of `file` left by a save that was killed: older than a
-// minute and not locked by a save in progress.
+// minute and not locked by a save in progress. The copy aside of an in-place
+// save is never one of them: it is put back, not swept.
 void sweepStaleTemporaries(const fs::path& dir, const fs::path& file) {
     const std::string prefix = "." + file.filename().string() + ".";
     std::error_code ec;
@@ -114,41 +148,86 @@ bool copyAttributes(const fs::path& from, int to) {
     return true;
 }
 
+// The file written, cut to the size of `bytes` and on disk.
+bool overwrite(int fd, std::string_view bytes) {
+    return writeAll(fd, bytes, 0) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
+           ::fsync(fd) == 0;
+}
+
+std::optional<std::string> readAll(int fd) {
+    std::string out;
+    char buf[65536];
+    for (off_t at = 0;;) {
+        ssize_t n = ::pread(fd, buf, sizeof buf, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) return out;
+        out.append(buf, static_cast<size_t>(n));
+        at += n;
+    }
+}
+
 // Writes `bytes` into `file` itself, so that its owner, group, attributes and
-// every other name stay; `aside` (open, locked, in the same folder) first
-// receives the old bytes, and a failed write puts them back.
-bool writeInPlace(const fs::path& file, std::string_view bytes, int aside, std::string& why) {
-    int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        why = "cannot open";
-        return false;
-    }
-    std::string err;
-    auto old = loadFile(file, &err);
-    if (!old) {
-        ::close(fd);
-        why = "cannot read";
-        return false;
-    }
-    if (!writeAll(aside, *old, 0) || ::fsync(aside) != 0) {
-        int saved = errno;
-        ::close(fd);
+// every other name stay. `aside` (open, locked, named `temp`, in the same
+// folder) first receives the old bytes and, once they are on disk, the name
+// a later save looks for; a failed write puts them back. `temp` is removed.
+bool writeInPlace(const fs::path& file, std::string_view bytes, int aside, const fs::path& temp,
+                  std::string& why) {
+    auto give = [&](const char* what, int fd) {
+        const int saved = errno;
+        if (fd >= 0) ::close(fd);
+        ::unlink(temp.c_str());
         errno = saved;
-        why = "cannot copy aside";
+        why = what;
         return false;
+    };
+    int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return give("cannot open", -1);
+    auto old = loadFile(file);
+    if (!old) return give("cannot read", fd);
+    if (!writeAll(aside, *old, 0) || ::fsync(aside) != 0) return give("cannot copy aside", fd);
+    stopAt("aside");
+    // Named only now, whole and on disk: a save killed from here on leaves
+    // the old bytes where the next save finds them.
+    const fs::path named = asideOf(file);
+    if (::link(temp.c_str(), named.c_str()) != 0)
+        return give(errno == EEXIST ? "another save is writing" : "cannot copy aside", fd);
+    ::unlink(temp.c_str());
+    const fs::path dir = named.parent_path();
+    syncFolder(dir);
+    stopAt("named");
+
+    bool ok = true;
+    size_t from = 0;
+    if (const char* s = stopPoint(); s && std::isdigit(static_cast<unsigned char>(*s))) {
+        const size_t cut = std::strtoul(s, nullptr, 10);
+        if (cut < bytes.size()) {
+            ok = writeAll(fd, bytes.substr(0, cut), 0);
+            if (ok) ::raise(SIGSTOP);
+            from = cut;
+        }
     }
-    if (writeAll(fd, bytes, 0) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
-        ::fsync(fd) == 0) {
-        if (::close(fd) == 0) return true;
-        fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    ok = ok && writeAll(fd, bytes.substr(from), static_cast<off_t>(from));
+    if (ok) stopAt("written");
+    ok = ok && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
+    if (ok && ::close(fd) == 0) {
+        stopAt("synced");
+        ::unlink(named.c_str());
+        syncFolder(dir);
+        return true;
     }
-    int saved = errno;
-    // The old bytes fit where they were: put them back.
+    if (ok) fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    const int saved = errno;
+    // The old bytes fit where they were: put them back. Until they are, the
+    // copy aside stays for the next save to put back.
+    bool restored = false;
     if (fd >= 0) {
-        static_cast<void>(writeAll(fd, *old, 0) &&
-                          ::ftruncate(fd, static_cast<off_t>(old->size())) == 0 &&
-                          ::fsync(fd) == 0);
+        restored = overwrite(fd, *old);
         ::close(fd);
+    }
+    if (restored) {
+        ::unlink(named.c_str());
+        syncFolder(dir);
     }
     errno = saved;
     why = "cannot write";
@@ -156,6 +235,93 @@ bool writeInPlace(const fs::path& file, std::string_view bytes, int aside, std::
 }
 
 }  // namespace
+
+namespace {
+
+bool restoreThrough(const fs::path& file, std::string* error) {
+    const fs::path aside = asideOf(file);
+    auto fail = [&](const std::string& what) {
+        if (error)
+            *error = what + " " + file.string() + " kept in " + aside.string() + ": " +
+                     std::strerror(errno);
+        return false;
+    };
+    for (int round = 0; round < 100; ++round) {
+        int fd = ::open(aside.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) return errno == ENOENT || fail("cannot read the old bytes of");
+        // Its saver holds the lock while it writes; a killed saver's is gone.
+        int rc;
+        while ((rc = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        struct stat held {};
+        struct stat named {};
+        if (rc != 0 || ::fstat(fd, &held) != 0) {
+            const int saved = errno;
+            ::close(fd);
+            errno = saved;
+            return fail("cannot lock the old bytes of");
+        }
+        if (::lstat(aside.c_str(), &named) != 0 || named.st_ino != held.st_ino ||
+            named.st_dev != held.st_dev) {
+            // That save ended and took its copy away: look again.
+            ::close(fd);
+            continue;
+        }
+        const auto old = readAll(fd);
+        bool put = false;
+        if (old) {
+            int to = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+            if (to >= 0) {
+                put = overwrite(to, *old);
+                const int saved = errno;
+                put = ::close(to) == 0 && put;
+                if (!put) errno = saved;
+            } else if (errno == ENOENT) {
+                // The file went meanwhile: the copy takes its place.
+                put = ::link(aside.c_str(), file.c_str()) == 0;
+            }
+        }
+        if (!put || ::unlink(aside.c_str()) != 0) {
+            const int saved = errno;
+            ::close(fd);
+            errno = saved;
+            return fail(put ? "cannot remove the copy aside of"
+                            : "cannot put back the old bytes of");
+        }
+        syncFolder(aside.parent_path());
+        ::close(fd);
+        return true;
+    }
+    errno = EBUSY;
+    return fail("cannot put back the old bytes of");
+}
+
+}  // namespace
+
+bool restoreInterruptedSave(const fs::path& file, std::string* error) {
+    if (!restoreThrough(file, error)) return false;
+    // A save through another name of the file in its folder left its copy
+    // aside under that name.
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || st.st_nlink < 2) return true;
+    const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    const std::string suffix = ".restore";
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= suffix.size() + 1 || name[0] != '.' ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const fs::path other = dir / name.substr(1, name.size() - suffix.size() - 1);
+        struct stat ost {};
+        if (other.filename() == file.filename() || ::stat(other.c_str(), &ost) != 0 ||
+            ost.st_ino != st.st_ino || ost.st_dev != st.st_dev)
+            continue;
+        if (!restoreThrough(other, error)) return false;
+    }
+    return true;
+}
 
 bool saveFileAtomically(const fs::path& link, std::string_view bytes, std::string* error,
                         bool ownerOnly) {
@@ -173,7 +339,7 @@ bool saveFileAtomically(const fs::path& link, std::string_view bytes, std::strin
         return false;
     }
     struct stat st {};
-    const bool exists = ::stat(file.c_str(), &st) == 0;
+    bool exists = ::stat(file.c_str(), &st) == 0;
     // A rename needs only the folder's right: the file's own is asked first.
     if (exists && ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) {
         if (error)
@@ -182,10 +348,14 @@ bool saveFileAtomically(const fs::path& link, std::string_view bytes, std::strin
                      std::strerror(errno) + ")";
         return false;
     }
+    // A save killed while it wrote in place left the old bytes aside: they
+    // go back first.
+    if (!restoreInterruptedSave(file, error)) return false;
+    exists = ::stat(file.c_str(), &st) == 0;
     fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
     std::string templ = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
     sweepStaleTemporaries(dir, file);
-    int fd = mkstemp(templ.data());
+    int fd = ::mkostemp(templ.data(), O_CLOEXEC);
     if (fd < 0) {
         if (errno == EACCES || errno == EPERM || errno == EROFS) {
             if (error)
@@ -219,12 +389,16 @@ bool saveFileAtomically(const fs::path& link, std::string_view bytes, std::strin
     if (exists && !inPlace && !copyAttributes(file, fd)) inPlace = true;
 
     if (inPlace) {
-        ::fchmod(fd, 0600);
+        // The old bytes, for whoever may read the file and may have to put
+        // them back: its group when the copy has it, everyone when everyone may.
+        struct stat ast {};
+        mode_t asideMode = 0600 | (st.st_mode & 0004);
+        if (::fstat(fd, &ast) == 0 && ast.st_gid == st.st_gid) asideMode |= st.st_mode & 0040;
+        ::fchmod(fd, asideMode);
         std::string why;
-        const bool ok = writeInPlace(file, bytes, fd, why);
+        const bool ok = writeInPlace(file, bytes, fd, templ, why);
         const int saved = errno;
         ::close(fd);
-        ::unlink(templ.c_str());
         errno = saved;
         return ok || fail(why, file);
     }
@@ -248,11 +422,7 @@ bool saveFileAtomically(const fs::path& link, std::string_view bytes, std::strin
         errno = saved;
         return fail("cannot replace", file);
     }
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    syncFolder(dir);
     return true;
 }
 

@@ -17,12 +17,22 @@ namespace lumi {
 // and group as far as the saver may set them (root keeps both, a member of
 // the file's group keeps the group). A file whose owner and group both, a
 // second name or an attribute a new file cannot keep is written in place,
-// its old bytes copied aside first and put back when the write fails. A new
+// its old bytes copied aside first (".<name>.restore", on disk before the
+// first byte is written) and put back when the write fails or, when the saver
+// was killed, by the next save. A new
 // one gets the default permissions, or owner read/write only when `ownerOnly`.
 // On failure returns false, leaves `file` as it was and puts a readable reason
 // into *error when given.
 [[nodiscard]] bool saveFileAtomically(const std::filesystem::path& file, std::string_view bytes,
                                       std::string* error = nullptr, bool ownerOnly = false);
+
+// Puts the old bytes that an in-place save of `file` (a link's target) left
+// aside back into the file, in place, when that save was killed while it
+// wrote; waits for one still writing. Every save does this first, and so does
+// the file's lock (FileLock::forFile). False, the copy kept and the reason in
+// *error, when they cannot be put back.
+[[nodiscard]] bool restoreInterruptedSave(const std::filesystem::path& file,
+                                          std::string* error = nullptr);
 
 // The file that `file` names once its symbolic links are followed (a link
 // that leads nowhere names the file it would lead to): the file a save

@@ -69,7 +69,11 @@ FileLock::FileLock(const std::filesystem::path& lockFile, bool exclusive,
         error_ = errno;
         ::close(fd_);
         fd_ = -1;
+        return;
     }
+    // What the holder reads is whole: a save killed while it wrote in place
+    // has its old bytes put back (a failure shows when the holder saves).
+    if (!guarded.empty()) static_cast<void>(restoreInterruptedSave(guarded));
 }
 
 FileLock::~FileLock() {

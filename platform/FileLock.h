@@ -14,7 +14,8 @@ class FileLock {
   public:
     // Opens and locks `lockFile`; waits for other holders. A missing lock
     // file is made with the group and read/write bits of `guarded` (else
-    // mode 0600); one this user may only read is locked read-only.
+    // mode 0600); one this user may only read is locked read-only. Once
+    // locked, a save of `guarded` killed while it wrote in place is undone.
     FileLock(const std::filesystem::path& lockFile, bool exclusive,
              const std::filesystem::path& guarded = {});
     ~FileLock();
