@@ -5,7 +5,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Text.h"
-#include "player/LeBytes.h"
+#include "player/draw/LeBytes.h"
 
 namespace lumi::player {
 

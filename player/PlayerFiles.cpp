@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/Text.h"
-#include "player/LeBytes.h"
+#include "player/draw/LeBytes.h"
 #include "player/Player.h"
 
 namespace lumi::player {

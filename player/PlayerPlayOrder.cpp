@@ -8,7 +8,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
-#include "player/LeBytes.h"
+#include "player/draw/LeBytes.h"
 #include "player/Player.h"
 
 namespace lumi::player {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "player/LeBytes.h"
+#include "player/draw/LeBytes.h"
 #include "player/Player.h"
 
 namespace lumi::player {

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "platform/AtomicFile.h"
-#include "player/LeBytes.h"
+#include "player/draw/LeBytes.h"
 #include "player/PlayerLog.h"
 
 namespace lumi::player {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "player/LeBytes.h"
+#include "player/draw/LeBytes.h"
 #include "player/Settings.h"
 
 namespace lumi::player {

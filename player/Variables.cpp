@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "platform/AtomicFile.h"
-#include "player/LeBytes.h"
+#include "player/draw/LeBytes.h"
 #include "player/PlayerClock.h"
 
 namespace lumi::player {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "player/LinkBuffer.h"
-#include "player/PlaySequence.h"
+#include "player/draw/PlaySequence.h"
 #include "player/Receiver.h"
 #include "player/Schedule.h"
 

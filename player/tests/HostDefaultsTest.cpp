@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "platform/RegAccess.h"
-#include "player/LeBytes.h"
-#include "player/PlaySequence.h"
+#include "player/draw/LeBytes.h"
+#include "player/draw/PlaySequence.h"
 #include "player/Receiver.h"
 #include "player/tests/HostSend.h"
 #include "player/tests/PlayerPeers.h"

@@ -14,7 +14,7 @@
 #include <mutex>
 #include <thread>
 
-#include "player/LeBytes.h"
+#include "player/draw/LeBytes.h"
 #include "player/SerialSpeed.h"
 #include "player/tests/PlayerPeers.h"
 #include "tests/support/Eventually.h"

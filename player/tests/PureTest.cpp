@@ -11,9 +11,9 @@
 
 #include "platform/Clock.h"
 #include "player/FileStore.h"
-#include "player/LeBytes.h"
+#include "player/draw/LeBytes.h"
 #include "player/LinkBuffer.h"
-#include "player/PlaySequence.h"
+#include "player/draw/PlaySequence.h"
 #include "player/PlayerClock.h"
 #include "player/PlayerLog.h"
 #include "player/Receiver.h"

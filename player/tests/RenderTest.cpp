@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "player/Player.h"
-#include "player/Renderer.h"
+#include "player/draw/Renderer.h"
 #include "player/window/PlayerWindow.h"
 
 namespace lumi::player {

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "player/FirmwareLoader.h"
-#include "player/LeBytes.h"
+#include "player/draw/LeBytes.h"
 #include "player/Settings.h"
 #include "player/SetupConsole.h"
 #include "player/tests/PlayerPeers.h"

@@ -15,8 +15,8 @@
 #include "core/playfile/FrameInfoClass.h"
 #include "platform/RegAccess.h"
 #include "platform/Rtf.h"
-#include "player/PlaySequence.h"
-#include "player/Renderer.h"
+#include "player/draw/PlaySequence.h"
+#include "player/draw/Renderer.h"
 #include "preview/tests/PreviewTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <memory>
 
-#include "player/LeBytes.h"
-#include "player/Renderer.h"
+#include "player/draw/LeBytes.h"
+#include "player/draw/Renderer.h"
 
 namespace lumi::player {
 

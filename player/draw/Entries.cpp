@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "player/PlaySequence.h"
-#include "player/Renderer.h"
+#include "player/draw/PlaySequence.h"
+#include "player/draw/Renderer.h"
 
 namespace lumi::player {
 
