@@ -30,7 +30,6 @@
 #include "player/FileStore.h"
 #include "player/FirmwareLoader.h"
 #include "player/LinkBuffer.h"
-#include "player/PlayerClock.h"
 #include "player/PlayerLog.h"
 #include "player/Receiver.h"
 #include "player/Schedule.h"
@@ -38,6 +37,7 @@
 #include "player/Transports.h"
 #include "player/Variables.h"
 #include "player/draw/PlaySequence.h"
+#include "player/draw/PlayerClock.h"
 #include "player/draw/Renderer.h"
 
 namespace lumi::player {

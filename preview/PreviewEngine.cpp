@@ -53,7 +53,11 @@ PreviewEngine::PreviewEngine(PreviewBuild build) : build_(build) {
     settings_.GetSettingsFromDisk("LumicueLite.ini");
 }
 
-PreviewEngine::~PreviewEngine() = default;
+PreviewEngine::~PreviewEngine() {
+    if (displayFolder_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(displayFolder_, ec);
+}
 
 void PreviewEngine::FileName(const std::string& sData) {
     fileName_ = sData;

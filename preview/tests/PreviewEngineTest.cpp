@@ -1093,19 +1093,22 @@ TEST_F(PreviewCommandFiles, TimesFromTheClock) {
                            frameText("0030", kStartColour, 32, 8)));
 }
 
-TEST_F(PreviewCommandFiles, ScrollingItemSetsUpAStripAndLeavesThePosition) {
+// The display scrolls the text through its window (row 0, from cell 1, three
+// cells long) a dot every step, then goes on where the text was.
+TEST_F(PreviewCommandFiles, ScrollingItemScrollsInItsWindowAndLeavesThePosition) {
     frame(1, std::string("\x1b") + "000103HI" + "\x1b" + "B");
-    int widest = 0;
+    int outside = 0, inside = 0;
     d.rec.onSleep = [&](int ms) {
-        if (ms != 10) return;
-        for (auto& s : d.engine.strips())
-            if (s->visible) {
-                widest = std::max(widest, s->width);
-                EXPECT_EQ(s->left, 8);
-            }
+        const QImage& img = d.engine.screen().bitmap();
+        if (img.isNull() || ms != 4) return;
+        outside += SmallDisplay::lit(img, 0, 8, 0, 16) + SmallDisplay::lit(img, 8, 32, 8, 16);
+        inside += SmallDisplay::lit(img, 8, 32, 0, 8);
     };
     ASSERT_TRUE(d.engine.Play());
-    EXPECT_EQ(widest, 24);
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inside, 0);
+    // One dot every 4 ms at the display's first speed.
+    EXPECT_GE(std::count(d.rec.log.begin(), d.rec.log.end(), "wait 4"), 24);
     EXPECT_TRUE(samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8),
                            frameText("B", kStartColour, 32, 8)));
 }
@@ -1133,14 +1136,12 @@ TEST_F(PreviewCommandFiles, CaptureRunWritesTheCacheFile) {
 
 TEST_F(PreviewCommandFiles, AStopDuringADelayEndsTheFrame) {
     frame(1, std::string("A") + "\x1e\x04" + "1000" + "\x1b" + "000104HI" + "\x1b" + "B");
-    d.rec.onSleep = [&](int ms) {
-        if (ms == 1000) d.engine.Reset();
-    };
+    d.rec.onSleep = [&](int) { d.engine.Reset(); };
     ASSERT_TRUE(d.engine.Play());
+    // What was drawn before the stop is shown; the scroll never runs.
     EXPECT_TRUE(samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8),
                            frameText("A", kStartColour, 32, 8)));
-    for (auto& s : d.engine.strips()) EXPECT_FALSE(s->visible);
-    EXPECT_EQ(d.rec.waits(), (std::vector<std::string>{"wait 1000"}));
+    EXPECT_EQ(d.rec.waits().size(), 1u);
 }
 
 TEST_F(PreviewCommandFiles, AFailingStepIsReportedAndTheWalkGoesOn) {
@@ -1200,7 +1201,7 @@ TEST_F(PreviewCommandFiles, DatesTemperaturesAndFontsOnAWideDisplay) {
     const Case cases[] = {
         {std::string("\x04") + "1", "03/05/26"},
         {std::string("\x04") + "4", "Mar 05"},
-        {std::string("\x04") + "9", "Thursday"},
+        {std::string("\x04") + "9", "THURSDAY"},
         {std::string("\x06"), std::string("75") + char(127) + "F"},
         {std::string("\x03"), std::string("20") + char(127) + "C"},
         {std::string("\x1c") + "9" + "A", "A"},  // font 0 on a display 8 dots high

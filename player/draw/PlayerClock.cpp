@@ -1,4 +1,4 @@
-#include "player/PlayerClock.h"
+#include "player/draw/PlayerClock.h"
 
 #include <cstdio>
 #include <ctime>
