@@ -984,6 +984,21 @@ TEST_F(Render, OverlayTextAfterAMovieLiesOverItsLastPicture) {
     EXPECT_EQ(lit(shown.back(), kRed, 8, 0, 15, 7), 64);
 }
 
+// A movie smaller than the display after a full picture: the first movie
+// picture stands on black, not on what was shown before.
+TEST_F(Render, SmallMovieAfterAPictureStandsOnBlack) {
+    fs::create_directories(dir / "AVI");
+    write(dir / "AVI/M.AVI", avi(16, 8, 2, "00db"));
+    r->FillFrame(r->screen, 255, 255, 255);
+    r->work = r->screen;
+    std::string name = "C:\\AVI\\M.AVI";
+    shown.clear();
+    EXPECT_EQ(r->PlayEntry(name, 0, 0, 0), 0);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(lit(shown[0], kGreen), 16 * 8);
+    EXPECT_EQ(lit(shown[0], kBlack), r->width() * r->height() - 16 * 8);
+}
+
 TEST_F(Render, MoviePlaysItsFramesTopLeftThenWaits) {
     fs::create_directories(dir / "AVI");
     write(dir / "AVI/M.AVI", avi(16, 8, 2, "00db"));
