@@ -499,7 +499,17 @@ void PreviewEngine::PlayMovieGraphic(int16_t iFrame) {
 
 // ---- Scrolling lines --------------------------------------------------
 
+namespace {
+
+// The display's scroll speed (1 to 3; any other is its default 2).
+int displayScrollSpeed(int16_t speed) { return speed >= 1 && speed <= 3 ? speed : 2; }
+
+}  // namespace
+
+// At the default preview speed a strip moves as the display scrolls: one dot
+// every 4 x its speed milliseconds.
 int32_t PreviewEngine::MarqueeMovementInterval() {
+    if (speed_ == PreviewSpeedTypes::Medium) return 1;
     switch (displays_.ScrollingTextSpeed()) {
         case 1:
             return 4;
@@ -513,6 +523,8 @@ int32_t PreviewEngine::MarqueeMovementInterval() {
 }
 
 int32_t PreviewEngine::MarqueeSpeed() {
+    if (speed_ == PreviewSpeedTypes::Medium)
+        return 4 * displayScrollSpeed(displays_.ScrollingTextSpeed());
     switch (speed_) {
         case PreviewSpeedTypes::SuperFast:
         case PreviewSpeedTypes::Fast:

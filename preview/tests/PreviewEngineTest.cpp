@@ -582,7 +582,7 @@ TEST(PreviewScrolling, LinesScrollOneAfterAnotherAndAreHiddenAfterwards) {
     }
     std::vector<std::pair<int, bool>> seen;  // strip tops while running
     d.rec.onSleep = [&](int ms) {
-        if (ms != 10) return;
+        if (ms != 4) return;
         for (auto& s : d.engine.strips())
             if (s->visible) seen.emplace_back(s->top, true);
     };
@@ -592,13 +592,45 @@ TEST(PreviewScrolling, LinesScrollOneAfterAnotherAndAreHiddenAfterwards) {
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front().first, 0);
     EXPECT_EQ(seen.back().first, 8);
-    // 16 + 12 pixels at 4 dots a tick: 8 ticks for each line (the last leaves).
+    // 16 + 12 pixels at a dot a tick, every 4 ms: 29 ticks for each line
+    // (the last leaves).
     const auto waits = d.rec.waits();
-    EXPECT_EQ(std::count(waits.begin(), waits.end(), "wait 10"), 16);
+    EXPECT_EQ(std::count(waits.begin(), waits.end(), "wait 4"), 2 * 29);
     EXPECT_EQ(waits.back(), "wait 150");
     EXPECT_EQ(SmallDisplay::lit(d.engine.screen().bitmap()),
               0);  // scrolling lines are not drawn in place
 }
+
+// At the default preview speed a line crosses the display as the display
+// scrolls it: one dot every 4 x the display's speed milliseconds.
+class PreviewScrollSpeed : public ::testing::TestWithParam<int16_t> {};
+
+TEST_P(PreviewScrollSpeed, ALineCrossesAtTheDisplaysDotsPerSecond) {
+    SmallDisplay d(96, 8);
+    d.engine.displays().ScrollingTextSpeed(GetParam());
+    d.textFrame(1, {rtfLine("I")}, 0, 0, 0);
+    d.playfile.CurrentFrame(1);
+    d.playfile.CurrentLineNumber(1);
+    d.playfile.Scrolling(true);
+    const int step = 4 * GetParam();
+    int ticks = 0;
+    double lastLeft = 1e9;
+    bool oneDot = true;
+    d.rec.onSleep = [&](int ms) {
+        if (ms != step || d.engine.strips().empty()) return;
+        const double now = d.engine.strips()[0]->marquee.stripLeft();
+        if (ticks++ > 0) oneDot = oneDot && lastLeft - now <= 1.0;
+        lastLeft = now;
+    };
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_TRUE(oneDot);
+    // Across the 96 dots and off: the letter's few dots more.
+    EXPECT_GE(ticks * step, 96 * step);
+    EXPECT_LE(ticks * step, (96 + 16) * step);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, PreviewScrollSpeed, ::testing::Values(1, 2, 3),
+                         [](const auto& info) { return "Speed" + std::to_string(info.param); });
 
 TEST(PreviewScrolling, SpeedOutOfRangeStillMoves) {
     SmallDisplay d;
@@ -621,7 +653,7 @@ TEST(PreviewScrolling, CompositeShowsTheStripOverThePicture) {
     int litMid = 0;
     int ticks = 0;
     d.rec.onSleep = [&](int ms) {
-        if (ms == 10 && ++ticks == 3) litMid = SmallDisplay::lit(d.engine.composite());
+        if (ms == 4 && ++ticks == 3) litMid = SmallDisplay::lit(d.engine.composite());
     };
     ASSERT_TRUE(d.engine.Play());
     EXPECT_GT(litMid, 0);
@@ -638,7 +670,7 @@ TEST(PreviewScrolling, PauseHaltsTheLineWhereItIs) {
     bool moved = false;
     d.rec.onSleep = [&](int ms) {
         PreviewStrip& s = *d.engine.strips()[0];
-        if (ms == 10 && ++ticks == 2) {
+        if (ms == 4 && ++ticks == 2) {
             d.engine.Pause();
             heldAt = s.marquee.stripLeft();
         } else if (ms == 50) {
