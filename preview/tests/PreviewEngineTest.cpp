@@ -707,6 +707,46 @@ TEST_F(PreviewEmbedded, TimeKeyShowsTheShiftedTime) {
     EXPECT_TRUE(samePixels(d.engine.screen().bitmap(), frameText("1305X", 255, 48, 8)));
 }
 
+// Date keys read as the display writes its date fields (Saturday, 19
+// December 2026): full month names, a comma, capitals for the forms 6 to 9.
+TEST_F(PreviewEmbedded, DateKeysReadAsTheDisplayWritesItsDates) {
+    std::tm t{};
+    t.tm_year = 126;
+    t.tm_mon = 11;
+    t.tm_mday = 19;
+    t.tm_hour = 12;
+    t.tm_isdst = -1;
+    d.rec.clock.setNow(std::chrono::system_clock::from_time_t(std::mktime(&t)));
+    const std::pair<char, const char*> forms[] = {{'1', "12/19/26"},
+                                                  {'2', "December 19, 2026"},
+                                                  {'3', "Saturday, December 19, 2026"},
+                                                  {'4', "Dec 19"},
+                                                  {'5', "Saturday"},
+                                                  {'6', "DECEMBER 19, 2026"},
+                                                  {'7', "SATURDAY, DECEMBER 19, 2026"},
+                                                  {'8', "DEC 19"},
+                                                  {'9', "SATURDAY"}};
+    {
+        clsCommandInterface keys;
+        for (const auto& [form, shown] : forms)
+            keys.sCommandBytesByKey(std::string("DATEKEY") + form, std::string("\x04") + form);
+        ASSERT_TRUE(keys.Flush());
+    }
+    ReloadEmbeddedCommandKeys();
+    SmallDisplay wide(192, 8);
+    for (const auto& [form, shown] : forms) {
+        wide.textFrame(1, {rtfLine(std::string("DATEKEY") + form)}, 0, 0, 0);
+        ASSERT_TRUE(wide.engine.Play());
+        EXPECT_TRUE(samePixels(wide.engine.screen().bitmap(), frameText(shown, 255, 192, 8)))
+            << shown;
+    }
+    // The shipped key of the second form.
+    wide.textFrame(1, {rtfLine("|mmmmmmm_dd,_yyy|")}, 0, 0, 0);
+    ASSERT_TRUE(wide.engine.Play());
+    EXPECT_TRUE(
+        samePixels(wide.engine.screen().bitmap(), frameText("December 19, 2026", 255, 192, 8)));
+}
+
 TEST_F(PreviewEmbedded, AValueHoldingItsOwnKeyEndsAndCountersStay) {
     d.textFrame(1, {rtfLine("##CCR05")}, 0, 0, 0);
     ASSERT_TRUE(d.engine.Play());
