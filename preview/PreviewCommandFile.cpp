@@ -307,7 +307,16 @@ void PreviewCommandFile::run() {
     item_ = total + 1;
     // Full-colour displays start in white, the others in their red.
     const auto type = static_cast<int16_t>(Val(e_.displays_.DisplayType()));
+    // As the display reads a command file: its first 1023 bytes up to a zero
+    // byte; one with nothing in it leaves the display as it was.
     std::string text = file.WriteToString();
+    if (text.size() > 1023) text.resize(1023);
+    if (const size_t zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
+    if (text.empty()) {
+        if (e_.singleFrameMode_ == 1 || e_.singleFrameMode_ == 2)
+            step([&] { e_.writeCacheFile(frame_); });
+        return;
+    }
     if (!(IsSignRZ4(type) || type == 128)) {
         const bool keep = text.size() >= 2 && text[0] == 30 && text[1] == 1;
         text.insert(keep ? 2 : 0, "\x12");

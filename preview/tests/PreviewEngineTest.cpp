@@ -1196,6 +1196,21 @@ TEST_F(PreviewCommandFiles, StartWithCurrentFrameDrawsOverThePrevious) {
     EXPECT_TRUE(samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8), both));
 }
 
+// As the display plays a command file: one with nothing in it leaves the
+// display as it was, and only its first 1023 bytes are drawn.
+TEST_F(PreviewCommandFiles, AnEmptyFileLeavesTheDisplayAndALongOneIsCut) {
+    frame(1, "A");
+    frame(2, "");
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_TRUE(samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8),
+                           frameText("A", kStartColour, 32, 8)));
+    d.playfile.TotalFrames(1);
+    frame(1, std::string("\x1e\x04") + "0000" + std::string(1016, '\x0d') + "AB");
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_TRUE(samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8),
+                           frameText("A", kStartColour, 32, 8)));
+}
+
 TEST_F(PreviewCommandFiles, CaptureRunWritesTheCacheFile) {
     d.engine.setCacheFolder(dir.path().toStdString() + "/");
     frame(1, std::string("\x12") + "C");

@@ -29,7 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kFirmware = "RZ4 V3.00";
-constexpr int16_t kSignType = 164;
+// The display type both sides are given (one of the player's family, 160 to 169).
+int16_t gSignType = 164;
 
 // Saturday, 19 December 2026, 09:05:30 local time: the clock of both sides.
 std::chrono::system_clock::time_point fixedNow() {
@@ -117,7 +118,7 @@ std::unique_ptr<PlayerFace> playedFace(const fs::path& out, int w, int h, FrameI
     fs::create_directories(made);
     classPFConstructor conv;
     conv.DestinationPath(made.string());
-    conv.signtype(kSignType);
+    conv.signtype(gSignType);
     conv.Switch1(0);
     conv.Switch2(0);
     conv.PixelsWide(static_cast<int16_t>(w));
@@ -197,7 +198,7 @@ QImage previewDots(FrameInfoClass& pf, int w, int h, int mag,
     d.CurrentDisplayNumber(n);
     d.DisplayWidth(static_cast<int16_t>(w));
     d.DisplayHeight(static_cast<int16_t>(h));
-    d.DisplayType(std::to_string(kSignType));
+    d.DisplayType(std::to_string(gSignType));
     d.AppDesc(kFirmware);
     d.ScrollingTextSpeed(1);
     e.DisplayNum(n);
@@ -355,7 +356,7 @@ class PreviewAgainstPlayer : public ::testing::Test {
     template <class Player>
     void compare(const std::string& name, FrameInfoClass& pf, bool dark, Player player) {
         bool drawn = false;
-        for (const Size& s : kSizes) {
+        for (const Size& s : sizes_) {
             const QImage shown = player(s.w, s.h);
             for (int y = 0; y < s.h; ++y)
                 for (int x = 0; x < s.w; ++x) drawn = drawn || (shown.pixel(x, y) & 0xFFFFFF) != 0;
@@ -388,6 +389,7 @@ class PreviewAgainstPlayer : public ::testing::Test {
 
     fs::path dir_, player_;
     int saved_ = 0, files_ = 0;
+    std::vector<Size> sizes_{std::begin(kSizes), std::end(kSizes)};
 };
 
 std::string rtf(const std::string& text, Color colour, RtfAlign align = RtfAlign::Left) {
@@ -565,6 +567,22 @@ TEST_F(PreviewAgainstPlayer, EffectStepsFirstMiddleAndLast) {
             pf.PrefixCode(121);
             steps("Venetian Blinds On", pf, size.w, size.h, mag);
         }
+}
+
+// Every display type of the player's family, on one size.
+TEST_F(PreviewAgainstPlayer, EveryDisplayTypeOfThePlayersFamily) {
+    sizes_ = {{96, 16}};
+    struct Restore {
+        ~Restore() { gSignType = 164; }
+    } restore;
+    for (int16_t type = 160; type <= 169; ++type) {
+        gSignType = type;
+        const std::string t = " type " + std::to_string(type);
+        commandFile("colours and fonts" + t,
+                    std::string("\x07") + "G" + "\x1c" + "1" + "\x12" + "R" + "\x1e\x0f" + "W");
+        FrameInfoClass pf = frame(2, {rtf("Ab", 0x00FF00)}, {0});
+        converted("text frame" + t, pf);
+    }
 }
 
 TEST_F(PreviewAgainstPlayer, TextFramesInEveryEditorFontAndAlignment) {
