@@ -856,6 +856,19 @@ TEST_F(Render, PictureEntryRunsEffectsAndDelay) {
     EXPECT_EQ(r->PlayEntry(missing, 2000, 13, 0), -1);
 }
 
+// What a file draws after an effect of its own reaches the face at the
+// entry's end, without a second effect.
+TEST_F(Render, DrawingAfterAnEffectInsideTheFileIsShown) {
+    fs::create_directories(dir / "CMD");
+    write(dir / "CMD/E.CMD", std::string("\x07") + "A" + "\x1e\x16" + "05" + "\x0a\x0d\x12" + "B");
+    std::string name = "C:\\CMD\\E.CMD";
+    shown.clear();
+    EXPECT_EQ(r->PlayEntry(name, 0, 1, 0), 0);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_GT(lit(shown.back(), kGreen), 0);
+    EXPECT_GT(lit(shown.back(), kRed), 0);
+}
+
 TEST_F(Render, TextEntryRegistersFontDefinitionsOnce) {
     fs::create_directories(dir / "FONT");
     write(dir / "FONT/F1.CFF", std::string("\x0C\x01\x08\x08"
