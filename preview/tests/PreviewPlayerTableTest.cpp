@@ -502,9 +502,7 @@ TEST_F(PreviewAgainstPlayer, EveryDisplayCodeOfACommandFile) {
     for (const auto& [name, bytes] : cases) commandFile(name, bytes);
 }
 
-// Files that draw on after their first show code or effect: the player is
-// given the file's bytes straight, since the converter makes that code the
-// entry's effect and the entry's end then shows no more.
+// Files that draw on after their first show code or effect.
 TEST_F(PreviewAgainstPlayer, DrawingAfterTheShowCode) {
     const std::string e = "\x1e";
     const std::vector<std::pair<std::string, std::string>> cases = {
@@ -515,7 +513,7 @@ TEST_F(PreviewAgainstPlayer, DrawingAfterTheShowCode) {
         {"shift down", "ABC" + e + "\x02" + e + "\x13" + "014"},
         {"entry effect inside", "Ab" + e + "\x16" + "05" + "Cd"},
     };
-    for (const auto& [name, bytes] : cases) commandFileAgainst(name, bytes, bytes);
+    for (const auto& [name, bytes] : cases) commandFile(name, bytes);
 }
 
 // A centred, right-aligned or centred-on-sign text is measured at its
