@@ -609,6 +609,28 @@ TEST_F(PreviewAgainstPlayer, TextFramesInEveryEditorFontAndAlignment) {
     }
 }
 
+// Pictures smaller than the display, stretched or at their own size, alone
+// and under text.
+TEST_F(PreviewAgainstPlayer, PicturesSmallerThanTheDisplay) {
+    const fs::path src = makeTempDir("table-small");
+    QImage img(40, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 40; ++x)
+            img.setPixel(x, y,
+                         x < 20  ? qRgb(255, 0, 0)
+                         : y < 4 ? qRgb(0, 255, 0)
+                                 : qRgb(0, 0, 255));
+    const std::string still = (src / "small.bmp").string();
+    ASSERT_TRUE(img.save(QString::fromStdString(still)));
+    for (int16_t display : {int16_t{0}, int16_t{1}})
+        for (int32_t type : {1, 3}) {
+            FrameInfoClass pf = frame(type, {rtf("Ab", 0x00FF00)}, {0}, still);
+            pf.PictureFileDisplay(display);
+            converted("display " + std::to_string(display) + " frame type " + std::to_string(type),
+                      pf);
+        }
+}
+
 // A picture of blocks of 8 x 8 dots in the plain colours, and a movie of
 // three such pictures.
 TEST_F(PreviewAgainstPlayer, PictureMovieAndGraphicAndTextFrames) {
