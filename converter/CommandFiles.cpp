@@ -27,6 +27,36 @@ namespace {
 constexpr unsigned char kXJQCharacters[] = {225, 193, 233, 201, 237, 205, 243, 211, 250,
                                             218, 252, 220, 241, 209, 191, 161, 247};
 
+bool isEndOfText(const clsMMFrameInfo& item) {
+    const auto cmd = item.CmdInfo();
+    if (!item.IsCommand() || !cmd) return false;
+    const std::string& c = cmd->CommandString();
+    return c == std::string(1, '\0') || c == "\x1a" || c == std::string("\x1e\0", 2) ||
+           c == "\x1e\x1a";
+}
+
+bool isShowCode(const clsMMFrameInfo& item) {
+    const auto cmd = item.CmdInfo();
+    return item.IsCommand() && cmd && cmd->CommandString() == "\x1e\x02";
+}
+
+// The display runs the appear effect at the code that took the place of the
+// first show code and shows nothing drawn after it: what follows up to the
+// end of the text is shown by a show code of its own at the end, without a
+// second effect.
+void showFinishedFrame(clsMMFrames& frames, int16_t shownAt) {
+    int16_t end = static_cast<int16_t>(shownAt + 1);
+    while (end <= frames.TotalFrames() && !isEndOfText(*frames.GetFrame(end))) ++end;
+    const int16_t last = static_cast<int16_t>(end - 1);
+    if (last == shownAt || isShowCode(*frames.GetFrame(last))) return;
+    auto show = std::make_shared<clsMMCmdInfo>();
+    show->CommandString("\x1e\x02");
+    show->CommandDescription("Display data placed to this point");
+    auto item = std::make_shared<clsMMFrameInfo>();
+    item->CmdInfo(show);
+    (void)frames.Add(item, end);
+}
+
 }  // namespace
 
 bool IsXJQFirmware211E(const std::string& description) {
@@ -147,6 +177,7 @@ bool classMasterRoutines::ProcessAndMoveCommandFile(const std::string& sOrigFile
     std::string lastExtended;
     std::u32string extendedChars;
     bool effectReplaced = false;
+    int16_t shownAt = 0;  // the show code that became the appear effect
     for (int16_t i = 1; i <= frames.TotalFrames(); ++i) {
         auto item = frames.GetFrame(i);
         if (!item) continue;
@@ -159,8 +190,9 @@ bool classMasterRoutines::ProcessAndMoveCommandFile(const std::string& sOrigFile
         }
         if (item->IsText() && item->TextInfo()) {
             auto text = item->TextInfo();
-            text->SetText(trim(extendedCommandText(text->GetText(), currentFont, switchOn,
-                                                   lastExtended, extendedChars)));
+            // The user's blanks at either end are text the display draws.
+            text->SetText(extendedCommandText(text->GetText(), currentFont, switchOn, lastExtended,
+                                              extendedChars));
             if (text->TextType() == 1 || text->TextType() == 2)
                 text->SetText(ExpandEmbeddedCommands(text->GetText(), 0, 0));
         }
@@ -170,6 +202,7 @@ bool classMasterRoutines::ProcessAndMoveCommandFile(const std::string& sOrigFile
                 cmd->CommandString(std::string("\x1e\x16") +
                                    conv::formatDigits(std::abs(PrefixCodeForEffect(iPrefix)), 2));
                 effectReplaced = true;
+                shownAt = i;
             }
             if (cmd->CommandString() == std::string("\x1c")) {
                 currentFont = trim(cmd->CommandParams(1));
@@ -182,6 +215,7 @@ bool classMasterRoutines::ProcessAndMoveCommandFile(const std::string& sOrigFile
             }
         }
     }
+    if (shownAt > 0) showFinishedFrame(frames, shownAt);
     if (!frames.WriteToFile(toLocalPath(UpperFileName(sNewFileName)))) {
         report("Unable to write " + UpperFileName(sNewFileName));
         return false;

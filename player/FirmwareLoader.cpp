@@ -10,7 +10,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "player/LeBytes.h"
+#include "player/draw/LeBytes.h"
 
 namespace lumi::player {
 

@@ -6,7 +6,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Paths.h"
-#include "player/LeBytes.h"
+#include "player/draw/LeBytes.h"
 
 namespace lumi::player {
 

@@ -30,15 +30,15 @@
 #include "player/FileStore.h"
 #include "player/FirmwareLoader.h"
 #include "player/LinkBuffer.h"
-#include "player/PlaySequence.h"
-#include "player/PlayerClock.h"
 #include "player/PlayerLog.h"
 #include "player/Receiver.h"
-#include "player/Renderer.h"
 #include "player/Schedule.h"
 #include "player/Settings.h"
 #include "player/Transports.h"
 #include "player/Variables.h"
+#include "player/draw/PlaySequence.h"
+#include "player/draw/PlayerClock.h"
+#include "player/draw/Renderer.h"
 
 namespace lumi::player {
 

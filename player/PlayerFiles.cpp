@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "platform/Text.h"
-#include "player/LeBytes.h"
 #include "player/Player.h"
+#include "player/draw/LeBytes.h"
 
 namespace lumi::player {
 

@@ -8,8 +8,8 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
-#include "player/LeBytes.h"
 #include "player/Player.h"
+#include "player/draw/LeBytes.h"
 
 namespace lumi::player {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "player/LeBytes.h"
 #include "player/Player.h"
+#include "player/draw/LeBytes.h"
 
 namespace lumi::player {
 

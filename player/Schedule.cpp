@@ -1,7 +1,7 @@
 #include "player/Schedule.h"
 
 #include "platform/Text.h"
-#include "player/PlaySequence.h"
+#include "player/draw/PlaySequence.h"
 
 namespace lumi::player {
 

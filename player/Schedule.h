@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "player/PlayerClock.h"
+#include "player/draw/PlayerClock.h"
 
 namespace lumi::player {
 

@@ -8,8 +8,8 @@
 #include <map>
 
 #include "platform/AtomicFile.h"
-#include "player/LeBytes.h"
 #include "player/PlayerLog.h"
+#include "player/draw/LeBytes.h"
 
 namespace lumi::player {
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "player/LeBytes.h"
 #include "player/Settings.h"
+#include "player/draw/LeBytes.h"
 
 namespace lumi::player {
 

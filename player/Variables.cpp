@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "platform/AtomicFile.h"
-#include "player/LeBytes.h"
-#include "player/PlayerClock.h"
+#include "player/draw/LeBytes.h"
+#include "player/draw/PlayerClock.h"
 
 namespace lumi::player {
 

@@ -36,7 +36,7 @@ constexpr CodeRow kEntryRows[] = {
     {0, {0, 0, 5}},          {5, {2060, 5, 25}},
     {10, {2060, 5, 25}},     {114, {12005, 22, kChecker}},
     {115, {2002, 37, 3}},    {116, {5025, 7, 2}},
-    {119, {14002, 25, 14}},  {121, {11005, 30, 16}},
+    {119, {14002, 25, 14}},  {121, {0, 5, 25}},
     {122, {11003, 50, 16}},  {124, {0, 5, 25}},
     {125, {0, 5, 25}},       {126, {0, 5, 25}},
     {127, {0, 5, 25}},       {128, {0, 5, 25}},
@@ -117,6 +117,32 @@ class PreviewEffects {
     }
 
     // ---- entry ----
+    // Venetian Blinds On as the display draws it: eight steps, each bringing
+    // on one dot row in every band of eight, counted from the bottom.
+    void blindsOn() {
+        const int rows = e_.dotsH_, m = std::max(1, H / std::max(1, rows));
+        const int area = e_.dotsW_ * rows;
+        const int step = (area <= 1024    ? 18
+                          : area <= 2048  ? 16
+                          : area <= 4096  ? 14
+                          : area <= 6144  ? 12
+                          : area <= 8192  ? 8
+                          : area <= 12288 ? 6
+                          : area <= 16384 ? 4
+                                          : 2) +
+                         70;
+        for (int k = 0; k < 8 && !stop(); ++k) {
+            for (int r = k; r < rows; r += 8) {
+                const int y = (rows - 1 - r) * m;
+                fromWork(0, y, W, m, 0, y);
+            }
+            show();
+            wait(step);
+        }
+        fullCopy();
+        show();
+    }
+
     void wipe() {
         for (int c = 1; c <= half(W, 2) && !stop(); ++c) {
             for (int r = 1; r <= half(H, 2); ++r)
@@ -477,6 +503,10 @@ void PreviewEngine::ShowStillFrame(int16_t iFrame) {
         case 123:
             fx.prepareFromBackup();
             fx.columns(2, true);
+            break;
+        case 121:
+            fx.prepareFromBackup();
+            fx.blindsOn();
             break;
         case 118:
             fx.prepareFromBackup();

@@ -53,7 +53,11 @@ PreviewEngine::PreviewEngine(PreviewBuild build) : build_(build) {
     settings_.GetSettingsFromDisk("LumicueLite.ini");
 }
 
-PreviewEngine::~PreviewEngine() = default;
+PreviewEngine::~PreviewEngine() {
+    if (displayFolder_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(displayFolder_, ec);
+}
 
 void PreviewEngine::FileName(const std::string& sData) {
     fileName_ = sData;
@@ -495,7 +499,17 @@ void PreviewEngine::PlayMovieGraphic(int16_t iFrame) {
 
 // ---- Scrolling lines --------------------------------------------------
 
+namespace {
+
+// The display's scroll speed (1 to 3; any other is its default 2).
+int displayScrollSpeed(int16_t speed) { return speed >= 1 && speed <= 3 ? speed : 2; }
+
+}  // namespace
+
+// At the default preview speed a strip moves as the display scrolls: one dot
+// every 4 x its speed milliseconds.
 int32_t PreviewEngine::MarqueeMovementInterval() {
+    if (speed_ == PreviewSpeedTypes::Medium) return 1;
     switch (displays_.ScrollingTextSpeed()) {
         case 1:
             return 4;
@@ -509,6 +523,8 @@ int32_t PreviewEngine::MarqueeMovementInterval() {
 }
 
 int32_t PreviewEngine::MarqueeSpeed() {
+    if (speed_ == PreviewSpeedTypes::Medium)
+        return 4 * displayScrollSpeed(displays_.ScrollingTextSpeed());
     switch (speed_) {
         case PreviewSpeedTypes::SuperFast:
         case PreviewSpeedTypes::Fast:

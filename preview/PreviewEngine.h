@@ -236,6 +236,9 @@ class PreviewEngine {
     int32_t singleFrameMode_ = 0;
     std::string tempPath_;
     std::string cacheFolderOverride_;
+    // The folder the display's renderer reads a command-file frame's
+    // pictures and fonts from (made on first use, removed with the engine).
+    std::string displayFolder_;
     size_t doneStrip_ = 0;
     std::string lastError_;
 

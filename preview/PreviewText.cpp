@@ -3,10 +3,13 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/commands/EmbeddedValues.h"
+#include "platform/Clock.h"
 #include "platform/Numbers.h"
 #include "platform/Text.h"
+#include "player/draw/PlayerClock.h"
 #include "preview/PreviewEngine.h"
 
 namespace lumi {
@@ -32,7 +35,16 @@ void PreviewEngine::LoadLineFont(int16_t iFrame, int16_t iLine) {
 }
 
 std::string PreviewEngine::embeddedValue(const std::string& key, int16_t hourOffset) const {
-    if (!older()) return GetEmbeddedCommandValue(key, hourOffset);
+    if (!older()) {
+        // A date code goes to the display as it is: its date field as the
+        // display writes it.
+        const std::string digits = EmbeddedCodeDigits(key);
+        const int code = digits.size() == 3 ? std::atoi(digits.c_str()) : 0;
+        if (code >= 449 && code <= 457)
+            return player::FormatDateField(player::PlayerClock::toLocal(clock().now()),
+                                           static_cast<char>('1' + code - 449));
+        return GetEmbeddedCommandValue(key, hourOffset);
+    }
     // The older build: counter keys are keys like any other, other sample
     // temperatures, no capitalised dates.
     if (key.compare(0, 3, "VBL") == 0) return GetEmbeddedCommandValue(key, hourOffset);

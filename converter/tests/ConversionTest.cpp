@@ -543,6 +543,57 @@ TEST_F(Conversion, CommandFiles) {
     EXPECT_EQ(list->Delay(4), 500);
 }
 
+// Blanks at either end of a command file's text items are text the display
+// draws: "TEMP " before a code keeps its blank, " AB" after one its lead.
+TEST_F(Conversion, CommandFileTextsKeepTheirBlanks) {
+    test::writeBytes(src_ / "Blanks.cmd", "TEMP " + b({7}) + "X" + b({18}) + " AB " + b({26}));
+    FrameInfoClass pf;
+    pf.TotalFrames(1);
+    frame(pf, 1, 4, 1000);
+    pf.commandfile((src_ / "Blanks.cmd").string());
+    auto list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(bytesOf("CMD00000.CMD"), "TEMP " + b({7}) + "X" + b({18}) + " AB " + b({26}));
+}
+
+struct ShowCodeCase {
+    const char* what;
+    std::string file;       // the command file
+    std::string converted;  // what the display receives (appear effect 09)
+};
+
+void PrintTo(const ShowCodeCase& c, std::ostream* os) { *os << c.what; }
+
+class ShowCodes : public Conversion, public ::testing::WithParamInterface<ShowCodeCase> {};
+
+// The first show code becomes the frame's appear effect; what is drawn after
+// it up to the end of the text gets a show code of its own at the end.
+TEST_P(ShowCodes, WhatIsDrawnAfterTheAppearEffectIsShown) {
+    test::writeBytes(src_ / "Show.cmd", GetParam().file);
+    FrameInfoClass pf;
+    pf.TotalFrames(1);
+    frame(pf, 1, 4, 1000, 5000, 0);
+    pf.commandfile((src_ / "Show.cmd").string());
+    auto list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(bytesOf("CMD00000.CMD"), GetParam().converted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conversion, ShowCodes,
+    ::testing::Values(ShowCodeCase{"TextAfterTheOnlyShow", "AB" + b({30, 2}) + "CD" + b({26}),
+                                   "AB" + b({30, 22, '0', '9'}) + "CD" + b({30, 2, 26})},
+                      ShowCodeCase{"TextAfterTheOnlyShowWithoutEnd", "AB" + b({30, 2}) + "CD",
+                                   "AB" + b({30, 22, '0', '9'}) + "CD" + b({30, 2})},
+                      ShowCodeCase{"ShowAtTheEnd", "AB" + b({30, 2, 26}),
+                                   "AB" + b({30, 22, '0', '9', 26})},
+                      ShowCodeCase{"SecondShowAtTheEnd", "AB" + b({30, 2}) + "CD" + b({30, 2, 26}),
+                                   "AB" + b({30, 22, '0', '9'}) + "CD" + b({30, 2, 26})},
+                      ShowCodeCase{"TextAfterTheEndIsLeft", "AB" + b({30, 2, 26}) + "CD",
+                                   "AB" + b({30, 22, '0', '9', 26}) + "CD"},
+                      ShowCodeCase{"NoShowCode", "AB" + b({26}), "AB" + b({26})}),
+    [](const auto& info) { return std::string(info.param.what); });
+
 TEST_F(Conversion, APlayfileOfTheMostFramesConvertsEveryFrame) {
     test::writeBytes(src_ / "Same.cmd", b({28, '0', 'A', 26}));
     FrameInfoClass pf;

@@ -15,11 +15,24 @@ endforeach()
 add_custom_target(lumi_led_fonts ALL DEPENDS ${LUMI_LED_FONT_OUTPUTS})
 add_dependencies(lumi_model lumi_led_fonts)
 
-# The generator that makes the font files from BDF bitmap fonts; built only
-# when asked for (cmake --build <dir> --target lumi_fontgen).
-add_executable(lumi_fontgen EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/fontgen/FontGen.cpp)
+# The generator that makes the font files from BDF bitmap fonts
+# (core/fonts/fontgen/make-fonts.sh) and joins the display's 24-dot font file.
+add_executable(lumi_fontgen ${CMAKE_CURRENT_LIST_DIR}/fontgen/FontGen.cpp)
 target_link_libraries(lumi_fontgen PRIVATE lumi_warnings)
 lumi_layer(lumi_fontgen FORBID ${LUMI_QT_ALL})
+
+# The display's 24-dot font file, which a playfile in a 24-dot font sends
+# first: the 24 x 24 and the 24 x 32 font back to back, each behind its head,
+# in the program folder.
+set(LUMI_FONT2432 ${LUMI_RESOURCE_DIR}/font2432.cmd)
+add_custom_command(OUTPUT ${LUMI_FONT2432}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${LUMI_RESOURCE_DIR}
+  COMMAND lumi_fontgen --join ${LUMI_FONT2432}
+    ${CMAKE_CURRENT_LIST_DIR}/bin/24x24.cmd 24x24 ${CMAKE_CURRENT_LIST_DIR}/bin/24x32.cmd 24x32
+  DEPENDS lumi_fontgen ${CMAKE_CURRENT_LIST_DIR}/bin/24x24.cmd ${CMAKE_CURRENT_LIST_DIR}/bin/24x32.cmd
+  COMMENT "LED font font2432.cmd")
+add_custom_target(lumi_font2432 ALL DEPENDS ${LUMI_FONT2432})
+add_dependencies(lumi_model lumi_font2432)
 
 # The frame editor's font picker pictures (CustomFonts/<label>.BMP), drawn
 # with the built-in fonts into the shipped resources.

@@ -24,8 +24,9 @@ namespace {
 constexpr int16_t kPhotoCode = 9999;
 constexpr int kPhotoDisplayFrames = 8;
 constexpr double kReferenceWidth = 96.0;
-constexpr int16_t kFont24x24 = 8;  // the bold forms 9 and 11 do not count
-constexpr int16_t kFont24x32 = 10;
+// The 24-dot fonts; the bold forms 9 and 11 go to the display in the same fonts.
+constexpr int16_t kFont24x24 = 8, kFont24x24Bold = 9;
+constexpr int16_t kFont24x32 = 10, kFont24x32Bold = 11;
 
 int16_t countResult(int32_t n) {
     if (n > INT16_MAX) throw VbError(kErrOverflow);
@@ -201,7 +202,8 @@ bool FrameInfoClass::UsesBigFonts() const {
     for (const auto& f : frames_) {
         bool needs = false;
         for (const auto& l : f.Lines) {
-            if ((l.LineFontSize == kFont24x24 || l.LineFontSize == kFont24x32) &&
+            if ((l.LineFontSize == kFont24x24 || l.LineFontSize == kFont24x24Bold ||
+                 l.LineFontSize == kFont24x32 || l.LineFontSize == kFont24x32Bold) &&
                 !l.CurrentLineText.empty()) {
                 needs = true;
                 break;

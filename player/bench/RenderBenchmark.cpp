@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "player/Renderer.h"
+#include "player/draw/Renderer.h"
 #include "player/window/PlayerWindow.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "player/LeBytes.h"
+#include "player/draw/LeBytes.h"
 #include "player/tests/PlayerPeers.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "player/LinkBuffer.h"
-#include "player/PlaySequence.h"
 #include "player/Receiver.h"
 #include "player/Schedule.h"
+#include "player/draw/PlaySequence.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace lumi::player;

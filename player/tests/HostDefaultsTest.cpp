@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "platform/RegAccess.h"
-#include "player/LeBytes.h"
-#include "player/PlaySequence.h"
 #include "player/Receiver.h"
+#include "player/draw/LeBytes.h"
+#include "player/draw/PlaySequence.h"
 #include "player/tests/HostSend.h"
 #include "player/tests/PlayerPeers.h"
 #include "tests/support/TestEnvironment.h"

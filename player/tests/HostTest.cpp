@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/RegAccess.h"
-#include "player/LeBytes.h"
+#include "player/draw/LeBytes.h"
 #include "player/tests/HostSend.h"
 #include "player/tests/PlayerPeers.h"
 #include "tests/support/Eventually.h"

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <mutex>
 
-#include "player/LeBytes.h"
+#include "player/draw/LeBytes.h"
 #include "player/fuzz/ExecutorDriver.h"
 #include "player/tests/PlayerPeers.h"
 #include "tests/support/Eventually.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <random>
 
-#include "player/LeBytes.h"
+#include "player/draw/LeBytes.h"
 #include "player/tests/PlayerPeers.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/TestEnvironment.h"

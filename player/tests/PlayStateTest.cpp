@@ -14,8 +14,8 @@
 #include <mutex>
 #include <thread>
 
-#include "player/LeBytes.h"
 #include "player/SerialSpeed.h"
+#include "player/draw/LeBytes.h"
 #include "player/tests/PlayerPeers.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/TestEnvironment.h"

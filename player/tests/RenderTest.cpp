@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "player/Player.h"
-#include "player/Renderer.h"
+#include "player/draw/Renderer.h"
 #include "player/window/PlayerWindow.h"
 
 namespace lumi::player {
@@ -856,6 +856,19 @@ TEST_F(Render, PictureEntryRunsEffectsAndDelay) {
     EXPECT_EQ(r->PlayEntry(missing, 2000, 13, 0), -1);
 }
 
+// What a file draws after an effect of its own reaches the face at the
+// entry's end, without a second effect.
+TEST_F(Render, DrawingAfterAnEffectInsideTheFileIsShown) {
+    fs::create_directories(dir / "CMD");
+    write(dir / "CMD/E.CMD", std::string("\x07") + "A" + "\x1e\x16" + "05" + "\x0a\x0d\x12" + "B");
+    std::string name = "C:\\CMD\\E.CMD";
+    shown.clear();
+    EXPECT_EQ(r->PlayEntry(name, 0, 1, 0), 0);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_GT(lit(shown.back(), kGreen), 0);
+    EXPECT_GT(lit(shown.back(), kRed), 0);
+}
+
 TEST_F(Render, TextEntryRegistersFontDefinitionsOnce) {
     fs::create_directories(dir / "FONT");
     write(dir / "FONT/F1.CFF", std::string("\x0C\x01\x08\x08"
@@ -982,6 +995,21 @@ TEST_F(Render, OverlayTextAfterAMovieLiesOverItsLastPicture) {
     // The letter's green cell at the left, the movie's last red picture beside it.
     EXPECT_GT(lit(shown.back(), kGreen, 0, 0, 7, 7), 0);
     EXPECT_EQ(lit(shown.back(), kRed, 8, 0, 15, 7), 64);
+}
+
+// A movie smaller than the display after a full picture: the first movie
+// picture stands on black, not on what was shown before.
+TEST_F(Render, SmallMovieAfterAPictureStandsOnBlack) {
+    fs::create_directories(dir / "AVI");
+    write(dir / "AVI/M.AVI", avi(16, 8, 2, "00db"));
+    r->FillFrame(r->screen, 255, 255, 255);
+    r->work = r->screen;
+    std::string name = "C:\\AVI\\M.AVI";
+    shown.clear();
+    EXPECT_EQ(r->PlayEntry(name, 0, 0, 0), 0);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(lit(shown[0], kGreen), 16 * 8);
+    EXPECT_EQ(lit(shown[0], kBlack), r->width() * r->height() - 16 * 8);
 }
 
 TEST_F(Render, MoviePlaysItsFramesTopLeftThenWaits) {

@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "player/FirmwareLoader.h"
-#include "player/LeBytes.h"
 #include "player/Settings.h"
 #include "player/SetupConsole.h"
+#include "player/draw/LeBytes.h"
 #include "player/tests/PlayerPeers.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/TestEnvironment.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "player/Renderer.h"
+#include "player/draw/Renderer.h"
 #include "player/window/PlayerWindow.h"
 #include "tests/support/Screenshot.h"
 

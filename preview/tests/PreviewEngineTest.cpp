@@ -582,7 +582,7 @@ TEST(PreviewScrolling, LinesScrollOneAfterAnotherAndAreHiddenAfterwards) {
     }
     std::vector<std::pair<int, bool>> seen;  // strip tops while running
     d.rec.onSleep = [&](int ms) {
-        if (ms != 10) return;
+        if (ms != 4) return;
         for (auto& s : d.engine.strips())
             if (s->visible) seen.emplace_back(s->top, true);
     };
@@ -592,13 +592,45 @@ TEST(PreviewScrolling, LinesScrollOneAfterAnotherAndAreHiddenAfterwards) {
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front().first, 0);
     EXPECT_EQ(seen.back().first, 8);
-    // 16 + 12 pixels at 4 dots a tick: 8 ticks for each line (the last leaves).
+    // 16 + 12 pixels at a dot a tick, every 4 ms: 29 ticks for each line
+    // (the last leaves).
     const auto waits = d.rec.waits();
-    EXPECT_EQ(std::count(waits.begin(), waits.end(), "wait 10"), 16);
+    EXPECT_EQ(std::count(waits.begin(), waits.end(), "wait 4"), 2 * 29);
     EXPECT_EQ(waits.back(), "wait 150");
     EXPECT_EQ(SmallDisplay::lit(d.engine.screen().bitmap()),
               0);  // scrolling lines are not drawn in place
 }
+
+// At the default preview speed a line crosses the display as the display
+// scrolls it: one dot every 4 x the display's speed milliseconds.
+class PreviewScrollSpeed : public ::testing::TestWithParam<int16_t> {};
+
+TEST_P(PreviewScrollSpeed, ALineCrossesAtTheDisplaysDotsPerSecond) {
+    SmallDisplay d(96, 8);
+    d.engine.displays().ScrollingTextSpeed(GetParam());
+    d.textFrame(1, {rtfLine("I")}, 0, 0, 0);
+    d.playfile.CurrentFrame(1);
+    d.playfile.CurrentLineNumber(1);
+    d.playfile.Scrolling(true);
+    const int step = 4 * GetParam();
+    int ticks = 0;
+    double lastLeft = 1e9;
+    bool oneDot = true;
+    d.rec.onSleep = [&](int ms) {
+        if (ms != step || d.engine.strips().empty()) return;
+        const double now = d.engine.strips()[0]->marquee.stripLeft();
+        if (ticks++ > 0) oneDot = oneDot && lastLeft - now <= 1.0;
+        lastLeft = now;
+    };
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_TRUE(oneDot);
+    // Across the 96 dots and off: the letter's few dots more.
+    EXPECT_GE(ticks * step, 96 * step);
+    EXPECT_LE(ticks * step, (96 + 16) * step);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, PreviewScrollSpeed, ::testing::Values(1, 2, 3),
+                         [](const auto& info) { return "Speed" + std::to_string(info.param); });
 
 TEST(PreviewScrolling, SpeedOutOfRangeStillMoves) {
     SmallDisplay d;
@@ -621,7 +653,7 @@ TEST(PreviewScrolling, CompositeShowsTheStripOverThePicture) {
     int litMid = 0;
     int ticks = 0;
     d.rec.onSleep = [&](int ms) {
-        if (ms == 10 && ++ticks == 3) litMid = SmallDisplay::lit(d.engine.composite());
+        if (ms == 4 && ++ticks == 3) litMid = SmallDisplay::lit(d.engine.composite());
     };
     ASSERT_TRUE(d.engine.Play());
     EXPECT_GT(litMid, 0);
@@ -638,7 +670,7 @@ TEST(PreviewScrolling, PauseHaltsTheLineWhereItIs) {
     bool moved = false;
     d.rec.onSleep = [&](int ms) {
         PreviewStrip& s = *d.engine.strips()[0];
-        if (ms == 10 && ++ticks == 2) {
+        if (ms == 4 && ++ticks == 2) {
             d.engine.Pause();
             heldAt = s.marquee.stripLeft();
         } else if (ms == 50) {
@@ -673,6 +705,46 @@ TEST_F(PreviewEmbedded, TimeKeyShowsTheShiftedTime) {
     d.textFrame(1, {rtfLine("|hm|X")}, 0, 0, 0);
     ASSERT_TRUE(d.engine.Play());
     EXPECT_TRUE(samePixels(d.engine.screen().bitmap(), frameText("1305X", 255, 48, 8)));
+}
+
+// Date keys read as the display writes its date fields (Saturday, 19
+// December 2026): full month names, a comma, capitals for the forms 6 to 9.
+TEST_F(PreviewEmbedded, DateKeysReadAsTheDisplayWritesItsDates) {
+    std::tm t{};
+    t.tm_year = 126;
+    t.tm_mon = 11;
+    t.tm_mday = 19;
+    t.tm_hour = 12;
+    t.tm_isdst = -1;
+    d.rec.clock.setNow(std::chrono::system_clock::from_time_t(std::mktime(&t)));
+    const std::pair<char, const char*> forms[] = {{'1', "12/19/26"},
+                                                  {'2', "December 19, 2026"},
+                                                  {'3', "Saturday, December 19, 2026"},
+                                                  {'4', "Dec 19"},
+                                                  {'5', "Saturday"},
+                                                  {'6', "DECEMBER 19, 2026"},
+                                                  {'7', "SATURDAY, DECEMBER 19, 2026"},
+                                                  {'8', "DEC 19"},
+                                                  {'9', "SATURDAY"}};
+    {
+        clsCommandInterface keys;
+        for (const auto& [form, shown] : forms)
+            keys.sCommandBytesByKey(std::string("DATEKEY") + form, std::string("\x04") + form);
+        ASSERT_TRUE(keys.Flush());
+    }
+    ReloadEmbeddedCommandKeys();
+    SmallDisplay wide(192, 8);
+    for (const auto& [form, shown] : forms) {
+        wide.textFrame(1, {rtfLine(std::string("DATEKEY") + form)}, 0, 0, 0);
+        ASSERT_TRUE(wide.engine.Play());
+        EXPECT_TRUE(samePixels(wide.engine.screen().bitmap(), frameText(shown, 255, 192, 8)))
+            << shown;
+    }
+    // The shipped key of the second form.
+    wide.textFrame(1, {rtfLine("|mmmmmmm_dd,_yyy|")}, 0, 0, 0);
+    ASSERT_TRUE(wide.engine.Play());
+    EXPECT_TRUE(
+        samePixels(wide.engine.screen().bitmap(), frameText("December 19, 2026", 255, 192, 8)));
 }
 
 TEST_F(PreviewEmbedded, AValueHoldingItsOwnKeyEndsAndCountersStay) {
@@ -1093,19 +1165,22 @@ TEST_F(PreviewCommandFiles, TimesFromTheClock) {
                            frameText("0030", kStartColour, 32, 8)));
 }
 
-TEST_F(PreviewCommandFiles, ScrollingItemSetsUpAStripAndLeavesThePosition) {
+// The display scrolls the text through its window (row 0, from cell 1, three
+// cells long) a dot every step, then goes on where the text was.
+TEST_F(PreviewCommandFiles, ScrollingItemScrollsInItsWindowAndLeavesThePosition) {
     frame(1, std::string("\x1b") + "000103HI" + "\x1b" + "B");
-    int widest = 0;
+    int outside = 0, inside = 0;
     d.rec.onSleep = [&](int ms) {
-        if (ms != 10) return;
-        for (auto& s : d.engine.strips())
-            if (s->visible) {
-                widest = std::max(widest, s->width);
-                EXPECT_EQ(s->left, 8);
-            }
+        const QImage& img = d.engine.screen().bitmap();
+        if (img.isNull() || ms != 4) return;
+        outside += SmallDisplay::lit(img, 0, 8, 0, 16) + SmallDisplay::lit(img, 8, 32, 8, 16);
+        inside += SmallDisplay::lit(img, 8, 32, 0, 8);
     };
     ASSERT_TRUE(d.engine.Play());
-    EXPECT_EQ(widest, 24);
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inside, 0);
+    // One dot every 4 ms at the display's first speed.
+    EXPECT_GE(std::count(d.rec.log.begin(), d.rec.log.end(), "wait 4"), 24);
     EXPECT_TRUE(samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8),
                            frameText("B", kStartColour, 32, 8)));
 }
@@ -1121,6 +1196,21 @@ TEST_F(PreviewCommandFiles, StartWithCurrentFrameDrawsOverThePrevious) {
     EXPECT_TRUE(samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8), both));
 }
 
+// As the display plays a command file: one with nothing in it leaves the
+// display as it was, and only its first 1023 bytes are drawn.
+TEST_F(PreviewCommandFiles, AnEmptyFileLeavesTheDisplayAndALongOneIsCut) {
+    frame(1, "A");
+    frame(2, "");
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_TRUE(samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8),
+                           frameText("A", kStartColour, 32, 8)));
+    d.playfile.TotalFrames(1);
+    frame(1, std::string("\x1e\x04") + "0000" + std::string(1016, '\x0d') + "AB");
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_TRUE(samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8),
+                           frameText("A", kStartColour, 32, 8)));
+}
+
 TEST_F(PreviewCommandFiles, CaptureRunWritesTheCacheFile) {
     d.engine.setCacheFolder(dir.path().toStdString() + "/");
     frame(1, std::string("\x12") + "C");
@@ -1133,14 +1223,12 @@ TEST_F(PreviewCommandFiles, CaptureRunWritesTheCacheFile) {
 
 TEST_F(PreviewCommandFiles, AStopDuringADelayEndsTheFrame) {
     frame(1, std::string("A") + "\x1e\x04" + "1000" + "\x1b" + "000104HI" + "\x1b" + "B");
-    d.rec.onSleep = [&](int ms) {
-        if (ms == 1000) d.engine.Reset();
-    };
+    d.rec.onSleep = [&](int) { d.engine.Reset(); };
     ASSERT_TRUE(d.engine.Play());
+    // What was drawn before the stop is shown; the scroll never runs.
     EXPECT_TRUE(samePixels(d.engine.screen().bitmap().copy(0, 0, 32, 8),
                            frameText("A", kStartColour, 32, 8)));
-    for (auto& s : d.engine.strips()) EXPECT_FALSE(s->visible);
-    EXPECT_EQ(d.rec.waits(), (std::vector<std::string>{"wait 1000"}));
+    EXPECT_EQ(d.rec.waits().size(), 1u);
 }
 
 TEST_F(PreviewCommandFiles, AFailingStepIsReportedAndTheWalkGoesOn) {
@@ -1200,7 +1288,7 @@ TEST_F(PreviewCommandFiles, DatesTemperaturesAndFontsOnAWideDisplay) {
     const Case cases[] = {
         {std::string("\x04") + "1", "03/05/26"},
         {std::string("\x04") + "4", "Mar 05"},
-        {std::string("\x04") + "9", "Thursday"},
+        {std::string("\x04") + "9", "THURSDAY"},
         {std::string("\x06"), std::string("75") + char(127) + "F"},
         {std::string("\x03"), std::string("20") + char(127) + "C"},
         {std::string("\x1c") + "9" + "A", "A"},  // font 0 on a display 8 dots high

@@ -1,7 +1,9 @@
 // The same playfile drawn by the preview and by the player's renderer,
-// compared dot for dot: command files and text frames (converted as they are
-// sent) in every font, alignment, position, window and colour, on three
-// display sizes, the preview at magnifications 1 to 4.
+// compared dot for dot: command files and text frames, converted by the real
+// converter and the converted files placed as a send places them, in every
+// font, alignment, position, window, colour, display code, date field and
+// effect step, on display sizes that are and are not multiples of 8, the
+// preview at magnifications 1 to 4. Both sides read one fixed clock.
 
 #include <gtest/gtest.h>
 
@@ -15,8 +17,9 @@
 #include "core/playfile/FrameInfoClass.h"
 #include "platform/RegAccess.h"
 #include "platform/Rtf.h"
-#include "player/PlaySequence.h"
-#include "player/Renderer.h"
+#include "player/draw/PlaySequence.h"
+#include "player/draw/PlayerClock.h"
+#include "player/draw/Renderer.h"
 #include "preview/tests/PreviewTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -26,14 +29,20 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kFirmware = "RZ4 V3.00";
-constexpr int16_t kSignType = 164;
+// The display type both sides are given (one of the player's family, 160 to 169).
+int16_t gSignType = 164;
 
-// The display's 24-dot fonts: the 24 x 24 and the 24 x 32 font back to back,
-// each behind its head.
-std::string font2432() {
-    const std::string bin = GetAppPath() + "bin/";
-    return std::string("\x0c\x60\x18\x18", 4) + readBytes(bin + "24x24.cmd") +
-           std::string("\x0c\x60\x18\x20", 4) + readBytes(bin + "24x32.cmd");
+// Saturday, 19 December 2026, 09:05:30 local time: the clock of both sides.
+std::chrono::system_clock::time_point fixedNow() {
+    std::tm t{};
+    t.tm_year = 126;
+    t.tm_mon = 11;
+    t.tm_mday = 19;
+    t.tm_hour = 9;
+    t.tm_min = 5;
+    t.tm_sec = 30;
+    t.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&t));
 }
 
 // The player's renderer on a w x h display, on a fake clock; what it shows
@@ -41,14 +50,42 @@ std::string font2432() {
 struct PlayerFace {
     std::int64_t now = 0;
     player::Frame last;
+    std::vector<player::Frame> shown;
     std::unique_ptr<player::Renderer> r;
 
     PlayerFace(const fs::path& folder, int w, int h) {
         player::RenderHost host;
-        host.present = [this](const player::Frame& f) { last = f; };
+        host.present = [this](const player::Frame& f) {
+            last = f;
+            shown.push_back(f);
+        };
         host.nowMs = [this] { return now; };
         host.sleepMs = [this](int ms) { now += ms; };
-        host.liveField = [](char, char) { return std::string(); };
+        // The player's fields on the fixed clock; its sensor at the
+        // preview's sample temperatures.
+        host.liveField = [](char kind, char fmt) {
+            const player::LocalTime t = player::PlayerClock::toLocal(fixedNow());
+            switch (kind) {
+                case 'T':
+                    return player::FormatTimeField(t, 0);
+                case 'H':
+                    return player::FormatTimeField(t, 1);
+                case 'D':
+                    return player::FormatDateField(t, fmt);
+                case 'C':
+                    return player::FormatTemperatureField(20, 'C');
+                case 'F':
+                    return player::FormatTemperatureField(75, 'F');
+                case 'N':
+                    return player::FormatCountdownField(player::ComputeCountdown(t), fmt, 0);
+                default:
+                    return std::string();
+            }
+        };
+        host.countdownSecond = [] {
+            return static_cast<int>(
+                player::ComputeCountdown(player::PlayerClock::toLocal(fixedNow())).f[0]);
+        };
         r = std::make_unique<player::Renderer>(host);
         r->setFolder(folder.string() + "/");
         r->resize(w, h);
@@ -72,13 +109,16 @@ QImage playerDots(const fs::path& folder, int w, int h, std::string text) {
     return face.dots(face.r->work);
 }
 
-// What the player shows after playing the entries the converter made of the
-// playfile; a text after a picture or movie is laid over it, as the play
-// order's overlay entries are.
-QImage playedDots(const fs::path& folder, int w, int h, FrameInfoClass& pf) {
+// The player's face after playing the entries the converter made of the
+// playfile, each converted file placed where a send puts it (its kind's
+// folder, its name in capitals); a text after a picture or movie is laid
+// over it, as the play order's overlay entries are.
+std::unique_ptr<PlayerFace> playedFace(const fs::path& out, int w, int h, FrameInfoClass& pf) {
+    const fs::path made = out / "converted", folder = out / "player";
+    fs::create_directories(made);
     classPFConstructor conv;
-    conv.DestinationPath(folder.string());
-    conv.signtype(kSignType);
+    conv.DestinationPath(made.string());
+    conv.signtype(gSignType);
     conv.Switch1(0);
     conv.Switch2(0);
     conv.PixelsWide(static_cast<int16_t>(w));
@@ -86,44 +126,44 @@ QImage playedDots(const fs::path& folder, int w, int h, FrameInfoClass& pf) {
     conv.AppDesc(kFirmware);
     auto list = conv.LoadFrameInfoAndMakeFileWithObject(pf);
     EXPECT_TRUE(list && list->num_entries() >= 1);
-    PlayerFace face(folder, w, h);
+    std::vector<std::string> played;
+    for (int16_t i = 1; list && i <= list->num_entries(); ++i) {
+        const std::string file = list->FileName(i);
+        std::string name = fs::path(file).filename().string();
+        for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::string sub(player::FolderNameOfKind(player::FileKindOfName(name)));
+        fs::create_directories(folder / sub);
+        std::error_code ec;
+        EXPECT_TRUE(
+            fs::copy_file(file, folder / sub / name, fs::copy_options::overwrite_existing, ec))
+            << file << " " << ec.message();
+        played.push_back(list->UploadOnly(i) ? std::string() : "C:\\" + sub + "\\" + name);
+    }
+    auto face = std::make_unique<PlayerFace>(folder, w, h);
     bool first = true;
     for (int16_t i = 1; list && i <= list->num_entries(); ++i) {
-        if (list->UploadOnly(i)) continue;  // fonts the display keeps
-        std::string name = list->FileName(i);
+        std::string name = played[static_cast<size_t>(i - 1)];
+        if (name.empty()) continue;  // fonts the display keeps
         // The first entry comes on with its own effect when it has one.
         const int code =
             list->Prefix(i) < 0 ? player::EntryCodeOfProtocolEffect(list->Prefix(i)) : 1;
         const int exit =
             list->Suffix(i) < 0 ? player::ExitCodeOfProtocolEffect(list->Suffix(i)) : 0;
-        EXPECT_EQ(face.r->PlayEntry(name, 0, first ? code : 19, exit), 0) << name;
+        EXPECT_EQ(face->r->PlayEntry(name, 0, first ? code : 19, exit), 0) << name;
         first = false;
     }
-    return face.dots(face.last.empty() ? face.r->work : face.last);
+    return face;
 }
 
-// The preview's picture in display dots; a dot whose pixels differ (a letter
-// between dot rows) comes out grey.
-QImage previewDots(FrameInfoClass& pf, int w, int h, int mag) {
-    PreviewEngine e;
-    Recorder rec;
-    e.setPresenter(&rec);
-    e.setWaiter(&rec);
-    e.setClock(&rec.clock);
-    DisplayDatabaseClass& d = e.displays();
-    const int16_t n = d.AddNewDisplay("Table");
-    d.CurrentDisplayNumber(n);
-    d.DisplayWidth(static_cast<int16_t>(w));
-    d.DisplayHeight(static_cast<int16_t>(h));
-    d.DisplayType(std::to_string(kSignType));
-    d.AppDesc(kFirmware);
-    d.ScrollingTextSpeed(1);
-    e.DisplayNum(n);
-    e.Magnification(mag);
-    e.FileNameObject(&pf);
-    EXPECT_TRUE(e.Play());
-    const QImage img = (e.movieShown() ? e.composite() : e.screen().bitmap())
-                           .convertToFormat(QImage::Format_RGB32);
+QImage playedDots(const fs::path& out, int w, int h, FrameInfoClass& pf) {
+    auto face = playedFace(out, w, h, pf);
+    return face->dots(face->last.empty() ? face->r->work : face->last);
+}
+
+// The preview's picture of one repaint in display dots; a dot whose pixels
+// differ (a letter between dot rows) comes out grey.
+QImage dotsOf(const QImage& shown, int w, int h, int mag) {
+    const QImage img = shown.convertToFormat(QImage::Format_RGB32);
     QImage out(w, h, QImage::Format_RGB32);
     out.fill(qRgb(0, 0, 0));
     if (img.width() != w * mag || img.height() != h * mag) {
@@ -140,6 +180,35 @@ QImage previewDots(FrameInfoClass& pf, int w, int h, int mag) {
             out.setPixel(x, y, same ? c : qRgb(128, 128, 128));
         }
     return out;
+}
+
+// The preview's picture in display dots at the end of the run; `repaints`
+// takes every picture it showed.
+QImage previewDots(FrameInfoClass& pf, int w, int h, int mag,
+                   std::vector<QImage>* repaints = nullptr) {
+    PreviewEngine e;
+    Recorder rec;
+    rec.clock.setNow(fixedNow());
+    setClock(&rec.clock);
+    e.setPresenter(&rec);
+    e.setWaiter(&rec);
+    e.setClock(&rec.clock);
+    DisplayDatabaseClass& d = e.displays();
+    const int16_t n = d.AddNewDisplay("Table");
+    d.CurrentDisplayNumber(n);
+    d.DisplayWidth(static_cast<int16_t>(w));
+    d.DisplayHeight(static_cast<int16_t>(h));
+    d.DisplayType(std::to_string(gSignType));
+    d.AppDesc(kFirmware);
+    d.ScrollingTextSpeed(1);
+    e.DisplayNum(n);
+    e.Magnification(mag);
+    e.FileNameObject(&pf);
+    EXPECT_TRUE(e.Play());
+    setClock(nullptr);
+    if (repaints)
+        for (const auto& r : rec.repaints) repaints->push_back(dotsOf(r.image, w, h, mag));
+    return dotsOf(e.movieShown() ? e.composite() : e.screen().bitmap(), w, h, mag);
 }
 
 // The differing dots, with both pictures as letters, for the failure text.
@@ -181,7 +250,8 @@ std::string differences(const QImage& preview, const QImage& player) {
 struct Size {
     int w, h;
 };
-const Size kSizes[] = {{96, 16}, {128, 32}, {72, 24}};
+// Sizes the display's modules give, and sizes that are not multiples of 8.
+const Size kSizes[] = {{96, 16}, {128, 32}, {72, 24}, {100, 20}};
 
 class PreviewAgainstPlayer : public ::testing::Test {
   protected:
@@ -189,14 +259,11 @@ class PreviewAgainstPlayer : public ::testing::Test {
         dir_ = makeTempDir("table");
         player_ = dir_ / "player";
         fs::create_directories(player_ / "CMD");
-        writeBytes(player_ / "CMD" / "FONT2432.CMD", font2432());
     }
 
-    // Both pictures of the command file on every size and magnification; the
-    // player may be given its own bytes (file names as the display has them).
-    void commandFile(const std::string& name, const std::string& bytes,
-                     const std::string& playerBytes = {}) {
-        const fs::path file = dir_ / "frame.cmd";
+    // A playfile of one command-file frame.
+    FrameInfoClass commandFrame(const std::string& bytes) {
+        const fs::path file = dir_ / ("frame" + std::to_string(++files_) + ".cmd");
         writeBytes(file, bytes);
         FrameInfoClass pf;
         pf.TotalFrames(1);
@@ -204,20 +271,61 @@ class PreviewAgainstPlayer : public ::testing::Test {
         pf.FrameType(4);
         pf.DelayTime(10);
         pf.commandfile(file.string());
-        compare(name, pf, false, [&](int w, int h) {
-            return playerDots(player_, w, h, playerBytes.empty() ? bytes : playerBytes);
-        });
+        return pf;
+    }
+
+    // Both pictures of the command file on every size and magnification: the
+    // player plays what the converter made of it, as a send gives it.
+    void commandFile(const std::string& name, const std::string& bytes, bool dark = false) {
+        FrameInfoClass pf = commandFrame(bytes);
+        converted(name, pf, dark);
+    }
+
+    // The preview's picture of one command file against the player's of
+    // other bytes given to it straight.
+    void commandFileAgainst(const std::string& name, const std::string& bytes,
+                            const std::string& playerBytes) {
+        FrameInfoClass pf = commandFrame(bytes);
+        compare(name, pf, false,
+                [&](int w, int h) { return playerDots(player_, w, h, playerBytes); });
     }
 
     // Both pictures of a playfile's one frame; the player plays what the
     // converter made of it.
     void converted(const std::string& name, FrameInfoClass& pf, bool dark = false) {
-        compare(name, pf, dark, [&](int w, int h) {
-            const fs::path out = makeTempDir("table-out");
-            fs::create_directories(out / "CMD");
-            writeBytes(out / "CMD" / "FONT2432.CMD", font2432());
-            return playedDots(out, w, h, pf);
-        });
+        compare(name, pf, dark,
+                [&](int w, int h) { return playedDots(makeTempDir("table-out"), w, h, pf); });
+    }
+
+    // The pictures the effect shows on both sides, in order (a picture shown
+    // again at once counted once, the black before the first left out),
+    // compared at the first, middle and last step.
+    void steps(const std::string& name, FrameInfoClass& pf, int w, int h, int mag) {
+        SCOPED_TRACE(name + " steps on " + std::to_string(w) + "x" + std::to_string(h) + " at " +
+                     std::to_string(mag));
+        auto face = playedFace(makeTempDir("table-out"), w, h, pf);
+        std::vector<QImage> player, preview;
+        for (const auto& f : face->shown) player.push_back(face->dots(f));
+        (void)previewDots(pf, w, h, mag, &preview);
+        auto distinct = [](const std::vector<QImage>& all) {
+            std::vector<QImage> out;
+            for (const QImage& img : all) {
+                bool dark = true;
+                for (int y = 0; y < img.height() && dark; ++y)
+                    for (int x = 0; x < img.width() && dark; ++x)
+                        dark = (img.pixel(x, y) & 0xFFFFFF) == 0;
+                if (out.empty() && dark) continue;
+                if (out.empty() || out.back() != img) out.push_back(img);
+            }
+            return out;
+        };
+        const auto a = distinct(preview), b = distinct(player);
+        ASSERT_EQ(a.size(), b.size()) << "steps shown";
+        ASSERT_FALSE(b.empty()) << "nothing shown";
+        for (size_t k : {size_t{0}, b.size() / 2, b.size() - 1}) {
+            const std::string diff = differences(a[k], b[k]);
+            EXPECT_TRUE(diff.empty()) << "step " << k + 1 << " of " << b.size() << "\n" << diff;
+        }
     }
 
     // A frame of the given kind whose lines are given with their fonts.
@@ -248,7 +356,7 @@ class PreviewAgainstPlayer : public ::testing::Test {
     template <class Player>
     void compare(const std::string& name, FrameInfoClass& pf, bool dark, Player player) {
         bool drawn = false;
-        for (const Size& s : kSizes) {
+        for (const Size& s : sizes_) {
             const QImage shown = player(s.w, s.h);
             for (int y = 0; y < s.h; ++y)
                 for (int x = 0; x < s.w; ++x) drawn = drawn || (shown.pixel(x, y) & 0xFFFFFF) != 0;
@@ -280,7 +388,8 @@ class PreviewAgainstPlayer : public ::testing::Test {
     }
 
     fs::path dir_, player_;
-    int saved_ = 0;
+    int saved_ = 0, files_ = 0;
+    std::vector<Size> sizes_{std::begin(kSizes), std::end(kSizes)};
 };
 
 std::string rtf(const std::string& text, Color colour, RtfAlign align = RtfAlign::Left) {
@@ -317,15 +426,14 @@ TEST_F(PreviewAgainstPlayer, CommandFileFontsAlignmentsPositionsWindowsAndColour
         {"window centre on sign", std::string("\x1e") + "w008000047015" + "\x05" + "Ok" + "\x05"},
         {"window line feed", std::string("\x1e") + "w000004999999" + "AB" + "\x0a\x0d" + "CD"},
         {"transparent", std::string("AB\x0d\x1f") + "CD"},
-        {"show and delay", std::string("A\x1e\x02") + "B" + "\x1e\x04" + "0010" + "C"},
     };
     cases.insert(cases.end(), layout.begin(), layout.end());
     for (const Case& c : cases) commandFile(c.name + (" " + c.bytes), c.bytes);
     // A line feed in a window goes to the window's next line, where the
     // player puts the same lines placed in dots.
-    commandFile("window line feed against lines placed",
-                std::string("\x1e") + "w000004999999" + "AB" + "\x0a\x0d" + "CD",
-                std::string("\x1e") + "X004000" + "AB" + "\x1e" + "X012000" + "CD");
+    commandFileAgainst("window line feed against lines placed",
+                       std::string("\x1e") + "w000004999999" + "AB" + "\x0a\x0d" + "CD",
+                       std::string("\x1e") + "X004000" + "AB" + "\x1e" + "X012000" + "CD");
 
     // A picture item: the part from its "from" point at its "to" point.
     QImage pic(16, 8, QImage::Format_RGB32);
@@ -335,10 +443,9 @@ TEST_F(PreviewAgainstPlayer, CommandFileFontsAlignmentsPositionsWindowsAndColour
     fs::create_directories(player_ / "BMP");
     ASSERT_TRUE(pic.save(QString::fromStdString((player_ / "BMP" / "PIC.BMP").string()), "BMP"));
     const std::string place = "002001010003014007";
-    commandFile("picture item",
-                std::string("\x1eY") + place + (player_ / "BMP" / "PIC.BMP").string() + "\x1eY" +
-                    "\x1e" + "X020040" + "Hi",
-                std::string("\x1eY") + place + "PIC.BMP" + "\x1eY" + "\x1e" + "X020040" + "Hi");
+    commandFile("picture item", std::string("\x1eY") + place +
+                                    (player_ / "BMP" / "PIC.BMP").string() + "\x1eY" + "\x1e" +
+                                    "X020040" + "Hi");
 
     // The same picture in a 24-bit bitmap whose rows are stored top first (a
     // negative height).
@@ -364,10 +471,116 @@ TEST_F(PreviewAgainstPlayer, CommandFileFontsAlignmentsPositionsWindowsAndColour
         top.append(static_cast<size_t>(stride - 3 * pic.width()), '\0');
     }
     writeBytes(player_ / "BMP" / "TOP.BMP", top);
-    commandFile("picture item stored top first",
-                std::string("\x1eY") + place + (player_ / "BMP" / "TOP.BMP").string() + "\x1eY" +
-                    "\x1e" + "X020040" + "Hi",
-                std::string("\x1eY") + place + "TOP.BMP" + "\x1eY" + "\x1e" + "X020040" + "Hi");
+    commandFile("picture item stored top first", std::string("\x1eY") + place +
+                                                     (player_ / "BMP" / "TOP.BMP").string() +
+                                                     "\x1eY" + "\x1e" + "X020040" + "Hi");
+}
+
+// Every display code the player draws, through the converter.
+TEST_F(PreviewAgainstPlayer, EveryDisplayCodeOfACommandFile) {
+    const std::string e = "\x1e";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"border 1", std::string("\x01") + "1" + "Ab"},
+        {"border 3 green", std::string("\x07\x01") + "3" + "Ab"},
+        {"inverse", std::string("A\x11") + "B" + "\x11" + "C"},
+        {"fill", std::string("\x07\x17\x12") + "Ab"},
+        {"background", std::string("\x18\x07") + "Ab"},
+        {"background extended", std::string("\x18") + e + "\x09" + "Ab"},
+        {"background from numbers", std::string("\x18") + e + "\x5a" + "010200030" + "Ab"},
+        {"clear to the end of the line",
+         "ABCDEFGHIJ\x13"
+         "0102" +
+             e + "\x03" + "Z"},
+        {"loop", e + "\x05" + "003" + "A" + e + "\x06" + "B"},
+        {"invert", "AB" + e + "\x15" + "0"},
+        {"colour from numbers", e + "\x5a" + "255128000" + "Ab"},
+        {"text variable", "A" + e + "\x41" + "B"},
+        {"counter", "A" + e + "\x55" + "01" + "B"},
+        {"cell", "A" + e + "\x56" + "001" + "B"},
+        {"exit effect inside", "Ab" + e + "\x17" + "05"},
+    };
+    for (const auto& [name, bytes] : cases) commandFile(name, bytes);
+}
+
+// Files that draw on after their first show code or effect.
+TEST_F(PreviewAgainstPlayer, DrawingAfterTheShowCode) {
+    const std::string e = "\x1e";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"show and delay", "A" + e + "\x02" + "B" + e + "\x04" + "0010" + "C"},
+        {"shift left", "ABC" + e + "\x02" + e + "\x13" + "011"},
+        {"shift right wrapping", "ABC" + e + "\x02" + e + "\x13" + "022"},
+        {"shift up", "ABC" + e + "\x02" + e + "\x13" + "013"},
+        {"shift down", "ABC" + e + "\x02" + e + "\x13" + "014"},
+        {"entry effect inside", "Ab" + e + "\x16" + "05" + "Cd"},
+    };
+    for (const auto& [name, bytes] : cases) commandFile(name, bytes);
+}
+
+// A centred, right-aligned or centred-on-sign text is measured at its
+// opening code and every letter drawn in its own colour and font.
+TEST_F(PreviewAgainstPlayer, ColoursAndFontsInsideAlignments) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"centre", std::string("\x0f") + "A" + "\x07" + "B" + "\x1c" + "1" + "C" + "\x0f"},
+        {"right", std::string("\x16") + "A" + "\x1e\x09" + "B" + "\x1c" + "2" + "C" + "\x16"},
+        {"centre on sign", std::string("\x05") + "Mid" + "\x07" + "G" + "\x05"},
+        {"centre with a value", std::string("\x0f") + "TEMP" + "\x06" + "\x0f"},
+    };
+    for (const auto& [name, bytes] : cases) commandFile(name, bytes);
+}
+
+// Dates, times, temperatures and the countdown on one fixed clock.
+TEST_F(PreviewAgainstPlayer, DateTimeAndCountdownFieldsOnOneClock) {
+    for (char form = '1'; form <= '9'; ++form)
+        commandFile(std::string("date form ") + form, std::string("\x04") + form);
+    commandFile("time", "\x14");
+    commandFile("military time", "\x1e\x14");
+    commandFile("temperatures", std::string("\x03") + "\x0a\x0d" + "\x06");
+    for (char field = '0'; field <= '6'; ++field)
+        commandFile(std::string("countdown ") + field, std::string("\x1e\x0d") + field);
+}
+
+// A picture item that cannot be read leaves the frame as it is.
+TEST_F(PreviewAgainstPlayer, MissingOrDamagedPictureLeavesTheFrame) {
+    writeBytes(dir_ / "damaged.bmp", "BM not a picture at all");
+    for (const std::string& file :
+         {(dir_ / "missing.bmp").string(), (dir_ / "damaged.bmp").string()})
+        commandFile("picture " + file,
+                    std::string("ABCDEFGH") + "\x1eY" + "000000000000008008" + file + "\x1eY");
+}
+
+// The effects a command file runs inside itself, and Venetian Blinds On of a
+// text frame, at their first, middle and last step.
+TEST_F(PreviewAgainstPlayer, EffectStepsFirstMiddleAndLast) {
+    const Size sizes[] = {{96, 16}, {100, 20}};
+    for (const Size& size : sizes)
+        for (int mag : {1, 2}) {
+            for (int n = 1; n < 30; ++n) {
+                if (player::Renderer::EntryCodeOfObjectEffect(n) <= 1) continue;
+                char code[3];
+                std::snprintf(code, sizeof code, "%02d", n);
+                FrameInfoClass pf = commandFrame(std::string("Ab") + "\x1e\x16" + code);
+                steps(std::string("command-file effect ") + code, pf, size.w, size.h, mag);
+            }
+            FrameInfoClass pf = frame(2, {rtf("Ab", 0x00FF00)}, {0});
+            pf.PrefixCode(121);
+            steps("Venetian Blinds On", pf, size.w, size.h, mag);
+        }
+}
+
+// Every display type of the player's family, on one size.
+TEST_F(PreviewAgainstPlayer, EveryDisplayTypeOfThePlayersFamily) {
+    sizes_ = {{96, 16}};
+    struct Restore {
+        ~Restore() { gSignType = 164; }
+    } restore;
+    for (int16_t type = 160; type <= 169; ++type) {
+        gSignType = type;
+        const std::string t = " type " + std::to_string(type);
+        commandFile("colours and fonts" + t,
+                    std::string("\x07") + "G" + "\x1c" + "1" + "\x12" + "R" + "\x1e\x0f" + "W");
+        FrameInfoClass pf = frame(2, {rtf("Ab", 0x00FF00)}, {0});
+        converted("text frame" + t, pf);
+    }
 }
 
 TEST_F(PreviewAgainstPlayer, TextFramesInEveryEditorFontAndAlignment) {
@@ -394,6 +607,28 @@ TEST_F(PreviewAgainstPlayer, TextFramesInEveryEditorFontAndAlignment) {
         converted("entry effect " + std::to_string(entry) + " exit effect " + std::to_string(exit),
                   pf, exit == 127);
     }
+}
+
+// Pictures smaller than the display, stretched or at their own size, alone
+// and under text.
+TEST_F(PreviewAgainstPlayer, PicturesSmallerThanTheDisplay) {
+    const fs::path src = makeTempDir("table-small");
+    QImage img(40, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 40; ++x)
+            img.setPixel(x, y,
+                         x < 20  ? qRgb(255, 0, 0)
+                         : y < 4 ? qRgb(0, 255, 0)
+                                 : qRgb(0, 0, 255));
+    const std::string still = (src / "small.bmp").string();
+    ASSERT_TRUE(img.save(QString::fromStdString(still)));
+    for (int16_t display : {int16_t{0}, int16_t{1}})
+        for (int32_t type : {1, 3}) {
+            FrameInfoClass pf = frame(type, {rtf("Ab", 0x00FF00)}, {0}, still);
+            pf.PictureFileDisplay(display);
+            converted("display " + std::to_string(display) + " frame type " + std::to_string(type),
+                      pf);
+        }
 }
 
 // A picture of blocks of 8 x 8 dots in the plain colours, and a movie of

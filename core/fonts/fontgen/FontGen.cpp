@@ -4,6 +4,7 @@
 //
 //   lumi_fontgen OUT.cmd SOURCE.bdf --cell WxH [--skip-top N] [--pad-top N]
 //                [--scale N] [--bold] [--proportional SPACE_ADVANCE]
+//   lumi_fontgen --join OUT.cmd FONT.cmd WxH [FONT.cmd WxH ...]
 //
 // --cell       the font's cell in dots (record size 1 + strips x H)
 // --skip-top   source rows dropped above the glyphs (before scaling)
@@ -16,12 +17,16 @@
 //              whose advance is the width byte + 3); the space advances by
 //              SPACE_ADVANCE dots. Without it every glyph advances by the cell
 //              width, or by its ink width + 1 when that is wider.
+// --join       writes font files of 96 glyphs back to back, each behind the
+//              display's font head (12, 96, cell width, height): the display's
+//              24-dot font file is the 24 x 24 and the 24 x 32 font so joined.
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -189,9 +194,51 @@ Bitmap shapeColumns(const Bitmap& rows, const Options& o, int& inkWidth) {
 
 int strips(int w) { return (w + (w % 8)) / 8; }
 
+// --join: each font file must hold exactly 96 records of its cell.
+int joinFonts(int argc, char** argv) {
+    if (argc < 5 || (argc - 3) % 2 != 0) {
+        std::cerr << "usage: lumi_fontgen --join OUT.cmd FONT.cmd WxH [FONT.cmd WxH ...]\n";
+        return 2;
+    }
+    std::string out;
+    for (int i = 3; i + 1 < argc; i += 2) {
+        int w = 0, h = 0;
+        if (std::sscanf(argv[i + 1], "%dx%d", &w, &h) != 2 || w <= 0 || w > 255 || h <= 0 ||
+            h > 255 || strips(w) > 3) {
+            std::cerr << "bad cell size " << argv[i + 1] << "\n";
+            return 2;
+        }
+        std::ifstream in(argv[i], std::ios::binary);
+        if (!in) {
+            std::cerr << "cannot read " << argv[i] << "\n";
+            return 1;
+        }
+        const std::string glyphs((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
+        const std::size_t want = 96 * static_cast<std::size_t>(1 + strips(w) * h);
+        if (glyphs.size() != want) {
+            std::cerr << argv[i] << ": not 96 glyphs of a " << argv[i + 1] << " cell\n";
+            return 1;
+        }
+        out += static_cast<char>(12);
+        out += static_cast<char>(96);
+        out += static_cast<char>(w);
+        out += static_cast<char>(h);
+        out += glyphs;
+    }
+    std::ofstream f(argv[2], std::ios::binary | std::ios::trunc);
+    f.write(out.data(), static_cast<std::streamsize>(out.size()));
+    if (!f) {
+        std::cerr << "cannot write " << argv[2] << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "--join") return joinFonts(argc, argv);
     if (argc < 5) {
         std::cerr << "usage: lumi_fontgen OUT.cmd SOURCE.bdf --cell WxH [--skip-top N] [--pad-top "
                      "N] [--scale N] "

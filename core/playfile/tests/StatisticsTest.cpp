@@ -149,7 +149,7 @@ struct BigFontCase {
 
 class BigFontsTest : public testing::TestWithParam<BigFontCase> {};
 
-TEST_P(BigFontsTest, OnlyFontsEightAndTenWithText) {
+TEST_P(BigFontsTest, OnlyTheTwentyFourDotFontsWithText) {
     FrameInfoClass p;
     p.CurrentFrame(4);
     p.TotalLinesAllowed(2);
@@ -161,7 +161,7 @@ TEST_P(BigFontsTest, OnlyFontsEightAndTenWithText) {
 
 INSTANTIATE_TEST_SUITE_P(Fonts, BigFontsTest,
                          testing::Values(BigFontCase{8, "x", true}, BigFontCase{10, "x", true},
-                                         BigFontCase{9, "x", false}, BigFontCase{11, "x", false},
+                                         BigFontCase{9, "x", true}, BigFontCase{11, "x", true},
                                          BigFontCase{10, "", false}, BigFontCase{6, "x", false}));
 
 TEST(StatisticsTest, CommandFileThatSelectsABigFont) {

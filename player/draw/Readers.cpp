@@ -5,8 +5,8 @@
 #include <cstring>
 #include <memory>
 
-#include "player/LeBytes.h"
-#include "player/Renderer.h"
+#include "player/draw/LeBytes.h"
+#include "player/draw/Renderer.h"
 
 namespace lumi::player {
 
@@ -290,6 +290,8 @@ int Renderer::PlayMovie(const std::string& path, std::uint32_t delay) {
     const std::size_t frameBytes = fileRow * static_cast<std::size_t>(m.bmp.height);
     const int dstRow = topDown ? H_ - 1 : m.bmp.height < H_ ? H_ - m.bmp.height : 0;
     const int skip = m.bmp.height > H_ ? m.bmp.height - H_ : 0;
+    // A movie smaller than the display stands on black, not on the picture before.
+    if (m.bmp.width < W_ || m.bmp.height < H_) FillFrame(screen, 0, 0, 0);
     std::uint32_t shown = 0;
     rc = 0;
     while (movieRunning && host_.playEnabled() && !ending) {

@@ -1,11 +1,11 @@
-#include "player/PlayerClock.h"
+#include "player/draw/PlayerClock.h"
 
 #include <cstdio>
 #include <ctime>
 
 #include "platform/Clock.h"
 #include "platform/Text.h"
-#include "player/LeBytes.h"
+#include "player/draw/LeBytes.h"
 
 namespace lumi::player {
 

@@ -1,11 +1,11 @@
-#include "player/PlaySequence.h"
+#include "player/draw/PlaySequence.h"
 
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "platform/Text.h"
-#include "player/LeBytes.h"
+#include "player/draw/LeBytes.h"
 
 namespace lumi::player {
 

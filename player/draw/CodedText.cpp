@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "player/Renderer.h"
+#include "player/draw/Renderer.h"
 
 namespace lumi::player {
 

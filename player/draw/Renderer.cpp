@@ -1,6 +1,6 @@
 // Frames, waits, fonts and glyph drawing of the player.
 
-#include "player/Renderer.h"
+#include "player/draw/Renderer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "player/PlaySequence.h"
-#include "player/PlayerFontTables.h"
+#include "player/draw/PlaySequence.h"
+#include "player/draw/PlayerFontTables.h"
 
 namespace lumi::player {
 

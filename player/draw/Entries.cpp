@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "player/PlaySequence.h"
-#include "player/Renderer.h"
+#include "player/draw/PlaySequence.h"
+#include "player/draw/Renderer.h"
 
 namespace lumi::player {
 
@@ -97,7 +97,13 @@ int Renderer::PlayEntry(std::string& name, std::uint32_t delay, int entryCode, i
                 int done2 = 1;
                 RenderCodedText(0, 0, copy, blink, 1, done2);
             }
-            if (!effectDone) RunEntryEffect(entryCode == 19 ? overlayEntryCode : entryCode);
+            if (!effectDone) {
+                RunEntryEffect(entryCode == 19 ? overlayEntryCode : entryCode);
+            } else if (host_.playEnabled() && screen != work) {
+                // Drawn after an effect of the file's own: shown without a second effect.
+                screen = work;
+                show(screen);
+            }
             blinkRate = 35;  // the entry's blink: 35 wait passes a phase
             blinkCountdown = 35;
             if (!scrollRunning && blinks) blinkActive = true;
