@@ -198,6 +198,10 @@ classrTransRoutines::Sent* classrTransRoutines::NodeNumbers::find(std::uint16_t 
     return nullptr;
 }
 
+bool classrTransRoutines::Sent::seen(const std::string& frame) const {
+    return std::find(replies.begin(), replies.end(), frame) != replies.end();
+}
+
 classrTransRoutines::Numbering classrTransRoutines::replyNumbering() const {
     const auto it = nodes_.find(m_ConnectVars.m_DestNode);
     return it == nodes_.end() ? Numbering::Unknown : it->second.numbering;
@@ -209,7 +213,7 @@ void classrTransRoutines::noteSent(std::uint16_t transNum) {
         ++e->copies;
         return;
     }
-    s.recent[s.next] = Sent{transNum, 1, 0};
+    s.recent[s.next] = Sent{transNum, 1, {}};
     s.next = (s.next + 1) % s.recent.size();
 }
 
@@ -238,14 +242,19 @@ bool classrTransRoutines::numberFits(const std::string& frame, std::uint16_t tra
     NodeNumbers& s = node();
     Sent* sent = s.find(*n);
     if (*n == transNum) {
-        if (sent) ++sent->replies;
+        if (sent && !sent->seen(frame)) sent->replies.push_back(frame);
         if (s.numbering == Numbering::Unknown) s.numbering = Numbering::Echoes;
         return true;
     }
     if (s.numbering == Numbering::Own) return true;
-    if (sent && sent->replies < sent->copies) {
-        ++sent->replies;  // a late answer to an earlier copy
-        return false;
+    if (sent) {
+        // A late answer: one seen already (a copy's, or the link's duplicate),
+        // or another while copies remain unanswered.
+        if (sent->seen(frame)) return false;
+        if (static_cast<int>(sent->replies.size()) < sent->copies) {
+            sent->replies.push_back(frame);
+            return false;
+        }
     }
     s.numbering = Numbering::Own;
     return true;

@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "transmission/link/LinkSettings.h"
 #include "transmission/link/classrOutPutRoutines.h"
@@ -86,10 +87,12 @@ class classrTransRoutines {
     // How the display numbers its replies, learnt per destination node from
     // replies whose framing and check byte are good. The host numbers each
     // connection's requests from a fresh start and keeps the last requests'
-    // numbers with the copies sent of each: a reply carrying one of them is a
-    // late answer while copies remain unanswered; a reply carrying a number
-    // no recent request carried (or more replies than copies) means the
-    // display writes its own numbers, and they are no longer compared.
+    // numbers with the copies sent of each and the replies seen: a reply
+    // carrying one of them is a late answer when it repeats a reply seen (a
+    // copy's answer, a link's duplicate) or while copies remain unanswered;
+    // a reply carrying a number no recent request carried, or more different
+    // replies than copies, means the display writes its own numbers, and
+    // they are no longer compared.
     enum class Numbering { Unknown, Echoes, Own };
     Numbering replyNumbering() const;
     // Whether `frame` may answer request `transNum` by its number (for
@@ -118,11 +121,13 @@ class classrTransRoutines {
     // A frame for the host that is not a late reply to an earlier request.
     bool acceptable(const std::string& frame, const Request& r);
     bool lateReply(const std::string& frame, const Request& r);
-    // The recent requests to one node: number, copies sent, replies seen.
+    // The recent requests to one node: number, copies sent, the different
+    // replies seen carrying the number.
     struct Sent {
         std::uint16_t num = 0;
         int copies = 0;
-        int replies = 0;
+        std::vector<std::string> replies;
+        bool seen(const std::string& frame) const;
     };
     struct NodeNumbers {
         Numbering numbering = Numbering::Unknown;
