@@ -33,6 +33,10 @@ class FrameRelay {
 
     // Relays to the display listening on loopback port `target`.
     explicit FrameRelay(int target);
+    // Relays a serial line: the host opens hostDevice(), a pseudo-terminal
+    // of the relay's; the display is reached through the terminal `displayDevice`.
+    explicit FrameRelay(const std::string& displayDevice);
+    const std::string& hostDevice() const { return hostDevice_; }
     ~FrameRelay();
     FrameRelay(const FrameRelay&) = delete;
     FrameRelay& operator=(const FrameRelay&) = delete;
@@ -64,10 +68,13 @@ class FrameRelay {
         void feed(char c, std::vector<std::string>& units);
     };
     void run();
+    void runSerial();
     void relay(int host, int display);
     void take(Dir dir, const char* bytes, std::size_t n, Parser& p, std::vector<Pending>& q);
 
-    int target_;
+    int target_ = 0;
+    std::string displayDevice_, hostDevice_;
+    int master_ = -1, slave_ = -1;
     int listener_ = -1;
     int port_ = 0;
     std::mutex m_;
