@@ -67,7 +67,9 @@ const char* numberingName(Numbering n) {
 // one, so units are dropped and delayed within the reply wait only.
 class Faults {
   public:
-    Faults(std::uint32_t seed, Numbering n) : rng_(seed), numbering_(n) {}
+    // `cuts`: the connection is cut now and then right after a request
+    // went on (the host reconnects and sends it again).
+    Faults(std::uint32_t seed, Numbering n, bool cuts) : rng_(seed), numbering_(n), cuts_(cuts) {}
     void operator()(Dir d, const std::string& u, FrameRelay::Out& out) {
         std::lock_guard<std::mutex> l(m_);
         std::string unit = u;
@@ -88,6 +90,12 @@ class Faults {
         }
         const int roll = static_cast<int>(rng_() % 1000);
         if (roll < 25) return;  // dropped
+        const bool request = d == Dir::ToDisplay && FrameRelay::isFrame(unit);
+        if (cuts_ && request && roll >= 990) {
+            out.send(unit);
+            out.cut();
+            return;
+        }
         if (numbering_ != Numbering::Echo) {
             out.send(unit, roll < 60 ? static_cast<int>(rng_() % 150) : 0);
             return;
@@ -98,13 +106,16 @@ class Faults {
         else if (roll < 75)
             delay = 700 + static_cast<int>(rng_() % 800);  // past the reply wait
         out.send(unit, delay);
-        if (roll >= 75 && roll < 95) out.send(unit, static_cast<int>(rng_() % 400));
+        // Copies; of requests more, some landing after the next request.
+        if ((roll >= 75 && roll < 95) || (request && roll >= 95 && roll < 180))
+            out.send(unit, static_cast<int>(rng_() % 400));
     }
 
   private:
     std::mutex m_;
     std::mt19937 rng_;
     Numbering numbering_;
+    bool cuts_;
     std::uint16_t counter_ = 7000;
 };
 
@@ -326,11 +337,11 @@ void runSeed(std::uint32_t seed, int commands) {
     lumi::test::ZqxLauncher zqx(ZQX_PROGRAM, base / "player", {true, {}, {}});
     ASSERT_TRUE(zqx.ready());
     FrameRelay relay(zqx.port());
-    Faults faults(seed, numbering);
+    Faults faults(seed, numbering, true);
     relay.setFilter([&](Dir d, const std::string& u, FrameRelay::Out& out) { faults(d, u, out); });
     FrameRelay serialRelay(zqx.hostDevice());
     ASSERT_FALSE(serialRelay.hostDevice().empty());
-    Faults serialFaults(seed ^ 0x5A5A5A5Au, numbering);
+    Faults serialFaults(seed ^ 0x5A5A5A5Au, numbering, false);
     serialRelay.setFilter(
         [&](Dir d, const std::string& u, FrameRelay::Out& out) { serialFaults(d, u, out); });
     Shared shared;

@@ -188,11 +188,12 @@ void FrameRelay::Parser::feed(char c, std::vector<std::string>& units) {
     (void)NAK;
 }
 
-void FrameRelay::take(Dir dir, const char* bytes, std::size_t n, Parser& p,
+bool FrameRelay::take(Dir dir, const char* bytes, std::size_t n, Parser& p,
                       std::vector<Pending>& q) {
     std::vector<std::string> units;
     for (std::size_t i = 0; i < n; ++i) p.feed(bytes[i], units);
-    if (units.empty()) return;
+    if (units.empty()) return false;
+    bool cut = false;
     Filter f;
     {
         std::lock_guard<std::mutex> l(m_);
@@ -208,7 +209,9 @@ void FrameRelay::take(Dir dir, const char* bytes, std::size_t n, Parser& p,
         for (auto& [b, delay] : out.items)
             q.push_back(
                 {now + std::chrono::milliseconds(std::max(0, delay)), seq_++, std::move(b)});
+        cut = cut || out.cutAfter;
     }
+    return cut;
 }
 
 void FrameRelay::run() {
@@ -268,12 +271,18 @@ void FrameRelay::relay(int host, int display) {
         if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             const ssize_t n = ::read(host, buf, sizeof buf);
             if (n <= 0) return;
-            take(Dir::ToDisplay, buf, static_cast<std::size_t>(n), fromHost, toDisplay);
+            if (take(Dir::ToDisplay, buf, static_cast<std::size_t>(n), fromHost, toDisplay)) {
+                (void)flush(display, toDisplay);
+                return;
+            }
         }
         if (p[1].revents & (POLLIN | POLLHUP | POLLERR)) {
             const ssize_t n = ::read(display, buf, sizeof buf);
             if (n <= 0) return;
-            take(Dir::ToHost, buf, static_cast<std::size_t>(n), fromDisplay, toHost);
+            if (take(Dir::ToHost, buf, static_cast<std::size_t>(n), fromDisplay, toHost)) {
+                (void)flush(host, toHost);
+                return;
+            }
         }
     }
 }

@@ -27,7 +27,10 @@ class FrameRelay {
         void send(std::string bytes, int delayMs = 0) {
             items.emplace_back(std::move(bytes), delayMs);
         }
+        // Ends the connection once what is due now has gone (TCP only).
+        void cut() { cutAfter = true; }
         std::vector<std::pair<std::string, int>> items;
+        bool cutAfter = false;
     };
     using Filter = std::function<void(Dir, const std::string& unit, Out&)>;
 
@@ -70,7 +73,8 @@ class FrameRelay {
     void run();
     void runSerial();
     void relay(int host, int display);
-    void take(Dir dir, const char* bytes, std::size_t n, Parser& p, std::vector<Pending>& q);
+    // True when the filter cut the connection.
+    bool take(Dir dir, const char* bytes, std::size_t n, Parser& p, std::vector<Pending>& q);
 
     int target_ = 0;
     std::string displayDevice_, hostDevice_;
