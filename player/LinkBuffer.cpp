@@ -185,6 +185,22 @@ void LinkBuffer::newEpoch() {
     cv_.notify_all();
 }
 
+void LinkBuffer::newClient(const std::string& peer) {
+    {
+        std::lock_guard lock(m_);
+        ++epoch_;
+        peer_ = peer;
+        peerEpoch_ = epoch_.load();
+        woken_ = true;
+    }
+    cv_.notify_all();
+}
+
+std::string LinkBuffer::peerOf(unsigned epoch) const {
+    std::lock_guard lock(m_);
+    return epoch == peerEpoch_ ? peer_ : std::string();
+}
+
 void LinkBuffer::clear() {
     std::lock_guard lock(m_);
     rd_ = wr_ = 0;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -68,6 +69,10 @@ class LinkBuffer {
     // begun in an older epoch is abandoned by the receiver. TCP bytes taken
     // in an epoch are the bytes of the client connected then.
     void newEpoch();
+    // A new TCP client, from the address `peer`: a new epoch.
+    void newClient(const std::string& peer);
+    // The address of the TCP client of `epoch`, or empty.
+    std::string peerOf(unsigned epoch) const;
     // The TCP client has gone: its unread bytes are dropped (the serial
     // line's stay) and a new epoch starts.
     void endTcpClient();
@@ -94,6 +99,8 @@ class LinkBuffer {
     std::uint64_t in_ = 0, out_ = 0;
     std::deque<Run> runs_;
     std::atomic<unsigned> epoch_{0};
+    std::string peer_;        // the address of the last TCP client
+    unsigned peerEpoch_ = 0;  // its epoch
 };
 
 }  // namespace lumi::player

@@ -210,7 +210,7 @@ void Player::ResetPlayState(bool linkState) {
     play_enabled_ = true;
     playLoopCtr_ = 255;
     scrollRunning_ = false;
-    pendingScroll_.clear();
+    dropPending();
     currentDelay_ = 0;
     inDelay_ = false;
     renderer_.resize(width_, height_);
@@ -268,7 +268,7 @@ int Player::ShowDefaultPicture() {
 void Player::stopPlaying() {
     play_enabled_ = false;
     scrollRunning_ = false;
-    pendingScroll_.clear();
+    dropPending();
     movieRunning_ = false;
     wait_active_ = false;
     blink_active_ = false;
@@ -333,7 +333,18 @@ void Player::ServiceLink() {
         int& d;
         ~Leave() { --d; }
     } leave{serviceDepth_};
+    // A packet served here has its own request, not the one being replayed.
+    const auto* replayed = replayed_;
+    replayed_ = nullptr;
+    struct Restore {
+        const std::vector<std::uint8_t>*& r;
+        const std::vector<std::uint8_t>* v;
+        ~Restore() { r = v; }
+    } restore{replayed_, replayed};
     while (receiver_.hasPending() || buffer_.hasUnread()) {
+        // A command taken to run next: what runs now ends first, and the link
+        // is served inside the waits of the one to come.
+        if (serviceDepth_ == 1 && !pendingRequest_.empty()) break;
         if (settings_.work.serial_port != 1) {
             settings_.work.serial_port = 1;
             settings_.rec[so::serial_port] = 1;
@@ -389,9 +400,12 @@ void Player::step(std::chrono::milliseconds maxWait) {
     if (!pendingScroll_.empty()) {
         std::string text;
         text.swap(pendingScroll_);
+        cutRunning_ = false;
         (void)playScroll(text);
         return;
     }
+    if (runPending()) return;
+    cutRunning_ = false;
     IdleStep();
     playStep();
     saveSettingsIfNeeded();
@@ -415,10 +429,12 @@ void Player::step(std::chrono::milliseconds maxWait) {
 // ---------------------------------------------------------------- executor
 
 std::size_t Player::dataLength() const {
-    const std::size_t n = receiver_.requestLength();
+    const std::size_t n = replayed_ ? replayed_->size() : receiver_.requestLength();
     return n > 7 ? n - 7 : 0;
 }
-const std::uint8_t* Player::data() const { return receiver_.request() + 7; }
+const std::uint8_t* Player::data() const {
+    return (replayed_ ? replayed_->data() : receiver_.request()) + 7;
+}
 std::uint8_t Player::d(std::size_t i) const { return i < dataLength() ? data()[i] : 0; }
 
 void Player::reply(const std::uint8_t* bytes, std::size_t n) {
@@ -754,6 +770,7 @@ int Player::cmdText(std::uint8_t fnc) {
     switch (fnc) {
         case 0:
             if (!startedMark_) return 3;
+            if (deferLongCommand()) return 3;
             play_enabled_ = false;
             wait_active_ = false;
             blink_active_ = false;
@@ -766,7 +783,7 @@ int Player::cmdText(std::uint8_t fnc) {
         case 4:
             play_enabled_ = false;
             scrollRunning_ = false;
-            pendingScroll_.clear();
+            dropPending();
             wait_active_ = false;
             blink_active_ = false;
             std::fill(work_.begin(), work_.end(), 0);
@@ -823,7 +840,7 @@ int Player::cmdPlay(std::uint8_t fnc) {
         case 6:
             if (!play_order_loaded_) return 3;
             scrollRunning_ = movieRunning_ = wait_active_ = blink_active_ = false;
-            pendingScroll_.clear();
+            dropPending();
             if (fnc == 5) {
                 std::fill(work_.begin(), work_.end(), 0);
                 screen_ = blink_ = work_;

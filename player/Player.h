@@ -258,6 +258,18 @@ class Player {
     bool playScroll(const std::string& text);
     // A scroll message that came while a command ran, played next.
     std::string pendingScroll_;
+    // A long command (text message, show file) that came inside a running
+    // command, where its own waits could not serve the link: answered at
+    // once, it ends the running one and runs next from the play loop.
+    std::vector<std::uint8_t> pendingRequest_;
+    const std::vector<std::uint8_t>* replayed_ = nullptr;  // the request run from there
+    bool cutRunning_ = false;  // the running command ends at its next step
+    bool deferLongCommand();
+    void dropPending() {
+        pendingScroll_.clear();
+        pendingRequest_.clear();
+    }
+    bool runPending();
     LinkIo linkIo();
     std::string liveField(char kind, char fmt);
     bool variableField(char kind, int n, VarField& out);
@@ -265,11 +277,12 @@ class Player {
     // File transfer and directory walk.
     int transferFh_ = -1;
     std::string transferPath_;
-    // The line (and TCP client) that opened the transfer, and that closed
-    // the last one: blocks from another line do not join it.
+    // The line (and TCP host) that opened the transfer, and that closed the
+    // last one: blocks from another line or host do not join it; the same
+    // host's after it reconnected do.
     struct LineOf {
         LinkSource from = LinkSource::Serial;
-        unsigned epoch = 0;
+        std::string peer;  // the TCP host's address
         bool valid = false;
         bool operator==(const LineOf&) const = default;
     };
@@ -277,8 +290,14 @@ class Player {
     LineOf requestLine() const;
     std::uint16_t expectedBlock_ = 0;
     std::uint32_t remaining_ = 0;
-    int dirKind_ = 0;
-    FindRecord find_;
+    // The directory walk and the play-order read walk of each line and host.
+    struct Walk {
+        int dirKind = 0;
+        FindRecord find;
+        std::size_t readBack = 0;
+    };
+    std::map<std::pair<int, std::string>, Walk> walks_;
+    Walk& walkOfRequest();
 
     // Play walk.
     std::string playOrderPath_;

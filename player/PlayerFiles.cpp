@@ -65,9 +65,11 @@ int Player::cmdFile(std::uint8_t fnc) {
 }
 
 Player::LineOf Player::requestLine() const {
-    LineOf l{receiver_.packetLine(), receiver_.packetEpoch(), true};
-    if (l.from == LinkSource::Serial) l.epoch = 0;
-    return l;
+    return LineOf{receiver_.packetLine(), receiver_.packetPeer(), true};
+}
+
+Player::Walk& Player::walkOfRequest() {
+    return walks_[{static_cast<int>(receiver_.packetLine()), receiver_.packetPeer()}];
 }
 
 int Player::fileBlock() {
@@ -170,9 +172,10 @@ int Player::deleteFile() {
     if (FolderNameOfKind(kind).empty() || !safeName(name)) return error(0xF8);
     const std::string path = kindPath(kind, name);
     bool partDeleted = false;
-    if (transferFh_ >= 0) {
+    // The upload under way goes only when the delete names its file.
+    if (transferFh_ >= 0 && transferPath_ == path) {
         store_.cf_file_close(transferFh_);
-        partDeleted = store_.cf_file_delete(sidePath(transferPath_)) == 0 && transferPath_ == path;
+        partDeleted = store_.cf_file_delete(sidePath(transferPath_)) == 0;
         transferFh_ = -1;
     }
     if (play_enabled_ && (kind == 1 || kind == 9) && current_.name() == name) movieRunning_ = false;
@@ -192,6 +195,7 @@ int Player::showFile() {
     ParsePlayEntry(path, e, &current_);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return error(0xF9);
+    if (deferLongCommand()) return 3;
     // Played once, without delay or effects (the request carries none).
     std::string entryName = path;
     syncRenderer();
@@ -219,36 +223,37 @@ void Player::dirReply(bool found) {
 }
 
 int Player::dirEntry(bool first) {
+    Walk& w = walkOfRequest();
     if (first) {
-        dirKind_ = 0;
-        find_ = FindRecord{};
-    } else if (find_.open && store_.cf_find_next(find_) == 0) {
+        w.dirKind = 0;
+        w.find = FindRecord{};
+    } else if (w.find.open && store_.cf_find_next(w.find) == 0) {
         dirReply(true);
         return 1;
     } else {
-        ++dirKind_;
+        ++w.dirKind;
     }
     while (true) {
         store_.cf_file_release(kFindSlot);
-        find_.open = false;
-        if (dirKind_ > 10) {
-            dirKind_ = 11;
+        w.find.open = false;
+        if (w.dirKind > 10) {
+            w.dirKind = 11;
             dirReply(false);
             return 1;
         }
-        if (store_.cf_find_first(folderText_ + std::string(FolderNameOfKind(dirKind_)), find_) ==
+        if (store_.cf_find_first(folderText_ + std::string(FolderNameOfKind(w.dirKind)), w.find) ==
             0) {
             dirReply(true);
             return 1;
         }
-        ++dirKind_;
+        ++w.dirKind;
     }
 }
 
 int Player::dirFile() {
     std::string name = toUpper(nameField(data(), std::min<std::size_t>(dataLength(), 12)));
     const int kind = FileKindOfName(name);
-    find_ = FindRecord{};
+    walkOfRequest().find = FindRecord{};
     store_.cf_file_release(kFindSlot);
     int fh = -1;
     bool found = false;

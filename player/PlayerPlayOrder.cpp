@@ -121,19 +121,19 @@ int Player::emptyPlayOrder() {
 }
 
 int Player::readPlayOrder(bool first) {
-    if (first) playOrder_.readBack = playOrder_.firstEntry();
+    std::size_t& readBack = walkOfRequest().readBack;
+    if (first) readBack = playOrder_.firstEntry();
     std::uint8_t o[23] = {};
-    if (playOrder_.readBack >= playOrder_.text().size()) {
+    if (readBack >= playOrder_.text().size()) {
         reply(o, 2);
         return 1;
     }
     std::string line;
-    const long next =
-        ReadTextLine(playOrder_.text(), static_cast<long>(playOrder_.readBack), line, 512);
-    playOrder_.readBack = next < 0 ? playOrder_.text().size() : static_cast<std::size_t>(next);
+    const long next = ReadTextLine(playOrder_.text(), static_cast<long>(readBack), line, 512);
+    readBack = next < 0 ? playOrder_.text().size() : static_cast<std::size_t>(next);
     putU16(o, 1);
     if (IsSectionLine(line)) {
-        playOrder_.readBack = playOrder_.text().size();
+        readBack = playOrder_.text().size();
     } else {
         const auto b = BuildProtocolEntry(line).toBytes();
         std::memcpy(o + 2, b.data(), 21);

@@ -35,7 +35,7 @@ RenderHost Player::makeRenderHost() {
     };
     h.sleepMs = [this](int ms) {
         if (shouldEnd && shouldEnd()) renderer_.ending = true;
-        if (renderer_.ending) return;
+        if (renderer_.ending || cutRunning_) return;
         // At the deepest nesting the link is left for the outer level: a
         // plain sleep then, so that waiting bytes do not turn this into a spin.
         if (serviceDepth_ >= 2) {
@@ -52,7 +52,7 @@ RenderHost Player::makeRenderHost() {
         saveSettingsIfNeeded();
     };
     h.serviceLink = [this] { ServiceLink(); };
-    h.playEnabled = [this] { return play_enabled_ && !renderer_.ending; };
+    h.playEnabled = [this] { return play_enabled_ && !renderer_.ending && !cutRunning_; };
     h.restartPending = [this] { return restartPending_; };
     h.setDimLevel = [this](int level) { SetDimLevel(level); };
     h.dimLevel = [this] { return static_cast<int>(settings_.work.dimlevel); };
@@ -205,10 +205,42 @@ bool Player::runScrollMessage() {
         if (renderer_.SetUpScroll(reinterpret_cast<const std::uint8_t*>(text.data()),
                                   text.size()) == 0)
             return false;
+        pendingRequest_.clear();
         pendingScroll_ = text;
         return true;
     }
     return playScroll(text);
+}
+
+bool Player::deferLongCommand() {
+    if (serviceDepth_ < 2 || replayed_) return false;
+    const std::size_t n = receiver_.requestLength();
+    pendingRequest_.assign(receiver_.request(), receiver_.request() + n);
+    pendingScroll_.clear();
+    // Whatever runs ends at its next step.
+    cutRunning_ = true;
+    scrollRunning_ = false;
+    movieRunning_ = false;
+    wait_active_ = false;
+    blink_active_ = false;
+    return true;
+}
+
+bool Player::runPending() {
+    if (pendingRequest_.empty()) return false;
+    std::vector<std::uint8_t> r;
+    r.swap(pendingRequest_);
+    cutRunning_ = false;
+    replayed_ = &r;
+    struct Done {
+        const std::vector<std::uint8_t>*& p;
+        ~Done() { p = nullptr; }
+    } done{replayed_};
+    if (r.size() >= 7 && r[2] == 1 && r[6] == 0)
+        (void)cmdText(0);
+    else if (r.size() >= 7 && r[2] == 2 && r[6] == 2)
+        (void)showFile();
+    return true;
 }
 
 bool Player::playScroll(const std::string& text) {

@@ -24,7 +24,8 @@ Receiver::Receiver(LinkBuffer& buffer, std::function<void(std::string_view)> wri
       reply_(kReplyRoom) {}
 
 void Receiver::InitLinkState() {
-    last_.fill(LastRequest{});
+    memory_.fill(Remembered{});
+    currentId_ = 0;
     lastHandshake_ = NAK;
     counters.fill(0);
     reqLen_ = 0;
@@ -147,6 +148,7 @@ int Receiver::ReceivePacket(int mode) {
                     b = c;
                     packetFrom_ = cacheFrom_;
                     epoch_ = cacheEpoch_;
+                    peer_ = packetFrom_ == LinkSource::Tcp ? buffer_.peerOf(epoch_) : std::string();
                     break;
                 }
                 if (round == 0) continue;
@@ -318,31 +320,48 @@ int Receiver::ReceivePacket(int mode) {
             lastHandshake_ = NAK;
             return -4;
         }
-        const std::array<std::uint8_t, 4> key = {req_[1], req_[2], req_[4], req_[5]};
         transNum_ = static_cast<std::uint16_t>(req_[5] * 256 + req_[4]);
         // Acknowledged when accepted; the reply follows when the command ends.
         if (mine) handshake(ACK);
         lastHandshake_ = ACK;
-        LastRequest& last = lastOfLine();
-        if (key == last.key && repeatOfLast()) return 2;
-        last.key = key;
-        last.request.assign(req_.begin(), req_.begin() + static_cast<long>(reqLen_));
-        last.epoch = epoch_;
-        last.outcome = Outcome::Running;
-        last.accepted = ++accepted_;
+        const std::size_t seen = findRepeat();
+        if (seen < kRemembered) {
+            current_ = seen;
+            currentId_ = memory_[seen].id;
+            return 2;
+        }
+        Remembered& m = memory_[memoryNext_];
+        m.id = ++ids_ == 0 ? ++ids_ : ids_;
+        m.from = packetFrom_;
+        m.peer = peer_;
+        m.epoch = epoch_;
+        m.at = buffer_.now();
+        m.request.assign(req_.begin(), req_.begin() + static_cast<long>(reqLen_));
+        m.outcome = Outcome::Running;
+        m.reply.clear();
+        current_ = memoryNext_;
+        currentId_ = m.id;
+        memoryNext_ = (memoryNext_ + 1) % kRemembered;
         return 1;
     }
 }
 
 // A host resends a request, byte for byte and on the same line, when its reply
-// was late or bad; a host that starts its numbering again sends another
-// request or comes as a new TCP client. Each line keeps its own last request,
-// so a host's resend after the other line's request is still a repeat.
-bool Receiver::repeatOfLast() {
-    const LastRequest& last = lastOfLine();
-    if (packetFrom_ == LinkSource::Tcp && epoch_ != last.epoch) return false;
-    return last.request.size() == reqLen_ &&
-           std::equal(last.request.begin(), last.request.end(), req_.begin());
+// was late or bad, also after other requests and after it reconnected; a host
+// that starts its numbering again sends other bytes.
+std::size_t Receiver::findRepeat() const {
+    const auto now = buffer_.now();
+    for (std::size_t k = 1; k <= kRemembered; ++k) {
+        const std::size_t i = (memoryNext_ + kRemembered - k) % kRemembered;
+        const Remembered& m = memory_[i];
+        if (m.id == 0 || m.from != packetFrom_ || m.request.size() != reqLen_) continue;
+        if (packetFrom_ == LinkSource::Tcp) {
+            if (m.peer != peer_) continue;
+            if (m.epoch != epoch_ && now - m.at > kReconnectMemory) continue;
+        }
+        if (std::equal(m.request.begin(), m.request.end(), req_.begin())) return i;
+    }
+    return kRemembered;
 }
 
 void Receiver::PollLink() {
@@ -358,6 +377,9 @@ void Receiver::PollLink() {
         const bool newMode = newMode_;
         const LinkSource from = packetFrom_;
         const unsigned epoch = epoch_;
+        const std::string peer = peer_;
+        const std::size_t current = current_;
+        const unsigned currentId = currentId_;
         const std::uint16_t transNum = transNum_;
         const std::uint8_t code = replyCode, fnc = replyFnc, node = node_;
         ++depth_;
@@ -371,6 +393,9 @@ void Receiver::PollLink() {
         newMode_ = newMode;
         packetFrom_ = from;
         epoch_ = epoch;
+        peer_ = peer;
+        current_ = current;
+        currentId_ = currentId;
         transNum_ = transNum;
         replyCode = code;
         replyFnc = fnc;
@@ -392,16 +417,14 @@ void Receiver::exchange() {
         case 2: {
             count(msgrec_duplicate);
             // Still running (the link is served from inside it): its reply
-            // follows when it ends. Answered: the same reply again.
-            const LastRequest& last = lastOfLine();
-            if (last.outcome == Outcome::Running) return;
-            if (last.outcome == Outcome::Answered) {
-                std::copy(last.reply.begin(), last.reply.end(), reply_.begin());
-                replyLen_ = last.reply.size();
-                awaitVerdict();
-                return;
-            }
-            break;
+            // follows when it ends. Answered: the same reply again. Run with
+            // no reply: nothing.
+            const Remembered* m = currentEntry();
+            if (!m || m->outcome != Outcome::Answered) return;
+            std::copy(m->reply.begin(), m->reply.end(), reply_.begin());
+            replyLen_ = m->reply.size();
+            if (!packetLineGone()) awaitVerdict();
+            return;
         }
         case 4:
             count(msgrec_enq);
@@ -420,33 +443,32 @@ void Receiver::exchange() {
     }
     replyCode = req_[2];
     replyFnc = req_[6];
-    LastRequest& lastOfThis = lastOfLine();
-    const unsigned accepted = lastOfThis.accepted;
+    const std::size_t mine = current_;
+    const unsigned id = currentId_;
     const int result = execute ? execute() : 0;
-    // Only while no newer request has come on its line is the outcome the last one's.
-    const bool last = accepted == lastOfThis.accepted;
-    if (last) lastOfThis.outcome = Outcome::Unanswered;
+    current_ = mine;
+    currentId_ = id;
+    Remembered* m = currentEntry();
+    if (m) m->outcome = Outcome::Unanswered;
     if (result < 1 || result > 3 || req_[0] != node_) return;
-    // The TCP client that sent the request has gone: its reply would reach
-    // the next one.
-    if (packetLineGone()) return;
-    count(msgtr);
-    if (result == 1) {
-        count(msgrec_respdata);
-    } else if (result == 2) {
-        count(msgrec_nakbadcmdfnc);
+    if (result == 2) {
         replyCode = 0xF1;
         PrepareReply(0);
-    } else {
-        count(msgrec_respokcmd);
+    } else if (result == 3) {
         replyCode = 0xF0;
         replyFnc = 0;
         PrepareReply(0);
     }
-    if (last) {
-        lastOfThis.reply.assign(reply_.begin(), reply_.begin() + static_cast<long>(replyLen_));
-        lastOfThis.outcome = Outcome::Answered;
+    // Kept also when the TCP client has gone: the host reconnects and resends.
+    if (m) {
+        m->reply.assign(reply_.begin(), reply_.begin() + static_cast<long>(replyLen_));
+        m->outcome = Outcome::Answered;
     }
+    // The TCP client that sent the request has gone: its reply would reach
+    // the next one.
+    if (packetLineGone()) return;
+    count(msgtr);
+    count(result == 1 ? msgrec_respdata : result == 2 ? msgrec_nakbadcmdfnc : msgrec_respokcmd);
     awaitVerdict();
 }
 

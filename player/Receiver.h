@@ -84,6 +84,8 @@ class Receiver {
     // came from a TCP client that has gone since.
     LinkSource packetLine() const { return packetFrom_; }
     unsigned packetEpoch() const { return epoch_; }
+    // The address of the TCP host of the packet (empty on the serial line).
+    const std::string& packetPeer() const { return peer_; }
     bool packetClientGone() const { return packetLineGone(); }
 
     // Request as received (unstuffed DST..data); only the bytes that arrived.
@@ -149,22 +151,35 @@ class Receiver {
     std::size_t reqLen_ = 0;
     std::uint32_t count_ = 0;
     bool newMode_ = false;
-    // The last new request of each line (the serial line, the TCP client)
-    // as received, and what became of it: a repeat of it is answered with
-    // the reply it got, not run again.
+    // The recent new requests of every line and host, as received, and what
+    // became of each: a repeat of one (the same line, host and bytes, number
+    // included) is answered with the reply it got, never run again. A TCP
+    // host's request is known again after it reconnects, for a while.
     enum class Outcome { Running, Answered, Unanswered };
-    struct LastRequest {
-        std::array<std::uint8_t, 4> key{};  // SRC, CMD, TNL, TNH
-        std::vector<std::uint8_t> request;
+    struct Remembered {
+        unsigned id = 0;  // 0: unused
+        LinkSource from = LinkSource::Serial;
+        std::string peer;
         unsigned epoch = 0;
-        unsigned accepted = 0;  // the count of new requests when it came
+        std::chrono::steady_clock::time_point at{};
+        std::vector<std::uint8_t> request;
         Outcome outcome = Outcome::Unanswered;
         std::vector<std::uint8_t> reply;
     };
-    std::array<LastRequest, 2> last_{};
-    LastRequest& lastOfLine() { return last_[packetFrom_ == LinkSource::Tcp ? 1 : 0]; }
-    unsigned accepted_ = 0;  // counts new requests
-    bool repeatOfLast();
+    static constexpr std::size_t kRemembered = 32;
+    static constexpr std::chrono::seconds kReconnectMemory{120};
+    std::array<Remembered, kRemembered> memory_{};
+    std::size_t memoryNext_ = 0;
+    unsigned ids_ = 0;
+    // The entry of the packet under way.
+    std::size_t current_ = 0;
+    unsigned currentId_ = 0;
+    Remembered* currentEntry() {
+        Remembered& m = memory_[current_];
+        return currentId_ != 0 && m.id == currentId_ ? &m : nullptr;
+    }
+    // The entry the packet under way repeats, or kRemembered.
+    std::size_t findRepeat() const;
     char lastHandshake_ = 0x15;
     std::uint16_t transNum_ = 0;
     std::vector<std::uint8_t> reply_;
@@ -172,6 +187,7 @@ class Receiver {
     std::uint8_t node_ = 1;
     std::string frame_;
     unsigned epoch_ = 0;  // the epoch of the packet under way
+    std::string peer_;    // its TCP host
     LinkSource packetFrom_ = LinkSource::Serial;
     std::chrono::steady_clock::time_point packetStart_{};
     int depth_ = 0;  // PollLink inside a command that serves the link

@@ -180,7 +180,18 @@ void TcpListener::turnAway(int listener) {
 void TcpListener::serveClient(int fd, int listener) {
     log_.write("Accepted socket connection");
     ++accepted_;
-    buffer_.newEpoch();
+    // The client's address (not its port): a host that reconnects is the same host.
+    sockaddr_storage sa{};
+    socklen_t len = sizeof sa;
+    char text[INET6_ADDRSTRLEN] = {};
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&sa), &len) == 0) {
+        if (sa.ss_family == AF_INET)
+            ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(&sa)->sin_addr, text, sizeof text);
+        else if (sa.ss_family == AF_INET6)
+            ::inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(&sa)->sin6_addr, text,
+                        sizeof text);
+    }
+    buffer_.newClient(text);
     int one = 1;
     if (::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one) != 0)
         log_.logf("setsockopt failed ( WSAGetLastError=%d )", errno);

@@ -37,7 +37,8 @@ if(LUMI_TESTS AND EXISTS ${PROJECT_SOURCE_DIR}/player/CMakeLists.txt)
   target_sources(transmission_control_tests PRIVATE
     ${_lumi_control_dir}/tests/PlayerPeerTest.cpp
     ${_lumi_control_dir}/tests/FrameRelay.cpp
-    ${_lumi_control_dir}/tests/ReplyMatchingTest.cpp)
+    ${_lumi_control_dir}/tests/ReplyMatchingTest.cpp
+    ${_lumi_control_dir}/tests/ReplyNumbersTest.cpp)
   target_compile_definitions(transmission_control_tests PRIVATE ZQX_PROGRAM="$<TARGET_FILE:ZQX>"
     ZQX_SIGN="$<TARGET_FILE:zqx-sign>" ZQX_LAUNCHER="$<TARGET_FILE:zqx-launcher>")
   add_dependencies(transmission_control_tests ZQX zqx-sign zqx-launcher)

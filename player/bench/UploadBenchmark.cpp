@@ -1,9 +1,13 @@
 // Upload benchmark: a 1 MB file sent to the player over loopback TCP in
 // 16,000-byte blocks by a raw stop-and-wait client, against the same client
-// talking to a minimal echo peer in the same run. Prints the time per block
-// of both and their ratio (the player's own cost per block).
+// talking to two minimal peers in the same run: one that stores nothing, and
+// one that writes the same bytes to a side file and syncs it and its folder
+// before the rename, as the player does (the cost of durable storage). Prints
+// the time per block of each and the player's ratios to both; the target of
+// 1.3 holds against the storing peer.
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -16,6 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -31,9 +37,12 @@ constexpr std::size_t kFileSize = 1 << 20;
 constexpr std::size_t kBlock = 16000;
 
 // Answers every complete request frame with DLE ACK and a plain OK reply.
+// With a folder, stores each upload there: block 1 creates the side file,
+// the data blocks are written to it, the closing block's bytes are written,
+// the file is synced, closed, renamed over the stored one, and the folder synced.
 class EchoPeer {
   public:
-    EchoPeer() {
+    explicit EchoPeer(std::filesystem::path folder = {}) : folder_(std::move(folder)) {
         listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
         int one = 1;
         ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -64,6 +73,7 @@ class EchoPeer {
         const std::string ok = test::replyFrame(1, 0xF0, 1, 0);
         std::vector<char> buf(65536);
         bool dle = false, etx = false;
+        std::string body;  // DST..data of the frame under way, unstuffed
         while (!stop_) {
             const ssize_t n = ::read(fd, buf.data(), buf.size());
             if (n <= 0) break;
@@ -71,18 +81,54 @@ class EchoPeer {
                 const char c = buf[static_cast<std::size_t>(i)];
                 if (etx) {
                     etx = false;
+                    if (!folder_.empty()) store(body);
+                    body.clear();
                     ::send(fd, "\x10\x06", 2, MSG_NOSIGNAL);
                     ::send(fd, ok.data(), ok.size(), MSG_NOSIGNAL);
                 } else if (dle) {
                     dle = false;
-                    if (c == '\x03') etx = true;
+                    if (c == '\x03')
+                        etx = true;
+                    else if (c == '\x02')
+                        body.clear();
+                    else
+                        body += c;
                 } else if (c == '\x10') {
                     dle = true;
+                } else {
+                    body += c;
                 }
             }
         }
+        if (side_ >= 0) ::close(side_);
         ::close(fd);
     }
+    void store(const std::string& body) {
+        // CMD 2 FNC 0: the block number, then the data.
+        if (body.size() < 9 || body[2] != 2 || body[6] != 0) return;
+        const auto num = static_cast<std::uint16_t>(static_cast<std::uint8_t>(body[7]) |
+                                                    (static_cast<std::uint8_t>(body[8]) << 8));
+        const std::string side = (folder_ / ".BENCH.BMP.part").string();
+        if (num == 1) {
+            if (side_ >= 0) ::close(side_);
+            side_ = ::open(side.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            return;
+        }
+        if (side_ < 0) return;
+        if (::write(side_, body.data() + 9, body.size() - 9) < 0) return;
+        if (num != 0) return;
+        (void)::fsync(side_);
+        ::close(side_);
+        side_ = -1;
+        (void)::rename(side.c_str(), (folder_ / "BENCH.BMP").c_str());
+        const int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            (void)::fsync(dir);
+            ::close(dir);
+        }
+    }
+    std::filesystem::path folder_;
+    int side_ = -1;
     int listener_ = -1, port_ = 0;
     std::atomic<bool> stop_{false};
     std::thread thread_;
@@ -139,12 +185,18 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(folder);
 
     const PlayerOptions o = test::tcpOptions(folder);
-    std::vector<double> player, echo, ratio;
+    const auto storeFolder = folder / "peer";
+    std::filesystem::create_directories(storeFolder);
+    std::vector<double> player, echo, stored, ratio, storedRatio;
     {
         test::RunningPlayer p(o);
         for (int run = 0; run < rounds; ++run) {
             const auto viaEcho = [&] {
                 EchoPeer peer;
+                return upload(peer.port(), file);
+            };
+            const auto viaStoring = [&] {
+                EchoPeer peer(storeFolder);
                 return upload(peer.port(), file);
             };
             const auto viaPlayer = [&] {
@@ -156,25 +208,32 @@ int main(int argc, char** argv) {
                 }
                 return t;
             };
-            // The two take turns in leading a round.
-            double e = 0, t = 0;
+            // They take turns in leading a round.
+            double e = 0, t = 0, w = 0;
             if (run % 2 == 0) {
                 e = viaEcho();
+                w = viaStoring();
                 t = viaPlayer();
             } else {
                 t = viaPlayer();
+                w = viaStoring();
                 e = viaEcho();
             }
             echo.push_back(e);
+            stored.push_back(w);
             player.push_back(t);
             ratio.push_back(e > 0 ? t / e : -1);
+            storedRatio.push_back(w > 0 ? t / w : -1);
         }
     }
     std::filesystem::remove_all(folder);
     const double pm = median(player), em = median(echo), rm = median(ratio);
+    const double wm = median(stored), wrm = median(storedRatio);
     std::printf(
         "upload 1 MB in %zu-byte blocks, %d rounds: player %.1f us/block, echo peer %.1f us/block, "
-        "ratio %.2f (median of the rounds' ratios %.2f)\n",
-        kBlock, rounds, pm * 1e6, em * 1e6, pm / em, rm);
-    return pm > 0 && em > 0 ? 0 : 1;
+        "storing peer %.1f us/block\n"
+        "  ratio to the storing peer %.2f (median of the rounds' ratios %.2f; target 1.3)\n"
+        "  ratio to the echo peer %.2f (median of the rounds' ratios %.2f)\n",
+        kBlock, rounds, pm * 1e6, em * 1e6, wm * 1e6, pm / wm, wrm, pm / em, rm);
+    return pm > 0 && em > 0 && wm > 0 ? 0 : 1;
 }

@@ -419,15 +419,19 @@ TEST_F(LinkOverTcp, SameNumberWithAnotherRequestIsServed) {
     link->exchange(request(1, 7, 2, 1, bytes(kOneEntry)));
     EXPECT_EQ(hex(link->exchange(request(1, 0, 5, 1))),
               hex(ACK + replyFrame(1, 0, 1, 5, bytes("D9 00"))));
-    link->exchange(request(1, 7, 2, 1, bytes(kOneEntry)));
-    // The same append, under the same number, from a new client.
+    // Another append under the same number, from a new client.
+    std::string other = bytes(kOneEntry);
+    other[2] = 'B';
     link.reset();
-    EXPECT_EQ(
-        hex(askFreshClient(player->player().tcpPort(), request(1, 7, 2, 1, bytes(kOneEntry)))),
-        hex(replyFrame(1, 0xF0, 1, 0)));
-    std::size_t entries = 0;
-    player->onPlayerThread([&](Player& p) { entries = entriesNamed(p, "A.BMP"); });
-    EXPECT_EQ(entries, 3u);
+    EXPECT_EQ(hex(askFreshClient(player->player().tcpPort(), request(1, 7, 2, 1, other))),
+              hex(replyFrame(1, 0xF0, 1, 0)));
+    std::size_t a = 0, b = 0;
+    player->onPlayerThread([&](Player& p) {
+        a = entriesNamed(p, "A.BMP");
+        b = entriesNamed(p, "B.BMP");
+    });
+    EXPECT_EQ(a, 1u);
+    EXPECT_EQ(b, 1u);
 }
 
 TEST_F(LinkOverTcp, ClientVanishingMidPacketLeavesThePlayerServing) {

@@ -1,7 +1,9 @@
 // Randomised exchanges of the host's control with the real player: one host
-// on TCP through a relay that drops, repeats, delays and reorders units at
-// random and renumbers the player's replies in each way a display may, and
-// one host on the serial line at the same time. Every command the host
+// on TCP and one on the serial line at the same time, each through a relay
+// that drops, delays and reorders units at random (for a display that echoes
+// the numbers also repeats them and holds some past the host's reply wait, so
+// that resends and late answers happen) and renumbers the player's replies in
+// each way a display may; each host reconnects now and then. Every command the host
 // reports done ran once on the player, every one reported failed says why and
 // ran at most once, every stored file is one its host sent (or the old one),
 // and every reply read belongs to its request.
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <random>
@@ -58,12 +61,15 @@ const char* numberingName(Numbering n) {
     return "";
 }
 
-// The relay's faults. A display that echoes the numbers gets every fault; for
-// one that does not, a late answer cannot be told from the current one, so
-// units are only dropped (no copies, no reordering).
+// The relay's faults. A display that echoes the numbers gets every fault:
+// drops, copies, delays that reorder, and units held past the host's reply
+// wait. For one that does not, a late answer cannot be told from the current
+// one, so units are dropped and delayed within the reply wait only.
 class Faults {
   public:
-    Faults(std::uint32_t seed, Numbering n) : rng_(seed), numbering_(n) {}
+    // `cuts`: the connection is cut now and then right after a request
+    // went on (the host reconnects and sends it again).
+    Faults(std::uint32_t seed, Numbering n, bool cuts) : rng_(seed), numbering_(n), cuts_(cuts) {}
     void operator()(Dir d, const std::string& u, FrameRelay::Out& out) {
         std::lock_guard<std::mutex> l(m_);
         std::string unit = u;
@@ -84,19 +90,32 @@ class Faults {
         }
         const int roll = static_cast<int>(rng_() % 1000);
         if (roll < 25) return;  // dropped
-        if (numbering_ != Numbering::Echo) {
+        const bool request = d == Dir::ToDisplay && FrameRelay::isFrame(unit);
+        if (cuts_ && request && roll >= 990) {
             out.send(unit);
+            out.cut();
             return;
         }
-        const int delay = roll < 60 ? static_cast<int>(rng_() % 400) : 0;
+        if (numbering_ != Numbering::Echo) {
+            out.send(unit, roll < 60 ? static_cast<int>(rng_() % 150) : 0);
+            return;
+        }
+        int delay = 0;
+        if (roll < 60)
+            delay = static_cast<int>(rng_() % 400);
+        else if (roll < 75)
+            delay = 700 + static_cast<int>(rng_() % 800);  // past the reply wait
         out.send(unit, delay);
-        if (roll >= 60 && roll < 80) out.send(unit, static_cast<int>(rng_() % 400));
+        // Copies; of requests more, some landing after the next request.
+        if ((roll >= 75 && roll < 95) || (request && roll >= 95 && roll < 180))
+            out.send(unit, static_cast<int>(rng_() % 400));
     }
 
   private:
     std::mutex m_;
     std::mt19937 rng_;
     Numbering numbering_;
+    bool cuts_;
     std::uint16_t counter_ = 7000;
 };
 
@@ -122,14 +141,23 @@ class Host {
           work_(std::move(work)),
           playerFolder_(std::move(playerFolder)) {}
 
-    // Runs `count` random commands on `ctl`; failures of the checks go to `errors`.
-    void run(nyxDispTrans& ctl, int count) {
+    // Runs `count` random commands on `ctl`, reconnecting now and then with
+    // `reopen`; failures of the checks go to `errors`.
+    void run(nyxDispTrans& ctl, int count, const std::function<bool(nyxDispTrans&)>& reopen) {
         for (int i = 0; i < count; ++i) {
             ++serial_;
+            if (rng_() % 20 == 0) {
+                ctl.CloseConnectionToDisplay();
+                bool open = false;
+                for (int t = 0; t < 5 && !open; ++t) open = reopen(ctl);
+                check(open, "reconnect: " + ctl.LastErrorMessage());
+                ++reconnects;
+            }
             const int kind = static_cast<int>(rng_() % 10);
             step(ctl, kind);
         }
     }
+    int reconnects = 0;
     std::vector<std::string> errors;
     std::map<std::string, Allowed> files;  // name -> allowed contents
     std::map<std::string, bool> appended;  // play-order name -> reported done
@@ -274,14 +302,27 @@ void writeSettings(const fs::path& folder) {
     }));
 }
 
-std::unique_ptr<nyxDispTrans> connectTcp(int port) {
-    auto ctl = std::make_unique<nyxDispTrans>();
+classCONNECTION_METHOD tcpMethod(int port) {
     classCONNECTION_METHOD m;
     m.dispID(1);
     m.HowToConnect(NetworkConnect);
     m.IPAddress("127.0.0.1");
     m.CommPort(std::to_string(port));
-    if (!ctl->OpenConnectionToDisplay(m)) return nullptr;
+    return m;
+}
+
+classCONNECTION_METHOD serialMethod(const std::string& device) {
+    classCONNECTION_METHOD m;
+    m.dispID(1);
+    m.HowToConnect(DirectConnect);
+    m.CommPort(device);
+    m.BaudRate("115200");
+    return m;
+}
+
+std::unique_ptr<nyxDispTrans> connectTcp(int port) {
+    auto ctl = std::make_unique<nyxDispTrans>();
+    if (!ctl->OpenConnectionToDisplay(tcpMethod(port))) return nullptr;
     return ctl;
 }
 
@@ -296,41 +337,54 @@ void runSeed(std::uint32_t seed, int commands) {
     lumi::test::ZqxLauncher zqx(ZQX_PROGRAM, base / "player", {true, {}, {}});
     ASSERT_TRUE(zqx.ready());
     FrameRelay relay(zqx.port());
-    Faults faults(seed, numbering);
+    Faults faults(seed, numbering, true);
     relay.setFilter([&](Dir d, const std::string& u, FrameRelay::Out& out) { faults(d, u, out); });
+    FrameRelay serialRelay(zqx.hostDevice());
+    ASSERT_FALSE(serialRelay.hostDevice().empty());
+    Faults serialFaults(seed ^ 0x5A5A5A5Au, numbering, false);
+    serialRelay.setFilter(
+        [&](Dir d, const std::string& u, FrameRelay::Out& out) { serialFaults(d, u, out); });
     Shared shared;
     fs::create_directories(base / "T");
     fs::create_directories(base / "S");
     Host tcpHost('T', seed * 2 + 1, shared, base / "T", zqx.folder());
     Host serialHost('S', seed * 2 + 2, shared, base / "S", zqx.folder());
     std::atomic<bool> tcpOpen{false}, serialOpen{false};
+    const auto reopen = [](const classCONNECTION_METHOD& m) {
+        return [m](nyxDispTrans& ctl) {
+            if (!ctl.OpenConnectionToDisplay(m)) return false;
+            ctl.TransmitTimeOut(600);
+            return true;
+        };
+    };
     std::thread tcpThread([&] {
-        auto ctl = connectTcp(relay.port());
-        if (!ctl) return;
-        ctl->TransmitTimeOut(600);
+        auto ctl = std::make_unique<nyxDispTrans>();
+        bool open = false;
+        for (int t = 0; t < 5 && !open; ++t) open = reopen(tcpMethod(relay.port()))(*ctl);
+        if (!open) return;
         tcpOpen = true;
-        tcpHost.run(*ctl, commands);
+        tcpHost.run(*ctl, commands, reopen(tcpMethod(relay.port())));
         ctl->CloseConnectionToDisplay();
     });
     std::thread serialThread([&] {
         auto ctl = std::make_unique<nyxDispTrans>();
-        classCONNECTION_METHOD m;
-        m.dispID(1);
-        m.HowToConnect(DirectConnect);
-        m.CommPort(zqx.hostDevice());
-        m.BaudRate("115200");
-        if (!ctl->OpenConnectionToDisplay(m)) return;
-        ctl->TransmitTimeOut(600);
+        const auto m = serialMethod(serialRelay.hostDevice());
+        bool open = false;
+        for (int t = 0; t < 5 && !open; ++t) open = reopen(m)(*ctl);
+        if (!open) return;
         serialOpen = true;
-        serialHost.run(*ctl, commands);
+        serialHost.run(*ctl, commands, reopen(m));
         ctl->CloseConnectionToDisplay();
     });
     tcpThread.join();
     serialThread.join();
     ASSERT_TRUE(tcpOpen);
     ASSERT_TRUE(serialOpen);
-    std::printf("[ commands ] tcp %d done %d failed, serial %d done %d failed\n", tcpHost.done,
-                tcpHost.failed, serialHost.done, serialHost.failed);
+    std::printf(
+        "[ commands ] tcp %d done %d failed %d reconnects, serial %d done %d failed %d "
+        "reconnects\n",
+        tcpHost.done, tcpHost.failed, tcpHost.reconnects, serialHost.done, serialHost.failed,
+        serialHost.reconnects);
     for (const Host* h : {&tcpHost, &serialHost})
         for (const auto& e : h->errors) ADD_FAILURE() << e;
 

@@ -13,13 +13,15 @@ namespace lumi {
 
 // The outcome of one exchange.
 struct Exchange {
-    bool ok = false;         // the engine's result
-    bool broadcast = false;  // the request went to every display
-    std::string reply;       // the unstuffed reply frame, or empty
+    bool ok = false;                // the engine's result
+    bool broadcast = false;         // the request went to every display
+    std::string reply;              // the unstuffed reply frame, or empty
+    std::uint8_t cmd = 0, fnc = 0;  // the request's codes
+    std::string* why = nullptr;     // the link's failure text
 
     // After a broadcast the engine's result, otherwise whether the display
-    // answered F0h.
-    [[nodiscard]] bool judged() const { return broadcast ? ok : IsReplyOK(reply); }
+    // answered F0h; a reply without it leaves its reason in `why`.
+    [[nodiscard]] bool judged() const;
     // The reply frame from its tenth byte (the data and the closing three).
     std::string data() const { return reply.size() > 9 ? reply.substr(9) : std::string(); }
 };

@@ -10,7 +10,9 @@ constexpr std::size_t kTextReplyBytes = 32;
 }  // namespace
 
 bool classrDiagTransRoutines::ruleA(std::uint8_t fnc, const std::string& data, std::int16_t len) {
-    return IsReplyOK(exchange(kDiag, fnc, len, data).reply);
+    Exchange e = exchange(kDiag, fnc, len, data);
+    e.broadcast = false;  // no reply is no success here, also for every display
+    return e.judged();
 }
 
 bool classrDiagTransRoutines::ruleB(std::uint8_t fnc, const std::string& data, std::int16_t len) {

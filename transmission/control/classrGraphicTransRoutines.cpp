@@ -199,8 +199,8 @@ bool classrGraphicTransRoutines::awaitPipelined(const std::string& packet, std::
     }
     // A display that echoes the numbers answers every copy of a resent
     // packet; only its answer carrying this packet's number is taken.
-    auto repeatedAnswer = [&](const std::string& reply, int pass) {
-        return !reply.empty() && !eng.numberFits(reply, transNum, pass);
+    auto repeatedAnswer = [&](const std::string& reply) {
+        return !reply.empty() && !eng.numberFits(reply, transNum);
     };
     int tries = 0;
     bool judged = false;  // a reply came and CheckPacket wrote why it was bad
@@ -214,6 +214,7 @@ bool classrGraphicTransRoutines::awaitPipelined(const std::string& packet, std::
             link.ClearInputBuffer();
             waitMilliseconds(500);
             if (!link.TransmitOutStr(packet)) continue;
+            eng.noteSent(transNum);
         }
         ++tries;
         std::string reply;
@@ -222,10 +223,9 @@ bool classrGraphicTransRoutines::awaitPipelined(const std::string& packet, std::
             if (IsNak(ack)) naked = true;
             if (!IsAck(ack)) break;
             reply = link.GetPacket(ack);
-            if (!repeatedAnswer(reply, j)) break;
+            if (!repeatedAnswer(reply)) break;
             reply.clear();
         }
-        if (reply.size() >= 9) eng.noteAnswer(reply, transNum);
         if (IsCommandForFileAcceptable(reply)) {
             eng.CheckPacket(kFile, 0, reply);
             return true;

@@ -202,6 +202,7 @@ bool nyxDispTrans::OpenConnectionToDisplay(const classCONNECTION_METHOD& connMet
         FileBlockSize(kBlockDisplay);
         graphic_.bPeerRefusesReadBack = false;
         vars_.m_Canceled = false;
+        engine_.startSession();
         bool r = false;
         if (connMethod.dispID() < 0 || connMethod.dispID() > 255) {
             link_.m_LastErrorMessage =

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <random>
+#include <string_view>
 
 #include "platform/Clock.h"
 #include "platform/Numbers.h"
@@ -10,6 +12,7 @@
 #include "transmission/link/DTFileRoutines.h"
 #include "transmission/link/LinkSettings.h"
 #include "transmission/link/TransferLogState.h"
+#include "transmission/protocol/ByteRoutines.h"
 #include "transmission/protocol/ProtocolFrame.h"
 #include "transmission/protocol/TransHelpers.h"
 
@@ -120,6 +123,7 @@ void classrTransRoutines::CreatePacket(std::uint8_t tCmd, std::uint8_t tFNC,
         if (m_OutPutRoutines.m_CancelConnect) return;
         if (m_ConnectVars.m_DestNode == kBroadcastNode) isBroadCast = true;
         m_ConnectVars.IncTransNum();
+        noteSent(static_cast<std::uint16_t>(m_ConnectVars.m_TransNum));
         if (PacketSent) PacketSent(m_ConnectVars.m_TransNum, 0);
         writeRequestFrame(out, m_ConnectVars.m_DestNode, tCmd, tFNC,
                           static_cast<std::uint16_t>(m_ConnectVars.m_TransNum), DtaStr,
@@ -185,39 +189,75 @@ bool classrTransRoutines::lateReply(const std::string& frame, const Request& r) 
             static_cast<std::uint8_t>(frame[8]) != r.fnc)
             return true;
     }
-    return !numberFits(frame, r.transNum, r.pass);
+    return !numberFits(frame, r.transNum);
 }
 
-bool classrTransRoutines::numberFits(const std::string& frame, std::uint16_t transNum, int pass) {
-    const auto n = replyTransactionNumber(frame);
-    if (!n || *n == transNum) return true;
-    switch (numbering_) {
-        case Numbering::Own:
-            return true;
-        case Numbering::Unknown:
-            // The host never numbers a request 0.
-            return *n == 0 ||
-                   std::find(unanswered_.begin(), unanswered_.end(), *n) == unanswered_.end();
-        case Numbering::Echoes:
-            break;
+classrTransRoutines::Sent* classrTransRoutines::NodeNumbers::find(std::uint16_t n) {
+    for (Sent& s : recent)
+        if (s.copies > 0 && s.num == n) return &s;
+    return nullptr;
+}
+
+bool classrTransRoutines::Sent::seen(const std::string& frame) const {
+    return std::find(replies.begin(), replies.end(), frame) != replies.end();
+}
+
+classrTransRoutines::Numbering classrTransRoutines::replyNumbering() const {
+    const auto it = nodes_.find(m_ConnectVars.m_DestNode);
+    return it == nodes_.end() ? Numbering::Unknown : it->second.numbering;
+}
+
+void classrTransRoutines::noteSent(std::uint16_t transNum) {
+    NodeNumbers& s = node();
+    if (Sent* e = s.find(transNum)) {
+        ++e->copies;
+        return;
     }
-    if (strayTrans_ == transNum && strayNum_ == *n && strayPass_ >= 0 && pass > strayPass_) {
-        numbering_ = Numbering::Own;
+    s.recent[s.next] = Sent{transNum, 1, {}};
+    s.next = (s.next + 1) % s.recent.size();
+}
+
+void classrTransRoutines::startSession() {
+    nodes_.clear();
+    // The first request carries 2 to 10000: rarely a number a display writes of its own.
+    thread_local std::mt19937 draw{std::random_device{}()};
+    m_ConnectVars.m_TransNum =
+        static_cast<std::int16_t>(std::uniform_int_distribution<int>(1, 9999)(draw));
+}
+
+bool classrTransRoutines::intact(const std::string& frame) const {
+    const std::size_t n = frame.size();
+    if (n < kMinReplyBytes || frame[0] != kDLE || frame[1] != kSTX || frame[n - 3] != kDLE ||
+        frame[n - 2] != kETX)
+        return false;
+    return static_cast<std::uint8_t>(frame[n - 1]) ==
+           CalcBCC(std::string_view(frame).substr(2, n - 5), m_ConnectVars.m_BCC_MODE);
+}
+
+bool classrTransRoutines::numberFits(const std::string& frame, std::uint16_t transNum) {
+    const auto n = replyTransactionNumber(frame);
+    if (!n) return true;
+    // A damaged frame teaches nothing; CheckPacket refuses it.
+    if (!intact(frame)) return true;
+    NodeNumbers& s = node();
+    Sent* sent = s.find(*n);
+    if (*n == transNum) {
+        if (sent && !sent->seen(frame)) sent->replies.push_back(frame);
+        if (s.numbering == Numbering::Unknown) s.numbering = Numbering::Echoes;
         return true;
     }
-    strayTrans_ = transNum;
-    strayNum_ = *n;
-    strayPass_ = pass;
-    return false;
-}
-
-void classrTransRoutines::noteAnswer(const std::string& frame, std::uint16_t transNum) {
-    const auto n = replyTransactionNumber(frame);
-    if (!n) return;
-    if (*n != transNum)
-        numbering_ = Numbering::Own;
-    else if (numbering_ == Numbering::Unknown)
-        numbering_ = Numbering::Echoes;
+    if (s.numbering == Numbering::Own) return true;
+    if (sent) {
+        // A late answer: one seen already (a copy's, or the link's duplicate),
+        // or another while copies remain unanswered.
+        if (sent->seen(frame)) return false;
+        if (static_cast<int>(sent->replies.size()) < sent->copies) {
+            sent->replies.push_back(frame);
+            return false;
+        }
+    }
+    s.numbering = Numbering::Own;
+    return true;
 }
 
 bool classrTransRoutines::acceptable(const std::string& frame, const Request& r) {
@@ -301,7 +341,6 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
     bool acked = false;
     bool good = false;
     bool broadcastSent = false;
-    bool answered = false;  // a reply came, good or refusing
     std::int32_t passLimit = passes;
     std::int32_t pass = 0;
     while (!vars.m_Canceled) {
@@ -316,6 +355,7 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
             writeRequestFrame(out, vars.m_DestNode, tCmd, tFNC,
                               static_cast<std::uint16_t>(transNum), DtaStr, vars.m_BCC_MODE);
             if (!sPrefix.empty()) out.insert(0, sPrefix);
+            noteSent(request.transNum);
         } else {
             out = sPrefix;
         }
@@ -339,10 +379,6 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
                     doEvents();
                     if (TransferLogMode() == 0) c.sleepFor(milliseconds(2));
                     held = readReply(ack, request);
-                    if (realFrame && held.size() >= 9) {
-                        noteAnswer(held, request.transNum);
-                        answered = true;
-                    }
                     if (held.size() >= 10 && static_cast<std::uint8_t>(held[4]) == kReplyRefused) {
                         vars.m_LastCMD = kReplyRefused;
                         vars.m_LastFNC = static_cast<std::uint8_t>(held[8]);
@@ -410,11 +446,6 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
     if (isBroadCast) {
         ReceiveString.clear();
         return broadcastSent;
-    }
-    // A refused request was answered; only one that got no reply is listed.
-    if (realFrame && !(acked && good) && !answered) {
-        unanswered_[unansweredNext_] = request.transNum;
-        unansweredNext_ = (unansweredNext_ + 1) % unanswered_.size();
     }
     ReceiveString = held;
     return acked && good;

@@ -13,8 +13,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "transmission/link/LinkSettings.h"
 #include "transmission/link/classrOutPutRoutines.h"
@@ -82,17 +84,24 @@ class classrTransRoutines {
     // The text of a transaction refused because another one still runs.
     static const char* busyText();
 
-    // How the display numbers its replies, learnt from its answers: while it
-    // echoes each request's number, only a reply carrying the current number
-    // is taken; once it writes other numbers, numbers are not compared.
+    // How the display numbers its replies, learnt per destination node from
+    // replies whose framing and check byte are good. The host numbers each
+    // connection's requests from a fresh start and keeps the last requests'
+    // numbers with the copies sent of each and the replies seen: a reply
+    // carrying one of them is a late answer when it repeats a reply seen (a
+    // copy's answer, a link's duplicate) or while copies remain unanswered;
+    // a reply carrying a number no recent request carried, or more different
+    // replies than copies, means the display writes its own numbers, and
+    // they are no longer compared.
     enum class Numbering { Unknown, Echoes, Own };
-    Numbering replyNumbering() const { return numbering_; }
+    Numbering replyNumbering() const;
     // Whether `frame` may answer request `transNum` by its number (for
-    // frames read outside TransmitPacket). `pass` counts the copies of the
-    // request sent before this one's reply was read.
-    bool numberFits(const std::string& frame, std::uint16_t transNum, int pass = 0);
-    // Learns from `frame`, taken as the answer to request `transNum`.
-    void noteAnswer(const std::string& frame, std::uint16_t transNum);
+    // frames read outside TransmitPacket); learns from it.
+    bool numberFits(const std::string& frame, std::uint16_t transNum);
+    // A copy of request `transNum` goes out to the current node.
+    void noteSent(std::uint16_t transNum);
+    // A new connection: numbers from a start drawn anew, nothing learnt kept.
+    void startSession();
 
   private:
     std::optional<LinkSettings> givenSettings_;  // the settings given at creation, if any
@@ -112,16 +121,24 @@ class classrTransRoutines {
     // A frame for the host that is not a late reply to an earlier request.
     bool acceptable(const std::string& frame, const Request& r);
     bool lateReply(const std::string& frame, const Request& r);
-    // The numbers of the last requests that got no answer at all: until the
-    // display has shown how it numbers, a late reply may carry one of them.
-    std::array<std::uint16_t, 8> unanswered_{};
-    std::size_t unansweredNext_ = 0;
-    Numbering numbering_ = Numbering::Unknown;
-    // A reply of an echoing display passed over for its number: a display
-    // that writes one number by chance equal to an earlier request's sends
-    // it again to the next copy of the request, and is then numbering its own.
-    std::uint16_t strayTrans_ = 0, strayNum_ = 0;
-    int strayPass_ = -1;
+    // The recent requests to one node: number, copies sent, the different
+    // replies seen carrying the number.
+    struct Sent {
+        std::uint16_t num = 0;
+        int copies = 0;
+        std::vector<std::string> replies;
+        bool seen(const std::string& frame) const;
+    };
+    struct NodeNumbers {
+        Numbering numbering = Numbering::Unknown;
+        std::array<Sent, 64> recent{};
+        std::size_t next = 0;
+        Sent* find(std::uint16_t n);
+    };
+    std::map<std::uint8_t, NodeNumbers> nodes_;
+    NodeNumbers& node() { return nodes_[m_ConnectVars.m_DestNode]; }
+    // Framing and check byte good (what CheckPacket checks first).
+    bool intact(const std::string& frame) const;
     void raiseStatus(const std::string& text);
     // The host asked to stop (UserAbort).
     bool canceled() const;

@@ -1,13 +1,17 @@
 #include "transmission/control/tests/FrameRelay.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 
 #include "transmission/protocol/ByteRoutines.h"
 #include "transmission/protocol/TransHelpers.h"
@@ -20,7 +24,13 @@ constexpr char DLE = 0x10, STX = 0x02, ETX = 0x03, ACK = 0x06, NAK = 0x15, ENQ =
 
 bool sendAll(int fd, std::string_view b) {
     while (!b.empty()) {
-        const ssize_t w = ::send(fd, b.data(), b.size(), MSG_NOSIGNAL);
+        ssize_t w = ::send(fd, b.data(), b.size(), MSG_NOSIGNAL);
+        if (w < 0 && errno == ENOTSOCK) w = ::write(fd, b.data(), b.size());
+        if (w < 0 && (errno == EAGAIN || errno == EINTR)) {
+            pollfd p{fd, POLLOUT, 0};
+            ::poll(&p, 1, 50);
+            continue;
+        }
         if (w <= 0) return false;
         b.remove_prefix(static_cast<std::size_t>(w));
     }
@@ -49,13 +59,42 @@ FrameRelay::FrameRelay(int target) : target_(target) {
     thread_ = std::thread([this] { run(); });
 }
 
+static void makeRaw(int fd) {
+    termios t{};
+    if (::tcgetattr(fd, &t) != 0) return;
+    ::cfmakeraw(&t);
+    ::tcsetattr(fd, TCSANOW, &t);
+}
+
+FrameRelay::FrameRelay(const std::string& displayDevice) : displayDevice_(displayDevice) {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+    const char* name = ::ptsname(master_);
+    if (!name) return;
+    hostDevice_ = name;
+    // Held open, so that the master end reads no hang-up between host opens.
+    slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave_ >= 0) makeRaw(slave_);
+    thread_ = std::thread([this] { runSerial(); });
+}
+
+void FrameRelay::runSerial() {
+    const int display = ::open(displayDevice_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (display < 0) return;
+    makeRaw(display);
+    relay(master_, display);
+    ::close(display);
+}
+
 FrameRelay::~FrameRelay() {
     {
         std::lock_guard<std::mutex> l(m_);
         stop_ = true;
     }
     if (thread_.joinable()) thread_.join();
-    ::close(listener_);
+    if (listener_ >= 0) ::close(listener_);
+    if (slave_ >= 0) ::close(slave_);
+    if (master_ >= 0) ::close(master_);
 }
 
 void FrameRelay::setFilter(Filter f) {
@@ -149,11 +188,12 @@ void FrameRelay::Parser::feed(char c, std::vector<std::string>& units) {
     (void)NAK;
 }
 
-void FrameRelay::take(Dir dir, const char* bytes, std::size_t n, Parser& p,
+bool FrameRelay::take(Dir dir, const char* bytes, std::size_t n, Parser& p,
                       std::vector<Pending>& q) {
     std::vector<std::string> units;
     for (std::size_t i = 0; i < n; ++i) p.feed(bytes[i], units);
-    if (units.empty()) return;
+    if (units.empty()) return false;
+    bool cut = false;
     Filter f;
     {
         std::lock_guard<std::mutex> l(m_);
@@ -169,7 +209,9 @@ void FrameRelay::take(Dir dir, const char* bytes, std::size_t n, Parser& p,
         for (auto& [b, delay] : out.items)
             q.push_back(
                 {now + std::chrono::milliseconds(std::max(0, delay)), seq_++, std::move(b)});
+        cut = cut || out.cutAfter;
     }
+    return cut;
 }
 
 void FrameRelay::run() {
@@ -229,12 +271,18 @@ void FrameRelay::relay(int host, int display) {
         if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             const ssize_t n = ::read(host, buf, sizeof buf);
             if (n <= 0) return;
-            take(Dir::ToDisplay, buf, static_cast<std::size_t>(n), fromHost, toDisplay);
+            if (take(Dir::ToDisplay, buf, static_cast<std::size_t>(n), fromHost, toDisplay)) {
+                (void)flush(display, toDisplay);
+                return;
+            }
         }
         if (p[1].revents & (POLLIN | POLLHUP | POLLERR)) {
             const ssize_t n = ::read(display, buf, sizeof buf);
             if (n <= 0) return;
-            take(Dir::ToHost, buf, static_cast<std::size_t>(n), fromDisplay, toHost);
+            if (take(Dir::ToHost, buf, static_cast<std::size_t>(n), fromDisplay, toHost)) {
+                (void)flush(host, toHost);
+                return;
+            }
         }
     }
 }

@@ -27,12 +27,19 @@ class FrameRelay {
         void send(std::string bytes, int delayMs = 0) {
             items.emplace_back(std::move(bytes), delayMs);
         }
+        // Ends the connection once what is due now has gone (TCP only).
+        void cut() { cutAfter = true; }
         std::vector<std::pair<std::string, int>> items;
+        bool cutAfter = false;
     };
     using Filter = std::function<void(Dir, const std::string& unit, Out&)>;
 
     // Relays to the display listening on loopback port `target`.
     explicit FrameRelay(int target);
+    // Relays a serial line: the host opens hostDevice(), a pseudo-terminal
+    // of the relay's; the display is reached through the terminal `displayDevice`.
+    explicit FrameRelay(const std::string& displayDevice);
+    const std::string& hostDevice() const { return hostDevice_; }
     ~FrameRelay();
     FrameRelay(const FrameRelay&) = delete;
     FrameRelay& operator=(const FrameRelay&) = delete;
@@ -64,10 +71,14 @@ class FrameRelay {
         void feed(char c, std::vector<std::string>& units);
     };
     void run();
+    void runSerial();
     void relay(int host, int display);
-    void take(Dir dir, const char* bytes, std::size_t n, Parser& p, std::vector<Pending>& q);
+    // True when the filter cut the connection.
+    bool take(Dir dir, const char* bytes, std::size_t n, Parser& p, std::vector<Pending>& q);
 
-    int target_;
+    int target_ = 0;
+    std::string displayDevice_, hostDevice_;
+    int master_ = -1, slave_ = -1;
     int listener_ = -1;
     int port_ = 0;
     std::mutex m_;

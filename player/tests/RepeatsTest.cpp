@@ -1,0 +1,251 @@
+// Requests that reach the player more than once, and hosts on both lines:
+// a copy that comes after the next request or on a new connection runs
+// once; a long command inside a running one leaves the link served; an
+// upload and each host's walks belong to their line and host.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "player/fuzz/ExecutorDriver.h"
+#include "player/tests/PlayerPeers.h"
+#include "tests/support/Eventually.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace lumi::player::repeats {
+namespace {
+
+namespace fs = std::filesystem;
+using test::bytes;
+using test::hex;
+using test::RawLink;
+using test::replyFrame;
+using test::request;
+using test::writeSettings;
+using Clock = std::chrono::steady_clock;
+
+const std::string kAck("\x10\x06", 2);
+
+// The reply's code and FNC ("F0 00", "F1 F9"), or "" when none came.
+std::string verdict(const std::string& out) {
+    const std::string r = RawLink::replyOf(out);
+    if (r.size() < 9) return "";
+    return hex(r.substr(4, 1)) + " " + hex(r.substr(8, 1));
+}
+
+std::string firstBlock(const std::string& name, std::uint32_t size) {
+    std::string b = bytes("01 00") + name;
+    b.resize(15, '\0');
+    for (int k = 0; k < 4; ++k) b += static_cast<char>((size >> (8 * k)) & 0xFF);
+    b += bytes("0C 22 38 07 08 1A");
+    return b;
+}
+std::string dataBlock(std::uint16_t n, const std::string& data) {
+    return std::string{static_cast<char>(n & 0xFF), static_cast<char>(n >> 8)} + data;
+}
+std::string playEntry(const std::string& name) {
+    std::string e = bytes("01 00") + name;
+    e.resize(23, '\0');
+    return e;
+}
+std::string nameRecord(const std::string& name) {
+    std::string n = name;
+    n.resize(13, '\0');
+    return n;
+}
+
+std::unique_ptr<RawLink> connect(int port) {
+    std::unique_ptr<RawLink> l;
+    EXPECT_TRUE(lumi::test::eventually([&] {
+        l = RawLink::tcp(port);
+        return l->isOpen();
+    }));
+    return l;
+}
+
+// A state-changing request, sent, then another request, then the same
+// request again (on the same connection or after the host reconnected).
+struct RepeatCase {
+    const char* name;
+    bool reconnect;
+    bool append;  // else a delete
+};
+
+class RepeatedRequest : public ::testing::TestWithParam<RepeatCase> {};
+
+TEST_P(RepeatedRequest, RunsOnce) {
+    const auto folder = lumi::test::makeTempDir("zqxrepeat");
+    fs::create_directories(folder / "BMP");
+    std::ofstream(folder / "BMP" / "D.BMP") << "stored";
+    test::ZqxProcess zqx(folder);
+    ASSERT_TRUE(zqx.ready());
+    auto link = connect(zqx.port());
+    EXPECT_EQ(verdict(link->exchange(request(1, 7, 1, 4001))), "F0 00");  // empty play order
+    const std::string x = GetParam().append ? request(1, 7, 2, 4002, playEntry("E.BMP"))
+                                            : request(1, 2, 1, 4002, nameRecord("D.BMP"));
+    EXPECT_EQ(verdict(link->exchange(x)), "F0 00");
+    EXPECT_EQ(hex(RawLink::replyOf(link->exchange(request(1, 0, 5, 4003)))),
+              hex(replyFrame(1, 0, 4003, 5, bytes("D9 00"))));
+    if (GetParam().reconnect) {
+        link.reset();
+        link = connect(zqx.port());
+    }
+    // The copy gets the reply the request got, and does not run again.
+    EXPECT_EQ(verdict(link->exchange(x)), "F0 00");
+    if (GetParam().append) {
+        const std::string first = RawLink::replyOf(link->exchange(request(1, 7, 3, 4004)));
+        EXPECT_NE(first.find("E.BMP"), std::string::npos) << hex(first);
+        const std::string next = RawLink::replyOf(link->exchange(request(1, 7, 4, 4005)));
+        EXPECT_EQ(next.find("E.BMP"), std::string::npos) << "appended twice: " << hex(next);
+    } else {
+        EXPECT_FALSE(fs::exists(folder / "BMP" / "D.BMP"));
+        // A new delete of the same name is a new request: refused.
+        EXPECT_EQ(verdict(link->exchange(request(1, 2, 1, 4004, nameRecord("D.BMP")))), "F1 F9");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, RepeatedRequest,
+                         ::testing::Values(RepeatCase{"AppendAfterTheNextRequest", false, true},
+                                           RepeatCase{"DeleteAfterTheNextRequest", false, false},
+                                           RepeatCase{"AppendAfterAReconnect", true, true},
+                                           RepeatCase{"DeleteAfterAReconnect", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A long command that comes while another runs: answered at once, the running
+// one ends, and while the new one runs a stop is answered within seconds.
+struct LongCase {
+    const char* name;
+    bool showFiles;  // else a scroll message, then a text message holding a scroll
+};
+
+class LongInsideLong : public ::testing::TestWithParam<LongCase> {};
+
+const std::string kLongText(220, 'T');
+const std::string kScrollCode =
+    "\x1B"
+    "000000" +
+    kLongText + "\x1B";
+
+TEST_P(LongInsideLong, TheLinkStaysServed) {
+    const auto folder = lumi::test::makeTempDir("zqxlonglong");
+    fs::create_directories(folder / "TEXT");
+    std::ofstream(folder / "TEXT" / "S1.TXT", std::ios::binary) << kScrollCode;
+    std::ofstream(folder / "TEXT" / "S2.TXT", std::ios::binary) << kScrollCode;
+    test::ZqxProcess zqx(folder);
+    ASSERT_TRUE(zqx.ready());
+    auto link = connect(zqx.port());
+    const std::string first = GetParam().showFiles
+                                  ? request(1, 2, 2, 5001, nameRecord("S1.TXT"))
+                                  : request(1, 1, 1, 5001, scrollRecord(0, 0, 0, kLongText));
+    const std::string second = GetParam().showFiles
+                                   ? request(1, 2, 2, 5002, nameRecord("S2.TXT"))
+                                   : request(1, 1, 0, 5002, std::string("\0\0\0", 3) + kScrollCode);
+    link->send(first);
+    EXPECT_EQ(hex(link->readUntil([](const std::string& b) { return b.size() >= 2; }, 3000)),
+              hex(kAck));
+    link->readFor(500);
+    // The second is answered at once; the first ends and is answered.
+    EXPECT_EQ(hex(link->exchange(second, true, 5000)), hex(kAck + replyFrame(1, 0xF0, 5002, 0)));
+    const std::string firstReply = link->readUntil(test::hasReply, 5000);
+    EXPECT_EQ(hex(RawLink::replyOf(firstReply)), hex(replyFrame(1, 0xF0, 5001, 0)));
+    link->send(kAck);
+    link->readFor(500);
+    // The second runs now (about half a minute); a stop is answered within seconds.
+    const auto began = Clock::now();
+    EXPECT_EQ(hex(link->exchange(request(1, 7, 7, 5003), true, 5000)),
+              hex(kAck + replyFrame(1, 0xF0, 5003, 0)));
+    EXPECT_LT(Clock::now() - began, std::chrono::seconds(3));
+    EXPECT_EQ(hex(RawLink::replyOf(link->exchange(request(1, 0, 5, 5004), true, 5000))),
+              hex(replyFrame(1, 0, 5004, 5, bytes("D9 00"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, LongInsideLong,
+    ::testing::Values(LongCase{"TextMessageHoldingAScrollDuringAScrollMessage", false},
+                      LongCase{"ShowFileOfAScrollingTextDuringAShowFile", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A host on the serial line and one on TCP at once.
+class BothHosts : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder = lumi::test::makeTempDir("zqxbothhosts");
+        EXPECT_TRUE(
+            writeSettings(folder, [](WorkingSettings& w) { w.DIP_SW5 = 0xC0; }));  // no modem
+        serial = RawLink::pty();
+        PlayerOptions o = test::tcpOptions(folder);
+        o.serialDevice = serial->slavePath();
+        player = std::make_unique<test::RunningPlayer>(o);
+        tcp = connect(player->player().tcpPort());
+    }
+    std::string stored(const std::string& name) const {
+        return test::fileOrEmpty(folder / "BMP" / name);
+    }
+    void upload(RawLink& l, const std::string& name, std::uint16_t tn) {
+        EXPECT_EQ(verdict(l.exchange(request(1, 2, 0, tn, firstBlock(name, 4)))), "F0 00");
+        EXPECT_EQ(verdict(l.exchange(request(1, 2, 0, tn + 1, dataBlock(0, "abcd")))), "F0 00");
+    }
+    fs::path folder;
+    std::unique_ptr<RawLink> serial;
+    std::unique_ptr<test::RunningPlayer> player;
+    std::unique_ptr<RawLink> tcp;
+};
+
+// A delete from the other line of another file leaves the upload under way alone.
+TEST_F(BothHosts, DeleteOfAnotherFileLeavesTheUploadAlone) {
+    const std::string a(100, 'a'), b(60, 'b');
+    EXPECT_EQ(verdict(tcp->exchange(request(1, 2, 0, 1, firstBlock("T.BMP", 160)))), "F0 00");
+    EXPECT_EQ(verdict(tcp->exchange(request(1, 2, 0, 2, dataBlock(2, a)))), "F0 00");
+    EXPECT_EQ(verdict(serial->exchange(request(1, 2, 1, 1, nameRecord("OTHER.BMP")))), "F1 F9");
+    EXPECT_EQ(verdict(tcp->exchange(request(1, 2, 0, 3, dataBlock(0, b)))), "F0 00");
+    EXPECT_EQ(stored("T.BMP"), a + b);
+    // A delete that names the file being received ends its upload.
+    EXPECT_EQ(verdict(tcp->exchange(request(1, 2, 0, 4, firstBlock("U.BMP", 160)))), "F0 00");
+    EXPECT_EQ(verdict(serial->exchange(request(1, 2, 1, 2, nameRecord("U.BMP")))), "F0 00");
+    EXPECT_EQ(verdict(tcp->exchange(request(1, 2, 0, 5, dataBlock(2, a)))), "F1 F9");
+    EXPECT_FALSE(fs::exists(folder / "BMP" / ".U.BMP.part"));
+}
+
+// The TCP host reconnects in the middle of an upload and goes on; the
+// serial host's blocks are still refused.
+TEST_F(BothHosts, UploadGoesOnAfterItsHostReconnects) {
+    const std::string a(100, 'a'), b(60, 'b');
+    EXPECT_EQ(verdict(tcp->exchange(request(1, 2, 0, 11, firstBlock("R.BMP", 160)))), "F0 00");
+    EXPECT_EQ(verdict(tcp->exchange(request(1, 2, 0, 12, dataBlock(2, a)))), "F0 00");
+    tcp.reset();
+    tcp = connect(player->player().tcpPort());
+    EXPECT_EQ(verdict(serial->exchange(request(1, 2, 0, 13, dataBlock(0, b)))), "F1 F9");
+    EXPECT_EQ(verdict(tcp->exchange(request(1, 2, 0, 13, dataBlock(0, b)))), "F0 00");
+    EXPECT_EQ(stored("R.BMP"), a + b);
+}
+
+// Each host walks the directory and the play order on its own.
+TEST_F(BothHosts, EachHostHasItsOwnWalks) {
+    upload(*tcp, "A.BMP", 21);
+    upload(*tcp, "B.BMP", 23);
+    upload(*tcp, "C.BMP", 25);
+    auto name = [](const std::string& out) {
+        const std::string r = RawLink::replyOf(out);
+        return r.size() > 27 ? std::string(r.c_str() + 15) : std::string();
+    };
+    EXPECT_EQ(name(tcp->exchange(request(1, 8, 0, 30))).substr(0, 5), "A.BMP");
+    EXPECT_EQ(name(serial->exchange(request(1, 8, 0, 30))).substr(0, 5), "A.BMP");
+    EXPECT_EQ(name(tcp->exchange(request(1, 8, 1, 31))).substr(0, 5), "B.BMP");
+    EXPECT_EQ(name(serial->exchange(request(1, 8, 1, 31))).substr(0, 5), "B.BMP");
+    EXPECT_EQ(name(tcp->exchange(request(1, 8, 1, 32))).substr(0, 5), "C.BMP");
+    EXPECT_EQ(name(serial->exchange(request(1, 8, 1, 32))).substr(0, 5), "C.BMP");
+
+    EXPECT_EQ(verdict(tcp->exchange(request(1, 7, 1, 40))), "F0 00");
+    EXPECT_EQ(verdict(tcp->exchange(request(1, 7, 2, 41, playEntry("A.BMP")))), "F0 00");
+    EXPECT_EQ(verdict(tcp->exchange(request(1, 7, 2, 42, playEntry("B.BMP")))), "F0 00");
+    auto entry = [](const std::string& out) { return RawLink::replyOf(out); };
+    EXPECT_NE(entry(tcp->exchange(request(1, 7, 3, 43))).find("A.BMP"), std::string::npos);
+    EXPECT_NE(entry(serial->exchange(request(1, 7, 3, 43))).find("A.BMP"), std::string::npos);
+    EXPECT_NE(entry(tcp->exchange(request(1, 7, 4, 44))).find("B.BMP"), std::string::npos);
+    EXPECT_NE(entry(serial->exchange(request(1, 7, 4, 44))).find("B.BMP"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lumi::player::repeats

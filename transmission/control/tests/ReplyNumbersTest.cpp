@@ -1,0 +1,308 @@
+// How the host tells a late answer from the current one by its number,
+// against the real PC display player through a relay: a slow link that keeps
+// order, what an earlier connection or a damaged reply taught, and a setting
+// answered with its own command code.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <vector>
+
+#include "platform/RegAccess.h"
+#include "tests/support/TestEnvironment.h"
+#include "transmission/control/nyxDispTrans.h"
+#include "transmission/control/tests/FrameRelay.h"
+#include "transmission/control/tests/ZqxPeer.h"
+#include "transmission/protocol/ByteRoutines.h"
+#include "transmission/protocol/TransHelpers.h"
+
+namespace lumi::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Dir = FrameRelay::Dir;
+using Clock = std::chrono::steady_clock;
+
+const std::string kAck("\x10\x06", 2);
+
+// The frame rebuilt from `body`, with `check` as its check byte.
+std::string framed(const std::string& body, std::uint8_t check) {
+    std::string out{static_cast<char>(DLE), static_cast<char>(STX)};
+    out += StuffDle(body);
+    out += static_cast<char>(DLE);
+    out += static_cast<char>(ETX);
+    out += static_cast<char>(check);
+    return out;
+}
+
+class ReplyNumbers : public ::testing::Test {
+  protected:
+    enum class Mode { Pass, TwoLate, Fixed, DamageOne, HoldOne, ZeroCode };
+
+    void SetUp() override {
+        for (auto [k, v] :
+             {std::pair{"MessageResponseTime", "1000"}, std::pair{"TransmitRetry", "3"},
+              std::pair{"ConnectTimeOut", "3000"}, std::pair{"DebugMode", "Off"}})
+            SetRegValue("Lumicue3", "Settings", k, v);
+        base = makeTempDir("replynumbers");
+        zqx = std::make_unique<ZqxPeer>(base / "player", false);
+        ASSERT_TRUE(zqx->ready());
+        relay = std::make_unique<FrameRelay>(zqx->port());
+        ASSERT_NE(relay->port(), 0);
+        relay->setFilter(
+            [this](Dir d, const std::string& u, FrameRelay::Out& out) { filter(d, u, out); });
+        ctl = std::make_unique<nyxDispTrans>();
+        open();
+    }
+    void TearDown() override {
+        if (ctl) ctl->CloseConnectionToDisplay();
+        ctl.reset();
+        relay.reset();
+        zqx.reset();
+        fs::remove_all(base);
+    }
+    void open() {
+        classCONNECTION_METHOD m;
+        m.dispID(1);
+        m.HowToConnect(NetworkConnect);
+        m.IPAddress("127.0.0.1");
+        m.CommPort(std::to_string(relay->port()));
+        ASSERT_TRUE(ctl->OpenConnectionToDisplay(m)) << ctl->LastErrorMessage();
+        ctl->TransmitTimeOut(1000);
+    }
+    void setMode(Mode m) {
+        std::lock_guard l(m_);
+        mode = m;
+    }
+
+    // Runs on the relay's thread.
+    void filter(Dir d, const std::string& u, FrameRelay::Out& out) {
+        std::lock_guard l(m_);
+        if (d == Dir::ToDisplay) {
+            if (FrameRelay::isFrame(u) && !held.empty() && FrameRelay::number(u) != heldNumber)
+                releaseAfterAck = true;
+            if (mode == Mode::TwoLate && FrameRelay::isFrame(u)) {
+                if (late == 0) {
+                    numberX = FrameRelay::number(u);
+                    late = 1;
+                } else if (late == 1 && FrameRelay::number(u) != numberX && lateHeld.size() == 2) {
+                    late = 3;
+                }
+            }
+            out.send(u);
+            return;
+        }
+        const bool frame = FrameRelay::isFrame(u);
+        switch (mode) {
+            case Mode::Pass:
+                break;
+            case Mode::TwoLate:
+                // The first two answers to request X are held; the host sends
+                // X a third time and takes that answer. The next request Y
+                // finds one held answer after its acknowledgement in its
+                // first pass (its own reply is lost) and the other in its second.
+                if (frame && late == 1 && FrameRelay::number(u) == numberX && lateHeld.size() < 2) {
+                    lateHeld.push_back(u);
+                    return;
+                }
+                if (late == 3 && u == kAck) {
+                    out.send(u);
+                    out.send(lateHeld[0]);
+                    late = 4;
+                    return;
+                }
+                if (late == 4 && frame) {
+                    late = 5;
+                    return;
+                }
+                if (late == 5 && u == kAck) {
+                    out.send(u);
+                    out.send(lateHeld[1]);
+                    late = 6;
+                    ++released;
+                    return;
+                }
+                break;
+            case Mode::Fixed:
+                if (frame) {
+                    out.send(FrameRelay::renumbered(u, 4242));
+                    return;
+                }
+                break;
+            case Mode::DamageOne:
+                if (frame) {
+                    // Another number under the old check byte.
+                    std::string b = FrameRelay::body(u);
+                    b[4] = static_cast<char>(b[4] ^ 0x5A);
+                    out.send(framed(b, static_cast<std::uint8_t>(u.back())));
+                    mode = Mode::Pass;
+                    ++damaged;
+                    return;
+                }
+                break;
+            case Mode::HoldOne:
+                // The first reply is held back (the host sends the request
+                // again and the player answers the copy) and let through
+                // right after the handshake of the next request.
+                if (frame && held.empty() && !releaseAfterAck) {
+                    held = u;
+                    heldNumber = FrameRelay::number(u);
+                    return;
+                }
+                if (!frame && releaseAfterAck && u == kAck) {
+                    out.send(u);
+                    out.send(held);
+                    held.clear();
+                    releaseAfterAck = false;
+                    mode = Mode::Pass;
+                    ++released;
+                    return;
+                }
+                break;
+            case Mode::ZeroCode:
+                if (frame) {
+                    std::string b = FrameRelay::body(u);
+                    if (b.size() >= 7 && static_cast<std::uint8_t>(b[2]) == 0xF0) {
+                        b[2] = 0;
+                        const bool newMode = CalcBCC(FrameRelay::body(u), false) !=
+                                             static_cast<std::uint8_t>(u.back());
+                        out.send(framed(b, CalcBCC(b, newMode)));
+                        ++recoded;
+                        return;
+                    }
+                }
+                break;
+        }
+        out.send(u);
+    }
+
+    std::string makeFile(const std::string& name, std::size_t size, char fill) {
+        const fs::path p = base / name;
+        std::ofstream(p, std::ios::binary) << std::string(size, fill);
+        return p.string();
+    }
+
+    fs::path base;
+    std::unique_ptr<ZqxPeer> zqx;
+    std::unique_ptr<FrameRelay> relay;
+    std::unique_ptr<nyxDispTrans> ctl;
+    std::mutex m_;
+    Mode mode = Mode::Pass;
+    int late = 0;
+    std::uint16_t numberX = 0;
+    std::vector<std::string> lateHeld;
+    std::string held;
+    std::uint16_t heldNumber = 0;
+    bool releaseAfterAck = false;
+    std::atomic<int> released{0}, damaged{0}, recoded{0};
+};
+
+// The player answers every copy of a request it was slow with. Two such
+// late answers in two passes of the next request are late answers still: a
+// refused delete is not taken for the OK of the stop before it, and the
+// check stays on for the requests after.
+TEST_F(ReplyNumbers, TwoLateAnswersInTwoPassesOfTheNextRequestAreNotTaken) {
+    // Each copy comes after the player has stopped waiting for the verdict
+    // on its last reply, so that it answers every one.
+    ctl->TransmitTimeOut(1500);
+    setMode(Mode::TwoLate);
+    EXPECT_TRUE(ctl->StopPlayOnDisplay()) << ctl->LastErrorMessage();
+    classGRAPHIC_DEL del;
+    del.FileName("none.bmp");
+    EXPECT_FALSE(ctl->DeleteFileFromDisplay(del)) << "a refused delete taken as done";
+    std::int16_t code = 0, fnc = 0;
+    ctl->GetDispLastResponseCodes(code, fnc);
+    EXPECT_EQ(code, 0xF1);
+    EXPECT_EQ(fnc, 0xF9);
+    EXPECT_EQ(released.load(), 1);
+    // The check is still on: a resent request's second answer is passed over.
+    for (const char* n : {"a.bmp", "b.bmp"})
+        ASSERT_TRUE(ctl->TransferFileToDisplay(makeFile(n, 300, n[0]))) << ctl->LastErrorMessage();
+    EXPECT_EQ(TrimAtNul(ctl->GetFirstDisplayDirInfo().fname()), "A.BMP");
+    setMode(Mode::HoldOne);
+    EXPECT_EQ(TrimAtNul(ctl->GetNextDisplayDirInfo().fname()), "B.BMP");
+    EXPECT_EQ(ctl->GetDisplayType().signtype(), 164);
+    EXPECT_EQ(released.load(), 2);
+}
+
+// What a display taught the host is forgotten at the next open, and a reply
+// damaged in its number teaches nothing: afterwards the second answer to a
+// resent request is still not taken for the next request's.
+struct Before {
+    const char* name;
+    bool fixedOnTheLastConnection;
+};
+
+class AfterLearning : public ReplyNumbers, public ::testing::WithParamInterface<Before> {};
+
+TEST_P(AfterLearning, TheSecondAnswerToAResendIsNotTakenForTheNext) {
+    for (const char* n : {"a.bmp", "b.bmp", "c.bmp"})
+        ASSERT_TRUE(ctl->TransferFileToDisplay(makeFile(n, 300, n[0]))) << ctl->LastErrorMessage();
+    if (GetParam().fixedOnTheLastConnection) {
+        setMode(Mode::Fixed);
+        EXPECT_TRUE(ctl->StopPlayOnDisplay()) << ctl->LastErrorMessage();
+        EXPECT_EQ(ctl->GetDisplayType().signtype(), 164);
+        ctl->CloseConnectionToDisplay();
+        setMode(Mode::Pass);
+        open();
+    } else {
+        // The first reply a new control reads comes damaged.
+        ctl->CloseConnectionToDisplay();
+        ctl = std::make_unique<nyxDispTrans>();
+        setMode(Mode::DamageOne);
+        open();
+        EXPECT_EQ(damaged.load(), 1);
+    }
+    EXPECT_EQ(TrimAtNul(ctl->GetFirstDisplayDirInfo().fname()), "A.BMP");
+    setMode(Mode::HoldOne);
+    EXPECT_EQ(TrimAtNul(ctl->GetNextDisplayDirInfo().fname()), "B.BMP");
+    EXPECT_EQ(TrimAtNul(ctl->GetNextDisplayDirInfo().fname()), "C.BMP");
+    EXPECT_EQ(released.load(), 1);
+    setMode(Mode::HoldOne);
+    EXPECT_TRUE(ctl->StopPlayOnDisplay()) << ctl->LastErrorMessage();
+    classGRAPHIC_DEL del;
+    del.FileName("none.bmp");
+    EXPECT_FALSE(ctl->DeleteFileFromDisplay(del));
+    std::int16_t code = 0, fnc = 0;
+    ctl->GetDispLastResponseCodes(code, fnc);
+    EXPECT_EQ(code, 0xF1);
+    EXPECT_EQ(released.load(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Before, AfterLearning,
+                         ::testing::Values(Before{"AFixedNumberingDisplayOnTheLastConnection",
+                                                  true},
+                                           Before{"AReplyDamagedInItsNumber", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A setting answered with the request's own command code 00h instead of
+// MESSAGE OK is failed, and says why.
+struct Setting {
+    const char* name;
+    bool (*send)(nyxDispTrans&);
+};
+
+class SettingAnsweredWithItsCode : public ReplyNumbers,
+                                   public ::testing::WithParamInterface<Setting> {};
+
+TEST_P(SettingAnsweredWithItsCode, FailsWithAReason) {
+    setMode(Mode::ZeroCode);
+    EXPECT_FALSE(GetParam().send(*ctl));
+    EXPECT_GE(recoded.load(), 1);
+    EXPECT_NE(ctl->LastErrorMessage().find("CMD:[0] COMMAND ERROR"), std::string::npos)
+        << ctl->LastErrorMessage();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingAnsweredWithItsCode,
+    ::testing::Values(Setting{"Time", [](nyxDispTrans& c) { return c.SetDisplayToCurrentTime(0); }},
+                      Setting{"DefaultPicture",
+                              [](nyxDispTrans& c) { return c.SetDisplayDefault(true); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace lumi::test
