@@ -409,8 +409,7 @@ void SchedulerEngine::postponeBusyPass() {
     }
     verifying_ = false;
     sNextTransmission_ = longTime(*nextCheck_);
-    manual_ = false;
-    manualDisplay_.clear();
+    // A manual transmit stays asked for: the pass that runs serves it.
     running_ = false;
     if (exitRequested_ && !inTick_ && !ended_) {
         Main_exit();

@@ -334,6 +334,88 @@ TEST_F(EngineCore, DisplayMissingFromTheFileIsServedFromItsRowAndNeverDropped) {
             << name;
 }
 
+// A row written on another machine whose display hangs on one of its ports:
+// this machine's port of that name reaches some other display, if any.
+struct PortRow {
+    const char* name;
+    const char* commPort;
+    const char* telephone;
+};
+
+class EngineRowOfAnotherMachine : public EngineCore,
+                                  public ::testing::WithParamInterface<PortRow> {};
+
+TEST_P(EngineRowOfAnotherMachine, ItsPortIsNeverUsedHereAndItsEntriesFail) {
+    const PortRow& p = GetParam();
+    addDisplay("Remote");
+    ASSERT_TRUE(scratch->exec(
+        "UPDATE SignList SET CommPort = ?, IPAddress = '', Telephone = ?, Baud_Rate = '9600' "
+        "WHERE DisplayID = 'Remote'",
+        {QString::fromLatin1(p.commPort), QString::fromLatin1(p.telephone)}));
+    const auto id = queue("Remote", at(11), at(14), 0, playfile("Far", 1));
+    const auto invalidLines = [] {
+        return std::count_if(
+            engineLog().lines().begin(), engineLog().lines().end(),
+            [](const std::string& l) { return l.find("Invalid Display") != std::string::npos; });
+    };
+    const auto sentToRemote = [this] {
+        return std::count_if(link->sent.begin(), link->sent.end(),
+                             [](const Sent& s) { return s.display == "Remote"; });
+    };
+    const auto before = invalidLines();
+    link->sent.clear();
+    engine->Verify();
+    EXPECT_EQ(sentToRemote(), 0);
+    EXPECT_EQ(row(id).userAction, "Xmit Error");
+    EXPECT_FALSE(row(id).onDisplay);
+    EXPECT_EQ(invalidLines() - before, 1);
+    fakeClock.advance(std::chrono::minutes(61));
+    engine->Verify();
+    EXPECT_EQ(sentToRemote(), 0);
+    EXPECT_EQ(invalidLines() - before, 1);
+    EXPECT_EQ(
+        scratch->scalar("SELECT CommPort FROM SignList WHERE DisplayID = 'Remote'").toString(),
+        QString::fromLatin1(p.commPort));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, EngineRowOfAnotherMachine,
+                         ::testing::Values(PortRow{"SerialPort", "COM2", ""},
+                                           PortRow{"Modem", "COM2", "5551234"}),
+                         [](const ::testing::TestParamInfo<PortRow>& i) {
+                             return std::string(i.param.name);
+                         });
+
+TEST_F(EngineCore, ManualTransmitPutOffAsBusyIsServedByThePassThatRuns) {
+    engine->Verify();  // Lobby refreshed: nothing more to send on its own
+    link->sent.clear();
+    engine->Verify();
+    ASSERT_TRUE(link->sent.empty());
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "engine_manual_writer");
+    other.setDatabaseName(QString::fromStdString(DatabaseLocation::localFile(scratch->location())));
+    ASSERT_TRUE(other.open());
+    {
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec("BEGIN IMMEDIATE"));
+        ASSERT_TRUE(q.exec("UPDATE SignList SET LastUpdate = LastUpdate"));
+    }
+    engine->TransmitManually("Lobby");
+    EXPECT_TRUE(link->sent.empty());
+    EXPECT_EQ(engine->statusMessage(), "Database busy");
+    EXPECT_TRUE(engine->manualTransmit());
+    {
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec("ROLLBACK"));
+    }
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("engine_manual_writer");
+    fakeClock.advance(6s);
+    engine->TimerNextEvent_Timer();
+    ASSERT_EQ(link->sent.size(), 1u);
+    EXPECT_EQ(link->sent[0].display, "Lobby");
+    EXPECT_FALSE(engine->manualTransmit());
+}
+
 TEST_F(EngineCore, RegistryCloseEndsTheEngine) {
     bool quit = false;
     engine->setHooks({{}, {}, [&] { quit = true; }, {}});
