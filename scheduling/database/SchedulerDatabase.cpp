@@ -839,15 +839,15 @@ DbResult<bool> SchedulerDatabase::registerEngineName(const std::string& engineNa
 
 // --- Engine state -----------------------------------------------------------------
 
-DbResult<bool> SchedulerDatabase::lockEngine(const std::string& engineName) {
-    if (!isOpen())
-        return DbStatus::failure(DbErrorKind::NotOpen, "The scheduler database is not open.");
-    // Names compare without case; the key is an FNV-1a hash of the name. On
-    // PostgreSQL advisory locks span the whole database, so the schema the
-    // tables live in is part of the key.
+namespace {
+
+// The key of the engine name's lock. Names compare without case; the key is
+// an FNV-1a hash of the name. On PostgreSQL advisory locks span the whole
+// database, so the schema the tables live in is part of the key.
+DbResult<std::uint64_t> engineKey(SqlSession& session, const std::string& engineName) {
     std::string key = "lumicue-engine:" + toLower(engineName);
-    if (engine() == Engine::PostgreSQL) {
-        auto schema = d_->session.select("SELECT current_schema()", {});
+    if (session.engine() == SchedulerDatabase::Engine::PostgreSQL) {
+        auto schema = session.select("SELECT current_schema()", {});
         if (!schema.ok()) return schema.status();
         if (!schema->empty() && !schema->front().empty())
             key += "@" + SqlSession::textOf(schema->front().front());
@@ -857,6 +857,54 @@ DbResult<bool> SchedulerDatabase::lockEngine(const std::string& engineName) {
         h ^= c;
         h *= 1099511628211ULL;
     }
+    return h;
+}
+
+}  // namespace
+
+DbResult<std::optional<long long>> SchedulerDatabase::engineLockHolder(
+    const std::string& engineName) {
+    if (!isOpen())
+        return DbStatus::failure(DbErrorKind::NotOpen, "The scheduler database is not open.");
+    if (engine() != Engine::PostgreSQL) return std::optional<long long>{};
+    const auto key = engineKey(d_->session, engineName);
+    if (!key.ok()) return key.status();
+    // A 64-bit advisory lock is listed as its high and low halves.
+    auto rows = d_->session.select(
+        "SELECT l.pid FROM pg_locks l WHERE l.locktype = 'advisory' AND l.granted "
+        "AND l.objsubid = 1 AND l.classid::bigint = ? AND l.objid::bigint = ? "
+        "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database())",
+        {I(static_cast<std::int64_t>(*key >> 32)),
+         I(static_cast<std::int64_t>(*key & 0xffffffffULL))});
+    if (!rows.ok()) return rows.status();
+    if (rows->empty() || rows->front().empty() || rows->front().front().isNull())
+        return std::optional<long long>{};
+    return std::optional<long long>{rows->front().front().number};
+}
+
+DbResult<long long> SchedulerDatabase::sessionId() {
+    if (!isOpen())
+        return DbStatus::failure(DbErrorKind::NotOpen, "The scheduler database is not open.");
+    if (engine() != Engine::PostgreSQL) return 0LL;
+    auto rows = d_->session.select("SELECT pg_backend_pid()", {});
+    if (!rows.ok()) return rows.status();
+    if (rows->empty() || rows->front().empty())
+        return DbStatus::failure(DbErrorKind::Statement, "The server named no session.");
+    return rows->front().front().number;
+}
+
+DbStatus SchedulerDatabase::endSession(long long id) {
+    if (engine() != Engine::PostgreSQL || id <= 0) return DbStatus::success();
+    auto rows = d_->session.select("SELECT pg_terminate_backend(?)", {I(id)});
+    return rows.status();
+}
+
+DbResult<bool> SchedulerDatabase::lockEngine(const std::string& engineName) {
+    if (!isOpen())
+        return DbStatus::failure(DbErrorKind::NotOpen, "The scheduler database is not open.");
+    const auto key = engineKey(d_->session, engineName);
+    if (!key.ok()) return key.status();
+    const std::uint64_t h = *key;
     if (engine() == Engine::PostgreSQL) {
         auto rows =
             d_->session.select("SELECT pg_try_advisory_lock(?)", {I(static_cast<std::int64_t>(h))});

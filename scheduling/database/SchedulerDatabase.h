@@ -204,6 +204,14 @@ class SchedulerDatabase {
     // closed: an advisory lock on a server, a lock file beside an embedded
     // file. False when another engine (another process or object) holds it.
     DbResult<bool> lockEngine(const std::string& engineName);
+    // The server session that holds the engine name's lock (its process id),
+    // nullopt when none does or the database is an embedded file.
+    DbResult<std::optional<long long>> engineLockHolder(const std::string& engineName);
+    // This connection's server session (process id); 0 on an embedded file.
+    DbResult<long long> sessionId();
+    // Ends a server session of this role (an earlier connection of this
+    // program that the server still keeps).
+    DbStatus endSession(long long id);
 
     // At engine start: DMStatus "" and Status "Refreshing" on its enabled rows.
     DbStatus engineStarted(const std::string& engineName);

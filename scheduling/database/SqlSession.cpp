@@ -269,6 +269,18 @@ DbStatus SqlSession::open(const std::string& location, const OpenOptions& option
             else if (!schema->empty() && !schema->front().empty())
                 lockScope_ = schema->front().front().utf8;
         }
+        // The server notices a client that has gone (a half-open link) and
+        // ends its session, with the locks it held. Older servers lack some
+        // of these settings: the open goes on without them.
+        if (s.ok() && isPostgres(engine_))
+            for (const char* sql :
+                 {"SET tcp_keepalives_idle = 30", "SET tcp_keepalives_interval = 10",
+                  "SET tcp_keepalives_count = 3", "SET tcp_user_timeout = 60000",
+                  "SET client_connection_check_interval = 10000"})
+                if (!abandoned_) (void)execOnce(sql, {}, nullptr, nullptr);
+        if (s.ok() && abandoned_)
+            s = DbStatus::failure(DbErrorKind::OpenFailed,
+                                  "The " + description_ + " did not answer in time.");
         if (s.ok()) s = ensureSchema();
     }
     if (!s.ok()) close();
@@ -787,8 +799,9 @@ std::optional<std::vector<std::string>> SqlSession::columnsOf(const char* table)
     const std::string sql = std::string("SELECT * FROM ") + table + " WHERE 1 = 0";
     std::vector<std::string> names;
     if (isPostgres(engine_)) {
-        PGresult* r = PQexec(pg_, sql.c_str());
-        const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+        if (abandoned_) return std::nullopt;
+        PGresult* r = awaitPostgres(PQsendQuery(pg_, sql.c_str()) == 1);
+        const bool ok = r && PQresultStatus(r) == PGRES_TUPLES_OK;
         if (ok)
             for (int i = 0; i < PQnfields(r); ++i) names.emplace_back(PQfname(r, i));
         PQclear(r);

@@ -133,6 +133,10 @@ class SchedulerEngine : public QObject {
     bool manualTransmit() const { return manual_; }
     bool running() const { return running_; }
 
+    // Test seam: the deadline of each statement on the engine's connections
+    // (nullopt: the database's default).
+    static void setStatementDeadline(std::optional<std::chrono::milliseconds> deadline);
+
     // Test seam: the pass reads every entry, as the reference the pass by
     // change is checked against.
     void setPassReadsAll(bool on) { passReadsAll_ = on; }
@@ -209,6 +213,8 @@ class SchedulerEngine : public QObject {
     // Takes the engine name's lock in the database; false when another
     // engine serves it there.
     bool claimEngine();
+    enum class Claim { Held, OwnEarlierSession, Elsewhere };
+    Claim claimName();
     void postponeBusyPass();
     // A read the pass needs failed (for any reason): the pass stops before
     // it clears change marks or sends what it could not read, and runs
@@ -282,6 +288,13 @@ class SchedulerEngine : public QObject {
     bool dbDown_ = false;
     DbTime dbRetryAt_{};
     std::chrono::seconds dbBackoff_{1};
+    // The engine name is claimed on the connection now open.
+    bool claimed_ = false;
+    // The claim waits for the server to end the engine's own earlier session.
+    bool claimPending_ = false;
+    std::string claimWaitText_;
+    // The server sessions the name was claimed on (PostgreSQL process ids).
+    std::set<long long> claimSessions_;
     // The engine's displays were marked at start (else done once it opens).
     bool startMarked_ = false;
     // Displays (upper case) whose last send failed; served last in a pass.
