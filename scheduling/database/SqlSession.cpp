@@ -262,13 +262,6 @@ DbStatus SqlSession::open(const std::string& location, const OpenOptions& option
                 }
             }
         }
-        if (s.ok() && isPostgres(engine_)) {
-            auto schema = select("SELECT current_setting('search_path')", {});
-            if (!schema.ok())
-                s = schema.status();
-            else if (!schema->empty() && !schema->front().empty())
-                lockScope_ = schema->front().front().utf8;
-        }
         // The server notices a client that has gone (a half-open link) and
         // ends its session, with the locks it held. Older servers lack some
         // of these settings: the open goes on without them.
@@ -282,6 +275,18 @@ DbStatus SqlSession::open(const std::string& location, const OpenOptions& option
             s = DbStatus::failure(DbErrorKind::OpenFailed,
                                   "The " + description_ + " did not answer in time.");
         if (s.ok()) s = ensureSchema();
+        // The schema the tables resolve to, however the search path names it.
+        if (s.ok() && isPostgres(engine_)) {
+            auto schema = select(
+                "SELECT COALESCE((SELECT n.nspname FROM pg_catalog.pg_class c JOIN "
+                "pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE c.oid = "
+                "pg_catalog.to_regclass('signlist')), pg_catalog.current_schema())",
+                {});
+            if (!schema.ok())
+                s = schema.status();
+            else if (!schema->empty() && !schema->front().empty())
+                lockScope_ = schema->front().front().utf8;
+        }
     }
     if (!s.ok()) close();
     return s;
@@ -749,9 +754,9 @@ DbStatus SqlSession::transaction(const std::function<DbStatus()>& body) {
 }
 
 namespace {
-// Advisory locks span the whole server database: the schema search path of
-// the connection is part of the key, so that schedulers in other schemas
-// never wait on each other.
+// Advisory locks span the whole server database: the schema of the tables
+// is part of the key, so that schedulers in other schemas never wait on each
+// other, and connections naming one schema in other words exclude each other.
 long long lockKey(const std::string& scope, const char* kind, const std::string& name) {
     const std::string key = scope + '\n' + kind + '\n' + toLower(name);
     quint64 h = 1469598103934665603ULL;  // FNV-1a

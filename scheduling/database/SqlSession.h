@@ -177,7 +177,7 @@ class SqlSession {
     long long lockTimeoutMs_ = 3000;
     std::chrono::milliseconds statementTimeout_{60000};
     bool abandoned_ = false;                   // a statement outlived its deadline
-    std::string lockScope_;                    // the schema search path (PostgreSQL)
+    std::string lockScope_;                    // the tables' schema (PostgreSQL)
     std::vector<std::string> missingColumns_;  // upgrades that failed at open
     // Statements, prepared once per connection, found by their text without a copy.
     struct TextHash {

@@ -395,6 +395,51 @@ TEST(SchedulerDbLocks, SchedulersInOtherSchemasNeverWaitOnEachOther) {
     EXPECT_TRUE(id.ok()) << id.error();
 }
 
+// Two connections whose search paths name the same schema in other words
+// still exclude each other: a pass start on one waits for a writer on the
+// other that holds its mark, and then reads what that writer queued.
+TEST(SchedulerDbLocks, OneSchemaNamedInOtherWordsIsOneScope) {
+    ScratchDatabase scratch(DbEngine::PostgreSQL);
+    if (!scratch.skipReason().empty()) GTEST_SKIP() << scratch.skipReason();
+    SchedulerDatabase writer, pass;
+    ASSERT_TRUE(writer.open(scratch.location()).ok());
+    // "public" holds no tables of the scheduler: both resolve to one schema.
+    ASSERT_TRUE(pass.open(scratch.location() + "%2Cpublic").ok());
+    ASSERT_TRUE(writer.registerDisplay(displayRecord("Lobby"), true).ok());
+    const std::string schema = scratch.scalar("SELECT current_schema()").toString().toStdString();
+    ASSERT_TRUE(scratch.exec(QString::fromStdString(
+        "CREATE FUNCTION " + schema +
+        ".held_mark() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "IF NEW.Schedule_Changed THEN PERFORM pg_sleep(2); END IF; RETURN NEW; END $$")))
+        << scratch.lastError();
+    ASSERT_TRUE(scratch.exec(QString::fromStdString(
+        "CREATE TRIGGER held_mark BEFORE UPDATE ON " + schema +
+        ".SignList FOR EACH ROW EXECUTE FUNCTION " + schema + ".held_mark()")))
+        << scratch.lastError();
+    std::atomic<bool> queued{false};
+    std::thread write([&] {
+        queued =
+            writer.queueEntry(newEntry("/data/Held.LQ3", "Lobby"), QueueMode::OverwriteAll).ok();
+    });
+    const bool holding = eventually(
+        [&] {
+            return scratch
+                       .scalar(
+                           "SELECT count(*) FROM pg_stat_activity WHERE wait_event = "
+                           "'PgSleep' AND query LIKE '%SignList%'")
+                       .toInt() > 0;
+        },
+        60s, 20ms);
+    const auto start = pass.passStart();
+    const auto seen = pass.findEntries("/data/Held.LQ3", "Lobby");
+    write.join();
+    ASSERT_TRUE(holding) << "the writer never reached its mark";
+    EXPECT_TRUE(queued);
+    ASSERT_TRUE(start.ok()) << start.status().text();
+    ASSERT_TRUE(seen.ok()) << seen.error();
+    EXPECT_EQ(seen->size(), 1u) << "the pass started before the writer that held its mark ended";
+}
+
 TEST_P(SchedulerDbTest, RefreshUpdatesAndDeletesButNeverAdds) {
     for (const char* n : {"lobby", "Stage", "Old"})
         ASSERT_TRUE(db.registerDisplay(displayRecord(n), false).ok());
