@@ -227,6 +227,11 @@ struct SchedulerDatabase::Impl {
             ++counts.deleted;
             return session.exec("DELETE FROM SignList WHERE DisplayID = ?", {T(id)});
         }
+        // Under the display's lock, which queueing holds while it checks
+        // that the row is there: an entry is queued before the row goes (and
+        // keeps it), or refused after.
+        DbStatus locked = session.lockName("display", id);
+        if (!locked.ok()) return locked;
         auto t = session.now();
         if (!t.ok()) return t.status();
         auto live = session.select(
@@ -998,14 +1003,15 @@ DbResult<std::vector<PlayFileEntry>> SchedulerDatabase::findEntries(
                          {T(fileName), T(displayName)});
 }
 
-DbResult<std::int64_t> SchedulerDatabase::queueEntry(const NewScheduleEntry& e, QueueMode mode) {
-    auto ids = queueEntries({e}, mode);
+DbResult<std::int64_t> SchedulerDatabase::queueEntry(const NewScheduleEntry& e, QueueMode mode,
+                                                     QueueCheck check) {
+    auto ids = queueEntries({e}, mode, check);
     if (!ids.ok()) return ids.status();
     return ids->front();
 }
 
 DbResult<std::vector<std::int64_t>> SchedulerDatabase::queueEntries(
-    const std::vector<NewScheduleEntry>& entries, QueueMode mode) {
+    const std::vector<NewScheduleEntry>& entries, QueueMode mode, QueueCheck check) {
     std::vector<std::int64_t> ids;
     DbStatus s = d_->session.transaction([&]() -> DbStatus {
         ids.assign(entries.size(), 0);
@@ -1018,6 +1024,16 @@ DbResult<std::vector<std::int64_t>> SchedulerDatabase::queueEntries(
             DbStatus st = d_->session.lockName("display", name);
             if (!st.ok()) return st;
         }
+        if (check == QueueCheck::EnabledDisplay)
+            for (const auto& [lowered, name] : names) {
+                auto served = isDisplayEnabled(name);
+                if (!served.ok()) return served.status();
+                if (!*served)
+                    return DbStatus::failure(DbErrorKind::NotServed,
+                                             "The display " + name +
+                                                 " is not enabled in the scheduler's display "
+                                                 "table, so no engine would send it.");
+            }
         return d_->withNow([&](const SqlValue& now) -> DbStatus {
             DbStatus st = d_->queueBatch(entries, mode, now, ids);
             if (!st.ok()) return st;

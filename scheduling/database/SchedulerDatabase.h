@@ -74,6 +74,13 @@ enum class QueueMode {
     OverwriteFirst,  // the first matching row is overwritten (remote import)
 };
 
+// What queueing checks under the display's lock before it writes.
+enum class QueueCheck {
+    None,
+    // Refused (DbErrorKind::NotServed) unless the display has an enabled row.
+    EnabledDisplay,
+};
+
 // What an export of the display list writes into Enabled.
 enum class ExportEnabled {
     KeepExistingNewDisabled,  // schedule editor: existing rows keep theirs, new rows "Disabled"
@@ -238,12 +245,14 @@ class SchedulerDatabase {
     // Writes an entry (overwriting as `mode` says, else inserting) with
     // Date_Created now and Sent_Time empty, and marks its display changed, in
     // one transaction. The id of the (first) row written.
-    DbResult<std::int64_t> queueEntry(const NewScheduleEntry& entry, QueueMode mode);
+    DbResult<std::int64_t> queueEntry(const NewScheduleEntry& entry, QueueMode mode,
+                                      QueueCheck check = QueueCheck::None);
     // Several entries as queueEntry writes each, all in one transaction (one
     // time stamp); the ids in the order of `entries`. Nothing is written when
     // one fails.
     DbResult<std::vector<std::int64_t>> queueEntries(const std::vector<NewScheduleEntry>& entries,
-                                                     QueueMode mode);
+                                                     QueueMode mode,
+                                                     QueueCheck check = QueueCheck::None);
     DbResult<std::optional<PlayFileEntry>> entry(std::int64_t id);
     // Every entry of one display, ordered by Start_Time.
     DbResult<std::vector<PlayFileEntry>> entriesOfDisplay(const std::string& displayName);
