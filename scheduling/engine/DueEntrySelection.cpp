@@ -33,6 +33,7 @@ void SchedulerEngine::Verify() {
     const DbTime here = now();
     busyInPass_ = false;
     readFailedInPass_ = false;
+    failedInPass_ = false;
     const auto there = db_.passStart();
     if (!there.ok()) {
         // Without that start (a writer holds its mark longer than the wait)
@@ -54,7 +55,21 @@ void SchedulerEngine::Verify() {
     if (!writeUnwritten()) return postponeBusyPass();
     const bool done = passReadsAll_ ? passReadingAll(who, chosen) : passByChange(who, chosen);
     if (!done) return postponeBusyPass();
-    if (!readFailedInPass_) {
+    if (!readFailedInPass_ && failedInPass_) {
+        // A write that failed (a full disk) leaves its marks: the next pass
+        // waits as after a failed read, not for the next tick.
+        const auto delay = failedReadDelay();
+        LogEvent(
+            "Database error - the pass runs again in " + std::to_string(delay.count()) + " seconds",
+            1);
+        const DbTime at = now() + delay;
+        readRetryAt_ = at;
+        if (!nextCheck_ || *nextCheck_ > at) {
+            nextCheck_ = at;
+            sNextTransmission_ = longTime(at);
+        }
+        status_ = "Database error";
+    } else if (!readFailedInPass_) {
         failedReadPasses_ = 0;
         readRetryAt_.reset();
     }

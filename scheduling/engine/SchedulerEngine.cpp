@@ -167,9 +167,21 @@ void SchedulerEngine::changed() {
 }
 
 // Logs a refused statement; true when it went through.
+// A failure other than a held lock is logged once per back-off period while
+// it keeps coming with the same text.
 bool SchedulerEngine::check(const DbStatus& s) {
     if (s.ok()) return true;
-    if (s.kind() == DbErrorKind::Busy) busyInPass_ = true;
+    if (s.kind() == DbErrorKind::Busy) {
+        busyInPass_ = true;
+    } else {
+        failedInPass_ = true;
+        const DbTime at = now();
+        if (s.text() == failedText_ && at < failedAgain_) return false;
+        failedPeriod_ =
+            s.text() == failedText_ ? std::min<std::chrono::seconds>(failedPeriod_ * 2, 300s) : 5s;
+        failedText_ = s.text();
+        failedAgain_ = at + failedPeriod_;
+    }
     LogEvent("Error occurred when querying data-" + s.text() + "[" + errorNumber(s) + "]", 4);
     if (s.kind() == DbErrorKind::Busy)
         LogEvent("Database Error " + errorNumber(s) + " " + s.text(), 1);

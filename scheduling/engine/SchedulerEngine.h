@@ -276,7 +276,12 @@ class SchedulerEngine : public QObject {
     bool exitRequested_ = false;
     bool busyInPass_ = false;        // a statement of this pass met another program's lock
     bool readFailedInPass_ = false;  // a read of this pass failed otherwise
-    int failedReadPasses_ = 0;       // passes in a row whose reads failed
+    bool failedInPass_ = false;      // a statement of this pass failed otherwise
+    // The statement failure logged last, and when it is logged again.
+    std::string failedText_;
+    DbTime failedAgain_{};
+    std::chrono::seconds failedPeriod_{5};
+    int failedReadPasses_ = 0;  // passes in a row whose reads failed
     // After failed reads a change mark brings the next pass no sooner.
     std::optional<DbTime> readRetryAt_;
     bool syncMessageShown_ = false;

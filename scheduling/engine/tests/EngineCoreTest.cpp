@@ -416,6 +416,49 @@ TEST_F(EngineCore, ManualTransmitPutOffAsBusyIsServedByThePassThatRuns) {
     EXPECT_FALSE(engine->manualTransmit());
 }
 
+// The pass's writes keep failing (the file refuses the clearing of its
+// marks, as a full disk does): passes back off as after a failed read, not
+// one at every tick, and the repeated error is logged once per back-off.
+TEST_F(EngineCore, APassWhoseWritesKeepFailingBacksOff) {
+    queue("Lobby", at(11), at(14));
+    ASSERT_TRUE(
+        scratch->exec("CREATE TRIGGER full_disk BEFORE UPDATE OF Schedule_Changed ON SignList "
+                      "WHEN OLD.Schedule_Changed AND NOT NEW.Schedule_Changed "
+                      "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"))
+        << scratch->lastError();
+    const auto logged = [](const char* text) {
+        return std::count_if(
+            engineLog().lines().begin(), engineLog().lines().end(),
+            [text](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    const auto fullBefore = logged("disk is full");
+    const auto passesBefore = logged("Change Detected in Database");
+    engine->TimerNextEvent_Timer();  // the first pass of the day
+    for (int i = 0; i < 40; ++i) {   // 20 seconds of ticks
+        fakeClock.advance(500ms);
+        engine->TimerNextEvent_Timer();
+    }
+    const auto passes = logged("Change Detected in Database") - passesBefore;
+    const auto full = logged("disk is full") - fullBefore;
+    // Passes at about 0, 5 and 15 seconds; the text at 0, 5 and 15 (twice each:
+    // the detail line and the error line).
+    EXPECT_LE(passes, 3);
+    EXPECT_GE(full, 2);
+    EXPECT_LE(full, 6);
+    EXPECT_EQ(
+        scratch->scalar("SELECT Schedule_Changed FROM SignList WHERE DisplayID = 'Lobby'").toBool(),
+        true);
+    // Once the writes work again the marks clear at the next pass.
+    ASSERT_TRUE(scratch->exec("DROP TRIGGER full_disk"));
+    for (int i = 0; i < 120; ++i) {
+        fakeClock.advance(500ms);
+        engine->TimerNextEvent_Timer();
+    }
+    EXPECT_EQ(
+        scratch->scalar("SELECT Schedule_Changed FROM SignList WHERE DisplayID = 'Lobby'").toBool(),
+        false);
+}
+
 TEST_F(EngineCore, RegistryCloseEndsTheEngine) {
     bool quit = false;
     engine->setHooks({{}, {}, [&] { quit = true; }, {}});
