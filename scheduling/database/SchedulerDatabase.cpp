@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -162,6 +163,16 @@ struct SchedulerDatabase::Impl {
         auto t = session.now();
         if (!t.ok()) return t.status();
         return body(SqlSession::time(*t));
+    }
+
+    // A writer that marks displays changed: "now" and a change number, both
+    // taken under the shared "marks" lock inside the writer's transaction.
+    DbStatus withMark(const std::function<DbStatus(const SqlValue&, const SqlValue&)>& body) {
+        return withNow([&](const SqlValue& now) -> DbStatus {
+            auto n = session.takeChangeNumber();
+            if (!n.ok()) return n.status();
+            return body(now, *n ? SqlValue(static_cast<long long>(**n)) : SqlValue());
+        });
     }
 
     // Rows the last read of each statement gave: the next read makes room
@@ -475,11 +486,11 @@ struct SchedulerDatabase::Impl {
         return DbStatus::success();
     }
 
-    DbStatus markChanged(const std::string& name, const SqlValue& now) {
+    DbStatus markChanged(const std::string& name, const SqlValue& now, const SqlValue& number) {
         return session.exec(
-            "UPDATE SignList SET Schedule_Changed = TRUE, LastUpdate = ? WHERE lower(DisplayID) = "
-            "lower(?)",
-            {now, T(name)});
+            "UPDATE SignList SET Schedule_Changed = TRUE, LastUpdate = ?, ChangeNumber = ? WHERE "
+            "lower(DisplayID) = lower(?)",
+            {now, number, T(name)});
     }
 };
 
@@ -524,17 +535,25 @@ std::string SchedulerDatabase::describeLocation() const { return d_->session.des
 DbResult<DbTime> SchedulerDatabase::now() { return d_->session.now(); }
 
 DbResult<DbTime> SchedulerDatabase::passStart() {
-    DbTime at{};
+    auto mark = passMark();
+    if (!mark.ok()) return mark.status();
+    return mark->at;
+}
+
+DbResult<PassMark> SchedulerDatabase::passMark() {
+    PassMark mark;
     DbStatus s = d_->session.transaction([&]() -> DbStatus {
         DbStatus locked = d_->session.lockName("marks", "");
         if (!locked.ok()) return locked;
         auto t = d_->session.now();
         if (!t.ok()) return t.status();
-        at = *t;
+        auto n = d_->session.lastChangeNumber();
+        if (!n.ok()) return n.status();
+        mark = *n ? PassMark(*t, **n) : PassMark(*t);
         return DbStatus::success();
     });
     if (!s.ok()) return s;
-    return at;
+    return mark;
 }
 
 // --- Displays ------------------------------------------------------------------
@@ -763,9 +782,9 @@ DbStatus SchedulerDatabase::setDisplayEnabled(const std::string& name, bool enab
 
 DbStatus SchedulerDatabase::markScheduleChanged(const std::vector<std::string>& names) {
     return d_->session.transaction([&]() -> DbStatus {
-        return d_->withNow([&](const SqlValue& now) -> DbStatus {
+        return d_->withMark([&](const SqlValue& now, const SqlValue& number) -> DbStatus {
             for (const std::string& n : names) {
-                DbStatus s = d_->markChanged(n, now);
+                DbStatus s = d_->markChanged(n, now, number);
                 if (!s.ok()) return s;
             }
             return DbStatus::success();
@@ -957,34 +976,46 @@ DbResult<std::vector<std::string>> SchedulerDatabase::changedDisplays(
     return out;
 }
 
-// The guard of every clearing of Schedule_Changed: a change stamped between
-// the pass start and now stays marked for the next pass.
-#define UNCHANGED_SINCE "(LastUpdate IS NULL OR LastUpdate < ? OR LastUpdate > ?)"
+// The guard of every clearing of Schedule_Changed: a change whose number lies
+// above the pass's stays marked for the next pass, whatever the writers'
+// clocks say; so does one stamped between the pass start and now (a writer
+// that sets no number).
+#define UNCHANGED_SINCE                                             \
+    "(LastUpdate IS NULL OR LastUpdate < ? OR LastUpdate > ?) AND " \
+    "(ChangeNumber IS NULL OR ChangeNumber <= ?)"
 
-DbStatus SchedulerDatabase::clearScheduleChanged(const std::string& name, DbTime passStart) {
+namespace {
+SqlValue changeBound(const PassMark& p) {
+    return SqlValue(
+        static_cast<long long>(p.change.value_or(std::numeric_limits<std::int64_t>::max())));
+}
+}  // namespace
+
+DbStatus SchedulerDatabase::clearScheduleChanged(const std::string& name,
+                                                 const PassMark& passStart) {
     return d_->withNow([&](const SqlValue& now) {
         return d_->session.exec(
             "UPDATE SignList SET Schedule_Changed = FALSE WHERE lower(DisplayID) = lower(?) "
             "AND " UNCHANGED_SINCE,
-            {T(name), SqlSession::time(passStart), now});
+            {T(name), SqlSession::time(passStart.at), now, changeBound(passStart)});
     });
 }
 
-DbStatus SchedulerDatabase::finishPass(const std::string& engineName, DbTime passStart) {
+DbStatus SchedulerDatabase::finishPass(const std::string& engineName, const PassMark& passStart) {
     return d_->withNow([&](const SqlValue& now) {
         return d_->session.exec(
             "UPDATE SignList SET Schedule_Changed = FALSE, Status = 'Up' "
             "WHERE lower(Display_Manager) = lower(?) AND " UNCHANGED_SINCE,
-            {T(engineName), SqlSession::time(passStart), now});
+            {T(engineName), SqlSession::time(passStart.at), now, changeBound(passStart)});
     });
 }
 
-DbStatus SchedulerDatabase::displayTransmitted(const std::string& name, DbTime passStart) {
+DbStatus SchedulerDatabase::displayTransmitted(const std::string& name, const PassMark& passStart) {
     return d_->withNow([&](const SqlValue& now) {
         return d_->session.exec(
             "UPDATE SignList SET DMStatus = '', IMonDisplay = FALSE, Schedule_Changed = FALSE "
             "WHERE lower(DisplayID) = lower(?) AND " UNCHANGED_SINCE,
-            {T(name), SqlSession::time(passStart), now});
+            {T(name), SqlSession::time(passStart.at), now, changeBound(passStart)});
     });
 }
 
@@ -1034,12 +1065,12 @@ DbResult<std::vector<std::int64_t>> SchedulerDatabase::queueEntries(
                                                  " is not enabled in the scheduler's display "
                                                  "table, so no engine would send it.");
             }
-        return d_->withNow([&](const SqlValue& now) -> DbStatus {
+        return d_->withMark([&](const SqlValue& now, const SqlValue& number) -> DbStatus {
             DbStatus st = d_->queueBatch(entries, mode, now, ids);
             if (!st.ok()) return st;
             // Each display once: every entry of the batch has the same time stamp.
             for (const auto& [lowered, name] : names) {
-                DbStatus st = d_->markChanged(name, now);
+                DbStatus st = d_->markChanged(name, now, number);
                 if (!st.ok()) return st;
             }
             return DbStatus::success();
@@ -1120,7 +1151,7 @@ DbStatus SchedulerDatabase::Impl::writeStatus(const std::vector<std::int64_t>& i
     for (auto id : ids) idBinds.push_back(I(id));
     const std::string in = "(" + placeholders(ids.size()) + ")";
     {
-        return withNow([&](const SqlValue& now) -> DbStatus {
+        return withMark([&](const SqlValue& now, const SqlValue& number) -> DbStatus {
             Binds binds{T(status)};
             binds.insert(binds.end(), idBinds.begin(), idBinds.end());
             DbStatus s = session.exec(
@@ -1133,10 +1164,11 @@ DbStatus SchedulerDatabase::Impl::writeStatus(const std::vector<std::int64_t>& i
                         .c_str(),
                     idBinds);
             if (!s.ok()) return s;
-            Binds mark{now};
+            Binds mark{now, number};
             mark.insert(mark.end(), idBinds.begin(), idBinds.end());
             return session.exec(
-                ("UPDATE SignList SET Schedule_Changed = TRUE, LastUpdate = ? WHERE "
+                ("UPDATE SignList SET Schedule_Changed = TRUE, LastUpdate = ?, ChangeNumber = ? "
+                 "WHERE "
                  "lower(DisplayID) IN "
                  "(SELECT lower(Display_Name) FROM PlayFileRegistry WHERE ID IN " +
                  in + ")")
@@ -1351,7 +1383,8 @@ DbStatus execForIds(SqlSession& session, const std::string& sql, const Binds& he
 
 DbStatus SchedulerDatabase::markDueEntries(const std::vector<std::int64_t>& sent,
                                            const std::vector<std::int64_t>& ready,
-                                           const std::string& displayName, DbTime passStart) {
+                                           const std::string& displayName,
+                                           const PassMark& passStart) {
     if (sent.empty() && ready.empty() && displayName.empty()) return DbStatus::success();
     return d_->withNow([&](const SqlValue& now) {
         return d_->session.transaction([&]() -> DbStatus {
@@ -1364,9 +1397,8 @@ DbStatus SchedulerDatabase::markDueEntries(const std::vector<std::int64_t>& sent
             if (s.ok() && !displayName.empty())
                 s = d_->session.exec(
                     "UPDATE SignList SET Schedule_Changed = FALSE WHERE lower(DisplayID) = "
-                    "lower(?) "
-                    "AND (LastUpdate IS NULL OR LastUpdate < ? OR LastUpdate > ?)",
-                    {T(displayName), SqlSession::time(passStart), now});
+                    "lower(?) AND " UNCHANGED_SINCE,
+                    {T(displayName), SqlSession::time(passStart.at), now, changeBound(passStart)});
             return s;
         });
     });

@@ -98,6 +98,18 @@ struct DisplaySyncCounts {
     std::vector<std::string> kept{};
 };
 
+// The start of an engine pass: the database's time, and the change number
+// every mark written before the pass carries at most. A pass clears only
+// marks at or below that number (and outside the time guard); without a
+// number the time alone guards (a start given as a time).
+struct PassMark {
+    DbTime at{};
+    std::optional<std::int64_t> change{};
+    PassMark() = default;
+    PassMark(DbTime t) : at(t) {}  // NOLINT: a time alone is a start too
+    PassMark(DbTime t, std::int64_t n) : at(t), change(n) {}
+};
+
 class SchedulerDatabase {
   public:
     enum class Engine { None, SQLite, PostgreSQL };
@@ -137,6 +149,10 @@ class SchedulerDatabase {
     // change mark has ended its transaction: a pass that starts then reads
     // what every mark stamped before it stands for.
     DbResult<DbTime> passStart();
+    // The same with the change number read under the same lock: each writer
+    // takes its number after it has taken that lock, so every number up to
+    // this one belongs to a committed (or abandoned) transaction.
+    DbResult<PassMark> passMark();
 
     // --- Displays: SignList and UserAccess ----------------------------------
 
@@ -226,15 +242,16 @@ class SchedulerDatabase {
     DbStatus engineStopped(const std::string& engineName);
     // Enabled displays of the engine with Schedule_Changed true.
     DbResult<std::vector<std::string>> changedDisplays(const std::string& engineName);
-    // Clears Schedule_Changed of one display unless LastUpdate lies between
-    // `passStart` and now (a change written during the pass stays marked).
-    DbStatus clearScheduleChanged(const std::string& name, DbTime passStart);
+    // Clears Schedule_Changed of one display unless its change number lies
+    // above the pass's or LastUpdate lies between `passStart` and now (a
+    // change written during the pass stays marked).
+    DbStatus clearScheduleChanged(const std::string& name, const PassMark& passStart);
     // End of a pass: the same guarded clearing on every row of the engine,
     // with Status "Up".
-    DbStatus finishPass(const std::string& engineName, DbTime passStart);
+    DbStatus finishPass(const std::string& engineName, const PassMark& passStart);
     // After a transmission: DMStatus "", IMonDisplay false, Schedule_Changed
     // false, with the same guard.
-    DbStatus displayTransmitted(const std::string& name, DbTime passStart);
+    DbStatus displayTransmitted(const std::string& name, const PassMark& passStart);
     DbStatus setDisplayStatus(const std::string& name, const std::string& status);
 
     // --- Entries: PlayFileRegistry ----------------------------------------
@@ -329,7 +346,7 @@ class SchedulerDatabase {
     // as clearScheduleChanged does (skipped when `displayName` is empty).
     DbStatus markDueEntries(const std::vector<std::int64_t>& sent,
                             const std::vector<std::int64_t>& ready, const std::string& displayName,
-                            DbTime passStart);
+                            const PassMark& passStart);
     // The outcome of one transmission: recordEntryShown on `shown`,
     // recordEntryFailed on `failed`.
     DbStatus recordSendOutcome(const std::vector<std::int64_t>& shown,

@@ -48,7 +48,7 @@ const TableSpec kTables[] = {
      "Default_PlayFile TEXT, "
      "CommPort TEXT, IPAddress TEXT, Baud_Rate TEXT, Telephone TEXT, DMStatus TEXT, Status TEXT, "
      "Schedule_Changed %BOOL% NOT NULL DEFAULT FALSE, LastUpdate %TS% NULL, InstantMessage TEXT, "
-     "IMonDisplay %BOOL% NOT NULL DEFAULT FALSE"},
+     "IMonDisplay %BOOL% NOT NULL DEFAULT FALSE, ChangeNumber %BIG% NULL"},
     {"PlayFileRegistry",
      "ID %ID%, File_Name TEXT, Author TEXT, Date_Created %TS%, Start_Time %TS%, Stop_Time %TS%, "
      "Reoccurance_Code SMALLINT, Display_Name TEXT, User_Action TEXT, Sent_Time %TS% NULL, "
@@ -103,10 +103,20 @@ struct Upgrade {
 
 const Upgrade kUpgrades[] = {
     {"SignList", "LastUpdate", "ALTER TABLE SignList ADD COLUMN LastUpdate %TS% NULL", nullptr},
+    {"SignList", "ChangeNumber", "ALTER TABLE SignList ADD COLUMN ChangeNumber %BIG% NULL",
+     nullptr},
     {"PlayFileRegistry", "PlayEntryNumber",
      "ALTER TABLE PlayFileRegistry ADD COLUMN PlayEntryNumber INTEGER",
      "UPDATE PlayFileRegistry SET PlayEntryNumber = 0"},
 };
+
+// The change numbers writers take for their marks: a sequence on a server
+// (taken without waiting on other writers), a one-row table in a file (whose
+// writers take turns anyway).
+constexpr const char* kChangeSequence = "CREATE SEQUENCE IF NOT EXISTS ChangeNumbers CACHE 1";
+constexpr const char* kChangeTable = "CREATE TABLE IF NOT EXISTS ChangeCounter (Number INTEGER)";
+constexpr const char* kChangeRow =
+    "INSERT INTO ChangeCounter (Number) SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM ChangeCounter)";
 
 // Lock key of the schema set-up (PostgreSQL advisory lock).
 constexpr qint64 kSchemaLockKey = 0x4c756d6953636864LL;
@@ -240,6 +250,7 @@ DbStatus SqlSession::open(const std::string& location, const OpenOptions& option
     statementTimeout_ = std::max(options.statementTimeout, std::chrono::milliseconds(1));
     lockScope_.clear();
     abandoned_ = false;
+    changeNumbers_ = false;
     DbStatus s = DatabaseLocation::isPostgres(location)
                      ? openPostgres(location, options)
                      : openSqlite(location, options.createIfMissing);
@@ -833,9 +844,48 @@ bool hasColumn(const std::vector<std::string>& columns, const char* name) {
 
 }  // namespace
 
+bool SqlSession::changeCounterPresent() {
+    if (isPostgres(engine_)) {
+        auto rows = select("SELECT pg_catalog.to_regclass('changenumbers') IS NOT NULL", {});
+        return rows.ok() && !rows->empty() && !rows->front().empty() && rows->front().front().flag;
+    }
+    auto rows = select("SELECT COUNT(*) FROM ChangeCounter", {});
+    return rows.ok() && !rows->empty() && !rows->front().empty() &&
+           rows->front().front().number > 0;
+}
+
+DbResult<std::optional<std::int64_t>> SqlSession::takeChangeNumber() {
+    if (!changeNumbers_) return std::optional<std::int64_t>{};
+    if (isPostgres(engine_)) {
+        auto rows = select("SELECT nextval('changenumbers')", {});
+        if (!rows.ok()) return rows.status();
+        if (rows->empty() || rows->front().empty())
+            return DbStatus::failure(DbErrorKind::Statement, "The server gave no change number.");
+        return std::optional<std::int64_t>{rows->front().front().number};
+    }
+    DbStatus s = exec("UPDATE ChangeCounter SET Number = Number + 1", {});
+    if (!s.ok()) return s;
+    return lastChangeNumber();
+}
+
+DbResult<std::optional<std::int64_t>> SqlSession::lastChangeNumber() {
+    if (!changeNumbers_) return std::optional<std::int64_t>{};
+    auto rows = isPostgres(engine_)
+                    ? select(
+                          "SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM "
+                          "ChangeNumbers",
+                          {})
+                    : select("SELECT MAX(Number) FROM ChangeCounter", {});
+    if (!rows.ok()) return rows.status();
+    if (rows->empty() || rows->front().empty())
+        return DbStatus::failure(DbErrorKind::Statement, "The database gave no change number.");
+    return std::optional<std::int64_t>{rows->front().front().number};
+}
+
 bool SqlSession::schemaComplete() {
     for (const TableSpec& t : kTables)
         if (!columnsOf(t.name)) return false;
+    if (!changeCounterPresent()) return false;
     for (const Upgrade& u : kUpgrades) {
         auto columns = columnsOf(u.table);
         if (!columns || !hasColumn(*columns, u.column)) return false;
@@ -857,6 +907,20 @@ DbStatus SqlSession::createMissing() {
     }
     missingColumns_.clear();
     const bool pg = isPostgres(engine_);
+    {
+        // Without the counter (no right to make it) marks guard by time alone.
+        if (pg) (void)execOnce("SAVEPOINT lumi_upgrade", {}, nullptr, nullptr);
+        DbStatus s = execOnce(pg ? kChangeSequence : kChangeTable, {}, nullptr, nullptr);
+        if (s.ok() && !pg) s = execOnce(kChangeRow, {}, nullptr, nullptr);
+        if (pg)
+            (void)execOnce(
+                s.ok() ? "RELEASE SAVEPOINT lumi_upgrade" : "ROLLBACK TO SAVEPOINT lumi_upgrade",
+                {}, nullptr, nullptr);
+        if (!s.ok())
+            ErrorReport::report(
+                "SchedulerDatabase.Open", 0,
+                "Cannot add the change counter to the " + description_ + ": " + s.text());
+    }
     for (const Upgrade& u : kUpgrades) {
         auto columns = columnsOf(u.table);
         if (!columns)
@@ -906,6 +970,7 @@ bool SqlSession::laterIndexesPresent() {
 
 DbStatus SqlSession::ensureSchema() {
     if (schemaComplete()) {
+        changeNumbers_ = true;
         if (!laterIndexesPresent()) createIndexes();
         return DbStatus::success();
     }
@@ -915,6 +980,7 @@ DbStatus SqlSession::ensureSchema() {
             s.kind() == DbErrorKind::Busy ? DbErrorKind::Busy : DbErrorKind::OpenFailed,
             "Cannot prepare the tables of the " + description_ + ": " + s.text());
     createIndexes();
+    changeNumbers_ = changeCounterPresent();
     return DbStatus::success();
 }
 

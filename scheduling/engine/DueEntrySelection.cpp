@@ -34,7 +34,7 @@ void SchedulerEngine::Verify() {
     busyInPass_ = false;
     readFailedInPass_ = false;
     failedInPass_ = false;
-    const auto there = db_.passStart();
+    const auto there = db_.passMark();
     if (!there.ok()) {
         // Without that start (a writer holds its mark longer than the wait)
         // a cleared mark could stand for an entry the pass did not read.
@@ -43,7 +43,7 @@ void SchedulerEngine::Verify() {
         return postponeBusyPass();
     }
     verifyStart_ = *there;
-    dbAhead_ = std::chrono::duration_cast<std::chrono::seconds>(*there - here);
+    dbAhead_ = std::chrono::duration_cast<std::chrono::seconds>(there->at - here);
     mainTimer_.stop();
     verifying_ = true;
     status_ = "Verifying ...";

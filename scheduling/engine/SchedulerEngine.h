@@ -154,7 +154,7 @@ class SchedulerEngine : public QObject {
         SchedulerDatabase& db;
         DisplayLink& link;
         EngineSettings settings;
-        DbTime passStart;
+        PassMark passStart;
         bool onWorker = false;
         bool busy = false;          // a statement met another program's lock
         bool markedFailed = false;  // an entry was marked "Xmit Error"
@@ -183,7 +183,7 @@ class SchedulerEngine : public QObject {
     struct Queued {
         Turn turn;
         EngineSettings settings;
-        DbTime passStart;
+        PassMark passStart;
     };
     void startTurn(DisplayWorker& worker, Queued q);
     // Back on this thread once a display's thread has served it.
@@ -268,7 +268,7 @@ class SchedulerEngine : public QObject {
     bool manual_ = false;
     bool passReadsAll_ = false;
     std::string manualDisplay_;
-    DbTime verifyStart_{};  // on the database's clock
+    PassMark verifyStart_{};  // on the database's clock, with its change number
     // How far the database's clock runs ahead of this one at the pass start.
     std::chrono::seconds dbAhead_{0};
     std::vector<Write> unwritten_;

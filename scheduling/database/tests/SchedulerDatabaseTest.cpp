@@ -2,8 +2,10 @@
 
 #include <QVariant>
 #include <atomic>
+#include <optional>
 #include <thread>
 
+#include "platform/Clock.h"
 #include "scheduling/database/SchedulerDatabase.h"
 #include "scheduling/database/tests/SchedulerTestSupport.h"
 #include "tests/support/Eventually.h"
@@ -803,6 +805,71 @@ TEST_P(SchedulerDbTest, AClosedDatabaseSaysSo) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, SchedulerDbTest,
                          ::testing::Values(DbEngine::SQLite, DbEngine::PostgreSQL), engineName);
+
+// Another machine marks a display while a pass runs; its clock is behind
+// the engine's, or it lies in another time zone (times are stored as local
+// wall-clock text). The pass leaves that mark for the next pass.
+struct OtherMachine {
+    const char* name;
+    DbEngine engine;
+    std::chrono::minutes clockBehind;
+    const char* zone;  // nullptr: the engine's own
+};
+
+class SchedulerDbOtherMachine : public ::testing::TestWithParam<OtherMachine> {};
+
+TEST_P(SchedulerDbOtherMachine, AMarkWrittenDuringThePassStaysWhateverItsClock) {
+    const OtherMachine& m = GetParam();
+    ScopedTimeZone here("Europe/Berlin");
+    ScratchDatabase scratch(m.engine);
+    if (!scratch.skipReason().empty()) GTEST_SKIP() << scratch.skipReason();
+    ManualClock engineClock(std::chrono::system_clock::now());
+    setClock(&engineClock);
+    struct Restore {
+        ~Restore() { setClock(nullptr); }
+    } restore;
+    SchedulerDatabase engine, other;
+    ASSERT_TRUE(engine.open(scratch.location()).ok());
+    ASSERT_TRUE(other.open(scratch.location()).ok());
+    for (const char* name : {"Lobby", "Stage"})
+        ASSERT_TRUE(engine.registerDisplay(displayRecord(name), true).ok());
+    ASSERT_TRUE(engine.markScheduleChanged({"Stage"}).ok());  // before the pass
+    engineClock.advance(2s);
+    const auto pass = engine.passMark();
+    ASSERT_TRUE(pass.ok()) << pass.status().text();
+    engineClock.advance(1s);
+    {
+        ManualClock otherClock(engineClock.now() - m.clockBehind);
+        setClock(&otherClock);
+        std::optional<ScopedTimeZone> there;
+        if (m.zone) there.emplace(m.zone);
+        const auto id =
+            other.queueEntry(newEntry("/data/During.LQ3", "Lobby"), QueueMode::OverwriteAll);
+        ASSERT_TRUE(id.ok()) << id.error();
+        setClock(&engineClock);
+    }
+    engineClock.advance(1s);
+    ASSERT_TRUE(engine.clearScheduleChanged("Lobby", *pass).ok());
+    ASSERT_TRUE(engine.finishPass(sched::kDefaultManager, *pass).ok());
+    EXPECT_TRUE(engine.display("Lobby")->value().scheduleChanged)
+        << "the pass cleared a mark it never read";
+    EXPECT_FALSE(engine.display("Stage")->value().scheduleChanged);
+    // The next pass read it: cleared then.
+    engineClock.advance(1s);
+    const auto next = engine.passMark();
+    ASSERT_TRUE(next.ok()) << next.status().text();
+    engineClock.advance(1s);
+    ASSERT_TRUE(engine.finishPass(sched::kDefaultManager, *next).ok());
+    EXPECT_FALSE(engine.display("Lobby")->value().scheduleChanged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Machines, SchedulerDbOtherMachine,
+    ::testing::Values(
+        OtherMachine{"SQLiteClockThreeMinutesBehind", DbEngine::SQLite, 3min, nullptr},
+        OtherMachine{"SQLiteInNewYork", DbEngine::SQLite, 0min, "America/New_York"},
+        OtherMachine{"PostgreSQLInNewYork", DbEngine::PostgreSQL, 0min, "America/New_York"}),
+    [](const ::testing::TestParamInfo<OtherMachine>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace lumi::test
