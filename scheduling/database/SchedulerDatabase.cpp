@@ -4,12 +4,18 @@
 #include <unistd.h>
 
 #include <QLockFile>
+#include <QSysInfo>
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -144,10 +150,85 @@ void adviseLarge(void* p, std::size_t bytes) {
 
 }  // namespace
 
+namespace {
+
+// The engine's claim beside an embedded file: a lock file, and beside it a
+// heartbeat file whose count the holder raises every few seconds. A lock of
+// a process of this machine that has gone is stale at once; one of another
+// machine (sharing the file over a network) once its count has stood still
+// for a while, measured on this machine's own steady clock.
+constexpr auto kBeatEvery = std::chrono::seconds(3);
+constexpr auto kBeatStale = std::chrono::seconds(12);
+
+std::optional<std::string> readBeat(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text;
+}
+
+class EngineClaim {
+  public:
+    EngineClaim(std::unique_ptr<QLockFile> lock, std::string beatPath)
+        : lock_(std::move(lock)), beatPath_(std::move(beatPath)) {
+        beat();
+        thread_ = std::thread([this] {
+            std::unique_lock<std::mutex> hold(mutex_);
+            while (!stop_.wait_for(hold, kBeatEvery, [this] { return stopping_; })) beat();
+        });
+    }
+    ~EngineClaim() {
+        {
+            const std::lock_guard<std::mutex> hold(mutex_);
+            stopping_ = true;
+        }
+        stop_.notify_all();
+        thread_.join();
+        std::error_code ec;
+        std::filesystem::remove(beatPath_, ec);
+    }
+    EngineClaim(const EngineClaim&) = delete;
+    EngineClaim& operator=(const EngineClaim&) = delete;
+
+  private:
+    void beat() {
+        const std::string tmp = beatPath_ + ".new";
+        {
+            std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+            out << ++count_ << "\n" << QSysInfo::machineHostName().toStdString() << "\n";
+        }
+        std::error_code ec;
+        std::filesystem::rename(tmp, beatPath_, ec);
+    }
+
+    std::unique_ptr<QLockFile> lock_;
+    std::string beatPath_;
+    unsigned long long count_ = 0;
+    std::mutex mutex_;
+    std::condition_variable stop_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+// True when the heartbeat beside a lock of another machine stands still
+// (or was never written by a holder that beats) for kBeatStale.
+bool beatStopped(const std::string& beatPath) {
+    const auto first = readBeat(beatPath);
+    if (!first) return false;  // a holder that does not beat: never taken over
+    const auto until = std::chrono::steady_clock::now() + kBeatStale;
+    while (std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        if (readBeat(beatPath) != first) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 struct SchedulerDatabase::Impl {
     SqlSession session;
     std::string location;
-    std::unique_ptr<QLockFile> engineLock;  // embedded files: the engine's claim
+    std::unique_ptr<EngineClaim> engineLock;  // embedded files: the engine's claim
 
     // True when one of the displays awaits an engine (see anyAwaitingEngine).
     DbResult<bool> awaitingEngine(const std::vector<std::string>& names);
@@ -533,6 +614,11 @@ bool SchedulerDatabase::connectionLost() const { return d_->session.connectionLo
 SchedulerDatabase::Engine SchedulerDatabase::engine() const { return d_->session.engine(); }
 std::string SchedulerDatabase::describeLocation() const { return d_->session.description(); }
 DbResult<DbTime> SchedulerDatabase::now() { return d_->session.now(); }
+
+void SchedulerDatabase::setNetworkFileSystemProbe(std::function<bool(const std::string&)> probe) {
+    static const std::function<bool(const std::string&)> own = SqlSession::networkFileSystem();
+    SqlSession::networkFileSystem() = probe ? std::move(probe) : own;
+}
 
 DbResult<DbTime> SchedulerDatabase::passStart() {
     auto mark = passMark();
@@ -939,15 +1025,21 @@ DbResult<bool> SchedulerDatabase::lockEngine(const std::string& engineName) {
     if (d_->engineLock) return true;
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
-    auto lock = std::make_unique<QLockFile>(QString::fromStdString(
-        DatabaseLocation::localFile(d_->location) + ".engine-" + hex + ".lock"));
+    const std::string path = DatabaseLocation::localFile(d_->location) + ".engine-" + hex + ".lock";
+    auto lock = std::make_unique<QLockFile>(QString::fromStdString(path));
     lock->setStaleLockTime(0);  // stale only when its process is gone
     if (!lock->tryLock(0)) {
-        if (lock->error() == QLockFile::LockFailedError) return false;
-        return DbStatus::failure(DbErrorKind::OpenFailed,
-                                 "The engine lock file beside the database cannot be written.");
+        if (lock->error() != QLockFile::LockFailedError)
+            return DbStatus::failure(DbErrorKind::OpenFailed,
+                                     "The engine lock file beside the database cannot be written.");
+        // A lock of another machine: taken over once its heartbeat stopped.
+        qint64 pid = 0;
+        QString host, app;
+        if (!lock->getLockInfo(&pid, &host, &app) || host == QSysInfo::machineHostName() ||
+            !beatStopped(path + ".beat") || !lock->removeStaleLockFile() || !lock->tryLock(0))
+            return false;
     }
-    d_->engineLock = std::move(lock);
+    d_->engineLock = std::make_unique<EngineClaim>(std::move(lock), path + ".beat");
     return true;
 }
 

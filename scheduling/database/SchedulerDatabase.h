@@ -143,6 +143,10 @@ class SchedulerDatabase {
     // The opened location for logs (no password).
     std::string describeLocation() const;
 
+    // Test seam: which database files count as lying on a network file
+    // system (nullptr: the file system's type decides).
+    static void setNetworkFileSystemProbe(std::function<bool(const std::string&)> probe);
+
     // The database's current time (see the class comment).
     DbResult<DbTime> now();
     // The database's current time once every writer that has stamped a

@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 #include <poll.h>
 #include <sqlite3.h>
+#include <sys/vfs.h>
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -338,6 +339,42 @@ void SqlSession::close() {
     engine_ = SchedulerDatabase::Engine::None;
 }
 
+namespace {
+
+// File systems whose files other machines open too.
+bool isNetworkFileSystem(const std::string& path) {
+    std::filesystem::path p(path);
+    std::error_code ec;
+    if (!std::filesystem::exists(p, ec)) p = p.parent_path();
+    struct statfs fs {};
+    if (p.empty() || ::statfs(p.c_str(), &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case 0x6969UL:      // NFS
+        case 0x517BUL:      // SMB
+        case 0xFF534D42UL:  // CIFS
+        case 0xFE534D42UL:  // SMB2
+        case 0x73757245UL:  // Coda
+        case 0x5346414FUL:  // AFS
+        case 0x00C36400UL:  // Ceph
+        case 0x01021997UL:  // 9P
+        case 0x564CUL:      // NCP
+        case 0x0BD00BD0UL:  // Lustre
+        case 0x47504653UL:  // GPFS
+        case 0x7461636FUL:  // OCFS2
+        case 0x65735546UL:  // FUSE (sshfs, GlusterFS, ...)
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+std::function<bool(const std::string&)>& SqlSession::networkFileSystem() {
+    static std::function<bool(const std::string&)> probe = isNetworkFileSystem;
+    return probe;
+}
+
 DbStatus SqlSession::openSqlite(const std::string& location, bool createIfMissing) {
     if (!QSqlDatabase::isDriverAvailable("QSQLITE"))
         return DbStatus::failure(
@@ -366,8 +403,24 @@ DbStatus SqlSession::openSqlite(const std::string& location, bool createIfMissin
     // Write-ahead logging with normal sync: a commit no longer waits on the
     // disk, and readers and the writer of other processes on this machine
     // still see whole transactions. A file where that cannot be set keeps its
-    // journal.
+    // journal. Write-ahead logging needs every user of the file on one
+    // machine: a file on a network file system keeps a rollback journal.
     QSqlQuery pragma(db_);
+    if (networkFileSystem()(path)) {
+        (void)pragma.exec("PRAGMA journal_mode=DELETE");
+        pragma.finish();
+        // Left in write-ahead mode (or refused) while another connection uses it so.
+        if (pragma.exec("PRAGMA journal_mode") && pragma.next() &&
+            pragma.value(0).toString().compare("wal", Qt::CaseInsensitive) == 0)
+            return DbStatus::failure(
+                DbErrorKind::OpenFailed,
+                "The scheduler database " + path +
+                    " lies on a network file system and another program holds it open in "
+                    "write-ahead mode, which is safe only for programs of one machine. Close "
+                    "the other programs and open it again; a database machines share belongs on "
+                    "a PostgreSQL server.");
+        return DbStatus::success();
+    }
     (void)pragma.exec("PRAGMA journal_mode=WAL");
     (void)pragma.exec("PRAGMA synchronous=NORMAL");
     return DbStatus::success();

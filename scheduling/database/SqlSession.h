@@ -127,6 +127,9 @@ class SqlSession {
     DbStatus lockNameShared(const char* kind, const std::string& name);
 
     DbResult<DbTime> now();
+    // Whether a database file lies on a file system other machines open
+    // (tests put their own in).
+    static std::function<bool(const std::string&)>& networkFileSystem();
     // A new change number for a writer's marks (inside its transaction),
     // and the last one taken.
     // nullopt: the database has no change counter (marks guard by time).

@@ -1,15 +1,22 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QVariant>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <thread>
 
 #include "platform/Clock.h"
+#include "scheduling/database/DatabaseLocation.h"
 #include "scheduling/database/SchedulerDatabase.h"
 #include "scheduling/database/tests/SchedulerTestSupport.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/ScopedTimeZone.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace lumi::test {
 namespace {
@@ -805,6 +812,122 @@ TEST_P(SchedulerDbTest, AClosedDatabaseSaysSo) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, SchedulerDbTest,
                          ::testing::Values(DbEngine::SQLite, DbEngine::PostgreSQL), engineName);
+
+// The engine lock beside a file that machines share over a network: a lock
+// left by an engine on another machine is taken over once the heartbeat
+// beside it has stopped, never while it goes on, nor when its holder never
+// wrote one; a lock of this machine's own live engine is never taken.
+TEST(SchedulerDbEngineLock, ALockOfAnotherMachineIsTakenOverOnlyOnceItsHeartbeatStops) {
+    ScratchDatabase scratch(DbEngine::SQLite);
+    if (!scratch.skipReason().empty()) GTEST_SKIP() << scratch.skipReason();
+    const std::filesystem::path folder =
+        std::filesystem::path(DatabaseLocation::localFile(scratch.location())).parent_path();
+    std::string lockPath;
+    {
+        SchedulerDatabase first;
+        ASSERT_TRUE(first.open(scratch.location()).ok());
+        auto held = first.lockEngine("North");
+        ASSERT_TRUE(held.ok() && *held);
+        SchedulerDatabase second;
+        ASSERT_TRUE(second.open(scratch.location()).ok());
+        held = second.lockEngine("North");
+        ASSERT_TRUE(held.ok());
+        EXPECT_FALSE(*held) << "the live engine of this machine lost its lock";
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            if (e.path().extension() == ".lock") lockPath = e.path().string();
+    }
+    ASSERT_FALSE(lockPath.empty());
+    ASSERT_FALSE(std::filesystem::exists(lockPath));
+    const auto write = [](const std::string& path, const std::string& text) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << text;
+    };
+    // As an engine on another machine left it (pid, program, host, machine).
+    const auto leaveLock = [&] {
+        write(lockPath, "4242\nL3_Display_Scheduler\nanother-machine\n0123456789abcdef\n");
+    };
+    const std::string beat = lockPath + ".beat";
+
+    leaveLock();  // its holder wrote no heartbeat
+    SchedulerDatabase db;
+    ASSERT_TRUE(db.open(scratch.location()).ok());
+    auto held = db.lockEngine("North");
+    ASSERT_TRUE(held.ok());
+    EXPECT_FALSE(*held);
+
+    std::atomic<bool> beating{true};
+    std::thread holder([&] {
+        for (int n = 1; beating; ++n) {
+            write(beat, std::to_string(n) + "\nanother-machine\n");
+            std::this_thread::sleep_for(500ms);
+        }
+    });
+    held = db.lockEngine("North");
+    beating = false;
+    holder.join();
+    ASSERT_TRUE(held.ok());
+    EXPECT_FALSE(*held) << "taken from an engine whose heartbeat goes on";
+
+    held = db.lockEngine("North");  // the heartbeat stood still since
+    ASSERT_TRUE(held.ok());
+    EXPECT_TRUE(*held) << "the lock of an engine whose heartbeat stopped was kept";
+    std::ifstream in(lockPath);
+    std::string pid;
+    std::getline(in, pid);
+    EXPECT_EQ(pid, std::to_string(::getpid()));
+}
+
+// A database file on a network file system (machines share it) is kept in
+// a rollback journal: write-ahead mode needs all its users on one machine.
+// A file that another program holds open in write-ahead mode is refused.
+TEST(SchedulerDbJournal, AFileOnANetworkFileSystemKeepsARollbackJournal) {
+    const auto folder = makeTempDir("netdb");
+    bool network = true;
+    SchedulerDatabase::setNetworkFileSystemProbe([&](const std::string&) { return network; });
+    struct Restore {
+        ~Restore() { SchedulerDatabase::setNetworkFileSystemProbe(nullptr); }
+    } restore;
+    const auto journalOf = [](const std::string& path) {
+        QSqlDatabase q = QSqlDatabase::addDatabase("QSQLITE", "journal_probe");
+        q.setDatabaseName(QString::fromStdString(path));
+        std::string mode;
+        if (q.open()) {
+            QSqlQuery r(q);
+            if (r.exec("PRAGMA journal_mode") && r.next())
+                mode = r.value(0).toString().toStdString();
+            r.finish();
+            q.close();
+        }
+        q = QSqlDatabase();
+        QSqlDatabase::removeDatabase("journal_probe");
+        return mode;
+    };
+
+    const std::string shared = (folder / "shared.db").string();
+    {
+        SchedulerDatabase db;
+        ASSERT_TRUE(db.open(shared).ok());
+        ASSERT_TRUE(db.registerDisplay(displayRecord("Lobby"), true).ok());
+        ASSERT_TRUE(db.queueEntry(newEntry("/data/A.LQ3", "Lobby"), QueueMode::OverwriteAll).ok());
+        EXPECT_FALSE(std::filesystem::exists(shared + "-wal"));
+    }
+    EXPECT_EQ(journalOf(shared), "delete");
+
+    network = false;  // made and held open in write-ahead mode on one machine
+    const std::string local = (folder / "local.db").string();
+    SchedulerDatabase holder;
+    ASSERT_TRUE(holder.open(local).ok());
+    ASSERT_TRUE(holder.registerDisplay(displayRecord("Lobby"), true).ok());
+    EXPECT_EQ(journalOf(local), "wal");
+    network = true;
+    SchedulerDatabase other;
+    const DbStatus refused = other.open(local);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_NE(refused.text().find("network file system"), std::string::npos) << refused.text();
+    holder.close();
+    EXPECT_TRUE(other.open(local).ok()) << "opened once the other program let go";
+    EXPECT_EQ(journalOf(local), "delete");
+}
 
 // Another machine marks a display while a pass runs; its clock is behind
 // the engine's, or it lies in another time zone (times are stored as local
