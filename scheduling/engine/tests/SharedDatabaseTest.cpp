@@ -444,20 +444,15 @@ TEST_P(SharedSoak, TwoMachinesLoseNoEntryWhileTheEngineAndTheServerFail) {
             std::this_thread::sleep_for(75s);
             ASSERT_TRUE(server->start());
             ++disturbances;
-        } else if (what == 4) {  // the engine's own server processes stall
+        } else if (what == 4) {  // the engine's own server process stalls
             check.close();
             ASSERT_TRUE(check.open(db).ok());
-            lumi::test::ScratchDatabase& s = *scratch;
-            const QString pids =
-                s.scalar(
-                     "SELECT string_agg(pid::text, ' ') FROM pg_stat_activity WHERE "
-                     "backend_type = 'client backend' AND datname = current_database() "
-                     "AND pid <> pg_backend_pid() AND state IS NOT NULL AND query NOT LIKE "
-                     "'%string_agg%'")
-                    .toString();
-            QProcess::execute("bash", {"-c", "kill -STOP " + pids});
+            const auto holder = check.engineLockHolder(EngineSettings{}.DMName);
+            ASSERT_TRUE(holder.ok() && *holder) << "no session holds the engine's name";
+            const auto pid = static_cast<pid_t>(**holder);
+            ASSERT_EQ(::kill(pid, SIGSTOP), 0);
             std::this_thread::sleep_for(70s);
-            QProcess::execute("bash", {"-c", "kill -CONT " + pids});
+            ASSERT_EQ(::kill(pid, SIGCONT), 0);
             ++disturbances;
         }
         ASSERT_TRUE(lumi::test::eventually(allShown, 300s, 500ms)) << "round " << r << "\n"
