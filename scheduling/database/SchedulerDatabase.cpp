@@ -1003,6 +1003,16 @@ DbResult<long long> SchedulerDatabase::sessionId() {
     return rows->front().front().number;
 }
 
+DbResult<std::string> SchedulerDatabase::sessionStart(long long id) {
+    if (engine() != Engine::PostgreSQL) return std::string();
+    auto rows = d_->session.select(
+        "SELECT CAST(backend_start AS TEXT) FROM pg_stat_activity WHERE pid = ?", {I(id)});
+    if (!rows.ok()) return rows.status();
+    if (rows->empty() || rows->front().empty() || rows->front().front().isNull())
+        return std::string();
+    return rows->front().front().utf8;
+}
+
 DbStatus SchedulerDatabase::endSession(long long id) {
     if (engine() != Engine::PostgreSQL || id <= 0) return DbStatus::success();
     auto rows = d_->session.select("SELECT pg_terminate_backend(?)", {I(id)});

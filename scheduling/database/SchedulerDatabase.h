@@ -236,6 +236,9 @@ class SchedulerDatabase {
     DbResult<std::optional<long long>> engineLockHolder(const std::string& engineName);
     // This connection's server session (process id); 0 on an embedded file.
     DbResult<long long> sessionId();
+    // When a server session began ("" when there is none of that id): with
+    // the id it tells a session from a later one that reuses the id.
+    DbResult<std::string> sessionStart(long long id);
     // Ends a server session of this role (an earlier connection of this
     // program that the server still keeps).
     DbStatus endSession(long long id);

@@ -288,11 +288,15 @@ SchedulerEngine::Claim SchedulerEngine::claimName() {
     if (*held) {
         claimed_ = true;
         const auto id = db_.sessionId();
-        if (id.ok()) claimSessions_.insert(*id);
+        const auto began = id.ok() ? db_.sessionStart(*id) : DbResult<std::string>(id.status());
+        if (began.ok() && !began->empty()) claimSessions_[*id] = *began;
         return Claim::Held;
     }
     const auto holder = db_.engineLockHolder(settings_.DMName);
-    if (holder.ok() && *holder && claimSessions_.count(**holder)) {
+    const auto own = holder.ok() && *holder ? claimSessions_.find(**holder) : claimSessions_.end();
+    const auto began = own != claimSessions_.end() ? db_.sessionStart(own->first)
+                                                   : DbResult<std::string>(std::string());
+    if (own != claimSessions_.end() && began.ok() && *began == own->second) {
         const DbStatus ended = db_.endSession(**holder);
         const std::string text = "The engine's own earlier database session (" +
                                  std::to_string(**holder) + ") still holds " + settings_.DMName +

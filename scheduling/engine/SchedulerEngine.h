@@ -298,8 +298,9 @@ class SchedulerEngine : public QObject {
     // The claim waits for the server to end the engine's own earlier session.
     bool claimPending_ = false;
     std::string claimWaitText_;
-    // The server sessions the name was claimed on (PostgreSQL process ids).
-    std::set<long long> claimSessions_;
+    // The server sessions the name was claimed on (PostgreSQL process ids,
+    // with when each began).
+    std::map<long long, std::string> claimSessions_;
     // The engine's displays were marked at start (else done once it opens).
     bool startMarked_ = false;
     // Displays (upper case) whose last send failed; served last in a pass.
