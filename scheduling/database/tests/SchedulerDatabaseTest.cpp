@@ -855,6 +855,7 @@ TEST(SchedulerDbEngineLock, ALockOfAnotherMachineIsTakenOverOnlyOnceItsHeartbeat
     ASSERT_TRUE(held.ok());
     EXPECT_FALSE(*held);
 
+    write(beat, "0\nanother-machine\n");  // beating before it is looked at
     std::atomic<bool> beating{true};
     std::thread holder([&] {
         for (int n = 1; beating; ++n) {
