@@ -16,6 +16,7 @@ enum class DbErrorKind {
     Duplicate,     // a row with that key (name) already exists
     Statement,     // the database refused a statement
     InvalidInput,  // the caller passed something the layer cannot store
+    NotServed,     // the display has no enabled row: no engine would send it
 };
 
 class [[nodiscard]] DbStatus {

@@ -4,11 +4,18 @@
 #include <unistd.h>
 
 #include <QLockFile>
+#include <QSysInfo>
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -143,10 +150,85 @@ void adviseLarge(void* p, std::size_t bytes) {
 
 }  // namespace
 
+namespace {
+
+// The engine's claim beside an embedded file: a lock file, and beside it a
+// heartbeat file whose count the holder raises every few seconds. A lock of
+// a process of this machine that has gone is stale at once; one of another
+// machine (sharing the file over a network) once its count has stood still
+// for a while, measured on this machine's own steady clock.
+constexpr auto kBeatEvery = std::chrono::seconds(3);
+constexpr auto kBeatStale = std::chrono::seconds(12);
+
+std::optional<std::string> readBeat(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text;
+}
+
+class EngineClaim {
+  public:
+    EngineClaim(std::unique_ptr<QLockFile> lock, std::string beatPath)
+        : lock_(std::move(lock)), beatPath_(std::move(beatPath)) {
+        beat();
+        thread_ = std::thread([this] {
+            std::unique_lock<std::mutex> hold(mutex_);
+            while (!stop_.wait_for(hold, kBeatEvery, [this] { return stopping_; })) beat();
+        });
+    }
+    ~EngineClaim() {
+        {
+            const std::lock_guard<std::mutex> hold(mutex_);
+            stopping_ = true;
+        }
+        stop_.notify_all();
+        thread_.join();
+        std::error_code ec;
+        std::filesystem::remove(beatPath_, ec);
+    }
+    EngineClaim(const EngineClaim&) = delete;
+    EngineClaim& operator=(const EngineClaim&) = delete;
+
+  private:
+    void beat() {
+        const std::string tmp = beatPath_ + ".new";
+        {
+            std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+            out << ++count_ << "\n" << QSysInfo::machineHostName().toStdString() << "\n";
+        }
+        std::error_code ec;
+        std::filesystem::rename(tmp, beatPath_, ec);
+    }
+
+    std::unique_ptr<QLockFile> lock_;
+    std::string beatPath_;
+    unsigned long long count_ = 0;
+    std::mutex mutex_;
+    std::condition_variable stop_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+// True when the heartbeat beside a lock of another machine stands still
+// (or was never written by a holder that beats) for kBeatStale.
+bool beatStopped(const std::string& beatPath) {
+    const auto first = readBeat(beatPath);
+    if (!first) return false;  // a holder that does not beat: never taken over
+    const auto until = std::chrono::steady_clock::now() + kBeatStale;
+    while (std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        if (readBeat(beatPath) != first) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 struct SchedulerDatabase::Impl {
     SqlSession session;
     std::string location;
-    std::unique_ptr<QLockFile> engineLock;  // embedded files: the engine's claim
+    std::unique_ptr<EngineClaim> engineLock;  // embedded files: the engine's claim
 
     // True when one of the displays awaits an engine (see anyAwaitingEngine).
     DbResult<bool> awaitingEngine(const std::vector<std::string>& names);
@@ -162,6 +244,16 @@ struct SchedulerDatabase::Impl {
         auto t = session.now();
         if (!t.ok()) return t.status();
         return body(SqlSession::time(*t));
+    }
+
+    // A writer that marks displays changed: "now" and a change number, both
+    // taken under the shared "marks" lock inside the writer's transaction.
+    DbStatus withMark(const std::function<DbStatus(const SqlValue&, const SqlValue&)>& body) {
+        return withNow([&](const SqlValue& now) -> DbStatus {
+            auto n = session.takeChangeNumber();
+            if (!n.ok()) return n.status();
+            return body(now, *n ? SqlValue(static_cast<long long>(**n)) : SqlValue());
+        });
     }
 
     // Rows the last read of each statement gave: the next read makes room
@@ -227,6 +319,11 @@ struct SchedulerDatabase::Impl {
             ++counts.deleted;
             return session.exec("DELETE FROM SignList WHERE DisplayID = ?", {T(id)});
         }
+        // Under the display's lock, which queueing holds while it checks
+        // that the row is there: an entry is queued before the row goes (and
+        // keeps it), or refused after.
+        DbStatus locked = session.lockName("display", id);
+        if (!locked.ok()) return locked;
         auto t = session.now();
         if (!t.ok()) return t.status();
         auto live = session.select(
@@ -470,11 +567,11 @@ struct SchedulerDatabase::Impl {
         return DbStatus::success();
     }
 
-    DbStatus markChanged(const std::string& name, const SqlValue& now) {
+    DbStatus markChanged(const std::string& name, const SqlValue& now, const SqlValue& number) {
         return session.exec(
-            "UPDATE SignList SET Schedule_Changed = TRUE, LastUpdate = ? WHERE lower(DisplayID) = "
-            "lower(?)",
-            {now, T(name)});
+            "UPDATE SignList SET Schedule_Changed = TRUE, LastUpdate = ?, ChangeNumber = ? WHERE "
+            "lower(DisplayID) = lower(?)",
+            {now, number, T(name)});
     }
 };
 
@@ -518,18 +615,31 @@ SchedulerDatabase::Engine SchedulerDatabase::engine() const { return d_->session
 std::string SchedulerDatabase::describeLocation() const { return d_->session.description(); }
 DbResult<DbTime> SchedulerDatabase::now() { return d_->session.now(); }
 
+void SchedulerDatabase::setNetworkFileSystemProbe(std::function<bool(const std::string&)> probe) {
+    static const std::function<bool(const std::string&)> own = SqlSession::networkFileSystem();
+    SqlSession::networkFileSystem() = probe ? std::move(probe) : own;
+}
+
 DbResult<DbTime> SchedulerDatabase::passStart() {
-    DbTime at{};
+    auto mark = passMark();
+    if (!mark.ok()) return mark.status();
+    return mark->at;
+}
+
+DbResult<PassMark> SchedulerDatabase::passMark() {
+    PassMark mark;
     DbStatus s = d_->session.transaction([&]() -> DbStatus {
         DbStatus locked = d_->session.lockName("marks", "");
         if (!locked.ok()) return locked;
         auto t = d_->session.now();
         if (!t.ok()) return t.status();
-        at = *t;
+        auto n = d_->session.lastChangeNumber();
+        if (!n.ok()) return n.status();
+        mark = *n ? PassMark(*t, **n) : PassMark(*t);
         return DbStatus::success();
     });
     if (!s.ok()) return s;
-    return at;
+    return mark;
 }
 
 // --- Displays ------------------------------------------------------------------
@@ -758,9 +868,9 @@ DbStatus SchedulerDatabase::setDisplayEnabled(const std::string& name, bool enab
 
 DbStatus SchedulerDatabase::markScheduleChanged(const std::vector<std::string>& names) {
     return d_->session.transaction([&]() -> DbStatus {
-        return d_->withNow([&](const SqlValue& now) -> DbStatus {
+        return d_->withMark([&](const SqlValue& now, const SqlValue& number) -> DbStatus {
             for (const std::string& n : names) {
-                DbStatus s = d_->markChanged(n, now);
+                DbStatus s = d_->markChanged(n, now, number);
                 if (!s.ok()) return s;
             }
             return DbStatus::success();
@@ -839,15 +949,15 @@ DbResult<bool> SchedulerDatabase::registerEngineName(const std::string& engineNa
 
 // --- Engine state -----------------------------------------------------------------
 
-DbResult<bool> SchedulerDatabase::lockEngine(const std::string& engineName) {
-    if (!isOpen())
-        return DbStatus::failure(DbErrorKind::NotOpen, "The scheduler database is not open.");
-    // Names compare without case; the key is an FNV-1a hash of the name. On
-    // PostgreSQL advisory locks span the whole database, so the schema the
-    // tables live in is part of the key.
+namespace {
+
+// The key of the engine name's lock. Names compare without case; the key is
+// an FNV-1a hash of the name. On PostgreSQL advisory locks span the whole
+// database, so the schema the tables live in is part of the key.
+DbResult<std::uint64_t> engineKey(SqlSession& session, const std::string& engineName) {
     std::string key = "lumicue-engine:" + toLower(engineName);
-    if (engine() == Engine::PostgreSQL) {
-        auto schema = d_->session.select("SELECT current_schema()", {});
+    if (session.engine() == SchedulerDatabase::Engine::PostgreSQL) {
+        auto schema = session.select("SELECT current_schema()", {});
         if (!schema.ok()) return schema.status();
         if (!schema->empty() && !schema->front().empty())
             key += "@" + SqlSession::textOf(schema->front().front());
@@ -857,6 +967,64 @@ DbResult<bool> SchedulerDatabase::lockEngine(const std::string& engineName) {
         h ^= c;
         h *= 1099511628211ULL;
     }
+    return h;
+}
+
+}  // namespace
+
+DbResult<std::optional<long long>> SchedulerDatabase::engineLockHolder(
+    const std::string& engineName) {
+    if (!isOpen())
+        return DbStatus::failure(DbErrorKind::NotOpen, "The scheduler database is not open.");
+    if (engine() != Engine::PostgreSQL) return std::optional<long long>{};
+    const auto key = engineKey(d_->session, engineName);
+    if (!key.ok()) return key.status();
+    // A 64-bit advisory lock is listed as its high and low halves.
+    auto rows = d_->session.select(
+        "SELECT l.pid FROM pg_locks l WHERE l.locktype = 'advisory' AND l.granted "
+        "AND l.objsubid = 1 AND l.classid::bigint = ? AND l.objid::bigint = ? "
+        "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database())",
+        {I(static_cast<std::int64_t>(*key >> 32)),
+         I(static_cast<std::int64_t>(*key & 0xffffffffULL))});
+    if (!rows.ok()) return rows.status();
+    if (rows->empty() || rows->front().empty() || rows->front().front().isNull())
+        return std::optional<long long>{};
+    return std::optional<long long>{rows->front().front().number};
+}
+
+DbResult<long long> SchedulerDatabase::sessionId() {
+    if (!isOpen())
+        return DbStatus::failure(DbErrorKind::NotOpen, "The scheduler database is not open.");
+    if (engine() != Engine::PostgreSQL) return 0LL;
+    auto rows = d_->session.select("SELECT pg_backend_pid()", {});
+    if (!rows.ok()) return rows.status();
+    if (rows->empty() || rows->front().empty())
+        return DbStatus::failure(DbErrorKind::Statement, "The server named no session.");
+    return rows->front().front().number;
+}
+
+DbResult<std::string> SchedulerDatabase::sessionStart(long long id) {
+    if (engine() != Engine::PostgreSQL) return std::string();
+    auto rows = d_->session.select(
+        "SELECT CAST(backend_start AS TEXT) FROM pg_stat_activity WHERE pid = ?", {I(id)});
+    if (!rows.ok()) return rows.status();
+    if (rows->empty() || rows->front().empty() || rows->front().front().isNull())
+        return std::string();
+    return rows->front().front().utf8;
+}
+
+DbStatus SchedulerDatabase::endSession(long long id) {
+    if (engine() != Engine::PostgreSQL || id <= 0) return DbStatus::success();
+    auto rows = d_->session.select("SELECT pg_terminate_backend(?)", {I(id)});
+    return rows.status();
+}
+
+DbResult<bool> SchedulerDatabase::lockEngine(const std::string& engineName) {
+    if (!isOpen())
+        return DbStatus::failure(DbErrorKind::NotOpen, "The scheduler database is not open.");
+    const auto key = engineKey(d_->session, engineName);
+    if (!key.ok()) return key.status();
+    const std::uint64_t h = *key;
     if (engine() == Engine::PostgreSQL) {
         auto rows =
             d_->session.select("SELECT pg_try_advisory_lock(?)", {I(static_cast<std::int64_t>(h))});
@@ -867,15 +1035,21 @@ DbResult<bool> SchedulerDatabase::lockEngine(const std::string& engineName) {
     if (d_->engineLock) return true;
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
-    auto lock = std::make_unique<QLockFile>(QString::fromStdString(
-        DatabaseLocation::localFile(d_->location) + ".engine-" + hex + ".lock"));
+    const std::string path = DatabaseLocation::localFile(d_->location) + ".engine-" + hex + ".lock";
+    auto lock = std::make_unique<QLockFile>(QString::fromStdString(path));
     lock->setStaleLockTime(0);  // stale only when its process is gone
     if (!lock->tryLock(0)) {
-        if (lock->error() == QLockFile::LockFailedError) return false;
-        return DbStatus::failure(DbErrorKind::OpenFailed,
-                                 "The engine lock file beside the database cannot be written.");
+        if (lock->error() != QLockFile::LockFailedError)
+            return DbStatus::failure(DbErrorKind::OpenFailed,
+                                     "The engine lock file beside the database cannot be written.");
+        // A lock of another machine: taken over once its heartbeat stopped.
+        qint64 pid = 0;
+        QString host, app;
+        if (!lock->getLockInfo(&pid, &host, &app) || host == QSysInfo::machineHostName() ||
+            !beatStopped(path + ".beat") || !lock->removeStaleLockFile() || !lock->tryLock(0))
+            return false;
     }
-    d_->engineLock = std::move(lock);
+    d_->engineLock = std::make_unique<EngineClaim>(std::move(lock), path + ".beat");
     return true;
 }
 
@@ -904,34 +1078,46 @@ DbResult<std::vector<std::string>> SchedulerDatabase::changedDisplays(
     return out;
 }
 
-// The guard of every clearing of Schedule_Changed: a change stamped between
-// the pass start and now stays marked for the next pass.
-#define UNCHANGED_SINCE "(LastUpdate IS NULL OR LastUpdate < ? OR LastUpdate > ?)"
+// The guard of every clearing of Schedule_Changed: a change whose number lies
+// above the pass's stays marked for the next pass, whatever the writers'
+// clocks say; so does one stamped between the pass start and now (a writer
+// that sets no number).
+#define UNCHANGED_SINCE                                             \
+    "(LastUpdate IS NULL OR LastUpdate < ? OR LastUpdate > ?) AND " \
+    "(ChangeNumber IS NULL OR ChangeNumber <= ?)"
 
-DbStatus SchedulerDatabase::clearScheduleChanged(const std::string& name, DbTime passStart) {
+namespace {
+SqlValue changeBound(const PassMark& p) {
+    return SqlValue(
+        static_cast<long long>(p.change.value_or(std::numeric_limits<std::int64_t>::max())));
+}
+}  // namespace
+
+DbStatus SchedulerDatabase::clearScheduleChanged(const std::string& name,
+                                                 const PassMark& passStart) {
     return d_->withNow([&](const SqlValue& now) {
         return d_->session.exec(
             "UPDATE SignList SET Schedule_Changed = FALSE WHERE lower(DisplayID) = lower(?) "
             "AND " UNCHANGED_SINCE,
-            {T(name), SqlSession::time(passStart), now});
+            {T(name), SqlSession::time(passStart.at), now, changeBound(passStart)});
     });
 }
 
-DbStatus SchedulerDatabase::finishPass(const std::string& engineName, DbTime passStart) {
+DbStatus SchedulerDatabase::finishPass(const std::string& engineName, const PassMark& passStart) {
     return d_->withNow([&](const SqlValue& now) {
         return d_->session.exec(
             "UPDATE SignList SET Schedule_Changed = FALSE, Status = 'Up' "
             "WHERE lower(Display_Manager) = lower(?) AND " UNCHANGED_SINCE,
-            {T(engineName), SqlSession::time(passStart), now});
+            {T(engineName), SqlSession::time(passStart.at), now, changeBound(passStart)});
     });
 }
 
-DbStatus SchedulerDatabase::displayTransmitted(const std::string& name, DbTime passStart) {
+DbStatus SchedulerDatabase::displayTransmitted(const std::string& name, const PassMark& passStart) {
     return d_->withNow([&](const SqlValue& now) {
         return d_->session.exec(
             "UPDATE SignList SET DMStatus = '', IMonDisplay = FALSE, Schedule_Changed = FALSE "
             "WHERE lower(DisplayID) = lower(?) AND " UNCHANGED_SINCE,
-            {T(name), SqlSession::time(passStart), now});
+            {T(name), SqlSession::time(passStart.at), now, changeBound(passStart)});
     });
 }
 
@@ -950,14 +1136,15 @@ DbResult<std::vector<PlayFileEntry>> SchedulerDatabase::findEntries(
                          {T(fileName), T(displayName)});
 }
 
-DbResult<std::int64_t> SchedulerDatabase::queueEntry(const NewScheduleEntry& e, QueueMode mode) {
-    auto ids = queueEntries({e}, mode);
+DbResult<std::int64_t> SchedulerDatabase::queueEntry(const NewScheduleEntry& e, QueueMode mode,
+                                                     QueueCheck check) {
+    auto ids = queueEntries({e}, mode, check);
     if (!ids.ok()) return ids.status();
     return ids->front();
 }
 
 DbResult<std::vector<std::int64_t>> SchedulerDatabase::queueEntries(
-    const std::vector<NewScheduleEntry>& entries, QueueMode mode) {
+    const std::vector<NewScheduleEntry>& entries, QueueMode mode, QueueCheck check) {
     std::vector<std::int64_t> ids;
     DbStatus s = d_->session.transaction([&]() -> DbStatus {
         ids.assign(entries.size(), 0);
@@ -970,12 +1157,22 @@ DbResult<std::vector<std::int64_t>> SchedulerDatabase::queueEntries(
             DbStatus st = d_->session.lockName("display", name);
             if (!st.ok()) return st;
         }
-        return d_->withNow([&](const SqlValue& now) -> DbStatus {
+        if (check == QueueCheck::EnabledDisplay)
+            for (const auto& [lowered, name] : names) {
+                auto served = isDisplayEnabled(name);
+                if (!served.ok()) return served.status();
+                if (!*served)
+                    return DbStatus::failure(DbErrorKind::NotServed,
+                                             "The display " + name +
+                                                 " is not enabled in the scheduler's display "
+                                                 "table, so no engine would send it.");
+            }
+        return d_->withMark([&](const SqlValue& now, const SqlValue& number) -> DbStatus {
             DbStatus st = d_->queueBatch(entries, mode, now, ids);
             if (!st.ok()) return st;
             // Each display once: every entry of the batch has the same time stamp.
             for (const auto& [lowered, name] : names) {
-                DbStatus st = d_->markChanged(name, now);
+                DbStatus st = d_->markChanged(name, now, number);
                 if (!st.ok()) return st;
             }
             return DbStatus::success();
@@ -1056,7 +1253,7 @@ DbStatus SchedulerDatabase::Impl::writeStatus(const std::vector<std::int64_t>& i
     for (auto id : ids) idBinds.push_back(I(id));
     const std::string in = "(" + placeholders(ids.size()) + ")";
     {
-        return withNow([&](const SqlValue& now) -> DbStatus {
+        return withMark([&](const SqlValue& now, const SqlValue& number) -> DbStatus {
             Binds binds{T(status)};
             binds.insert(binds.end(), idBinds.begin(), idBinds.end());
             DbStatus s = session.exec(
@@ -1069,10 +1266,11 @@ DbStatus SchedulerDatabase::Impl::writeStatus(const std::vector<std::int64_t>& i
                         .c_str(),
                     idBinds);
             if (!s.ok()) return s;
-            Binds mark{now};
+            Binds mark{now, number};
             mark.insert(mark.end(), idBinds.begin(), idBinds.end());
             return session.exec(
-                ("UPDATE SignList SET Schedule_Changed = TRUE, LastUpdate = ? WHERE "
+                ("UPDATE SignList SET Schedule_Changed = TRUE, LastUpdate = ?, ChangeNumber = ? "
+                 "WHERE "
                  "lower(DisplayID) IN "
                  "(SELECT lower(Display_Name) FROM PlayFileRegistry WHERE ID IN " +
                  in + ")")
@@ -1287,7 +1485,8 @@ DbStatus execForIds(SqlSession& session, const std::string& sql, const Binds& he
 
 DbStatus SchedulerDatabase::markDueEntries(const std::vector<std::int64_t>& sent,
                                            const std::vector<std::int64_t>& ready,
-                                           const std::string& displayName, DbTime passStart) {
+                                           const std::string& displayName,
+                                           const PassMark& passStart) {
     if (sent.empty() && ready.empty() && displayName.empty()) return DbStatus::success();
     return d_->withNow([&](const SqlValue& now) {
         return d_->session.transaction([&]() -> DbStatus {
@@ -1300,9 +1499,8 @@ DbStatus SchedulerDatabase::markDueEntries(const std::vector<std::int64_t>& sent
             if (s.ok() && !displayName.empty())
                 s = d_->session.exec(
                     "UPDATE SignList SET Schedule_Changed = FALSE WHERE lower(DisplayID) = "
-                    "lower(?) "
-                    "AND (LastUpdate IS NULL OR LastUpdate < ? OR LastUpdate > ?)",
-                    {T(displayName), SqlSession::time(passStart), now});
+                    "lower(?) AND " UNCHANGED_SINCE,
+                    {T(displayName), SqlSession::time(passStart.at), now, changeBound(passStart)});
             return s;
         });
     });

@@ -74,6 +74,13 @@ enum class QueueMode {
     OverwriteFirst,  // the first matching row is overwritten (remote import)
 };
 
+// What queueing checks under the display's lock before it writes.
+enum class QueueCheck {
+    None,
+    // Refused (DbErrorKind::NotServed) unless the display has an enabled row.
+    EnabledDisplay,
+};
+
 // What an export of the display list writes into Enabled.
 enum class ExportEnabled {
     KeepExistingNewDisabled,  // schedule editor: existing rows keep theirs, new rows "Disabled"
@@ -89,6 +96,18 @@ struct DisplaySyncCounts {
     // not ended (of any author).
     std::vector<std::string> written{};
     std::vector<std::string> kept{};
+};
+
+// The start of an engine pass: the database's time, and the change number
+// every mark written before the pass carries at most. A pass clears only
+// marks at or below that number (and outside the time guard); without a
+// number the time alone guards (a start given as a time).
+struct PassMark {
+    DbTime at{};
+    std::optional<std::int64_t> change{};
+    PassMark() = default;
+    PassMark(DbTime t) : at(t) {}  // NOLINT: a time alone is a start too
+    PassMark(DbTime t, std::int64_t n) : at(t), change(n) {}
 };
 
 class SchedulerDatabase {
@@ -124,12 +143,20 @@ class SchedulerDatabase {
     // The opened location for logs (no password).
     std::string describeLocation() const;
 
+    // Test seam: which database files count as lying on a network file
+    // system (nullptr: the file system's type decides).
+    static void setNetworkFileSystemProbe(std::function<bool(const std::string&)> probe);
+
     // The database's current time (see the class comment).
     DbResult<DbTime> now();
     // The database's current time once every writer that has stamped a
     // change mark has ended its transaction: a pass that starts then reads
     // what every mark stamped before it stands for.
     DbResult<DbTime> passStart();
+    // The same with the change number read under the same lock: each writer
+    // takes its number after it has taken that lock, so every number up to
+    // this one belongs to a committed (or abandoned) transaction.
+    DbResult<PassMark> passMark();
 
     // --- Displays: SignList and UserAccess ----------------------------------
 
@@ -204,6 +231,17 @@ class SchedulerDatabase {
     // closed: an advisory lock on a server, a lock file beside an embedded
     // file. False when another engine (another process or object) holds it.
     DbResult<bool> lockEngine(const std::string& engineName);
+    // The server session that holds the engine name's lock (its process id),
+    // nullopt when none does or the database is an embedded file.
+    DbResult<std::optional<long long>> engineLockHolder(const std::string& engineName);
+    // This connection's server session (process id); 0 on an embedded file.
+    DbResult<long long> sessionId();
+    // When a server session began ("" when there is none of that id): with
+    // the id it tells a session from a later one that reuses the id.
+    DbResult<std::string> sessionStart(long long id);
+    // Ends a server session of this role (an earlier connection of this
+    // program that the server still keeps).
+    DbStatus endSession(long long id);
 
     // At engine start: DMStatus "" and Status "Refreshing" on its enabled rows.
     DbStatus engineStarted(const std::string& engineName);
@@ -211,15 +249,16 @@ class SchedulerDatabase {
     DbStatus engineStopped(const std::string& engineName);
     // Enabled displays of the engine with Schedule_Changed true.
     DbResult<std::vector<std::string>> changedDisplays(const std::string& engineName);
-    // Clears Schedule_Changed of one display unless LastUpdate lies between
-    // `passStart` and now (a change written during the pass stays marked).
-    DbStatus clearScheduleChanged(const std::string& name, DbTime passStart);
+    // Clears Schedule_Changed of one display unless its change number lies
+    // above the pass's or LastUpdate lies between `passStart` and now (a
+    // change written during the pass stays marked).
+    DbStatus clearScheduleChanged(const std::string& name, const PassMark& passStart);
     // End of a pass: the same guarded clearing on every row of the engine,
     // with Status "Up".
-    DbStatus finishPass(const std::string& engineName, DbTime passStart);
+    DbStatus finishPass(const std::string& engineName, const PassMark& passStart);
     // After a transmission: DMStatus "", IMonDisplay false, Schedule_Changed
     // false, with the same guard.
-    DbStatus displayTransmitted(const std::string& name, DbTime passStart);
+    DbStatus displayTransmitted(const std::string& name, const PassMark& passStart);
     DbStatus setDisplayStatus(const std::string& name, const std::string& status);
 
     // --- Entries: PlayFileRegistry ----------------------------------------
@@ -230,12 +269,14 @@ class SchedulerDatabase {
     // Writes an entry (overwriting as `mode` says, else inserting) with
     // Date_Created now and Sent_Time empty, and marks its display changed, in
     // one transaction. The id of the (first) row written.
-    DbResult<std::int64_t> queueEntry(const NewScheduleEntry& entry, QueueMode mode);
+    DbResult<std::int64_t> queueEntry(const NewScheduleEntry& entry, QueueMode mode,
+                                      QueueCheck check = QueueCheck::None);
     // Several entries as queueEntry writes each, all in one transaction (one
     // time stamp); the ids in the order of `entries`. Nothing is written when
     // one fails.
     DbResult<std::vector<std::int64_t>> queueEntries(const std::vector<NewScheduleEntry>& entries,
-                                                     QueueMode mode);
+                                                     QueueMode mode,
+                                                     QueueCheck check = QueueCheck::None);
     DbResult<std::optional<PlayFileEntry>> entry(std::int64_t id);
     // Every entry of one display, ordered by Start_Time.
     DbResult<std::vector<PlayFileEntry>> entriesOfDisplay(const std::string& displayName);
@@ -312,7 +353,7 @@ class SchedulerDatabase {
     // as clearScheduleChanged does (skipped when `displayName` is empty).
     DbStatus markDueEntries(const std::vector<std::int64_t>& sent,
                             const std::vector<std::int64_t>& ready, const std::string& displayName,
-                            DbTime passStart);
+                            const PassMark& passStart);
     // The outcome of one transmission: recordEntryShown on `shown`,
     // recordEntryFailed on `failed`.
     DbStatus recordSendOutcome(const std::vector<std::int64_t>& shown,

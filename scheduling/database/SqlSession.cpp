@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 #include <poll.h>
 #include <sqlite3.h>
+#include <sys/vfs.h>
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -48,7 +49,7 @@ const TableSpec kTables[] = {
      "Default_PlayFile TEXT, "
      "CommPort TEXT, IPAddress TEXT, Baud_Rate TEXT, Telephone TEXT, DMStatus TEXT, Status TEXT, "
      "Schedule_Changed %BOOL% NOT NULL DEFAULT FALSE, LastUpdate %TS% NULL, InstantMessage TEXT, "
-     "IMonDisplay %BOOL% NOT NULL DEFAULT FALSE"},
+     "IMonDisplay %BOOL% NOT NULL DEFAULT FALSE, ChangeNumber %BIG% NULL"},
     {"PlayFileRegistry",
      "ID %ID%, File_Name TEXT, Author TEXT, Date_Created %TS%, Start_Time %TS%, Stop_Time %TS%, "
      "Reoccurance_Code SMALLINT, Display_Name TEXT, User_Action TEXT, Sent_Time %TS% NULL, "
@@ -103,10 +104,20 @@ struct Upgrade {
 
 const Upgrade kUpgrades[] = {
     {"SignList", "LastUpdate", "ALTER TABLE SignList ADD COLUMN LastUpdate %TS% NULL", nullptr},
+    {"SignList", "ChangeNumber", "ALTER TABLE SignList ADD COLUMN ChangeNumber %BIG% NULL",
+     nullptr},
     {"PlayFileRegistry", "PlayEntryNumber",
      "ALTER TABLE PlayFileRegistry ADD COLUMN PlayEntryNumber INTEGER",
      "UPDATE PlayFileRegistry SET PlayEntryNumber = 0"},
 };
+
+// The change numbers writers take for their marks: a sequence on a server
+// (taken without waiting on other writers), a one-row table in a file (whose
+// writers take turns anyway).
+constexpr const char* kChangeSequence = "CREATE SEQUENCE IF NOT EXISTS ChangeNumbers CACHE 1";
+constexpr const char* kChangeTable = "CREATE TABLE IF NOT EXISTS ChangeCounter (Number INTEGER)";
+constexpr const char* kChangeRow =
+    "INSERT INTO ChangeCounter (Number) SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM ChangeCounter)";
 
 // Lock key of the schema set-up (PostgreSQL advisory lock).
 constexpr qint64 kSchemaLockKey = 0x4c756d6953636864LL;
@@ -240,6 +251,7 @@ DbStatus SqlSession::open(const std::string& location, const OpenOptions& option
     statementTimeout_ = std::max(options.statementTimeout, std::chrono::milliseconds(1));
     lockScope_.clear();
     abandoned_ = false;
+    changeNumbers_ = false;
     DbStatus s = DatabaseLocation::isPostgres(location)
                      ? openPostgres(location, options)
                      : openSqlite(location, options.createIfMissing);
@@ -262,14 +274,31 @@ DbStatus SqlSession::open(const std::string& location, const OpenOptions& option
                 }
             }
         }
+        // The server notices a client that has gone (a half-open link) and
+        // ends its session, with the locks it held. Older servers lack some
+        // of these settings: the open goes on without them.
+        if (s.ok() && isPostgres(engine_))
+            for (const char* sql :
+                 {"SET tcp_keepalives_idle = 30", "SET tcp_keepalives_interval = 10",
+                  "SET tcp_keepalives_count = 3", "SET tcp_user_timeout = 60000",
+                  "SET client_connection_check_interval = 10000"})
+                if (!abandoned_) (void)execOnce(sql, {}, nullptr, nullptr);
+        if (s.ok() && abandoned_)
+            s = DbStatus::failure(DbErrorKind::OpenFailed,
+                                  "The " + description_ + " did not answer in time.");
+        if (s.ok()) s = ensureSchema();
+        // The schema the tables resolve to, however the search path names it.
         if (s.ok() && isPostgres(engine_)) {
-            auto schema = select("SELECT current_setting('search_path')", {});
+            auto schema = select(
+                "SELECT COALESCE((SELECT n.nspname FROM pg_catalog.pg_class c JOIN "
+                "pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE c.oid = "
+                "pg_catalog.to_regclass('signlist')), pg_catalog.current_schema())",
+                {});
             if (!schema.ok())
                 s = schema.status();
             else if (!schema->empty() && !schema->front().empty())
                 lockScope_ = schema->front().front().utf8;
         }
-        if (s.ok()) s = ensureSchema();
     }
     if (!s.ok()) close();
     return s;
@@ -310,6 +339,42 @@ void SqlSession::close() {
     engine_ = SchedulerDatabase::Engine::None;
 }
 
+namespace {
+
+// File systems whose files other machines open too.
+bool isNetworkFileSystem(const std::string& path) {
+    std::filesystem::path p(path);
+    std::error_code ec;
+    if (!std::filesystem::exists(p, ec)) p = p.parent_path();
+    struct statfs fs {};
+    if (p.empty() || ::statfs(p.c_str(), &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case 0x6969UL:      // NFS
+        case 0x517BUL:      // SMB
+        case 0xFF534D42UL:  // CIFS
+        case 0xFE534D42UL:  // SMB2
+        case 0x73757245UL:  // Coda
+        case 0x5346414FUL:  // AFS
+        case 0x00C36400UL:  // Ceph
+        case 0x01021997UL:  // 9P
+        case 0x564CUL:      // NCP
+        case 0x0BD00BD0UL:  // Lustre
+        case 0x47504653UL:  // GPFS
+        case 0x7461636FUL:  // OCFS2
+        case 0x65735546UL:  // FUSE (sshfs, GlusterFS, ...)
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+std::function<bool(const std::string&)>& SqlSession::networkFileSystem() {
+    static std::function<bool(const std::string&)> probe = isNetworkFileSystem;
+    return probe;
+}
+
 DbStatus SqlSession::openSqlite(const std::string& location, bool createIfMissing) {
     if (!QSqlDatabase::isDriverAvailable("QSQLITE"))
         return DbStatus::failure(
@@ -338,8 +403,24 @@ DbStatus SqlSession::openSqlite(const std::string& location, bool createIfMissin
     // Write-ahead logging with normal sync: a commit no longer waits on the
     // disk, and readers and the writer of other processes on this machine
     // still see whole transactions. A file where that cannot be set keeps its
-    // journal.
+    // journal. Write-ahead logging needs every user of the file on one
+    // machine: a file on a network file system keeps a rollback journal.
     QSqlQuery pragma(db_);
+    if (networkFileSystem()(path)) {
+        (void)pragma.exec("PRAGMA journal_mode=DELETE");
+        pragma.finish();
+        // Left in write-ahead mode (or refused) while another connection uses it so.
+        if (pragma.exec("PRAGMA journal_mode") && pragma.next() &&
+            pragma.value(0).toString().compare("wal", Qt::CaseInsensitive) == 0)
+            return DbStatus::failure(
+                DbErrorKind::OpenFailed,
+                "The scheduler database " + path +
+                    " lies on a network file system and another program holds it open in "
+                    "write-ahead mode, which is safe only for programs of one machine. Close "
+                    "the other programs and open it again; a database machines share belongs on "
+                    "a PostgreSQL server.");
+        return DbStatus::success();
+    }
     (void)pragma.exec("PRAGMA journal_mode=WAL");
     (void)pragma.exec("PRAGMA synchronous=NORMAL");
     return DbStatus::success();
@@ -737,9 +818,9 @@ DbStatus SqlSession::transaction(const std::function<DbStatus()>& body) {
 }
 
 namespace {
-// Advisory locks span the whole server database: the schema search path of
-// the connection is part of the key, so that schedulers in other schemas
-// never wait on each other.
+// Advisory locks span the whole server database: the schema of the tables
+// is part of the key, so that schedulers in other schemas never wait on each
+// other, and connections naming one schema in other words exclude each other.
 long long lockKey(const std::string& scope, const char* kind, const std::string& name) {
     const std::string key = scope + '\n' + kind + '\n' + toLower(name);
     quint64 h = 1469598103934665603ULL;  // FNV-1a
@@ -787,8 +868,9 @@ std::optional<std::vector<std::string>> SqlSession::columnsOf(const char* table)
     const std::string sql = std::string("SELECT * FROM ") + table + " WHERE 1 = 0";
     std::vector<std::string> names;
     if (isPostgres(engine_)) {
-        PGresult* r = PQexec(pg_, sql.c_str());
-        const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+        if (abandoned_) return std::nullopt;
+        PGresult* r = awaitPostgres(PQsendQuery(pg_, sql.c_str()) == 1);
+        const bool ok = r && PQresultStatus(r) == PGRES_TUPLES_OK;
         if (ok)
             for (int i = 0; i < PQnfields(r); ++i) names.emplace_back(PQfname(r, i));
         PQclear(r);
@@ -815,9 +897,48 @@ bool hasColumn(const std::vector<std::string>& columns, const char* name) {
 
 }  // namespace
 
+bool SqlSession::changeCounterPresent() {
+    if (isPostgres(engine_)) {
+        auto rows = select("SELECT pg_catalog.to_regclass('changenumbers') IS NOT NULL", {});
+        return rows.ok() && !rows->empty() && !rows->front().empty() && rows->front().front().flag;
+    }
+    auto rows = select("SELECT COUNT(*) FROM ChangeCounter", {});
+    return rows.ok() && !rows->empty() && !rows->front().empty() &&
+           rows->front().front().number > 0;
+}
+
+DbResult<std::optional<std::int64_t>> SqlSession::takeChangeNumber() {
+    if (!changeNumbers_) return std::optional<std::int64_t>{};
+    if (isPostgres(engine_)) {
+        auto rows = select("SELECT nextval('changenumbers')", {});
+        if (!rows.ok()) return rows.status();
+        if (rows->empty() || rows->front().empty())
+            return DbStatus::failure(DbErrorKind::Statement, "The server gave no change number.");
+        return std::optional<std::int64_t>{rows->front().front().number};
+    }
+    DbStatus s = exec("UPDATE ChangeCounter SET Number = Number + 1", {});
+    if (!s.ok()) return s;
+    return lastChangeNumber();
+}
+
+DbResult<std::optional<std::int64_t>> SqlSession::lastChangeNumber() {
+    if (!changeNumbers_) return std::optional<std::int64_t>{};
+    auto rows = isPostgres(engine_)
+                    ? select(
+                          "SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM "
+                          "ChangeNumbers",
+                          {})
+                    : select("SELECT MAX(Number) FROM ChangeCounter", {});
+    if (!rows.ok()) return rows.status();
+    if (rows->empty() || rows->front().empty())
+        return DbStatus::failure(DbErrorKind::Statement, "The database gave no change number.");
+    return std::optional<std::int64_t>{rows->front().front().number};
+}
+
 bool SqlSession::schemaComplete() {
     for (const TableSpec& t : kTables)
         if (!columnsOf(t.name)) return false;
+    if (!changeCounterPresent()) return false;
     for (const Upgrade& u : kUpgrades) {
         auto columns = columnsOf(u.table);
         if (!columns || !hasColumn(*columns, u.column)) return false;
@@ -839,6 +960,20 @@ DbStatus SqlSession::createMissing() {
     }
     missingColumns_.clear();
     const bool pg = isPostgres(engine_);
+    {
+        // Without the counter (no right to make it) marks guard by time alone.
+        if (pg) (void)execOnce("SAVEPOINT lumi_upgrade", {}, nullptr, nullptr);
+        DbStatus s = execOnce(pg ? kChangeSequence : kChangeTable, {}, nullptr, nullptr);
+        if (s.ok() && !pg) s = execOnce(kChangeRow, {}, nullptr, nullptr);
+        if (pg)
+            (void)execOnce(
+                s.ok() ? "RELEASE SAVEPOINT lumi_upgrade" : "ROLLBACK TO SAVEPOINT lumi_upgrade",
+                {}, nullptr, nullptr);
+        if (!s.ok())
+            ErrorReport::report(
+                "SchedulerDatabase.Open", 0,
+                "Cannot add the change counter to the " + description_ + ": " + s.text());
+    }
     for (const Upgrade& u : kUpgrades) {
         auto columns = columnsOf(u.table);
         if (!columns)
@@ -888,6 +1023,7 @@ bool SqlSession::laterIndexesPresent() {
 
 DbStatus SqlSession::ensureSchema() {
     if (schemaComplete()) {
+        changeNumbers_ = true;
         if (!laterIndexesPresent()) createIndexes();
         return DbStatus::success();
     }
@@ -897,6 +1033,7 @@ DbStatus SqlSession::ensureSchema() {
             s.kind() == DbErrorKind::Busy ? DbErrorKind::Busy : DbErrorKind::OpenFailed,
             "Cannot prepare the tables of the " + description_ + ": " + s.text());
     createIndexes();
+    changeNumbers_ = changeCounterPresent();
     return DbStatus::success();
 }
 

@@ -127,6 +127,14 @@ class SqlSession {
     DbStatus lockNameShared(const char* kind, const std::string& name);
 
     DbResult<DbTime> now();
+    // Whether a database file lies on a file system other machines open
+    // (tests put their own in).
+    static std::function<bool(const std::string&)>& networkFileSystem();
+    // A new change number for a writer's marks (inside its transaction),
+    // and the last one taken.
+    // nullopt: the database has no change counter (marks guard by time).
+    DbResult<std::optional<std::int64_t>> takeChangeNumber();
+    DbResult<std::optional<std::int64_t>> lastChangeNumber();
 
     // Conversions.
     static SqlValue text(const std::string& cp1252);
@@ -158,6 +166,7 @@ class SqlSession {
     DbStatus takeHandle();
     DbStatus ensureSchema();
     std::optional<std::vector<std::string>> columnsOf(const char* table);
+    bool changeCounterPresent();
     bool schemaComplete();
     DbStatus createMissing();
     void createIndexes();
@@ -177,7 +186,8 @@ class SqlSession {
     long long lockTimeoutMs_ = 3000;
     std::chrono::milliseconds statementTimeout_{60000};
     bool abandoned_ = false;                   // a statement outlived its deadline
-    std::string lockScope_;                    // the schema search path (PostgreSQL)
+    bool changeNumbers_ = false;               // the database has its change counter
+    std::string lockScope_;                    // the tables' schema (PostgreSQL)
     std::vector<std::string> missingColumns_;  // upgrades that failed at open
     // Statements, prepared once per connection, found by their text without a copy.
     struct TextHash {

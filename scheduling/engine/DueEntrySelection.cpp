@@ -33,7 +33,8 @@ void SchedulerEngine::Verify() {
     const DbTime here = now();
     busyInPass_ = false;
     readFailedInPass_ = false;
-    const auto there = db_.passStart();
+    failedInPass_ = false;
+    const auto there = db_.passMark();
     if (!there.ok()) {
         // Without that start (a writer holds its mark longer than the wait)
         // a cleared mark could stand for an entry the pass did not read.
@@ -42,7 +43,7 @@ void SchedulerEngine::Verify() {
         return postponeBusyPass();
     }
     verifyStart_ = *there;
-    dbAhead_ = std::chrono::duration_cast<std::chrono::seconds>(*there - here);
+    dbAhead_ = std::chrono::duration_cast<std::chrono::seconds>(there->at - here);
     mainTimer_.stop();
     verifying_ = true;
     status_ = "Verifying ...";
@@ -54,7 +55,21 @@ void SchedulerEngine::Verify() {
     if (!writeUnwritten()) return postponeBusyPass();
     const bool done = passReadsAll_ ? passReadingAll(who, chosen) : passByChange(who, chosen);
     if (!done) return postponeBusyPass();
-    if (!readFailedInPass_) {
+    if (!readFailedInPass_ && failedInPass_) {
+        // A write that failed (a full disk) leaves its marks: the next pass
+        // waits as after a failed read, not for the next tick.
+        const auto delay = failedReadDelay();
+        LogEvent(
+            "Database error - the pass runs again in " + std::to_string(delay.count()) + " seconds",
+            1);
+        const DbTime at = now() + delay;
+        readRetryAt_ = at;
+        if (!nextCheck_ || *nextCheck_ > at) {
+            nextCheck_ = at;
+            sNextTransmission_ = longTime(at);
+        }
+        status_ = "Database error";
+    } else if (!readFailedInPass_) {
         failedReadPasses_ = 0;
         readRetryAt_.reset();
     }
@@ -409,8 +424,7 @@ void SchedulerEngine::postponeBusyPass() {
     }
     verifying_ = false;
     sNextTransmission_ = longTime(*nextCheck_);
-    manual_ = false;
-    manualDisplay_.clear();
+    // A manual transmit stays asked for: the pass that runs serves it.
     running_ = false;
     if (exitRequested_ && !inTick_ && !ended_) {
         Main_exit();

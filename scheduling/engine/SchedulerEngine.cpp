@@ -39,11 +39,18 @@ constexpr const char* kInvalidDatabase =
     "Invalid Display Database! Please make sure you have chosen a valid one.";
 constexpr const char* kInvalidDatabaseTitle = "Bad Data base - Current dataset now closed";
 
+// A deadline for the engine's statements other than the default (tests).
+std::optional<std::chrono::milliseconds>& statementDeadline() {
+    static std::optional<std::chrono::milliseconds> d;
+    return d;
+}
+
 // The engine's connection: a statement another program's lock holds back is
 // tried twice (about seven seconds in all), not for a minute; a failed pass
 // step is logged and the main timer goes on with the next tick.
 OpenOptions engineOpenOptions() {
     OpenOptions o;
+    if (statementDeadline()) o.statementTimeout = *statementDeadline();
     o.createIfMissing = false;
     o.retry.attempts = 2;
     o.retry.delay = 1000ms;
@@ -160,9 +167,21 @@ void SchedulerEngine::changed() {
 }
 
 // Logs a refused statement; true when it went through.
+// A failure other than a held lock is logged once per back-off period while
+// it keeps coming with the same text.
 bool SchedulerEngine::check(const DbStatus& s) {
     if (s.ok()) return true;
-    if (s.kind() == DbErrorKind::Busy) busyInPass_ = true;
+    if (s.kind() == DbErrorKind::Busy) {
+        busyInPass_ = true;
+    } else {
+        failedInPass_ = true;
+        const DbTime at = now();
+        if (s.text() == failedText_ && at < failedAgain_) return false;
+        failedPeriod_ =
+            s.text() == failedText_ ? std::min<std::chrono::seconds>(failedPeriod_ * 2, 300s) : 5s;
+        failedText_ = s.text();
+        failedAgain_ = at + failedPeriod_;
+    }
     LogEvent("Error occurred when querying data-" + s.text() + "[" + errorNumber(s) + "]", 4);
     if (s.kind() == DbErrorKind::Busy)
         LogEvent("Database Error " + errorNumber(s) + " " + s.text(), 1);
@@ -247,39 +266,87 @@ void SchedulerEngine::openDatabase() {
     }
 }
 
-bool SchedulerEngine::claimEngine() {
+void SchedulerEngine::setStatementDeadline(std::optional<std::chrono::milliseconds> deadline) {
+    statementDeadline() = deadline;
+}
+
+bool SchedulerEngine::claimEngine() { return claimName() != Claim::Elsewhere; }
+
+// The name's lock on the connection now open. A server may still keep this
+// engine's own earlier session (a connection given up while its server
+// process stalled), which holds the lock: that session is ended and the
+// claim is tried again later; only another session is another engine.
+SchedulerEngine::Claim SchedulerEngine::claimName() {
+    claimed_ = false;
     const auto held = db_.lockEngine(settings_.DMName);
     if (!held.ok()) {
         LogEvent("Error locking the engine name in -" + held.error() + "[" +
                      errorNumber(held.status()) + "] -Main Load",
                  1);
-        return true;  // not known to be served elsewhere
+        return Claim::Held;  // not known to be served elsewhere
     }
-    if (*held) return true;
+    if (*held) {
+        claimed_ = true;
+        const auto id = db_.sessionId();
+        const auto began = id.ok() ? db_.sessionStart(*id) : DbResult<std::string>(id.status());
+        if (began.ok() && !began->empty()) claimSessions_[*id] = *began;
+        return Claim::Held;
+    }
+    const auto holder = db_.engineLockHolder(settings_.DMName);
+    const auto own = holder.ok() && *holder ? claimSessions_.find(**holder) : claimSessions_.end();
+    const auto began = own != claimSessions_.end() ? db_.sessionStart(own->first)
+                                                   : DbResult<std::string>(std::string());
+    if (own != claimSessions_.end() && began.ok() && *began == own->second) {
+        const DbStatus ended = db_.endSession(**holder);
+        const std::string text = "The engine's own earlier database session (" +
+                                 std::to_string(**holder) + ") still holds " + settings_.DMName +
+                                 "; it is ended and the name claimed again";
+        if (text != claimWaitText_) {
+            claimWaitText_ = text;
+            LogEvent(text, 1);
+        }
+        if (!ended.ok()) (void)check(ended);
+        return Claim::OwnEarlierSession;
+    }
     LogEvent("Another engine serves " + settings_.DMName + " on this database", 1);
-    return false;
+    return Claim::Elsewhere;
 }
 
 bool SchedulerEngine::ensureDatabase() {
-    if (!dbDown_ && db_.isOpen() && !db_.connectionLost()) return true;
-    if (!dbDown_) {
+    const bool usable = db_.isOpen() && !db_.connectionLost();
+    if (!dbDown_ && usable && !claimPending_) return true;
+    if (!dbDown_ && !claimPending_) {
         LogEvent("Database connection lost - " + db_.describeLocation(), 1);
         dbDown_ = true;
         dbBackoff_ = 1s;
         dbRetryAt_ = now();
     }
     if (now() < dbRetryAt_) return false;
-    db_.close();
-    const DbStatus s =
-        db_.openSetting(usesDefaultDatabase_ ? std::string() : adminPath_, engineOpenOptions());
-    if (!s.ok()) {
-        dbBackoff_ = std::min<std::chrono::seconds>(dbBackoff_ * 2, 60s);
+    if (dbDown_ || !usable) {
+        db_.close();
+        const DbStatus s =
+            db_.openSetting(usesDefaultDatabase_ ? std::string() : adminPath_, engineOpenOptions());
+        if (!s.ok()) {
+            dbDown_ = true;
+            dbBackoff_ = std::min<std::chrono::seconds>(dbBackoff_ * 2, 60s);
+            dbRetryAt_ = now() + dbBackoff_;
+            return false;
+        }
+        dbDown_ = false;
+        LogEvent("Database connection restored", 1);
+    }
+    const Claim claim = claimName();
+    if (claim == Claim::OwnEarlierSession) {
+        // Served again once the server has ended that session.
+        if (!claimPending_) dbBackoff_ = 1s;
+        claimPending_ = true;
+        dbBackoff_ = std::min<std::chrono::seconds>(dbBackoff_ * 2, 30s);
         dbRetryAt_ = now() + dbBackoff_;
         return false;
     }
-    dbDown_ = false;
-    LogEvent("Database connection restored", 1);
-    if (!claimEngine()) {
+    claimPending_ = false;
+    claimWaitText_.clear();
+    if (claim == Claim::Elsewhere) {
         // Another engine took the displays over meanwhile: end without
         // touching its rows.
         db_.close();
@@ -444,15 +511,33 @@ void SchedulerEngine::tmrLoadSchedule_Timer() {
 // Records of sends that a lost connection kept back are written before the
 // engine ends (else the next start sends again what the displays show); the
 // connection is opened again for them when it was lost.
+// They and "Turned OFF" are written only under the engine name's claim: an
+// engine that took the name meanwhile owns those rows now.
 void SchedulerEngine::writeKeptRecords() {
     if (unwritten_.empty()) return;
     if (dbDown_ || !db_.isOpen() || db_.connectionLost()) {
         db_.close();
+        claimed_ = false;
         const DbStatus s =
             db_.openSetting(usesDefaultDatabase_ ? std::string() : adminPath_, engineOpenOptions());
         if (s.ok()) dbDown_ = false;
     }
+    // The engine's own earlier session may take a moment to end.
+    for (int i = 0; db_.isOpen() && !claimed_ && i < 5; ++i) {
+        const Claim c = claimName();
+        if (c != Claim::OwnEarlierSession) break;
+        Delay(1000);
+    }
     const std::size_t kept = unwritten_.size();
+    if (db_.isOpen() && !claimed_) {
+        LogEvent(std::to_string(kept) +
+                     " records of sends are not written: another engine "
+                     "serves " +
+                     settings_.DMName + " on this database now",
+                 1);
+        unwritten_.clear();
+        return;
+    }
     if (db_.isOpen() && writeUnwritten()) return;
     LogEvent(std::to_string(unwritten_.size()) + " of " + std::to_string(kept) +
                  " records of sends could not be written to the database; the next start may "
@@ -465,10 +550,13 @@ void SchedulerEngine::Main_exit() {
     stopWorkers();  // the sends under way end first
     tray(TrayIcon::Normal, false);
     writeKeptRecords();
-    const DbStatus s = db_.engineStopped(settings_.DMName);
-    if (!s.ok())
-        LogEvent("Error opening database in -" + s.text() + "[" + errorNumber(s) + "] -Main_Exit",
-                 1);
+    if (claimed_) {
+        const DbStatus s = db_.engineStopped(settings_.DMName);
+        if (!s.ok())
+            LogEvent(
+                "Error opening database in -" + s.text() + "[" + errorNumber(s) + "] -Main_Exit",
+                1);
+    }
     LogEvent("Application Closed", 4);
     loadTimer_.stop();
     mainTimer_.stop();

@@ -133,6 +133,10 @@ class SchedulerEngine : public QObject {
     bool manualTransmit() const { return manual_; }
     bool running() const { return running_; }
 
+    // Test seam: the deadline of each statement on the engine's connections
+    // (nullopt: the database's default).
+    static void setStatementDeadline(std::optional<std::chrono::milliseconds> deadline);
+
     // Test seam: the pass reads every entry, as the reference the pass by
     // change is checked against.
     void setPassReadsAll(bool on) { passReadsAll_ = on; }
@@ -150,7 +154,7 @@ class SchedulerEngine : public QObject {
         SchedulerDatabase& db;
         DisplayLink& link;
         EngineSettings settings;
-        DbTime passStart;
+        PassMark passStart;
         bool onWorker = false;
         bool busy = false;          // a statement met another program's lock
         bool markedFailed = false;  // an entry was marked "Xmit Error"
@@ -179,7 +183,7 @@ class SchedulerEngine : public QObject {
     struct Queued {
         Turn turn;
         EngineSettings settings;
-        DbTime passStart;
+        PassMark passStart;
     };
     void startTurn(DisplayWorker& worker, Queued q);
     // Back on this thread once a display's thread has served it.
@@ -209,6 +213,8 @@ class SchedulerEngine : public QObject {
     // Takes the engine name's lock in the database; false when another
     // engine serves it there.
     bool claimEngine();
+    enum class Claim { Held, OwnEarlierSession, Elsewhere };
+    Claim claimName();
     void postponeBusyPass();
     // A read the pass needs failed (for any reason): the pass stops before
     // it clears change marks or sends what it could not read, and runs
@@ -262,7 +268,7 @@ class SchedulerEngine : public QObject {
     bool manual_ = false;
     bool passReadsAll_ = false;
     std::string manualDisplay_;
-    DbTime verifyStart_{};  // on the database's clock
+    PassMark verifyStart_{};  // on the database's clock, with its change number
     // How far the database's clock runs ahead of this one at the pass start.
     std::chrono::seconds dbAhead_{0};
     std::vector<Write> unwritten_;
@@ -270,7 +276,12 @@ class SchedulerEngine : public QObject {
     bool exitRequested_ = false;
     bool busyInPass_ = false;        // a statement of this pass met another program's lock
     bool readFailedInPass_ = false;  // a read of this pass failed otherwise
-    int failedReadPasses_ = 0;       // passes in a row whose reads failed
+    bool failedInPass_ = false;      // a statement of this pass failed otherwise
+    // The statement failure logged last, and when it is logged again.
+    std::string failedText_;
+    DbTime failedAgain_{};
+    std::chrono::seconds failedPeriod_{5};
+    int failedReadPasses_ = 0;  // passes in a row whose reads failed
     // After failed reads a change mark brings the next pass no sooner.
     std::optional<DbTime> readRetryAt_;
     bool syncMessageShown_ = false;
@@ -282,6 +293,14 @@ class SchedulerEngine : public QObject {
     bool dbDown_ = false;
     DbTime dbRetryAt_{};
     std::chrono::seconds dbBackoff_{1};
+    // The engine name is claimed on the connection now open.
+    bool claimed_ = false;
+    // The claim waits for the server to end the engine's own earlier session.
+    bool claimPending_ = false;
+    std::string claimWaitText_;
+    // The server sessions the name was claimed on (PostgreSQL process ids,
+    // with when each began).
+    std::map<long long, std::string> claimSessions_;
     // The engine's displays were marked at start (else done once it opens).
     bool startMarked_ = false;
     // Displays (upper case) whose last send failed; served last in a pass.

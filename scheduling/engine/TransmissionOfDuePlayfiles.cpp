@@ -26,8 +26,10 @@ bool SchedulerEngine::loadDisplays(DisplayDatabaseClass& list) {
 }
 
 // A display of the database that the display file lacks (another user's, on
-// a shared database) is served from its display row, which the exports fill.
-// The row is never deleted here: the exports own the rows.
+// a shared database) is served from its display row, which the exports fill,
+// when the row names a network address: a serial or modem port in a row is
+// a port of the machine that wrote it, not of this one. The row is never
+// deleted here: the exports own the rows.
 int SchedulerEngine::displayFromRow(Serving& s, DisplayDatabaseClass& list, const std::string& name,
                                     bool& readFailed) {
     readFailed = false;
@@ -38,14 +40,8 @@ int SchedulerEngine::displayFromRow(Serving& s, DisplayDatabaseClass& list, cons
     }
     if (!row->has_value()) return 0;
     const SignListRow& r = **row;
-    int method = 0;
-    if (!trim(r.ipAddress).empty())
-        method = 2;
-    else if (!trim(r.telephone).empty() && !trim(r.commPort).empty())
-        method = 3;
-    else if (!trim(r.commPort).empty())
-        method = 1;
-    if (method == 0) return 0;  // no way to reach it
+    if (trim(r.ipAddress).empty()) return 0;  // no way to reach it from here
+    constexpr int method = 2;
     const std::int16_t n = list.AddNewDisplay(r.displayId);
     if (n < 1) return 0;
     list.CurrentDisplayNumber(n);

@@ -61,6 +61,11 @@ std::unique_ptr<SchedulerDatabase> openSchedulerDatabase() {
     return nullptr;
 }
 
+namespace {
+constexpr const char* kNotServed =
+    "The display is not enabled in the scheduler's display table, so no engine would send it.";
+}  // namespace
+
 RegOutcome RegPlayfile(const std::string& playfile, const std::string& strDisplayName,
                        const clsHeaderType& header) {
     auto fail = [&](const std::string& why) {
@@ -79,10 +84,7 @@ RegOutcome RegPlayfile(const std::string& playfile, const std::string& strDispla
     // for any other would stay queued for ever.
     auto served = db->isDisplayEnabled(strDisplayName);
     if (!served.ok()) return fail(served.error());
-    if (!*served)
-        return fail(
-            "The display is not enabled in the scheduler's display table, so no engine "
-            "would send it.");
+    if (!*served) return fail(kNotServed);
     auto found = db->findEntries(playfile, strDisplayName);
     if (!found.ok()) return fail(found.error());
     if (!found->empty() &&
@@ -97,7 +99,10 @@ RegOutcome RegPlayfile(const std::string& playfile, const std::string& strDispla
     entry.startTime = toDbTime(*start);
     entry.stopTime = toDbTime(*stop);
     entry.reoccuranceCode = header.Reoccurrence_Code;
-    auto written = db->queueEntry(entry, QueueMode::OverwriteAll);
+    // Checked again where it is written: another user's export may have
+    // removed the row meanwhile.
+    auto written = db->queueEntry(entry, QueueMode::OverwriteAll, QueueCheck::EnabledDisplay);
+    if (!written.ok() && written.status().kind() == DbErrorKind::NotServed) return fail(kNotServed);
     if (!written.ok()) return fail(written.error());
     return RegOutcome::Written;
 }

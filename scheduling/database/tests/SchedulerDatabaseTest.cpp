@@ -1,13 +1,22 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QVariant>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <thread>
 
+#include "platform/Clock.h"
+#include "scheduling/database/DatabaseLocation.h"
 #include "scheduling/database/SchedulerDatabase.h"
 #include "scheduling/database/tests/SchedulerTestSupport.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/ScopedTimeZone.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace lumi::test {
 namespace {
@@ -400,6 +409,51 @@ TEST(SchedulerDbLocks, SchedulersInOtherSchemasNeverWaitOnEachOther) {
     EXPECT_TRUE(id.ok()) << id.error();
 }
 
+// Two connections whose search paths name the same schema in other words
+// still exclude each other: a pass start on one waits for a writer on the
+// other that holds its mark, and then reads what that writer queued.
+TEST(SchedulerDbLocks, OneSchemaNamedInOtherWordsIsOneScope) {
+    ScratchDatabase scratch(DbEngine::PostgreSQL);
+    if (!scratch.skipReason().empty()) GTEST_SKIP() << scratch.skipReason();
+    SchedulerDatabase writer, pass;
+    ASSERT_TRUE(writer.open(scratch.location()).ok());
+    // "public" holds no tables of the scheduler: both resolve to one schema.
+    ASSERT_TRUE(pass.open(scratch.location() + "%2Cpublic").ok());
+    ASSERT_TRUE(writer.registerDisplay(displayRecord("Lobby"), true).ok());
+    const std::string schema = scratch.scalar("SELECT current_schema()").toString().toStdString();
+    ASSERT_TRUE(scratch.exec(QString::fromStdString(
+        "CREATE FUNCTION " + schema +
+        ".held_mark() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "IF NEW.Schedule_Changed THEN PERFORM pg_sleep(2); END IF; RETURN NEW; END $$")))
+        << scratch.lastError();
+    ASSERT_TRUE(scratch.exec(QString::fromStdString(
+        "CREATE TRIGGER held_mark BEFORE UPDATE ON " + schema +
+        ".SignList FOR EACH ROW EXECUTE FUNCTION " + schema + ".held_mark()")))
+        << scratch.lastError();
+    std::atomic<bool> queued{false};
+    std::thread write([&] {
+        queued =
+            writer.queueEntry(newEntry("/data/Held.LQ3", "Lobby"), QueueMode::OverwriteAll).ok();
+    });
+    const bool holding = eventually(
+        [&] {
+            return scratch
+                       .scalar(
+                           "SELECT count(*) FROM pg_stat_activity WHERE wait_event = "
+                           "'PgSleep' AND query LIKE '%SignList%'")
+                       .toInt() > 0;
+        },
+        60s, 20ms);
+    const auto start = pass.passStart();
+    const auto seen = pass.findEntries("/data/Held.LQ3", "Lobby");
+    write.join();
+    ASSERT_TRUE(holding) << "the writer never reached its mark";
+    EXPECT_TRUE(queued);
+    ASSERT_TRUE(start.ok()) << start.status().text();
+    ASSERT_TRUE(seen.ok()) << seen.error();
+    EXPECT_EQ(seen->size(), 1u) << "the pass started before the writer that held its mark ended";
+}
+
 TEST_P(SchedulerDbTest, RefreshUpdatesAndDeletesButNeverAdds) {
     for (const char* n : {"lobby", "Stage", "Old"})
         ASSERT_TRUE(db.registerDisplay(displayRecord(n), false).ok());
@@ -763,6 +817,188 @@ TEST_P(SchedulerDbTest, AClosedDatabaseSaysSo) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, SchedulerDbTest,
                          ::testing::Values(DbEngine::SQLite, DbEngine::PostgreSQL), engineName);
+
+// The engine lock beside a file that machines share over a network: a lock
+// left by an engine on another machine is taken over once the heartbeat
+// beside it has stopped, never while it goes on, nor when its holder never
+// wrote one; a lock of this machine's own live engine is never taken.
+TEST(SchedulerDbEngineLock, ALockOfAnotherMachineIsTakenOverOnlyOnceItsHeartbeatStops) {
+    ScratchDatabase scratch(DbEngine::SQLite);
+    if (!scratch.skipReason().empty()) GTEST_SKIP() << scratch.skipReason();
+    const std::filesystem::path folder =
+        std::filesystem::path(DatabaseLocation::localFile(scratch.location())).parent_path();
+    std::string lockPath;
+    {
+        SchedulerDatabase first;
+        ASSERT_TRUE(first.open(scratch.location()).ok());
+        auto held = first.lockEngine("North");
+        ASSERT_TRUE(held.ok() && *held);
+        SchedulerDatabase second;
+        ASSERT_TRUE(second.open(scratch.location()).ok());
+        held = second.lockEngine("North");
+        ASSERT_TRUE(held.ok());
+        EXPECT_FALSE(*held) << "the live engine of this machine lost its lock";
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            if (e.path().extension() == ".lock") lockPath = e.path().string();
+    }
+    ASSERT_FALSE(lockPath.empty());
+    ASSERT_FALSE(std::filesystem::exists(lockPath));
+    const auto write = [](const std::string& path, const std::string& text) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << text;
+    };
+    // As an engine on another machine left it (pid, program, host, machine).
+    const auto leaveLock = [&] {
+        write(lockPath, "4242\nL3_Display_Scheduler\nanother-machine\n0123456789abcdef\n");
+    };
+    const std::string beat = lockPath + ".beat";
+
+    leaveLock();  // its holder wrote no heartbeat
+    SchedulerDatabase db;
+    ASSERT_TRUE(db.open(scratch.location()).ok());
+    auto held = db.lockEngine("North");
+    ASSERT_TRUE(held.ok());
+    EXPECT_FALSE(*held);
+
+    write(beat, "0\nanother-machine\n");  // beating before it is looked at
+    std::atomic<bool> beating{true};
+    std::thread holder([&] {
+        for (int n = 1; beating; ++n) {
+            write(beat, std::to_string(n) + "\nanother-machine\n");
+            std::this_thread::sleep_for(500ms);
+        }
+    });
+    held = db.lockEngine("North");
+    beating = false;
+    holder.join();
+    ASSERT_TRUE(held.ok());
+    EXPECT_FALSE(*held) << "taken from an engine whose heartbeat goes on";
+
+    held = db.lockEngine("North");  // the heartbeat stood still since
+    ASSERT_TRUE(held.ok());
+    EXPECT_TRUE(*held) << "the lock of an engine whose heartbeat stopped was kept";
+    std::ifstream in(lockPath);
+    std::string pid;
+    std::getline(in, pid);
+    EXPECT_EQ(pid, std::to_string(::getpid()));
+}
+
+// A database file on a network file system (machines share it) is kept in
+// a rollback journal: write-ahead mode needs all its users on one machine.
+// A file that another program holds open in write-ahead mode is refused.
+TEST(SchedulerDbJournal, AFileOnANetworkFileSystemKeepsARollbackJournal) {
+    const auto folder = makeTempDir("netdb");
+    bool network = true;
+    SchedulerDatabase::setNetworkFileSystemProbe([&](const std::string&) { return network; });
+    struct Restore {
+        ~Restore() { SchedulerDatabase::setNetworkFileSystemProbe(nullptr); }
+    } restore;
+    const auto journalOf = [](const std::string& path) {
+        QSqlDatabase q = QSqlDatabase::addDatabase("QSQLITE", "journal_probe");
+        q.setDatabaseName(QString::fromStdString(path));
+        std::string mode;
+        if (q.open()) {
+            QSqlQuery r(q);
+            if (r.exec("PRAGMA journal_mode") && r.next())
+                mode = r.value(0).toString().toStdString();
+            r.finish();
+            q.close();
+        }
+        q = QSqlDatabase();
+        QSqlDatabase::removeDatabase("journal_probe");
+        return mode;
+    };
+
+    const std::string shared = (folder / "shared.db").string();
+    {
+        SchedulerDatabase db;
+        ASSERT_TRUE(db.open(shared).ok());
+        ASSERT_TRUE(db.registerDisplay(displayRecord("Lobby"), true).ok());
+        ASSERT_TRUE(db.queueEntry(newEntry("/data/A.LQ3", "Lobby"), QueueMode::OverwriteAll).ok());
+        EXPECT_FALSE(std::filesystem::exists(shared + "-wal"));
+    }
+    EXPECT_EQ(journalOf(shared), "delete");
+
+    network = false;  // made and held open in write-ahead mode on one machine
+    const std::string local = (folder / "local.db").string();
+    SchedulerDatabase holder;
+    ASSERT_TRUE(holder.open(local).ok());
+    ASSERT_TRUE(holder.registerDisplay(displayRecord("Lobby"), true).ok());
+    EXPECT_EQ(journalOf(local), "wal");
+    network = true;
+    SchedulerDatabase other;
+    const DbStatus refused = other.open(local);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_NE(refused.text().find("network file system"), std::string::npos) << refused.text();
+    holder.close();
+    EXPECT_TRUE(other.open(local).ok()) << "opened once the other program let go";
+    EXPECT_EQ(journalOf(local), "delete");
+}
+
+// Another machine marks a display while a pass runs; its clock is behind
+// the engine's, or it lies in another time zone (times are stored as local
+// wall-clock text). The pass leaves that mark for the next pass.
+struct OtherMachine {
+    const char* name;
+    DbEngine engine;
+    std::chrono::minutes clockBehind;
+    const char* zone;  // nullptr: the engine's own
+};
+
+class SchedulerDbOtherMachine : public ::testing::TestWithParam<OtherMachine> {};
+
+TEST_P(SchedulerDbOtherMachine, AMarkWrittenDuringThePassStaysWhateverItsClock) {
+    const OtherMachine& m = GetParam();
+    ScopedTimeZone here("Europe/Berlin");
+    ScratchDatabase scratch(m.engine);
+    if (!scratch.skipReason().empty()) GTEST_SKIP() << scratch.skipReason();
+    ManualClock engineClock(std::chrono::system_clock::now());
+    setClock(&engineClock);
+    struct Restore {
+        ~Restore() { setClock(nullptr); }
+    } restore;
+    SchedulerDatabase engine, other;
+    ASSERT_TRUE(engine.open(scratch.location()).ok());
+    ASSERT_TRUE(other.open(scratch.location()).ok());
+    for (const char* name : {"Lobby", "Stage"})
+        ASSERT_TRUE(engine.registerDisplay(displayRecord(name), true).ok());
+    ASSERT_TRUE(engine.markScheduleChanged({"Stage"}).ok());  // before the pass
+    engineClock.advance(2s);
+    const auto pass = engine.passMark();
+    ASSERT_TRUE(pass.ok()) << pass.status().text();
+    engineClock.advance(1s);
+    {
+        ManualClock otherClock(engineClock.now() - m.clockBehind);
+        setClock(&otherClock);
+        std::optional<ScopedTimeZone> there;
+        if (m.zone) there.emplace(m.zone);
+        const auto id =
+            other.queueEntry(newEntry("/data/During.LQ3", "Lobby"), QueueMode::OverwriteAll);
+        ASSERT_TRUE(id.ok()) << id.error();
+        setClock(&engineClock);
+    }
+    engineClock.advance(1s);
+    ASSERT_TRUE(engine.clearScheduleChanged("Lobby", *pass).ok());
+    ASSERT_TRUE(engine.finishPass(sched::kDefaultManager, *pass).ok());
+    EXPECT_TRUE(engine.display("Lobby")->value().scheduleChanged)
+        << "the pass cleared a mark it never read";
+    EXPECT_FALSE(engine.display("Stage")->value().scheduleChanged);
+    // The next pass read it: cleared then.
+    engineClock.advance(1s);
+    const auto next = engine.passMark();
+    ASSERT_TRUE(next.ok()) << next.status().text();
+    engineClock.advance(1s);
+    ASSERT_TRUE(engine.finishPass(sched::kDefaultManager, *next).ok());
+    EXPECT_FALSE(engine.display("Lobby")->value().scheduleChanged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Machines, SchedulerDbOtherMachine,
+    ::testing::Values(
+        OtherMachine{"SQLiteClockThreeMinutesBehind", DbEngine::SQLite, 3min, nullptr},
+        OtherMachine{"SQLiteInNewYork", DbEngine::SQLite, 0min, "America/New_York"},
+        OtherMachine{"PostgreSQLInNewYork", DbEngine::PostgreSQL, 0min, "America/New_York"}),
+    [](const ::testing::TestParamInfo<OtherMachine>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace lumi::test

@@ -334,6 +334,131 @@ TEST_F(EngineCore, DisplayMissingFromTheFileIsServedFromItsRowAndNeverDropped) {
             << name;
 }
 
+// A row written on another machine whose display hangs on one of its ports:
+// this machine's port of that name reaches some other display, if any.
+struct PortRow {
+    const char* name;
+    const char* commPort;
+    const char* telephone;
+};
+
+class EngineRowOfAnotherMachine : public EngineCore,
+                                  public ::testing::WithParamInterface<PortRow> {};
+
+TEST_P(EngineRowOfAnotherMachine, ItsPortIsNeverUsedHereAndItsEntriesFail) {
+    const PortRow& p = GetParam();
+    addDisplay("Remote");
+    ASSERT_TRUE(scratch->exec(
+        "UPDATE SignList SET CommPort = ?, IPAddress = '', Telephone = ?, Baud_Rate = '9600' "
+        "WHERE DisplayID = 'Remote'",
+        {QString::fromLatin1(p.commPort), QString::fromLatin1(p.telephone)}));
+    const auto id = queue("Remote", at(11), at(14), 0, playfile("Far", 1));
+    const auto invalidLines = [] {
+        return std::count_if(
+            engineLog().lines().begin(), engineLog().lines().end(),
+            [](const std::string& l) { return l.find("Invalid Display") != std::string::npos; });
+    };
+    const auto sentToRemote = [this] {
+        return std::count_if(link->sent.begin(), link->sent.end(),
+                             [](const Sent& s) { return s.display == "Remote"; });
+    };
+    const auto before = invalidLines();
+    link->sent.clear();
+    engine->Verify();
+    EXPECT_EQ(sentToRemote(), 0);
+    EXPECT_EQ(row(id).userAction, "Xmit Error");
+    EXPECT_FALSE(row(id).onDisplay);
+    EXPECT_EQ(invalidLines() - before, 1);
+    fakeClock.advance(std::chrono::minutes(61));
+    engine->Verify();
+    EXPECT_EQ(sentToRemote(), 0);
+    EXPECT_EQ(invalidLines() - before, 1);
+    EXPECT_EQ(
+        scratch->scalar("SELECT CommPort FROM SignList WHERE DisplayID = 'Remote'").toString(),
+        QString::fromLatin1(p.commPort));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, EngineRowOfAnotherMachine,
+                         ::testing::Values(PortRow{"SerialPort", "COM2", ""},
+                                           PortRow{"Modem", "COM2", "5551234"}),
+                         [](const ::testing::TestParamInfo<PortRow>& i) {
+                             return std::string(i.param.name);
+                         });
+
+TEST_F(EngineCore, ManualTransmitPutOffAsBusyIsServedByThePassThatRuns) {
+    engine->Verify();  // Lobby refreshed: nothing more to send on its own
+    link->sent.clear();
+    engine->Verify();
+    ASSERT_TRUE(link->sent.empty());
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "engine_manual_writer");
+    other.setDatabaseName(QString::fromStdString(DatabaseLocation::localFile(scratch->location())));
+    ASSERT_TRUE(other.open());
+    {
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec("BEGIN IMMEDIATE"));
+        ASSERT_TRUE(q.exec("UPDATE SignList SET LastUpdate = LastUpdate"));
+    }
+    engine->TransmitManually("Lobby");
+    EXPECT_TRUE(link->sent.empty());
+    EXPECT_EQ(engine->statusMessage(), "Database busy");
+    EXPECT_TRUE(engine->manualTransmit());
+    {
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec("ROLLBACK"));
+    }
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("engine_manual_writer");
+    fakeClock.advance(6s);
+    engine->TimerNextEvent_Timer();
+    ASSERT_EQ(link->sent.size(), 1u);
+    EXPECT_EQ(link->sent[0].display, "Lobby");
+    EXPECT_FALSE(engine->manualTransmit());
+}
+
+// The pass's writes keep failing (the file refuses the clearing of its
+// marks, as a full disk does): passes back off as after a failed read, not
+// one at every tick, and the repeated error is logged once per back-off.
+TEST_F(EngineCore, APassWhoseWritesKeepFailingBacksOff) {
+    queue("Lobby", at(11), at(14));
+    ASSERT_TRUE(
+        scratch->exec("CREATE TRIGGER full_disk BEFORE UPDATE OF Schedule_Changed ON SignList "
+                      "WHEN OLD.Schedule_Changed AND NOT NEW.Schedule_Changed "
+                      "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"))
+        << scratch->lastError();
+    const auto logged = [](const char* text) {
+        return std::count_if(
+            engineLog().lines().begin(), engineLog().lines().end(),
+            [text](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    const auto fullBefore = logged("disk is full");
+    const auto passesBefore = logged("Change Detected in Database");
+    engine->TimerNextEvent_Timer();  // the first pass of the day
+    for (int i = 0; i < 40; ++i) {   // 20 seconds of ticks
+        fakeClock.advance(500ms);
+        engine->TimerNextEvent_Timer();
+    }
+    const auto passes = logged("Change Detected in Database") - passesBefore;
+    const auto full = logged("disk is full") - fullBefore;
+    // Passes at about 0, 5 and 15 seconds; the text at 0, 5 and 15 (twice each:
+    // the detail line and the error line).
+    EXPECT_LE(passes, 3);
+    EXPECT_GE(full, 2);
+    EXPECT_LE(full, 6);
+    EXPECT_EQ(
+        scratch->scalar("SELECT Schedule_Changed FROM SignList WHERE DisplayID = 'Lobby'").toBool(),
+        true);
+    // Once the writes work again the marks clear at the next pass.
+    ASSERT_TRUE(scratch->exec("DROP TRIGGER full_disk"));
+    for (int i = 0; i < 120; ++i) {
+        fakeClock.advance(500ms);
+        engine->TimerNextEvent_Timer();
+    }
+    EXPECT_EQ(
+        scratch->scalar("SELECT Schedule_Changed FROM SignList WHERE DisplayID = 'Lobby'").toBool(),
+        false);
+}
+
 TEST_F(EngineCore, RegistryCloseEndsTheEngine) {
     bool quit = false;
     engine->setHooks({{}, {}, [&] { quit = true; }, {}});

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QProcess>
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
@@ -815,6 +816,140 @@ TEST(EngineServerRestart, RecordsKeptFromALostConnectionAreWrittenWhenTheEngineE
         ASSERT_TRUE(row.ok() && row->has_value());
         EXPECT_EQ((*row)->dmStatus, "Turned OFF");
     }
+}
+
+// The engine log's lines since `marker` was logged (the log is the process's).
+std::string logSince(const std::string& marker) {
+    std::string out;
+    for (const auto& line : engineLog().lines()) {
+        if (line.find(marker) != std::string::npos) out.clear();
+        out += line + "\n";
+    }
+    return out;
+}
+
+// The engine's connection broke while another engine took its name: at the
+// end it writes neither its kept records nor "Turned OFF" into the rows the
+// other engine now serves.
+TEST(EngineServerRestart, AnEngineEndingAfterAnotherTookItsNameWritesNothing) {
+    if (!std::getenv("LUMI_TEST_PG")) GTEST_SKIP() << "no PostgreSQL test server";
+    OwnServer server;
+    ASSERT_FALSE(server.url().empty());
+    const auto onServer = server.make<lumi::test::ScratchDatabase>(DbEngine::PostgreSQL);
+    lumi::test::ScratchDatabase& scratch = *onServer;
+    ASSERT_TRUE(scratch.skipReason().empty()) << scratch.skipReason();
+    SetRegValue("LumicueLite", "Database", "AdminLocation", scratch.location());
+    std::int64_t id = 0;
+    {
+        SchedulerDatabase db;
+        ASSERT_TRUE(db.open(scratch.location()).ok());
+        id = exportWithDueEntry(db, "TakenSign", "Taken.LQ3");
+        ASSERT_NE(id, 0);
+    }
+    auto own = std::make_unique<ServerStoppingLink>(server);
+    ServerStoppingLink& link = *own;
+    auto engine = std::make_unique<SchedulerEngine>(std::move(own));
+    EngineSettings settings;
+    settings.CreateDailyReport = false;
+    ASSERT_TRUE(engine->startWith(settings, false));
+    engine->Verify();
+    ASSERT_EQ(link.sends, 1);
+    ASSERT_TRUE(link.stopped);
+    ASSERT_TRUE(server.start());
+    // The other engine of the name, started meanwhile.
+    SchedulerDatabase other;
+    ASSERT_TRUE(other.open(scratch.location()).ok());
+    auto took = other.lockEngine(engine->settings().DMName);
+    ASSERT_TRUE(took.ok() && *took) << took.error();
+    ASSERT_TRUE(other.engineStarted(engine->settings().DMName).ok());
+
+    const std::string marker = "-- the name taken by another engine";
+    LogEvent(marker, 1);
+    engine->Main_exit();
+    EXPECT_TRUE(engine->ended());
+    const std::string logged = logSince(marker);
+    EXPECT_NE(logged.find("another engine serves"), std::string::npos) << logged;
+    auto e = other.entry(id);
+    ASSERT_TRUE(e.ok() && e->has_value());
+    EXPECT_FALSE((*e)->onDisplay) << "a record written into the other engine's rows";
+    auto row = other.display("TakenSign");
+    ASSERT_TRUE(row.ok() && row->has_value());
+    EXPECT_EQ((*row)->dmStatus, "") << "the other engine's display marked as turned off";
+}
+
+// The engine's own server process stalls (the server still answers new
+// connections, as over a half-open link): the engine gives the connection
+// up, opens another, finds its own earlier session holding its name, has it
+// ended and claims the name again, and goes on serving instead of ending.
+TEST(EngineServerFrozen, AnEngineWhoseOwnSessionStallsClaimsItsNameAgainAndGoesOn) {
+    if (!std::getenv("LUMI_TEST_PG")) GTEST_SKIP() << "no PostgreSQL test server";
+    OwnServer server;
+    ASSERT_FALSE(server.url().empty());
+    const auto onServer = server.make<lumi::test::ScratchDatabase>(DbEngine::PostgreSQL);
+    lumi::test::ScratchDatabase& scratch = *onServer;
+    ASSERT_TRUE(scratch.skipReason().empty()) << scratch.skipReason();
+    SetRegValue("LumicueLite", "Database", "AdminLocation", scratch.location());
+    SchedulerDatabase db;
+    ASSERT_TRUE(db.open(scratch.location()).ok());
+    ASSERT_NE(exportWithDueEntry(db, "StallSign", "Stall.LQ3"), 0);
+
+    SchedulerEngine::setStatementDeadline(3s);
+    struct Restore {
+        pid_t stopped = 0;
+        ~Restore() {
+            if (stopped > 0) ::kill(stopped, SIGCONT);
+            SchedulerEngine::setStatementDeadline(std::nullopt);
+        }
+    } restore;
+    auto own = std::make_unique<TakingLink>();
+    TakingLink& link = *own;
+    SchedulerEngine engine(std::move(own));
+    EngineSettings settings;
+    settings.CreateDailyReport = false;
+    ASSERT_TRUE(engine.startWith(settings, false));
+    engine.Verify();
+    ASSERT_EQ(link.sends, 1);
+    const auto session = engine.db().sessionId();
+    ASSERT_TRUE(session.ok() && *session > 0) << session.error();
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(*session), SIGSTOP), 0);
+    restore.stopped = static_cast<pid_t>(*session);
+    NewScheduleEntry next;
+    next.fileName = writeShow(lumi::test::makeTempDir("stallshows") / "Next.LQ3");
+    next.displayName = "StallSign";
+    next.startTime = std::chrono::system_clock::now() - std::chrono::minutes(1);
+    next.stopTime = next.startTime + std::chrono::hours(1);
+    const auto queued = db.queueEntry(next, QueueMode::OverwriteAll);
+    ASSERT_TRUE(queued.ok()) << queued.error();
+    const std::string marker = "-- the engine's own session stalls";
+    LogEvent(marker, 1);
+    const auto logged = [&marker](const char* text) {
+        return logSince(marker).find(text) != std::string::npos;
+    };
+    // Ticks until the engine has found its own session in the way.
+    EXPECT_TRUE(lumi::test::eventually(
+        [&] {
+            engine.TimerNextEvent_Timer();
+            return engine.ended() || logged("own earlier database session");
+        },
+        90s, 200ms));
+    EXPECT_FALSE(engine.ended()) << "the engine ended on its own session's lock";
+    ASSERT_EQ(::kill(restore.stopped, SIGCONT), 0);
+    restore.stopped = 0;
+    const auto shown = [&] {
+        auto e = db.entry(*queued);
+        return e.ok() && e->has_value() && (*e)->onDisplay;
+    };
+    EXPECT_TRUE(lumi::test::eventually(
+        [&] {
+            if (!engine.ended()) engine.TimerNextEvent_Timer();
+            return engine.ended() || shown();
+        },
+        90s, 200ms));
+    EXPECT_FALSE(engine.ended());
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(link.sends, 2);
+    EXPECT_FALSE(logged("Another engine serves"));
 }
 
 // The tick's read of the change marks keeps failing: it is logged once per

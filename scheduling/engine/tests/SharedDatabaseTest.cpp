@@ -7,8 +7,11 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <csignal>
 #include <filesystem>
 #include <map>
+#include <random>
+#include <thread>
 
 #include "core/displays/DisplayDatabaseClass.h"
 #include "core/playfile/FrameInfoClass.h"
@@ -16,6 +19,7 @@
 #include "platform/RegAccess.h"
 #include "scheduling/database/tests/SchedulerTestSupport.h"
 #include "scheduling/engine/EngineSettings.h"
+#include "scheduling/engine/tests/OwnServer.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ZqxLauncher.h"
@@ -48,6 +52,7 @@ class User {
         env_.insert("LUMI_USER_DATABASE", QString::fromStdString(database));
         env_.insert("QT_QPA_PLATFORM", "offscreen");
     }
+
     // Starts the steps (see SchedulerUser.cpp); finish() waits for them.
     void start(const QStringList& steps) {
         p_ = std::make_unique<QProcess>();
@@ -325,6 +330,164 @@ TEST(SharedDatabase, AnotherUsersDisplayOutsideTheEnginesFileIsKeptAndServed) {
     EXPECT_EQ(count(text, "Invalid Display"), 0u) << text;
     EXPECT_FALSE(lumi::test::playerFiles(players["BobGate"]->folder() / "PLAY").empty());
 }
+
+// Two machines share one scheduler database (a file, or the test's own
+// PostgreSQL server): a user on each queues entries on both machines' displays while one engine
+// serves them and the world goes wrong: the engine is killed and started again, and on the server
+// the server is restarted, stopped past the statement deadline, or the engine's own server
+// processes stall. No entry is lost, every one is shown, and no display is sent more sets than its
+// changes and the disturbances explain. LUMI_SOAK_ROUNDS (default 1, a round with one engine kill)
+// sets the rounds; LUMI_SOAK_SEED the disturbances.
+class SharedSoak : public ::testing::TestWithParam<DbEngine> {};
+
+TEST_P(SharedSoak, TwoMachinesLoseNoEntryWhileTheEngineAndTheServerFail) {
+    const DbEngine kind = GetParam();
+    if (kind == DbEngine::PostgreSQL && !std::getenv("LUMI_TEST_PG"))
+        GTEST_SKIP() << "no PostgreSQL test server";
+    const int rounds = std::max(1, std::atoi(std::getenv("LUMI_SOAK_ROUNDS") ?: "1"));
+    const unsigned seed = std::getenv("LUMI_SOAK_SEED")
+                              ? static_cast<unsigned>(std::atoll(std::getenv("LUMI_SOAK_SEED")))
+                              : std::random_device{}();
+    std::printf("soak seed %u, %d rounds\n", seed, rounds);
+    std::mt19937 rng(seed);
+    std::unique_ptr<lumi::test::OwnServer> server;
+    std::unique_ptr<lumi::test::ScratchDatabase> scratch;
+    if (kind == DbEngine::PostgreSQL) {
+        server = std::make_unique<lumi::test::OwnServer>();
+        ASSERT_FALSE(server->url().empty());
+        scratch = server->make<lumi::test::ScratchDatabase>(kind);
+    } else {
+        scratch = std::make_unique<lumi::test::ScratchDatabase>(kind);
+    }
+    ASSERT_TRUE(scratch->skipReason().empty()) << scratch->skipReason();
+    const std::string db = scratch->location();
+    const auto root = lumi::test::makeTempDir("soak");
+    const char* const displays[] = {"AliceSign", "BobSign"};
+    std::map<std::string, std::unique_ptr<lumi::test::ZqxLauncher>> players;
+    for (const char* d : displays) {
+        players[d] = std::make_unique<lumi::test::ZqxLauncher>(ZQX_PROGRAM, root / d,
+                                                               lumi::test::ZqxLauncher::Options{});
+        ASSERT_TRUE(players[d]->ready()) << d;
+    }
+    const auto port = [&](const char* d) { return QString::number(players[d]->port()); };
+    User alice("alice", db), bob("bob", db);
+    ASSERT_TRUE(alice.run({"display=AliceSign:" + port("AliceSign"), "table", "enable=AliceSign"}))
+        << alice.said();
+    ASSERT_TRUE(bob.run({"display=BobSign:" + port("BobSign"), "table", "enable=BobSign"}))
+        << bob.said();
+
+    SetRegValue("LumicueLite", "Database", "AdminLocation", db);
+    lumi::test::quickLinkSettings();
+    DisplayDatabaseClass list;
+    for (const char* d : displays) lumi::test::addNetworkDisplay(list, d, players[d]->port());
+    list.BrightnessLevel(10);
+    ASSERT_TRUE(list.WriteAllDisplaysToDisk());
+    const fs::path log =
+        (kind == DbEngine::SQLite ? fs::path(db).parent_path() : fs::path(GetAppPath())) / "dm.log";
+    std::error_code ec;
+    fs::remove(log, ec);
+    lumi::test::writeBytes(engineIniFile(),
+                           "[DisplayManager]\r\nStartMinimized=True\r\nLogEventEnabled=True\r\n"
+                           "CreateDailyReport=False\r\n");
+    const auto logText = [&] { return fs::exists(log) ? lumi::test::readBytes(log) : ""; };
+    auto engine = std::make_unique<QProcess>();
+    const auto startEngine = [&] {
+        engine = std::make_unique<QProcess>();
+        engine->setProgram(LUMI_ENGINE_PROGRAM);
+        engine->setProcessChannelMode(QProcess::ForwardedChannels);
+        engine->start();
+        return engine->waitForStarted(10000);
+    };
+    ASSERT_TRUE(startEngine());
+
+    SchedulerDatabase check;
+    ASSERT_TRUE(check.open(db).ok());
+    const auto shows = lumi::test::makeTempDir("soakshows");
+    std::vector<std::string> queued;
+    int kills = 0, disturbances = 0;
+    const auto allShown = [&] {
+        std::size_t shown = 0;
+        for (const char* d : displays) {
+            auto v = check.entriesOfDisplay(d);
+            if (!v.ok()) {
+                check.close();
+                (void)check.open(db);
+                return false;
+            }
+            for (const auto& e : *v)
+                if (e.onDisplay) ++shown;
+        }
+        return shown == queued.size();
+    };
+    for (int r = 0; r < rounds; ++r) {
+        const std::string n = std::to_string(r);
+        const auto entry = [&](const std::string& show, const char* display) {
+            queued.push_back(show);
+            return QString::fromStdString("queue=" + writeShow(shows, show) + "@" + display);
+        };
+        alice.start({entry("A" + n + "a", "AliceSign"), entry("A" + n + "b", "BobSign")});
+        bob.start({entry("B" + n + "b", "BobSign"), entry("B" + n + "a", "AliceSign")});
+        ASSERT_TRUE(alice.finish()) << alice.said();
+        ASSERT_TRUE(bob.finish()) << bob.said();
+        const int what = r == 0 ? 0 : static_cast<int>(rng() % (kind == DbEngine::SQLite ? 2 : 5));
+        std::printf("round %d: disturbance %d\n", r, what);
+        if (what == 0) {  // killed without a word, started again
+            ::kill(static_cast<pid_t>(engine->processId()), SIGKILL);
+            engine->waitForFinished(10000);
+            ++kills;
+            ASSERT_TRUE(startEngine());
+        } else if (what == 2) {
+            ASSERT_TRUE(server->restart());
+            ++disturbances;
+        } else if (what == 3) {  // stopped past the statement deadline
+            ASSERT_TRUE(server->stop());
+            std::this_thread::sleep_for(75s);
+            ASSERT_TRUE(server->start());
+            ++disturbances;
+        } else if (what == 4) {  // the engine's own server process stalls
+            check.close();
+            ASSERT_TRUE(check.open(db).ok());
+            const auto holder = check.engineLockHolder(EngineSettings{}.DMName);
+            ASSERT_TRUE(holder.ok() && *holder) << "no session holds the engine's name";
+            const auto pid = static_cast<pid_t>(**holder);
+            ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+            std::this_thread::sleep_for(70s);
+            ASSERT_EQ(::kill(pid, SIGCONT), 0);
+            ++disturbances;
+        }
+        ASSERT_TRUE(lumi::test::eventually(allShown, 300s, 500ms)) << "round " << r << "\n"
+                                                                   << logText();
+        ASSERT_TRUE(engine->state() != QProcess::NotRunning) << logText();
+    }
+    SetRegValue("Lumicue3", "PCScheduler", "Action", "CLOSE");
+    EXPECT_TRUE(engine->waitForFinished(60000));
+    if (engine->state() != QProcess::NotRunning) engine->kill();
+    SetRegValue("Lumicue3", "PCScheduler", "Action", "Off");
+    const std::string text = logText();
+    for (const std::string& show : queued)
+        EXPECT_GE(count(text, show + ".LQ3 Loaded Ok"), 1u) << show << "\n" << text;
+    // Each display changes twice a round; each kill or disturbance may send
+    // each display once more.
+    const std::size_t most = static_cast<std::size_t>(2 * 2 * rounds + 2 * (kills + disturbances));
+    EXPECT_LE(count(text, "DownLoad OK"), most) << text;
+    auto rows = check.displays();
+    ASSERT_TRUE(rows.ok());
+    EXPECT_EQ(rows->size(), 2u);
+    std::size_t entries = 0;
+    for (const char* d : displays) {
+        auto v = check.entriesOfDisplay(d);
+        ASSERT_TRUE(v.ok());
+        entries += v->size();
+    }
+    EXPECT_EQ(entries, queued.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SharedSoak,
+                         ::testing::Values(DbEngine::SQLite, DbEngine::PostgreSQL),
+                         [](const ::testing::TestParamInfo<DbEngine>& i) {
+                             return std::string(i.param == DbEngine::SQLite ? "SQLite"
+                                                                            : "PostgreSQL");
+                         });
 
 }  // namespace
 }  // namespace lumi::engine

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QProcess>
 
 #include "platform/MessageBox.h"
 #include "scheduling/pcscheduler/DatabaseMod.h"
 #include "scheduling/pcscheduler/DisplayTableModel.h"
+#include "scheduling/pcscheduler/HeaderTimes.h"
 #include "scheduling/pcscheduler/MasterScheduleModel.h"
 #include "scheduling/pcscheduler/clsHeaderType.h"
 #include "scheduling/pcscheduler/clsSettingsInfo.h"
@@ -322,9 +324,79 @@ TEST_P(DisplayTableTest, SynchronisedSortedAndSwitched) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM SignList WHERE Enabled = 'Enabled'"), 0);
 }
 
+// Boxes answered as the user would, with something another user does while
+// the overwrite question is open.
+class AnswerLater : public MessageBoxHandler {
+  public:
+    int msgBox(const std::string& prompt, int, const std::string& title) override {
+        shown.push_back({prompt, title});
+        if (prompt.find("overwrite") != std::string::npos && meanwhile) {
+            auto act = std::move(meanwhile);
+            meanwhile = {};
+            act();
+            return vbYes;
+        }
+        return vbOK;
+    }
+    std::optional<std::string> inputBox(const std::string&, const std::string&,
+                                        const std::string& text) override {
+        return text;
+    }
+    std::function<void()> meanwhile;
+    std::vector<std::pair<std::string, std::string>> shown;
+};
+
+using QueueingTest = EditorDbTest;
+
+// The display's row is there when the entry is asked for, and another user's
+// export removes it while this user answers the overwrite question: the
+// entry is refused with the message, not stored "Queued" for no engine.
+TEST_P(QueueingTest, ARowRemovedWhileTheUserAnswersIsRefusedWhereTheEntryIsWritten) {
+    addSign("Gone", true);
+    NewScheduleEntry old;
+    old.fileName = "/data/Old.LQ3";
+    old.displayName = "Gone";
+    old.author = "Lumicue3SchedulerUserNYX";
+    old.startTime = std::chrono::system_clock::now() - std::chrono::hours(50);
+    old.stopTime = old.startTime + std::chrono::hours(1);
+    const auto oldId = db.queueEntry(old, QueueMode::OverwriteAll);
+    ASSERT_TRUE(oldId.ok()) << oldId.error();
+    const auto oldStop = db.entry(*oldId);
+    ASSERT_TRUE(oldStop.ok() && oldStop->has_value());
+
+    ScopedScriptedMessageBoxes restore;
+    auto boxes = std::make_shared<AnswerLater>();
+    setMessageBoxHandler(boxes);
+    bool removed = false;
+    boxes->meanwhile = [&] {
+        SchedulerDatabase other;
+        ASSERT_TRUE(other.open(scratch->location()).ok());
+        auto done = other.exportDisplayList({}, ExportEnabled::KeepExistingNewDisabled, {"Gone"});
+        ASSERT_TRUE(done.ok()) << done.error();
+        removed = done->deleted == 1;
+    };
+    clsHeaderType header;
+    header.Start_Time = headerTimeText(QDateTime::currentDateTime());
+    header.Stop_Time = headerTimeText(QDateTime::currentDateTime().addSecs(3600));
+    header.Reoccurrence_Code = 0;
+    const RegOutcome outcome = RegPlayfile("/data/Old.LQ3", "Gone", header);
+    ASSERT_TRUE(removed) << "the other user's export kept the row";
+    EXPECT_EQ(outcome, RegOutcome::Failed);
+    ASSERT_FALSE(boxes->shown.empty());
+    EXPECT_EQ(boxes->shown.back().second, "Schedule Error");
+    EXPECT_NE(boxes->shown.back().first.find("not enabled"), std::string::npos)
+        << boxes->shown.back().first;
+    const auto after = db.entry(*oldId);
+    ASSERT_TRUE(after.ok() && after->has_value());
+    EXPECT_EQ((*after)->stopTime, (*oldStop)->stopTime) << "the entry was written anyway";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PlayFileRegistry"), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SaveChangesTest,
                          ::testing::Values(DbEngine::SQLite, DbEngine::PostgreSQL), engineName);
 INSTANTIATE_TEST_SUITE_P(Engines, MasterScheduleTest,
                          ::testing::Values(DbEngine::SQLite, DbEngine::PostgreSQL), engineName);
 INSTANTIATE_TEST_SUITE_P(Engines, DisplayTableTest,
+                         ::testing::Values(DbEngine::SQLite, DbEngine::PostgreSQL), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, QueueingTest,
                          ::testing::Values(DbEngine::SQLite, DbEngine::PostgreSQL), engineName);
