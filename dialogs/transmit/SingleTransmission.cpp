@@ -281,7 +281,8 @@ bool SingleTransmission::MakeandTransfer() {
                 second.num_entries(list->num_entries());
                 state_.iPlayOrderIndex = 1;
                 c.show("Sending support files to Display!");
-                if (!files.TransferPlayfileFiles(*list, second, false, true))
+                if (!files.CheckFilesToSend(*list, false, true) ||
+                    !files.TransferPlayfileFiles(*list, second, false, true))
                     return fail("Unable to send playfiles properly!");
             } else {
                 ctl_.DestinationNode(first);
