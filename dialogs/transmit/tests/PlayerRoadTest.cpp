@@ -1,9 +1,10 @@
-// Frames sent from a fresh program folder (only what the suite ships)
+// Playfiles sent from a fresh program folder (only what the suite ships)
 // through the converter and a hidden transmission to the PC display player
-// (ZQX): a frame in each font of the frame
+// (ZQX), shown as the preview shows them: a frame in each font of the frame
 // editor's font box and in each font code of a command file (the 24-dot
-// letters also dot for dot as the suite's own font files draw them), and
-// command files whose text the converter used to lose.
+// letters also dot for dot as the suite's own font files draw them), command
+// files whose text the converter used to lose, and a small movie shown
+// stretched. A set that cannot be sent leaves the player as it was.
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,6 @@
 #include "dialogs/transmit/tests/TransmitTestSupport.h"
 #include "platform/RegAccess.h"
 #include "platform/Rtf.h"
-#include "player/Renderer.h"
 #include "preview/PreviewEngine.h"
 #include "preview/tests/PreviewTestSupport.h"
 #include "tests/support/Eventually.h"
@@ -95,30 +95,6 @@ std::string fontFileDots(const std::string& file, int height, const std::string&
     }
     std::string out;
     for (const auto& r : rows) out += r + '\n';
-    return out;
-}
-
-// The player's own renderer's dots of a coded text (no font files).
-std::string rendererDots(const std::string& coded) {
-    player::RenderHost host;
-    host.present = [](const player::Frame&) {};
-    host.nowMs = [] { return std::int64_t{0}; };
-    host.sleepMs = [](int) {};
-    host.liveField = [](char, char) { return std::string(); };
-    player::Renderer r(host);
-    r.setFolder(makeTempDir("playerroad-renderer").string() + "/");
-    r.resize(kWidth, kHeight);
-    std::string text = coded;
-    int done = 1;
-    r.RenderCodedText(0, 0, text, r.work, 0, done);
-    std::string out;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            const player::Rgb c = r.dot(r.work, x, y);
-            out += (c.r | c.g | c.b) ? '#' : '.';
-        }
-        out += '\n';
-    }
     return out;
 }
 
@@ -266,40 +242,24 @@ class FontRoad : public ::testing::TestWithParam<FontFrame>, public PlayerRoad {
 TEST_P(FontRoad, FrameFromAFreshProgramFolderIsShownOnThePlayer) {
     const FontFrame& c = GetParam();
     FrameInfoClass pf;
-    pf.TotalFrames(1);
-    pf.CurrentFrame(1);
-    pf.DelayTime(1000);
     if (c.editorFont >= 0) {
-        RichText r;
-        r.text = c.text;
-        r.colors.assign(r.text.size(), 0x0000FF);
-        r.alignments.push_back(RtfAlign::Left);
-        pf.FrameType(2);
-        pf.CurrentLineNumber(1);
-        pf.CurrentLineFont(static_cast<int16_t>(c.editorFont));
-        pf.CurrentLineText(writeRtf(r));
+        textFrame(pf, c.text, c.editorFont);
     } else {
         const fs::path cmd = app() / "frame.cmd";
         writeBytes(cmd, std::string("\x1c") + c.commandFont + c.text);
+        pf.TotalFrames(1);
+        pf.CurrentFrame(1);
+        pf.DelayTime(1000);
         pf.FrameType(4);
         pf.commandfile(cmd.string());
     }
     pf.CurrentFileName((app() / "Font.LQ3").string());
-    // Text frames as the preview draws them; the preview's command-file
-    // fonts do not follow the display's yet: command files as the player's
-    // renderer draws them without font files.
-    const std::string preview = c.editorFont >= 0
-                                    ? previewDots(pf)
-                                    : rendererDots(std::string("\x1c") + c.commandFont + c.text);
-    ASSERT_NE(preview.find('#'), std::string::npos) << "nothing drawn";
+    const std::string preview = previewDots(pf);
+    ASSERT_NE(preview.find('#'), std::string::npos) << "the preview shows nothing";
     ASSERT_TRUE(send(pf));
     const std::string font = c.fontFile ? fontFileDots(c.fontFile, c.fontHeight, c.text) : "";
     const std::string shown = shownDots(font.empty() ? preview : font);
-    if (c.editorFont >= 0) {
-        EXPECT_EQ(shown, preview) << "preview\n" << preview << "player\n" << shown;
-    } else if (font.empty()) {
-        EXPECT_EQ(shown, preview) << "renderer\n" << preview << "player\n" << shown;
-    }
+    EXPECT_EQ(shown, preview) << "preview\n" << preview << "player\n" << shown;
     if (!font.empty()) {
         EXPECT_EQ(shown, font) << "font file\n" << font << "player\n" << shown;
     }
