@@ -42,6 +42,128 @@ QImage frameImage(const MovieFrame& frame) {
     return img;
 }
 
+void put32(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+void put16(std::string& out, uint16_t v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>(v >> 8);
+}
+
+// Writes the open movie scaled to w x h as an uncompressed AVI of 24-bit
+// frames (rows bottom first), at the movie's own rate, as the stills are
+// stretched. False with `error` when a frame cannot be read or the file
+// cannot be written.
+bool writeStretchedMovie(MovieReader& movie, const std::string& path, int w, int h,
+                         std::string& error) {
+    const auto count = static_cast<uint32_t>(std::max<int64_t>(movie.frameCount(), 0));
+    uint32_t rate = static_cast<uint32_t>(std::max<int64_t>(movie.rate(), 0));
+    uint32_t scale = static_cast<uint32_t>(std::max<int64_t>(movie.rateScale(), 0));
+    if (rate == 0 || scale == 0) rate = 10, scale = 1;
+    const uint32_t stride = (static_cast<uint32_t>(w) * 3 + 3) / 4 * 4;
+    const uint32_t frameBytes = stride * static_cast<uint32_t>(h);
+    const uint32_t moviSize = 4 + count * (8 + frameBytes);
+    const uint32_t strlSize = 4 + (8 + 56) + (8 + 40);
+    const uint32_t hdrlSize = 4 + (8 + 56) + (8 + strlSize);
+    std::string head = "RIFF";
+    put32(head, 4 + (8 + hdrlSize) + (8 + moviSize) + (8 + 16 * count));
+    head += "AVI LIST";
+    put32(head, hdrlSize);
+    head += "hdrlavih";
+    put32(head, 56);
+    put32(head, static_cast<uint32_t>(1000000ull * scale / rate));
+    put32(head, frameBytes * (rate / scale + 1));
+    put32(head, 0);
+    put32(head, 0x10);  // an index follows
+    put32(head, count);
+    put32(head, 0);
+    put32(head, 1);
+    put32(head, frameBytes);
+    put32(head, static_cast<uint32_t>(w));
+    put32(head, static_cast<uint32_t>(h));
+    for (int i = 0; i < 4; ++i) put32(head, 0);
+    head += "LIST";
+    put32(head, strlSize);
+    head += "strlstrh";
+    put32(head, 56);
+    head += "vidsDIB ";
+    put32(head, 0);
+    put32(head, 0);
+    put32(head, 0);
+    put32(head, scale);
+    put32(head, rate);
+    put32(head, 0);
+    put32(head, count);
+    put32(head, frameBytes);
+    put32(head, 0xFFFFFFFF);
+    put32(head, 0);
+    put16(head, 0);
+    put16(head, 0);
+    put16(head, static_cast<uint16_t>(w));
+    put16(head, static_cast<uint16_t>(h));
+    head += "strf";
+    put32(head, 40);
+    put32(head, 40);
+    put32(head, static_cast<uint32_t>(w));
+    put32(head, static_cast<uint32_t>(h));
+    put16(head, 1);
+    put16(head, 24);
+    put32(head, 0);
+    put32(head, frameBytes);
+    for (int i = 0; i < 4; ++i) put32(head, 0);
+    head += "LIST";
+    put32(head, moviSize);
+    head += "movi";
+
+    QFile file(QFile::decodeName(toLocalPath(path).c_str()));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        error = "Unable to write " + path;
+        return false;
+    }
+    bool ok = file.write(head.data(), static_cast<qint64>(head.size())) ==
+              static_cast<qint64>(head.size());
+    std::string chunk;
+    for (uint32_t k = 0; ok && k < count; ++k) {
+        MovieFrame frame;
+        if (!movie.readFrame(k, frame)) {
+            error = movie.errorText();
+            return false;
+        }
+        const QImage scaled = frameImage(frame)
+                                  .scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                                  .convertToFormat(QImage::Format_RGB888);
+        chunk = "00db";
+        put32(chunk, frameBytes);
+        for (int y = h - 1; y >= 0; --y) {
+            const uchar* row = scaled.constScanLine(y);
+            for (int x = 0; x < w; ++x) {
+                chunk += static_cast<char>(row[3 * x + 2]);
+                chunk += static_cast<char>(row[3 * x + 1]);
+                chunk += static_cast<char>(row[3 * x]);
+            }
+            chunk.append(stride - static_cast<uint32_t>(w) * 3, '\0');
+        }
+        ok = file.write(chunk.data(), static_cast<qint64>(chunk.size())) ==
+             static_cast<qint64>(chunk.size());
+    }
+    std::string index = "idx1";
+    put32(index, 16 * count);
+    for (uint32_t k = 0; k < count; ++k) {
+        index += "00db";
+        put32(index, 0x10);  // a key frame
+        put32(index, 4 + k * (8 + frameBytes));
+        put32(index, frameBytes);
+    }
+    ok = ok && file.write(index.data(), static_cast<qint64>(index.size())) ==
+                   static_cast<qint64>(index.size());
+    if (!ok || !file.flush()) {
+        error = "Unable to write " + path;
+        return false;
+    }
+    return true;
+}
+
 std::vector<std::string> splitNames(const std::string& joined) {
     std::vector<std::string> names;
     for (auto& n : split(joined, ';'))
@@ -296,6 +418,26 @@ bool classMasterRoutines::ConvertAvi(const std::string& source, int16_t start, b
             return false;
         doneFiles_[key] = output_ + name;
         delays_[key] = 0;
+        return true;
+    }
+    // A movie shown stretched is scaled to the display, which shows a movie
+    // at its own size; one of the display's size goes as it is.
+    if (Stretch && movie.open(*file) &&
+        (movie.width() != cfg.PixelsWide || movie.height() != cfg.PixelsHigh)) {
+        const size_t dot = shortName.rfind('.');
+        const std::string base = dot == std::string::npos ? shortName : shortName.substr(0, dot);
+        const std::string target = output_ + claimName(base + ".AVI", key);
+        std::string error;
+        if (!writeStretchedMovie(movie, UpperFileName(target), cfg.PixelsWide, cfg.PixelsHigh,
+                                 error)) {
+            report(error + " when Converting AVI to Bitmap");
+            return false;
+        }
+        doneFiles_[key] = target;
+        delays_[key] = 0;
+        ++aviCounter_;
+        list_->AddPlayOrderEntry(target, perFrame, Prefix, Suffix, false, false, true,
+                                 conv::fileTimeOrNow(*file));
         return true;
     }
     const std::string target = output_ + claimName(shortName, *file);

@@ -1,6 +1,10 @@
 #include "dialogs/transmit/ConvertedFileTransfer.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "converter/classPlayOrderList.h"
 #include "core/displays/DisplayDatabaseClass.h"
@@ -107,6 +111,45 @@ bool ConvertedFileTransfer::IsFileCurrentOnDisplay(classPlayOrderList& list, std
     const auto size = fileSize(path);
     if (!size) return false;
     return IsEntryCurrent(entryOf(reply), name, *size, list.OriginalTimeStamp(index));
+}
+
+bool ConvertedFileTransfer::CheckFilesToSend(classPlayOrderList& list, bool bSendGraphics,
+                                             bool bSendOthers) {
+    const std::string appPath = appPathSetting();
+    for (std::int16_t i = 1; i <= list.num_entries(); ++i) {
+        const std::string listed = list.FileName(i);
+        if (GetFileNameFromString(listed) != listed || !fileSize(listed))
+            resolveFontFile(list, i, appPath);
+        const bool graphic = list.IsGraphicFrame(i);
+        if (list.AddToPlayorderOnly(i) ||
+            !((bSendGraphics && graphic) || (bSendOthers && !graphic)))
+            continue;
+        // A font file found in neither font folder is named as it was listed.
+        const std::string path = trim(list.FileName(i)).empty() ? listed : list.FileName(i);
+        if (trim(path).empty()) continue;
+        const auto size = fileSize(path);
+        if (!size) {
+            c_.ShowTransmitFailure("File Not Found " + path, false);
+            return false;
+        }
+        errno = 0;
+        std::ifstream in(*findFile(path), std::ios::binary);
+        std::vector<char> buffer(64 * 1024);
+        std::int64_t read = 0;
+        while (in && read < *size) {
+            in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+            read += in.gcount();
+        }
+        if (read < *size) {
+            const int error = errno;
+            c_.ShowTransmitFailure(
+                "Unable to read " + path + ": " +
+                    (error != 0 ? std::string(std::strerror(error)) : "the file ends early"),
+                false);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ConvertedFileTransfer::TransferPlayfileFiles(classPlayOrderList& list, classPLAY_ORDER& order,

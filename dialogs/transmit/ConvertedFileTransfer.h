@@ -22,6 +22,12 @@ class ConvertedFileTransfer {
     // iPlayOrderIndex on. The caller sets order.num_entries and the index.
     [[nodiscard]] bool TransferPlayfileFiles(classPlayOrderList& list, classPLAY_ORDER& order,
                                              bool bSendGraphics, bool bSendOthers);
+    // Checks, before anything on the display is cleared, that every file
+    // of the entries that pass the filter and are to be sent exists and can
+    // be read (font files found as the transfer finds them). False after a
+    // red line that names the first file that cannot be sent and why.
+    [[nodiscard]] bool CheckFilesToSend(classPlayOrderList& list, bool bSendGraphics,
+                                        bool bSendOthers);
     // Asks the display about one entry.
     bool IsFileCurrentOnDisplay(classPlayOrderList& list, std::int16_t index);
     // Looks one entry up in a listing (none: false).

@@ -194,6 +194,25 @@ bool SingleTransmission::MakeandTransfer() {
             }
             if (group == 0) return fail("Unable to set group for Multi-cpu Display!");
             ctl_.DestinationNode(group);
+            // The first set is converted and checked before anything on the
+            // display is cleared: a set that cannot be sent leaves it as it was.
+            int row = grid.rowMax, col = grid.colMax;
+            const std::int16_t firstNode = last != first ? last : first;
+            ctl_.DestinationNode(firstNode);
+            c.show("Converting Playfile into Display Files!");
+            const Region firstRegion =
+                last != first
+                    ? ProcessorRegion(conv_.PixelsWide(), conv_.PixelsHigh(), grid, row, col)
+                    : Region{0, 0, conv_.PixelsWide(), conv_.PixelsHigh()};
+            conversions_.push_back({firstNode, firstRegion, firstNode != first});
+            std::shared_ptr<classPlayOrderList> list = conv_.LoadFrameInfoAndMakeFileWithObject(
+                *state_.FrameFile, firstRegion.xStart, firstRegion.yStart, firstRegion.xStop,
+                firstRegion.yStop, firstNode != first);
+            if (state_.Cancel) return false;
+            if (!list) return fail("Unable to send playfiles properly!");
+            if (!files.CheckFilesToSend(*list, true, true))
+                return fail("Unable to send playfiles properly!");
+            ctl_.DestinationNode(group);
             const auto timeOut = ctl_.TransmitTimeOut();
             ctl_.TransmitTimeOut(3000);
             if (ctl_.DestinationNode() != kBroadcastNode) {
@@ -230,21 +249,23 @@ bool SingleTransmission::MakeandTransfer() {
             view_.setTotal(200);
 
             classPLAY_ORDER order;
-            std::shared_ptr<classPlayOrderList> list;
             if (last != first) {
-                int row = grid.rowMax, col = grid.colMax;
                 for (std::int16_t j = last; j >= first; --j) {
                     if (state_.Cancel) return false;
                     ctl_.DestinationNode(j);
                     view_.setCurrentDisplayID("Current Display ID: " + std::to_string(j));
-                    const Region r =
-                        ProcessorRegion(conv_.PixelsWide(), conv_.PixelsHigh(), grid, row, col);
-                    c.show("Converting Playfile into Display Files!");
-                    conversions_.push_back({j, r, j != first});
-                    list = conv_.LoadFrameInfoAndMakeFileWithObject(
-                        *state_.FrameFile, r.xStart, r.yStart, r.xStop, r.yStop, j != first);
-                    if (state_.Cancel) return false;
-                    if (!list) return fail("Unable to send playfile properly!");
+                    if (j != last) {
+                        const Region r =
+                            ProcessorRegion(conv_.PixelsWide(), conv_.PixelsHigh(), grid, row, col);
+                        c.show("Converting Playfile into Display Files!");
+                        conversions_.push_back({j, r, j != first});
+                        list = conv_.LoadFrameInfoAndMakeFileWithObject(
+                            *state_.FrameFile, r.xStart, r.yStart, r.xStop, r.yStop, j != first);
+                        if (state_.Cancel) return false;
+                        if (!list) return fail("Unable to send playfile properly!");
+                        if (!files.CheckFilesToSend(*list, true, false))
+                            return fail("Unable to send playfile properly!");
+                    }
                     c.show("Playfile has been converted and will now be transmitted!");
                     order.num_entries(list->num_entries());
                     state_.iPlayOrderIndex = 1;
@@ -260,18 +281,12 @@ bool SingleTransmission::MakeandTransfer() {
                 second.num_entries(list->num_entries());
                 state_.iPlayOrderIndex = 1;
                 c.show("Sending support files to Display!");
-                if (!files.TransferPlayfileFiles(*list, second, false, true))
+                if (!files.CheckFilesToSend(*list, false, true) ||
+                    !files.TransferPlayfileFiles(*list, second, false, true))
                     return fail("Unable to send playfiles properly!");
             } else {
                 ctl_.DestinationNode(first);
                 view_.setCurrentDisplayID("Current Display ID: " + std::to_string(first));
-                c.show("Converting Playfile into Display Files!");
-                const Region r{0, 0, conv_.PixelsWide(), conv_.PixelsHigh()};
-                conversions_.push_back({first, r, false});
-                list = conv_.LoadFrameInfoAndMakeFileWithObject(
-                    *state_.FrameFile, 0, 0, conv_.PixelsWide(), conv_.PixelsHigh(), false);
-                if (state_.Cancel) return false;
-                if (!list) return fail("Unable to send playfiles properly!");
                 c.show("Playfile has been converted and will now be transmitted!");
                 order.num_entries(list->num_entries());
                 state_.iPlayOrderIndex = 1;

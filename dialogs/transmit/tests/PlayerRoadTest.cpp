@@ -1,8 +1,10 @@
-// A frame in each font of the frame editor's font box and in each font code
-// of a command file, from a fresh program folder (only what the suite ships)
+// Playfiles sent from a fresh program folder (only what the suite ships)
 // through the converter and a hidden transmission to the PC display player
-// (ZQX): the player shows what the preview shows, and the 24-dot letters dot
-// for dot as the suite's own font files draw them.
+// (ZQX), shown as the preview shows them: a frame in each font of the frame
+// editor's font box and in each font code of a command file (the 24-dot
+// letters also dot for dot as the suite's own font files draw them), command
+// files whose text the converter used to lose, and a small movie shown
+// stretched. A set that cannot be sent leaves the player as it was.
 
 #include <gtest/gtest.h>
 
@@ -30,7 +32,7 @@
 
 namespace lumi::test {
 namespace {
-namespace fontroad {
+namespace playerroad {
 
 namespace fs = std::filesystem;
 
@@ -60,6 +62,15 @@ QImage newestLit(const fs::path& dump) {
     return {};
 }
 
+// The newest frame the player dumped, lit or not.
+QImage newestFrame(const fs::path& dump) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dump, ec)) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files.empty() ? QImage() : QImage(QString::fromStdString(files.back().string()));
+}
+
 // `text` from the top-left corner as the suite's font file `file` (96 glyph
 // records of a 24-dot wide cell `height` high) draws it on the display: each
 // glyph advances by its width byte + 3, its dots most significant bit first.
@@ -87,6 +98,21 @@ std::string fontFileDots(const std::string& file, int height, const std::string&
     return out;
 }
 
+// A one-frame playfile of a text line in `font`.
+void textFrame(FrameInfoClass& pf, const std::string& text, int font) {
+    RichText r;
+    r.text = text;
+    r.colors.assign(r.text.size(), 0x0000FF);
+    r.alignments.push_back(RtfAlign::Left);
+    pf.TotalFrames(1);
+    pf.CurrentFrame(1);
+    pf.DelayTime(1000);
+    pf.FrameType(2);
+    pf.CurrentLineNumber(1);
+    pf.CurrentLineFont(static_cast<int16_t>(font));
+    pf.CurrentLineText(writeRtf(r));
+}
+
 struct FontFrame {
     const char* what;
     int editorFont;           // the text frame's line font, or -1 for a command file
@@ -98,11 +124,13 @@ struct FontFrame {
 
 void PrintTo(const FontFrame& f, std::ostream* os) { *os << f.what; }
 
-class FontRoad : public ::testing::TestWithParam<FontFrame> {
-  protected:
-    // One player for the suite: every send clears its display first.
-    static void SetUpTestSuite() {
-        base_ = makeTempDir("fontroad");
+// One player for a suite (every send clears its display first); each case
+// sends one playfile from a program folder of its own and waits until the
+// player shows what it wants.
+class PlayerRoad {
+  public:
+    static void startPlayer() {
+        base_ = makeTempDir("playerroad");
         const fs::path folder = base_ / "player";
         fs::create_directories(dump());
         const auto start = [&] {
@@ -118,94 +146,128 @@ class FontRoad : public ::testing::TestWithParam<FontFrame> {
                                                 "\r\nHeight=" + std::to_string(kHeight) + "\r\n");
         zqx_ = start();
     }
-    static void TearDownTestSuite() {
+    static void stopPlayer() {
         zqx_.reset();
         std::error_code ec;
         fs::remove_all(base_, ec);
     }
     static fs::path dump() { return base_ / "dump"; }
+    static fs::path playerFolder() { return base_ / "player"; }
 
+    // A fresh program folder, the display list naming the player, and an
+    // empty dump.
+    void SetUpRoad() {
+        ASSERT_TRUE(zqx_ && zqx_->ready());
+        quickLinkSettings();
+        app_ = makeTempDir("playerroad-app");
+        SetRegValue("Lumicue3", "Settings", "AppPath", app_.string());
+        ASSERT_EQ(GetAppPath(), app_.string() + "/");
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(dump(), ec)) fs::remove(e.path(), ec);
+        addNetworkDisplay(list_, "Player", zqx_->port());
+        ASSERT_TRUE(list_.WriteAllDisplaysToDisk());
+    }
+    void TearDownRoad() {
+        std::error_code ec;
+        fs::remove_all(app_, ec);
+    }
+
+    // The preview's dots of the playfile on the display record.
+    std::string previewDots(FrameInfoClass& pf) {
+        PreviewEngine engine;
+        Recorder rec;
+        engine.setPresenter(&rec);
+        engine.setWaiter(&rec);
+        engine.setClock(&rec.clock);
+        engine.DisplayNum(engine.displays().FindDisplayByName("Player"));
+        engine.Magnification(1);
+        engine.FileNameObject(&pf);
+        EXPECT_TRUE(engine.Play());
+        return dotsOf(engine.screen().bitmap());
+    }
+
+    // Sends the playfile; true when the transmission succeeded.
+    ::testing::AssertionResult send(FrameInfoClass& pf) {
+        HiddenTransmitView view;
+        SingleTransmission run(view, nullptr);
+        run.state().dDispInfo = &list_;
+        run.state().FrameFile = &pf;
+        run.state().ConnMeth = ConnectionFromDisplay(list_);
+        const bool sent = run.TransferHidden(1);
+        lastLog_ = view.log.plainText();
+        if (!sent || view.failure != "Transmission SUCCESS!")
+            return ::testing::AssertionFailure() << view.log.plainText();
+        return ::testing::AssertionSuccess();
+    }
+
+    // Waits until the player shows `want`; the dots it shows last.
+    std::string shownDots(const std::string& want) {
+        QImage shown;
+        (void)eventually(
+            [&] {
+                shown = newestLit(dump());
+                return !shown.isNull() && dotsOf(shown) == want;
+            },
+            std::chrono::seconds(60));
+        EXPECT_FALSE(shown.isNull()) << "the player shows nothing";
+        if (shown.isNull()) return {};
+        EXPECT_EQ(shown.size(), QSize(kWidth, kHeight));
+        return dotsOf(shown);
+    }
+
+    const fs::path& app() const { return app_; }
+    DisplayDatabaseClass& displays() { return list_; }
+    // The log of the last send.
+    const std::string& lastLog() const { return lastLog_; }
+
+  private:
     static fs::path base_;
     static std::unique_ptr<ZqxLauncher> zqx_;
+    fs::path app_;
+    DisplayDatabaseClass list_;
+    std::string lastLog_;
 };
 
-fs::path FontRoad::base_;
-std::unique_ptr<ZqxLauncher> FontRoad::zqx_;
+fs::path PlayerRoad::base_;
+std::unique_ptr<ZqxLauncher> PlayerRoad::zqx_;
+
+class FontRoad : public ::testing::TestWithParam<FontFrame>, public PlayerRoad {
+  protected:
+    static void SetUpTestSuite() { startPlayer(); }
+    static void TearDownTestSuite() { stopPlayer(); }
+    void SetUp() override { SetUpRoad(); }
+    void TearDown() override { TearDownRoad(); }
+};
 
 TEST_P(FontRoad, FrameFromAFreshProgramFolderIsShownOnThePlayer) {
     const FontFrame& c = GetParam();
-    ASSERT_TRUE(zqx_ && zqx_->ready());
-    quickLinkSettings();
-    // A program folder that holds only what the suite ships.
-    const fs::path app = makeTempDir("fontroad-app");
-    SetRegValue("Lumicue3", "Settings", "AppPath", app.string());
-    ASSERT_EQ(GetAppPath(), app.string() + "/");
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dump(), ec)) fs::remove(e.path(), ec);
-
-    DisplayDatabaseClass list;
-    addNetworkDisplay(list, "Player", zqx_->port());
-    ASSERT_TRUE(list.WriteAllDisplaysToDisk());
     FrameInfoClass pf;
-    pf.TotalFrames(1);
-    pf.CurrentFrame(1);
-    pf.DelayTime(1000);
     if (c.editorFont >= 0) {
-        RichText r;
-        r.text = c.text;
-        r.colors.assign(r.text.size(), 0x0000FF);
-        r.alignments.push_back(RtfAlign::Left);
-        pf.FrameType(2);
-        pf.CurrentLineNumber(1);
-        pf.CurrentLineFont(static_cast<int16_t>(c.editorFont));
-        pf.CurrentLineText(writeRtf(r));
+        textFrame(pf, c.text, c.editorFont);
     } else {
-        const fs::path cmd = app / "frame.cmd";
+        const fs::path cmd = app() / "frame.cmd";
         writeBytes(cmd, std::string("\x1c") + c.commandFont + c.text);
+        pf.TotalFrames(1);
+        pf.CurrentFrame(1);
+        pf.DelayTime(1000);
         pf.FrameType(4);
         pf.commandfile(cmd.string());
     }
-    pf.CurrentFileName((app / "Font.LQ3").string());
-
-    // The preview of the same display record.
-    PreviewEngine engine;
-    Recorder rec;
-    engine.setPresenter(&rec);
-    engine.setWaiter(&rec);
-    engine.setClock(&rec.clock);
-    engine.DisplayNum(engine.displays().FindDisplayByName("Player"));
-    engine.Magnification(1);
-    engine.FileNameObject(&pf);
-    ASSERT_TRUE(engine.Play());
-    const std::string preview = dotsOf(engine.screen().bitmap());
+    pf.CurrentFileName((app() / "Font.LQ3").string());
+    const std::string preview = previewDots(pf);
     ASSERT_NE(preview.find('#'), std::string::npos) << "the preview shows nothing";
-
-    HiddenTransmitView view;
-    SingleTransmission run(view, nullptr);
-    run.state().dDispInfo = &list;
-    run.state().FrameFile = &pf;
-    run.state().ConnMeth = ConnectionFromDisplay(list);
-    ASSERT_TRUE(run.TransferHidden(1)) << view.log.plainText();
-    EXPECT_EQ(view.failure, "Transmission SUCCESS!") << view.log.plainText();
-
+    ASSERT_TRUE(send(pf));
     const std::string font = c.fontFile ? fontFileDots(c.fontFile, c.fontHeight, c.text) : "";
-    const std::string& want = font.empty() ? preview : font;
-    QImage shown;
-    const bool arrived = eventually(
-        [&] {
-            shown = newestLit(dump());
-            return !shown.isNull() && dotsOf(shown) == want;
-        },
-        std::chrono::seconds(60));
-    ASSERT_FALSE(shown.isNull()) << "the player shows nothing";
-    EXPECT_EQ(shown.size(), QSize(kWidth, kHeight));
-    EXPECT_TRUE(arrived) << "wanted\n" << want << "player\n" << dotsOf(shown);
-    EXPECT_EQ(dotsOf(shown), preview) << "as the preview draws it";
-
-    fs::remove_all(app, ec);
+    const std::string shown = shownDots(font.empty() ? preview : font);
+    EXPECT_EQ(shown, preview) << "preview\n" << preview << "player\n" << shown;
+    if (!font.empty()) {
+        EXPECT_EQ(shown, font) << "font file\n" << font << "player\n" << shown;
+    }
 }
 
-// Each case's text differs from the others', so that each frame is new.
+// Each case's text differs from the others', so that each frame is new; the
+// command files differ in size too, so that a display of the RZ4 family does
+// not take one for the file of the same name sent a moment before.
 INSTANTIATE_TEST_SUITE_P(Fonts, FontRoad,
                          ::testing::Values(FontFrame{"Editor5x8", 3, "", "Ab5", nullptr, 0},
                                            FontFrame{"Editor6x8", 0, "", "Ab6", nullptr, 0},
@@ -213,15 +275,180 @@ INSTANTIATE_TEST_SUITE_P(Fonts, FontRoad,
                                            FontFrame{"Editor16x16", 6, "", "Ab8", nullptr, 0},
                                            FontFrame{"Editor24x24", 8, "", "Ab9", "24x24.cmd", 24},
                                            FontFrame{"Editor24x32", 10, "", "Ab0", "24x32.cmd", 32},
-                                           FontFrame{"Code0", -1, "0", "Cd0", nullptr, 0},
-                                           FontFrame{"Code1", -1, "1", "Cd1", nullptr, 0},
-                                           FontFrame{"Code2", -1, "2", "Cd2", nullptr, 0},
-                                           FontFrame{"Code4", -1, "4", "Cd4", "24x24.cmd", 24},
+                                           FontFrame{"Code0", -1, "0", "Cd0x", nullptr, 0},
+                                           FontFrame{"Code1", -1, "1", "Cd1xyz", nullptr, 0},
+                                           FontFrame{"Code2", -1, "2", "Cd2xyzw", nullptr, 0},
+                                           FontFrame{"Code4", -1, "4", "W", "24x24.cmd", 24},
                                            FontFrame{"Code5", -1, "5", "Cd5", "24x32.cmd", 32},
-                                           FontFrame{"Code7", -1, "7", "Cd7", nullptr, 0},
-                                           FontFrame{"Code8", -1, "8", "Cd8", nullptr, 0}),
+                                           FontFrame{"Code7", -1, "7", "Cd7abcdefg", nullptr, 0},
+                                           FontFrame{"Code8", -1, "8", "Cd8abcdefgh", nullptr, 0}),
                          [](const auto& info) { return std::string(info.param.what); });
 
-}  // namespace fontroad
+struct CommandFrame {
+    const char* what;
+    std::string bytes;  // the command file
+};
+
+void PrintTo(const CommandFrame& f, std::ostream* os) { *os << f.what; }
+
+class CommandFileRoad : public ::testing::TestWithParam<CommandFrame>, public PlayerRoad {
+  protected:
+    static void SetUpTestSuite() { startPlayer(); }
+    static void TearDownTestSuite() { stopPlayer(); }
+    void SetUp() override { SetUpRoad(); }
+    void TearDown() override { TearDownRoad(); }
+};
+
+// The converted command file ends on the player as the preview draws the
+// file: every character of its text, in its place.
+TEST_P(CommandFileRoad, PlayerEndsOnWhatThePreviewDraws) {
+    const fs::path cmd = app() / "frame.cmd";
+    writeBytes(cmd, GetParam().bytes);
+    FrameInfoClass pf;
+    pf.TotalFrames(1);
+    pf.CurrentFrame(1);
+    pf.FrameType(4);
+    pf.DelayTime(1000);
+    pf.PrefixCode(1000);  // jump in
+    pf.commandfile(cmd.string());
+    pf.CurrentFileName((app() / "Command.LQ3").string());
+    const std::string preview = previewDots(pf);
+    ASSERT_NE(preview.find('#'), std::string::npos) << "the preview shows nothing";
+    ASSERT_TRUE(send(pf));
+    const std::string shown = shownDots(preview);
+    EXPECT_EQ(shown, preview) << "preview\n" << preview << "player\n" << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CommandFileRoad,
+                         ::testing::Values(CommandFrame{"BlankBeforeACode", "TEMP \x07X"},
+                                           CommandFrame{"BlankAfterACode", "\x07 AB"},
+                                           CommandFrame{"TextAfterTheOnlyShowCode",
+                                                        "AB\x1e\x02"
+                                                        "CD"},
+                                           CommandFrame{"TextAfterTheOnlyShowCodeBeforeTheEnd",
+                                                        "EF\x1e\x02"
+                                                        "GH\x1a"}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+class RefusedSend : public ::testing::Test, public PlayerRoad {
+  protected:
+    static void SetUpTestSuite() { startPlayer(); }
+    static void TearDownTestSuite() { stopPlayer(); }
+    void SetUp() override { SetUpRoad(); }
+    void TearDown() override { TearDownRoad(); }
+};
+
+// A set whose 24-dot font file cannot be found is refused before the display
+// is touched: the player keeps its play order and goes on showing it, and the
+// log names the missing file.
+TEST_F(RefusedSend, AMissingFileLeavesTheDisplayAsItWas) {
+    FrameInfoClass old;
+    textFrame(old, "OLD", 0);
+    old.CurrentFileName((app() / "Old.LQ3").string());
+    const std::string oldDots = previewDots(old);
+    ASSERT_TRUE(send(old));
+    ASSERT_EQ(shownDots(oldDots), oldDots);
+    const std::string playOrder = readBytes(playerFolder() / "PLAY" / "PLAYLIST.INI");
+    ASSERT_NE(playOrder.find("TXT"), std::string::npos) << playOrder;
+
+    const fs::path font = app() / "font2432.cmd";
+    ASSERT_TRUE(fs::exists(font));
+    fs::remove(font);
+    FrameInfoClass big;
+    textFrame(big, "NEW", 8);
+    big.CurrentFileName((app() / "Big.LQ3").string());
+    HiddenTransmitView view;
+    {
+        SingleTransmission run(view, nullptr);
+        run.state().dDispInfo = &displays();
+        run.state().FrameFile = &big;
+        run.state().ConnMeth = ConnectionFromDisplay(displays());
+        EXPECT_FALSE(run.TransferHidden(1));
+    }
+    const std::string log = view.log.plainText();
+    EXPECT_NE(log.find("File Not Found " + (app() / "FONT2432.CMD").string()), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Clearing"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Transmitting "), std::string::npos) << log;
+    EXPECT_EQ(readBytes(playerFolder() / "PLAY" / "PLAYLIST.INI"), playOrder);
+    const QImage shown = newestFrame(dump());
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(dotsOf(shown), oldDots);
+}
+
+class StretchedMovie : public ::testing::Test, public PlayerRoad {
+  protected:
+    static void SetUpTestSuite() { startPlayer(); }
+    static void TearDownTestSuite() { stopPlayer(); }
+    void SetUp() override { SetUpRoad(); }
+    void TearDown() override { TearDownRoad(); }
+};
+
+// Each dot as 'r', 'g', 'b' or '.' by its strongest colour.
+std::string coloursOf(const QImage& img) {
+    std::string out;
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+            out += r > 128 && r >= g && r >= b ? 'r'
+                   : g > 128 && g >= b         ? 'g'
+                   : b > 128                   ? 'b'
+                                               : '.';
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+// A movie a quarter of the display's width and height, shown stretched,
+// fills the display on the player: every dot of the movie a block of 4 x 4.
+TEST_F(StretchedMovie, FillsTheDisplayOnThePlayer) {
+    constexpr int w = kWidth / 4, h = kHeight / 4;
+    std::string rgb;
+    for (int frame = 0; frame < 2; ++frame)
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool top = y < h / 2;
+                rgb += top && x < w / 2       ? std::string("\xff\0\0", 3)
+                       : top && x < 3 * w / 4 ? std::string("\0\xff\0", 3)
+                       : !top && x >= w / 2   ? std::string("\0\0\xff", 3)
+                                              : std::string(3, '\0');
+            }
+    const fs::path movie = app() / "Small.avi";
+    ASSERT_TRUE(writeRawMovie(movie, rgb, w, h));
+    std::string want;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const bool top = y < kHeight / 2;
+            want += top && x < kWidth / 2       ? 'r'
+                    : top && x < 3 * kWidth / 4 ? 'g'
+                    : !top && x >= kWidth / 2   ? 'b'
+                                                : '.';
+        }
+        want += '\n';
+    }
+    FrameInfoClass pf;
+    pf.TotalFrames(1);
+    pf.CurrentFrame(1);
+    pf.FrameType(1);
+    pf.DelayTime(3000);
+    pf.PicturefileName(movie.string());
+    pf.PictureFileType(1);
+    pf.PictureFileDisplay(0);  // stretched
+    pf.CurrentFileName((app() / "Movie.LQ3").string());
+    ASSERT_TRUE(send(pf));
+    QImage shown;
+    const bool filled = eventually(
+        [&] {
+            shown = newestLit(dump());
+            return !shown.isNull() && coloursOf(shown) == want;
+        },
+        std::chrono::seconds(60));
+    ASSERT_FALSE(shown.isNull()) << "the player shows nothing\n" << lastLog();
+    EXPECT_TRUE(filled) << "wanted\n" << want << "player\n" << coloursOf(shown);
+}
+
+}  // namespace playerroad
 }  // namespace
 }  // namespace lumi::test
