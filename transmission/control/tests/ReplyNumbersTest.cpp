@@ -1,7 +1,7 @@
 // How the host tells a late answer from the current one by its number,
 // against the real PC display player through a relay: a slow link that keeps
-// order, what an earlier connection or a damaged reply taught, and a setting
-// answered with its own command code.
+// order, what an earlier connection, another node or a damaged reply taught,
+// and a setting answered with its own command code.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "transmission/control/tests/FrameRelay.h"
 #include "transmission/control/tests/ZqxPeer.h"
 #include "transmission/protocol/ByteRoutines.h"
+#include "transmission/protocol/ProtocolFrame.h"
 #include "transmission/protocol/TransHelpers.h"
 
 namespace lumi::test {
@@ -38,6 +40,20 @@ std::string framed(const std::string& body, std::uint8_t check) {
     out += static_cast<char>(check);
     return out;
 }
+
+// The frame with its body edited, its check byte made anew in the check
+// mode the frame was in.
+std::string rewritten(const std::string& frame, const std::function<void(std::string&)>& edit) {
+    std::string b = FrameRelay::body(frame);
+    const bool newMode = CalcBCC(b, false) != static_cast<std::uint8_t>(frame.back());
+    edit(b);
+    return framed(b, CalcBCC(b, newMode));
+}
+
+// The player is node 1; the relay also makes it answer as node 2, which may
+// write a fixed number of its own in its replies.
+constexpr std::uint8_t kPlayerNode = 1, kOtherNode = 2;
+constexpr std::uint16_t kFixedNumber = 4242;
 
 class ReplyNumbers : public ::testing::Test {
   protected:
@@ -79,9 +95,42 @@ class ReplyNumbers : public ::testing::Test {
         mode = m;
     }
 
-    // Runs on the relay's thread.
-    void filter(Dir d, const std::string& u, FrameRelay::Out& out) {
+    void setOtherNodeFixed(bool fixed) {
         std::lock_guard l(m_);
+        otherNodeFixed = fixed;
+    }
+
+    // Requests to node 2 reach the player as node 1's; its replies to them
+    // come back from node 2. Runs on the relay's thread.
+    std::string routed(Dir d, const std::string& u) {
+        if (d == Dir::ToDisplay) {
+            if (FrameRelay::isFrame(u)) {
+                const std::string b = FrameRelay::body(u);
+                toOtherNode = !b.empty() && static_cast<std::uint8_t>(b[0]) == kOtherNode;
+                if (toOtherNode) return rewritten(u, [](std::string& e) { e[0] = kPlayerNode; });
+            }
+            for (bool newMode : {false, true})
+                if (u == buildInquiry(kOtherNode, newMode))
+                    return buildInquiry(kPlayerNode, newMode);
+            return u;
+        }
+        if (!FrameRelay::isFrame(u) || !toOtherNode) return u;
+        const bool fixed = otherNodeFixed;
+        if (fixed) ++fixedReplies;
+        return rewritten(u, [fixed](std::string& e) {
+            if (e.size() < 7) return;
+            e[1] = kOtherNode;
+            if (fixed) {
+                e[4] = static_cast<char>(kFixedNumber & 0xFF);
+                e[5] = static_cast<char>(kFixedNumber >> 8);
+            }
+        });
+    }
+
+    // Runs on the relay's thread.
+    void filter(Dir d, const std::string& unit, FrameRelay::Out& out) {
+        std::lock_guard l(m_);
+        const std::string u = routed(d, unit);
         if (d == Dir::ToDisplay) {
             if (FrameRelay::isFrame(u) && !held.empty() && FrameRelay::number(u) != heldNumber)
                 releaseAfterAck = true;
@@ -198,7 +247,8 @@ class ReplyNumbers : public ::testing::Test {
     std::string held;
     std::uint16_t heldNumber = 0;
     bool releaseAfterAck = false;
-    std::atomic<int> released{0}, damaged{0}, recoded{0};
+    bool toOtherNode = false, otherNodeFixed = false;
+    std::atomic<int> released{0}, damaged{0}, recoded{0}, fixedReplies{0};
 };
 
 // The player answers every copy of a request it was slow with. Two such
@@ -278,6 +328,52 @@ INSTANTIATE_TEST_SUITE_P(Before, AfterLearning,
                                                   true},
                                            Before{"AReplyDamagedInItsNumber", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// One control walks two nodes, as the transmit dialogs, the prober and the
+// on-board upload do: node 1 echoes the numbers, node 2 writes its own. That
+// node 2's numbers are not compared leaves the check on for node 1, where a
+// late answer is still passed over; a new connection starts afresh for node 2.
+TEST_F(ReplyNumbers, WhatOneNodeTaughtHoldsForThatNodeAlone) {
+    for (const char* n : {"a.bmp", "b.bmp", "c.bmp"})
+        ASSERT_TRUE(ctl->TransferFileToDisplay(makeFile(n, 300, n[0]))) << ctl->LastErrorMessage();
+    setOtherNodeFixed(true);
+    ctl->DestinationNode(kOtherNode);
+    EXPECT_TRUE(ctl->StopPlayOnDisplay()) << ctl->LastErrorMessage();
+    EXPECT_EQ(ctl->GetDisplayType().signtype(), 164) << ctl->LastErrorMessage();
+    EXPECT_GE(fixedReplies.load(), 2);
+
+    ctl->DestinationNode(kPlayerNode);
+    EXPECT_EQ(TrimAtNul(ctl->GetFirstDisplayDirInfo().fname()), "A.BMP");
+    setMode(Mode::HoldOne);
+    EXPECT_EQ(TrimAtNul(ctl->GetNextDisplayDirInfo().fname()), "B.BMP");
+    EXPECT_EQ(TrimAtNul(ctl->GetNextDisplayDirInfo().fname()), "C.BMP");
+    EXPECT_EQ(released.load(), 1);
+    setMode(Mode::HoldOne);
+    EXPECT_TRUE(ctl->StopPlayOnDisplay()) << ctl->LastErrorMessage();
+    classGRAPHIC_DEL del;
+    del.FileName("none.bmp");
+    EXPECT_FALSE(ctl->DeleteFileFromDisplay(del)) << "a refused delete taken as done";
+    std::int16_t code = 0, fnc = 0;
+    ctl->GetDispLastResponseCodes(code, fnc);
+    EXPECT_EQ(code, 0xF1);
+    EXPECT_EQ(released.load(), 2);
+
+    // Node 2 still answers with its own numbers and is understood.
+    ctl->DestinationNode(kOtherNode);
+    EXPECT_EQ(ctl->GetDisplayType().signtype(), 164) << ctl->LastErrorMessage();
+
+    // On the next connection node 2 echoes: its late answers are passed over.
+    ctl->CloseConnectionToDisplay();
+    setOtherNodeFixed(false);
+    open();
+    ctl->DestinationNode(kOtherNode);
+    setMode(Mode::HoldOne);
+    EXPECT_TRUE(ctl->StopPlayOnDisplay()) << ctl->LastErrorMessage();
+    EXPECT_FALSE(ctl->DeleteFileFromDisplay(del)) << "a refused delete taken as done";
+    ctl->GetDispLastResponseCodes(code, fnc);
+    EXPECT_EQ(code, 0xF1);
+    EXPECT_EQ(released.load(), 3);
+}
 
 // A setting answered with the request's own command code 00h instead of
 // MESSAGE OK is failed, and says why.
