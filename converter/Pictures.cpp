@@ -420,6 +420,14 @@ bool classMasterRoutines::ConvertAvi(const std::string& source, int16_t start, b
         delays_[key] = 0;
         return true;
     }
+    const auto listMovie = [&](const std::string& target) {
+        doneFiles_[key] = target;
+        delays_[key] = 0;
+        ++aviCounter_;
+        list_->AddPlayOrderEntry(target, perFrame, Prefix, Suffix, false, false, true,
+                                 conv::fileTimeOrNow(*file));
+        return true;
+    };
     // A movie shown stretched is scaled to the display, which shows a movie
     // at its own size; one of the display's size goes as it is.
     if (Stretch && movie.open(*file) &&
@@ -433,12 +441,7 @@ bool classMasterRoutines::ConvertAvi(const std::string& source, int16_t start, b
             report(error + " when Converting AVI to Bitmap");
             return false;
         }
-        doneFiles_[key] = target;
-        delays_[key] = 0;
-        ++aviCounter_;
-        list_->AddPlayOrderEntry(target, perFrame, Prefix, Suffix, false, false, true,
-                                 conv::fileTimeOrNow(*file));
-        return true;
+        return listMovie(target);
     }
     const std::string target = output_ + claimName(shortName, *file);
     std::error_code ec;
@@ -446,12 +449,7 @@ bool classMasterRoutines::ConvertAvi(const std::string& source, int16_t start, b
         report("Unable to write " + target);
         return false;
     }
-    doneFiles_[key] = target;
-    delays_[key] = 0;
-    ++aviCounter_;
-    list_->AddPlayOrderEntry(target, perFrame, Prefix, Suffix, false, false, true,
-                             conv::fileTimeOrNow(*file));
-    return true;
+    return listMovie(target);
 }
 
 std::string classMasterRoutines::InsertBMPToScroll(const std::string& coded) {

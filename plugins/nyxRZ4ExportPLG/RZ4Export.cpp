@@ -1,5 +1,6 @@
 #include "plugins/nyxRZ4ExportPLG/RZ4Export.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -126,7 +127,13 @@ bool clsRZ4FileExporter::ExportFilesFromPlayOrder(const classPlayOrderList& obPl
             }
         }
         std::error_code ec;
-        if (copyFile(source, to, ec)) {
+        const bool userFile =
+            std::any_of(KeepOnCard.begin(), KeepOnCard.end(), [&](const std::string& own) {
+                std::error_code same;
+                const auto path = findFile(own);
+                return path && fs::equivalent(*path, to, same);
+            });
+        if (userFile || copyFile(source, to, ec)) {
             status("Done.\r\n");
             onCard.push_back(std::move(card));
         } else {
@@ -184,6 +191,13 @@ int RunBuild(const BuildRequest& request, const std::function<void(const std::st
     clsRZ4FileExporter exporter;
     exporter.sTargetDrive = request.target;
     exporter.CopyStatus = append;
+    const int16_t current = playfile->CurrentFrame();
+    for (int16_t frame = 1; frame <= playfile->TotalFrames(); ++frame) {
+        playfile->CurrentFrame(frame);
+        if (!playfile->PicturefileName().empty())
+            exporter.KeepOnCard.push_back(playfile->PicturefileName());
+    }
+    playfile->CurrentFrame(current);
     exporter.CreateDirectories();
     int16_t errors = 0;
     const bool ok = exporter.ExportFilesFromPlayOrder(*order, errors);

@@ -25,6 +25,9 @@ class clsRZ4FileExporter {
     std::string sTargetDrive;
     // Build-log text, piece by piece.
     std::function<void(const std::string&)> CopyStatus;
+    // The playfile's own files: one already lying at its card place is left
+    // as it is, never written over by its converted copy.
+    std::vector<std::string> KeepOnCard;
 
     // The nine card folders; existing ones are kept.
     void CreateDirectories();
