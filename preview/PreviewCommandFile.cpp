@@ -89,6 +89,7 @@ class PreviewCommandFile {
     bool prepareFolder();
     void picture(clsMMBMPInfo& bmp);
     void customFont(clsMMCmdInfo& cmd);
+    std::string extendedText(const std::string& text);
     void present(const player::Frame& f);
     player::Frame canvasDots() const;
     player::LocalTime now() const;
@@ -101,6 +102,11 @@ class PreviewCommandFile {
     int pictures_ = 0;
     std::unique_ptr<player::Renderer> r_;
     std::int64_t elapsed_ = 0;
+    // The extended-font coding of the texts, as a send codes them.
+    std::string currentFont_;
+    bool extendedOn_ = false;
+    std::string extendedBase_;
+    std::u32string extendedChars_;
 };
 
 // The renderer's folder: the display's 24-dot fonts, and the pictures and
@@ -180,6 +186,51 @@ void PreviewCommandFile::customFont(clsMMCmdInfo& cmd) {
         }
     }
     cmd.CommandParams(2, n);
+}
+
+// Letters above 127 as a send codes them: each the number of its place in
+// the extended font's index of the program folder (the 16-dot one in font
+// 1), in that font; the font goes to the display with the frame. A letter
+// the font lacks is left out.
+std::string PreviewCommandFile::extendedText(const std::string& text) {
+    std::string out;
+    for (const unsigned char c : text) {
+        if (c < 128) {
+            if (extendedOn_) {
+                out += '\x1c' + currentFont_;
+                extendedOn_ = false;
+            }
+            out += static_cast<char>(c);
+            continue;
+        }
+        const bool big = currentFont_ == "1";
+        const std::string base = GetAppPath() + (big ? "Extended/Extnd16" : "Extended/Extnd08");
+        if (extendedBase_ != base) {
+            extendedBase_ = base;
+            extendedChars_.clear();
+            const std::string index = fileBytes(toLocalPath(base + ".IDX"));
+            for (size_t k = 0; k + 1 < index.size(); k += 2)
+                extendedChars_ += static_cast<char32_t>(static_cast<unsigned char>(index[k]) * 256 +
+                                                        static_cast<unsigned char>(index[k + 1]));
+            std::error_code ec;
+            (void)fs::copy_file(toLocalPath(base + ".CFF"),
+                                folder_ / "FONT" / (big ? "EXTND16.CFF" : "EXTND08.CFF"),
+                                fs::copy_options::overwrite_existing, ec);
+        }
+        const size_t pos = extendedChars_.find(cp1252ToUnicode(c));
+        if (pos == std::u32string::npos || pos + 32 > 255) continue;
+        if (!extendedOn_) {
+            out += '\x1c';
+            out += big ? 'E' : 'e';
+            extendedOn_ = true;
+        }
+        out += static_cast<char>(pos + 32);
+    }
+    if (extendedOn_) {
+        out += '\x1c' + currentFont_;
+        extendedOn_ = false;
+    }
+    return out;
 }
 
 void PreviewCommandFile::checkNumbers(const clsMMCmdInfo& cmd) {
@@ -299,10 +350,17 @@ void PreviewCommandFile::run() {
         auto it = file.GetFrame(j);
         if (!it) continue;
         if (it->IsBitmap() && it->BitmapInfo()) step([&] { picture(*it->BitmapInfo()); });
+        if (it->IsText() && it->TextInfo())
+            step([&] { it->TextInfo()->SetText(extendedText(it->TextInfo()->GetText())); });
         if (!it->IsCommand() || !it->CmdInfo()) continue;
-        checkNumbers(*it->CmdInfo());
-        if (it->CmdInfo()->CommandString() == "\x1c" && Val(it->CmdInfo()->CommandParams(1)) == 3)
-            step([&] { customFont(*it->CmdInfo()); });
+        clsMMCmdInfo& cmd = *it->CmdInfo();
+        checkNumbers(cmd);
+        if (cmd.CommandString() != "\x1c") continue;
+        currentFont_ = trim(cmd.CommandParams(1));
+        if (Val(cmd.CommandParams(1)) == 3) {
+            step([&] { customFont(cmd); });
+            currentFont_ += cmd.CommandParams(2);
+        }
     }
     item_ = total + 1;
     // Full-colour displays start in white, the others in their red.

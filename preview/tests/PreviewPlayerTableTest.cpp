@@ -502,6 +502,50 @@ TEST_F(PreviewAgainstPlayer, EveryDisplayCodeOfACommandFile) {
     for (const auto& [name, bytes] : cases) commandFile(name, bytes);
 }
 
+// Letters above 127 in a command file, in Windows-1252: the converter codes
+// them through the extended fonts of the program folder; a letter those fonts
+// lack, or any such letter where there are none, is left out on both sides.
+TEST_F(PreviewAgainstPlayer, CommandFileLettersAbove127) {
+    const std::vector<std::pair<std::string, std::string>> letters = {
+        {"e acute", "\xE9"}, {"u umlaut", "\xFC"}, {"pound", "\xA3"}, {"degree", "\xB0"}};
+    const auto cases = [&](const std::string& folder) {
+        for (const auto& [name, c] : letters) {
+            commandFile(folder + name, "A" + c + "B" + c);
+            commandFile(folder + name + " 16 dots", std::string("\x1c") + "1" + c + "Ab" + c);
+            commandFile(folder + name + " centred", std::string("\x0f") + c + "Ab" + "\x0f");
+            commandFile(folder + name + " in colour",
+                        std::string("\x07") + c + "\x1c" + "2" + "x" + c);
+        }
+        commandFile(folder + "two items", std::string("\xE9\xFC") + "\x1e\x0f" + "\xA3" + "Z");
+    };
+    cases("no extended fonts: ");
+    // Extended fonts with distinct glyphs: the 8-dot one lacks the pound.
+    const fs::path ext = fs::path(GetAppPath()) / "Extended";
+    struct Remove {
+        fs::path p;
+        ~Remove() {
+            std::error_code ec;
+            fs::remove_all(p, ec);
+        }
+    } remove{ext};
+    fs::create_directories(ext);
+    std::string f8(100, '\0'), f16(100, '\0');
+    for (int k = 0; k < 96; ++k) {
+        f8 += static_cast<char>(3 + k % 4);
+        for (int r = 0; r < 8; ++r) f8 += static_cast<char>((0x80 >> (r % 3)) | (k << 3 & 0x70));
+        f16 += static_cast<char>(5 + k % 6);
+        for (int r = 0; r < 16; ++r) {
+            f16 += static_cast<char>(0x80 | (r + k) << 2);
+            f16 += static_cast<char>(r % 2 ? 0xC0 : 0);
+        }
+    }
+    writeBytes(ext / "Extnd08.CFF", f8);
+    writeBytes(ext / "Extnd16.CFF", f16);
+    writeBytes(ext / "Extnd08.IDX", std::string("\x00\xE9\x00\xFC\x00\xB0", 6));
+    writeBytes(ext / "Extnd16.IDX", std::string("\x00\xB0\x00\xA3\x00\xFC\x00\xE9", 8));
+    cases("extended fonts: ");
+}
+
 // Files that draw on after their first show code or effect.
 TEST_F(PreviewAgainstPlayer, DrawingAfterTheShowCode) {
     const std::string e = "\x1e";
