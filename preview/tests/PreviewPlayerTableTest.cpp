@@ -675,6 +675,36 @@ TEST_F(PreviewAgainstPlayer, PicturesSmallerThanTheDisplay) {
         }
 }
 
+// A movie smaller than the display, stretched to it or at its own size at
+// the top left on black, alone and under text.
+TEST_F(PreviewAgainstPlayer, MoviesSmallerThanTheDisplay) {
+    const fs::path src = makeTempDir("table-small-movie");
+    std::string rgb;
+    for (int n = 0; n < 2; ++n)
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const bool left = (x < 20) != (n == 1);
+                rgb += static_cast<char>(left ? 255 : 0);
+                rgb += static_cast<char>(!left && y < 4 ? 255 : 0);
+                rgb += static_cast<char>(!left && y >= 4 ? 255 : 0);
+            }
+    const std::string movie = (src / "small.avi").string();
+    writeBytes(movie + ".rgb", rgb);
+    const std::string cmd =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo -pix_fmt rgb24 -s 40x8 "
+        "-r 10 -i '" +
+        movie + ".rgb' -c:v rawvideo -pix_fmt bgr24 '" + movie + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    for (int16_t display : {int16_t{0}, int16_t{1}})
+        for (int32_t type : {1, 3}) {
+            FrameInfoClass pf = frame(type, {rtf("Ab", 0x00FF00)}, {0}, movie);
+            pf.PictureFileDisplay(display);
+            converted(
+                "movie display " + std::to_string(display) + " frame type " + std::to_string(type),
+                pf);
+        }
+}
+
 // A picture of blocks of 8 x 8 dots in the plain colours, and a movie of
 // three such pictures.
 TEST_F(PreviewAgainstPlayer, PictureMovieAndGraphicAndTextFrames) {
