@@ -91,6 +91,7 @@ class PreviewCommandFile {
     void customFont(clsMMCmdInfo& cmd);
     std::string extendedText(const std::string& text);
     void present(const player::Frame& f);
+    QImage picture(const player::Frame& f) const;
     player::Frame canvasDots() const;
     player::LocalTime now() const;
     std::string liveField(char kind, char fmt) const;
@@ -266,8 +267,8 @@ player::Frame PreviewCommandFile::canvasDots() const {
     return f;
 }
 
-// A frame of the renderer put on the canvas, magnified, and repainted.
-void PreviewCommandFile::present(const player::Frame& f) {
+// A frame of the renderer, magnified.
+QImage PreviewCommandFile::picture(const player::Frame& f) const {
     const int w = r_->width(), h = r_->height(), m = mag();
     QImage img(w * m, h * m, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y) {
@@ -279,13 +280,19 @@ void PreviewCommandFile::present(const player::Frame& f) {
             }
         }
     }
-    PreviewSurface& s = e_.screen_;
+    return img;
+}
+
+// A picture put on the canvas and repainted.
+static void showOnCanvas(PreviewSurface& s, const QImage& img) {
     s.setBitmap(img);
     s.PaintEffect = 0;
     s.AutoRepaint(true);
     s.ForceRepaint();
     s.AutoRepaint(false);
 }
+
+void PreviewCommandFile::present(const player::Frame& f) { showOnCanvas(e_.screen_, picture(f)); }
 
 player::LocalTime PreviewCommandFile::now() const {
     const Clock& clk = e_.clock_ ? *e_.clock_ : clock();
@@ -383,7 +390,17 @@ void PreviewCommandFile::run() {
         // As the display plays the file's entry: the entry's appearance
         // comes at the end when the file showed nothing itself.
         int done = 0;
-        (void)r_->RenderCodedText(0, 0, text, r_->work, 0, done);
+        std::string copy = text;
+        const int rc = r_->RenderCodedText(0, 0, copy, r_->work, 0, done);
+        if (rc == 1 && !r_->scrollRunning && e_.singleFrameMode_ == 0) {
+            // The blinking parts in their other phase, shown in turn in the hold.
+            copy = text;
+            int again = 1;
+            (void)r_->RenderCodedText(0, 0, copy, r_->blink, 1, again);
+            e_.cmdBlink_[0] = picture(r_->work);
+            e_.cmdBlink_[1] = picture(r_->blink);
+            e_.cmdBlinking_ = true;
+        }
         if (!done && !e_.requested()) r_->RunEntryEffect(1);
         // A stop shows what was drawn up to it.
         present(r_->work);
@@ -397,7 +414,32 @@ void PreviewCommandFile::run() {
 }
 
 void PreviewEngine::ShowCommandFileFrame(int16_t iFrame) {
+    cmdBlinking_ = false;
     PreviewCommandFile(*this, iFrame).run();
+}
+
+// As the display's waits: passes of at most 15 ms, the other picture after
+// every 35 passes more, and once more when the hold ends.
+void PreviewEngine::WaitBlinking(int64_t ms) {
+    int countdown = 35, shown = 0;
+    auto turn = [&] {
+        shown = 1 - shown;
+        showOnCanvas(screen_, cmdBlink_[shown]);
+    };
+    for (int64_t elapsed = 0;;) {
+        if (countdown > 0)
+            --countdown;
+        else {
+            turn();
+            countdown = 35;
+        }
+        if (elapsed >= ms || requested()) break;
+        const int64_t slice = std::min<int64_t>(ms - elapsed, 15);
+        WaitScaled(slice);
+        elapsed += slice;
+    }
+    if (!requested()) turn();
+    cmdBlinking_ = false;
 }
 
 }  // namespace lumi

@@ -113,7 +113,8 @@ QImage playerDots(const fs::path& folder, int w, int h, std::string text) {
 // playfile, each converted file placed where a send puts it (its kind's
 // folder, its name in capitals); a text after a picture or movie is laid
 // over it, as the play order's overlay entries are.
-std::unique_ptr<PlayerFace> playedFace(const fs::path& out, int w, int h, FrameInfoClass& pf) {
+std::unique_ptr<PlayerFace> playedFace(const fs::path& out, int w, int h, FrameInfoClass& pf,
+                                       std::uint32_t delay = 0) {
     const fs::path made = out / "converted", folder = out / "player";
     fs::create_directories(made);
     classPFConstructor conv;
@@ -149,7 +150,7 @@ std::unique_ptr<PlayerFace> playedFace(const fs::path& out, int w, int h, FrameI
             list->Prefix(i) < 0 ? player::EntryCodeOfProtocolEffect(list->Prefix(i)) : 1;
         const int exit =
             list->Suffix(i) < 0 ? player::ExitCodeOfProtocolEffect(list->Suffix(i)) : 0;
-        EXPECT_EQ(face->r->PlayEntry(name, 0, first ? code : 19, exit), 0) << name;
+        EXPECT_EQ(face->r->PlayEntry(name, delay, first ? code : 19, exit), 0) << name;
         first = false;
     }
     return face;
@@ -300,10 +301,11 @@ class PreviewAgainstPlayer : public ::testing::Test {
     // The pictures the effect shows on both sides, in order (a picture shown
     // again at once counted once, the black before the first left out),
     // compared at the first, middle and last step.
-    void steps(const std::string& name, FrameInfoClass& pf, int w, int h, int mag) {
+    void steps(const std::string& name, FrameInfoClass& pf, int w, int h, int mag,
+               std::uint32_t delay = 0) {
         SCOPED_TRACE(name + " steps on " + std::to_string(w) + "x" + std::to_string(h) + " at " +
                      std::to_string(mag));
-        auto face = playedFace(makeTempDir("table-out"), w, h, pf);
+        auto face = playedFace(makeTempDir("table-out"), w, h, pf, delay);
         std::vector<QImage> player, preview;
         for (const auto& f : face->shown) player.push_back(face->dots(f));
         (void)previewDots(pf, w, h, mag, &preview);
@@ -609,6 +611,24 @@ TEST_F(PreviewAgainstPlayer, EffectStepsFirstMiddleAndLast) {
             pf.PrefixCode(121);
             steps("Venetian Blinds On", pf, size.w, size.h, mag);
         }
+}
+
+// Blinking letters of a command file: the steady and the blink picture in
+// turn through the frame's hold, as the display's waits turn them.
+TEST_F(PreviewAgainstPlayer, BlinkingInCommandFiles) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"blinking word", std::string("A\x0b") + "BC" + "\x0b" + "D"},
+        {"all blinking", std::string("\x0b") + "Blink"},
+        {"blinking centred in colour", std::string("\x0f\x07\x0b") + "Ab" + "\x0b\x12" + "C\x0f"},
+    };
+    for (const auto& [name, bytes] : cases)
+        for (const std::uint32_t hold : {2000u, 3000u})
+            for (const Size& size : {Size{96, 16}, Size{100, 20}})
+                for (int mag : {1, 3}) {
+                    FrameInfoClass pf = commandFrame(bytes);
+                    pf.DelayTime(hold);
+                    steps(name + " held " + std::to_string(hold), pf, size.w, size.h, mag, hold);
+                }
 }
 
 // Every display type of the player's family, on one size.
