@@ -89,7 +89,9 @@ class PreviewCommandFile {
     bool prepareFolder();
     void picture(clsMMBMPInfo& bmp);
     void customFont(clsMMCmdInfo& cmd);
+    std::string extendedText(const std::string& text);
     void present(const player::Frame& f);
+    QImage picture(const player::Frame& f) const;
     player::Frame canvasDots() const;
     player::LocalTime now() const;
     std::string liveField(char kind, char fmt) const;
@@ -101,6 +103,11 @@ class PreviewCommandFile {
     int pictures_ = 0;
     std::unique_ptr<player::Renderer> r_;
     std::int64_t elapsed_ = 0;
+    // The extended-font coding of the texts, as a send codes them.
+    std::string currentFont_;
+    bool extendedOn_ = false;
+    std::string extendedBase_;
+    std::u32string extendedChars_;
 };
 
 // The renderer's folder: the display's 24-dot fonts, and the pictures and
@@ -182,6 +189,51 @@ void PreviewCommandFile::customFont(clsMMCmdInfo& cmd) {
     cmd.CommandParams(2, n);
 }
 
+// Letters above 127 as a send codes them: each the number of its place in
+// the extended font's index of the program folder (the 16-dot one in font
+// 1), in that font; the font goes to the display with the frame. A letter
+// the font lacks is left out.
+std::string PreviewCommandFile::extendedText(const std::string& text) {
+    std::string out;
+    for (const unsigned char c : text) {
+        if (c < 128) {
+            if (extendedOn_) {
+                out += '\x1c' + currentFont_;
+                extendedOn_ = false;
+            }
+            out += static_cast<char>(c);
+            continue;
+        }
+        const bool big = currentFont_ == "1";
+        const std::string base = GetAppPath() + (big ? "Extended/Extnd16" : "Extended/Extnd08");
+        if (extendedBase_ != base) {
+            extendedBase_ = base;
+            extendedChars_.clear();
+            const std::string index = fileBytes(toLocalPath(base + ".IDX"));
+            for (size_t k = 0; k + 1 < index.size(); k += 2)
+                extendedChars_ += static_cast<char32_t>(static_cast<unsigned char>(index[k]) * 256 +
+                                                        static_cast<unsigned char>(index[k + 1]));
+            std::error_code ec;
+            (void)fs::copy_file(toLocalPath(base + ".CFF"),
+                                folder_ / "FONT" / (big ? "EXTND16.CFF" : "EXTND08.CFF"),
+                                fs::copy_options::overwrite_existing, ec);
+        }
+        const size_t pos = extendedChars_.find(cp1252ToUnicode(c));
+        if (pos == std::u32string::npos || pos + 32 > 255) continue;
+        if (!extendedOn_) {
+            out += '\x1c';
+            out += big ? 'E' : 'e';
+            extendedOn_ = true;
+        }
+        out += static_cast<char>(pos + 32);
+    }
+    if (extendedOn_) {
+        out += '\x1c' + currentFont_;
+        extendedOn_ = false;
+    }
+    return out;
+}
+
 void PreviewCommandFile::checkNumbers(const clsMMCmdInfo& cmd) {
     const std::string bytes = cmd.GetCommandBytes();
     if (bytes.empty()) return;
@@ -215,8 +267,8 @@ player::Frame PreviewCommandFile::canvasDots() const {
     return f;
 }
 
-// A frame of the renderer put on the canvas, magnified, and repainted.
-void PreviewCommandFile::present(const player::Frame& f) {
+// A frame of the renderer, magnified.
+QImage PreviewCommandFile::picture(const player::Frame& f) const {
     const int w = r_->width(), h = r_->height(), m = mag();
     QImage img(w * m, h * m, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y) {
@@ -228,13 +280,19 @@ void PreviewCommandFile::present(const player::Frame& f) {
             }
         }
     }
-    PreviewSurface& s = e_.screen_;
+    return img;
+}
+
+// A picture put on the canvas and repainted.
+static void showOnCanvas(PreviewSurface& s, const QImage& img) {
     s.setBitmap(img);
     s.PaintEffect = 0;
     s.AutoRepaint(true);
     s.ForceRepaint();
     s.AutoRepaint(false);
 }
+
+void PreviewCommandFile::present(const player::Frame& f) { showOnCanvas(e_.screen_, picture(f)); }
 
 player::LocalTime PreviewCommandFile::now() const {
     const Clock& clk = e_.clock_ ? *e_.clock_ : clock();
@@ -299,10 +357,17 @@ void PreviewCommandFile::run() {
         auto it = file.GetFrame(j);
         if (!it) continue;
         if (it->IsBitmap() && it->BitmapInfo()) step([&] { picture(*it->BitmapInfo()); });
+        if (it->IsText() && it->TextInfo())
+            step([&] { it->TextInfo()->SetText(extendedText(it->TextInfo()->GetText())); });
         if (!it->IsCommand() || !it->CmdInfo()) continue;
-        checkNumbers(*it->CmdInfo());
-        if (it->CmdInfo()->CommandString() == "\x1c" && Val(it->CmdInfo()->CommandParams(1)) == 3)
-            step([&] { customFont(*it->CmdInfo()); });
+        clsMMCmdInfo& cmd = *it->CmdInfo();
+        checkNumbers(cmd);
+        if (cmd.CommandString() != "\x1c") continue;
+        currentFont_ = trim(cmd.CommandParams(1));
+        if (Val(cmd.CommandParams(1)) == 3) {
+            step([&] { customFont(cmd); });
+            currentFont_ += cmd.CommandParams(2);
+        }
     }
     item_ = total + 1;
     // Full-colour displays start in white, the others in their red.
@@ -325,7 +390,17 @@ void PreviewCommandFile::run() {
         // As the display plays the file's entry: the entry's appearance
         // comes at the end when the file showed nothing itself.
         int done = 0;
-        (void)r_->RenderCodedText(0, 0, text, r_->work, 0, done);
+        std::string copy = text;
+        const int rc = r_->RenderCodedText(0, 0, copy, r_->work, 0, done);
+        if (rc == 1 && !r_->scrollRunning && e_.singleFrameMode_ == 0) {
+            // The blinking parts in their other phase, shown in turn in the hold.
+            copy = text;
+            int again = 1;
+            (void)r_->RenderCodedText(0, 0, copy, r_->blink, 1, again);
+            e_.cmdBlink_[0] = picture(r_->work);
+            e_.cmdBlink_[1] = picture(r_->blink);
+            e_.cmdBlinking_ = true;
+        }
         if (!done && !e_.requested()) r_->RunEntryEffect(1);
         // A stop shows what was drawn up to it.
         present(r_->work);
@@ -339,7 +414,32 @@ void PreviewCommandFile::run() {
 }
 
 void PreviewEngine::ShowCommandFileFrame(int16_t iFrame) {
+    cmdBlinking_ = false;
     PreviewCommandFile(*this, iFrame).run();
+}
+
+// As the display's waits: passes of at most 15 ms, the other picture after
+// every 35 passes more, and once more when the hold ends.
+void PreviewEngine::WaitBlinking(int64_t ms) {
+    int countdown = 35, shown = 0;
+    auto turn = [&] {
+        shown = 1 - shown;
+        showOnCanvas(screen_, cmdBlink_[shown]);
+    };
+    for (int64_t elapsed = 0;;) {
+        if (countdown > 0)
+            --countdown;
+        else {
+            turn();
+            countdown = 35;
+        }
+        if (elapsed >= ms || requested()) break;
+        const int64_t slice = std::min<int64_t>(ms - elapsed, 15);
+        WaitScaled(slice);
+        elapsed += slice;
+    }
+    if (!requested()) turn();
+    cmdBlinking_ = false;
 }
 
 }  // namespace lumi

@@ -457,6 +457,10 @@ void PreviewEngine::WaitFrameDelay(int16_t iFrame) {
         if (d != 0) WaitMilliseconds(wholeMilliseconds(d));
         return;
     }
+    if (cmdBlinking_) {
+        WaitBlinking(d == 0 ? 150 : wholeMilliseconds(d));
+        return;
+    }
     WaitScaled(d == 0 ? 150 : wholeMilliseconds(d));
 }
 
@@ -634,6 +638,13 @@ QImage PreviewEngine::composite() const {
     if (out.isNull()) {
         out = QImage(std::max(dispW_, 1), std::max(dispH_, 1), QImage::Format_RGB32);
         out.fill(qRgb(0, 0, 0));
+    } else if (movieShown_ && (out.width() != dispW_ || out.height() != dispH_) && dispW_ > 0 &&
+               dispH_ > 0) {
+        // A movie at its own size stands at the top left on black.
+        QImage whole(dispW_, dispH_, QImage::Format_RGB32);
+        whole.fill(qRgb(0, 0, 0));
+        QPainter(&whole).drawImage(0, 0, out);
+        out = whole;
     } else {
         out = out.convertToFormat(QImage::Format_RGB32);
     }

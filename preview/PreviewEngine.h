@@ -183,6 +183,8 @@ class PreviewEngine {
     void ShowStillFrame(int16_t iFrame);
     void ShowExitEffect(int16_t iFrame);
     void WaitFrameDelay(int16_t iFrame);
+    // A command file's hold with its blinking parts shown in turn.
+    void WaitBlinking(int64_t ms);
     void LoadMovieGraphic(int16_t iFrame);
     void PlayMovieGraphic(int16_t iFrame);
     void ShowScrollingLines(int16_t iFrame);
@@ -239,6 +241,9 @@ class PreviewEngine {
     // The folder the display's renderer reads a command-file frame's
     // pictures and fonts from (made on first use, removed with the engine).
     std::string displayFolder_;
+    // The command file's steady and blink pictures while it blinks.
+    QImage cmdBlink_[2];
+    bool cmdBlinking_ = false;
     size_t doneStrip_ = 0;
     std::string lastError_;
 

@@ -113,7 +113,8 @@ QImage playerDots(const fs::path& folder, int w, int h, std::string text) {
 // playfile, each converted file placed where a send puts it (its kind's
 // folder, its name in capitals); a text after a picture or movie is laid
 // over it, as the play order's overlay entries are.
-std::unique_ptr<PlayerFace> playedFace(const fs::path& out, int w, int h, FrameInfoClass& pf) {
+std::unique_ptr<PlayerFace> playedFace(const fs::path& out, int w, int h, FrameInfoClass& pf,
+                                       std::uint32_t delay = 0) {
     const fs::path made = out / "converted", folder = out / "player";
     fs::create_directories(made);
     classPFConstructor conv;
@@ -149,7 +150,7 @@ std::unique_ptr<PlayerFace> playedFace(const fs::path& out, int w, int h, FrameI
             list->Prefix(i) < 0 ? player::EntryCodeOfProtocolEffect(list->Prefix(i)) : 1;
         const int exit =
             list->Suffix(i) < 0 ? player::ExitCodeOfProtocolEffect(list->Suffix(i)) : 0;
-        EXPECT_EQ(face->r->PlayEntry(name, 0, first ? code : 19, exit), 0) << name;
+        EXPECT_EQ(face->r->PlayEntry(name, delay, first ? code : 19, exit), 0) << name;
         first = false;
     }
     return face;
@@ -300,10 +301,11 @@ class PreviewAgainstPlayer : public ::testing::Test {
     // The pictures the effect shows on both sides, in order (a picture shown
     // again at once counted once, the black before the first left out),
     // compared at the first, middle and last step.
-    void steps(const std::string& name, FrameInfoClass& pf, int w, int h, int mag) {
+    void steps(const std::string& name, FrameInfoClass& pf, int w, int h, int mag,
+               std::uint32_t delay = 0) {
         SCOPED_TRACE(name + " steps on " + std::to_string(w) + "x" + std::to_string(h) + " at " +
                      std::to_string(mag));
-        auto face = playedFace(makeTempDir("table-out"), w, h, pf);
+        auto face = playedFace(makeTempDir("table-out"), w, h, pf, delay);
         std::vector<QImage> player, preview;
         for (const auto& f : face->shown) player.push_back(face->dots(f));
         (void)previewDots(pf, w, h, mag, &preview);
@@ -502,6 +504,50 @@ TEST_F(PreviewAgainstPlayer, EveryDisplayCodeOfACommandFile) {
     for (const auto& [name, bytes] : cases) commandFile(name, bytes);
 }
 
+// Letters above 127 in a command file, in Windows-1252: the converter codes
+// them through the extended fonts of the program folder; a letter those fonts
+// lack, or any such letter where there are none, is left out on both sides.
+TEST_F(PreviewAgainstPlayer, CommandFileLettersAbove127) {
+    const std::vector<std::pair<std::string, std::string>> letters = {
+        {"e acute", "\xE9"}, {"u umlaut", "\xFC"}, {"pound", "\xA3"}, {"degree", "\xB0"}};
+    const auto cases = [&](const std::string& folder) {
+        for (const auto& [name, c] : letters) {
+            commandFile(folder + name, "A" + c + "B" + c);
+            commandFile(folder + name + " 16 dots", std::string("\x1c") + "1" + c + "Ab" + c);
+            commandFile(folder + name + " centred", std::string("\x0f") + c + "Ab" + "\x0f");
+            commandFile(folder + name + " in colour",
+                        std::string("\x07") + c + "\x1c" + "2" + "x" + c);
+        }
+        commandFile(folder + "two items", std::string("\xE9\xFC") + "\x1e\x0f" + "\xA3" + "Z");
+    };
+    cases("no extended fonts: ");
+    // Extended fonts with distinct glyphs: the 8-dot one lacks the pound.
+    const fs::path ext = fs::path(GetAppPath()) / "Extended";
+    struct Remove {
+        fs::path p;
+        ~Remove() {
+            std::error_code ec;
+            fs::remove_all(p, ec);
+        }
+    } remove{ext};
+    fs::create_directories(ext);
+    std::string f8(100, '\0'), f16(100, '\0');
+    for (int k = 0; k < 96; ++k) {
+        f8 += static_cast<char>(3 + k % 4);
+        for (int r = 0; r < 8; ++r) f8 += static_cast<char>((0x80 >> (r % 3)) | (k << 3 & 0x70));
+        f16 += static_cast<char>(5 + k % 6);
+        for (int r = 0; r < 16; ++r) {
+            f16 += static_cast<char>(0x80 | (r + k) << 2);
+            f16 += static_cast<char>(r % 2 ? 0xC0 : 0);
+        }
+    }
+    writeBytes(ext / "Extnd08.CFF", f8);
+    writeBytes(ext / "Extnd16.CFF", f16);
+    writeBytes(ext / "Extnd08.IDX", std::string("\x00\xE9\x00\xFC\x00\xB0", 6));
+    writeBytes(ext / "Extnd16.IDX", std::string("\x00\xB0\x00\xA3\x00\xFC\x00\xE9", 8));
+    cases("extended fonts: ");
+}
+
 // Files that draw on after their first show code or effect.
 TEST_F(PreviewAgainstPlayer, DrawingAfterTheShowCode) {
     const std::string e = "\x1e";
@@ -567,6 +613,24 @@ TEST_F(PreviewAgainstPlayer, EffectStepsFirstMiddleAndLast) {
         }
 }
 
+// Blinking letters of a command file: the steady and the blink picture in
+// turn through the frame's hold, as the display's waits turn them.
+TEST_F(PreviewAgainstPlayer, BlinkingInCommandFiles) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"blinking word", std::string("A\x0b") + "BC" + "\x0b" + "D"},
+        {"all blinking", std::string("\x0b") + "Blink"},
+        {"blinking centred in colour", std::string("\x0f\x07\x0b") + "Ab" + "\x0b\x12" + "C\x0f"},
+    };
+    for (const auto& [name, bytes] : cases)
+        for (const std::uint32_t hold : {2000u, 3000u})
+            for (const Size& size : {Size{96, 16}, Size{100, 20}})
+                for (int mag : {1, 3}) {
+                    FrameInfoClass pf = commandFrame(bytes);
+                    pf.DelayTime(hold);
+                    steps(name + " held " + std::to_string(hold), pf, size.w, size.h, mag, hold);
+                }
+}
+
 // Every display type of the player's family, on one size.
 TEST_F(PreviewAgainstPlayer, EveryDisplayTypeOfThePlayersFamily) {
     sizes_ = {{96, 16}};
@@ -628,6 +692,36 @@ TEST_F(PreviewAgainstPlayer, PicturesSmallerThanTheDisplay) {
             pf.PictureFileDisplay(display);
             converted("display " + std::to_string(display) + " frame type " + std::to_string(type),
                       pf);
+        }
+}
+
+// A movie smaller than the display, stretched to it or at its own size at
+// the top left on black, alone and under text.
+TEST_F(PreviewAgainstPlayer, MoviesSmallerThanTheDisplay) {
+    const fs::path src = makeTempDir("table-small-movie");
+    std::string rgb;
+    for (int n = 0; n < 2; ++n)
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const bool left = (x < 20) != (n == 1);
+                rgb += static_cast<char>(left ? 255 : 0);
+                rgb += static_cast<char>(!left && y < 4 ? 255 : 0);
+                rgb += static_cast<char>(!left && y >= 4 ? 255 : 0);
+            }
+    const std::string movie = (src / "small.avi").string();
+    writeBytes(movie + ".rgb", rgb);
+    const std::string cmd =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo -pix_fmt rgb24 -s 40x8 "
+        "-r 10 -i '" +
+        movie + ".rgb' -c:v rawvideo -pix_fmt bgr24 '" + movie + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    for (int16_t display : {int16_t{0}, int16_t{1}})
+        for (int32_t type : {1, 3}) {
+            FrameInfoClass pf = frame(type, {rtf("Ab", 0x00FF00)}, {0}, movie);
+            pf.PictureFileDisplay(display);
+            converted(
+                "movie display " + std::to_string(display) + " frame type " + std::to_string(type),
+                pf);
         }
 }
 
