@@ -42,6 +42,7 @@ Player::Player(PlayerOptions options)
         return a;
     };
     receiver_.execute = [this] { return ExecuteCommand(); };
+    receiver_.ending = [this] { return shouldEnd && shouldEnd(); };
     buffer_.onOverrun = [this] { log_.write("SP_ReadBuffer overrun"); };
     log_.setTimeSource([this] { return clock_.nowPoint(); });
 }

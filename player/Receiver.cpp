@@ -152,6 +152,7 @@ int Receiver::ReceivePacket(int mode) {
                     break;
                 }
                 if (round == 0) continue;
+                if (ending && ending()) return -2;
                 const auto now = buffer_.now();
                 if (now >= deadline) return -2;
                 buffer_.waitUntil(std::min(deadline, now + std::chrono::milliseconds(15)));

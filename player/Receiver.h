@@ -63,6 +63,9 @@ class Receiver {
     std::function<int()> execute;
     // Called while the first byte is awaited (the play thread's other work).
     std::function<void()> whileWaiting;
+    // The program is ending: a reply is still sent; neither its verdict nor
+    // a next packet is awaited.
+    std::function<bool()> ending;
 
     int ReceivePacket(int mode);
     void PollLink();

@@ -4,7 +4,9 @@
 #include <QProcess>
 #include <QStringList>
 #include <chrono>
+#include <filesystem>
 
+#include "player/tests/PlayerPeers.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/XDesktop.h"
@@ -52,6 +54,73 @@ TEST(PlayerOnADesktop, TheWindowShowsBeforeTheStartUpWaitEnds) {
     zqx.terminate();
     if (!zqx.waitForFinished(60000)) zqx.kill();
     zqx.waitForFinished(10000);
+}
+
+// A scroll sent over TCP plays when the window is closed by its close box:
+// the scroll ends, its reply still goes out, and the process ends without
+// waiting for the host's verdict on that reply. The host keeps its line busy
+// with bytes that are no verdict (each would restart such a wait), so a
+// player that waited for the verdict would never end.
+TEST(PlayerOnADesktop, ClosingTheWindowWhilePlayingEndsTheProcessWithoutAwaitingTheHost) {
+    using namespace lumi::player::test;
+    lumi::test::XDesktop desk;
+    if (!desk.skipReason().empty()) GTEST_SKIP() << desk.skipReason();
+    const auto folder = lumi::test::makeTempDir("desktop-player-close");
+    QProcess zqx;
+    zqx.setProcessEnvironment(desk.environment());
+    zqx.start(ZQX_PROGRAM, {"--folder", QString::fromStdString(folder.string()), "--port", "0",
+                            "--bind", "127.0.0.1", "--serial", "none"});
+    ASSERT_TRUE(zqx.waitForStarted());
+    QByteArray out;
+    ASSERT_TRUE(lumi::test::eventually(
+        [&] {
+            out += zqx.readAllStandardOutput();
+            return out.contains("\n") || zqx.state() == QProcess::NotRunning;
+        },
+        120s, 20ms));
+    const int at = out.indexOf("tcp=");
+    ASSERT_GE(at, 0) << out.constData();
+    const int port = out.mid(at + 4).split(' ').front().toInt();
+    ASSERT_GT(port, 0);
+    QStringList windows;
+    ASSERT_TRUE(lumi::test::eventually(
+        [&] {
+            windows = desk.windowsOf(zqx.processId());
+            return !windows.isEmpty();
+        },
+        120s, 50ms));
+
+    auto link = RawLink::tcp(port);
+    ASSERT_TRUE(link && link->isOpen());
+    // 99 repeats of a long text: it plays far longer than the test.
+    ASSERT_TRUE(hasReply(link->exchange(request(1, 0, 23, 1, bytes("00 63")), true, 60000)));
+    const std::string text = "\x1B" + std::string("000000") + std::string(400, 'W') + '\0';
+    ASSERT_TRUE(link->send(request(1, 1, 1, 2, text)));
+    EXPECT_EQ(hex(link->readUntil([](const std::string& b) { return b.size() >= 2; }, 60000)),
+              "10 06");
+
+    ASSERT_TRUE(desk.keys(windows.front(), {"alt+F4"}));
+    // The scroll's answer comes when it ends.
+    const std::string scrollOk = replyFrame(1, 0xF0, 2, 0);
+    std::string got = link->readUntil(
+        [&](const std::string& b) { return b.find(scrollOk) != std::string::npos; }, 120000);
+    EXPECT_NE(got.find(scrollOk), std::string::npos) << hex(got);
+    const bool ended = lumi::test::eventually(
+        [&] {
+            link->send(std::string("\x10\x00", 2));
+            return zqx.state() == QProcess::NotRunning;
+        },
+        120s, 100ms);
+    EXPECT_TRUE(ended) << "the player waited for the host after its window closed";
+    if (!ended) {
+        zqx.kill();
+        zqx.waitForFinished(60000);
+        return;
+    }
+    EXPECT_EQ(zqx.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(zqx.exitCode(), 0);
+    // What it keeps at its close is kept.
+    EXPECT_TRUE(std::filesystem::exists(folder / "SETTINGS.DAT"));
 }
 
 }  // namespace
