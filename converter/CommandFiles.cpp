@@ -96,8 +96,10 @@ void classMasterRoutines::commandFileFrame(FrameInfoClass& pf, int32_t delay, in
         doneFiles_[source] = UpperFileName(path);
         delays_[source] = 0;
         if (ok) {
-            list_->AddPlayOrderEntry(path, delay, pf.PrefixCode(), suffix, false, false, false,
-                                     conv::fileTimeOrNow(UpperFileName(path)));
+            const int16_t entry =
+                list_->AddPlayOrderEntry(path, delay, pf.PrefixCode(), suffix, false, false, false,
+                                         conv::fileTimeOrNow(UpperFileName(path)));
+            list_->WrittenFresh(entry, true);
         }
     }
     ++cmdCounter_;

@@ -57,6 +57,11 @@ class classPlayOrderList {
     void IsGraphicFrame(int16_t EntryNum, bool v) { at(EntryNum).isGraphicFrame = v; }
     TimeStamp OriginalTimeStamp(int16_t EntryNum) const { return at(EntryNum).originalTimeStamp; }
     void OriginalTimeStamp(int16_t EntryNum, TimeStamp v) { at(EntryNum).originalTimeStamp = v; }
+    // The converter wrote the file for this conversion under a numbered name
+    // (a command file), so a display file of that name, size and time may
+    // hold other content: the file is always sent.
+    bool WrittenFresh(int16_t EntryNum) const { return at(EntryNum).writtenFresh; }
+    void WrittenFresh(int16_t EntryNum, bool v) { at(EntryNum).writtenFresh = v; }
 
     // Where each entry's file lies on a card and the line the play-order file
     // gives it: the source file (custom fonts found in the program's
@@ -97,6 +102,7 @@ class classPlayOrderList {
         bool uploadOnly = false;
         bool addToPlayorderOnly = false;
         bool isGraphicFrame = false;
+        bool writtenFresh = false;
         TimeStamp originalTimeStamp{};
     };
     Entry& at(int16_t i);

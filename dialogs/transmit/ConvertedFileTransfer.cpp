@@ -183,7 +183,10 @@ bool ConvertedFileTransfer::TransferPlayfileFiles(classPlayOrderList& list, clas
         c_.view.setTotal(static_cast<int>(roundHalfEven(i * 100.0 / n)) + 100);
         if (list.AddToPlayorderOnly(i) || !passes(i)) continue;
         const std::string path = list.FileName(i);
-        if (examine && !endsWith(path, "TXT") && !endsWith(path, "FST")) {
+        // Coded text and numbered command files are always sent: their names
+        // come from counters, so a display file of the same name, size and
+        // time may hold another file's content.
+        if (examine && !endsWith(path, "TXT") && !endsWith(path, "FST") && !list.WrittenFresh(i)) {
             const std::string shown = toUpper(GetFileNameFromString(path));
             c_.showFile("Examining " + shown);
             bool current;

@@ -120,6 +120,8 @@ struct FontFrame {
     const char* text;
     const char* fontFile;  // the 24-dot font file that draws it, or nullptr
     int fontHeight;
+    // A command file text of the same length sent just before, or nullptr.
+    const char* sentBefore = nullptr;
 };
 
 void PrintTo(const FontFrame& f, std::ostream* os) { *os << f.what; }
@@ -242,9 +244,20 @@ class FontRoad : public ::testing::TestWithParam<FontFrame>, public PlayerRoad {
 TEST_P(FontRoad, FrameFromAFreshProgramFolderIsShownOnThePlayer) {
     const FontFrame& c = GetParam();
     FrameInfoClass pf;
+    FrameInfoClass earlier;
     if (c.editorFont >= 0) {
         textFrame(pf, c.text, c.editorFont);
     } else {
+        if (c.sentBefore) {
+            const fs::path before = app() / "before.cmd";
+            writeBytes(before, std::string("\x1c") + c.commandFont + c.sentBefore);
+            earlier.TotalFrames(1);
+            earlier.CurrentFrame(1);
+            earlier.DelayTime(1000);
+            earlier.FrameType(4);
+            earlier.commandfile(before.string());
+            earlier.CurrentFileName((app() / "Before.LQ3").string());
+        }
         const fs::path cmd = app() / "frame.cmd";
         writeBytes(cmd, std::string("\x1c") + c.commandFont + c.text);
         pf.TotalFrames(1);
@@ -256,6 +269,9 @@ TEST_P(FontRoad, FrameFromAFreshProgramFolderIsShownOnThePlayer) {
     pf.CurrentFileName((app() / "Font.LQ3").string());
     const std::string preview = previewDots(pf);
     ASSERT_NE(preview.find('#'), std::string::npos) << "the preview shows nothing";
+    if (c.sentBefore) {
+        ASSERT_TRUE(send(earlier));
+    }
     ASSERT_TRUE(send(pf));
     const std::string font = c.fontFile ? fontFileDots(c.fontFile, c.fontHeight, c.text) : "";
     const std::string shown = shownDots(font.empty() ? preview : font);
@@ -265,9 +281,9 @@ TEST_P(FontRoad, FrameFromAFreshProgramFolderIsShownOnThePlayer) {
     }
 }
 
-// Each case's text differs from the others', so that each frame is new; the
-// command files differ in size too, so that a display of the RZ4 family does
-// not take one for the file of the same name sent a moment before.
+// Each case's text differs from the others', so that each frame is new. Each
+// send names its command file cmd00000.cmd: Code2 is sent right after another
+// command file of its size, which the player must not keep.
 INSTANTIATE_TEST_SUITE_P(Fonts, FontRoad,
                          ::testing::Values(FontFrame{"Editor5x8", 3, "", "Ab5", nullptr, 0},
                                            FontFrame{"Editor6x8", 0, "", "Ab6", nullptr, 0},
@@ -277,7 +293,8 @@ INSTANTIATE_TEST_SUITE_P(Fonts, FontRoad,
                                            FontFrame{"Editor24x32", 10, "", "Ab0", "24x32.cmd", 32},
                                            FontFrame{"Code0", -1, "0", "Cd0x", nullptr, 0},
                                            FontFrame{"Code1", -1, "1", "Cd1xyz", nullptr, 0},
-                                           FontFrame{"Code2", -1, "2", "Cd2xyzw", nullptr, 0},
+                                           FontFrame{"Code2", -1, "2", "Cd2xyzw", nullptr, 0,
+                                                     "Zz9wyxv"},
                                            FontFrame{"Code4", -1, "4", "W", "24x24.cmd", 24},
                                            FontFrame{"Code5", -1, "5", "Cd5", "24x32.cmd", 32},
                                            FontFrame{"Code7", -1, "7", "Cd7abcdefg", nullptr, 0},
@@ -329,6 +346,48 @@ INSTANTIATE_TEST_SUITE_P(Files, CommandFileRoad,
                                                         "EF\x1e\x02"
                                                         "GH\x1a"}),
                          [](const auto& info) { return std::string(info.param.what); });
+
+class SameSizeCommandFiles : public ::testing::Test, public PlayerRoad {
+  protected:
+    static void SetUpTestSuite() { startPlayer(); }
+    static void TearDownTestSuite() { stopPlayer(); }
+    void SetUp() override { SetUpRoad(); }
+    void TearDown() override { TearDownRoad(); }
+
+    // A one-frame playfile of the command file `name` holding `bytes`.
+    void commandFrame(FrameInfoClass& pf, const std::string& name, const std::string& bytes) {
+        const fs::path cmd = app() / name;
+        writeBytes(cmd, bytes);
+        pf.TotalFrames(1);
+        pf.CurrentFrame(1);
+        pf.FrameType(4);
+        pf.DelayTime(1000);
+        pf.commandfile(cmd.string());
+        pf.CurrentFileName((app() / (name + ".LQ3")).string());
+    }
+};
+
+// Both sends name their converted file cmd00000.cmd, of the same size and
+// written moments apart: the second is still sent and shown.
+TEST_F(SameSizeCommandFiles, TheSecondOfTwoQuickSendsIsShown) {
+    FrameInfoClass first;
+    commandFrame(first, "first.cmd",
+                 "\x1c"
+                 "1ABC");
+    FrameInfoClass second;
+    commandFrame(second, "second.cmd",
+                 "\x1c"
+                 "1XYZ");
+    const std::string firstDots = previewDots(first);
+    const std::string secondDots = previewDots(second);
+    ASSERT_NE(firstDots, secondDots);
+    ASSERT_TRUE(send(first));
+    ASSERT_TRUE(send(second));
+    EXPECT_NE(lastLog().find("Transmitting CMD00000.CMD"), std::string::npos) << lastLog();
+    EXPECT_EQ(lastLog().find("Skipping"), std::string::npos) << lastLog();
+    const std::string shown = shownDots(secondDots);
+    EXPECT_EQ(shown, secondDots) << "wanted\n" << secondDots << "player\n" << shown;
+}
 
 class RefusedSend : public ::testing::Test, public PlayerRoad {
   protected:
