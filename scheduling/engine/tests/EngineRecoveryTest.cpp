@@ -818,6 +818,69 @@ TEST(EngineServerRestart, RecordsKeptFromALostConnectionAreWrittenWhenTheEngineE
     }
 }
 
+// A new session's server process stops once the session has started (the
+// server still answering): the open gives up at its deadline instead of
+// waiting for the stopped process. A version() of the session's search path
+// is slow enough for the process to be caught while the database driver's
+// own set-up asks for it.
+TEST(EngineServerFrozen, AnOpenWhoseSessionStopsOnceStartedGivesUp) {
+    if (!std::getenv("LUMI_TEST_PG")) GTEST_SKIP() << "no PostgreSQL test server";
+    OwnServer server;
+    ASSERT_FALSE(server.url().empty());
+    const auto onServer = server.make<lumi::test::ScratchDatabase>(DbEngine::PostgreSQL);
+    lumi::test::ScratchDatabase& scratch = *onServer;
+    ASSERT_TRUE(scratch.skipReason().empty()) << scratch.skipReason();
+    const std::string schema = scratch.scalar("SELECT current_schema()").toString().toStdString();
+    ASSERT_FALSE(schema.empty());
+    // Functions of the schema come before the server's own ones here.
+    ASSERT_TRUE(scratch.exec(QString::fromStdString(
+        "CREATE FUNCTION " + schema +
+        ".version() RETURNS text LANGUAGE sql AS $$ SELECT pg_sleep(2)::text || "
+        "pg_catalog.version() $$")));
+    std::string location = scratch.location();
+    const std::string path = "search_path%3D" + schema;
+    const auto at = location.find(path);
+    ASSERT_NE(at, std::string::npos) << location;
+    location.insert(at + path.size(), "%2Cpg_catalog");
+    location += "&application_name=lumi_frozen_open";
+
+    QProcess watcher;
+    watcher.start("bash",
+                  {"-c",
+                   "while :; do p=$(psql -XAt -d \"$1\" -c \"SELECT pid FROM "
+                   "pg_stat_activity WHERE application_name = 'lumi_frozen_open' AND "
+                   "state IN ('idle', 'active')\" 2>/dev/null | head -n 1); if [ -n \"$p\" ]; then "
+                   "kill -STOP \"$p\" && echo \"$p\"; exit; fi; sleep 0.02; done",
+                   "watcher", QString::fromStdString(server.url())});
+    ASSERT_TRUE(watcher.waitForStarted());
+    OpenOptions options;
+    options.retry.attempts = 1;
+    options.statementTimeout = 3s;
+    options.connectTimeout = 3s;
+    std::atomic<bool> opened{false}, caught{false};
+    std::thread opener([&] {
+        SchedulerDatabase db;
+        (void)db.open(location, options);
+        opened = true;
+        // The session stays until the watcher has found it.
+        (void)lumi::test::eventually([&] { return caught.load(); }, 60s, 10ms);
+    });
+    const bool frozen = lumi::test::eventually(
+        [&] { return watcher.waitForFinished(10) || watcher.state() == QProcess::NotRunning; }, 60s,
+        10ms);
+    caught = true;
+    const QString pid = QString::fromLatin1(watcher.readAllStandardOutput()).trimmed();
+    const bool gaveUp = lumi::test::eventually([&] { return opened.load(); }, 60s, 50ms);
+    if (!pid.isEmpty()) ::kill(static_cast<pid_t>(pid.toLongLong()), SIGCONT);
+    if (watcher.state() != QProcess::NotRunning) {
+        watcher.kill();
+        watcher.waitForFinished();
+    }
+    opener.join();
+    EXPECT_TRUE(frozen && !pid.isEmpty()) << "the session's process was not caught running";
+    EXPECT_TRUE(gaveUp) << "the open waited for the stopped server process";
+}
+
 // The engine log's lines since `marker` was logged (the log is the process's).
 std::string logSince(const std::string& marker) {
     std::string out;
