@@ -416,6 +416,28 @@ DbStatus SqlSession::openSqlite(const std::string& location, bool createIfMissin
     return DbStatus::success();
 }
 
+namespace {
+
+thread_local std::function<void()> waitHook;
+thread_local bool inWaitHook = false;
+
+// How long one wait for the server lasts before the hook is served.
+int waitSlice(long long leftMs) {
+    return static_cast<int>(std::min<long long>(leftMs, waitHook ? 20 : 1000));
+}
+
+}  // namespace
+
+void SqlSession::setWaitHook(std::function<void()> hook) { waitHook = std::move(hook); }
+
+void SqlSession::serveWait() {
+    if (!waitHook || inWaitHook) return;
+    inWaitHook = true;
+    const auto hook = waitHook;
+    hook();
+    inWaitHook = false;
+}
+
 DbStatus SqlSession::openPostgres(const std::string& location, const OpenOptions& open) {
     std::string why;
     auto params = DatabaseLocation::parsePostgres(location, &why);
@@ -502,8 +524,9 @@ PGconn* SqlSession::connectPostgres(const std::vector<std::pair<std::string, std
         }
         pollfd fd{PQsocket(conn),
                   static_cast<short>(st == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
-        const int ready = ::poll(&fd, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+        const int ready = ::poll(&fd, 1, waitSlice(left.count()));
         if (ready < 0 && errno != EINTR) break;
+        if (ready == 0) serveWait();
         if (ready > 0) st = PQconnectPoll(conn);
     }
     if (PQstatus(conn) != CONNECTION_OK) {
@@ -745,9 +768,9 @@ PGresult* SqlSession::awaitPostgres(bool sent) {
                 return nullptr;
             }
             pollfd fd{PQsocket(pg_), POLLIN, 0};
-            const int ready =
-                ::poll(&fd, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+            const int ready = ::poll(&fd, 1, waitSlice(left.count()));
             if (ready < 0 && errno != EINTR) return last;
+            if (ready == 0) serveWait();
             if (ready > 0 && PQconsumeInput(pg_) == 0) break;  // the connection broke
         }
         PGresult* r = PQgetResult(pg_);

@@ -93,6 +93,9 @@ struct SqlCell {
 
 class SqlSession {
   public:
+    static void setWaitHook(std::function<void()> hook);
+    // The hook, when the thread has one and is not in it already.
+    static void serveWait();
     using Row = std::vector<SqlCell>;
 
     SqlSession() = default;

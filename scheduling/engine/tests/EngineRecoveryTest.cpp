@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTimer>
 #include <atomic>
 #include <csignal>
 #include <filesystem>
@@ -1013,6 +1015,63 @@ TEST(EngineServerFrozen, AnEngineWhoseOwnSessionStallsClaimsItsNameAgainAndGoesO
     EXPECT_TRUE(shown());
     EXPECT_EQ(link.sends, 2);
     EXPECT_FALSE(logged("Another engine serves"));
+}
+
+// While the engine's own server process is stopped, a tick waits up to the
+// statement deadline; the engine's thread serves its events meanwhile (its
+// windows answer), and a tick or a load that fires then does not run into
+// the statement under way.
+TEST(EngineServerFrozen, TheEngineServesEventsWhileItsOwnSessionStalls) {
+    if (!std::getenv("LUMI_TEST_PG")) GTEST_SKIP() << "no PostgreSQL test server";
+    OwnServer server;
+    ASSERT_FALSE(server.url().empty());
+    const auto onServer = server.make<lumi::test::ScratchDatabase>(DbEngine::PostgreSQL);
+    lumi::test::ScratchDatabase& scratch = *onServer;
+    ASSERT_TRUE(scratch.skipReason().empty()) << scratch.skipReason();
+    SetRegValue("LumicueLite", "Database", "AdminLocation", scratch.location());
+    SchedulerDatabase db;
+    ASSERT_TRUE(db.open(scratch.location()).ok());
+    ASSERT_NE(exportWithDueEntry(db, "ServedSign", "Served.LQ3"), 0);
+
+    SchedulerEngine::setStatementDeadline(3s);
+    struct Restore {
+        pid_t stopped = 0;
+        ~Restore() {
+            if (stopped > 0) ::kill(stopped, SIGCONT);
+            SchedulerEngine::setStatementDeadline(std::nullopt);
+        }
+    } restore;
+    auto own = std::make_unique<TakingLink>();
+    TakingLink& link = *own;
+    SchedulerEngine engine(std::move(own));
+    EngineSettings settings;
+    settings.CreateDailyReport = false;
+    ASSERT_TRUE(engine.startWith(settings, false));
+    engine.Verify();
+    ASSERT_EQ(link.sends, 1);
+    const auto session = engine.db().sessionId();
+    ASSERT_TRUE(session.ok() && *session > 0) << session.error();
+    ASSERT_EQ(::kill(static_cast<pid_t>(*session), SIGSTOP), 0);
+    restore.stopped = static_cast<pid_t>(*session);
+
+    QElapsedTimer clock;
+    std::optional<qint64> served;
+    QObject context;
+    QTimer::singleShot(200, &context, [&] {
+        served = clock.elapsed();
+        engine.TimerNextEvent_Timer();
+        engine.tmrLoadSchedule_Timer();
+    });
+    clock.start();
+    engine.TimerNextEvent_Timer();
+    const qint64 tick = clock.elapsed();
+    ASSERT_EQ(::kill(restore.stopped, SIGCONT), 0);
+    restore.stopped = 0;
+    ASSERT_GE(tick, 2500) << "the tick did not wait for the stopped server process";
+    ASSERT_TRUE(served.has_value());
+    EXPECT_LT(*served, 2000) << "events waited for the whole stalled statement (" << tick << " ms)";
+    EXPECT_FALSE(engine.ended());
+    EXPECT_EQ(link.sends, 1);
 }
 
 // The tick's read of the change marks keeps failing: it is logged once per
