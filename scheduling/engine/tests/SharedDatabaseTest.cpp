@@ -376,7 +376,7 @@ TEST(SharedDatabase, AnotherUsersDisplayOutsideTheEnginesFileIsKeptAndServed) {
 // changes and the disturbances explain. LUMI_SOAK_ROUNDS (default 1, a round with one engine kill)
 // sets the rounds; LUMI_SOAK_SEED the disturbances. LUMI_SOAK_CLOCK (needs libfaketime): "apart"
 // sets the second machine's clock 3 minutes behind; "dst" runs both machines and the engine in
-// Europe/Berlin from 01:59 of its day of the change to summer time; "both" does both.
+// Europe/Berlin from 01:59:50 of its day of the change to summer time; "both" does both.
 class SharedSoak : public ::testing::TestWithParam<DbEngine> {};
 
 TEST_P(SharedSoak, TwoMachinesLoseNoEntryWhileTheEngineAndTheServerFail) {
@@ -415,7 +415,7 @@ TEST_P(SharedSoak, TwoMachinesLoseNoEntryWhileTheEngineAndTheServerFail) {
     const bool dst = clockForm == "dst" || clockForm == "both";
     if ((apart || dst) && !fs::exists(fakeTimeLibrary)) GTEST_SKIP() << "no libfaketime";
     const std::string zone = dst ? "Europe/Berlin" : "";
-    const long long shift = dst ? secondsUntil("2026-03-29 01:59:00", zone) : 0;
+    const long long shift = dst ? secondsUntil("2026-03-29 01:59:50", zone) : 0;
     if (apart || dst) std::printf("clocks: shift %llds, zone %s\n", shift, zone.c_str());
     alice.setClock(clockOf(shift, zone));
     bob.setClock(clockOf(shift - (apart ? 180 : 0), zone));
