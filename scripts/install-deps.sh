@@ -16,7 +16,7 @@ PACKAGES=(
   postgresql postgresql-client libpq-dev sqlite3 libsqlite3-dev
   clang libclang-rt-14-dev locales
   pcf2bdf xfonts-base fonts-dejavu-core fonts-liberation2 tango-icon-theme
-  libxlsxwriter-dev libzip-dev libfreexl-dev python3-xlwt libgsf-bin stress-ng
+  libxlsxwriter-dev libzip-dev libfreexl-dev python3-xlwt libgsf-bin stress-ng faketime
   openbox xdotool x11-utils dbus-x11 at-spi2-core python3-pyatspi
 )
 

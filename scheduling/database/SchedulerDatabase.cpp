@@ -615,6 +615,10 @@ SchedulerDatabase::Engine SchedulerDatabase::engine() const { return d_->session
 std::string SchedulerDatabase::describeLocation() const { return d_->session.description(); }
 DbResult<DbTime> SchedulerDatabase::now() { return d_->session.now(); }
 
+void SchedulerDatabase::setWaitHook(std::function<void()> hook) {
+    SqlSession::setWaitHook(std::move(hook));
+}
+
 void SchedulerDatabase::setNetworkFileSystemProbe(std::function<bool(const std::string&)> probe) {
     static const std::function<bool(const std::string&)> own = SqlSession::networkFileSystem();
     SqlSession::networkFileSystem() = probe ? std::move(probe) : own;

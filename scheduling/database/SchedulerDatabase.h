@@ -146,6 +146,10 @@ class SchedulerDatabase {
     // Test seam: which database files count as lying on a network file
     // system (nullptr: the file system's type decides).
     static void setNetworkFileSystemProbe(std::function<bool(const std::string&)> probe);
+    // Called now and then on the calling thread while a PostgreSQL open or
+    // statement of that thread waits for the server (to serve the thread's
+    // events, say); never while it runs already. Null: none.
+    static void setWaitHook(std::function<void()> hook);
 
     // The database's current time (see the class comment).
     DbResult<DbTime> now();

@@ -140,7 +140,6 @@ QString typed(const char* sql, SchedulerDatabase::Engine e) {
     return s;
 }
 
-QString qText(const std::string& cp1252) { return toQString(cp1252); }
 std::string fromQ(const QString& q) { return fromQString(q); }
 
 // Conflicts worth another try: SQLite busy/locked, PostgreSQL serialisation,
@@ -215,20 +214,9 @@ bool flagOf(std::string_view t) {
     return true;
 }
 
-bool mentionsPassword(const QSqlError& e) {
-    return e.text().contains("password", Qt::CaseInsensitive);
-}
-
 std::string trimmed(std::string s) {
     while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
     return s;
-}
-
-QString quoteOption(const std::string& value) {
-    QString v = qText(value);
-    v.replace("\\", "\\\\");
-    v.replace("'", "\\'");
-    return "'" + v + "'";
 }
 
 }  // namespace
@@ -306,6 +294,7 @@ DbStatus SqlSession::open(const std::string& location, const OpenOptions& option
 
 // The engine's own handle of the connection Qt opened.
 DbStatus SqlSession::takeHandle() {
+    if (isPostgres(engine_) && pg_) return DbStatus::success();
     const QVariant h = db_.driver() ? db_.driver()->handle() : QVariant();
     const char* type = h.isValid() ? h.typeName() : nullptr;
     if (type && std::strcmp(type, "sqlite3*") == 0)
@@ -327,6 +316,7 @@ void SqlSession::dropStatements() {
 void SqlSession::close() {
     dropStatements();
     sqlite_ = nullptr;
+    if (pg_) PQfinish(pg_);
     pg_ = nullptr;
     if (!name_.isEmpty()) {
         if (db_.isOpen()) db_.close();
@@ -426,59 +416,126 @@ DbStatus SqlSession::openSqlite(const std::string& location, bool createIfMissin
     return DbStatus::success();
 }
 
+namespace {
+
+thread_local std::function<void()> waitHook;
+thread_local bool inWaitHook = false;
+
+// How long one wait for the server lasts before the hook is served.
+int waitSlice(long long leftMs) {
+    return static_cast<int>(std::min<long long>(leftMs, waitHook ? 20 : 1000));
+}
+
+}  // namespace
+
+void SqlSession::setWaitHook(std::function<void()> hook) { waitHook = std::move(hook); }
+
+void SqlSession::serveWait() {
+    if (!waitHook || inWaitHook) return;
+    inWaitHook = true;
+    const auto hook = waitHook;
+    hook();
+    inWaitHook = false;
+}
+
 DbStatus SqlSession::openPostgres(const std::string& location, const OpenOptions& open) {
-    if (!QSqlDatabase::isDriverAvailable("QPSQL"))
-        return DbStatus::failure(
-            DbErrorKind::OpenFailed,
-            "The PostgreSQL driver of Qt is not installed (package libqt6sql6-psql).");
     std::string why;
     auto params = DatabaseLocation::parsePostgres(location, &why);
     if (!params)
         return DbStatus::failure(DbErrorKind::OpenFailed,
                                  "The PostgreSQL connection string cannot be read: " + why);
-    QStringList options;
-    for (const auto& [key, value] : params->options) {
+    for (const auto& [key, value] : params->options)
         if (value.find(';') != std::string::npos ||
             key.find_first_of("; ='\\") != std::string::npos)
             return DbStatus::failure(
                 DbErrorKind::OpenFailed,
                 "The PostgreSQL connection option " + key + " holds characters it cannot pass.");
-        options << qText(key) + "=" + quoteOption(value);
-    }
     // A server that stops answering is noticed: the open and an idle
     // connection give up after a while, unless the connection string says.
     const auto given = [&](const char* key) {
         return std::any_of(params->options.begin(), params->options.end(),
                            [key](const auto& kv) { return iequals(kv.first, key); });
     };
-    const std::pair<const char*, std::string> defaults[] = {
-        {"connect_timeout", std::to_string(std::max<long long>(2, open.connectTimeout.count()))},
+    const long long connectSeconds = std::max<long long>(2, open.connectTimeout.count());
+    std::vector<std::pair<std::string, std::string>> pairs = {
+        {"connect_timeout", std::to_string(connectSeconds)},
         {"keepalives", "1"},
         {"keepalives_idle", "30"},
         {"keepalives_interval", "10"},
         {"keepalives_count", "3"}};
-    for (const auto& [key, value] : defaults)
-        if (!given(key)) options << QString::fromLatin1(key) + "=" + QString::fromStdString(value);
+    pairs.erase(std::remove_if(pairs.begin(), pairs.end(),
+                               [&](const auto& kv) { return given(kv.first.c_str()); }),
+                pairs.end());
+    for (const auto& kv : params->options) pairs.push_back(kv);
+    if (!params->host.empty()) pairs.emplace_back("host", params->host);
+    if (params->port > 0) pairs.emplace_back("port", std::to_string(params->port));
+    if (!params->dbname.empty()) pairs.emplace_back("dbname", params->dbname);
+    if (!params->user.empty()) pairs.emplace_back("user", params->user);
+    // The texts the server sends are UTF-8 (as they are converted here).
+    pairs.emplace_back("client_encoding", "UTF8");
     engine_ = SchedulerDatabase::Engine::PostgreSQL;
-    db_ = QSqlDatabase::addDatabase("QPSQL", name_);
-    db_.setHostName(qText(params->host));
-    if (params->port > 0) db_.setPort(params->port);
-    db_.setDatabaseName(qText(params->dbname));
-    db_.setUserName(qText(params->user));
-    db_.setConnectOptions(options.join(';'));
     // Credentials: the connection string's, else the client library's own
     // (PGPASSWORD, the password file), else the password setting.
-    if (!params->password.empty()) db_.setPassword(qText(params->password));
-    bool opened = db_.open();
-    if (!opened && params->password.empty() && mentionsPassword(db_.lastError())) {
+    std::string error;
+    pg_ = connectPostgres(pairs, params->password, std::chrono::seconds(connectSeconds), &error);
+    if (!pg_ && params->password.empty() &&
+        QString::fromStdString(error).contains("password", Qt::CaseInsensitive)) {
         const DatabaseSettings settings = open.settings ? *open.settings : DatabaseSettings::read();
-        db_.setPassword(qText(settings.databasePassword));
-        opened = db_.open();
+        pg_ = connectPostgres(pairs, settings.databasePassword,
+                              std::chrono::seconds(connectSeconds), &error);
     }
-    if (!opened)
-        return DbStatus::failure(DbErrorKind::OpenFailed, "Cannot open the " + description_ + ": " +
-                                                              fromQ(db_.lastError().text()));
+    if (!pg_)
+        return DbStatus::failure(DbErrorKind::OpenFailed,
+                                 "Cannot open the " + description_ + ": " + error);
     return DbStatus::success();
+}
+
+// A connection made by the client library step by step, so that the whole
+// open (the server's start of the session too) gives up at its deadline.
+PGconn* SqlSession::connectPostgres(const std::vector<std::pair<std::string, std::string>>& pairs,
+                                    const std::string& password, std::chrono::seconds timeout,
+                                    std::string* error) {
+    std::vector<const char*> keys, values;
+    for (const auto& [k, v] : pairs) {
+        keys.push_back(k.c_str());
+        values.push_back(v.c_str());
+    }
+    if (!password.empty()) {
+        keys.push_back("password");
+        values.push_back(password.c_str());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* conn = PQconnectStartParams(keys.data(), values.data(), 0);
+    if (!conn) {
+        *error = "out of memory";
+        return nullptr;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    PostgresPollingStatusType st = PGRES_POLLING_WRITING;
+    while (PQstatus(conn) != CONNECTION_BAD && st != PGRES_POLLING_OK &&
+           st != PGRES_POLLING_FAILED) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            *error = "the server did not answer in time";
+            PQfinish(conn);
+            return nullptr;
+        }
+        pollfd fd{PQsocket(conn),
+                  static_cast<short>(st == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int ready = ::poll(&fd, 1, waitSlice(left.count()));
+        if (ready < 0 && errno != EINTR) break;
+        if (ready == 0) serveWait();
+        if (ready > 0) st = PQconnectPoll(conn);
+    }
+    if (PQstatus(conn) != CONNECTION_OK) {
+        *error = trimmed(PQerrorMessage(conn));
+        if (error->empty()) *error = "the connection failed";
+        PQfinish(conn);
+        return nullptr;
+    }
+    return conn;
 }
 
 bool SqlRow::isNull(int c) const {
@@ -711,9 +768,9 @@ PGresult* SqlSession::awaitPostgres(bool sent) {
                 return nullptr;
             }
             pollfd fd{PQsocket(pg_), POLLIN, 0};
-            const int ready =
-                ::poll(&fd, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+            const int ready = ::poll(&fd, 1, waitSlice(left.count()));
             if (ready < 0 && errno != EINTR) return last;
+            if (ready == 0) serveWait();
             if (ready > 0 && PQconsumeInput(pg_) == 0) break;  // the connection broke
         }
         PGresult* r = PQgetResult(pg_);

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "scheduling/database/SchedulerDatabase.h"
@@ -92,6 +93,9 @@ struct SqlCell {
 
 class SqlSession {
   public:
+    static void setWaitHook(std::function<void()> hook);
+    // The hook, when the thread has one and is not in it already.
+    static void serveWait();
     using Row = std::vector<SqlCell>;
 
     SqlSession() = default;
@@ -164,6 +168,9 @@ class SqlSession {
     DbStatus openSqlite(const std::string& location, bool createIfMissing);
     DbStatus openPostgres(const std::string& location, const OpenOptions& options);
     DbStatus takeHandle();
+    static pg_conn* connectPostgres(const std::vector<std::pair<std::string, std::string>>& pairs,
+                                    const std::string& password, std::chrono::seconds timeout,
+                                    std::string* error);
     DbStatus ensureSchema();
     std::optional<std::vector<std::string>> columnsOf(const char* table);
     bool changeCounterPresent();

@@ -539,6 +539,12 @@ void frmManagerDisplay::unloadAll() {
 }
 
 void frmManagerDisplay::closeEvent(QCloseEvent* e) {
+    // Asked while the database keeps the engine waiting: asked again after.
+    if (engine_.servingEvents()) {
+        e->ignore();
+        QTimer::singleShot(200, this, [this] { close(); });
+        return;
+    }
     const auto& s = engine_.settings();
     if (ending_) {
         e->accept();

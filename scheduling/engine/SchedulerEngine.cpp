@@ -58,6 +58,12 @@ OpenOptions engineOpenOptions() {
     return o;
 }
 
+// The engine whose hook serves this thread's waits on the database.
+SchedulerEngine*& waitHookOwner() {
+    thread_local SchedulerEngine* owner = nullptr;
+    return owner;
+}
+
 }  // namespace
 
 // A thread that serves one display at a time, with its own database
@@ -139,9 +145,25 @@ SchedulerEngine::SchedulerEngine(std::unique_ptr<DisplayLink> link, QObject* par
     connect(&mainTimer_, &QTimer::timeout, this, [this] { TimerNextEvent_Timer(); });
     loadTimer_.setInterval(10000);
     connect(&loadTimer_, &QTimer::timeout, this, [this] { tmrLoadSchedule_Timer(); });
+    // While the database keeps this thread waiting, the windows are drawn
+    // and answer the desktop; what would use the database again waits.
+    waitHookOwner() = this;
+    SchedulerDatabase::setWaitHook([this] {
+        if (servingEvents_) return;
+        servingEvents_ = true;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::ExcludeSocketNotifiers);
+        servingEvents_ = false;
+    });
 }
 
-SchedulerEngine::~SchedulerEngine() { stopWorkers(); }
+SchedulerEngine::~SchedulerEngine() {
+    if (waitHookOwner() == this) {
+        SchedulerDatabase::setWaitHook(nullptr);
+        waitHookOwner() = nullptr;
+    }
+    stopWorkers();
+}
 
 void SchedulerEngine::stopWorkers() {
     waiting_.clear();
@@ -426,6 +448,10 @@ bool SchedulerEngine::startWith(const EngineSettings& settings, bool armTimers) 
 
 void SchedulerEngine::TimerNextEvent_Timer() {
     if (ended_) return;
+    if (servingEvents_) {  // a tick fired while the database keeps the engine waiting
+        mainTimer_.start(500);
+        return;
+    }
     mainTimer_.stop();
     inTick_ = true;
     if (!ensureDatabase()) {
@@ -502,7 +528,7 @@ void SchedulerEngine::dailyReport() {
 }
 
 void SchedulerEngine::tmrLoadSchedule_Timer() {
-    if (ended_ || dbDown_ || !db_.isOpen() || db_.connectionLost()) return;
+    if (ended_ || servingEvents_ || dbDown_ || !db_.isOpen() || db_.connectionLost()) return;
     if (settings_.DisplayOnByDefault) (void)UpdateDispTableEnable();
     ImportRemoteSchedules();
     PurgeOldScheduleEntries();

@@ -121,6 +121,8 @@ class SchedulerEngine : public QObject {
     // asks the program to end).
     void requestExit();
     bool ended() const { return ended_; }
+    // Events are served while the database keeps the engine waiting.
+    bool servingEvents() const { return servingEvents_; }
 
     // --- State the windows show ----------------------------------------------------
     std::optional<DbTime> nextCheck() const { return nextCheck_; }
@@ -263,6 +265,7 @@ class SchedulerEngine : public QObject {
     std::string status_ = "Transmiting ...";
     std::optional<long long> lastDay_;
     bool inTick_ = false;
+    bool servingEvents_ = false;
     bool armed_ = false;  // the timers run (not in tests that tick by hand)
     bool running_ = false;
     bool manual_ = false;

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTimer>
 #include <atomic>
 #include <csignal>
 #include <filesystem>
@@ -818,6 +820,69 @@ TEST(EngineServerRestart, RecordsKeptFromALostConnectionAreWrittenWhenTheEngineE
     }
 }
 
+// A new session's server process stops once the session has started (the
+// server still answering): the open gives up at its deadline instead of
+// waiting for the stopped process. A version() of the session's search path
+// is slow enough for the process to be caught while the database driver's
+// own set-up asks for it.
+TEST(EngineServerFrozen, AnOpenWhoseSessionStopsOnceStartedGivesUp) {
+    if (!std::getenv("LUMI_TEST_PG")) GTEST_SKIP() << "no PostgreSQL test server";
+    OwnServer server;
+    ASSERT_FALSE(server.url().empty());
+    const auto onServer = server.make<lumi::test::ScratchDatabase>(DbEngine::PostgreSQL);
+    lumi::test::ScratchDatabase& scratch = *onServer;
+    ASSERT_TRUE(scratch.skipReason().empty()) << scratch.skipReason();
+    const std::string schema = scratch.scalar("SELECT current_schema()").toString().toStdString();
+    ASSERT_FALSE(schema.empty());
+    // Functions of the schema come before the server's own ones here.
+    ASSERT_TRUE(scratch.exec(QString::fromStdString(
+        "CREATE FUNCTION " + schema +
+        ".version() RETURNS text LANGUAGE sql AS $$ SELECT pg_sleep(2)::text || "
+        "pg_catalog.version() $$")));
+    std::string location = scratch.location();
+    const std::string path = "search_path%3D" + schema;
+    const auto at = location.find(path);
+    ASSERT_NE(at, std::string::npos) << location;
+    location.insert(at + path.size(), "%2Cpg_catalog");
+    location += "&application_name=lumi_frozen_open";
+
+    QProcess watcher;
+    watcher.start("bash",
+                  {"-c",
+                   "while :; do p=$(psql -XAt -d \"$1\" -c \"SELECT pid FROM "
+                   "pg_stat_activity WHERE application_name = 'lumi_frozen_open' AND "
+                   "state IN ('idle', 'active')\" 2>/dev/null | head -n 1); if [ -n \"$p\" ]; then "
+                   "kill -STOP \"$p\" && echo \"$p\"; exit; fi; sleep 0.02; done",
+                   "watcher", QString::fromStdString(server.url())});
+    ASSERT_TRUE(watcher.waitForStarted());
+    OpenOptions options;
+    options.retry.attempts = 1;
+    options.statementTimeout = 3s;
+    options.connectTimeout = 3s;
+    std::atomic<bool> opened{false}, caught{false};
+    std::thread opener([&] {
+        SchedulerDatabase db;
+        (void)db.open(location, options);
+        opened = true;
+        // The session stays until the watcher has found it.
+        (void)lumi::test::eventually([&] { return caught.load(); }, 60s, 10ms);
+    });
+    const bool frozen = lumi::test::eventually(
+        [&] { return watcher.waitForFinished(10) || watcher.state() == QProcess::NotRunning; }, 60s,
+        10ms);
+    caught = true;
+    const QString pid = QString::fromLatin1(watcher.readAllStandardOutput()).trimmed();
+    const bool gaveUp = lumi::test::eventually([&] { return opened.load(); }, 60s, 50ms);
+    if (!pid.isEmpty()) ::kill(static_cast<pid_t>(pid.toLongLong()), SIGCONT);
+    if (watcher.state() != QProcess::NotRunning) {
+        watcher.kill();
+        watcher.waitForFinished();
+    }
+    opener.join();
+    EXPECT_TRUE(frozen && !pid.isEmpty()) << "the session's process was not caught running";
+    EXPECT_TRUE(gaveUp) << "the open waited for the stopped server process";
+}
+
 // The engine log's lines since `marker` was logged (the log is the process's).
 std::string logSince(const std::string& marker) {
     std::string out;
@@ -950,6 +1015,63 @@ TEST(EngineServerFrozen, AnEngineWhoseOwnSessionStallsClaimsItsNameAgainAndGoesO
     EXPECT_TRUE(shown());
     EXPECT_EQ(link.sends, 2);
     EXPECT_FALSE(logged("Another engine serves"));
+}
+
+// While the engine's own server process is stopped, a tick waits up to the
+// statement deadline; the engine's thread serves its events meanwhile (its
+// windows answer), and a tick or a load that fires then does not run into
+// the statement under way.
+TEST(EngineServerFrozen, TheEngineServesEventsWhileItsOwnSessionStalls) {
+    if (!std::getenv("LUMI_TEST_PG")) GTEST_SKIP() << "no PostgreSQL test server";
+    OwnServer server;
+    ASSERT_FALSE(server.url().empty());
+    const auto onServer = server.make<lumi::test::ScratchDatabase>(DbEngine::PostgreSQL);
+    lumi::test::ScratchDatabase& scratch = *onServer;
+    ASSERT_TRUE(scratch.skipReason().empty()) << scratch.skipReason();
+    SetRegValue("LumicueLite", "Database", "AdminLocation", scratch.location());
+    SchedulerDatabase db;
+    ASSERT_TRUE(db.open(scratch.location()).ok());
+    ASSERT_NE(exportWithDueEntry(db, "ServedSign", "Served.LQ3"), 0);
+
+    SchedulerEngine::setStatementDeadline(3s);
+    struct Restore {
+        pid_t stopped = 0;
+        ~Restore() {
+            if (stopped > 0) ::kill(stopped, SIGCONT);
+            SchedulerEngine::setStatementDeadline(std::nullopt);
+        }
+    } restore;
+    auto own = std::make_unique<TakingLink>();
+    TakingLink& link = *own;
+    SchedulerEngine engine(std::move(own));
+    EngineSettings settings;
+    settings.CreateDailyReport = false;
+    ASSERT_TRUE(engine.startWith(settings, false));
+    engine.Verify();
+    ASSERT_EQ(link.sends, 1);
+    const auto session = engine.db().sessionId();
+    ASSERT_TRUE(session.ok() && *session > 0) << session.error();
+    ASSERT_EQ(::kill(static_cast<pid_t>(*session), SIGSTOP), 0);
+    restore.stopped = static_cast<pid_t>(*session);
+
+    QElapsedTimer clock;
+    std::optional<qint64> served;
+    QObject context;
+    QTimer::singleShot(200, &context, [&] {
+        served = clock.elapsed();
+        engine.TimerNextEvent_Timer();
+        engine.tmrLoadSchedule_Timer();
+    });
+    clock.start();
+    engine.TimerNextEvent_Timer();
+    const qint64 tick = clock.elapsed();
+    ASSERT_EQ(::kill(restore.stopped, SIGCONT), 0);
+    restore.stopped = 0;
+    ASSERT_GE(tick, 2500) << "the tick did not wait for the stopped server process";
+    ASSERT_TRUE(served.has_value());
+    EXPECT_LT(*served, 2000) << "events waited for the whole stalled statement (" << tick << " ms)";
+    EXPECT_FALSE(engine.ended());
+    EXPECT_EQ(link.sends, 1);
 }
 
 // The tick's read of the change marks keeps failing: it is logged once per

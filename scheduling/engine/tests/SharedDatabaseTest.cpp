@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -70,6 +71,10 @@ class User {
         start(steps);
         return finish();
     }
+    // The machine's clock and time zone (see clockOf()).
+    void setClock(const std::map<QString, QString>& vars) {
+        for (const auto& [k, v] : vars) env_.insert(k, v);
+    }
     const std::string& out() const { return out_; }
     std::string said() const { return out_ + err_; }
     // The master schedule's rows as "display playfile" pairs.
@@ -93,6 +98,38 @@ class User {
     std::unique_ptr<QProcess> p_;
     std::string out_, err_;
 };
+
+const char* const fakeTimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1";
+
+// The clock of a machine of the soak (libfaketime): `offset` seconds from the
+// real one, in `zone` (empty: the process's own).
+std::map<QString, QString> clockOf(long long offset, const std::string& zone) {
+    std::map<QString, QString> vars;
+    if (offset != 0) {
+        vars["LD_PRELOAD"] = fakeTimeLibrary;
+        vars["FAKETIME"] = QString("%1%2s").arg(offset < 0 ? "-" : "+").arg(std::llabs(offset));
+        vars["FAKETIME_NO_CACHE"] = "1";
+        vars["FAKETIME_DONT_FAKE_MONOTONIC"] = "1";
+        // A sanitizer build's runtime then comes after the preloaded library.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        vars["ASAN_OPTIONS"] = QString::fromLocal8Bit(asan ? asan : "") +
+                               (asan && *asan ? ":" : "") + "verify_asan_link_order=0";
+    }
+    if (!zone.empty()) vars["TZ"] = QString::fromStdString(zone);
+    return vars;
+}
+
+// Seconds from now to `wall` (local time of `zone`).
+long long secondsUntil(const char* wall, const std::string& zone) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TZ", QString::fromStdString(zone));
+    p.setProcessEnvironment(env);
+    p.start("date", {"-d", wall, "+%s"});
+    p.waitForFinished(10000);
+    const long long at = QString::fromLatin1(p.readAllStandardOutput()).trimmed().toLongLong();
+    return at - static_cast<long long>(std::time(nullptr));
+}
 
 std::string writeShow(const fs::path& folder, const std::string& name) {
     FrameInfoClass pf;
@@ -337,7 +374,9 @@ TEST(SharedDatabase, AnotherUsersDisplayOutsideTheEnginesFileIsKeptAndServed) {
 // the server is restarted, stopped past the statement deadline, or the engine's own server
 // processes stall. No entry is lost, every one is shown, and no display is sent more sets than its
 // changes and the disturbances explain. LUMI_SOAK_ROUNDS (default 1, a round with one engine kill)
-// sets the rounds; LUMI_SOAK_SEED the disturbances.
+// sets the rounds; LUMI_SOAK_SEED the disturbances. LUMI_SOAK_CLOCK (needs libfaketime): "apart"
+// sets the second machine's clock 3 minutes behind; "dst" runs both machines and the engine in
+// Europe/Berlin from 01:59:50 of its day of the change to summer time; "both" does both.
 class SharedSoak : public ::testing::TestWithParam<DbEngine> {};
 
 TEST_P(SharedSoak, TwoMachinesLoseNoEntryWhileTheEngineAndTheServerFail) {
@@ -371,6 +410,16 @@ TEST_P(SharedSoak, TwoMachinesLoseNoEntryWhileTheEngineAndTheServerFail) {
     }
     const auto port = [&](const char* d) { return QString::number(players[d]->port()); };
     User alice("alice", db), bob("bob", db);
+    const std::string clockForm = std::getenv("LUMI_SOAK_CLOCK") ?: "";
+    const bool apart = clockForm == "apart" || clockForm == "both";
+    const bool dst = clockForm == "dst" || clockForm == "both";
+    if ((apart || dst) && !fs::exists(fakeTimeLibrary)) GTEST_SKIP() << "no libfaketime";
+    const std::string zone = dst ? "Europe/Berlin" : "";
+    const long long shift = dst ? secondsUntil("2026-03-29 01:59:50", zone) : 0;
+    if (apart || dst) std::printf("clocks: shift %llds, zone %s\n", shift, zone.c_str());
+    alice.setClock(clockOf(shift, zone));
+    bob.setClock(clockOf(shift - (apart ? 180 : 0), zone));
+    std::map<QString, QString> engineClock = clockOf(shift, zone);
     ASSERT_TRUE(alice.run({"display=AliceSign:" + port("AliceSign"), "table", "enable=AliceSign"}))
         << alice.said();
     ASSERT_TRUE(bob.run({"display=BobSign:" + port("BobSign"), "table", "enable=BobSign"}))
@@ -394,6 +443,9 @@ TEST_P(SharedSoak, TwoMachinesLoseNoEntryWhileTheEngineAndTheServerFail) {
     const auto startEngine = [&] {
         engine = std::make_unique<QProcess>();
         engine->setProgram(LUMI_ENGINE_PROGRAM);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const auto& [k, v] : engineClock) env.insert(k, v);
+        engine->setProcessEnvironment(env);
         engine->setProcessChannelMode(QProcess::ForwardedChannels);
         engine->start();
         return engine->waitForStarted(10000);
