@@ -416,11 +416,12 @@ TEST(SchedulerDbLocks, OneSchemaNamedInOtherWordsIsOneScope) {
     ScratchDatabase scratch(DbEngine::PostgreSQL);
     if (!scratch.skipReason().empty()) GTEST_SKIP() << scratch.skipReason();
     SchedulerDatabase writer, pass;
-    ASSERT_TRUE(writer.open(scratch.location()).ok());
+    const std::string schema = scratch.scalar("SELECT current_schema()").toString().toStdString();
+    const std::string writerName = schema + "_writer";
+    ASSERT_TRUE(writer.open(scratch.location() + "&application_name=" + writerName).ok());
     // "public" holds no tables of the scheduler: both resolve to one schema.
     ASSERT_TRUE(pass.open(scratch.location() + "%2Cpublic").ok());
     ASSERT_TRUE(writer.registerDisplay(displayRecord("Lobby"), true).ok());
-    const std::string schema = scratch.scalar("SELECT current_schema()").toString().toStdString();
     ASSERT_TRUE(scratch.exec(QString::fromStdString(
         "CREATE FUNCTION " + schema +
         ".held_mark() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
@@ -435,12 +436,14 @@ TEST(SchedulerDbLocks, OneSchemaNamedInOtherWordsIsOneScope) {
         queued =
             writer.queueEntry(newEntry("/data/Held.LQ3", "Lobby"), QueueMode::OverwriteAll).ok();
     });
+    // Only the writer's own backend counts: other tests sleep on the server too.
     const bool holding = eventually(
         [&] {
             return scratch
                        .scalar(
-                           "SELECT count(*) FROM pg_stat_activity WHERE wait_event = "
-                           "'PgSleep' AND query LIKE '%SignList%'")
+                           "SELECT count(*) FROM pg_stat_activity WHERE application_name = ? "
+                           "AND wait_event = 'PgSleep'",
+                           {QString::fromStdString(writerName)})
                        .toInt() > 0;
         },
         60s, 20ms);
