@@ -24,6 +24,26 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The start's questions (the display, a new playfile) take their default
+// answers until the editor's main window is its only one; that window, or ""
+// when it never came.
+QString mainWindowAfterTheStartQuestions(const lumi::test::XDesktop& desk, qint64 pid) {
+    QString main;
+    const bool alone = lumi::test::eventually(
+        [&] {
+            main.clear();
+            const QStringList shown = desk.windowsOf(pid);
+            for (const QString& w : shown)
+                if (desk.tool("xdotool", {"getwindowname", w}).startsWith("LumiCue")) main = w;
+            if (!main.isEmpty() && shown.size() == 1) return true;
+            for (const QString& w : shown)
+                if (w != main) (void)desk.keys(w, {"Return"});
+            return false;
+        },
+        120s, 500ms);
+    return alone ? main : QString();
+}
+
 // Started, closed with the window manager's close key, started again: the
 // main window opens where it was and its stored place stays the same.
 TEST(EditorOnADesktop, TheMainWindowOpensWhereItClosed) {
@@ -51,21 +71,8 @@ TEST(EditorOnADesktop, TheMainWindowOpensWhereItClosed) {
         editor.setProcessChannelMode(QProcess::ForwardedChannels);
         editor.start(QString::fromLatin1(LUMI_EDITOR_PROGRAM), {});
         ASSERT_TRUE(editor.waitForStarted());
-        // The start's questions (the display, a new playfile) take their
-        // default answers until the main window is the only one.
-        QString main;
-        ASSERT_TRUE(lumi::test::eventually(
-            [&] {
-                main.clear();
-                const QStringList shown = desk.windowsOf(editor.processId());
-                for (const QString& w : shown)
-                    if (desk.tool("xdotool", {"getwindowname", w}).startsWith("LumiCue")) main = w;
-                if (!main.isEmpty() && shown.size() == 1) return true;
-                for (const QString& w : shown)
-                    if (w != main) (void)desk.keys(w, {"Return"});
-                return false;
-            },
-            120s, 500ms));
+        const QString main = mainWindowAfterTheStartQuestions(desk, editor.processId());
+        ASSERT_FALSE(main.isEmpty());
         // The window manager has placed it once the frame is there.
         ASSERT_TRUE(lumi::test::eventually(
             [&] {
@@ -122,19 +129,8 @@ TEST(EditorOnADesktop, ASecondStartHandsItsPlayfilesToTheRunningEditor) {
     editor.setProcessChannelMode(QProcess::ForwardedChannels);
     editor.start(QString::fromLatin1(LUMI_EDITOR_PROGRAM), {});
     ASSERT_TRUE(editor.waitForStarted());
-    QString main;
-    ASSERT_TRUE(lumi::test::eventually(
-        [&] {
-            main.clear();
-            const QStringList shown = desk.windowsOf(editor.processId());
-            for (const QString& w : shown)
-                if (desk.tool("xdotool", {"getwindowname", w}).startsWith("LumiCue")) main = w;
-            if (!main.isEmpty() && shown.size() == 1) return true;
-            for (const QString& w : shown)
-                if (w != main) (void)desk.keys(w, {"Return"});
-            return false;
-        },
-        120s, 500ms));
+    const QString main = mainWindowAfterTheStartQuestions(desk, editor.processId());
+    ASSERT_FALSE(main.isEmpty());
     const auto hidden = [&] {
         return desk.tool("xprop", {"-id", main, "_NET_WM_STATE"}).contains("HIDDEN");
     };
