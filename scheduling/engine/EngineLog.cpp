@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 EngineLog::EngineLog() : file_("dm.log", 1024) {}
 
 void EngineLog::setFile(const std::string& path, double maxLengthKb) {
+    const std::lock_guard<std::mutex> hold(fileMutex_);
     file_.FileName(path);
     file_.MaxLength(maxLengthKb);
 }
@@ -46,34 +47,46 @@ bool isArchiveOf(const fs::path& file, const std::string& name) {
 
 }  // namespace
 
-void EngineLog::LogEvent(const std::string& text, int level) {
-    // Lines of a display served on another thread are written by the main
+void EngineLog::LogEvent(const std::string& text, int /*level*/) {
+    const std::string line = formatDate(localNow(), "mm/dd/yyyy hh:nn:ss AM/PM") + " " + text;
+    if (fileEnabled_) writeFile(line);
+    // Lines of a display served on another thread join the list on the main
     // thread, in the order each thread gave them.
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread()) {
         QMetaObject::invokeMethod(
-            app, [this, text, level] { LogEvent(text, level); }, Qt::QueuedConnection);
+            app, [this, line] { addLine(line); }, Qt::QueuedConnection);
         return;
     }
-    const auto stamp = [] { return formatDate(localNow(), "mm/dd/yyyy hh:nn:ss AM/PM"); };
+    addLine(line);
+}
+
+void EngineLog::addLine(const std::string& line) {
     if (lines_.size() >= kMaxLines) {
         lines_.pop_front();
         if (selected_ > 0) --selected_;
     }
-    lines_.push_back(stamp() + " " + text);
-    if (fileEnabled_) {
-        std::error_code ec;
-        const fs::path file = file_.localPath();
-        if (!file_.EventLog(stamp() + " " + text)) {
-            // No archive name left: older archives go, then the file moves aside.
-            pruneArchives();
-            if (!file_.Archive()) fileError_ = file_.lastError();
-        } else if (!fs::exists(file, ec)) {
-            pruneArchives();  // just moved aside
-        }
-    }
+    lines_.push_back(line);
     if (following_) selected_ = static_cast<long>(lines_.size()) - 1;
     if (listener_) listener_();
+}
+
+void EngineLog::writeFile(const std::string& line) {
+    const std::lock_guard<std::mutex> hold(fileMutex_);
+    std::error_code ec;
+    const fs::path file = file_.localPath();
+    if (!file_.EventLog(line)) {
+        // No archive name left: older archives go, then the file moves aside.
+        pruneArchives();
+        if (!file_.Archive()) fileError_ = file_.lastError();
+    } else if (!fs::exists(file, ec)) {
+        pruneArchives();  // just moved aside
+    }
+}
+
+std::string EngineLog::fileError() const {
+    const std::lock_guard<std::mutex> hold(fileMutex_);
+    return fileError_;
 }
 
 void EngineLog::pruneArchives() {
@@ -92,11 +105,14 @@ void EngineLog::pruneArchives() {
 void EngineLog::Clear() {
     lines_.clear();
     selected_ = -1;
-    const fs::path file = file_.localPath();
-    std::error_code ec;
-    fs::remove(file, ec);
-    for (const auto& e : fs::directory_iterator(file.parent_path(), ec))
-        if (isArchiveOf(file, e.path().filename().string())) fs::remove(e.path(), ec);
+    {
+        const std::lock_guard<std::mutex> hold(fileMutex_);
+        const fs::path file = file_.localPath();
+        std::error_code ec;
+        fs::remove(file, ec);
+        for (const auto& e : fs::directory_iterator(file.parent_path(), ec))
+            if (isArchiveOf(file, e.path().filename().string())) fs::remove(e.path(), ec);
+    }
     if (listener_) listener_();
 }
 

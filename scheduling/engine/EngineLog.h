@@ -4,8 +4,10 @@
 // event-log window and, when asked, appends them to the log file through the
 // event log file of the logger control.
 
+#include <atomic>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "controls/VornexEventLogger/EventLogFile.h"
@@ -45,13 +47,18 @@ class EngineLog {
     // Called after every new line (the window refreshes).
     void setListener(std::function<void()> f) { listener_ = std::move(f); }
     // The last failure of the log file ("" when none).
-    const std::string& fileError() const { return fileError_; }
+    std::string fileError() const;
 
   private:
+    void addLine(const std::string& line);
+    void writeFile(const std::string& line);
     void pruneArchives();
 
+    // The file is written by the thread that logs, so that a line is on disk
+    // before what it reports is recorded elsewhere.
+    mutable std::mutex fileMutex_;
     EventLogFile file_;
-    bool fileEnabled_ = false;
+    std::atomic<bool> fileEnabled_{false};
     std::deque<std::string> lines_;
     bool following_ = true;
     long selected_ = -1;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -8,6 +9,7 @@
 #include <clocale>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "core/playfile/FrameInfoClass.h"
 #include "platform/IniFile.h"
@@ -18,6 +20,7 @@
 #include "scheduling/engine/EngineLog.h"
 #include "scheduling/engine/EngineRules.h"
 #include "scheduling/engine/tests/EngineTestSupport.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/ScopedTimeZone.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -798,6 +801,33 @@ TEST(EngineLogLines, ClearRemovesTheLogAndItsArchivesOnly) {
     log.LogEvent("quiet", 4);
     EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_FALSE(fs::exists(dir / "dm.log"));
+}
+
+// A line logged by a display's worker is on disk when the call returns, before
+// the worker records what it reports: a killed engine leaves no send unlogged.
+TEST(EngineLogLines, AWorkersLineIsInTheFileAtOnceAndInTheListLater) {
+    ASSERT_NE(QCoreApplication::instance(), nullptr);
+    const auto dir = lumi::test::makeTempDir("logworker");
+    EngineLog log;
+    log.setFile((dir / "dm.log").string(), 64);
+    log.setFileEnabled(true);
+    std::thread worker([&] {
+        log.LogEvent("DownLoad OK :first", 1);
+        log.LogEvent("second", 1);
+    });
+    worker.join();
+    const std::string text = lumi::test::readBytes(dir / "dm.log");
+    EXPECT_NE(text.find("DownLoad OK :first"), std::string::npos) << text;
+    EXPECT_LT(text.find("first"), text.find("second"));
+    EXPECT_TRUE(log.lines().empty()) << "the list is the main thread's";
+    ASSERT_TRUE(lumi::test::eventually(
+        [&] {
+            QCoreApplication::processEvents();
+            return log.lines().size() == 2;
+        },
+        10s, 10ms));
+    EXPECT_NE(log.lines()[0].find("first"), std::string::npos);
+    EXPECT_NE(log.lines()[1].find("second"), std::string::npos);
 }
 
 TEST(EngineLogLines, FileKeepsItsLimitAndArchivesStayFew) {
