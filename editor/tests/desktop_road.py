@@ -68,7 +68,7 @@ class Desktop:
         # The server picks a free display and writes its number.
         r, w = os.pipe()
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24",
-                                 "-nolisten", "tcp"], pass_fds=(w,), env=self.env,
+                                 "-nolisten", "tcp", "-noreset"], pass_fds=(w,), env=self.env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
         self.procs.append(xvfb)

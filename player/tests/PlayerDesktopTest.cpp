@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <chrono>
 #include <filesystem>
+#include <string>
 
 #include "player/tests/PlayerPeers.h"
 #include "tests/support/Eventually.h"
@@ -38,11 +39,17 @@ TEST(PlayerOnADesktop, TheWindowShowsBeforeTheStartUpWaitEnds) {
             return zqx.state() == QProcess::NotRunning;
         },
         120s, 20ms);
-    EXPECT_TRUE(shown);
+    const auto ended = [&] {
+        return zqx.state() == QProcess::NotRunning
+                   ? "the player ended (" + std::to_string(zqx.exitCode()) +
+                         "): " + zqx.readAllStandardError().toStdString()
+                   : std::string("the player runs");
+    };
+    ASSERT_TRUE(shown && zqx.state() != QProcess::NotRunning) << ended();
     EXPECT_FALSE(readyFirst) << "the window came only after the start-up wait";
     // It carries the suite's icon.
     const QStringList windows = desk.windowsOf(zqx.processId());
-    ASSERT_FALSE(windows.isEmpty());
+    ASSERT_FALSE(windows.isEmpty()) << ended();
     EXPECT_TRUE(desk.tool("xprop", {"-id", windows.front(), "_NET_WM_ICON"})
                     .contains("_NET_WM_ICON(CARDINAL)"));
     EXPECT_TRUE(lumi::test::eventually(

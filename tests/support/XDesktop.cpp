@@ -46,7 +46,9 @@ XDesktop::XDesktop(bool windowManager) {
         if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
         const QString d = QString(":%1").arg(n);
         server_.setProgram("Xvfb");
-        server_.setArguments({d, "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
+        // No reset when the last client leaves: a reset drops the connections
+        // that arrive meanwhile.
+        server_.setArguments({d, "-nolisten", "tcp", "-noreset", "-screen", "0", "1280x1024x24"});
         server_.setProcessChannelMode(QProcess::MergedChannels);
         server_.start();
         if (!server_.waitForStarted(10000)) continue;
