@@ -1,6 +1,7 @@
 #include "transmission/link/classrTransRoutines.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <random>
@@ -19,6 +20,14 @@
 namespace lumi {
 
 namespace {
+
+// The last request number this process sent, over every control (0 before
+// the first open). A new session goes on from it, so that no session of this
+// program repeats a recent request's number: a display takes the same bytes
+// under the same number for a resend.
+std::atomic<int> g_lastNumber{0};
+
+void numberSent(std::int16_t transNum) { g_lastNumber.store(transNum); }
 
 using std::chrono::milliseconds;
 
@@ -123,6 +132,7 @@ void classrTransRoutines::CreatePacket(std::uint8_t tCmd, std::uint8_t tFNC,
         if (m_OutPutRoutines.m_CancelConnect) return;
         if (m_ConnectVars.m_DestNode == kBroadcastNode) isBroadCast = true;
         m_ConnectVars.IncTransNum();
+        numberSent(m_ConnectVars.m_TransNum);
         noteSent(static_cast<std::uint16_t>(m_ConnectVars.m_TransNum));
         if (PacketSent) PacketSent(m_ConnectVars.m_TransNum, 0);
         writeRequestFrame(out, m_ConnectVars.m_DestNode, tCmd, tFNC,
@@ -219,10 +229,15 @@ void classrTransRoutines::noteSent(std::uint16_t transNum) {
 
 void classrTransRoutines::startSession() {
     nodes_.clear();
-    // The first request carries 2 to 10000: rarely a number a display writes of its own.
-    thread_local std::mt19937 draw{std::random_device{}()};
-    m_ConnectVars.m_TransNum =
-        static_cast<std::int16_t>(std::uniform_int_distribution<int>(1, 9999)(draw));
+    // The process's first request carries 2 to 10000: rarely a number a
+    // display writes of its own. Later sessions go on after the last number sent.
+    int last = g_lastNumber.load();
+    if (last == 0) {
+        thread_local std::mt19937 draw{std::random_device{}()};
+        const int start = std::uniform_int_distribution<int>(1, 9999)(draw);
+        if (g_lastNumber.compare_exchange_strong(last, start)) last = start;
+    }
+    m_ConnectVars.m_TransNum = static_cast<std::int16_t>(last);
 }
 
 bool classrTransRoutines::intact(const std::string& frame) const {
@@ -334,6 +349,7 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
     }
     isBroadCast = isBroadCast || vars.m_DestNode == kBroadcastNode;
     vars.IncTransNum();
+    numberSent(vars.m_TransNum);
     const std::int16_t transNum = vars.m_TransNum;
     Request request{tCmd, tFNC, static_cast<std::uint16_t>(transNum), realFrame};
 

@@ -395,6 +395,24 @@ TEST_F(EngineOverPipe, CreatePacketWhileCanceledDrawsNoNumber) {
     EXPECT_EQ(vars.m_TransNum, 0);
 }
 
+// A display takes a request it has lately seen, number and bytes alike, for
+// a resend: sessions one after the other never repeat a recent number.
+TEST_F(EngineOverPipe, ANewSessionRepeatsNoRecentRequestNumber) {
+    std::string unused;
+    bool b = false;
+    for (int session = 0; session < 400; ++session) {
+        engine->startSession();
+        const std::size_t before = sent.size();
+        for (int i = 0; i < 3; ++i) (void)engine->CreatePacket(7, 1, 12, "", unused, b);
+        ASSERT_EQ(sent.size(), before + 3);
+        for (std::size_t i = before; i < sent.size(); ++i)
+            for (std::size_t k = i >= 64 ? i - 64 : 0; k < before; ++k)
+                ASSERT_NE(sent[i].first, sent[k].first)
+                    << "session " << session << ": " << sent[i].first << " was sent " << (i - k)
+                    << " requests before";
+    }
+}
+
 TEST_F(EngineOverPipe, TransactionNumberWrapsAfterTenThousand) {
     vars.m_TransNum = 10000;
     EXPECT_TRUE(transmit(7, 1));
