@@ -457,8 +457,8 @@ void PreviewEngine::WaitFrameDelay(int16_t iFrame) {
         if (d != 0) WaitMilliseconds(wholeMilliseconds(d));
         return;
     }
-    if (cmdBlinking_) {
-        WaitBlinking(d == 0 ? 150 : wholeMilliseconds(d));
+    if (cmdFile_ || cmdBlinking_) {
+        WaitCommandFileHold(d == 0 ? 150 : wholeMilliseconds(d));
         return;
     }
     WaitScaled(d == 0 ? 150 : wholeMilliseconds(d));
