@@ -287,8 +287,9 @@ class CommandFileTable : public ::testing::Test {
 
     // Every picture either side shows, in order, compared dot for dot;
     // with `timed` each also at the moment it came.
+    // `pictures` (when not 0): how many the player shows.
     void sameShows(const std::string& name, FrameInfoClass& pf, const Size& s, int mag,
-                   bool timed = false) {
+                   bool timed = false, size_t pictures = 0) {
         SCOPED_TRACE(name + " on " + std::to_string(s.w) + "x" + std::to_string(s.h) + " at " +
                      std::to_string(mag));
         pf.CurrentFrame(1);
@@ -296,6 +297,9 @@ class CommandFileTable : public ::testing::Test {
         const auto player = distinct(playerShows(pf, s.w, s.h, delay));
         const auto preview = distinct(previewShows(pf, s.w, s.h, mag));
         ASSERT_FALSE(player.empty()) << "nothing shown";
+        if (pictures) {
+            EXPECT_EQ(player.size(), pictures) << "pictures the player shows";
+        }
         if (mag == 1)
             saveForLooking(name,
                            preview.empty() ? player[0].dots : preview[preview.size() / 2].dots,
@@ -356,11 +360,13 @@ INSTANTIATE_TEST_SUITE_P(Texts, CommandFileKeys,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Live fields of a command file during its hold: drawn again after every
-// 30 s while more than 30 s remain, as the display holds a text entry.
+// 30 s while more than 30 s remain, as the display holds a text entry (a file
+// that shows part of itself first shows that part again at each drawing).
 struct HoldCase {
     const char* name;
     std::string bytes;
     double delay;
+    size_t pictures;  // distinct pictures the player shows
 };
 
 void PrintTo(const HoldCase& c, std::ostream* os) { *os << c.name; }
@@ -371,20 +377,20 @@ TEST_P(CommandFileHold, LiveFieldsAreDrawnAgainAsOnThePlayer) {
     for (const Size& s : {Size{96, 16}, Size{100, 20}})
         for (int mag : {1, 3}) {
             FrameInfoClass pf = commandFrame(GetParam().bytes, 0, GetParam().delay);
-            sameShows(GetParam().name, pf, s, mag, true);
+            sameShows(GetParam().name, pf, s, mag, true, GetParam().pictures);
         }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, CommandFileHold,
-    ::testing::Values(HoldCase{"MilitaryTimeFor95s", kE + "\x14", 95000},
-                      HoldCase{"TwelveHourTimeFor95s", "\x14", 95000},
-                      HoldCase{"CountdownFor65s", kE + "\x0d" + "0", 65000},
-                      HoldCase{"CountdownFor30sIsNotSplit", kE + "\x0d" + "0", 30000},
-                      HoldCase{"CountdownFor30sAndAHalf", kE + "\x0d" + "0", 30500},
-                      HoldCase{"TimeAfterAShowCode", "AB" + kE + "\x02" + kE + "\x14", 65000},
-                      HoldCase{"BlinkingTime", "\x0b" + kE + "\x14" + "\x0b", 35000},
-                      HoldCase{"NoLiveFieldFor95s", "Plain", 95000}),
+    ::testing::Values(HoldCase{"MilitaryTimeFor95s", kE + "\x14", 95000, 3},
+                      HoldCase{"TwelveHourTimeFor95s", "\x14", 95000, 3},
+                      HoldCase{"CountdownSecondsFor65s", kE + "\x0d" + "6", 65000, 3},
+                      HoldCase{"CountdownSecondsFor30sIsNotSplit", kE + "\x0d" + "6", 30000, 1},
+                      HoldCase{"CountdownSecondsFor30sAndAHalf", kE + "\x0d" + "6", 30500, 1},
+                      HoldCase{"TimeAfterAShowCode", "AB" + kE + "\x02" + kE + "\x14", 65000, 6},
+                      HoldCase{"BlinkingTime", "\x0b" + kE + "\x14" + "\x0b", 35000, 0},
+                      HoldCase{"NoLiveFieldFor95s", "Plain", 95000, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A command-file frame's own appear effect, at every step, with and without
