@@ -461,6 +461,13 @@ void PreviewEngine::WaitFrameDelay(int16_t iFrame) {
         WaitCommandFileHold(d == 0 ? 150 : wholeMilliseconds(d));
         return;
     }
+    const int32_t type = frames_->FrameType();
+    if ((type == 2 || type == 3) && singleFrameMode_ == 0 && !markMovie() &&
+        FrameHasLiveFields(iFrame)) {
+        frames_->CurrentFrame(iFrame);
+        WaitRefreshingText(iFrame, d == 0 ? 150 : wholeMilliseconds(d));
+        return;
+    }
     WaitScaled(d == 0 ? 150 : wholeMilliseconds(d));
 }
 

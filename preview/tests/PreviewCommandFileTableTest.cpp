@@ -393,6 +393,34 @@ INSTANTIATE_TEST_SUITE_P(
                       HoldCase{"NoLiveFieldFor95s", "Plain", 95000, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A text frame whose line holds a time or date key: the converter sends the
+// key as the display's own field, which the display draws again in the hold.
+class TextFrameHold : public CommandFileTable, public ::testing::WithParamInterface<HoldCase> {};
+
+TEST_P(TextFrameHold, LiveFieldsAreDrawnAgainAsOnThePlayer) {
+    for (const Size& s : {Size{96, 16}, Size{100, 20}})
+        for (int mag : {1, 2}) {
+            FrameInfoClass pf;
+            pf.TotalFrames(1);
+            pf.CurrentFrame(1);
+            pf.FrameType(2);
+            pf.DelayTime(GetParam().delay);
+            pf.TotalLinesAllowed(1);
+            pf.CurrentLineNumber(1);
+            pf.CurrentLineText(rtfLine(GetParam().bytes, 0x00FF00));
+            pf.CurrentLineFont(0);
+            sameShows(GetParam().name, pf, s, mag, true, GetParam().pictures);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TextFrameHold,
+                         ::testing::Values(HoldCase{"MilitaryTimeFor95s", "At |hm|", 95000, 3},
+                                           HoldCase{"MilitaryTimeFor65s", "|hm| now", 65000, 2},
+                                           HoldCase{"TimeFor30sIsNotSplit", "At |hm|", 30000, 1},
+                                           HoldCase{"DateFor95s", "|mm_d|", 95000, 1},
+                                           HoldCase{"NoKeyFor95s", "Plain", 95000, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A command-file frame's own appear effect, at every step, with and without
 // a show code in the file.
 struct AppearCase {
