@@ -359,8 +359,10 @@ void PreviewCommandFile::run() {
     r_->resize(e_.dotsW_, e_.dotsH_);
     r_->screen = canvasDots();
     r_->work = r_->blink = r_->screen;
-    // The frame's appear effect as the display's entry runs it.
+    // The frame's appear effect as the display's entry runs it; a file sent
+    // as it is keeps its keys and show codes.
     const int16_t prefix = e_.frames_->PrefixCode();
+    const bool asIs = e_.frames_->SendCommandFileAsIs();
     r_->currentEntryCode = player::EntryCodeOfProtocolEffect(PrefixCodeForEffect(prefix));
     const std::shared_ptr<const EmbeddedKeyTable> keys =
         e_.runKeys_ ? e_.runKeys_ : EmbeddedCommandKeys();
@@ -377,7 +379,7 @@ void PreviewCommandFile::run() {
             step([&] {
                 clsMMTextInfo& t = *it->TextInfo();
                 t.SetText(extendedText(t.GetText()));
-                if (t.TextType() == 1 || t.TextType() == 2)
+                if (!asIs && (t.TextType() == 1 || t.TextType() == 2))
                     t.SetText(ExpandCommandFileKeys(t.GetText(), 0, 0, *keys));
             });
         if (!it->IsCommand() || !it->CmdInfo()) continue;
@@ -391,7 +393,7 @@ void PreviewCommandFile::run() {
         }
     }
     item_ = total + 1;
-    step([&] { SetCommandFileAppearEffect(file, prefix); });
+    if (!asIs) step([&] { SetCommandFileAppearEffect(file, prefix); });
     // Full-colour displays start in white, the others in their red.
     const auto type = static_cast<int16_t>(Val(e_.displays_.DisplayType()));
     // As the display reads a command file: its first 1023 bytes up to a zero
@@ -424,7 +426,9 @@ void PreviewCommandFile::run() {
             e_.cmdBlink_[1] = picture(r_->blink);
             e_.cmdBlinking_ = true;
         }
-        if (!done && !e_.requested()) r_->RunEntryEffect(r_->currentEntryCode);
+        if (!done && !e_.requested())
+            r_->RunEntryEffect(r_->currentEntryCode == 19 ? r_->overlayEntryCode
+                                                          : r_->currentEntryCode);
         // A stop shows what was drawn up to it.
         present(r_->work);
     });

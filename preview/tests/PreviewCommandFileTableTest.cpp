@@ -359,6 +359,16 @@ INSTANTIATE_TEST_SUITE_P(Texts, CommandFileKeys,
                                            KeyCase{"StaticTemperatureKey", "T ##C"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A file sent as it is reaches the display with its keys and show codes as
+// they stand, and the frame's appear effect comes at its end.
+TEST_F(CommandFileTable, AFileSentAsItIsKeepsItsKeysAndShowCodes) {
+    for (const Size& s : {Size{96, 16}, Size{100, 20}}) {
+        FrameInfoClass pf = commandFrame("AB" + kE + "\x02" + "|hm|" + scroll("|mm_d|"), 117);
+        pf.SendCommandFileAsIs(true);
+        sameShows("sent as it is", pf, s, 1);
+    }
+}
+
 // Live fields of a command file during its hold: drawn again after every
 // 30 s while more than 30 s remain, as the display holds a text entry (a file
 // that shows part of itself first shows that part again at each drawing).
