@@ -59,6 +59,18 @@ void showFinishedFrame(clsMMFrames& frames, int16_t shownAt) {
 
 }  // namespace
 
+void SetCommandFileAppearEffect(clsMMFrames& frames, int16_t editorPrefix) {
+    for (int16_t i = 1; i <= frames.TotalFrames(); ++i) {
+        auto item = frames.GetFrame(i);
+        if (!item || !isShowCode(*item)) continue;
+        item->CmdInfo()->CommandString(
+            std::string("\x1e\x16") +
+            conv::formatDigits(std::abs(PrefixCodeForEffect(editorPrefix)), 2));
+        showFinishedFrame(frames, i);
+        return;
+    }
+}
+
 bool IsXJQFirmware211E(const std::string& description) {
     const size_t at = description.rfind("XJQ V");
     if (at == std::string::npos) return false;
@@ -178,8 +190,6 @@ bool classMasterRoutines::ProcessAndMoveCommandFile(const std::string& sOrigFile
     bool switchOn = false;
     std::string lastExtended;
     std::u32string extendedChars;
-    bool effectReplaced = false;
-    int16_t shownAt = 0;  // the show code that became the appear effect
     for (int16_t i = 1; i <= frames.TotalFrames(); ++i) {
         auto item = frames.GetFrame(i);
         if (!item) continue;
@@ -200,12 +210,6 @@ bool classMasterRoutines::ProcessAndMoveCommandFile(const std::string& sOrigFile
         }
         if (item->IsCommand() && item->CmdInfo()) {
             auto cmd = item->CmdInfo();
-            if (!effectReplaced && cmd->CommandString() == std::string("\x1e\x02")) {
-                cmd->CommandString(std::string("\x1e\x16") +
-                                   conv::formatDigits(std::abs(PrefixCodeForEffect(iPrefix)), 2));
-                effectReplaced = true;
-                shownAt = i;
-            }
             if (cmd->CommandString() == std::string("\x1c")) {
                 currentFont = trim(cmd->CommandParams(1));
                 if (Val(cmd->CommandParams(1)) == 3) {
@@ -217,7 +221,7 @@ bool classMasterRoutines::ProcessAndMoveCommandFile(const std::string& sOrigFile
             }
         }
     }
-    if (shownAt > 0) showFinishedFrame(frames, shownAt);
+    SetCommandFileAppearEffect(frames, iPrefix);
     if (!frames.WriteToFile(toLocalPath(UpperFileName(sNewFileName)))) {
         report("Unable to write " + UpperFileName(sNewFileName));
         return false;
@@ -225,16 +229,15 @@ bool classMasterRoutines::ProcessAndMoveCommandFile(const std::string& sOrigFile
     return true;
 }
 
-std::string classMasterRoutines::ExpandEmbeddedCommands(const std::string& text, int16_t hourOffset,
-                                                        size_t start) {
-    loadKeyLists();
+std::string ExpandCommandFileKeys(const std::string& text, int16_t hourOffset, size_t start,
+                                  const EmbeddedKeyTable& table) {
     std::string out = text;
     // A value that holds its own key would expand for ever: passes are bounded.
     for (int pass = 0; pass < 16; ++pass) {
         bool replaced = false;
-        for (const auto& key : keysInOrder_) {
+        for (const auto& key : table.keys) {
             if (key.empty() || out.find(key, start) == std::string::npos) continue;
-            const std::string value = GetEmbeddedCommandValue(key, hourOffset);
+            const std::string value = CommandFileKeyValue(key, hourOffset, table);
             std::string next = out.substr(0, start);
             size_t pos = start;
             for (size_t at; (at = out.find(key, pos)) != std::string::npos; pos = at + key.size())
@@ -247,15 +250,14 @@ std::string classMasterRoutines::ExpandEmbeddedCommands(const std::string& text,
     return out;
 }
 
-std::string classMasterRoutines::GetEmbeddedCommandValue(const std::string& key,
-                                                         int16_t hourOffset) {
+std::string CommandFileKeyValue(const std::string& key, int16_t hourOffset,
+                                const EmbeddedKeyTable& table) {
     try {
         if (key.compare(0, 3, "VBL") == 0) return GetRegValue("Lumicue3", "Variables", key, "");
-        loadKeyLists();
         std::string bytes;
-        for (size_t i = 0; i < keysInOrder_.size(); ++i)
-            if (keysInOrder_[i] == key) {
-                bytes = bytesInOrder_[i];
+        for (size_t i = 0; i < table.keys.size() && i < table.bytes.size(); ++i)
+            if (table.keys[i] == key) {
+                bytes = table.bytes[i];
                 break;
             }
         std::string number;
@@ -292,6 +294,18 @@ std::string classMasterRoutines::GetEmbeddedCommandValue(const std::string& key,
     } catch (...) {
         return {};
     }
+}
+
+std::string classMasterRoutines::ExpandEmbeddedCommands(const std::string& text, int16_t hourOffset,
+                                                        size_t start) {
+    loadKeyLists();
+    return ExpandCommandFileKeys(text, hourOffset, start, inOrder_);
+}
+
+std::string classMasterRoutines::GetEmbeddedCommandValue(const std::string& key,
+                                                         int16_t hourOffset) {
+    loadKeyLists();
+    return CommandFileKeyValue(key, hourOffset, inOrder_);
 }
 
 }  // namespace lumi

@@ -55,18 +55,18 @@ void classMasterRoutines::loadKeyLists() {
     clsCommandInterface table(clsCommandInterface::Mode::ReadOnly);
     const int16_t total = table.iTotalCommands();
     for (int16_t i = 1; i <= total; ++i) {
-        keysInOrder_.push_back(table.sCommandKeyByNum(i));
-        bytesInOrder_.push_back(table.sCommandBytesByKey(keysInOrder_.back()));
+        inOrder_.keys.push_back(table.sCommandKeyByNum(i));
+        inOrder_.bytes.push_back(table.sCommandBytesByKey(inOrder_.keys.back()));
     }
     // Longest key first, so that a key is tried before a shorter one it holds.
-    std::vector<size_t> order(keysInOrder_.size());
+    std::vector<size_t> order(inOrder_.keys.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return keysInOrder_[a].size() > keysInOrder_[b].size();
+        return inOrder_.keys[a].size() > inOrder_.keys[b].size();
     });
     for (size_t i : order) {
-        sortedKeys_.push_back(keysInOrder_[i]);
-        sortedBytes_.push_back(bytesInOrder_[i]);
+        sortedKeys_.push_back(inOrder_.keys[i]);
+        sortedBytes_.push_back(inOrder_.bytes[i]);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "converter/classPlayOrderList.h"
+#include "core/commands/EmbeddedValues.h"
 #include "core/fonts/classFontMaster.h"
 #include "core/settings/SettingsInfoClass.h"
 #include "native/packing/NyxNATC_Opt.h"
@@ -51,6 +52,18 @@ bool IsSignKestrelOrType22(int type);
 std::string FontFileForNumber(int16_t fontNum, const std::string& customPath, bool newFonts);
 bool FirmwareUsesNewFonts(const std::string& description, int signType);
 bool IsXJQFirmware211E(const std::string& description);
+
+// A command file's appear effect as a send sets it: the first show code
+// (1E 02) becomes the effect code of the editor's appear effect, and what the
+// file draws after it is shown by a show code of its own before the end.
+void SetCommandFileAppearEffect(clsMMFrames& frames, int16_t editorPrefix);
+// The keys of a command-file text expanded as a send expands them, from
+// `start` on, each key of the table in table order.
+std::string ExpandCommandFileKeys(const std::string& text, int16_t hourOffset, size_t start,
+                                  const EmbeddedKeyTable& table);
+// The value a send gives one key of a command-file text; "" on any failure.
+std::string CommandFileKeyValue(const std::string& key, int16_t hourOffset,
+                                const EmbeddedKeyTable& table);
 
 // One line of a text frame, as the writers read it.
 struct TextLine {
@@ -188,8 +201,7 @@ class classMasterRoutines {
     // Command keys, longest first, with their bytes; and in table order.
     std::vector<std::string> sortedKeys_;
     std::vector<std::string> sortedBytes_;
-    std::vector<std::string> keysInOrder_;
-    std::vector<std::string> bytesInOrder_;
+    EmbeddedKeyTable inOrder_;
     bool keysLoaded_ = false;
 };
 

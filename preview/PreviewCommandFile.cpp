@@ -1,6 +1,7 @@
 // A command-file frame: the file's items made into the display's command
 // bytes as a send makes them (pictures turned into display dots, custom fonts
-// numbered), then drawn by the display's own renderer on the preview's
+// numbered, keys expanded and the appear effect set by the converter's own
+// routines), then drawn by the display's own renderer on the preview's
 // canvas, its waits on the preview's clock and speed.
 
 #include <unistd.h>
@@ -15,6 +16,9 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "converter/classMasterRoutines.h"
+#include "converter/classPlayOrderList.h"
+#include "core/commands/EmbeddedValues.h"
 #include "messagemaker/translator/clsMMBMPInfo.h"
 #include "messagemaker/translator/clsMMCmdInfo.h"
 #include "messagemaker/translator/clsMMFrameInfo.h"
@@ -27,6 +31,7 @@
 #include "platform/RegAccess.h"
 #include "platform/SharedRoutines.h"
 #include "platform/Text.h"
+#include "player/draw/PlaySequence.h"
 #include "player/draw/PlayerClock.h"
 #include "player/draw/Renderer.h"
 #include "preview/PreviewEngine.h"
@@ -68,6 +73,11 @@ class PreviewCommandFile {
     PreviewCommandFile(PreviewEngine& e, int16_t frame) : e_(e), frame_(frame) {}
 
     void run();
+    // The file drew a time, date, temperature or countdown.
+    [[nodiscard]] bool live() const { return r_ && r_->liveField; }
+    // Draws the file again with the fields as they are now, as the display
+    // does during the hold, and shows it.
+    void refresh();
 
   private:
     template <typename F>
@@ -102,6 +112,7 @@ class PreviewCommandFile {
     fs::path folder_;
     int pictures_ = 0;
     std::unique_ptr<player::Renderer> r_;
+    std::string text_;  // the bytes the display reads
     std::int64_t elapsed_ = 0;
     // The extended-font coding of the texts, as a send codes them.
     std::string currentFont_;
@@ -348,6 +359,13 @@ void PreviewCommandFile::run() {
     r_->resize(e_.dotsW_, e_.dotsH_);
     r_->screen = canvasDots();
     r_->work = r_->blink = r_->screen;
+    // The frame's appear effect as the display's entry runs it; a file sent
+    // as it is keeps its keys and show codes.
+    const int16_t prefix = e_.frames_->PrefixCode();
+    const bool asIs = e_.frames_->SendCommandFileAsIs();
+    r_->currentEntryCode = player::EntryCodeOfProtocolEffect(PrefixCodeForEffect(prefix));
+    const std::shared_ptr<const EmbeddedKeyTable> keys =
+        e_.runKeys_ ? e_.runKeys_ : EmbeddedCommandKeys();
 
     clsMMFrames file;
     (void)file.LoadFromFile(e_.frames_->commandfile());
@@ -358,7 +376,12 @@ void PreviewCommandFile::run() {
         if (!it) continue;
         if (it->IsBitmap() && it->BitmapInfo()) step([&] { picture(*it->BitmapInfo()); });
         if (it->IsText() && it->TextInfo())
-            step([&] { it->TextInfo()->SetText(extendedText(it->TextInfo()->GetText())); });
+            step([&] {
+                clsMMTextInfo& t = *it->TextInfo();
+                t.SetText(extendedText(t.GetText()));
+                if (!asIs && (t.TextType() == 1 || t.TextType() == 2))
+                    t.SetText(ExpandCommandFileKeys(t.GetText(), 0, 0, *keys));
+            });
         if (!it->IsCommand() || !it->CmdInfo()) continue;
         clsMMCmdInfo& cmd = *it->CmdInfo();
         checkNumbers(cmd);
@@ -370,6 +393,7 @@ void PreviewCommandFile::run() {
         }
     }
     item_ = total + 1;
+    if (!asIs) step([&] { SetCommandFileAppearEffect(file, prefix); });
     // Full-colour displays start in white, the others in their red.
     const auto type = static_cast<int16_t>(Val(e_.displays_.DisplayType()));
     // As the display reads a command file: its first 1023 bytes up to a zero
@@ -386,6 +410,7 @@ void PreviewCommandFile::run() {
         const bool keep = text.size() >= 2 && text[0] == 30 && text[1] == 1;
         text.insert(keep ? 2 : 0, "\x12");
     }
+    text_ = text;
     step([&] {
         // As the display plays the file's entry: the entry's appearance
         // comes at the end when the file showed nothing itself.
@@ -401,7 +426,9 @@ void PreviewCommandFile::run() {
             e_.cmdBlink_[1] = picture(r_->blink);
             e_.cmdBlinking_ = true;
         }
-        if (!done && !e_.requested()) r_->RunEntryEffect(1);
+        if (!done && !e_.requested())
+            r_->RunEntryEffect(r_->currentEntryCode == 19 ? r_->overlayEntryCode
+                                                          : r_->currentEntryCode);
         // A stop shows what was drawn up to it.
         present(r_->work);
     });
@@ -413,14 +440,52 @@ void PreviewCommandFile::run() {
         });
 }
 
+void PreviewCommandFile::refresh() {
+    r_->refreshPass = true;
+    r_->shownFrame = &r_->work;
+    std::string copy = text_;
+    int done = 1;
+    (void)r_->RenderCodedText(0, 0, copy, r_->work, 0, done);
+    if (e_.cmdBlinking_) {
+        copy = text_;
+        (void)r_->RenderCodedText(0, 0, copy, r_->blink, 1, done);
+        e_.cmdBlink_[0] = picture(r_->work);
+        e_.cmdBlink_[1] = picture(r_->blink);
+    }
+    present(r_->work);
+}
+
 void PreviewEngine::ShowCommandFileFrame(int16_t iFrame) {
     cmdBlinking_ = false;
-    PreviewCommandFile(*this, iFrame).run();
+    cmdFile_ = std::make_shared<PreviewCommandFile>(*this, iFrame);
+    cmdFile_->run();
+}
+
+// As the display holds a text entry: one with live fields is drawn again
+// after every 30 s while more than 30 s remain.
+void PreviewEngine::WaitCommandFileHold(int64_t ms) {
+    const std::shared_ptr<PreviewCommandFile> file = std::move(cmdFile_);
+    auto hold = [this](int64_t part, bool last) {
+        if (cmdBlinking_)
+            WaitBlinking(part, last);
+        else
+            WaitScaled(part);
+    };
+    int64_t rest = ms;
+    if (file && file->live() && singleFrameMode_ == 0)
+        for (int64_t secs = ms / 1000; secs > 30; secs -= 30) {
+            hold(30000, false);
+            rest -= 30000;
+            if (requested()) break;
+            file->refresh();
+        }
+    hold(rest, true);
+    cmdBlinking_ = false;
 }
 
 // As the display's waits: passes of at most 15 ms, the other picture after
-// every 35 passes more, and once more when the hold ends.
-void PreviewEngine::WaitBlinking(int64_t ms) {
+// every 35 passes more, and once more when the hold ends (`last`).
+void PreviewEngine::WaitBlinking(int64_t ms, bool last) {
     int countdown = 35, shown = 0;
     auto turn = [&] {
         shown = 1 - shown;
@@ -438,8 +503,7 @@ void PreviewEngine::WaitBlinking(int64_t ms) {
         WaitScaled(slice);
         elapsed += slice;
     }
-    if (!requested()) turn();
-    cmdBlinking_ = false;
+    if (last && !requested()) turn();
 }
 
 }  // namespace lumi

@@ -457,8 +457,15 @@ void PreviewEngine::WaitFrameDelay(int16_t iFrame) {
         if (d != 0) WaitMilliseconds(wholeMilliseconds(d));
         return;
     }
-    if (cmdBlinking_) {
-        WaitBlinking(d == 0 ? 150 : wholeMilliseconds(d));
+    if (cmdFile_ || cmdBlinking_) {
+        WaitCommandFileHold(d == 0 ? 150 : wholeMilliseconds(d));
+        return;
+    }
+    const int32_t type = frames_->FrameType();
+    if ((type == 2 || type == 3) && singleFrameMode_ == 0 && !markMovie() &&
+        FrameHasLiveFields(iFrame)) {
+        frames_->CurrentFrame(iFrame);
+        WaitRefreshingText(iFrame, d == 0 ? 150 : wholeMilliseconds(d));
         return;
     }
     WaitScaled(d == 0 ? 150 : wholeMilliseconds(d));

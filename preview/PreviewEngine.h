@@ -36,6 +36,7 @@
 namespace lumi {
 
 class Clock;
+class PreviewCommandFile;
 class clsMMCmdInfo;
 struct EmbeddedKeyTable;
 
@@ -183,8 +184,13 @@ class PreviewEngine {
     void ShowStillFrame(int16_t iFrame);
     void ShowExitEffect(int16_t iFrame);
     void WaitFrameDelay(int16_t iFrame);
-    // A command file's hold with its blinking parts shown in turn.
-    void WaitBlinking(int64_t ms);
+    // A command file's hold: its blinking parts shown in turn, its live
+    // fields drawn again.
+    void WaitCommandFileHold(int64_t ms);
+    void WaitBlinking(int64_t ms, bool last);
+    // A text frame's hold with its live fields drawn again.
+    bool FrameHasLiveFields(int16_t iFrame);
+    void WaitRefreshingText(int16_t iFrame, int64_t ms);
     void LoadMovieGraphic(int16_t iFrame);
     void PlayMovieGraphic(int16_t iFrame);
     void ShowScrollingLines(int16_t iFrame);
@@ -244,6 +250,8 @@ class PreviewEngine {
     // The command file's steady and blink pictures while it blinks.
     QImage cmdBlink_[2];
     bool cmdBlinking_ = false;
+    // The command file on the display, until its hold ends.
+    std::shared_ptr<PreviewCommandFile> cmdFile_;
     size_t doneStrip_ = 0;
     std::string lastError_;
 

@@ -8,6 +8,7 @@
 #include "core/commands/EmbeddedValues.h"
 #include "platform/Clock.h"
 #include "platform/Numbers.h"
+#include "platform/Rtf.h"
 #include "platform/Text.h"
 #include "player/draw/PlayerClock.h"
 #include "preview/PreviewEngine.h"
@@ -197,6 +198,46 @@ void PreviewEngine::DrawFrameText(int16_t iFrame, bool staticLines) {
             if (created) throw;
         }
     }
+}
+
+// A static line holds a key the display draws as a live field: a time, a
+// date, a temperature or a countdown.
+bool PreviewEngine::FrameHasLiveFields(int16_t iFrame) {
+    frames_->CurrentFrame(iFrame);
+    const auto table = runKeys_ ? runKeys_ : EmbeddedCommandKeys();
+    for (int16_t i = 1; i <= frames_->TotalLinesAllowed(); ++i) {
+        frames_->CurrentLineNumber(i);
+        if (frames_->Scrolling()) continue;
+        const std::string text = rtfToPlainText(frames_->CurrentLineText());
+        for (size_t k = 0; k < table->keys.size() && k < table->bytes.size(); ++k) {
+            const std::string& key = table->keys[k];
+            const std::string& b = table->bytes[k];
+            if (key.empty() || b.empty() || text.find(key) == std::string::npos) continue;
+            const auto c = static_cast<unsigned char>(b[0]);
+            const auto sub = b.size() > 1 ? static_cast<unsigned char>(b[1]) : 0;
+            if (c == 3 || c == 4 || c == 6 || c == 20 || (c == 30 && (sub == 0x14 || sub == 0x0D)))
+                return true;
+        }
+    }
+    return false;
+}
+
+// As the display holds a text with live fields: drawn again, without its
+// entry effect, after every 30 s while more than 30 s remain.
+void PreviewEngine::WaitRefreshingText(int16_t iFrame, int64_t ms) {
+    int64_t rest = ms;
+    for (int64_t secs = ms / 1000; secs > 30; secs -= 30) {
+        WaitScaled(30000);
+        rest -= 30000;
+        if (requested() || !playing_) break;
+        frames_->CurrentFrame(iFrame);
+        const int16_t prefix = frames_->PrefixCode();
+        frames_->PrefixCode(0);
+        ShowStillFrame(iFrame);
+        frames_->CurrentFrame(iFrame);
+        frames_->PrefixCode(prefix);
+    }
+    WaitScaled(rest);
 }
 
 }  // namespace lumi

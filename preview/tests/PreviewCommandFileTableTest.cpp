@@ -1,0 +1,473 @@
+// Command-file frames drawn by the preview and by the player, compared step
+// by step: the real converter between them and the converted files placed as
+// a send places them. Both sides read one clock that starts on a fixed time
+// and moves only with their waits.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "converter/classPFConstructor.h"
+#include "converter/classPlayOrderList.h"
+#include "core/playfile/FrameInfoClass.h"
+#include "player/draw/PlaySequence.h"
+#include "player/draw/PlayerClock.h"
+#include "player/draw/Renderer.h"
+#include "preview/tests/PreviewTestSupport.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace lumi::test::command_file_table {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kFirmware = "RZ4 V3.00";
+constexpr int16_t kSignType = 164;
+
+// Saturday, 19 December 2026, 09:05:30 local time.
+std::chrono::system_clock::time_point fixedNow() {
+    std::tm t{};
+    t.tm_year = 126;
+    t.tm_mon = 11;
+    t.tm_mday = 19;
+    t.tm_hour = 9;
+    t.tm_min = 5;
+    t.tm_sec = 30;
+    t.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&t));
+}
+
+// One picture shown, in display dots, with the milliseconds waited before it.
+struct Shown {
+    QImage dots;
+    std::int64_t at = 0;
+};
+
+// The player's renderer on a fake clock that starts at fixedNow().
+struct PlayerFace {
+    std::int64_t now = 0;
+    std::vector<Shown> shown;
+    std::unique_ptr<player::Renderer> r;
+
+    PlayerFace(const fs::path& folder, int w, int h) {
+        player::RenderHost host;
+        host.present = [this](const player::Frame& f) { shown.push_back({dots(f), now}); };
+        host.nowMs = [this] { return now; };
+        host.sleepMs = [this](int ms) { now += ms; };
+        host.liveField = [this](char kind, char fmt) {
+            const player::LocalTime t = local();
+            switch (kind) {
+                case 'T':
+                    return player::FormatTimeField(t, 0);
+                case 'H':
+                    return player::FormatTimeField(t, 1);
+                case 'D':
+                    return player::FormatDateField(t, fmt);
+                case 'C':
+                    return player::FormatTemperatureField(20, 'C');
+                case 'F':
+                    return player::FormatTemperatureField(75, 'F');
+                case 'N':
+                    return player::FormatCountdownField(player::ComputeCountdown(t), fmt, 0);
+                default:
+                    return std::string();
+            }
+        };
+        host.countdownSecond = [this] {
+            return static_cast<int>(player::ComputeCountdown(local()).f[0]);
+        };
+        r = std::make_unique<player::Renderer>(host);
+        r->setFolder(folder.string() + "/");
+        r->resize(w, h);
+    }
+    player::LocalTime local() const {
+        return player::PlayerClock::toLocal(fixedNow() + std::chrono::milliseconds(now));
+    }
+    QImage dots(const player::Frame& f) const {
+        QImage out(r->width(), r->height(), QImage::Format_RGB32);
+        for (int y = 0; y < r->height(); ++y)
+            for (int x = 0; x < r->width(); ++x) {
+                const player::Rgb c = r->dot(f, x, y);
+                out.setPixel(x, y, qRgb(c.r, c.g, c.b));
+            }
+        return out;
+    }
+};
+
+// What the player shows of the entries the converter made of the playfile,
+// each converted file placed where a send puts it.
+std::vector<Shown> playerShows(FrameInfoClass& pf, int w, int h, std::uint32_t delay) {
+    const fs::path out = makeTempDir("cmd-table-out");
+    const fs::path made = out / "converted", folder = out / "player";
+    fs::create_directories(made);
+    classPFConstructor conv;
+    conv.DestinationPath(made.string());
+    conv.signtype(kSignType);
+    conv.Switch1(0);
+    conv.Switch2(0);
+    conv.PixelsWide(static_cast<int16_t>(w));
+    conv.PixelsHigh(static_cast<int16_t>(h));
+    conv.AppDesc(kFirmware);
+    // The send's own values of the keys it expands, on the same clock.
+    ManualClock sendClock(fixedNow());
+    setClock(&sendClock);
+    auto list = conv.LoadFrameInfoAndMakeFileWithObject(pf);
+    setClock(nullptr);
+    EXPECT_TRUE(list && list->num_entries() >= 1);
+    PlayerFace face(folder, w, h);
+    for (int16_t i = 1; list && i <= list->num_entries(); ++i) {
+        std::string name = fs::path(list->FileName(i)).filename().string();
+        for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::string sub(player::FolderNameOfKind(player::FileKindOfName(name)));
+        fs::create_directories(folder / sub);
+        std::error_code ec;
+        EXPECT_TRUE(fs::copy_file(list->FileName(i), folder / sub / name,
+                                  fs::copy_options::overwrite_existing, ec))
+            << name << " " << ec.message();
+        if (list->UploadOnly(i)) continue;
+        std::string entry = "C:\\" + sub + "\\" + name;
+        EXPECT_EQ(
+            face.r->PlayEntry(entry, delay, player::EntryCodeOfProtocolEffect(list->Prefix(i)),
+                              player::ExitCodeOfProtocolEffect(list->Suffix(i))),
+            0)
+            << entry;
+    }
+    return face.shown;
+}
+
+// The preview's repaints, each with the milliseconds its clock moved before it.
+struct TimedRecorder : Recorder {
+    std::vector<std::int64_t> at;
+    void present(const PreviewRepaint& r) override {
+        Recorder::present(r);
+        at.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(clock.now() - fixedNow())
+                         .count());
+    }
+};
+
+QImage dotsOf(const QImage& shown, int w, int h, int mag) {
+    const QImage img = shown.convertToFormat(QImage::Format_RGB32);
+    QImage out(w, h, QImage::Format_RGB32);
+    out.fill(qRgb(0, 0, 0));
+    if (img.width() != w * mag || img.height() != h * mag) {
+        ADD_FAILURE() << "screen picture " << img.width() << "x" << img.height();
+        return out;
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const QRgb c = img.pixel(x * mag, y * mag);
+            bool same = true;
+            for (int yy = 0; yy < mag && same; ++yy)
+                for (int xx = 0; xx < mag && same; ++xx)
+                    same = img.pixel(x * mag + xx, y * mag + yy) == c;
+            out.setPixel(x, y, same ? c : qRgb(128, 128, 128));
+        }
+    return out;
+}
+
+// What the preview shows of the playfile, played once.
+std::vector<Shown> previewShows(FrameInfoClass& pf, int w, int h, int mag) {
+    PreviewEngine e;
+    TimedRecorder rec;
+    rec.clock.setNow(fixedNow());
+    setClock(&rec.clock);
+    e.setPresenter(&rec);
+    e.setWaiter(&rec);
+    e.setClock(&rec.clock);
+    DisplayDatabaseClass& d = e.displays();
+    const int16_t n = d.AddNewDisplay("Table");
+    d.CurrentDisplayNumber(n);
+    d.DisplayWidth(static_cast<int16_t>(w));
+    d.DisplayHeight(static_cast<int16_t>(h));
+    d.DisplayType(std::to_string(kSignType));
+    d.AppDesc(kFirmware);
+    d.ScrollingTextSpeed(1);
+    e.DisplayNum(n);
+    e.Magnification(mag);
+    e.FileNameObject(&pf);
+    EXPECT_TRUE(e.Play());
+    setClock(nullptr);
+    std::vector<Shown> out;
+    for (size_t k = 0; k < rec.repaints.size(); ++k)
+        out.push_back({dotsOf(rec.repaints[k].image, w, h, mag), rec.at[k]});
+    return out;
+}
+
+// The pictures in order, one shown again at once counted once, the black
+// before the first left out.
+std::vector<Shown> distinct(const std::vector<Shown>& all) {
+    std::vector<Shown> out;
+    for (const Shown& s : all) {
+        bool dark = true;
+        for (int y = 0; y < s.dots.height() && dark; ++y)
+            for (int x = 0; x < s.dots.width() && dark; ++x)
+                dark = (s.dots.pixel(x, y) & 0xFFFFFF) == 0;
+        if (out.empty() && dark) continue;
+        if (out.empty() || out.back().dots != s.dots) out.push_back(s);
+    }
+    return out;
+}
+
+std::string differences(const QImage& preview, const QImage& player) {
+    int n = 0;
+    for (int y = 0; y < preview.height(); ++y)
+        for (int x = 0; x < preview.width(); ++x)
+            n += (preview.pixel(x, y) & 0xFFFFFF) != (player.pixel(x, y) & 0xFFFFFF);
+    if (n == 0) return {};
+    auto letter = [](QRgb c) {
+        switch (c & 0xFFFFFF) {
+            case 0x000000:
+                return '.';
+            case 0xFFFFFF:
+                return 'W';
+            case 0xFF0000:
+                return 'R';
+            case 0x00FF00:
+                return 'G';
+            case 0x0000FF:
+                return 'B';
+            default:
+                return '?';
+        }
+    };
+    std::ostringstream s;
+    s << n << " dots differ (preview | player)\n";
+    for (int y = 0; y < preview.height(); ++y) {
+        for (int x = 0; x < preview.width(); ++x) s << letter(preview.pixel(x, y));
+        s << " | ";
+        for (int x = 0; x < player.width(); ++x) s << letter(player.pixel(x, y));
+        s << "\n";
+    }
+    return s.str();
+}
+
+// The two pictures side by side, enlarged, for a person to look at.
+void saveForLooking(const std::string& name, const QImage& preview, const QImage& player) {
+    const char* dir = std::getenv("LUMI_SCREENSHOT_DIR");
+    if (!dir || !*dir) return;
+    QImage both(preview.width() * 2 + 4, preview.height(), QImage::Format_RGB32);
+    both.fill(qRgb(64, 64, 64));
+    for (int y = 0; y < preview.height(); ++y)
+        for (int x = 0; x < preview.width(); ++x) {
+            both.setPixel(x, y, preview.pixel(x, y));
+            both.setPixel(preview.width() + 4 + x, y, player.pixel(x, y));
+        }
+    std::string file = name;
+    for (auto& c : file)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '-';
+    (void)both.scaled(both.width() * 4, both.height() * 4)
+        .save(QString::fromStdString(std::string(dir) + "/cmdtable-" + file + ".png"));
+}
+
+struct Size {
+    int w, h;
+};
+
+class CommandFileTable : public ::testing::Test {
+  protected:
+    void SetUp() override { dir_ = makeTempDir("cmd-table"); }
+
+    FrameInfoClass commandFrame(const std::string& bytes, int16_t prefix = 0, double delay = 10) {
+        const fs::path file = dir_ / ("frame" + std::to_string(++files_) + ".cmd");
+        writeBytes(file, bytes);
+        FrameInfoClass pf;
+        pf.TotalFrames(1);
+        pf.CurrentFrame(1);
+        pf.FrameType(4);
+        pf.DelayTime(delay);
+        pf.PrefixCode(prefix);
+        pf.commandfile(file.string());
+        return pf;
+    }
+
+    // Every picture either side shows, in order, compared dot for dot;
+    // with `timed` each also at the moment it came.
+    // `pictures` (when not 0): how many the player shows.
+    void sameShows(const std::string& name, FrameInfoClass& pf, const Size& s, int mag,
+                   bool timed = false, size_t pictures = 0) {
+        SCOPED_TRACE(name + " on " + std::to_string(s.w) + "x" + std::to_string(s.h) + " at " +
+                     std::to_string(mag));
+        pf.CurrentFrame(1);
+        const auto delay = static_cast<std::uint32_t>(pf.DelayTime());
+        const auto player = distinct(playerShows(pf, s.w, s.h, delay));
+        const auto preview = distinct(previewShows(pf, s.w, s.h, mag));
+        ASSERT_FALSE(player.empty()) << "nothing shown";
+        if (pictures) {
+            EXPECT_EQ(player.size(), pictures) << "pictures the player shows";
+        }
+        if (mag == 1)
+            saveForLooking(name,
+                           preview.empty() ? player[0].dots : preview[preview.size() / 2].dots,
+                           player[player.size() / 2].dots);
+        ASSERT_EQ(preview.size(), player.size()) << "pictures shown";
+        for (size_t k = 0; k < player.size(); ++k) {
+            const std::string diff = differences(preview[k].dots, player[k].dots);
+            EXPECT_TRUE(diff.empty()) << "picture " << k + 1 << " of " << player.size() << "\n"
+                                      << diff;
+            if (timed) {
+                EXPECT_NEAR(static_cast<double>(preview[k].at), static_cast<double>(player[k].at),
+                            50.0)
+                    << "picture " << k + 1;
+            }
+        }
+    }
+
+    fs::path dir_;
+    int files_ = 0;
+};
+
+const std::string kE = "\x1e";
+
+// Keys in the texts of a command file: the converter expands them with its
+// own values before the file is sent, so the display draws those values.
+struct KeyCase {
+    const char* name;
+    std::string bytes;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+class CommandFileKeys : public CommandFileTable, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(CommandFileKeys, AreDrawnAsTheConverterSendsThem) {
+    for (const Size& s : {Size{96, 16}, Size{100, 20}})
+        for (int mag : {1, 2}) {
+            FrameInfoClass pf = commandFrame(GetParam().bytes);
+            sameShows(GetParam().name, pf, s, mag);
+        }
+}
+
+// A scrolling text item across the whole display.
+std::string scroll(const std::string& text) {
+    return std::string(1, '\x1b') + "000000" + text + '\x1b';
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, CommandFileKeys,
+                         ::testing::Values(KeyCase{"ScrollingTime", scroll("At |hm| now")},
+                                           KeyCase{"ScrollingTwelveHourTime", scroll("|h:m|")},
+                                           KeyCase{"ScrollingDates", scroll("|mm_d| |m/dd/y|")},
+                                           KeyCase{"ScrollingCapitalDate", scroll("|CM_D|")},
+                                           KeyCase{"ScrollingInColour", "\x07" + scroll("T |hm|")},
+                                           KeyCase{"StaticTime", "Now |hm|"},
+                                           KeyCase{"StaticWeekdayAfterAPosition",
+                                                   "\x13" + std::string("0101") + "|ddddddd|"},
+                                           KeyCase{"StaticTemperatureKey", "T ##C"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file sent as it is reaches the display with its keys and show codes as
+// they stand, and the frame's appear effect comes at its end.
+TEST_F(CommandFileTable, AFileSentAsItIsKeepsItsKeysAndShowCodes) {
+    for (const Size& s : {Size{96, 16}, Size{100, 20}}) {
+        FrameInfoClass pf = commandFrame("AB" + kE + "\x02" + "|hm|" + scroll("|mm_d|"), 117);
+        pf.SendCommandFileAsIs(true);
+        sameShows("sent as it is", pf, s, 1);
+    }
+}
+
+// Live fields of a command file during its hold: drawn again after every
+// 30 s while more than 30 s remain, as the display holds a text entry (a file
+// that shows part of itself first shows that part again at each drawing).
+struct HoldCase {
+    const char* name;
+    std::string bytes;
+    double delay;
+    size_t pictures;  // distinct pictures the player shows
+};
+
+void PrintTo(const HoldCase& c, std::ostream* os) { *os << c.name; }
+
+class CommandFileHold : public CommandFileTable, public ::testing::WithParamInterface<HoldCase> {};
+
+TEST_P(CommandFileHold, LiveFieldsAreDrawnAgainAsOnThePlayer) {
+    for (const Size& s : {Size{96, 16}, Size{100, 20}})
+        for (int mag : {1, 3}) {
+            FrameInfoClass pf = commandFrame(GetParam().bytes, 0, GetParam().delay);
+            sameShows(GetParam().name, pf, s, mag, true, GetParam().pictures);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, CommandFileHold,
+    ::testing::Values(HoldCase{"MilitaryTimeFor95s", kE + "\x14", 95000, 3},
+                      HoldCase{"TwelveHourTimeFor95s", "\x14", 95000, 3},
+                      HoldCase{"CountdownSecondsFor65s", kE + "\x0d" + "6", 65000, 3},
+                      HoldCase{"CountdownSecondsFor30sIsNotSplit", kE + "\x0d" + "6", 30000, 1},
+                      HoldCase{"CountdownSecondsFor30sAndAHalf", kE + "\x0d" + "6", 30500, 1},
+                      HoldCase{"TimeAfterAShowCode", "AB" + kE + "\x02" + kE + "\x14", 65000, 6},
+                      HoldCase{"BlinkingTime", "\x0b" + kE + "\x14" + "\x0b", 35000, 0},
+                      HoldCase{"NoLiveFieldFor95s", "Plain", 95000, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A text frame whose line holds a time or date key: the converter sends the
+// key as the display's own field, which the display draws again in the hold.
+class TextFrameHold : public CommandFileTable, public ::testing::WithParamInterface<HoldCase> {};
+
+TEST_P(TextFrameHold, LiveFieldsAreDrawnAgainAsOnThePlayer) {
+    for (const Size& s : {Size{96, 16}, Size{100, 20}})
+        for (int mag : {1, 2}) {
+            FrameInfoClass pf;
+            pf.TotalFrames(1);
+            pf.CurrentFrame(1);
+            pf.FrameType(2);
+            pf.DelayTime(GetParam().delay);
+            pf.TotalLinesAllowed(1);
+            pf.CurrentLineNumber(1);
+            pf.CurrentLineText(rtfLine(GetParam().bytes, 0x00FF00));
+            pf.CurrentLineFont(0);
+            sameShows(GetParam().name, pf, s, mag, true, GetParam().pictures);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TextFrameHold,
+                         ::testing::Values(HoldCase{"MilitaryTimeFor95s", "At |hm|", 95000, 3},
+                                           HoldCase{"MilitaryTimeFor65s", "|hm| now", 65000, 2},
+                                           HoldCase{"TimeFor30sIsNotSplit", "At |hm|", 30000, 1},
+                                           HoldCase{"DateFor95s", "|mm_d|", 95000, 1},
+                                           HoldCase{"NoKeyFor95s", "Plain", 95000, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A command-file frame's own appear effect, at every step, with and without
+// a show code in the file.
+struct AppearCase {
+    const char* name;
+    int16_t prefix;
+};
+
+void PrintTo(const AppearCase& c, std::ostream* os) { *os << c.name; }
+
+class CommandFileAppear : public CommandFileTable,
+                          public ::testing::WithParamInterface<AppearCase> {};
+
+TEST_P(CommandFileAppear, StepsAreTheDisplays) {
+    for (const auto& [s, mag] :
+         {std::pair{Size{96, 16}, 1}, std::pair{Size{96, 16}, 2}, std::pair{Size{100, 20}, 1}}) {
+        FrameInfoClass plain =
+            commandFrame(std::string("\x07") + "Ab" + "\x12" + "c", GetParam().prefix);
+        sameShows(std::string(GetParam().name) + " at the end", plain, s, mag);
+        FrameInfoClass shown = commandFrame("Ab" + kE + "\x02" + "Cd", GetParam().prefix);
+        sameShows(std::string(GetParam().name) + " at the show code", shown, s, mag);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Effects, CommandFileAppear,
+    ::testing::Values(AppearCase{"None", 0}, AppearCase{"Five", 5}, AppearCase{"Ten", 10},
+                      AppearCase{"Overlay", 15}, AppearCase{"E114", 114}, AppearCase{"E115", 115},
+                      AppearCase{"E116", 116}, AppearCase{"E117", 117}, AppearCase{"E118", 118},
+                      AppearCase{"E119", 119}, AppearCase{"E120", 120}, AppearCase{"E121", 121},
+                      AppearCase{"E122", 122}, AppearCase{"E123", 123}, AppearCase{"E124", 124},
+                      AppearCase{"E125", 125}, AppearCase{"E126", 126}, AppearCase{"E127", 127},
+                      AppearCase{"E128", 128}, AppearCase{"E129", 129}, AppearCase{"E1000", 1000},
+                      AppearCase{"E2000", 2000}, AppearCase{"E5000", 5000},
+                      AppearCase{"E5001", 5001}, AppearCase{"E5002", 5002},
+                      AppearCase{"E5003", 5003}, AppearCase{"E10000", 10000},
+                      AppearCase{"E11006", 11006}, AppearCase{"E12005", 12005}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace lumi::test::command_file_table
