@@ -14,6 +14,7 @@
 #include "platform/Error.h"
 #include "platform/Numbers.h"
 #include "platform/Text.h"
+#include "player/draw/Renderer.h"
 #include "preview/PreviewTransitions.h"
 
 namespace lumi {

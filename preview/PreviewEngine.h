@@ -35,6 +35,10 @@
 
 namespace lumi {
 
+namespace player {
+class Renderer;
+}
+
 class Clock;
 class clsMMCmdInfo;
 struct EmbeddedKeyTable;
@@ -182,6 +186,11 @@ class PreviewEngine {
     [[nodiscard]] bool markMovie();
     void ShowStillFrame(int16_t iFrame);
     void ShowExitEffect(int16_t iFrame);
+    // The display's own effect (its number) from the picture shown to the
+    // screen picture (an entry) or from it to black (an exit), each step
+    // repainted; the screen picture ends as the display's does.
+    void runDisplayEffect(int code, bool entry, const QImage& from);
+    [[nodiscard]] bool displayEffects() const;
     void WaitFrameDelay(int16_t iFrame);
     // A command file's hold with its blinking parts shown in turn.
     void WaitBlinking(int64_t ms);
@@ -245,6 +254,10 @@ class PreviewEngine {
     QImage cmdBlink_[2];
     bool cmdBlinking_ = false;
     size_t doneStrip_ = 0;
+    // The display's effects of text frames; kept for the engine's life, as
+    // the display keeps its own.
+    std::unique_ptr<player::Renderer> effects_;
+    int64_t effectsMs_ = 0;
     std::string lastError_;
 
     PreviewSurface screen_;

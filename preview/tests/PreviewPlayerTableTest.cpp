@@ -31,6 +31,8 @@ namespace fs = std::filesystem;
 constexpr const char* kFirmware = "RZ4 V3.00";
 // The display type both sides are given (one of the player's family, 160 to 169).
 int16_t gSignType = 164;
+// The display record's scroll speed the preview is given (the player's own is 1).
+int16_t gScrollSpeed = 1;
 
 // Saturday, 19 December 2026, 09:05:30 local time: the clock of both sides.
 std::chrono::system_clock::time_point fixedNow() {
@@ -89,6 +91,7 @@ struct PlayerFace {
         r = std::make_unique<player::Renderer>(host);
         r->setFolder(folder.string() + "/");
         r->resize(w, h);
+        r->scrSpeed = gScrollSpeed;  // the display's own setting
     }
     QImage dots(const player::Frame& f) const {
         QImage out(r->width(), r->height(), QImage::Format_RGB32);
@@ -185,10 +188,26 @@ QImage dotsOf(const QImage& shown, int w, int h, int mag) {
 
 // The preview's picture in display dots at the end of the run; `repaints`
 // takes every picture it showed.
+// A recorder that also takes what the display shows, scrolling strips and
+// all, at every repaint and every change of the strips.
+struct Watcher : Recorder {
+    PreviewEngine* engine = nullptr;
+    std::vector<QImage> seen;
+    void present(const PreviewRepaint& r) override {
+        Recorder::present(r);
+        seen.push_back(engine->composite());
+    }
+    void overlayChanged() override {
+        Recorder::overlayChanged();
+        seen.push_back(engine->composite());
+    }
+};
+
 QImage previewDots(FrameInfoClass& pf, int w, int h, int mag,
-                   std::vector<QImage>* repaints = nullptr) {
+                   std::vector<QImage>* repaints = nullptr, std::int64_t* waitedMs = nullptr) {
     PreviewEngine e;
-    Recorder rec;
+    Watcher rec;
+    rec.engine = &e;
     rec.clock.setNow(fixedNow());
     setClock(&rec.clock);
     e.setPresenter(&rec);
@@ -201,14 +220,18 @@ QImage previewDots(FrameInfoClass& pf, int w, int h, int mag,
     d.DisplayHeight(static_cast<int16_t>(h));
     d.DisplayType(std::to_string(gSignType));
     d.AppDesc(kFirmware);
-    d.ScrollingTextSpeed(1);
+    d.ScrollingTextSpeed(gScrollSpeed);
     e.DisplayNum(n);
     e.Magnification(mag);
     e.FileNameObject(&pf);
     EXPECT_TRUE(e.Play());
     setClock(nullptr);
     if (repaints)
-        for (const auto& r : rec.repaints) repaints->push_back(dotsOf(r.image, w, h, mag));
+        for (const QImage& img : rec.seen) repaints->push_back(dotsOf(img, w, h, mag));
+    if (waitedMs) {
+        *waitedMs = 0;
+        for (const std::string& wait : rec.waits()) *waitedMs += std::stoll(wait.substr(5));
+    }
     return dotsOf(e.movieShown() ? e.composite() : e.screen().bitmap(), w, h, mag);
 }
 
@@ -301,14 +324,17 @@ class PreviewAgainstPlayer : public ::testing::Test {
     // The pictures the effect shows on both sides, in order (a picture shown
     // again at once counted once, the black before the first left out),
     // compared at the first, middle and last step.
+    // `previewMs` and `playerMs` take the time each side waited in all.
     void steps(const std::string& name, FrameInfoClass& pf, int w, int h, int mag,
-               std::uint32_t delay = 0) {
+               std::uint32_t delay = 0, std::int64_t* previewMs = nullptr,
+               std::int64_t* playerMs = nullptr) {
         SCOPED_TRACE(name + " steps on " + std::to_string(w) + "x" + std::to_string(h) + " at " +
                      std::to_string(mag));
         auto face = playedFace(makeTempDir("table-out"), w, h, pf, delay);
         std::vector<QImage> player, preview;
         for (const auto& f : face->shown) player.push_back(face->dots(f));
-        (void)previewDots(pf, w, h, mag, &preview);
+        (void)previewDots(pf, w, h, mag, &preview, previewMs);
+        if (playerMs) *playerMs = face->now;
         auto distinct = [](const std::vector<QImage>& all) {
             std::vector<QImage> out;
             for (const QImage& img : all) {
@@ -612,6 +638,185 @@ TEST_F(PreviewAgainstPlayer, EffectStepsFirstMiddleAndLast) {
             steps("Venetian Blinds On", pf, size.w, size.h, mag);
         }
 }
+
+// The entry and exit effects of a text frame, by the editor's names, at
+// their first, middle and last step.
+struct TextEffect {
+    int16_t code;
+    const char* name;
+};
+const TextEffect kTextEntries[] = {
+    {5, "RevealFromMiddle"},
+    {15, "OverlayFrameWithText"},
+    {114, "CheckerBoardOn"},
+    {115, "DropOn"},
+    {116, "OpenFromMiddleOn"},
+    {117, "JawsOn"},
+    {118, "ScanHorizontalOn"},
+    {119, "PaintOn"},
+    {120, "ShootOn"},
+    {121, "VenetianBlindsOn"},
+    {122, "VerticalBlindsOn"},
+    {123, "ScanVerticalOn"},
+    {124, "PulseOn"},
+    {125, "MarqueeBorderOn"},
+    {126, "LineWipeOn"},
+    {127, "BorderOn"},
+    {128, "BarrelVerticalOn"},
+    {129, "BarrelHorizontalOn"},
+    {1000, "JumpOn"},
+    {2000, "WipeOn"},
+    {5000, "ScrollRightToLeft"},
+    {5001, "ScrollLeftToRight"},
+    {5002, "ScrollBottomToTop"},
+    {5003, "ScrollTopToBottom"},
+    {10000, "HorizontalLineDrop"},
+    {11006, "FadeIn"},
+    {12005, "TwinkleOn"},
+};
+const TextEffect kTextExits[] = {
+    {10, "RevealToMiddle"},
+    {114, "CheckerBoard"},
+    {115, "DropOff"},
+    {116, "OpenFromMiddleOff"},
+    {117, "JawsOff"},
+    {118, "ScanHorizontalOff"},
+    {119, "PaintOff"},
+    {120, "ShootOff"},
+    {121, "VenetianBlindsOff"},
+    {122, "VerticalBlindsOff"},
+    {123, "ScanVerticalOff"},
+    {124, "PulseOff"},
+    {125, "MarqueeBorderOff"},
+    {126, "LineWipeOff"},
+    {127, "BorderOff"},
+    {128, "BarrelVerticalOff"},
+    {129, "BarrelHorizontalOff"},
+    {1000, "JumpOff"},
+    {2000, "WipeOff"},
+    {5000, "ScrollRightToLeft"},
+    {5001, "ScrollLeftToRight"},
+    {5002, "ScrollBottomToTop"},
+    {5003, "ScrollTopToBottom"},
+    {10000, "HorizontalLineDrop"},
+    {11006, "FadeOut"},
+    {12005, "TwinkleOff"},
+};
+
+void PrintTo(const TextEffect& e, std::ostream* os) { *os << e.name; }
+
+class TextFrameEffects : public PreviewAgainstPlayer,
+                         public ::testing::WithParamInterface<std::pair<bool, TextEffect>> {
+  public:
+    // Two lines in two colours, so that every row and column of a step shows.
+    void run() {
+        const auto& [exit, effect] = GetParam();
+        for (const Size& size : {Size{96, 16}, Size{100, 20}})
+            for (int mag : {1, 2}) {
+                FrameInfoClass pf =
+                    frame(2, {rtf("AbW", 0x00FF00), rtf("x9", 0x0000FF, RtfAlign::Right)}, {0, 0});
+                if (exit) {
+                    pf.SuffixCode(effect.code);
+                } else {
+                    pf.PrefixCode(effect.code);
+                }
+                std::int64_t previewMs = 0, playerMs = 0;
+                steps(effect.name, pf, size.w, size.h, mag, 10, &previewMs, &playerMs);
+                // The same time in all: the effect's steps and the hold. The
+                // display also waits one step after jumping a frame on or off,
+                // which the preview does at once.
+                player::Renderer jump({});
+                jump.resize(size.w, size.h);
+                (void)jump.SetUpEffect(1);
+                const bool jumpOn = exit || effect.code == 15 || effect.code == 1000;
+                const bool jumpOff = exit && effect.code == 1000;
+                EXPECT_EQ(previewMs + (jumpOn + jumpOff) * jump.effectStepTime(), playerMs)
+                    << effect.name << " on " << size.w << "x" << size.h << " at " << mag;
+            }
+    }
+};
+
+TEST_P(TextFrameEffects, StepsFirstMiddleAndLast) { run(); }
+
+std::vector<std::pair<bool, TextEffect>> textEffects() {
+    std::vector<std::pair<bool, TextEffect>> all;
+    for (const TextEffect& e : kTextEntries) all.emplace_back(false, e);
+    for (const TextEffect& e : kTextExits) all.emplace_back(true, e);
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, TextFrameEffects, ::testing::ValuesIn(textEffects()),
+                         [](const auto& info) {
+                             return std::string(info.param.first ? "Exit" : "Entry") +
+                                    info.param.second.name;
+                         });
+
+// Scrolling, blinking and inverse lines of text frames, alone and beside
+// other lines, at the display's scroll speeds: the pictures the display shows
+// in turn, compared at the first, middle and last, and the time they take.
+struct LineCase {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<int16_t> fonts;
+    // Per line: 's' scrolling, 'b' blinking, 'i' inverse, '.' plain.
+    std::string kinds;
+    int16_t speed = 1;
+    std::uint32_t hold = 10;
+};
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
+class TextFrameLines : public PreviewAgainstPlayer, public ::testing::WithParamInterface<LineCase> {
+};
+
+TEST_P(TextFrameLines, ShowTheDisplaysPicturesInTurn) {
+    const LineCase& c = GetParam();
+    for (const Size& size : {Size{96, 16}, Size{100, 20}})
+        for (int mag : {1, 2}) {
+            FrameInfoClass pf = frame(2, c.lines, c.fonts);
+            pf.DelayTime(c.hold);
+            for (size_t i = 0; i < c.lines.size(); ++i) {
+                pf.CurrentLineNumber(static_cast<int16_t>(i + 1));
+                pf.Scrolling(c.kinds[i] == 's');
+                pf.Blinking(c.kinds[i] == 'b');
+                pf.Inverse(c.kinds[i] == 'i');
+            }
+            gScrollSpeed = c.speed;
+            std::int64_t previewMs = 0, playerMs = 0;
+            steps(c.name, pf, size.w, size.h, mag, c.hold, &previewMs, &playerMs);
+            gScrollSpeed = 1;
+            EXPECT_EQ(previewMs, playerMs)
+                << c.name << " on " << size.w << "x" << size.h << " at " << mag;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, TextFrameLines,
+    ::testing::Values(
+        LineCase{"Scrolling", {rtf("Hello", 0x00FF00)}, {0}, "s"},
+        LineCase{"ScrollingAtSpeed2", {rtf("Hello", 0x00FF00)}, {0}, "s", 2},
+        LineCase{"ScrollingAtSpeed3", {rtf("Hello", 0x00FF00)}, {0}, "s", 3},
+        LineCase{"ScrollingUnderAStillLine",
+                 {rtf("Top", 0x0000FF), rtf("Run on", 0x00FF00)},
+                 {0, 0},
+                 ".s"},
+        LineCase{"TwoScrollingLines",
+                 {rtf("One", 0x0000FF), rtf("Two", 0x00FF00)},
+                 {0, 0},
+                 "ss"},
+        LineCase{"Scrolling16Dots", {rtf("Big", 0x00FFFF)}, {6}, "s"},
+        LineCase{"Inverse", {rtf("Ab", 0x00FF00)}, {0}, "i"},
+        LineCase{"InverseUnderAStillLine",
+                 {rtf("Top", 0x0000FF), rtf("Inv", 0x00FF00)},
+                 {0, 0},
+                 ".i"},
+        LineCase{"Blinking", {rtf("Ab", 0x00FF00)}, {0}, "b", 1, 2000},
+        LineCase{"BlinkingUnderAStillLine",
+                 {rtf("Top", 0x0000FF), rtf("Blink", 0x00FF00)},
+                 {0, 0},
+                 ".b",
+                 1,
+                 3000}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Blinking letters of a command file: the steady and the blink picture in
 // turn through the frame's hold, as the display's waits turn them.
