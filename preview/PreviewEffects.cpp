@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/Numbers.h"
+#include "platform/Rtf.h"
 #include "platform/Text.h"
 #include "player/draw/PlaySequence.h"
 #include "player/draw/Renderer.h"
@@ -482,6 +483,7 @@ void PreviewEngine::ShowStillFrame(int16_t iFrame) {
     if (!playing_) return;
     if (paused_) WaitWhilePaused();
     frames_->CurrentFrame(iFrame);
+    cmdBlinking_ = false;
     const bool hadBitmap = screen_.hasBitmap();
     if (hadBitmap) backup_.setBitmap(screen_);
     screen_.PaintEffect = 0;
@@ -509,8 +511,22 @@ void PreviewEngine::ShowStillFrame(int16_t iFrame) {
     }
     frames_->CurrentFrame(iFrame);
     const int32_t type = frames_->FrameType();
+    const QImage base = screen_.hasBitmap() ? screen_.bitmap() : QImage();
     if (type == 2 || type == 3) DrawFrameText(iFrame);
     frames_->CurrentFrame(iFrame);
+    if (type == 2 && !older() && singleFrameMode_ == 0 && hasBlinkingLine(iFrame)) {
+        // The blinking lines in the display's other phase, shown in turn in the hold.
+        const QImage steady = screen_.bitmap();
+        screen_.setBitmap(base);
+        hideBlinking_ = true;
+        DrawFrameText(iFrame);
+        hideBlinking_ = false;
+        cmdBlink_[0] = steady;
+        cmdBlink_[1] = screen_.bitmap();
+        cmdBlinking_ = true;
+        screen_.setBitmap(steady);
+        frames_->CurrentFrame(iFrame);
+    }
     // A text frame comes on as the display brings its text entry on; one
     // the display only jumps on is shown at once.
     if (const int display = displayEntryCode(frames_->PrefixCode());
@@ -837,6 +853,17 @@ QImage pictureOfDots(const player::Renderer& r, const player::Frame& f, int m) {
 }
 
 }  // namespace
+
+bool PreviewEngine::hasBlinkingLine(int16_t iFrame) {
+    frames_->CurrentFrame(iFrame);
+    for (int16_t i = 1; i <= frames_->TotalLinesAllowed(); ++i) {
+        frames_->CurrentLineNumber(i);
+        if (frames_->Blinking() && !frames_->Scrolling() &&
+            !rtfToPlainText(frames_->CurrentLineText()).empty())
+            return true;
+    }
+    return false;
+}
 
 // The display's effects need a display of 8 x 8 dots at least.
 bool PreviewEngine::displayEffects() const { return !older() && dotsW_ >= 8 && dotsH_ >= 8; }

@@ -191,6 +191,8 @@ class PreviewEngine {
     // repainted; the screen picture ends as the display's does.
     void runDisplayEffect(int code, bool entry, const QImage& from);
     [[nodiscard]] bool displayEffects() const;
+    // A still line of the frame blinks.
+    [[nodiscard]] bool hasBlinkingLine(int16_t iFrame);
     void WaitFrameDelay(int16_t iFrame);
     // A command file's hold with its blinking parts shown in turn.
     void WaitBlinking(int64_t ms);
@@ -253,6 +255,8 @@ class PreviewEngine {
     // The command file's steady and blink pictures while it blinks.
     QImage cmdBlink_[2];
     bool cmdBlinking_ = false;
+    // Text lines are drawn in the display's blink phase.
+    bool hideBlinking_ = false;
     size_t doneStrip_ = 0;
     // The display's effects of text frames; kept for the engine's life, as
     // the display keeps its own.
