@@ -15,6 +15,8 @@
 #include "converter/classPFConstructor.h"
 #include "converter/classPlayOrderList.h"
 #include "core/playfile/FrameInfoClass.h"
+#include "messagemaker/translator/clsMMFrames.h"
+#include "platform/Paths.h"
 #include "platform/RegAccess.h"
 #include "platform/Rtf.h"
 #include "player/draw/PlaySequence.h"
@@ -132,8 +134,15 @@ std::unique_ptr<PlayerFace> playedFace(const fs::path& out, int w, int h, FrameI
     EXPECT_TRUE(list && list->num_entries() >= 1);
     std::vector<std::string> played;
     for (int16_t i = 1; list && i <= list->num_entries(); ++i) {
-        const std::string file = list->FileName(i);
+        std::string file = list->FileName(i);
         std::string name = fs::path(file).filename().string();
+        // A custom font is sent from the program folder's font folders.
+        if (player::FileKindOfName(name) == 8)
+            for (const char* fonts : {"CustomFonts/", "Extended/"})
+                if (const auto found = findFile(GetAppPath() + fonts + name)) {
+                    file = found->string();
+                    break;
+                }
         for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         const std::string sub(player::FolderNameOfKind(player::FileKindOfName(name)));
         fs::create_directories(folder / sub);
@@ -153,6 +162,11 @@ std::unique_ptr<PlayerFace> playedFace(const fs::path& out, int w, int h, FrameI
             list->Prefix(i) < 0 ? player::EntryCodeOfProtocolEffect(list->Prefix(i)) : 1;
         const int exit =
             list->Suffix(i) < 0 ? player::ExitCodeOfProtocolEffect(list->Suffix(i)) : 0;
+        if (player::FileKindOfName(name) == 8) {
+            // A font entry: the display learns the font and plays on.
+            (void)face->r->PlayEntry(name, 0, 1, 0);
+            continue;
+        }
         EXPECT_EQ(face->r->PlayEntry(name, delay, first ? code : 19, exit), 0) << name;
         first = false;
     }
@@ -233,6 +247,18 @@ QImage previewDots(FrameInfoClass& pf, int w, int h, int mag,
         for (const std::string& wait : rec.waits()) *waitedMs += std::stoll(wait.substr(5));
     }
     return dotsOf(e.movieShown() ? e.composite() : e.screen().bitmap(), w, h, mag);
+}
+
+// Two pictures of display dots side by side, enlarged to look at.
+QImage sideBySide(const QImage& preview, const QImage& player) {
+    QImage both(preview.width() * 2 + 4, preview.height(), QImage::Format_RGB32);
+    both.fill(qRgb(64, 64, 64));
+    for (int y = 0; y < preview.height(); ++y)
+        for (int x = 0; x < preview.width(); ++x) {
+            both.setPixel(x, y, preview.pixel(x, y));
+            both.setPixel(preview.width() + 4 + x, y, player.pixel(x, y));
+        }
+    return both.scaled(both.width() * 4, both.height() * 4);
 }
 
 // The differing dots, with both pictures as letters, for the failure text.
@@ -351,6 +377,11 @@ class PreviewAgainstPlayer : public ::testing::Test {
         ASSERT_EQ(a.size(), b.size()) << "steps shown";
         ASSERT_FALSE(b.empty()) << "nothing shown";
         for (size_t k : {size_t{0}, b.size() / 2, b.size() - 1}) {
+            // The middle step to look at: the preview's beside the player's.
+            if (const char* out = std::getenv("LUMI_SCREENSHOT_DIR");
+                out && *out && k == b.size() / 2 && mag == 1 && w == 96)
+                sideBySide(a[k], b[k])
+                    .save(QString::fromStdString(std::string(out) + "/steps-" + name + ".png"));
             const std::string diff = differences(a[k], b[k]);
             EXPECT_TRUE(diff.empty()) << "step " << k + 1 << " of " << b.size() << "\n" << diff;
         }
@@ -395,15 +426,8 @@ class PreviewAgainstPlayer : public ::testing::Test {
                 const std::string diff = differences(preview, shown);
                 // Pictures to look at: the preview's beside the player's.
                 if (const char* out = std::getenv("LUMI_SCREENSHOT_DIR");
-                    out && *out && mag == 1 && s.w == 128) {
-                    QImage both(s.w * 2 + 4, s.h, QImage::Format_RGB32);
-                    both.fill(qRgb(64, 64, 64));
-                    for (int y = 0; y < s.h; ++y)
-                        for (int x = 0; x < s.w; ++x) {
-                            both.setPixel(x, y, preview.pixel(x, y));
-                            both.setPixel(s.w + 4 + x, y, shown.pixel(x, y));
-                        }
-                    both.scaled(both.width() * 4, both.height() * 4)
+                    out && *out && mag == 1 && s.w == sizes_.front().w) {
+                    sideBySide(preview, shown)
                         .save(QString::fromStdString(
                             std::string(out) + "/table-" +
                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
@@ -572,6 +596,82 @@ TEST_F(PreviewAgainstPlayer, CommandFileLettersAbove127) {
     writeBytes(ext / "Extnd08.IDX", std::string("\x00\xE9\x00\xFC\x00\xB0", 6));
     writeBytes(ext / "Extnd16.IDX", std::string("\x00\xB0\x00\xA3\x00\xFC\x00\xE9", 8));
     cases("extended fonts: ");
+}
+
+// The message maker's shipped templates, each made into a playfile's
+// command-file frame as the message maker makes it, on its own display size.
+TEST_F(PreviewAgainstPlayer, ShippedMessageMakerTemplates) {
+    ASSERT_TRUE(installResources(GetAppPath()));
+    const fs::path shipped = fs::path(GetAppPath()) / "Plugins/MMakerP/Templates";
+    ASSERT_TRUE(fs::is_directory(shipped)) << "nothing shipped";
+    int templates = 0;
+    for (const auto& f : fs::recursive_directory_iterator(shipped)) {
+        if (!f.is_regular_file() || f.path().extension() != ".cmd") continue;
+        Size size{};
+        ASSERT_EQ(std::sscanf(f.path().parent_path().filename().c_str(), "%dx%d", &size.w, &size.h),
+                  2)
+            << f.path();
+        clsMMFrames frames;
+        ASSERT_TRUE(frames.LoadFromFile(f.path().string())) << f.path();
+        const fs::path made = dir_ / ("message" + std::to_string(++templates) + ".cmd");
+        ASSERT_TRUE(frames.WriteToFile(made.string())) << made;
+        FrameInfoClass pf;
+        pf.TotalFrames(1);
+        pf.CurrentFrame(1);
+        pf.FrameType(4);
+        pf.DelayTime(10);
+        pf.commandfile(made.string());
+        sizes_ = {size};
+        converted(fs::relative(f.path(), shipped).string(), pf);
+    }
+    EXPECT_GE(templates, 8);
+}
+
+// Custom fonts the program folder holds, used by command files as a send
+// sends them: the font goes to the display with the frame.
+TEST_F(PreviewAgainstPlayer, CustomFontsInsideCommandFiles) {
+    const fs::path fonts = fs::path(GetAppPath()) / "CustomFonts";
+    struct Remove {
+        fs::path p;
+        ~Remove() {
+            std::error_code ec;
+            fs::remove_all(p, ec);
+        }
+    } remove{fonts};
+    fs::create_directories(fonts);
+    // A font of 96 letters 16 dots wide and 10 high, each of its own width
+    // and pattern.
+    std::string tall("\x0c\x60\x10\x0a", 4);
+    for (int k = 0; k < 96; ++k) tall += static_cast<char>(32 + k);
+    for (int k = 0; k < 96; ++k) {
+        tall += static_cast<char>(9 + k % 6);
+        for (int slice = 0; slice < 2; ++slice)
+            for (int r = 0; r < 10; ++r)
+                tall += static_cast<char>(slice == 0         ? (0xC1 >> (r % 4)) | (k << 1 & 0x18)
+                                          : (r + k) % 3 == 0 ? 0x80
+                                                             : 0);
+    }
+    writeBytes(fonts / "TALL.CFF", tall);
+    // A font of three letters 8 dots high; any other letter is its first.
+    std::string few("\x0c\x03\x08\x08", 4);
+    few += "ABC";
+    for (int k = 0; k < 3; ++k) {
+        few += static_cast<char>(5 + k);
+        for (int r = 0; r < 8; ++r) few += static_cast<char>((0xF0 >> k) ^ (r % 2 ? 0x88 : 0));
+    }
+    writeBytes(fonts / "FEW.CFF", few);
+    const std::string font = "\x1c" + std::string("3");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"by name", font + "TALL.CFF" + "Ab1%"},
+        {"by its path", font + (fonts / "TALL.CFF").string() + "Ab1%"},
+        {"a font of few letters", font + "FEW.CFF" + "ABCZ"},
+        {"two fonts and a built-in one",
+         font + "TALL.CFF" + "Ab" + font + "FEW.CFF" + "CA" + "\x1c" + "1" + "x"},
+        {"centred", std::string("\x0f") + font + "TALL.CFF" + "Mid" + "\x0f"},
+        {"in colour on a second line",
+         "top\x0a\x0d" + std::string("\x07") + font + "TALL.CFF" + "G" + "\x12" + "r"},
+    };
+    for (const auto& [name, bytes] : cases) commandFile("custom font " + name, bytes);
 }
 
 // Files that draw on after their first show code or effect.
