@@ -22,6 +22,7 @@
 #include "player/draw/PlaySequence.h"
 #include "player/draw/PlayerClock.h"
 #include "player/draw/Renderer.h"
+#include "player/window/PlayerWindow.h"
 #include "preview/tests/PreviewTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -33,6 +34,8 @@ namespace fs = std::filesystem;
 constexpr const char* kFirmware = "RZ4 V3.00";
 // The display type both sides are given (one of the player's family, 160 to 169).
 int16_t gSignType = 164;
+// The player is set to a display turned by 180 degrees.
+bool gTurned = false;
 // The display record's scroll speed the preview is given (the player's own is 1).
 int16_t gScrollSpeed = 1;
 
@@ -94,6 +97,7 @@ struct PlayerFace {
         r->setFolder(folder.string() + "/");
         r->resize(w, h);
         r->scrSpeed = gScrollSpeed;  // the display's own setting
+        r->setRotate180(gTurned);
     }
     QImage dots(const player::Frame& f) const {
         QImage out(r->width(), r->height(), QImage::Format_RGB32);
@@ -359,6 +363,14 @@ class PreviewAgainstPlayer : public ::testing::Test {
         auto face = playedFace(makeTempDir("table-out"), w, h, pf, delay);
         std::vector<QImage> player, preview;
         for (const auto& f : face->shown) player.push_back(face->dots(f));
+        // A turned display's window shows each of them turned by 180 degrees.
+        if (gTurned)
+            for (size_t k = 0; k < face->shown.size(); ++k) {
+                const QImage window = player::FrameToImage(face->shown[k], w, h, true);
+                ASSERT_TRUE(window.mirrored(true, true).convertToFormat(QImage::Format_RGB32) ==
+                            player[k])
+                    << "window picture " << k + 1;
+            }
         (void)previewDots(pf, w, h, mag, &preview, previewMs);
         if (playerMs) *playerMs = face->now;
         auto distinct = [](const std::vector<QImage>& all) {
@@ -920,6 +932,38 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  3000}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A display turned by 180 degrees: the player's drawing is the same, its
+// frame memory upright, and only its window turns each picture; the preview,
+// which shows the display as it is read, draws what the frames hold. Each
+// case compares both sides step by step with the player turned.
+TEST_F(PreviewAgainstPlayer, TurnedDisplays) {
+    struct Restore {
+        ~Restore() { gTurned = false; }
+    } restore;
+    gTurned = true;
+    for (const Size& size : {Size{96, 16}, Size{100, 20}})
+        for (int mag : {1, 3}) {
+            FrameInfoClass entry =
+                frame(2, {rtf("AbW", 0x00FF00), rtf("x9", 0x0000FF, RtfAlign::Right)}, {0, 0});
+            entry.PrefixCode(117);
+            entry.SuffixCode(129);
+            steps("turned jaws on, barrel off", entry, size.w, size.h, mag, 10);
+            FrameInfoClass scroll =
+                frame(2, {rtf("Top", 0x0000FF), rtf("Run on", 0x00FF00)}, {0, 0});
+            scroll.CurrentLineNumber(2);
+            scroll.Scrolling(true);
+            steps("turned scrolling line", scroll, size.w, size.h, mag, 10);
+            FrameInfoClass blink = frame(2, {rtf("Blink", 0x00FF00)}, {0});
+            blink.DelayTime(2000);
+            blink.CurrentLineNumber(1);
+            blink.Blinking(true);
+            steps("turned blinking line", blink, size.w, size.h, mag, 2000);
+            FrameInfoClass file =
+                commandFrame(std::string("\x07") + "Ab" + "\x1e\x16" + "21" + "\x1e\x0f" + "Cd");
+            steps("turned command file", file, size.w, size.h, mag);
+        }
+}
 
 // Blinking letters of a command file: the steady and the blink picture in
 // turn through the frame's hold, as the display's waits turn them.
