@@ -594,10 +594,11 @@ TEST(PreviewScrolling, LinesScrollOneAfterAnotherAndAreHiddenAfterwards) {
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front().first, 0);
     EXPECT_EQ(seen.back().first, 8);
-    // 16 + 12 pixels at a dot a tick, every 4 ms: 29 ticks for each line
-    // (the last leaves).
+    // As the display scrolls, a dot a tick every 4 ms: the 12 dots of the
+    // text, then the blanks of 6 dots that cross the 16-dot window (3): 30
+    // ticks for each line.
     const auto waits = d.rec.waits();
-    EXPECT_EQ(std::count(waits.begin(), waits.end(), "wait 4"), 2 * 29);
+    EXPECT_EQ(std::count(waits.begin(), waits.end(), "wait 4"), 2 * 30);
     EXPECT_EQ(waits.back(), "wait 150");
     EXPECT_EQ(SmallDisplay::lit(d.engine.screen().bitmap()),
               0);  // scrolling lines are not drawn in place

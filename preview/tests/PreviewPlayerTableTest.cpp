@@ -901,10 +901,7 @@ TEST_P(TextFrameLines, ShowTheDisplaysPicturesInTurn) {
             player::Renderer jump({});
             jump.resize(size.w, size.h);
             (void)jump.SetUpEffect(1);
-            const std::int64_t expected = previewMs + jump.effectStepTime();
-            const auto scrolling = std::count(c.kinds.begin(), c.kinds.end(), 's');
-            // A line ends its scroll within one step of the display's.
-            EXPECT_LE(std::abs(playerMs - expected), scrolling * 4 * c.speed)
+            EXPECT_EQ(previewMs + jump.effectStepTime(), playerMs)
                 << c.name << " on " << size.w << "x" << size.h << " at " << mag;
         }
 }
