@@ -872,8 +872,9 @@ void PreviewEngine::runDisplayEffect(int code, bool entry, const QImage& from) {
     const int m = std::max(1, dispW_ / std::max<int>(1, dotsW_));
     if (!effects_) {
         player::RenderHost host;
-        host.present = [this, m](const player::Frame& f) {
-            screen_.setBitmap(pictureOfDots(*effects_, f, m));
+        host.present = [this](const player::Frame& f) {
+            const int now = std::max(1, dispW_ / std::max<int>(1, dotsW_));
+            screen_.setBitmap(pictureOfDots(*effects_, f, now));
             screen_.PaintEffect = 0;
             screen_.ForceRepaint();
         };
@@ -904,7 +905,8 @@ void PreviewEngine::runDisplayEffect(int code, bool entry, const QImage& from) {
             r.FillFrame(r.screen, 0, 0, 0);
         }
     }
-    screen_.setBitmap(pictureOfDots(r, r.screen, m));
+    // The magnification may have changed during the effect.
+    screen_.setBitmap(pictureOfDots(r, r.screen, std::max(1, dispW_ / std::max<int>(1, dotsW_))));
     screen_.PaintEffect = 0;
     screen_.AutoRepaint(true);
     screen_.AutoRepaint(false);

@@ -930,6 +930,37 @@ INSTANTIATE_TEST_SUITE_P(
                  3000}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The magnification changed while a text frame's display effect runs: every
+// step after the change is shown at the new size.
+TEST_F(PreviewAgainstPlayer, ADisplayEffectGoesOnAtANewMagnification) {
+    for (const int16_t code : {117, 126, 129}) {
+        SCOPED_TRACE(code);
+        FrameInfoClass pf = frame(2, {rtf("AbW", 0x00FF00)}, {0});
+        pf.PrefixCode(code);
+        pf.SuffixCode(code);
+        PreviewEngine e;
+        Recorder rec;
+        e.setPresenter(&rec);
+        e.setWaiter(&rec);
+        e.setClock(&rec.clock);
+        addDisplay(e, 96, 16, 1);
+        e.FileNameObject(&pf);
+        size_t changedAt = 0;
+        int sleeps = 0;
+        rec.onSleep = [&](int) {
+            if (++sleeps == 3) {
+                e.Magnification(3);
+                changedAt = rec.repaints.size();
+            }
+        };
+        ASSERT_TRUE(e.Play());
+        ASSERT_GT(changedAt, 0u);
+        ASSERT_GT(rec.repaints.size(), changedAt + 2);
+        for (size_t k = changedAt; k < rec.repaints.size(); ++k)
+            EXPECT_EQ(rec.repaints[k].image.size(), QSize(96 * 3, 16 * 3)) << "repaint " << k;
+    }
+}
+
 // A display turned by 180 degrees: the player's drawing is the same, its
 // frame memory upright, and only its window turns each picture; the preview,
 // which shows the display as it is read, draws what the frames hold. Each
