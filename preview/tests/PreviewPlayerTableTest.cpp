@@ -874,6 +874,7 @@ struct LineCase {
     std::string kinds;
     int16_t speed = 1;
     std::uint32_t hold = 10;
+    int16_t entry = 0;  // the frame's entry effect
 };
 void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
@@ -886,6 +887,7 @@ TEST_P(TextFrameLines, ShowTheDisplaysPicturesInTurn) {
         for (int mag : {1, 2}) {
             FrameInfoClass pf = frame(2, c.lines, c.fonts);
             pf.DelayTime(c.hold);
+            pf.PrefixCode(c.entry);
             for (size_t i = 0; i < c.lines.size(); ++i) {
                 pf.CurrentLineNumber(static_cast<int16_t>(i + 1));
                 pf.Scrolling(c.kinds[i] == 's');
@@ -896,12 +898,13 @@ TEST_P(TextFrameLines, ShowTheDisplaysPicturesInTurn) {
             std::int64_t previewMs = 0, playerMs = 0;
             steps(c.name, pf, size.w, size.h, mag, c.hold, &previewMs, &playerMs);
             gScrollSpeed = 1;
-            // The display waits one step after jumping the frame on, which the
+            // The display waits one step after jumping a frame on, which the
             // preview shows at once.
             player::Renderer jump({});
             jump.resize(size.w, size.h);
             (void)jump.SetUpEffect(1);
-            EXPECT_EQ(previewMs + jump.effectStepTime(), playerMs)
+            const bool jumpOn = c.entry == 0 || c.entry == 15 || c.entry == 1000;
+            EXPECT_EQ(previewMs + (jumpOn ? jump.effectStepTime() : 0), playerMs)
                 << c.name << " on " << size.w << "x" << size.h << " at " << mag;
         }
 }
@@ -922,6 +925,20 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{
             "InverseUnderAStillLine", {rtf("Top", 0x0000FF), rtf("Inv", 0x00FF00)}, {0, 0}, ".i"},
         LineCase{"Blinking", {rtf("Ab", 0x00FF00)}, {0}, "b", 1, 2000},
+        LineCase{"JawsOnThenScrolling",
+                 {rtf("Top", 0x0000FF), rtf("Run on", 0x00FF00)},
+                 {0, 0},
+                 ".s",
+                 1,
+                 10,
+                 117},
+        LineCase{"ScanVerticalOnThenBlinking",
+                 {rtf("Top", 0x0000FF), rtf("Blink", 0x00FF00)},
+                 {0, 0},
+                 ".b",
+                 1,
+                 2000,
+                 123},
         LineCase{"BlinkingUnderAStillLine",
                  {rtf("Top", 0x0000FF), rtf("Blink", 0x00FF00)},
                  {0, 0},
