@@ -184,9 +184,16 @@ void PreviewCommandFile::picture(clsMMBMPInfo& bmp) {
 // display draws a font it was not given in its 24 x 32 font, as the
 // converter numbers it 0.
 void PreviewCommandFile::customFont(clsMMCmdInfo& cmd) {
-    const std::string source = cmd.CommandParams(2);
+    std::string source = cmd.CommandParams(2);
     std::string n = "00";
     std::error_code ec;
+    // A send takes the font of that name from the program folder's font folders.
+    for (const char* fonts : {"CustomFonts/", "Extended/"})
+        if (const auto found = findFile(GetAppPath() + fonts + GetFileNameFromString(source));
+            !trim(source).empty() && found && fs::is_regular_file(*found, ec)) {
+            source = found->string();
+            break;
+        }
     if (!trim(source).empty() && fs::is_regular_file(toLocalPath(source), ec)) {
         const std::string shortName = toUpper(GetFileNameFromString(source));
         if (fs::copy_file(toLocalPath(source), folder_ / "FONT" / shortName,

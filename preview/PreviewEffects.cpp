@@ -7,7 +7,10 @@
 #include <algorithm>
 
 #include "platform/Numbers.h"
+#include "platform/Rtf.h"
 #include "platform/Text.h"
+#include "player/draw/PlaySequence.h"
+#include "player/draw/Renderer.h"
 #include "preview/PreviewEngine.h"
 
 namespace lumi {
@@ -70,6 +73,34 @@ EffectRow rowOf(const CodeRow (&table)[N], int32_t code) {
 
 EffectRow entryRow(int32_t code) { return rowOf(kEntryRows, code); }
 EffectRow exitRow(int32_t code) { return rowOf(kExitRows, code); }
+
+// An editor's effect code as a send gives it to the display: the display's
+// effect value (0, -1 .. -29) of the appearance or the disappearance, 0 for
+// a code the display has no effect for.
+int32_t displayEffectValue(int32_t code, bool entry) {
+    struct Row {
+        int32_t code, appear, leave;
+    };
+    static constexpr Row kRows[] = {{5, -1, 0},       {10, -1, -1},     {15, -13, 0},
+                                    {1000, -12, -12}, {2000, -7, -7},   {5000, -9, -9},
+                                    {5001, -8, -8},   {5002, -11, -11}, {5003, -10, -10},
+                                    {10000, -6, -6},  {11006, -5, -5},  {12005, -2, -2}};
+    for (const Row& r : kRows)
+        if (r.code == code) return entry ? r.appear : r.leave;
+    if (code >= 114 && code <= 129) return 100 - code;
+    return 0;
+}
+
+// The display's entry effect of a text frame (a jump when it has none) and
+// its exit effect (0: none).
+int displayEntryCode(int32_t code) {
+    const int32_t v = displayEffectValue(code, true);
+    return v < 0 ? player::EntryCodeOfProtocolEffect(v) : 1;
+}
+int displayExitCode(int32_t code) {
+    const int32_t v = displayEffectValue(code, false);
+    return v < 0 ? player::ExitCodeOfProtocolEffect(v) : 0;
+}
 
 }  // namespace
 
@@ -452,6 +483,7 @@ void PreviewEngine::ShowStillFrame(int16_t iFrame) {
     if (!playing_) return;
     if (paused_) WaitWhilePaused();
     frames_->CurrentFrame(iFrame);
+    cmdBlinking_ = false;
     const bool hadBitmap = screen_.hasBitmap();
     if (hadBitmap) backup_.setBitmap(screen_);
     screen_.PaintEffect = 0;
@@ -479,8 +511,30 @@ void PreviewEngine::ShowStillFrame(int16_t iFrame) {
     }
     frames_->CurrentFrame(iFrame);
     const int32_t type = frames_->FrameType();
+    const QImage base = screen_.hasBitmap() ? screen_.bitmap() : QImage();
     if (type == 2 || type == 3) DrawFrameText(iFrame);
     frames_->CurrentFrame(iFrame);
+    if (type == 2 && !older() && singleFrameMode_ == 0 && hasBlinkingLine(iFrame)) {
+        // The blinking lines in the display's other phase, shown in turn in the hold.
+        const QImage steady = screen_.bitmap();
+        screen_.setBitmap(base);
+        hideBlinking_ = true;
+        DrawFrameText(iFrame);
+        hideBlinking_ = false;
+        cmdBlink_[0] = steady;
+        cmdBlink_[1] = screen_.bitmap();
+        cmdBlinking_ = true;
+        screen_.setBitmap(steady);
+        frames_->CurrentFrame(iFrame);
+    }
+    // A text frame comes on as the display brings its text entry on; one
+    // the display only jumps on is shown at once.
+    if (const int display = displayEntryCode(frames_->PrefixCode());
+        displayEffects() && type == 2 && display != 1 && display != 19) {
+        runDisplayEffect(display, true, backup_.hasBitmap() ? backup_.bitmap() : QImage());
+        if (singleFrameMode_ != 0) writeCacheFile(iFrame);
+        return;
+    }
 
     const int32_t savedGrain = screen_.EffectGrain;
     const int32_t savedIntensity = screen_.PaintIntensity;
@@ -636,6 +690,13 @@ void PreviewEngine::ShowExitEffect(int16_t iFrame) {
     frames_->CurrentFrame(iFrame);
     const int32_t code = frames_->SuffixCode();
     if (code == 0) return;
+    // A text frame leaves as the display's text entry leaves; one the
+    // display only jumps off goes black at once.
+    if (const int display = displayExitCode(code);
+        displayEffects() && frames_->FrameType() == 2 && display != 0 && display != 2) {
+        runDisplayEffect(display, false, screen_.hasBitmap() ? screen_.bitmap() : QImage());
+        return;
+    }
     work_.clearBitmap();
     work_.CreateBitmap(screen_.ScaleWidth(), screen_.ScaleHeight());
     const int32_t savedGrain = screen_.EffectGrain;
@@ -759,6 +820,97 @@ void PreviewEngine::ShowExitEffect(int16_t iFrame) {
     screen_.AutoRepaint(false);
     screen_.PaintIntensity = savedIntensity;
     screen_.EffectGrain = savedGrain;
+}
+
+namespace {
+
+player::Frame dotsOfPicture(player::Renderer& r, const QImage& picture, int m) {
+    player::Frame f(r.screen.size(), 0);
+    if (picture.isNull()) return f;
+    const QImage img = picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < r.height(); ++y)
+        for (int x = 0; x < r.width(); ++x) {
+            if (x * m >= img.width() || y * m >= img.height()) continue;
+            const QRgb c = img.pixel(x * m, y * m);
+            r.setDot(f, x, y,
+                     {static_cast<std::uint8_t>(qBlue(c)), static_cast<std::uint8_t>(qGreen(c)),
+                      static_cast<std::uint8_t>(qRed(c))});
+        }
+    return f;
+}
+
+QImage pictureOfDots(const player::Renderer& r, const player::Frame& f, int m) {
+    QImage img(r.width() * m, r.height() * m, QImage::Format_RGB32);
+    for (int y = 0; y < r.height(); ++y)
+        for (int yy = 0; yy < m; ++yy) {
+            auto* line = reinterpret_cast<QRgb*>(img.scanLine(y * m + yy));
+            for (int x = 0; x < r.width(); ++x) {
+                const player::Rgb c = r.dot(f, x, y);
+                std::fill_n(line + x * m, m, qRgb(c.r, c.g, c.b));
+            }
+        }
+    return img;
+}
+
+}  // namespace
+
+bool PreviewEngine::hasBlinkingLine(int16_t iFrame) {
+    frames_->CurrentFrame(iFrame);
+    for (int16_t i = 1; i <= frames_->TotalLinesAllowed(); ++i) {
+        frames_->CurrentLineNumber(i);
+        if (frames_->Blinking() && !frames_->Scrolling() &&
+            !rtfToPlainText(frames_->CurrentLineText()).empty())
+            return true;
+    }
+    return false;
+}
+
+// The display's effects need a display of 8 x 8 dots at least.
+bool PreviewEngine::displayEffects() const { return !older() && dotsW_ >= 8 && dotsH_ >= 8; }
+
+void PreviewEngine::runDisplayEffect(int code, bool entry, const QImage& from) {
+    const int m = std::max(1, dispW_ / std::max<int>(1, dotsW_));
+    if (!effects_) {
+        player::RenderHost host;
+        host.present = [this](const player::Frame& f) {
+            const int now = std::max(1, dispW_ / std::max<int>(1, dotsW_));
+            screen_.setBitmap(pictureOfDots(*effects_, f, now));
+            screen_.PaintEffect = 0;
+            screen_.ForceRepaint();
+        };
+        host.nowMs = [this] { return effectsMs_; };
+        host.sleepMs = [this](int ms) {
+            WaitScaled(ms);
+            effectsMs_ += ms;
+        };
+        host.playEnabled = [this] { return !requested(); };
+        effects_ = std::make_unique<player::Renderer>(host);
+    }
+    player::Renderer& r = *effects_;
+    if (r.width() != dotsW_ || r.height() != dotsH_) r.resize(dotsW_, dotsH_);
+    const QImage target = screen_.hasBitmap() ? screen_.bitmap() : QImage();
+    const int32_t savedEffect = screen_.PaintEffect;
+    r.screen = dotsOfPicture(r, from, m);
+    r.work = entry ? dotsOfPicture(r, target, m) : r.screen;
+    r.blink = r.work;
+    if (entry)
+        r.RunEntryEffect(code);
+    else
+        r.RunExitEffect(code);
+    // A stop ends the effect with its end picture at once.
+    if (requested()) {
+        if (entry) {
+            r.screen = r.work;
+        } else {
+            r.FillFrame(r.screen, 0, 0, 0);
+        }
+    }
+    // The magnification may have changed during the effect.
+    screen_.setBitmap(pictureOfDots(r, r.screen, std::max(1, dispW_ / std::max<int>(1, dotsW_))));
+    screen_.PaintEffect = 0;
+    screen_.AutoRepaint(true);
+    screen_.AutoRepaint(false);
+    screen_.PaintEffect = savedEffect;
 }
 
 }  // namespace lumi

@@ -14,6 +14,7 @@
 #include "platform/Error.h"
 #include "platform/Numbers.h"
 #include "platform/Text.h"
+#include "player/draw/Renderer.h"
 #include "preview/PreviewTransitions.h"
 
 namespace lumi {
@@ -573,6 +574,18 @@ void PreviewEngine::playStrips(bool stopBetween) {
         s.marquee.Speed = MarqueeSpeed();
         s.visible = true;
         (void)s.marquee.Play();
+        // At the default speed a line runs as long as the display's scroll:
+        // its text, then whole blanks until they have crossed the window.
+        int64_t runTicks = -1;
+        if (!older() && speed_ == PreviewSpeedTypes::Medium) {
+            const int mag = std::max<int>(1, effectiveMagnification());
+            const int blank = s.marquee.fonts().TextWidth(" ") / mag;
+            const int text = (s.marquee.strip().width() - 2) / mag;
+            const int window = s.width / mag;
+            if (blank > 0) runTicks = text + (window + blank - 1) / blank * blank;
+        }
+        int64_t ticks = 0;
+        bool gone = false;
         if (presenter_) presenter_->overlayChanged();
         while (doneStrip_ != k && playing_) {
             if (waiter_) waiter_->sleep(s.marquee.Speed);
@@ -581,7 +594,12 @@ void PreviewEngine::playStrips(bool stopBetween) {
                 WaitWhilePaused();
                 (void)s.marquee.Pause();
             }
-            if (s.marquee.tick()) doneStrip_ = k;
+            if (runTicks < 0) {
+                if (s.marquee.tick()) doneStrip_ = k;
+            } else {
+                if (!gone) gone = s.marquee.tick();
+                if (++ticks >= runTicks) doneStrip_ = k;
+            }
             if (presenter_) presenter_->overlayChanged();
         }
     }

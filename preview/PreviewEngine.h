@@ -35,6 +35,10 @@
 
 namespace lumi {
 
+namespace player {
+class Renderer;
+}
+
 class Clock;
 class PreviewCommandFile;
 class clsMMCmdInfo;
@@ -183,6 +187,13 @@ class PreviewEngine {
     [[nodiscard]] bool markMovie();
     void ShowStillFrame(int16_t iFrame);
     void ShowExitEffect(int16_t iFrame);
+    // The display's own effect (its number) from the picture shown to the
+    // screen picture (an entry) or from it to black (an exit), each step
+    // repainted; the screen picture ends as the display's does.
+    void runDisplayEffect(int code, bool entry, const QImage& from);
+    [[nodiscard]] bool displayEffects() const;
+    // A still line of the frame blinks.
+    [[nodiscard]] bool hasBlinkingLine(int16_t iFrame);
     void WaitFrameDelay(int16_t iFrame);
     // A command file's hold: its blinking parts shown in turn, its live
     // fields drawn again.
@@ -252,7 +263,13 @@ class PreviewEngine {
     bool cmdBlinking_ = false;
     // The command file on the display, until its hold ends.
     std::shared_ptr<PreviewCommandFile> cmdFile_;
+    // Text lines are drawn in the display's blink phase.
+    bool hideBlinking_ = false;
     size_t doneStrip_ = 0;
+    // The display's effects of text frames; kept for the engine's life, as
+    // the display keeps its own.
+    std::unique_ptr<player::Renderer> effects_;
+    int64_t effectsMs_ = 0;
     std::string lastError_;
 
     PreviewSurface screen_;

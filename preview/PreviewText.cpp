@@ -155,13 +155,16 @@ void PreviewEngine::DrawFrameText(int16_t iFrame, bool staticLines) {
                 // The display puts a letter's first dot column at its position;
                 // DrawLetter puts it one dot further right.
                 const double glyphShift = -mag;
-                const bool inverse = frames_->Inverse();
+                // The display's blink phase hides a blinking line's letters
+                // and shows a blinking inverse line plain.
+                const bool hidden = hideBlinking_ && frames_->Blinking();
+                const bool inverse = frames_->Inverse() && !hidden;
                 for (size_t j = 0; j < s.size(); ++j) {
                     if (stopRequested_) break;
                     Color letter = j < rich.colors.size() ? rich.colors[j] : 0;
                     if (letter == 0) letter = 255;  // black letters are shown red
                     const Color back = inverse ? letter : 0;
-                    const Color fore = inverse ? 0 : letter;
+                    const Color fore = inverse || (hidden && !frames_->Inverse()) ? 0 : letter;
                     const std::string ch(1, s[j]);
                     const int cw = fonts_.TextWidth(ch);
                     if (cellFill) {

@@ -297,9 +297,11 @@ TEST(PreviewRuns, AFailureEndsTheRunNotPlaying) {
 }
 
 // ---- Entry and exit effects -------------------------------------------------
+// The older build draws a text frame's own effects; the current one draws the
+// display's (PreviewPlayerTableTest compares them with the player).
 
 TEST(PreviewEntry, WipeOnBringsTheColumnsInFromTheLeft) {
-    SmallDisplay d;
+    SmallDisplay d(16, 8, PreviewBuild::Older);
     d.textFrame(1, {rtfLine("AAA")}, 2000, 0, 10);
     ASSERT_TRUE(d.engine.Play());
     const QImage full = frameText("AAA", 255, 16, 8);
@@ -318,7 +320,7 @@ TEST(PreviewEntry, WipeOnBringsTheColumnsInFromTheLeft) {
 }
 
 TEST(PreviewEntry, FadeInStepsTheIntensityUp) {
-    SmallDisplay d;
+    SmallDisplay d(16, 8, PreviewBuild::Older);
     d.textFrame(1, {rtfLine("A")}, 11006, 0, 10);
     ASSERT_TRUE(d.engine.Play());
     // The seven steps, then the final repaint at the saved intensity.
@@ -347,12 +349,12 @@ TEST(PreviewEntry, LineDropEndsOnTheNewPicture) {
 }
 
 TEST(PreviewEntry, MarqueeBorderOnRunsFor5440Milliseconds) {
-    SmallDisplay d(32, 16);
+    SmallDisplay d(32, 16, PreviewBuild::Older);
     d.textFrame(1, {rtfLine("A")}, 125, 0, 0);
     ASSERT_TRUE(d.engine.Play());
     int total = 0;
     for (const auto& w : d.rec.waits()) total += std::stoi(w.substr(5));
-    EXPECT_EQ(total, 5440 + 150);
+    EXPECT_EQ(total, 5440);  // the older build holds a zero delay for nothing
     // The display's end picture: a one-dot border of alternating dots.
     const QImage& img = d.engine.screen().bitmap();
     EXPECT_EQ(img.pixel(1, 0) & 0xFFFFFF, 0xFFFFFFu);
@@ -505,7 +507,7 @@ struct StageCase {
 };
 class PreviewStages : public ::testing::TestWithParam<StageCase> {};
 TEST_P(PreviewStages, EntryFirstMiddleAndLastStep) {
-    SmallDisplay d(32, 16);
+    SmallDisplay d(32, 16, PreviewBuild::Older);
     d.textFrame(1, {rtfLine("######"), rtfLine("######")}, GetParam().code, 0, 10);
     ASSERT_TRUE(d.engine.Play());
     const auto& r = d.rec.repaints;
@@ -545,7 +547,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& i) { return std::string(i.param.name); });
 
 TEST(PreviewExit, WipeOffBlanksColumnByColumn) {
-    SmallDisplay d;
+    SmallDisplay d(16, 8, PreviewBuild::Older);
     d.textFrame(1, {rtfLine("AAA")}, 0, 2000, 10);
     ASSERT_TRUE(d.engine.Play());
     const QImage full = frameText("AAA", 255, 16, 8);
@@ -556,7 +558,7 @@ TEST(PreviewExit, WipeOffBlanksColumnByColumn) {
 }
 
 TEST(PreviewExit, FadeOutDimsInFiveSteps) {
-    SmallDisplay d;
+    SmallDisplay d(16, 8, PreviewBuild::Older);
     d.textFrame(1, {rtfLine("A")}, 0, 11006, 10);
     ASSERT_TRUE(d.engine.Play());
     EXPECT_EQ(brightnessSteps(d.rec), (std::vector<int32_t>{-100, -200, -300, -400, -500}));
@@ -592,10 +594,11 @@ TEST(PreviewScrolling, LinesScrollOneAfterAnotherAndAreHiddenAfterwards) {
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front().first, 0);
     EXPECT_EQ(seen.back().first, 8);
-    // 16 + 12 pixels at a dot a tick, every 4 ms: 29 ticks for each line
-    // (the last leaves).
+    // As the display scrolls, a dot a tick every 4 ms: the 12 dots of the
+    // text, then the blanks of 6 dots that cross the 16-dot window (3): 30
+    // ticks for each line.
     const auto waits = d.rec.waits();
-    EXPECT_EQ(std::count(waits.begin(), waits.end(), "wait 4"), 2 * 29);
+    EXPECT_EQ(std::count(waits.begin(), waits.end(), "wait 4"), 2 * 30);
     EXPECT_EQ(waits.back(), "wait 150");
     EXPECT_EQ(SmallDisplay::lit(d.engine.screen().bitmap()),
               0);  // scrolling lines are not drawn in place
@@ -1579,7 +1582,7 @@ TEST(PreviewSetup, ANewDisplayNumberWaitsForTheNextSetup) {
 }
 
 TEST(PreviewEntry, ResetDuringPulseOnStillShowsTheFrame) {
-    SmallDisplay d;
+    SmallDisplay d(16, 8, PreviewBuild::Older);
     d.textFrame(1, {rtfLine("A")}, 124, 0, 10);
     d.rec.onSleep = [&](int ms) {
         if (ms == 100) d.engine.Reset();

@@ -15,11 +15,14 @@
 #include "converter/classPFConstructor.h"
 #include "converter/classPlayOrderList.h"
 #include "core/playfile/FrameInfoClass.h"
+#include "messagemaker/translator/clsMMFrames.h"
+#include "platform/Paths.h"
 #include "platform/RegAccess.h"
 #include "platform/Rtf.h"
 #include "player/draw/PlaySequence.h"
 #include "player/draw/PlayerClock.h"
 #include "player/draw/Renderer.h"
+#include "player/window/PlayerWindow.h"
 #include "preview/tests/PreviewTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -31,6 +34,10 @@ namespace fs = std::filesystem;
 constexpr const char* kFirmware = "RZ4 V3.00";
 // The display type both sides are given (one of the player's family, 160 to 169).
 int16_t gSignType = 164;
+// The player is set to a display turned by 180 degrees.
+bool gTurned = false;
+// The display record's scroll speed the preview is given (the player's own is 1).
+int16_t gScrollSpeed = 1;
 
 // Saturday, 19 December 2026, 09:05:30 local time: the clock of both sides.
 std::chrono::system_clock::time_point fixedNow() {
@@ -89,6 +96,8 @@ struct PlayerFace {
         r = std::make_unique<player::Renderer>(host);
         r->setFolder(folder.string() + "/");
         r->resize(w, h);
+        r->scrSpeed = gScrollSpeed;  // the display's own setting
+        r->setRotate180(gTurned);
     }
     QImage dots(const player::Frame& f) const {
         QImage out(r->width(), r->height(), QImage::Format_RGB32);
@@ -129,8 +138,15 @@ std::unique_ptr<PlayerFace> playedFace(const fs::path& out, int w, int h, FrameI
     EXPECT_TRUE(list && list->num_entries() >= 1);
     std::vector<std::string> played;
     for (int16_t i = 1; list && i <= list->num_entries(); ++i) {
-        const std::string file = list->FileName(i);
+        std::string file = list->FileName(i);
         std::string name = fs::path(file).filename().string();
+        // A custom font is sent from the program folder's font folders.
+        if (player::FileKindOfName(name) == 8)
+            for (const char* fonts : {"CustomFonts/", "Extended/"})
+                if (const auto found = findFile(GetAppPath() + fonts + name)) {
+                    file = found->string();
+                    break;
+                }
         for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         const std::string sub(player::FolderNameOfKind(player::FileKindOfName(name)));
         fs::create_directories(folder / sub);
@@ -150,6 +166,11 @@ std::unique_ptr<PlayerFace> playedFace(const fs::path& out, int w, int h, FrameI
             list->Prefix(i) < 0 ? player::EntryCodeOfProtocolEffect(list->Prefix(i)) : 1;
         const int exit =
             list->Suffix(i) < 0 ? player::ExitCodeOfProtocolEffect(list->Suffix(i)) : 0;
+        if (player::FileKindOfName(name) == 8) {
+            // A font entry: the display learns the font and plays on.
+            (void)face->r->PlayEntry(name, 0, 1, 0);
+            continue;
+        }
         EXPECT_EQ(face->r->PlayEntry(name, delay, first ? code : 19, exit), 0) << name;
         first = false;
     }
@@ -185,10 +206,26 @@ QImage dotsOf(const QImage& shown, int w, int h, int mag) {
 
 // The preview's picture in display dots at the end of the run; `repaints`
 // takes every picture it showed.
+// A recorder that also takes what the display shows, scrolling strips and
+// all, at every repaint and every change of the strips.
+struct Watcher : Recorder {
+    PreviewEngine* engine = nullptr;
+    std::vector<QImage> seen;
+    void present(const PreviewRepaint& r) override {
+        Recorder::present(r);
+        seen.push_back(engine->composite());
+    }
+    void overlayChanged() override {
+        Recorder::overlayChanged();
+        seen.push_back(engine->composite());
+    }
+};
+
 QImage previewDots(FrameInfoClass& pf, int w, int h, int mag,
-                   std::vector<QImage>* repaints = nullptr) {
+                   std::vector<QImage>* repaints = nullptr, std::int64_t* waitedMs = nullptr) {
     PreviewEngine e;
-    Recorder rec;
+    Watcher rec;
+    rec.engine = &e;
     rec.clock.setNow(fixedNow());
     setClock(&rec.clock);
     e.setPresenter(&rec);
@@ -201,15 +238,31 @@ QImage previewDots(FrameInfoClass& pf, int w, int h, int mag,
     d.DisplayHeight(static_cast<int16_t>(h));
     d.DisplayType(std::to_string(gSignType));
     d.AppDesc(kFirmware);
-    d.ScrollingTextSpeed(1);
+    d.ScrollingTextSpeed(gScrollSpeed);
     e.DisplayNum(n);
     e.Magnification(mag);
     e.FileNameObject(&pf);
     EXPECT_TRUE(e.Play());
     setClock(nullptr);
     if (repaints)
-        for (const auto& r : rec.repaints) repaints->push_back(dotsOf(r.image, w, h, mag));
+        for (const QImage& img : rec.seen) repaints->push_back(dotsOf(img, w, h, mag));
+    if (waitedMs) {
+        *waitedMs = 0;
+        for (const std::string& wait : rec.waits()) *waitedMs += std::stoll(wait.substr(5));
+    }
     return dotsOf(e.movieShown() ? e.composite() : e.screen().bitmap(), w, h, mag);
+}
+
+// Two pictures of display dots side by side, enlarged to look at.
+QImage sideBySide(const QImage& preview, const QImage& player) {
+    QImage both(preview.width() * 2 + 4, preview.height(), QImage::Format_RGB32);
+    both.fill(qRgb(64, 64, 64));
+    for (int y = 0; y < preview.height(); ++y)
+        for (int x = 0; x < preview.width(); ++x) {
+            both.setPixel(x, y, preview.pixel(x, y));
+            both.setPixel(preview.width() + 4 + x, y, player.pixel(x, y));
+        }
+    return both.scaled(both.width() * 4, both.height() * 4);
 }
 
 // The differing dots, with both pictures as letters, for the failure text.
@@ -301,14 +354,25 @@ class PreviewAgainstPlayer : public ::testing::Test {
     // The pictures the effect shows on both sides, in order (a picture shown
     // again at once counted once, the black before the first left out),
     // compared at the first, middle and last step.
+    // `previewMs` and `playerMs` take the time each side waited in all.
     void steps(const std::string& name, FrameInfoClass& pf, int w, int h, int mag,
-               std::uint32_t delay = 0) {
+               std::uint32_t delay = 0, std::int64_t* previewMs = nullptr,
+               std::int64_t* playerMs = nullptr) {
         SCOPED_TRACE(name + " steps on " + std::to_string(w) + "x" + std::to_string(h) + " at " +
                      std::to_string(mag));
         auto face = playedFace(makeTempDir("table-out"), w, h, pf, delay);
         std::vector<QImage> player, preview;
         for (const auto& f : face->shown) player.push_back(face->dots(f));
-        (void)previewDots(pf, w, h, mag, &preview);
+        // A turned display's window shows each of them turned by 180 degrees.
+        if (gTurned)
+            for (size_t k = 0; k < face->shown.size(); ++k) {
+                const QImage window = player::FrameToImage(face->shown[k], w, h, true);
+                ASSERT_TRUE(window.mirrored(true, true).convertToFormat(QImage::Format_RGB32) ==
+                            player[k])
+                    << "window picture " << k + 1;
+            }
+        (void)previewDots(pf, w, h, mag, &preview, previewMs);
+        if (playerMs) *playerMs = face->now;
         auto distinct = [](const std::vector<QImage>& all) {
             std::vector<QImage> out;
             for (const QImage& img : all) {
@@ -325,6 +389,11 @@ class PreviewAgainstPlayer : public ::testing::Test {
         ASSERT_EQ(a.size(), b.size()) << "steps shown";
         ASSERT_FALSE(b.empty()) << "nothing shown";
         for (size_t k : {size_t{0}, b.size() / 2, b.size() - 1}) {
+            // The middle step to look at: the preview's beside the player's.
+            if (const char* out = std::getenv("LUMI_SCREENSHOT_DIR");
+                out && *out && k == b.size() / 2 && mag == 1 && w == 96)
+                sideBySide(a[k], b[k])
+                    .save(QString::fromStdString(std::string(out) + "/steps-" + name + ".png"));
             const std::string diff = differences(a[k], b[k]);
             EXPECT_TRUE(diff.empty()) << "step " << k + 1 << " of " << b.size() << "\n" << diff;
         }
@@ -369,15 +438,8 @@ class PreviewAgainstPlayer : public ::testing::Test {
                 const std::string diff = differences(preview, shown);
                 // Pictures to look at: the preview's beside the player's.
                 if (const char* out = std::getenv("LUMI_SCREENSHOT_DIR");
-                    out && *out && mag == 1 && s.w == 128) {
-                    QImage both(s.w * 2 + 4, s.h, QImage::Format_RGB32);
-                    both.fill(qRgb(64, 64, 64));
-                    for (int y = 0; y < s.h; ++y)
-                        for (int x = 0; x < s.w; ++x) {
-                            both.setPixel(x, y, preview.pixel(x, y));
-                            both.setPixel(s.w + 4 + x, y, shown.pixel(x, y));
-                        }
-                    both.scaled(both.width() * 4, both.height() * 4)
+                    out && *out && mag == 1 && s.w == sizes_.front().w) {
+                    sideBySide(preview, shown)
                         .save(QString::fromStdString(
                             std::string(out) + "/table-" +
                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
@@ -548,6 +610,82 @@ TEST_F(PreviewAgainstPlayer, CommandFileLettersAbove127) {
     cases("extended fonts: ");
 }
 
+// The message maker's shipped templates, each made into a playfile's
+// command-file frame as the message maker makes it, on its own display size.
+TEST_F(PreviewAgainstPlayer, ShippedMessageMakerTemplates) {
+    ASSERT_TRUE(installResources(GetAppPath()));
+    const fs::path shipped = fs::path(GetAppPath()) / "Plugins/MMakerP/Templates";
+    ASSERT_TRUE(fs::is_directory(shipped)) << "nothing shipped";
+    int templates = 0;
+    for (const auto& f : fs::recursive_directory_iterator(shipped)) {
+        if (!f.is_regular_file() || f.path().extension() != ".cmd") continue;
+        Size size{};
+        ASSERT_EQ(std::sscanf(f.path().parent_path().filename().c_str(), "%dx%d", &size.w, &size.h),
+                  2)
+            << f.path();
+        clsMMFrames frames;
+        ASSERT_TRUE(frames.LoadFromFile(f.path().string())) << f.path();
+        const fs::path made = dir_ / ("message" + std::to_string(++templates) + ".cmd");
+        ASSERT_TRUE(frames.WriteToFile(made.string())) << made;
+        FrameInfoClass pf;
+        pf.TotalFrames(1);
+        pf.CurrentFrame(1);
+        pf.FrameType(4);
+        pf.DelayTime(10);
+        pf.commandfile(made.string());
+        sizes_ = {size};
+        converted(fs::relative(f.path(), shipped).string(), pf);
+    }
+    EXPECT_GE(templates, 8);
+}
+
+// Custom fonts the program folder holds, used by command files as a send
+// sends them: the font goes to the display with the frame.
+TEST_F(PreviewAgainstPlayer, CustomFontsInsideCommandFiles) {
+    const fs::path fonts = fs::path(GetAppPath()) / "CustomFonts";
+    struct Remove {
+        fs::path p;
+        ~Remove() {
+            std::error_code ec;
+            fs::remove_all(p, ec);
+        }
+    } remove{fonts};
+    fs::create_directories(fonts);
+    // A font of 96 letters 16 dots wide and 10 high, each of its own width
+    // and pattern.
+    std::string tall("\x0c\x60\x10\x0a", 4);
+    for (int k = 0; k < 96; ++k) tall += static_cast<char>(32 + k);
+    for (int k = 0; k < 96; ++k) {
+        tall += static_cast<char>(9 + k % 6);
+        for (int slice = 0; slice < 2; ++slice)
+            for (int r = 0; r < 10; ++r)
+                tall += static_cast<char>(slice == 0         ? (0xC1 >> (r % 4)) | (k << 1 & 0x18)
+                                          : (r + k) % 3 == 0 ? 0x80
+                                                             : 0);
+    }
+    writeBytes(fonts / "TALL.CFF", tall);
+    // A font of three letters 8 dots high; any other letter is its first.
+    std::string few("\x0c\x03\x08\x08", 4);
+    few += "ABC";
+    for (int k = 0; k < 3; ++k) {
+        few += static_cast<char>(5 + k);
+        for (int r = 0; r < 8; ++r) few += static_cast<char>((0xF0 >> k) ^ (r % 2 ? 0x88 : 0));
+    }
+    writeBytes(fonts / "FEW.CFF", few);
+    const std::string font = "\x1c" + std::string("3");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"by name", font + "TALL.CFF" + "Ab1%"},
+        {"by its path", font + (fonts / "TALL.CFF").string() + "Ab1%"},
+        {"a font of few letters", font + "FEW.CFF" + "ABCZ"},
+        {"two fonts and a built-in one",
+         font + "TALL.CFF" + "Ab" + font + "FEW.CFF" + "CA" + "\x1c" + "1" + "x"},
+        {"centred", std::string("\x0f") + font + "TALL.CFF" + "Mid" + "\x0f"},
+        {"in colour on a second line",
+         "top\x0a\x0d" + std::string("\x07") + font + "TALL.CFF" + "G" + "\x12" + "r"},
+    };
+    for (const auto& [name, bytes] : cases) commandFile("custom font " + name, bytes);
+}
+
 // Files that draw on after their first show code or effect.
 TEST_F(PreviewAgainstPlayer, DrawingAfterTheShowCode) {
     const std::string e = "\x1e";
@@ -610,6 +748,265 @@ TEST_F(PreviewAgainstPlayer, EffectStepsFirstMiddleAndLast) {
             FrameInfoClass pf = frame(2, {rtf("Ab", 0x00FF00)}, {0});
             pf.PrefixCode(121);
             steps("Venetian Blinds On", pf, size.w, size.h, mag);
+        }
+}
+
+// The entry and exit effects of a text frame, by the editor's names, at
+// their first, middle and last step.
+struct TextEffect {
+    int16_t code;
+    const char* name;
+};
+const TextEffect kTextEntries[] = {
+    {5, "RevealFromMiddle"},
+    {15, "OverlayFrameWithText"},
+    {114, "CheckerBoardOn"},
+    {115, "DropOn"},
+    {116, "OpenFromMiddleOn"},
+    {117, "JawsOn"},
+    {118, "ScanHorizontalOn"},
+    {119, "PaintOn"},
+    {120, "ShootOn"},
+    {121, "VenetianBlindsOn"},
+    {122, "VerticalBlindsOn"},
+    {123, "ScanVerticalOn"},
+    {124, "PulseOn"},
+    {125, "MarqueeBorderOn"},
+    {126, "LineWipeOn"},
+    {127, "BorderOn"},
+    {128, "BarrelVerticalOn"},
+    {129, "BarrelHorizontalOn"},
+    {1000, "JumpOn"},
+    {2000, "WipeOn"},
+    {5000, "ScrollRightToLeft"},
+    {5001, "ScrollLeftToRight"},
+    {5002, "ScrollBottomToTop"},
+    {5003, "ScrollTopToBottom"},
+    {10000, "HorizontalLineDrop"},
+    {11006, "FadeIn"},
+    {12005, "TwinkleOn"},
+};
+const TextEffect kTextExits[] = {
+    {10, "RevealToMiddle"},
+    {114, "CheckerBoard"},
+    {115, "DropOff"},
+    {116, "OpenFromMiddleOff"},
+    {117, "JawsOff"},
+    {118, "ScanHorizontalOff"},
+    {119, "PaintOff"},
+    {120, "ShootOff"},
+    {121, "VenetianBlindsOff"},
+    {122, "VerticalBlindsOff"},
+    {123, "ScanVerticalOff"},
+    {124, "PulseOff"},
+    {125, "MarqueeBorderOff"},
+    {126, "LineWipeOff"},
+    {127, "BorderOff"},
+    {128, "BarrelVerticalOff"},
+    {129, "BarrelHorizontalOff"},
+    {1000, "JumpOff"},
+    {2000, "WipeOff"},
+    {5000, "ScrollRightToLeft"},
+    {5001, "ScrollLeftToRight"},
+    {5002, "ScrollBottomToTop"},
+    {5003, "ScrollTopToBottom"},
+    {10000, "HorizontalLineDrop"},
+    {11006, "FadeOut"},
+    {12005, "TwinkleOff"},
+};
+
+void PrintTo(const TextEffect& e, std::ostream* os) { *os << e.name; }
+
+class TextFrameEffects : public PreviewAgainstPlayer,
+                         public ::testing::WithParamInterface<std::pair<bool, TextEffect>> {
+  public:
+    // Two lines in two colours, so that every row and column of a step shows.
+    void run() {
+        const auto& [exit, effect] = GetParam();
+        for (const Size& size : {Size{96, 16}, Size{100, 20}})
+            for (int mag : {1, 2}) {
+                FrameInfoClass pf =
+                    frame(2, {rtf("AbW", 0x00FF00), rtf("x9", 0x0000FF, RtfAlign::Right)}, {0, 0});
+                if (exit) {
+                    pf.SuffixCode(effect.code);
+                } else {
+                    pf.PrefixCode(effect.code);
+                }
+                std::int64_t previewMs = 0, playerMs = 0;
+                steps(effect.name, pf, size.w, size.h, mag, 10, &previewMs, &playerMs);
+                // The same time in all: the effect's steps and the hold. The
+                // display also waits one step after jumping a frame on or off,
+                // which the preview does at once.
+                player::Renderer jump({});
+                jump.resize(size.w, size.h);
+                (void)jump.SetUpEffect(1);
+                const bool jumpOn = exit || effect.code == 15 || effect.code == 1000;
+                const bool jumpOff = exit && effect.code == 1000;
+                EXPECT_EQ(previewMs + (jumpOn + jumpOff) * jump.effectStepTime(), playerMs)
+                    << effect.name << " on " << size.w << "x" << size.h << " at " << mag;
+            }
+    }
+};
+
+TEST_P(TextFrameEffects, StepsFirstMiddleAndLast) { run(); }
+
+std::vector<std::pair<bool, TextEffect>> textEffects() {
+    std::vector<std::pair<bool, TextEffect>> all;
+    for (const TextEffect& e : kTextEntries) all.emplace_back(false, e);
+    for (const TextEffect& e : kTextExits) all.emplace_back(true, e);
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, TextFrameEffects, ::testing::ValuesIn(textEffects()),
+                         [](const auto& info) {
+                             return std::string(info.param.first ? "Exit" : "Entry") +
+                                    info.param.second.name;
+                         });
+
+// Scrolling, blinking and inverse lines of text frames, alone and beside
+// other lines, at the display's scroll speeds: the pictures the display shows
+// in turn, compared at the first, middle and last, and the time they take.
+struct LineCase {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<int16_t> fonts;
+    // Per line: 's' scrolling, 'b' blinking, 'i' inverse, '.' plain.
+    std::string kinds;
+    int16_t speed = 1;
+    std::uint32_t hold = 10;
+    int16_t entry = 0;  // the frame's entry effect
+};
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
+class TextFrameLines : public PreviewAgainstPlayer,
+                       public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(TextFrameLines, ShowTheDisplaysPicturesInTurn) {
+    const LineCase& c = GetParam();
+    for (const Size& size : {Size{96, 16}, Size{100, 20}})
+        for (int mag : {1, 2}) {
+            FrameInfoClass pf = frame(2, c.lines, c.fonts);
+            pf.DelayTime(c.hold);
+            pf.PrefixCode(c.entry);
+            for (size_t i = 0; i < c.lines.size(); ++i) {
+                pf.CurrentLineNumber(static_cast<int16_t>(i + 1));
+                pf.Scrolling(c.kinds[i] == 's');
+                pf.Blinking(c.kinds[i] == 'b');
+                pf.Inverse(c.kinds[i] == 'i');
+            }
+            gScrollSpeed = c.speed;
+            std::int64_t previewMs = 0, playerMs = 0;
+            steps(c.name, pf, size.w, size.h, mag, c.hold, &previewMs, &playerMs);
+            gScrollSpeed = 1;
+            // The display waits one step after jumping a frame on, which the
+            // preview shows at once.
+            player::Renderer jump({});
+            jump.resize(size.w, size.h);
+            (void)jump.SetUpEffect(1);
+            const bool jumpOn = c.entry == 0 || c.entry == 15 || c.entry == 1000;
+            EXPECT_EQ(previewMs + (jumpOn ? jump.effectStepTime() : 0), playerMs)
+                << c.name << " on " << size.w << "x" << size.h << " at " << mag;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, TextFrameLines,
+    ::testing::Values(
+        LineCase{"Scrolling", {rtf("Hello", 0x00FF00)}, {0}, "s"},
+        LineCase{"ScrollingAtSpeed2", {rtf("Hello", 0x00FF00)}, {0}, "s", 2},
+        LineCase{"ScrollingAtSpeed3", {rtf("Hello", 0x00FF00)}, {0}, "s", 3},
+        LineCase{"ScrollingUnderAStillLine",
+                 {rtf("Top", 0x0000FF), rtf("Run on", 0x00FF00)},
+                 {0, 0},
+                 ".s"},
+        LineCase{"TwoScrollingLines", {rtf("One", 0x0000FF), rtf("Two", 0x00FF00)}, {0, 0}, "ss"},
+        LineCase{"Scrolling16Dots", {rtf("Big", 0x00FFFF)}, {6}, "s"},
+        LineCase{"Inverse", {rtf("Ab", 0x00FF00)}, {0}, "i"},
+        LineCase{
+            "InverseUnderAStillLine", {rtf("Top", 0x0000FF), rtf("Inv", 0x00FF00)}, {0, 0}, ".i"},
+        LineCase{"Blinking", {rtf("Ab", 0x00FF00)}, {0}, "b", 1, 2000},
+        LineCase{"JawsOnThenScrolling",
+                 {rtf("Top", 0x0000FF), rtf("Run on", 0x00FF00)},
+                 {0, 0},
+                 ".s",
+                 1,
+                 10,
+                 117},
+        LineCase{"ScanVerticalOnThenBlinking",
+                 {rtf("Top", 0x0000FF), rtf("Blink", 0x00FF00)},
+                 {0, 0},
+                 ".b",
+                 1,
+                 2000,
+                 123},
+        LineCase{"BlinkingUnderAStillLine",
+                 {rtf("Top", 0x0000FF), rtf("Blink", 0x00FF00)},
+                 {0, 0},
+                 ".b",
+                 1,
+                 3000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The magnification changed while a text frame's display effect runs: every
+// step after the change is shown at the new size.
+TEST_F(PreviewAgainstPlayer, ADisplayEffectGoesOnAtANewMagnification) {
+    for (const int16_t code : {117, 126, 129}) {
+        SCOPED_TRACE(code);
+        FrameInfoClass pf = frame(2, {rtf("AbW", 0x00FF00)}, {0});
+        pf.PrefixCode(code);
+        pf.SuffixCode(code);
+        PreviewEngine e;
+        Recorder rec;
+        e.setPresenter(&rec);
+        e.setWaiter(&rec);
+        e.setClock(&rec.clock);
+        addDisplay(e, 96, 16, 1);
+        e.FileNameObject(&pf);
+        size_t changedAt = 0;
+        int sleeps = 0;
+        rec.onSleep = [&](int) {
+            if (++sleeps == 3) {
+                e.Magnification(3);
+                changedAt = rec.repaints.size();
+            }
+        };
+        ASSERT_TRUE(e.Play());
+        ASSERT_GT(changedAt, 0u);
+        ASSERT_GT(rec.repaints.size(), changedAt + 2);
+        for (size_t k = changedAt; k < rec.repaints.size(); ++k)
+            EXPECT_EQ(rec.repaints[k].image.size(), QSize(96 * 3, 16 * 3)) << "repaint " << k;
+    }
+}
+
+// A display turned by 180 degrees: the player's drawing is the same, its
+// frame memory upright, and only its window turns each picture; the preview,
+// which shows the display as it is read, draws what the frames hold. Each
+// case compares both sides step by step with the player turned.
+TEST_F(PreviewAgainstPlayer, TurnedDisplays) {
+    struct Restore {
+        ~Restore() { gTurned = false; }
+    } restore;
+    gTurned = true;
+    for (const Size& size : {Size{96, 16}, Size{100, 20}})
+        for (int mag : {1, 3}) {
+            FrameInfoClass entry =
+                frame(2, {rtf("AbW", 0x00FF00), rtf("x9", 0x0000FF, RtfAlign::Right)}, {0, 0});
+            entry.PrefixCode(117);
+            entry.SuffixCode(129);
+            steps("turned jaws on, barrel off", entry, size.w, size.h, mag, 10);
+            FrameInfoClass scroll =
+                frame(2, {rtf("Top", 0x0000FF), rtf("Run on", 0x00FF00)}, {0, 0});
+            scroll.CurrentLineNumber(2);
+            scroll.Scrolling(true);
+            steps("turned scrolling line", scroll, size.w, size.h, mag, 10);
+            FrameInfoClass blink = frame(2, {rtf("Blink", 0x00FF00)}, {0});
+            blink.DelayTime(2000);
+            blink.CurrentLineNumber(1);
+            blink.Blinking(true);
+            steps("turned blinking line", blink, size.w, size.h, mag, 2000);
+            FrameInfoClass file =
+                commandFrame(std::string("\x07") + "Ab" + "\x1e\x16" + "21" + "\x1e\x0f" + "Cd");
+            steps("turned command file", file, size.w, size.h, mag);
         }
 }
 
