@@ -690,10 +690,11 @@ void PreviewEngine::ShowExitEffect(int16_t iFrame) {
     frames_->CurrentFrame(iFrame);
     const int32_t code = frames_->SuffixCode();
     if (code == 0) return;
-    // A text frame leaves as the display's text entry leaves; one the
-    // display only jumps off goes black at once.
+    // A text or command-file frame leaves as the display's text entry
+    // leaves; one the display only jumps off goes black at once.
+    const int32_t type = frames_->FrameType();
     if (const int display = displayExitCode(code);
-        displayEffects() && frames_->FrameType() == 2 && display != 0 && display != 2) {
+        displayEffects() && (type == 2 || type == 4) && display != 0 && display != 2) {
         runDisplayEffect(display, false, screen_.hasBitmap() ? screen_.bitmap() : QImage());
         return;
     }

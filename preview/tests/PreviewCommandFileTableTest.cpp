@@ -272,7 +272,8 @@ class CommandFileTable : public ::testing::Test {
   protected:
     void SetUp() override { dir_ = makeTempDir("cmd-table"); }
 
-    FrameInfoClass commandFrame(const std::string& bytes, int16_t prefix = 0, double delay = 10) {
+    FrameInfoClass commandFrame(const std::string& bytes, int16_t prefix = 0, double delay = 10,
+                                int16_t suffix = 0) {
         const fs::path file = dir_ / ("frame" + std::to_string(++files_) + ".cmd");
         writeBytes(file, bytes);
         FrameInfoClass pf;
@@ -281,6 +282,7 @@ class CommandFileTable : public ::testing::Test {
         pf.FrameType(4);
         pf.DelayTime(delay);
         pf.PrefixCode(prefix);
+        pf.SuffixCode(suffix);
         pf.commandfile(file.string());
         return pf;
     }
@@ -467,6 +469,37 @@ INSTANTIATE_TEST_SUITE_P(
                       AppearCase{"E5001", 5001}, AppearCase{"E5002", 5002},
                       AppearCase{"E5003", 5003}, AppearCase{"E10000", 10000},
                       AppearCase{"E11006", 11006}, AppearCase{"E12005", 12005}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A command-file frame's exit effect, at every step and in time, after a
+// file that shows itself at its end and after one with a show code.
+class CommandFileExit : public CommandFileTable,
+                        public ::testing::WithParamInterface<AppearCase> {};
+
+TEST_P(CommandFileExit, StepsAndTimeAreTheDisplays) {
+    for (const auto& [s, mag] :
+         {std::pair{Size{96, 16}, 1}, std::pair{Size{96, 16}, 2}, std::pair{Size{100, 20}, 1}}) {
+        FrameInfoClass plain =
+            commandFrame(std::string("\x07") + "Ab" + "\x12" + "c", 0, 10, GetParam().prefix);
+        sameShows(std::string(GetParam().name) + " after the end", plain, s, mag, true);
+        FrameInfoClass shown = commandFrame("Ab" + kE + "\x02" + "Cd", 0, 10, GetParam().prefix);
+        sameShows(std::string(GetParam().name) + " after a show code", shown, s, mag, true);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Effects, CommandFileExit,
+    ::testing::Values(AppearCase{"Five", 5}, AppearCase{"Ten", 10}, AppearCase{"E114", 114},
+                      AppearCase{"E115", 115}, AppearCase{"E116", 116}, AppearCase{"E117", 117},
+                      AppearCase{"E118", 118}, AppearCase{"E119", 119}, AppearCase{"E120", 120},
+                      AppearCase{"E121", 121}, AppearCase{"E122", 122}, AppearCase{"E123", 123},
+                      AppearCase{"E124", 124}, AppearCase{"E125", 125}, AppearCase{"E126", 126},
+                      AppearCase{"E127", 127}, AppearCase{"E128", 128}, AppearCase{"E129", 129},
+                      AppearCase{"E1000", 1000}, AppearCase{"E2000", 2000},
+                      AppearCase{"E5000", 5000}, AppearCase{"E5001", 5001},
+                      AppearCase{"E5002", 5002}, AppearCase{"E5003", 5003},
+                      AppearCase{"E10000", 10000}, AppearCase{"E11006", 11006},
+                      AppearCase{"E12005", 12005}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
