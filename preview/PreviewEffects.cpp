@@ -71,6 +71,22 @@ EffectRow rowOf(const CodeRow (&table)[N], int32_t code) {
     return {0, kNone, kNone};
 }
 
+player::Frame dotsOfPicture(player::Renderer& r, const QImage& picture, int m);
+QImage pictureOfDots(const player::Renderer& r, const player::Frame& f, int m);
+
+// `over` with the dots the text changed in it (`over` against `under`) laid
+// on `target`; `over` itself when the sizes differ.
+QImage textLaidOn(const QImage& target, const QImage& under, const QImage& over) {
+    if (target.size() != over.size() || under.size() != over.size()) return over;
+    QImage out = target.convertToFormat(QImage::Format_RGB32);
+    const QImage u = under.convertToFormat(QImage::Format_RGB32);
+    const QImage o = over.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < o.height(); ++y)
+        for (int x = 0; x < o.width(); ++x)
+            if (u.pixel(x, y) != o.pixel(x, y)) out.setPixel(x, y, o.pixel(x, y));
+    return out;
+}
+
 EffectRow entryRow(int32_t code) { return rowOf(kEntryRows, code); }
 EffectRow exitRow(int32_t code) { return rowOf(kExitRows, code); }
 
@@ -527,6 +543,25 @@ void PreviewEngine::ShowStillFrame(int16_t iFrame) {
         screen_.setBitmap(steady);
         frames_->CurrentFrame(iFrame);
     }
+    // A picture comes on as the display brings a picture entry on; a
+    // picture-and-text frame's text then comes over it at once.
+    if (const int display = displayEntryCode(frames_->PrefixCode());
+        displayEffects() && (type == 1 || type == 3) && !base.isNull()) {
+        const QImage full = screen_.bitmap();
+        if (type == 3) screen_.setBitmap(base);
+        runDisplayEffect(display, true, backup_.hasBitmap() ? backup_.bitmap() : QImage());
+        if (type == 3 && !requested()) {
+            // The text goes on what the effect left in the display's work picture.
+            const int m = std::max(1, dispW_ / std::max<int>(1, dotsW_));
+            screen_.setBitmap(textLaidOn(pictureOfDots(*effects_, effects_->work, m), base, full));
+            screen_.PaintEffect = 0;
+            screen_.AutoRepaint(true);
+            screen_.ForceRepaint();
+            screen_.AutoRepaint(false);
+        }
+        if (singleFrameMode_ != 0) writeCacheFile(iFrame);
+        return;
+    }
     // A text frame comes on as the display brings its text entry on; one
     // the display only jumps on is shown at once.
     if (const int display = displayEntryCode(frames_->PrefixCode());
@@ -690,11 +725,11 @@ void PreviewEngine::ShowExitEffect(int16_t iFrame) {
     frames_->CurrentFrame(iFrame);
     const int32_t code = frames_->SuffixCode();
     if (code == 0) return;
-    // A text or command-file frame leaves as the display's text entry
-    // leaves; one the display only jumps off goes black at once.
+    // A frame leaves as the display's entry of it leaves; one the display
+    // only jumps off goes black at once.
     const int32_t type = frames_->FrameType();
     if (const int display = displayExitCode(code);
-        displayEffects() && (type == 2 || type == 4) && display != 0 && display != 2) {
+        displayEffects() && type >= 1 && type <= 4 && display != 0 && display != 2) {
         runDisplayEffect(display, false, screen_.hasBitmap() ? screen_.bitmap() : QImage());
         return;
     }

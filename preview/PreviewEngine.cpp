@@ -463,10 +463,11 @@ void PreviewEngine::WaitFrameDelay(int16_t iFrame) {
         return;
     }
     const int32_t type = frames_->FrameType();
-    if ((type == 2 || type == 3) && singleFrameMode_ == 0 && !markMovie() &&
+    const bool movie = markMovie();
+    if ((type == 2 || type == 3) && singleFrameMode_ == 0 && (!movie || type == 3) &&
         FrameHasLiveFields(iFrame)) {
         frames_->CurrentFrame(iFrame);
-        WaitRefreshingText(iFrame, d == 0 ? 150 : wholeMilliseconds(d));
+        WaitRefreshingText(iFrame, d == 0 ? 150 : wholeMilliseconds(d), movie);
         return;
     }
     WaitScaled(d == 0 ? 150 : wholeMilliseconds(d));

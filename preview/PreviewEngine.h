@@ -201,7 +201,7 @@ class PreviewEngine {
     void WaitBlinking(int64_t ms, bool last);
     // A text frame's hold with its live fields drawn again.
     bool FrameHasLiveFields(int16_t iFrame);
-    void WaitRefreshingText(int16_t iFrame, int64_t ms);
+    void WaitRefreshingText(int16_t iFrame, int64_t ms, bool overMovie);
     void LoadMovieGraphic(int16_t iFrame);
     void PlayMovieGraphic(int16_t iFrame);
     void ShowScrollingLines(int16_t iFrame);

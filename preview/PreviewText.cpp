@@ -3,6 +3,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "core/commands/EmbeddedValues.h"
@@ -44,6 +45,10 @@ std::string PreviewEngine::embeddedValue(const std::string& key, int16_t hourOff
         if (code >= 449 && code <= 457)
             return player::FormatDateField(player::PlayerClock::toLocal(clock().now()),
                                            static_cast<char>('1' + code - 449));
+        // So does the 12-hour time code: the display's time field.
+        if (digits == "20")
+            return player::FormatTimeField(
+                player::PlayerClock::toLocal(clock().now() + std::chrono::hours(hourOffset)), 0);
         return GetEmbeddedCommandValue(key, hourOffset);
     }
     // The older build: counter keys are keys like any other, other sample
@@ -226,14 +231,20 @@ bool PreviewEngine::FrameHasLiveFields(int16_t iFrame) {
 }
 
 // As the display holds a text with live fields: drawn again, without its
-// entry effect, after every 30 s while more than 30 s remain.
-void PreviewEngine::WaitRefreshingText(int16_t iFrame, int64_t ms) {
+// entry effect, after every 30 s while more than 30 s remain; over a movie,
+// on the movie's last picture.
+void PreviewEngine::WaitRefreshingText(int16_t iFrame, int64_t ms, bool overMovie) {
     int64_t rest = ms;
     for (int64_t secs = ms / 1000; secs > 30; secs -= 30) {
         WaitScaled(30000);
         rest -= 30000;
         if (requested() || !playing_) break;
         frames_->CurrentFrame(iFrame);
+        if (overMovie) {
+            movieShown_ = true;
+            ShowTextOverMovie(iFrame);
+            continue;
+        }
         const int16_t prefix = frames_->PrefixCode();
         frames_->PrefixCode(0);
         ShowStillFrame(iFrame);

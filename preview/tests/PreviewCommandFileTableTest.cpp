@@ -15,6 +15,7 @@
 #include "converter/classPFConstructor.h"
 #include "converter/classPlayOrderList.h"
 #include "core/playfile/FrameInfoClass.h"
+#include "core/settings/SettingsInfoClass.h"
 #include "player/draw/PlaySequence.h"
 #include "player/draw/PlayerClock.h"
 #include "player/draw/Renderer.h"
@@ -100,7 +101,8 @@ struct PlayerFace {
 };
 
 // What the player shows of the entries the converter made of the playfile,
-// each converted file placed where a send puts it.
+// each converted file placed where a send puts it; each held `delay` ms, or
+// with `delay` 0 as long as the play order says.
 std::vector<Shown> playerShows(FrameInfoClass& pf, int w, int h, std::uint32_t delay) {
     const fs::path out = makeTempDir("cmd-table-out");
     const fs::path made = out / "converted", folder = out / "player";
@@ -132,7 +134,8 @@ std::vector<Shown> playerShows(FrameInfoClass& pf, int w, int h, std::uint32_t d
         if (list->UploadOnly(i)) continue;
         std::string entry = "C:\\" + sub + "\\" + name;
         EXPECT_EQ(
-            face.r->PlayEntry(entry, delay, player::EntryCodeOfProtocolEffect(list->Prefix(i)),
+            face.r->PlayEntry(entry, delay ? delay : static_cast<std::uint32_t>(list->Delay(i)),
+                              player::EntryCodeOfProtocolEffect(list->Prefix(i)),
                               player::ExitCodeOfProtocolEffect(list->Suffix(i))),
             0)
             << entry;
@@ -429,6 +432,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, TextFrameHold,
                          ::testing::Values(HoldCase{"MilitaryTimeFor95s", "At |hm|", 95000, 3},
                                            HoldCase{"MilitaryTimeFor65s", "|hm| now", 65000, 2},
                                            HoldCase{"TimeFor30sIsNotSplit", "At |hm|", 30000, 1},
+                                           HoldCase{"TwelveHourTimeFor65s", "|h:m| now", 65000, 2},
+                                           HoldCase{"TwelveHourTimeFor10s", "At |h:m|", 10000, 1},
                                            HoldCase{"DateFor95s", "|mm_d|", 95000, 1},
                                            HoldCase{"NoKeyFor95s", "Plain", 95000, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -501,6 +506,146 @@ INSTANTIATE_TEST_SUITE_P(
                       AppearCase{"E10000", 10000}, AppearCase{"E11006", 11006},
                       AppearCase{"E12005", 12005}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A picture frame's entry and exit effects, at every step and in time: the
+// display runs them on the picture, and a picture-and-text frame's text
+// comes over its picture at once after the entry.
+struct PictureEffectCase {
+    const char* name;
+    int16_t prefix, suffix;
+};
+
+void PrintTo(const PictureEffectCase& c, std::ostream* os) { *os << c.name; }
+
+class PictureFrameEffects : public CommandFileTable,
+                            public ::testing::WithParamInterface<PictureEffectCase> {
+  protected:
+    // Blocks of 8 x 8 dots in red, green, blue and black.
+    std::string blocks(const Size& s) {
+        QImage img(s.w, s.h, QImage::Format_RGB32);
+        const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(0, 0, 0)};
+        for (int y = 0; y < s.h; ++y)
+            for (int x = 0; x < s.w; ++x) img.setPixel(x, y, colours[(x / 8 + y / 8) % 4]);
+        const std::string file =
+            (dir_ / ("blocks" + std::to_string(s.w) + "x" + std::to_string(s.h) + ".bmp")).string();
+        EXPECT_TRUE(img.save(QString::fromStdString(file)));
+        return file;
+    }
+};
+
+TEST_P(PictureFrameEffects, StepsAndTimeAreTheDisplays) {
+    for (const auto& [s, mag] :
+         {std::pair{Size{96, 16}, 1}, std::pair{Size{96, 16}, 2}, std::pair{Size{100, 20}, 1}}) {
+        const std::string picture = blocks(s);
+        for (int32_t type : {1, 3}) {
+            FrameInfoClass pf;
+            pf.TotalFrames(1);
+            pf.CurrentFrame(1);
+            pf.FrameType(type);
+            pf.DelayTime(10);
+            pf.PrefixCode(GetParam().prefix);
+            pf.SuffixCode(GetParam().suffix);
+            pf.PicturefileName(picture);
+            pf.PictureFileType(0);
+            pf.PictureFileDisplay(0);
+            if (type == 3) {
+                pf.TotalLinesAllowed(1);
+                pf.CurrentLineNumber(1);
+                pf.CurrentLineText(rtfLine("Ab", 0xFFFFFF));
+                pf.CurrentLineFont(0);
+            }
+            sameShows(std::string(GetParam().name) + " frame type " + std::to_string(type), pf, s,
+                      mag, true);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Effects, PictureFrameEffects,
+    ::testing::Values(
+        PictureEffectCase{"None", 0, 0}, PictureEffectCase{"Five", 5, 5},
+        PictureEffectCase{"Ten", 10, 10}, PictureEffectCase{"E114", 114, 114},
+        PictureEffectCase{"E115", 115, 115}, PictureEffectCase{"E116", 116, 116},
+        PictureEffectCase{"E117", 117, 117}, PictureEffectCase{"E118", 118, 118},
+        PictureEffectCase{"E119", 119, 119}, PictureEffectCase{"E120", 120, 120},
+        PictureEffectCase{"E121", 121, 121}, PictureEffectCase{"E122", 122, 122},
+        PictureEffectCase{"E123", 123, 123}, PictureEffectCase{"E124", 124, 124},
+        PictureEffectCase{"E125", 125, 125}, PictureEffectCase{"E126", 126, 126},
+        PictureEffectCase{"E127", 127, 127}, PictureEffectCase{"E128", 128, 128},
+        PictureEffectCase{"E129", 129, 129}, PictureEffectCase{"E1000", 1000, 1000},
+        PictureEffectCase{"E2000", 2000, 2000}, PictureEffectCase{"E5000", 5000, 5000},
+        PictureEffectCase{"E5001", 5001, 5001}, PictureEffectCase{"E5002", 5002, 5002},
+        PictureEffectCase{"E5003", 5003, 5003}, PictureEffectCase{"E10000", 10000, 10000},
+        PictureEffectCase{"E11006", 11006, 11006}, PictureEffectCase{"E12005", 12005, 12005}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A picture-and-text frame over a movie whose line holds a time key: the
+// display draws the text again on the movie's last picture after every 30 s
+// of the hold. Compared from the first picture with text on, in time from it.
+TEST_F(CommandFileTable, TextOverAMovieIsDrawnAgainAsOnThePlayer) {
+    // Both sides play the movie at one fixed time a picture.
+    SettingsInfoClass saved;
+    saved.GetSettingsFromDisk("LumicueLite.ini");
+    SettingsInfoClass fixed = saved;
+    fixed.AVIFixedDelay(true);
+    fixed.AVIDelay(100);
+    ASSERT_TRUE(fixed.SaveSettingsToDisk("LumicueLite.ini"));
+    struct Restore {
+        SettingsInfoClass& s;
+        ~Restore() { (void)s.SaveSettingsToDisk("LumicueLite.ini"); }
+    } restore{saved};
+    for (const Size& s : {Size{96, 16}, Size{100, 20}}) {
+        std::string rgb;
+        for (int n = 0; n < 2; ++n)
+            for (int y = 0; y < s.h; ++y)
+                for (int x = 0; x < s.w; ++x) {
+                    const bool red = ((x / 8 + y / 8 + n) % 2) == 0;
+                    rgb += static_cast<char>(red ? 255 : 0);
+                    rgb += static_cast<char>(0);
+                    rgb += static_cast<char>(red ? 0 : 255);
+                }
+        const std::string movie =
+            (dir_ / ("movie" + std::to_string(s.w) + "x" + std::to_string(s.h) + ".avi")).string();
+        writeBytes(movie + ".rgb", rgb);
+        const std::string cmd =
+            "ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo -pix_fmt rgb24 -s " +
+            std::to_string(s.w) + "x" + std::to_string(s.h) + " -r 10 -i '" + movie +
+            ".rgb' -c:v rawvideo -pix_fmt bgr24 '" + movie + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        for (int mag : {1, 2}) {
+            SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + " at " +
+                         std::to_string(mag));
+            FrameInfoClass pf;
+            pf.TotalFrames(1);
+            pf.CurrentFrame(1);
+            pf.FrameType(3);
+            pf.DelayTime(95000);
+            pf.PicturefileName(movie);
+            pf.PictureFileType(1);
+            pf.PictureFileDisplay(0);
+            pf.TotalLinesAllowed(1);
+            pf.CurrentLineNumber(1);
+            pf.CurrentLineText(rtfLine("|hm| now", 0x00FF00));
+            pf.CurrentLineFont(0);
+            auto player = distinct(playerShows(pf, s.w, s.h, 0));
+            const auto preview = distinct(previewShows(pf, s.w, s.h, mag));
+            // The movie's own two pictures come first on the player.
+            ASSERT_GT(player.size(), 2u);
+            player.erase(player.begin(), player.begin() + 2);
+            if (mag == 1 && !preview.empty())
+                saveForLooking("text over a movie", preview.back().dots, player.back().dots);
+            EXPECT_EQ(player.size(), 3u) << "pictures of the hold on the player";
+            ASSERT_EQ(preview.size(), player.size()) << "pictures of the hold";
+            for (size_t k = 0; k < player.size(); ++k) {
+                const std::string diff = differences(preview[k].dots, player[k].dots);
+                EXPECT_TRUE(diff.empty()) << "picture " << k + 1 << "\n" << diff;
+                EXPECT_NEAR(static_cast<double>(preview[k].at - preview[0].at),
+                            static_cast<double>(player[k].at - player[0].at), 50.0)
+                    << "picture " << k + 1;
+            }
+        }
+    }
+}
 
 }  // namespace
 }  // namespace lumi::test::command_file_table

@@ -784,9 +784,10 @@ TEST_F(PreviewEmbedded, ALineExpandsAsTheSuitesRoutineExpandsIt) {
     double start = 0;
     ReplaceEmbeddedCommands(box, hours, start);
     EXPECT_EQ(box.Text(), "140502:05 ");
+    // A text line's 12-hour time goes to the display as its time field.
     d.textFrame(1, {rtfLine("|hm||h:m|")}, 0, 0, 0);
     ASSERT_TRUE(d.engine.Play());
-    EXPECT_TRUE(samePixels(d.engine.screen().bitmap(), frameText("140502:05 ", 255, 48, 8)));
+    EXPECT_TRUE(samePixels(d.engine.screen().bitmap(), frameText("14052:05", 255, 48, 8)));
 }
 
 TEST_F(PreviewEmbedded, VariableKeyShowsTheStoredText) {
@@ -812,7 +813,7 @@ TEST_F(PreviewEmbedded, EveryFrameRunExpandsKeysAsPlayDoes) {
     SetRegValue("Lumicue3", "Variables", "VBL002", "VAR");
     const std::vector<std::pair<std::string, std::string>> lines = {
         {"|hm|", "1405"}, {"A##C", "A##C"}, {"VBL002!", "VAR!"},
-        {"CR05", "CR05"}, {"", ""},         {"|h:m|VBL002", "02:05 VAR"}};
+        {"CR05", "CR05"}, {"", ""},         {"|h:m|VBL002", "2:05VAR"}};
     QTemporaryDir dir;
     d.engine.setCacheFolder(dir.path().toStdString() + "/");
     for (size_t f = 0; f < lines.size(); ++f)
