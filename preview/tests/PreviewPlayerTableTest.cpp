@@ -944,6 +944,18 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 0},
                  ".b",
                  1,
+                 3000},
+        LineCase{"BlinkingAboveAScrollingLine",
+                 {rtf("Blink", 0x0000FF), rtf("Run on", 0x00FF00)},
+                 {0, 0},
+                 "bs",
+                 1,
+                 3000},
+        LineCase{"ScrollingAboveABlinkingLine",
+                 {rtf("Run on", 0x00FF00), rtf("Blink", 0x0000FF)},
+                 {0, 0},
+                 "sb",
+                 1,
                  3000}),
     [](const auto& info) { return std::string(info.param.name); });
 
