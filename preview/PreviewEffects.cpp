@@ -546,7 +546,7 @@ void PreviewEngine::ShowStillFrame(int16_t iFrame) {
     // A picture comes on as the display brings a picture entry on; a
     // picture-and-text frame's text then comes over it at once.
     if (const int display = displayEntryCode(frames_->PrefixCode());
-        displayEffects() && (type == 1 || type == 3) && !base.isNull()) {
+        displayEffects() && singleFrameMode_ == 0 && (type == 1 || type == 3) && !base.isNull()) {
         const QImage full = screen_.bitmap();
         if (type == 3) screen_.setBitmap(base);
         runDisplayEffect(display, true, backup_.hasBitmap() ? backup_.bitmap() : QImage());
