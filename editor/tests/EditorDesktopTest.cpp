@@ -152,18 +152,38 @@ TEST(EditorOnADesktop, ASecondStartHandsItsPlayfilesToTheRunningEditor) {
     }
     // The playfile opened in the running editor, named as a whole path: the
     // Window menu's last entry (the documents in the order they opened).
+    // Each key waits for what the one before it opened (a key sent before the
+    // menu is up goes elsewhere); the menu is opened again until it lists the
+    // playfile, which the running editor opens in its own time.
     const std::string whole = (folder / "road.LQ3").string();
-    ASSERT_TRUE(desk.keys(main, {"alt+w", "Up"}));
-    EXPECT_TRUE(lumi::test::eventually(
+    const auto lastLine = [&] {
+        const std::string lines = lumi::test::readBytes(report);
+        const auto at = lines.rfind("window=");
+        return at == std::string::npos ? std::string() : lines.substr(at);
+    };
+    const bool listed = lumi::test::eventually(
         [&] {
-            const std::string lines = lumi::test::readBytes(report);
-            const auto at = lines.rfind("item=");
-            return at != std::string::npos &&
-                   lines.substr(at, lines.find('\n', at) - at).find(whole) != std::string::npos;
+            if (!desk.keys(main, {"alt+w"})) return false;
+            if (lumi::test::eventually(
+                    [&] { return lastLine().find("popup=mnuWindow") != std::string::npos; }, 20s,
+                    100ms) &&
+                desk.keys({}, {"Up"}) &&
+                lumi::test::eventually(
+                    [&] {
+                        const std::string line = lastLine();
+                        return line.find("popup=mnuWindow") != std::string::npos &&
+                               line.find("item=- ") == std::string::npos &&
+                               line.find("item=New_Window ") == std::string::npos;
+                    },
+                    20s, 100ms) &&
+                lastLine().find(whole) != std::string::npos)
+                return true;
+            (void)desk.keys({}, {"Escape", "Escape"});
+            return false;
         },
-        60s, 100ms))
-        << lumi::test::readBytes(report);
-    ASSERT_TRUE(desk.keys(main, {"Escape", "Escape"}));
+        90s, 500ms);
+    EXPECT_TRUE(listed) << lumi::test::readBytes(report);
+    ASSERT_TRUE(desk.keys({}, {"Escape", "Escape"}));
     EXPECT_EQ(desk.windowsOf(editor.processId()).size(), 1);
     if (const char* dir = std::getenv("LUMI_SCREENSHOT_DIR"); dir && *dir) {
         QProcess shot;

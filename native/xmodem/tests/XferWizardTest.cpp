@@ -10,6 +10,7 @@
 
 #include "native/xmodem/CXferWizardCtrl.h"
 #include "platform/Clock.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace lumi {
 namespace {
@@ -96,8 +97,7 @@ class XferTest : public ::testing::Test {
   protected:
     void SetUp() override {
         setClock(&manual);
-        char tmpl[] = "/tmp/lumi-xmodem-XXXXXX";
-        dir = mkdtemp(tmpl);
+        dir = lumi::test::makeTempDir("xmodem");
         rx.attach(x);
     }
     void TearDown() override {

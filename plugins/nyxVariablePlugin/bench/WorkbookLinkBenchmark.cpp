@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     }
     bench::ScopedHome home;
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const fs::path folder = fs::temp_directory_path() / "lumi_workbook_bench";
+    const fs::path folder = home.root() / "workbook";  // the run's own
     fs::create_directories(folder);
     const fs::path book = folder / "live.xlsx";
     {

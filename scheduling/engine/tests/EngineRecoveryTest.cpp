@@ -844,16 +844,19 @@ TEST(EngineServerFrozen, AnOpenWhoseSessionStopsOnceStartedGivesUp) {
     const auto at = location.find(path);
     ASSERT_NE(at, std::string::npos) << location;
     location.insert(at + path.size(), "%2Cpg_catalog");
-    location += "&application_name=lumi_frozen_open";
+    // The session is told by a name of this test's own scratch schema.
+    const std::string openName = schema + "_frozen_open";
+    location += "&application_name=" + openName;
 
     QProcess watcher;
-    watcher.start("bash",
-                  {"-c",
-                   "while :; do p=$(psql -XAt -d \"$1\" -c \"SELECT pid FROM "
-                   "pg_stat_activity WHERE application_name = 'lumi_frozen_open' AND "
-                   "state IN ('idle', 'active')\" 2>/dev/null | head -n 1); if [ -n \"$p\" ]; then "
-                   "kill -STOP \"$p\" && echo \"$p\"; exit; fi; sleep 0.02; done",
-                   "watcher", QString::fromStdString(server.url())});
+    watcher.start(
+        "bash",
+        {"-c",
+         "while :; do p=$(psql -XAt -d \"$1\" -c \"SELECT pid FROM "
+         "pg_stat_activity WHERE application_name = '$2' AND "
+         "state IN ('idle', 'active')\" 2>/dev/null | head -n 1); if [ -n \"$p\" ]; then "
+         "kill -STOP \"$p\" && echo \"$p\"; exit; fi; sleep 0.02; done",
+         "watcher", QString::fromStdString(server.url()), QString::fromStdString(openName)});
     ASSERT_TRUE(watcher.waitForStarted());
     OpenOptions options;
     options.retry.attempts = 1;

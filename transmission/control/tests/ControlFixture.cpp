@@ -4,6 +4,7 @@
 
 #include "platform/RegAccess.h"
 #include "platform/Wait.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace lumi::test {
 
@@ -12,8 +13,7 @@ void linkSettingForTest(const char* name, const char* value) {
 }
 
 void ControlTest::SetUp() {
-    char tmpl[] = "/tmp/lumi-control-XXXXXX";
-    dir = mkdtemp(tmpl);
+    dir = makeTempDir("control");
     linkSettingForTest("MessageResponseTime", "5000");
     linkSettingForTest("TransmitRetry", "3");
     linkSettingForTest("DebugMode", "Off");

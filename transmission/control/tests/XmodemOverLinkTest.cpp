@@ -22,6 +22,7 @@
 
 #include "native/xmodem/CXferWizardCtrl.h"
 #include "platform/RegAccess.h"
+#include "tests/support/TestEnvironment.h"
 #include "transmission/link/classrOutPutRoutines.h"
 
 extern char** environ;
@@ -148,8 +149,7 @@ class XmodemOverLink : public ::testing::TestWithParam<std::tuple<std::size_t, b
   protected:
     void SetUp() override {
         SetRegValue("Lumicue3", "Settings", "MessageResponseTime", "1000");
-        char tmpl[] = "/tmp/lumi-rx-XXXXXX";
-        dir = mkdtemp(tmpl);
+        dir = lumi::test::makeTempDir("rx");
     }
     void TearDown() override { fs::remove_all(dir); }
     fs::path dir;
