@@ -155,7 +155,7 @@ bool PreviewCommandFile::prepareFolder() {
 // The picture in display dots at its own size, as it is sent; one that
 // cannot be read is not written, and the display leaves the frame as it is.
 void PreviewCommandFile::picture(clsMMBMPInfo& bmp) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "CMP%04d.BMP", ++pictures_);
     const std::string source = bmp.BitmapFile();
     bmp.BitmapFile(name);
