@@ -9,18 +9,21 @@
 // and every reply read belongs to its request.
 //
 // LUMI_EXCHANGE_SEED (first seed, else drawn and printed), LUMI_EXCHANGE_SEEDS
-// (seeds in the run, 4) and LUMI_EXCHANGE_COMMANDS (commands per host and
-// seed, 60) make longer runs.
+// (seeds in the run, 4), LUMI_EXCHANGE_COMMANDS (commands per host and seed,
+// 120) and LUMI_EXCHANGE_PARALLEL (seeds run at once, 4) make longer runs.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -126,10 +129,41 @@ struct Allowed {
     void failed(const std::string& c) { contents.insert(c); }
 };
 
+using Clock = std::chrono::steady_clock;
+
+// A clock setting of one host: a date of its own (12:00 on it), and when
+// the command ran and how it ended.
+struct TimeSet {
+    char host = 0;
+    int id = 0;
+    Clock::time_point start, end;
+    bool done = false;
+    bool running = false;  // under way: `end` and `done` not known yet
+};
+// Each host's settings carry dates no other setting carries: the host's six
+// months, a day and a year from 2040 (the player's own clock reads now).
+struct Date {
+    int day, month, year;  // year as the record has it, 40 to 99
+};
+Date dateOf(char host, int id) {
+    return {id / 6 % 28 + 1, (host == 'T' ? 1 : 7) + id % 6, 40 + id / 168 % 60};
+}
+std::optional<std::pair<char, int>> setOf(const Date& d) {
+    if (d.day < 1 || d.day > 28 || d.month < 1 || d.month > 12 || d.year < 40 || d.year > 99)
+        return std::nullopt;
+    const char host = d.month <= 6 ? 'T' : 'S';
+    const int m = (d.month - 1) % 6;
+    return std::pair{host, ((d.year - 40) * 28 + d.day - 1) * 6 + m};
+}
+// A request that failed may still reach the player late (held by the relay,
+// or waiting behind the other host's work): that long after its end.
+constexpr auto kLateRun = std::chrono::seconds(30);
+
 struct Shared {
     std::mutex m;
     // Every name a transfer was begun for, and the player's play-order file.
     std::set<std::string> names{"PLAYLIST.INI"};
+    std::vector<TimeSet> times;
 };
 
 class Host {
@@ -177,6 +211,38 @@ class Host {
             check(!ctl.LastErrorMessage().empty(), std::string(what) + " failed without a reason");
         }
         return ok;
+    }
+    // The date read is one setting's that nothing done wholly after it (and
+    // before the read) replaced: a setting run again later shows here.
+    void checkTime(const Date& d, int hour, Clock::time_point readStart) {
+        const std::string text = std::to_string(d.year) + "-" + std::to_string(d.month) + "-" +
+                                 std::to_string(d.day) + " " + std::to_string(hour) + "h";
+        std::lock_guard<std::mutex> l(shared_.m);
+        const auto& all = shared_.times;
+        const auto key = setOf(d);
+        const auto v = key ? std::find_if(all.begin(), all.end(),
+                                          [&](const TimeSet& t) {
+                                              return t.host == key->first && t.id == key->second;
+                                          })
+                           : all.end();
+        if (v == all.end()) {
+            // The player's own date, before any setting was done.
+            check(std::none_of(
+                      all.begin(), all.end(),
+                      [&](const TimeSet& w) { return !w.running && w.done && w.end < readStart; }),
+                  "time read " + text + ", set by no host");
+            return;
+        }
+        check(hour >= 12, "time read " + text);
+        if (v->running) return;
+        const auto lastRun = v->done ? v->end : v->end + kLateRun;
+        const auto w = std::find_if(all.begin(), all.end(), [&](const TimeSet& t) {
+            return !t.running && t.done && t.start > lastRun && t.end < readStart;
+        });
+        if (w != all.end())
+            check(false, "time read " + text + ": set by " + std::string(1, v->host) + " #" +
+                             std::to_string(v->id) + ", replaced by " + std::string(1, w->host) +
+                             " #" + std::to_string(w->id) + " before the read");
     }
     std::string name(int k) const { return std::string(1, tag_) + std::to_string(k) + ".BMP"; }
 
@@ -251,12 +317,36 @@ class Host {
                     check(s.appl_name().rfind("ZQX", 0) == 0, "statistics " + s.appl_name());
                 break;
             }
-            case 7: {  // time
-                outcome(ctl, ctl.SetDisplayToCurrentTime(0), "set time");
+            case 7: {  // time: a date of this host's own, then read back
+                // Known before it goes: the other host may read it at once.
+                const int id = times_++;
+                std::size_t at = 0;
+                {
+                    std::lock_guard<std::mutex> l(shared_.m);
+                    at = shared_.times.size();
+                    shared_.times.push_back({tag_, id, Clock::now(), {}, false, true});
+                }
+                const Date date = dateOf(tag_, id);
+                classDIAG_STIME w;
+                w.hour(12);
+                w.min(0);
+                w.sec(0);
+                w.mday(static_cast<std::int16_t>(date.day));
+                w.mon(static_cast<std::int16_t>(date.month));
+                w.year(static_cast<std::int16_t>(date.year));
+                w.wday(1);
+                const bool done = outcome(ctl, ctl.SetDisplayTime(w), "set time");
+                {
+                    std::lock_guard<std::mutex> l(shared_.m);
+                    TimeSet& set = shared_.times[at];
+                    set.done = done;
+                    set.end = Clock::now();
+                    set.running = false;
+                }
+                const auto readStart = Clock::now();
                 const auto t = ctl.GetDisplayTime();
                 if (outcome(ctl, ctl.LastErrorMessage().empty(), "time"))
-                    check(t.hour() >= 0 && t.hour() < 24 && t.min() >= 0 && t.min() < 60,
-                          "time " + std::to_string(t.hour()) + ":" + std::to_string(t.min()));
+                    checkTime({t.mday(), t.mon(), t.year()}, t.hour(), readStart);
                 break;
             }
             case 8: {  // a variable of this host's own: read back what was written
@@ -293,6 +383,7 @@ class Host {
     fs::path work_;
     fs::path playerFolder_;
     int serial_ = 0;
+    int times_ = 0;
     Allowed variable_;
 };
 
@@ -326,13 +417,13 @@ std::unique_ptr<nyxDispTrans> connectTcp(int port) {
     return ctl;
 }
 
-void runSeed(std::uint32_t seed, int commands) {
+// `base`: the seed's own folder, removed at the end.
+void runSeed(std::uint32_t seed, int commands, const fs::path& base) {
     const Numbering numbering = static_cast<Numbering>(seed % 4);
     SCOPED_TRACE("seed " + std::to_string(seed) +
                  ", replies numbered: " + numberingName(numbering));
     std::printf("[ seed     ] %u (%s)\n", seed, numberingName(numbering));
     std::fflush(stdout);
-    const fs::path base = lumi::test::makeTempDir("exchange");
     writeSettings(base / "player");
     lumi::test::ZqxLauncher zqx(ZQX_PROGRAM, base / "player", {true, {}, {}});
     ASSERT_TRUE(zqx.ready());
@@ -430,11 +521,20 @@ TEST(RandomExchange, TwoHostsThroughAFaultyRelayAgainstThePlayer) {
         SetRegValue("Lumicue3", "Settings", k, v);
     const long first = envNumber("LUMI_EXCHANGE_SEED", static_cast<long>(std::random_device{}()));
     const long seeds = envNumber("LUMI_EXCHANGE_SEEDS", 4);
-    const long commands = envNumber("LUMI_EXCHANGE_COMMANDS", 60);
-    std::printf("[ exchange ] LUMI_EXCHANGE_SEED=%lu, %ld seeds, %ld commands per host\n",
-                static_cast<unsigned long>(first), seeds, commands);
-    for (long s = 0; s < seeds; ++s) {
-        runSeed(static_cast<std::uint32_t>(first + s), static_cast<int>(commands));
+    const long commands = envNumber("LUMI_EXCHANGE_COMMANDS", 120);
+    // Seeds run side by side, each with its own player: the exchanges wait
+    // on the link far more than they compute.
+    const long parallel = std::max(1L, envNumber("LUMI_EXCHANGE_PARALLEL", 4));
+    std::printf(
+        "[ exchange ] LUMI_EXCHANGE_SEED=%lu, %ld seeds, %ld commands per host, %ld at once\n",
+        static_cast<unsigned long>(first), seeds, commands, parallel);
+    for (long s = 0; s < seeds; s += parallel) {
+        std::vector<std::thread> runs;
+        for (long k = s; k < std::min(seeds, s + parallel); ++k)
+            runs.emplace_back([first, k, commands, base = lumi::test::makeTempDir("exchange")] {
+                runSeed(static_cast<std::uint32_t>(first + k), static_cast<int>(commands), base);
+            });
+        for (auto& r : runs) r.join();
         if (HasFatalFailure()) return;
     }
 }
