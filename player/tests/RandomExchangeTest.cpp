@@ -93,6 +93,12 @@ class Faults {
         }
         const int roll = static_cast<int>(rng_() % 1000);
         if (roll < 25) return;  // dropped
+        if (d == Dir::ToHost && numbering_ != Numbering::Echo && FrameRelay::isFrame(u)) {
+            // A second answer to one request (the player's to a resend the
+            // host made when load held the first past its wait).
+            if (replies_.size() > 4096) replies_.clear();
+            if (++replies_[FrameRelay::number(u)] > 1) ++surplus_;
+        }
         const bool request = d == Dir::ToDisplay && FrameRelay::isFrame(unit);
         if (cuts_ && request && roll >= 990) {
             out.send(unit);
@@ -120,6 +126,13 @@ class Faults {
     Numbering numbering_;
     bool cuts_;
     std::uint16_t counter_ = 7000;
+    std::map<std::uint16_t, int> replies_;  // answers sent on, by the player's number
+
+  public:
+    // Answers the host got beyond one per request: a display that writes its
+    // own numbers gives the host no means to tell such an answer from the
+    // next request's.
+    std::atomic<int> surplus_{0};
 };
 
 // What may be stored under one name: the contents the model allows.
@@ -168,8 +181,11 @@ struct Shared {
 
 class Host {
   public:
-    Host(char tag, std::uint32_t seed, Shared& shared, fs::path work, fs::path playerFolder)
-        : tag_(tag),
+    // `surplus`: how many answers beyond one per request the host got so far.
+    Host(char tag, std::uint32_t seed, Shared& shared, fs::path work, fs::path playerFolder,
+         std::function<int()> surplus)
+        : surplus_(std::move(surplus)),
+          tag_(tag),
           rng_(seed),
           shared_(shared),
           work_(std::move(work)),
@@ -188,7 +204,9 @@ class Host {
                 ++reconnects;
             }
             const int kind = static_cast<int>(rng_() % 10);
+            surplusAtStart_ = surplus_();
             step(ctl, kind);
+            surplusBefore_ = surplus_() != surplusAtStart_;
         }
     }
     int reconnects = 0;
@@ -196,8 +214,21 @@ class Host {
     std::map<std::string, Allowed> files;  // name -> allowed contents
     std::map<std::string, bool> appended;  // play-order name -> reported done
     int done = 0, failed = 0;
+    int unsure = 0;  // outcomes not relied on (see sure())
 
   private:
+    // No surplus answer came during this command or the one before: one
+    // could have been taken for an answer of this one (an outcome reported
+    // done for a request that did not run, an old value read). Only seeds
+    // whose display writes its own numbers count them.
+    bool sure() {
+        const bool s = !surplusBefore_ && surplus_() == surplusAtStart_;
+        if (!s) ++unsure;
+        return s;
+    }
+    std::function<int()> surplus_;
+    int surplusAtStart_ = 0;
+    bool surplusBefore_ = false;
     void check(bool ok, const std::string& what) {
         if (!ok)
             errors.push_back(std::string(1, tag_) + " #" + std::to_string(serial_) + ": " + what);
@@ -263,7 +294,7 @@ class Host {
                 const bool ok = kind == 0
                                     ? ctl.TransferFileToDisplay(src.string(), {}, (rng_() & 1) != 0)
                                     : ctl.TransferGraphicFileToDisplayByFileName(src.string());
-                if (outcome(ctl, ok, "transfer"))
+                if (outcome(ctl, ok, "transfer") && sure())
                     files[n].done(content);
                 else
                     files[n].failed(content);
@@ -275,7 +306,7 @@ class Host {
                 del.FileName(n);
                 const bool ok = ctl.DeleteFileFromDisplay(del);
                 // A refused delete (no such file) is a failure with a reason too.
-                if (outcome(ctl, ok, "delete"))
+                if (outcome(ctl, ok, "delete") && sure())
                     files[n].done("<absent>");
                 else
                     files[n].failed("<absent>");
@@ -289,7 +320,7 @@ class Host {
                 app.delay(1, 100);
                 app.prefix(1, -1);
                 app.suffix(1, -1);
-                appended[n] = outcome(ctl, ctl.AppendDisplayPlayOrder(app), "append");
+                appended[n] = outcome(ctl, ctl.AppendDisplayPlayOrder(app), "append") && sure();
                 break;
             }
             case 4: {  // directory: every entry read is a file some host sent
@@ -304,16 +335,16 @@ class Host {
             }
             case 5: {  // type and version
                 const auto t = ctl.GetDisplayType();
-                if (outcome(ctl, ctl.LastErrorMessage().empty(), "type"))
+                if (outcome(ctl, ctl.LastErrorMessage().empty(), "type") && sure())
                     check(t.signtype() == 164, "type " + std::to_string(t.signtype()));
                 const auto v = ctl.GetDisplayVersion();
-                if (outcome(ctl, ctl.LastErrorMessage().empty(), "version"))
+                if (outcome(ctl, ctl.LastErrorMessage().empty(), "version") && sure())
                     check(v.version() == 217, "version " + std::to_string(v.version()));
                 break;
             }
             case 6: {  // statistics
                 const auto s = ctl.GetDisplayStats();
-                if (outcome(ctl, ctl.LastErrorMessage().empty(), "statistics"))
+                if (outcome(ctl, ctl.LastErrorMessage().empty(), "statistics") && sure())
                     check(s.appl_name().rfind("ZQX", 0) == 0, "statistics " + s.appl_name());
                 break;
             }
@@ -335,7 +366,7 @@ class Host {
                 w.mon(static_cast<std::int16_t>(date.month));
                 w.year(static_cast<std::int16_t>(date.year));
                 w.wday(1);
-                const bool done = outcome(ctl, ctl.SetDisplayTime(w), "set time");
+                const bool done = outcome(ctl, ctl.SetDisplayTime(w), "set time") && sure();
                 {
                     std::lock_guard<std::mutex> l(shared_.m);
                     TimeSet& set = shared_.times[at];
@@ -345,7 +376,7 @@ class Host {
                 }
                 const auto readStart = Clock::now();
                 const auto t = ctl.GetDisplayTime();
-                if (outcome(ctl, ctl.LastErrorMessage().empty(), "time"))
+                if (outcome(ctl, ctl.LastErrorMessage().empty(), "time") && sure())
                     checkTime({t.mday(), t.mon(), t.year()}, t.hour(), readStart);
                 break;
             }
@@ -355,14 +386,14 @@ class Host {
                 classVARIABLE_WRITE w;
                 w.variable_num(num);
                 w.text_variable(value);
-                if (outcome(ctl, ctl.SetDisplayVariable(w), "variable write"))
+                if (outcome(ctl, ctl.SetDisplayVariable(w), "variable write") && sure())
                     variable_.done(value);
                 else
                     variable_.failed(value);
                 classVARIABLE_READ_Req r;
                 r.variable_num(num);
                 const auto got = ctl.GetDisplayVariable(r);
-                if (outcome(ctl, ctl.LastErrorMessage().empty(), "variable read") &&
+                if (outcome(ctl, ctl.LastErrorMessage().empty(), "variable read") && sure() &&
                     variable_.contents.count("<absent>") == 0)
                     check(variable_.contents.count(got.text_variable()) != 0,
                           "variable read " + got.text_variable());
@@ -438,8 +469,10 @@ void runSeed(std::uint32_t seed, int commands, const fs::path& base) {
     Shared shared;
     fs::create_directories(base / "T");
     fs::create_directories(base / "S");
-    Host tcpHost('T', seed * 2 + 1, shared, base / "T", zqx.folder());
-    Host serialHost('S', seed * 2 + 2, shared, base / "S", zqx.folder());
+    Host tcpHost('T', seed * 2 + 1, shared, base / "T", zqx.folder(),
+                 [&] { return faults.surplus_.load(); });
+    Host serialHost('S', seed * 2 + 2, shared, base / "S", zqx.folder(),
+                    [&] { return serialFaults.surplus_.load(); });
     std::atomic<bool> tcpOpen{false}, serialOpen{false};
     const auto reopen = [](const classCONNECTION_METHOD& m) {
         return [m](nyxDispTrans& ctl) {
@@ -473,9 +506,9 @@ void runSeed(std::uint32_t seed, int commands, const fs::path& base) {
     ASSERT_TRUE(serialOpen);
     std::printf(
         "[ commands ] tcp %d done %d failed %d reconnects, serial %d done %d failed %d "
-        "reconnects\n",
+        "reconnects (outcomes not relied on: %d, %d)\n",
         tcpHost.done, tcpHost.failed, tcpHost.reconnects, serialHost.done, serialHost.failed,
-        serialHost.reconnects);
+        serialHost.reconnects, tcpHost.unsure, serialHost.unsure);
     for (const Host* h : {&tcpHost, &serialHost})
         for (const auto& e : h->errors) ADD_FAILURE() << e;
 
