@@ -4,9 +4,12 @@
 // the numbers also repeats them and holds some past the host's reply wait, so
 // that resends and late answers happen) and renumbers the player's replies in
 // each way a display may; each host reconnects now and then. Every command the host
-// reports done ran once on the player, every one reported failed says why and
-// ran at most once, every stored file is one its host sent (or the old one),
-// and every reply read belongs to its request.
+// reports done ran once on the player (appends, deletes, files, variables,
+// clock settings), every one reported failed says why and ran at most once,
+// every stored file is one its host sent (or the old one), and every reply
+// read belongs to its request. For a display that writes its own numbers, an
+// outcome next to a second answer to one request is not relied on: nothing
+// tells the host which request such an answer belongs to.
 //
 // LUMI_EXCHANGE_SEED (first seed, else drawn and printed), LUMI_EXCHANGE_SEEDS
 // (seeds in the run, 4), LUMI_EXCHANGE_COMMANDS (commands per host and seed,
