@@ -331,7 +331,8 @@ int Receiver::ReceivePacket(int mode) {
             currentId_ = memory_[seen].id;
             return 2;
         }
-        Remembered& m = memory_[memoryNext_];
+        const std::size_t slot = freeEntry();
+        Remembered& m = memory_[slot];
         m.id = ++ids_ == 0 ? ++ids_ : ids_;
         m.from = packetFrom_;
         m.peer = peer_;
@@ -340,9 +341,8 @@ int Receiver::ReceivePacket(int mode) {
         m.request.assign(req_.begin(), req_.begin() + static_cast<long>(reqLen_));
         m.outcome = Outcome::Running;
         m.reply.clear();
-        current_ = memoryNext_;
+        current_ = slot;
         currentId_ = m.id;
-        memoryNext_ = (memoryNext_ + 1) % kRemembered;
         return 1;
     }
 }
@@ -352,17 +352,61 @@ int Receiver::ReceivePacket(int mode) {
 // that starts its numbering again sends other bytes.
 std::size_t Receiver::findRepeat() const {
     const auto now = buffer_.now();
-    for (std::size_t k = 1; k <= kRemembered; ++k) {
-        const std::size_t i = (memoryNext_ + kRemembered - k) % kRemembered;
+    for (std::size_t i = 0; i < kRemembered; ++i) {
         const Remembered& m = memory_[i];
-        if (m.id == 0 || m.from != packetFrom_ || m.request.size() != reqLen_) continue;
-        if (packetFrom_ == LinkSource::Tcp) {
-            if (m.peer != peer_) continue;
-            if (m.epoch != epoch_ && now - m.at > kReconnectMemory) continue;
-        }
+        if (!samePeer(m) || m.request.size() != reqLen_) continue;
+        if (packetFrom_ == LinkSource::Tcp && m.epoch != epoch_ && now - m.at > kReconnectMemory)
+            continue;
         if (std::equal(m.request.begin(), m.request.end(), req_.begin())) return i;
     }
     return kRemembered;
+}
+
+// The oldest of the line and host's own entries once it has its share;
+// otherwise an unused one, or else the oldest of the host longest quiet.
+std::size_t Receiver::freeEntry() const {
+    const auto age = [this](const Remembered& m) { return ids_ - m.id; };
+    std::size_t own = 0, ownOldest = kRemembered, unused = kRemembered;
+    for (std::size_t i = 0; i < kRemembered; ++i) {
+        const Remembered& m = memory_[i];
+        if (m.id == 0) {
+            if (unused == kRemembered) unused = i;
+        } else if (samePeer(m)) {
+            ++own;
+            if (ownOldest == kRemembered || age(m) > age(memory_[ownOldest])) ownOldest = i;
+        }
+    }
+    if (own >= kRememberedPerHost) return ownOldest;
+    if (unused != kRemembered) return unused;
+    // Every entry in use by other hosts: the host whose newest entry is
+    // oldest gives up its oldest one.
+    struct Host {
+        LinkSource from;
+        const std::string* peer;
+        unsigned newest, oldest;  // ages
+        std::size_t oldestAt;
+    };
+    std::vector<Host> hosts;
+    for (std::size_t i = 0; i < kRemembered; ++i) {
+        const Remembered& m = memory_[i];
+        auto it = std::find_if(hosts.begin(), hosts.end(), [&](const Host& h) {
+            return h.from == m.from && *h.peer == m.peer;
+        });
+        const unsigned a = age(m);
+        if (it == hosts.end()) {
+            hosts.push_back({m.from, &m.peer, a, a, i});
+        } else {
+            it->newest = std::min(it->newest, a);
+            if (a > it->oldest) {
+                it->oldest = a;
+                it->oldestAt = i;
+            }
+        }
+    }
+    const auto quiet =
+        std::max_element(hosts.begin(), hosts.end(),
+                         [](const Host& x, const Host& y) { return x.newest < y.newest; });
+    return quiet->oldestAt;
 }
 
 void Receiver::PollLink() {

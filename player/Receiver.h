@@ -156,8 +156,10 @@ class Receiver {
     bool newMode_ = false;
     // The recent new requests of every line and host, as received, and what
     // became of each: a repeat of one (the same line, host and bytes, number
-    // included) is answered with the reply it got, never run again. A TCP
-    // host's request is known again after it reconnects, for a while.
+    // included) is answered with the reply it got, never run again. Each
+    // line and host keeps its own last requests, however busy the others
+    // are. A TCP host's request is known again after it reconnects, for a
+    // while.
     enum class Outcome { Running, Answered, Unanswered };
     struct Remembered {
         unsigned id = 0;  // 0: unused
@@ -169,10 +171,13 @@ class Receiver {
         Outcome outcome = Outcome::Unanswered;
         std::vector<std::uint8_t> reply;
     };
-    static constexpr std::size_t kRemembered = 32;
+    // Requests kept for each line and host, and hosts kept at once (the
+    // one longest quiet gives way to a new one).
+    static constexpr std::size_t kRememberedPerHost = 32;
+    static constexpr std::size_t kRememberedHosts = 8;
+    static constexpr std::size_t kRemembered = kRememberedPerHost * kRememberedHosts;
     static constexpr std::chrono::seconds kReconnectMemory{120};
     std::array<Remembered, kRemembered> memory_{};
-    std::size_t memoryNext_ = 0;
     unsigned ids_ = 0;
     // The entry of the packet under way.
     std::size_t current_ = 0;
@@ -183,6 +188,13 @@ class Receiver {
     }
     // The entry the packet under way repeats, or kRemembered.
     std::size_t findRepeat() const;
+    // The entry a new request of the packet's line and host is kept in.
+    std::size_t freeEntry() const;
+    // Whether `m` holds a request of the packet's line and host.
+    bool samePeer(const Remembered& m) const {
+        return m.id != 0 && m.from == packetFrom_ &&
+               (packetFrom_ == LinkSource::Serial || m.peer == peer_);
+    }
     char lastHandshake_ = 0x15;
     std::uint16_t transNum_ = 0;
     std::vector<std::uint8_t> reply_;

@@ -4,23 +4,29 @@
 // the numbers also repeats them and holds some past the host's reply wait, so
 // that resends and late answers happen) and renumbers the player's replies in
 // each way a display may; each host reconnects now and then. Every command the host
-// reports done ran once on the player, every one reported failed says why and
-// ran at most once, every stored file is one its host sent (or the old one),
-// and every reply read belongs to its request.
+// reports done ran once on the player (appends, deletes, files, variables,
+// clock settings), every one reported failed says why and ran at most once,
+// every stored file is one its host sent (or the old one), and every reply
+// read belongs to its request. For a display that writes its own numbers, an
+// outcome next to a second answer to one request is not relied on: nothing
+// tells the host which request such an answer belongs to.
 //
 // LUMI_EXCHANGE_SEED (first seed, else drawn and printed), LUMI_EXCHANGE_SEEDS
-// (seeds in the run, 4) and LUMI_EXCHANGE_COMMANDS (commands per host and
-// seed, 60) make longer runs.
+// (seeds in the run, 4), LUMI_EXCHANGE_COMMANDS (commands per host and seed,
+// 120) and LUMI_EXCHANGE_PARALLEL (seeds run at once, 4) make longer runs.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -90,6 +96,12 @@ class Faults {
         }
         const int roll = static_cast<int>(rng_() % 1000);
         if (roll < 25) return;  // dropped
+        if (d == Dir::ToHost && numbering_ != Numbering::Echo && FrameRelay::isFrame(u)) {
+            // A second answer to one request (the player's to a resend the
+            // host made when load held the first past its wait).
+            if (replies_.size() > 4096) replies_.clear();
+            if (++replies_[FrameRelay::number(u)] > 1) ++surplus_;
+        }
         const bool request = d == Dir::ToDisplay && FrameRelay::isFrame(unit);
         if (cuts_ && request && roll >= 990) {
             out.send(unit);
@@ -117,6 +129,13 @@ class Faults {
     Numbering numbering_;
     bool cuts_;
     std::uint16_t counter_ = 7000;
+    std::map<std::uint16_t, int> replies_;  // answers sent on, by the player's number
+
+  public:
+    // Answers the host got beyond one per request: a display that writes its
+    // own numbers gives the host no means to tell such an answer from the
+    // next request's.
+    std::atomic<int> surplus_{0};
 };
 
 // What may be stored under one name: the contents the model allows.
@@ -126,16 +145,50 @@ struct Allowed {
     void failed(const std::string& c) { contents.insert(c); }
 };
 
+using Clock = std::chrono::steady_clock;
+
+// A clock setting of one host: a date of its own (12:00 on it), and when
+// the command ran and how it ended.
+struct TimeSet {
+    char host = 0;
+    int id = 0;
+    Clock::time_point start, end;
+    bool done = false;
+    bool running = false;  // under way: `end` and `done` not known yet
+};
+// Each host's settings carry dates no other setting carries: the host's six
+// months, a day and a year from 2040 (the player's own clock reads now).
+struct Date {
+    int day, month, year;  // year as the record has it, 40 to 99
+};
+Date dateOf(char host, int id) {
+    return {id / 6 % 28 + 1, (host == 'T' ? 1 : 7) + id % 6, 40 + id / 168 % 60};
+}
+std::optional<std::pair<char, int>> setOf(const Date& d) {
+    if (d.day < 1 || d.day > 28 || d.month < 1 || d.month > 12 || d.year < 40 || d.year > 99)
+        return std::nullopt;
+    const char host = d.month <= 6 ? 'T' : 'S';
+    const int m = (d.month - 1) % 6;
+    return std::pair{host, ((d.year - 40) * 28 + d.day - 1) * 6 + m};
+}
+// A request that failed may still reach the player late (held by the relay,
+// or waiting behind the other host's work): that long after its end.
+constexpr auto kLateRun = std::chrono::seconds(30);
+
 struct Shared {
     std::mutex m;
     // Every name a transfer was begun for, and the player's play-order file.
     std::set<std::string> names{"PLAYLIST.INI"};
+    std::vector<TimeSet> times;
 };
 
 class Host {
   public:
-    Host(char tag, std::uint32_t seed, Shared& shared, fs::path work, fs::path playerFolder)
-        : tag_(tag),
+    // `surplus`: how many answers beyond one per request the host got so far.
+    Host(char tag, std::uint32_t seed, Shared& shared, fs::path work, fs::path playerFolder,
+         std::function<int()> surplus)
+        : surplus_(std::move(surplus)),
+          tag_(tag),
           rng_(seed),
           shared_(shared),
           work_(std::move(work)),
@@ -154,7 +207,9 @@ class Host {
                 ++reconnects;
             }
             const int kind = static_cast<int>(rng_() % 10);
+            surplusAtStart_ = surplus_();
             step(ctl, kind);
+            surplusBefore_ = surplus_() != surplusAtStart_;
         }
     }
     int reconnects = 0;
@@ -162,8 +217,21 @@ class Host {
     std::map<std::string, Allowed> files;  // name -> allowed contents
     std::map<std::string, bool> appended;  // play-order name -> reported done
     int done = 0, failed = 0;
+    int unsure = 0;  // outcomes not relied on (see sure())
 
   private:
+    // No surplus answer came during this command or the one before: one
+    // could have been taken for an answer of this one (an outcome reported
+    // done for a request that did not run, an old value read). Only seeds
+    // whose display writes its own numbers count them.
+    bool sure() {
+        const bool s = !surplusBefore_ && surplus_() == surplusAtStart_;
+        if (!s) ++unsure;
+        return s;
+    }
+    std::function<int()> surplus_;
+    int surplusAtStart_ = 0;
+    bool surplusBefore_ = false;
     void check(bool ok, const std::string& what) {
         if (!ok)
             errors.push_back(std::string(1, tag_) + " #" + std::to_string(serial_) + ": " + what);
@@ -177,6 +245,38 @@ class Host {
             check(!ctl.LastErrorMessage().empty(), std::string(what) + " failed without a reason");
         }
         return ok;
+    }
+    // The date read is one setting's that nothing done wholly after it (and
+    // before the read) replaced: a setting run again later shows here.
+    void checkTime(const Date& d, int hour, Clock::time_point readStart) {
+        const std::string text = std::to_string(d.year) + "-" + std::to_string(d.month) + "-" +
+                                 std::to_string(d.day) + " " + std::to_string(hour) + "h";
+        std::lock_guard<std::mutex> l(shared_.m);
+        const auto& all = shared_.times;
+        const auto key = setOf(d);
+        const auto v = key ? std::find_if(all.begin(), all.end(),
+                                          [&](const TimeSet& t) {
+                                              return t.host == key->first && t.id == key->second;
+                                          })
+                           : all.end();
+        if (v == all.end()) {
+            // The player's own date, before any setting was done.
+            check(std::none_of(
+                      all.begin(), all.end(),
+                      [&](const TimeSet& w) { return !w.running && w.done && w.end < readStart; }),
+                  "time read " + text + ", set by no host");
+            return;
+        }
+        check(hour >= 12, "time read " + text);
+        if (v->running) return;
+        const auto lastRun = v->done ? v->end : v->end + kLateRun;
+        const auto w = std::find_if(all.begin(), all.end(), [&](const TimeSet& t) {
+            return !t.running && t.done && t.start > lastRun && t.end < readStart;
+        });
+        if (w != all.end())
+            check(false, "time read " + text + ": set by " + std::string(1, v->host) + " #" +
+                             std::to_string(v->id) + ", replaced by " + std::string(1, w->host) +
+                             " #" + std::to_string(w->id) + " before the read");
     }
     std::string name(int k) const { return std::string(1, tag_) + std::to_string(k) + ".BMP"; }
 
@@ -197,7 +297,7 @@ class Host {
                 const bool ok = kind == 0
                                     ? ctl.TransferFileToDisplay(src.string(), {}, (rng_() & 1) != 0)
                                     : ctl.TransferGraphicFileToDisplayByFileName(src.string());
-                if (outcome(ctl, ok, "transfer"))
+                if (outcome(ctl, ok, "transfer") && sure())
                     files[n].done(content);
                 else
                     files[n].failed(content);
@@ -209,7 +309,7 @@ class Host {
                 del.FileName(n);
                 const bool ok = ctl.DeleteFileFromDisplay(del);
                 // A refused delete (no such file) is a failure with a reason too.
-                if (outcome(ctl, ok, "delete"))
+                if (outcome(ctl, ok, "delete") && sure())
                     files[n].done("<absent>");
                 else
                     files[n].failed("<absent>");
@@ -223,7 +323,7 @@ class Host {
                 app.delay(1, 100);
                 app.prefix(1, -1);
                 app.suffix(1, -1);
-                appended[n] = outcome(ctl, ctl.AppendDisplayPlayOrder(app), "append");
+                appended[n] = outcome(ctl, ctl.AppendDisplayPlayOrder(app), "append") && sure();
                 break;
             }
             case 4: {  // directory: every entry read is a file some host sent
@@ -238,25 +338,49 @@ class Host {
             }
             case 5: {  // type and version
                 const auto t = ctl.GetDisplayType();
-                if (outcome(ctl, ctl.LastErrorMessage().empty(), "type"))
+                if (outcome(ctl, ctl.LastErrorMessage().empty(), "type") && sure())
                     check(t.signtype() == 164, "type " + std::to_string(t.signtype()));
                 const auto v = ctl.GetDisplayVersion();
-                if (outcome(ctl, ctl.LastErrorMessage().empty(), "version"))
+                if (outcome(ctl, ctl.LastErrorMessage().empty(), "version") && sure())
                     check(v.version() == 217, "version " + std::to_string(v.version()));
                 break;
             }
             case 6: {  // statistics
                 const auto s = ctl.GetDisplayStats();
-                if (outcome(ctl, ctl.LastErrorMessage().empty(), "statistics"))
+                if (outcome(ctl, ctl.LastErrorMessage().empty(), "statistics") && sure())
                     check(s.appl_name().rfind("ZQX", 0) == 0, "statistics " + s.appl_name());
                 break;
             }
-            case 7: {  // time
-                outcome(ctl, ctl.SetDisplayToCurrentTime(0), "set time");
+            case 7: {  // time: a date of this host's own, then read back
+                // Known before it goes: the other host may read it at once.
+                const int id = times_++;
+                std::size_t at = 0;
+                {
+                    std::lock_guard<std::mutex> l(shared_.m);
+                    at = shared_.times.size();
+                    shared_.times.push_back({tag_, id, Clock::now(), {}, false, true});
+                }
+                const Date date = dateOf(tag_, id);
+                classDIAG_STIME w;
+                w.hour(12);
+                w.min(0);
+                w.sec(0);
+                w.mday(static_cast<std::int16_t>(date.day));
+                w.mon(static_cast<std::int16_t>(date.month));
+                w.year(static_cast<std::int16_t>(date.year));
+                w.wday(1);
+                const bool done = outcome(ctl, ctl.SetDisplayTime(w), "set time") && sure();
+                {
+                    std::lock_guard<std::mutex> l(shared_.m);
+                    TimeSet& set = shared_.times[at];
+                    set.done = done;
+                    set.end = Clock::now();
+                    set.running = false;
+                }
+                const auto readStart = Clock::now();
                 const auto t = ctl.GetDisplayTime();
-                if (outcome(ctl, ctl.LastErrorMessage().empty(), "time"))
-                    check(t.hour() >= 0 && t.hour() < 24 && t.min() >= 0 && t.min() < 60,
-                          "time " + std::to_string(t.hour()) + ":" + std::to_string(t.min()));
+                if (outcome(ctl, ctl.LastErrorMessage().empty(), "time") && sure())
+                    checkTime({t.mday(), t.mon(), t.year()}, t.hour(), readStart);
                 break;
             }
             case 8: {  // a variable of this host's own: read back what was written
@@ -265,14 +389,14 @@ class Host {
                 classVARIABLE_WRITE w;
                 w.variable_num(num);
                 w.text_variable(value);
-                if (outcome(ctl, ctl.SetDisplayVariable(w), "variable write"))
+                if (outcome(ctl, ctl.SetDisplayVariable(w), "variable write") && sure())
                     variable_.done(value);
                 else
                     variable_.failed(value);
                 classVARIABLE_READ_Req r;
                 r.variable_num(num);
                 const auto got = ctl.GetDisplayVariable(r);
-                if (outcome(ctl, ctl.LastErrorMessage().empty(), "variable read") &&
+                if (outcome(ctl, ctl.LastErrorMessage().empty(), "variable read") && sure() &&
                     variable_.contents.count("<absent>") == 0)
                     check(variable_.contents.count(got.text_variable()) != 0,
                           "variable read " + got.text_variable());
@@ -293,6 +417,7 @@ class Host {
     fs::path work_;
     fs::path playerFolder_;
     int serial_ = 0;
+    int times_ = 0;
     Allowed variable_;
 };
 
@@ -326,13 +451,13 @@ std::unique_ptr<nyxDispTrans> connectTcp(int port) {
     return ctl;
 }
 
-void runSeed(std::uint32_t seed, int commands) {
+// `base`: the seed's own folder, removed at the end.
+void runSeed(std::uint32_t seed, int commands, const fs::path& base) {
     const Numbering numbering = static_cast<Numbering>(seed % 4);
     SCOPED_TRACE("seed " + std::to_string(seed) +
                  ", replies numbered: " + numberingName(numbering));
     std::printf("[ seed     ] %u (%s)\n", seed, numberingName(numbering));
     std::fflush(stdout);
-    const fs::path base = lumi::test::makeTempDir("exchange");
     writeSettings(base / "player");
     lumi::test::ZqxLauncher zqx(ZQX_PROGRAM, base / "player", {true, {}, {}});
     ASSERT_TRUE(zqx.ready());
@@ -347,8 +472,10 @@ void runSeed(std::uint32_t seed, int commands) {
     Shared shared;
     fs::create_directories(base / "T");
     fs::create_directories(base / "S");
-    Host tcpHost('T', seed * 2 + 1, shared, base / "T", zqx.folder());
-    Host serialHost('S', seed * 2 + 2, shared, base / "S", zqx.folder());
+    Host tcpHost('T', seed * 2 + 1, shared, base / "T", zqx.folder(),
+                 [&] { return faults.surplus_.load(); });
+    Host serialHost('S', seed * 2 + 2, shared, base / "S", zqx.folder(),
+                    [&] { return serialFaults.surplus_.load(); });
     std::atomic<bool> tcpOpen{false}, serialOpen{false};
     const auto reopen = [](const classCONNECTION_METHOD& m) {
         return [m](nyxDispTrans& ctl) {
@@ -382,9 +509,9 @@ void runSeed(std::uint32_t seed, int commands) {
     ASSERT_TRUE(serialOpen);
     std::printf(
         "[ commands ] tcp %d done %d failed %d reconnects, serial %d done %d failed %d "
-        "reconnects\n",
+        "reconnects (outcomes not relied on: %d, %d)\n",
         tcpHost.done, tcpHost.failed, tcpHost.reconnects, serialHost.done, serialHost.failed,
-        serialHost.reconnects);
+        serialHost.reconnects, tcpHost.unsure, serialHost.unsure);
     for (const Host* h : {&tcpHost, &serialHost})
         for (const auto& e : h->errors) ADD_FAILURE() << e;
 
@@ -430,11 +557,20 @@ TEST(RandomExchange, TwoHostsThroughAFaultyRelayAgainstThePlayer) {
         SetRegValue("Lumicue3", "Settings", k, v);
     const long first = envNumber("LUMI_EXCHANGE_SEED", static_cast<long>(std::random_device{}()));
     const long seeds = envNumber("LUMI_EXCHANGE_SEEDS", 4);
-    const long commands = envNumber("LUMI_EXCHANGE_COMMANDS", 60);
-    std::printf("[ exchange ] LUMI_EXCHANGE_SEED=%lu, %ld seeds, %ld commands per host\n",
-                static_cast<unsigned long>(first), seeds, commands);
-    for (long s = 0; s < seeds; ++s) {
-        runSeed(static_cast<std::uint32_t>(first + s), static_cast<int>(commands));
+    const long commands = envNumber("LUMI_EXCHANGE_COMMANDS", 120);
+    // Seeds run side by side, each with its own player: the exchanges wait
+    // on the link far more than they compute.
+    const long parallel = std::max(1L, envNumber("LUMI_EXCHANGE_PARALLEL", 4));
+    std::printf(
+        "[ exchange ] LUMI_EXCHANGE_SEED=%lu, %ld seeds, %ld commands per host, %ld at once\n",
+        static_cast<unsigned long>(first), seeds, commands, parallel);
+    for (long s = 0; s < seeds; s += parallel) {
+        std::vector<std::thread> runs;
+        for (long k = s; k < std::min(seeds, s + parallel); ++k)
+            runs.emplace_back([first, k, commands, base = lumi::test::makeTempDir("exchange")] {
+                runSeed(static_cast<std::uint32_t>(first + k), static_cast<int>(commands), base);
+            });
+        for (auto& r : runs) r.join();
         if (HasFatalFailure()) return;
     }
 }

@@ -113,6 +113,73 @@ INSTANTIATE_TEST_SUITE_P(Copies, RepeatedRequest,
                                            RepeatCase{"DeleteAfterAReconnect", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A state-changing request on one line, then many requests of the other
+// line's host, then the same request again: each line and host keeps its
+// own last requests, so the copy still does not run again.
+enum class Change { Append, Delete, Time };
+struct BusyCase {
+    const char* name;
+    bool repeatOnSerial;  // else on TCP, with the serial host busy
+    Change change;
+};
+
+class RepeatBesideABusyHost : public ::testing::TestWithParam<BusyCase> {};
+
+TEST_P(RepeatBesideABusyHost, RunsOnce) {
+    const auto folder = lumi::test::makeTempDir("zqxbusyrepeat");
+    EXPECT_TRUE(writeSettings(folder, [](WorkingSettings& w) { w.DIP_SW5 = 0xC0; }));  // no modem
+    fs::create_directories(folder / "BMP");
+    std::ofstream(folder / "BMP" / "D.BMP") << "stored";
+    auto serial = RawLink::pty();
+    ASSERT_TRUE(serial->isOpen());
+    test::ZqxProcess zqx(folder, {"--serial", serial->slavePath()});
+    ASSERT_TRUE(zqx.ready());
+    auto tcp = connect(zqx.port());
+    RawLink& repeating = GetParam().repeatOnSerial ? *serial : *tcp;
+    RawLink& busy = GetParam().repeatOnSerial ? *tcp : *serial;
+    EXPECT_EQ(verdict(repeating.exchange(request(1, 7, 1, 6001))), "F0 00");  // empty play order
+    const Change change = GetParam().change;
+    const std::string x = change == Change::Append ? request(1, 7, 2, 6002, playEntry("E.BMP"))
+                          : change == Change::Delete
+                              ? request(1, 2, 1, 6002, nameRecord("D.BMP"))
+                              : request(1, 0, 0, 6002, bytes("0C 00 00 0B 03 2D 01"));
+    EXPECT_EQ(verdict(repeating.exchange(x)), "F0 00");
+    // More requests than a line and host keeps, from the other host.
+    for (std::uint16_t n = 0; n < 40; ++n)
+        EXPECT_EQ(hex(RawLink::replyOf(busy.exchange(request(1, 0, 5, 7000 + n)))),
+                  hex(replyFrame(1, 0, 7000 + n, 5, bytes("D9 00"))));
+    // Stored again: a delete run again would remove it.
+    if (change == Change::Delete) std::ofstream(folder / "BMP" / "D.BMP") << "stored again";
+    // The other host sets another date: a setting run again would bring back the first.
+    if (change == Change::Time) {
+        EXPECT_EQ(verdict(busy.exchange(request(1, 0, 0, 7100, bytes("0C 00 00 16 08 33 01")))),
+                  "F0 00");
+    }
+    // The copy gets the reply the request got, and does not run again.
+    EXPECT_EQ(verdict(repeating.exchange(x)), "F0 00");
+    if (change == Change::Append) {
+        const std::string first = RawLink::replyOf(repeating.exchange(request(1, 7, 3, 6003)));
+        EXPECT_NE(first.find("E.BMP"), std::string::npos) << hex(first);
+        const std::string next = RawLink::replyOf(repeating.exchange(request(1, 7, 4, 6004)));
+        EXPECT_EQ(next.find("E.BMP"), std::string::npos) << "appended twice: " << hex(next);
+    } else if (change == Change::Delete) {
+        EXPECT_EQ(test::fileOrEmpty(folder / "BMP" / "D.BMP"), "stored again");
+    } else {
+        // Day, month and year of the clock: the other host's.
+        const std::string now = RawLink::replyOf(repeating.exchange(request(1, 0, 1, 6003)));
+        ASSERT_GE(now.size(), 16u) << hex(now);
+        EXPECT_EQ(hex(now.substr(12, 3)), "16 08 33") << hex(now);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, RepeatBesideABusyHost,
+    ::testing::Values(BusyCase{"SerialAppendWhileTheTcpHostIsBusy", true, Change::Append},
+                      BusyCase{"SerialDeleteWhileTheTcpHostIsBusy", true, Change::Delete},
+                      BusyCase{"SerialTimeWhileTheTcpHostIsBusy", true, Change::Time},
+                      BusyCase{"TcpAppendWhileTheSerialHostIsBusy", false, Change::Append}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A long command that comes while another runs: answered at once, the running
 // one ends, and while the new one runs a stop is answered within seconds.
 struct LongCase {
