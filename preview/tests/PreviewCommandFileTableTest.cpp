@@ -19,6 +19,7 @@
 #include "player/draw/PlaySequence.h"
 #include "player/draw/PlayerClock.h"
 #include "player/draw/Renderer.h"
+#include "preview/tests/PreviewTableSupport.h"
 #include "preview/tests/PreviewTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -29,19 +30,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kFirmware = "RZ4 V3.00";
 constexpr int16_t kSignType = 164;
-
-// Saturday, 19 December 2026, 09:05:30 local time.
-std::chrono::system_clock::time_point fixedNow() {
-    std::tm t{};
-    t.tm_year = 126;
-    t.tm_mon = 11;
-    t.tm_mday = 19;
-    t.tm_hour = 9;
-    t.tm_min = 5;
-    t.tm_sec = 30;
-    t.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&t));
-}
 
 // One picture shown, in display dots, with the milliseconds waited before it.
 struct Shown {
@@ -60,25 +48,7 @@ struct PlayerFace {
         host.present = [this](const player::Frame& f) { shown.push_back({dots(f), now}); };
         host.nowMs = [this] { return now; };
         host.sleepMs = [this](int ms) { now += ms; };
-        host.liveField = [this](char kind, char fmt) {
-            const player::LocalTime t = local();
-            switch (kind) {
-                case 'T':
-                    return player::FormatTimeField(t, 0);
-                case 'H':
-                    return player::FormatTimeField(t, 1);
-                case 'D':
-                    return player::FormatDateField(t, fmt);
-                case 'C':
-                    return player::FormatTemperatureField(20, 'C');
-                case 'F':
-                    return player::FormatTemperatureField(75, 'F');
-                case 'N':
-                    return player::FormatCountdownField(player::ComputeCountdown(t), fmt, 0);
-                default:
-                    return std::string();
-            }
-        };
+        host.liveField = [this](char kind, char fmt) { return playerField(kind, fmt, local()); };
         host.countdownSecond = [this] {
             return static_cast<int>(player::ComputeCountdown(local()).f[0]);
         };
@@ -89,15 +59,7 @@ struct PlayerFace {
     player::LocalTime local() const {
         return player::PlayerClock::toLocal(fixedNow() + std::chrono::milliseconds(now));
     }
-    QImage dots(const player::Frame& f) const {
-        QImage out(r->width(), r->height(), QImage::Format_RGB32);
-        for (int y = 0; y < r->height(); ++y)
-            for (int x = 0; x < r->width(); ++x) {
-                const player::Rgb c = r->dot(f, x, y);
-                out.setPixel(x, y, qRgb(c.r, c.g, c.b));
-            }
-        return out;
-    }
+    QImage dots(const player::Frame& f) const { return frameDots(*r, f); }
 };
 
 // What the player shows of the entries the converter made of the playfile,
@@ -153,26 +115,6 @@ struct TimedRecorder : Recorder {
     }
 };
 
-QImage dotsOf(const QImage& shown, int w, int h, int mag) {
-    const QImage img = shown.convertToFormat(QImage::Format_RGB32);
-    QImage out(w, h, QImage::Format_RGB32);
-    out.fill(qRgb(0, 0, 0));
-    if (img.width() != w * mag || img.height() != h * mag) {
-        ADD_FAILURE() << "screen picture " << img.width() << "x" << img.height();
-        return out;
-    }
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const QRgb c = img.pixel(x * mag, y * mag);
-            bool same = true;
-            for (int yy = 0; yy < mag && same; ++yy)
-                for (int xx = 0; xx < mag && same; ++xx)
-                    same = img.pixel(x * mag + xx, y * mag + yy) == c;
-            out.setPixel(x, y, same ? c : qRgb(128, 128, 128));
-        }
-    return out;
-}
-
 // What the preview shows of the playfile, played once.
 std::vector<Shown> previewShows(FrameInfoClass& pf, int w, int h, int mag) {
     PreviewEngine e;
@@ -216,54 +158,14 @@ std::vector<Shown> distinct(const std::vector<Shown>& all) {
     return out;
 }
 
-std::string differences(const QImage& preview, const QImage& player) {
-    int n = 0;
-    for (int y = 0; y < preview.height(); ++y)
-        for (int x = 0; x < preview.width(); ++x)
-            n += (preview.pixel(x, y) & 0xFFFFFF) != (player.pixel(x, y) & 0xFFFFFF);
-    if (n == 0) return {};
-    auto letter = [](QRgb c) {
-        switch (c & 0xFFFFFF) {
-            case 0x000000:
-                return '.';
-            case 0xFFFFFF:
-                return 'W';
-            case 0xFF0000:
-                return 'R';
-            case 0x00FF00:
-                return 'G';
-            case 0x0000FF:
-                return 'B';
-            default:
-                return '?';
-        }
-    };
-    std::ostringstream s;
-    s << n << " dots differ (preview | player)\n";
-    for (int y = 0; y < preview.height(); ++y) {
-        for (int x = 0; x < preview.width(); ++x) s << letter(preview.pixel(x, y));
-        s << " | ";
-        for (int x = 0; x < player.width(); ++x) s << letter(player.pixel(x, y));
-        s << "\n";
-    }
-    return s.str();
-}
-
 // The two pictures side by side, enlarged, for a person to look at.
 void saveForLooking(const std::string& name, const QImage& preview, const QImage& player) {
     const char* dir = std::getenv("LUMI_SCREENSHOT_DIR");
     if (!dir || !*dir) return;
-    QImage both(preview.width() * 2 + 4, preview.height(), QImage::Format_RGB32);
-    both.fill(qRgb(64, 64, 64));
-    for (int y = 0; y < preview.height(); ++y)
-        for (int x = 0; x < preview.width(); ++x) {
-            both.setPixel(x, y, preview.pixel(x, y));
-            both.setPixel(preview.width() + 4 + x, y, player.pixel(x, y));
-        }
     std::string file = name;
     for (auto& c : file)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '-';
-    (void)both.scaled(both.width() * 4, both.height() * 4)
+    (void)sideBySide(preview, player)
         .save(QString::fromStdString(std::string(dir) + "/cmdtable-" + file + ".png"));
 }
 

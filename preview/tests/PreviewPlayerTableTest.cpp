@@ -23,6 +23,7 @@
 #include "player/draw/PlayerClock.h"
 #include "player/draw/Renderer.h"
 #include "player/window/PlayerWindow.h"
+#include "preview/tests/PreviewTableSupport.h"
 #include "preview/tests/PreviewTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -38,19 +39,6 @@ int16_t gSignType = 164;
 bool gTurned = false;
 // The display record's scroll speed the preview is given (the player's own is 1).
 int16_t gScrollSpeed = 1;
-
-// Saturday, 19 December 2026, 09:05:30 local time: the clock of both sides.
-std::chrono::system_clock::time_point fixedNow() {
-    std::tm t{};
-    t.tm_year = 126;
-    t.tm_mon = 11;
-    t.tm_mday = 19;
-    t.tm_hour = 9;
-    t.tm_min = 5;
-    t.tm_sec = 30;
-    t.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&t));
-}
 
 // The player's renderer on a w x h display, on a fake clock; what it shows
 // last is kept.
@@ -68,26 +56,9 @@ struct PlayerFace {
         };
         host.nowMs = [this] { return now; };
         host.sleepMs = [this](int ms) { now += ms; };
-        // The player's fields on the fixed clock; its sensor at the
-        // preview's sample temperatures.
+        // The player's fields on the fixed clock.
         host.liveField = [](char kind, char fmt) {
-            const player::LocalTime t = player::PlayerClock::toLocal(fixedNow());
-            switch (kind) {
-                case 'T':
-                    return player::FormatTimeField(t, 0);
-                case 'H':
-                    return player::FormatTimeField(t, 1);
-                case 'D':
-                    return player::FormatDateField(t, fmt);
-                case 'C':
-                    return player::FormatTemperatureField(20, 'C');
-                case 'F':
-                    return player::FormatTemperatureField(75, 'F');
-                case 'N':
-                    return player::FormatCountdownField(player::ComputeCountdown(t), fmt, 0);
-                default:
-                    return std::string();
-            }
+            return playerField(kind, fmt, player::PlayerClock::toLocal(fixedNow()));
         };
         host.countdownSecond = [] {
             return static_cast<int>(
@@ -99,15 +70,7 @@ struct PlayerFace {
         r->scrSpeed = gScrollSpeed;  // the display's own setting
         r->setRotate180(gTurned);
     }
-    QImage dots(const player::Frame& f) const {
-        QImage out(r->width(), r->height(), QImage::Format_RGB32);
-        for (int y = 0; y < r->height(); ++y)
-            for (int x = 0; x < r->width(); ++x) {
-                const player::Rgb c = r->dot(f, x, y);
-                out.setPixel(x, y, qRgb(c.r, c.g, c.b));
-            }
-        return out;
-    }
+    QImage dots(const player::Frame& f) const { return frameDots(*r, f); }
 };
 
 // The player's picture of the coded text on a w x h display.
@@ -182,28 +145,6 @@ QImage playedDots(const fs::path& out, int w, int h, FrameInfoClass& pf) {
     return face->dots(face->last.empty() ? face->r->work : face->last);
 }
 
-// The preview's picture of one repaint in display dots; a dot whose pixels
-// differ (a letter between dot rows) comes out grey.
-QImage dotsOf(const QImage& shown, int w, int h, int mag) {
-    const QImage img = shown.convertToFormat(QImage::Format_RGB32);
-    QImage out(w, h, QImage::Format_RGB32);
-    out.fill(qRgb(0, 0, 0));
-    if (img.width() != w * mag || img.height() != h * mag) {
-        ADD_FAILURE() << "screen picture " << img.width() << "x" << img.height();
-        return out;
-    }
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const QRgb c = img.pixel(x * mag, y * mag);
-            bool same = true;
-            for (int yy = 0; yy < mag && same; ++yy)
-                for (int xx = 0; xx < mag && same; ++xx)
-                    same = img.pixel(x * mag + xx, y * mag + yy) == c;
-            out.setPixel(x, y, same ? c : qRgb(128, 128, 128));
-        }
-    return out;
-}
-
 // The preview's picture in display dots at the end of the run; `repaints`
 // takes every picture it showed.
 // A recorder that also takes what the display shows, scrolling strips and
@@ -251,54 +192,6 @@ QImage previewDots(FrameInfoClass& pf, int w, int h, int mag,
         for (const std::string& wait : rec.waits()) *waitedMs += std::stoll(wait.substr(5));
     }
     return dotsOf(e.movieShown() ? e.composite() : e.screen().bitmap(), w, h, mag);
-}
-
-// Two pictures of display dots side by side, enlarged to look at.
-QImage sideBySide(const QImage& preview, const QImage& player) {
-    QImage both(preview.width() * 2 + 4, preview.height(), QImage::Format_RGB32);
-    both.fill(qRgb(64, 64, 64));
-    for (int y = 0; y < preview.height(); ++y)
-        for (int x = 0; x < preview.width(); ++x) {
-            both.setPixel(x, y, preview.pixel(x, y));
-            both.setPixel(preview.width() + 4 + x, y, player.pixel(x, y));
-        }
-    return both.scaled(both.width() * 4, both.height() * 4);
-}
-
-// The differing dots, with both pictures as letters, for the failure text.
-std::string differences(const QImage& preview, const QImage& player) {
-    int n = 0;
-    for (int y = 0; y < preview.height(); ++y)
-        for (int x = 0; x < preview.width(); ++x)
-            n += (preview.pixel(x, y) & 0xFFFFFF) != (player.pixel(x, y) & 0xFFFFFF);
-    if (n == 0) return {};
-    auto letter = [](QRgb c) {
-        switch (c & 0xFFFFFF) {
-            case 0x000000:
-                return '.';
-            case 0xFFFFFF:
-                return 'W';
-            case 0xFF0000:
-                return 'R';
-            case 0x00FF00:
-                return 'G';
-            case 0x0000FF:
-                return 'B';
-            case 0xFFFF00:
-                return 'Y';
-            default:
-                return '?';
-        }
-    };
-    std::ostringstream s;
-    s << n << " dots differ (preview | player)\n";
-    for (int y = 0; y < preview.height(); ++y) {
-        for (int x = 0; x < preview.width(); ++x) s << letter(preview.pixel(x, y));
-        s << " | ";
-        for (int x = 0; x < player.width(); ++x) s << letter(player.pixel(x, y));
-        s << "\n";
-    }
-    return s.str();
 }
 
 struct Size {
