@@ -1450,8 +1450,11 @@ TEST(PreviewMovie, EachPictureShowsForTheFrameDelayThenTheHold) {
     fixed.playfile.DelayTime(3000);
     fixed.playfile.PicturefileName(movie);
     ASSERT_TRUE(fixed.engine.Play());
-    EXPECT_EQ(fixed.rec.waits(),
-              (std::vector<std::string>{"wait 30", "wait 30", "wait 30", "wait 3000"}));
+    // A display sent the movie as pictures holds each for the fixed delay;
+    // the text then comes on with the display's entry (a jump, its two
+    // waits) before the hold.
+    EXPECT_EQ(fixed.rec.waits(), (std::vector<std::string>{"wait 30", "wait 30", "wait 30",
+                                                           "wait 15", "wait 3", "wait 3000"}));
 }
 
 // A movie whose middle picture is damaged: the picture before it stays for its
