@@ -8,6 +8,7 @@
 
 #include "platform/Numbers.h"
 #include "platform/Rtf.h"
+#include "platform/SharedRoutines.h"
 #include "platform/Text.h"
 #include "player/draw/PlaySequence.h"
 #include "player/draw/Renderer.h"
@@ -706,6 +707,11 @@ void PreviewEngine::ShowExitEffect(int16_t iFrame) {
     frames_->CurrentFrame(iFrame);
     const int32_t code = frames_->SuffixCode();
     if (code == 0) return;
+    // A send to a display that plays sounds gives a frame with a sound no
+    // exit effect: its picture stays.
+    if (!older() && !trim(frames_->AudioFile()).empty() &&
+        IsSignRZ4(static_cast<int16_t>(Val(displays_.DisplayType()))))
+        return;
     // A frame leaves as the display's entry of it leaves; one the display
     // only jumps off goes black at once.
     const int32_t type = frames_->FrameType();

@@ -79,6 +79,7 @@ struct PlayerFace {
                     return std::string();
             }
         };
+        host.playSound = [](const std::string&) { return true; };
         host.countdownSecond = [this] {
             return static_cast<int>(player::ComputeCountdown(local()).f[0]);
         };
@@ -838,6 +839,45 @@ INSTANTIATE_TEST_SUITE_P(Rates, MoviePace,
                                            PaceCase{"TwentyFiveASecondHeld500", 25, 500, false, 0},
                                            PaceCase{"FixedDelay300", 10, 1000, true, 300}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A frame with a sound on a display of the family that plays sounds: the
+// send gives it no exit effect, so the display keeps its picture after the
+// hold while the sound plays.
+class FrameWithASound : public CommandFileTable,
+                        public ::testing::WithParamInterface<PictureEffectCase> {};
+
+TEST_P(FrameWithASound, LeavesWithoutItsExitEffect) {
+    const fs::path sound = dir_ / "chime.wav";
+    writeBytes(sound, "RIFF\x04\x00\x00\x00WAVE");
+    const Size s{96, 16};
+    for (int mag : {1, 2}) {
+        FrameInfoClass text;
+        text.TotalFrames(1);
+        text.CurrentFrame(1);
+        text.FrameType(2);
+        text.DelayTime(10);
+        text.PrefixCode(GetParam().prefix);
+        text.SuffixCode(GetParam().suffix);
+        text.TotalLinesAllowed(1);
+        text.CurrentLineNumber(1);
+        text.CurrentLineText(rtfLine("Ab", 0x00FF00));
+        text.CurrentLineFont(0);
+        text.AudioFile(sound.string());
+        sameShows(std::string(GetParam().name) + " text frame with a sound", text, s, mag, true);
+        FrameInfoClass cmd = commandFrame("AB", GetParam().prefix, 10, GetParam().suffix);
+        cmd.AudioFile(sound.string());
+        sameShows(std::string(GetParam().name) + " command-file frame with a sound", cmd, s, mag,
+                  true);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Effects, FrameWithASound,
+    ::testing::Values(PictureEffectCase{"None", 0, 0}, PictureEffectCase{"Ten", 10, 10},
+                      PictureEffectCase{"E114", 114, 114}, PictureEffectCase{"E121", 121, 121},
+                      PictureEffectCase{"E125", 125, 125}, PictureEffectCase{"E2000", 2000, 2000},
+                      PictureEffectCase{"E11006", 11006, 11006}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace lumi::test::command_file_table
