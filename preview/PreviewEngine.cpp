@@ -422,9 +422,11 @@ void PreviewEngine::ShowTextOverMovie(int16_t iFrame) {
     frames_->CurrentFrame(iFrame);
     movieShown_ = false;
     if (displayEffects()) {
-        // The text comes over the movie's last picture with the frame's
-        // entry effect, as the display brings on an overlay text.
-        runDisplayEffect(displayEntryCode(frames_->PrefixCode()), true, movie);
+        // The text comes over the movie's last picture as the display brings
+        // on an overlay text: with the frame's entry effect after a movie
+        // file, at once after a movie sent as pictures.
+        runDisplayEffect(displayPlaysMovieFile() ? displayEntryCode(frames_->PrefixCode()) : 1,
+                         true, movie);
         return;
     }
     screen_.AutoRepaint(true);
