@@ -8,6 +8,7 @@
 
 #include "platform/Numbers.h"
 #include "platform/Rtf.h"
+#include "platform/SharedRoutines.h"
 #include "platform/Text.h"
 #include "player/draw/PlaySequence.h"
 #include "player/draw/Renderer.h"
@@ -74,19 +75,6 @@ EffectRow rowOf(const CodeRow (&table)[N], int32_t code) {
 player::Frame dotsOfPicture(player::Renderer& r, const QImage& picture, int m);
 QImage pictureOfDots(const player::Renderer& r, const player::Frame& f, int m);
 
-// `over` with the dots the text changed in it (`over` against `under`) laid
-// on `target`; `over` itself when the sizes differ.
-QImage textLaidOn(const QImage& target, const QImage& under, const QImage& over) {
-    if (target.size() != over.size() || under.size() != over.size()) return over;
-    QImage out = target.convertToFormat(QImage::Format_RGB32);
-    const QImage u = under.convertToFormat(QImage::Format_RGB32);
-    const QImage o = over.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < o.height(); ++y)
-        for (int x = 0; x < o.width(); ++x)
-            if (u.pixel(x, y) != o.pixel(x, y)) out.setPixel(x, y, o.pixel(x, y));
-    return out;
-}
-
 EffectRow entryRow(int32_t code) { return rowOf(kEntryRows, code); }
 EffectRow exitRow(int32_t code) { return rowOf(kExitRows, code); }
 
@@ -107,12 +95,17 @@ int32_t displayEffectValue(int32_t code, bool entry) {
     return 0;
 }
 
-// The display's entry effect of a text frame (a jump when it has none) and
-// its exit effect (0: none).
-int displayEntryCode(int32_t code) {
+}  // namespace
+
+// The display's entry effect of a frame (a jump when it has none) and its
+// exit effect (0: none).
+int PreviewEngine::displayEntryCode(int32_t code) {
     const int32_t v = displayEffectValue(code, true);
     return v < 0 ? player::EntryCodeOfProtocolEffect(v) : 1;
 }
+
+namespace {
+
 int displayExitCode(int32_t code) {
     const int32_t v = displayEffectValue(code, false);
     return v < 0 ? player::ExitCodeOfProtocolEffect(v) : 0;
@@ -544,22 +537,11 @@ void PreviewEngine::ShowStillFrame(int16_t iFrame) {
         frames_->CurrentFrame(iFrame);
     }
     // A picture comes on as the display brings a picture entry on; a
-    // picture-and-text frame's text then comes over it at once.
+    // picture-and-text frame's picture is composed with its text first, and
+    // the two come on together with the frame's effect.
     if (const int display = displayEntryCode(frames_->PrefixCode());
         displayEffects() && singleFrameMode_ == 0 && (type == 1 || type == 3) && !base.isNull()) {
-        const QImage full = screen_.bitmap();
-        if (type == 3) screen_.setBitmap(base);
         runDisplayEffect(display, true, backup_.hasBitmap() ? backup_.bitmap() : QImage());
-        if (type == 3 && !requested()) {
-            // The text goes on what the effect left in the display's work picture.
-            const int m = std::max(1, dispW_ / std::max<int>(1, dotsW_));
-            screen_.setBitmap(textLaidOn(pictureOfDots(*effects_, effects_->work, m), base, full));
-            screen_.PaintEffect = 0;
-            screen_.AutoRepaint(true);
-            screen_.ForceRepaint();
-            screen_.AutoRepaint(false);
-        }
-        if (singleFrameMode_ != 0) writeCacheFile(iFrame);
         return;
     }
     // A text frame comes on as the display brings its text entry on; one
@@ -725,6 +707,11 @@ void PreviewEngine::ShowExitEffect(int16_t iFrame) {
     frames_->CurrentFrame(iFrame);
     const int32_t code = frames_->SuffixCode();
     if (code == 0) return;
+    // A send to a display that plays sounds gives a frame with a sound no
+    // exit effect: its picture stays.
+    if (!older() && !trim(frames_->AudioFile()).empty() &&
+        IsSignRZ4(static_cast<int16_t>(Val(displays_.DisplayType()))))
+        return;
     // A frame leaves as the display's entry of it leaves; one the display
     // only jumps off goes black at once.
     const int32_t type = frames_->FrameType();

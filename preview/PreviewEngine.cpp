@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/Error.h"
 #include "platform/Numbers.h"
+#include "platform/SharedRoutines.h"
 #include "platform/Text.h"
 #include "player/draw/Renderer.h"
 #include "preview/PreviewTransitions.h"
@@ -416,8 +417,18 @@ void PreviewEngine::ShowTextOverMovie(int16_t iFrame) {
         QPainter p(&screen_.bitmap());
         p.drawImage(0, 0, last);
     }
+    const QImage movie = screen_.bitmap();
     DrawFrameText(iFrame, true);
+    frames_->CurrentFrame(iFrame);
     movieShown_ = false;
+    if (displayEffects()) {
+        // The text comes over the movie's last picture as the display brings
+        // on an overlay text: with the frame's entry effect after a movie
+        // file, at once after a movie sent as pictures.
+        runDisplayEffect(displayPlaysMovieFile() ? displayEntryCode(frames_->PrefixCode()) : 1,
+                         true, movie);
+        return;
+    }
     screen_.AutoRepaint(true);
     screen_.ForceRepaint();
     screen_.AutoRepaint(false);
@@ -428,7 +439,10 @@ void PreviewEngine::ShowFrameExit(int16_t iFrame) {
     switch (frames_->FrameType()) {
         case 1:
         case 3:
-            if (!markMovie()) ShowExitEffect(iFrame);
+            // A movie leaves without an effect; the text over it leaves as
+            // the display's overlay text does.
+            if (!markMovie() || (frames_->FrameType() == 3 && displayEffects()))
+                ShowExitEffect(iFrame);
             break;
         case 2:
         case 4:
@@ -470,7 +484,17 @@ void PreviewEngine::WaitFrameDelay(int16_t iFrame) {
         WaitRefreshingText(iFrame, d == 0 ? 150 : wholeMilliseconds(d), movie);
         return;
     }
-    WaitScaled(d == 0 ? 150 : wholeMilliseconds(d));
+    // A movie the display plays from its file is held for the movie entry's
+    // time, the fixed movie delay when one is set.
+    double hold = d;
+    if (type == 1 && movie && displayPlaysMovieFile() && settings_.AVIFixedDelay())
+        hold = settings_.AVIDelay();
+    WaitScaled(hold == 0 ? 150 : wholeMilliseconds(hold));
+}
+
+bool PreviewEngine::displayPlaysMovieFile() {
+    const auto type = static_cast<int16_t>(Val(displays_.DisplayType()));
+    return IsSignRZ4(type) && type != 161;
 }
 
 // ---- Movies -----------------------------------------------------------
@@ -483,9 +507,15 @@ void PreviewEngine::LoadMovieGraphic(int16_t iFrame) {
     const std::string name = frames_->PicturefileName();
     if (!(movie_.bLoaded && movie_.sMovieFileName == name)) (void)movie_.LoadMovie(name, false);
     movie_.m_Stretch = frames_->PictureFileDisplay() != 1;
-    const double d = frames_->DelayTime();
-    movie_.FrameDelay =
-        settings_.AVIFixedDelay() ? settings_.AVIDelay() : static_cast<int32_t>(d > 100 ? d : 100);
+    // The display plays a movie at its own frame rate (a picture stays a
+    // second at most); a fixed movie delay holds each picture of a movie
+    // sent as pictures.
+    if (settings_.AVIFixedDelay() && !displayPlaysMovieFile())
+        movie_.FrameDelay = settings_.AVIDelay();
+    else if (displayPlaysMovieFile())
+        movie_.FrameDelay = std::min<int32_t>(movie_.fileFrameDelay(), 1000);
+    else
+        movie_.FrameDelay = movie_.fileFrameDelay();
 }
 
 void PreviewEngine::PlayMovieGraphic(int16_t iFrame) {

@@ -192,6 +192,9 @@ class PreviewEngine {
     // repainted; the screen picture ends as the display's does.
     void runDisplayEffect(int code, bool entry, const QImage& from);
     [[nodiscard]] bool displayEffects() const;
+    [[nodiscard]] static int displayEntryCode(int32_t code);
+    // The display plays the movie file itself (not converted to pictures).
+    [[nodiscard]] bool displayPlaysMovieFile();
     // A still line of the frame blinks.
     [[nodiscard]] bool hasBlinkingLine(int16_t iFrame);
     void WaitFrameDelay(int16_t iFrame);

@@ -49,6 +49,7 @@ struct PlayerFace {
         host.nowMs = [this] { return now; };
         host.sleepMs = [this](int ms) { now += ms; };
         host.liveField = [this](char kind, char fmt) { return playerField(kind, fmt, local()); };
+        host.playSound = [](const std::string&) { return true; };
         host.countdownSecond = [this] {
             return static_cast<int>(player::ComputeCountdown(local()).f[0]);
         };
@@ -65,7 +66,8 @@ struct PlayerFace {
 // What the player shows of the entries the converter made of the playfile,
 // each converted file placed where a send puts it; each held `delay` ms, or
 // with `delay` 0 as long as the play order says.
-std::vector<Shown> playerShows(FrameInfoClass& pf, int w, int h, std::uint32_t delay) {
+std::vector<Shown> playerShows(FrameInfoClass& pf, int w, int h, std::uint32_t delay,
+                               std::int64_t* total = nullptr) {
     const fs::path out = makeTempDir("cmd-table-out");
     const fs::path made = out / "converted", folder = out / "player";
     fs::create_directories(made);
@@ -84,6 +86,12 @@ std::vector<Shown> playerShows(FrameInfoClass& pf, int w, int h, std::uint32_t d
     setClock(nullptr);
     EXPECT_TRUE(list && list->num_entries() >= 1);
     PlayerFace face(folder, w, h);
+    struct Entry {
+        std::string name;
+        std::uint32_t delay;
+        int entry, exit;
+    };
+    std::vector<Entry> entries;
     for (int16_t i = 1; list && i <= list->num_entries(); ++i) {
         std::string name = fs::path(list->FileName(i)).filename().string();
         for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -94,31 +102,53 @@ std::vector<Shown> playerShows(FrameInfoClass& pf, int w, int h, std::uint32_t d
                                   fs::copy_options::overwrite_existing, ec))
             << name << " " << ec.message();
         if (list->UploadOnly(i)) continue;
-        std::string entry = "C:\\" + sub + "\\" + name;
-        EXPECT_EQ(
-            face.r->PlayEntry(entry, delay ? delay : static_cast<std::uint32_t>(list->Delay(i)),
-                              player::EntryCodeOfProtocolEffect(list->Prefix(i)),
-                              player::ExitCodeOfProtocolEffect(list->Suffix(i))),
-            0)
-            << entry;
+        entries.push_back({"C:\\" + sub + "\\" + name,
+                           delay ? delay : static_cast<std::uint32_t>(list->Delay(i)),
+                           player::EntryCodeOfProtocolEffect(list->Prefix(i)),
+                           player::ExitCodeOfProtocolEffect(list->Suffix(i))});
     }
+    for (size_t k = 0; k < entries.size(); ++k) {
+        Entry e = entries[k];
+        // As the player's play order does: an entry followed by an overlay
+        // text is composed first, and the text comes on with its effect.
+        if (k + 1 < entries.size() && entries[k + 1].entry == 19) {
+            face.r->overlayEntryCode = e.entry;
+            e.entry = 102;
+            e.delay = 0;
+            e.exit = 0;
+        }
+        EXPECT_EQ(face.r->PlayEntry(e.name, e.delay, e.entry, e.exit), 0) << e.name;
+    }
+    if (total) *total = face.now;
     return face.shown;
 }
 
 // The preview's repaints, each with the milliseconds its clock moved before it.
 struct TimedRecorder : Recorder {
     std::vector<std::int64_t> at;
+    // With an engine, each movie picture (a change of the host's composite
+    // picture) counts as a repaint too.
+    const PreviewEngine* engine = nullptr;
     void present(const PreviewRepaint& r) override {
         Recorder::present(r);
         at.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(clock.now() - fixedNow())
                          .count());
     }
+    void overlayChanged() override {
+        Recorder::overlayChanged();
+        if (!engine) return;
+        PreviewRepaint r;
+        r.image = engine->composite();
+        present(r);
+    }
 };
 
 // What the preview shows of the playfile, played once.
-std::vector<Shown> previewShows(FrameInfoClass& pf, int w, int h, int mag) {
+std::vector<Shown> previewShows(FrameInfoClass& pf, int w, int h, int mag,
+                                std::int64_t* total = nullptr, bool movies = false) {
     PreviewEngine e;
     TimedRecorder rec;
+    if (movies) rec.engine = &e;
     rec.clock.setNow(fixedNow());
     setClock(&rec.clock);
     e.setPresenter(&rec);
@@ -137,6 +167,9 @@ std::vector<Shown> previewShows(FrameInfoClass& pf, int w, int h, int mag) {
     e.FileNameObject(&pf);
     EXPECT_TRUE(e.Play());
     setClock(nullptr);
+    if (total)
+        *total = std::chrono::duration_cast<std::chrono::milliseconds>(rec.clock.now() - fixedNow())
+                     .count();
     std::vector<Shown> out;
     for (size_t k = 0; k < rec.repaints.size(); ++k)
         out.push_back({dotsOf(rec.repaints[k].image, w, h, mag), rec.at[k]});
@@ -548,6 +581,205 @@ TEST_F(CommandFileTable, TextOverAMovieIsDrawnAgainAsOnThePlayer) {
         }
     }
 }
+
+// A movie of the display's size, `pictures` pictures at `fps` frames a
+// second: red and blue blocks that move one block a picture.
+std::string makeMovie(const fs::path& dir, const Size& s, int pictures, int fps) {
+    std::string rgb;
+    for (int n = 0; n < pictures; ++n)
+        for (int y = 0; y < s.h; ++y)
+            for (int x = 0; x < s.w; ++x) {
+                const bool red = ((x / 8 + y / 8 + n) % 2) == 0;
+                rgb += static_cast<char>(red ? 255 : 0);
+                rgb += static_cast<char>(0);
+                rgb += static_cast<char>(red ? 0 : 255);
+            }
+    const std::string movie =
+        (dir / ("movie" + std::to_string(s.w) + "x" + std::to_string(s.h) + "-" +
+                std::to_string(pictures) + "-" + std::to_string(fps) + ".avi"))
+            .string();
+    writeBytes(movie + ".rgb", rgb);
+    const std::string cmd =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo -pix_fmt rgb24 -s " +
+        std::to_string(s.w) + "x" + std::to_string(s.h) + " -r " + std::to_string(fps) + " -i '" +
+        movie + ".rgb' -c:v rawvideo -pix_fmt bgr24 '" + movie + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    return movie;
+}
+
+// The movie settings of the settings file for one test, put back after it.
+struct MovieSettings {
+    SettingsInfoClass saved;
+    MovieSettings(bool fixedDelay, int32_t delay) {
+        saved.GetSettingsFromDisk("LumicueLite.ini");
+        SettingsInfoClass s = saved;
+        s.AVIFixedDelay(fixedDelay);
+        s.AVIDelay(delay);
+        EXPECT_TRUE(s.SaveSettingsToDisk("LumicueLite.ini"));
+    }
+    ~MovieSettings() { (void)saved.SaveSettingsToDisk("LumicueLite.ini"); }
+};
+
+FrameInfoClass movieFrame(const std::string& movie, int32_t type, double delay, int16_t prefix,
+                          int16_t suffix) {
+    FrameInfoClass pf;
+    pf.TotalFrames(1);
+    pf.CurrentFrame(1);
+    pf.FrameType(type);
+    pf.DelayTime(delay);
+    pf.PrefixCode(prefix);
+    pf.SuffixCode(suffix);
+    pf.PicturefileName(movie);
+    pf.PictureFileType(1);
+    pf.PictureFileDisplay(0);
+    if (type == 3) {
+        pf.TotalLinesAllowed(1);
+        pf.CurrentLineNumber(1);
+        pf.CurrentLineText(rtfLine("Ab", 0x00FF00));
+        pf.CurrentLineFont(0);
+    }
+    return pf;
+}
+
+// Every picture of a movie frame on both sides, each at its moment, and the
+// time the frame takes as a whole; the player holds each entry as long as
+// the play order says.
+void sameMovieShows(const std::string& name, FrameInfoClass& pf, const Size& s, int mag) {
+    SCOPED_TRACE(name + " on " + std::to_string(s.w) + "x" + std::to_string(s.h) + " at " +
+                 std::to_string(mag));
+    std::int64_t playerTotal = 0, previewTotal = 0;
+    const auto player = distinct(playerShows(pf, s.w, s.h, 0, &playerTotal));
+    const auto preview = distinct(previewShows(pf, s.w, s.h, mag, &previewTotal, true));
+    ASSERT_FALSE(player.empty()) << "nothing shown";
+    if (mag == 1)
+        saveForLooking(name, preview.empty() ? player[0].dots : preview[preview.size() / 2].dots,
+                       player[player.size() / 2].dots);
+    EXPECT_NEAR(static_cast<double>(previewTotal), static_cast<double>(playerTotal), 50.0)
+        << "the frame's time";
+    ASSERT_EQ(preview.size(), player.size()) << "pictures shown";
+    for (size_t k = 0; k < player.size(); ++k) {
+        const std::string diff = differences(preview[k].dots, player[k].dots);
+        EXPECT_TRUE(diff.empty()) << "picture " << k + 1 << " of " << player.size() << "\n" << diff;
+        EXPECT_NEAR(static_cast<double>(preview[k].at), static_cast<double>(player[k].at), 50.0)
+            << "picture " << k + 1;
+    }
+}
+
+// A movie frame's entry and exit effects, at every step and in time: the
+// display plays a movie without effects; a picture-and-text frame's text
+// comes over the movie's last picture with the frame's entry effect and
+// leaves with its exit effect.
+class MovieFrameEffects : public CommandFileTable,
+                          public ::testing::WithParamInterface<PictureEffectCase> {};
+
+TEST_P(MovieFrameEffects, StepsAndTimeAreTheDisplays) {
+    MovieSettings settings(false, 50);
+    for (const auto& [s, mag] :
+         {std::pair{Size{96, 16}, 1}, std::pair{Size{96, 16}, 2}, std::pair{Size{100, 20}, 1}}) {
+        const std::string movie = makeMovie(dir_, s, 3, 10);
+        for (int32_t type : {1, 3}) {
+            // Held a movie picture's time: the pace is the same on both sides.
+            FrameInfoClass pf = movieFrame(movie, type, 100, GetParam().prefix, GetParam().suffix);
+            sameMovieShows(
+                std::string(GetParam().name) + " movie frame type " + std::to_string(type), pf, s,
+                mag);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Effects, MovieFrameEffects,
+    ::testing::Values(
+        PictureEffectCase{"None", 0, 0}, PictureEffectCase{"Five", 5, 5},
+        PictureEffectCase{"Ten", 10, 10}, PictureEffectCase{"E114", 114, 114},
+        PictureEffectCase{"E115", 115, 115}, PictureEffectCase{"E116", 116, 116},
+        PictureEffectCase{"E117", 117, 117}, PictureEffectCase{"E118", 118, 118},
+        PictureEffectCase{"E119", 119, 119}, PictureEffectCase{"E120", 120, 120},
+        PictureEffectCase{"E121", 121, 121}, PictureEffectCase{"E122", 122, 122},
+        PictureEffectCase{"E123", 123, 123}, PictureEffectCase{"E124", 124, 124},
+        PictureEffectCase{"E125", 125, 125}, PictureEffectCase{"E126", 126, 126},
+        PictureEffectCase{"E127", 127, 127}, PictureEffectCase{"E128", 128, 128},
+        PictureEffectCase{"E129", 129, 129}, PictureEffectCase{"E1000", 1000, 1000},
+        PictureEffectCase{"E2000", 2000, 2000}, PictureEffectCase{"E5000", 5000, 5000},
+        PictureEffectCase{"E5001", 5001, 5001}, PictureEffectCase{"E5002", 5002, 5002},
+        PictureEffectCase{"E5003", 5003, 5003}, PictureEffectCase{"E10000", 10000, 10000},
+        PictureEffectCase{"E11006", 11006, 11006}, PictureEffectCase{"E12005", 12005, 12005}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The movie's pace: the display plays a movie at its own frame rate, then
+// holds its last picture as long as the play order says.
+struct PaceCase {
+    const char* name;
+    int fps;
+    double delay;
+    bool fixedDelay;
+    int32_t fixedMs;
+};
+
+void PrintTo(const PaceCase& c, std::ostream* os) { *os << c.name; }
+
+class MoviePace : public CommandFileTable, public ::testing::WithParamInterface<PaceCase> {};
+
+TEST_P(MoviePace, IsTheDisplays) {
+    const PaceCase& c = GetParam();
+    MovieSettings settings(c.fixedDelay, c.fixedMs);
+    for (const Size& s : {Size{96, 16}, Size{100, 20}}) {
+        const std::string movie = makeMovie(dir_, s, 3, c.fps);
+        for (int32_t type : {1, 3})
+            for (int mag : {1, 2}) {
+                FrameInfoClass pf = movieFrame(movie, type, c.delay, 0, 0);
+                sameMovieShows(std::string(c.name) + " movie frame type " + std::to_string(type),
+                               pf, s, mag);
+            }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, MoviePace,
+                         ::testing::Values(PaceCase{"TenASecondHeld50", 10, 50, false, 0},
+                                           PaceCase{"TenASecondHeld3000", 10, 3000, false, 0},
+                                           PaceCase{"FourASecondHeld100", 4, 100, false, 0},
+                                           PaceCase{"TwentyFiveASecondHeld500", 25, 500, false, 0},
+                                           PaceCase{"FixedDelay300", 10, 1000, true, 300}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A frame with a sound on a display of the family that plays sounds: the
+// send gives it no exit effect, so the display keeps its picture after the
+// hold while the sound plays.
+class FrameWithASound : public CommandFileTable,
+                        public ::testing::WithParamInterface<PictureEffectCase> {};
+
+TEST_P(FrameWithASound, LeavesWithoutItsExitEffect) {
+    const fs::path sound = dir_ / "chime.wav";
+    writeBytes(sound, "RIFF\x04\x00\x00\x00WAVE");
+    const Size s{96, 16};
+    for (int mag : {1, 2}) {
+        FrameInfoClass text;
+        text.TotalFrames(1);
+        text.CurrentFrame(1);
+        text.FrameType(2);
+        text.DelayTime(10);
+        text.PrefixCode(GetParam().prefix);
+        text.SuffixCode(GetParam().suffix);
+        text.TotalLinesAllowed(1);
+        text.CurrentLineNumber(1);
+        text.CurrentLineText(rtfLine("Ab", 0x00FF00));
+        text.CurrentLineFont(0);
+        text.AudioFile(sound.string());
+        sameShows(std::string(GetParam().name) + " text frame with a sound", text, s, mag, true);
+        FrameInfoClass cmd = commandFrame("AB", GetParam().prefix, 10, GetParam().suffix);
+        cmd.AudioFile(sound.string());
+        sameShows(std::string(GetParam().name) + " command-file frame with a sound", cmd, s, mag,
+                  true);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Effects, FrameWithASound,
+    ::testing::Values(PictureEffectCase{"None", 0, 0}, PictureEffectCase{"Ten", 10, 10},
+                      PictureEffectCase{"E114", 114, 114}, PictureEffectCase{"E121", 121, 121},
+                      PictureEffectCase{"E125", 125, 125}, PictureEffectCase{"E2000", 2000, 2000},
+                      PictureEffectCase{"E11006", 11006, 11006}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace lumi::test::command_file_table

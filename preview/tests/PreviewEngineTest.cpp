@@ -1426,6 +1426,21 @@ std::string makeMovie(const QString& dir) {
     return out;
 }
 
+// A frame with a sound keeps its exit effect on a display outside the family
+// that plays sounds, and loses it on one of that family, as a send gives it.
+TEST(PreviewSound, OnlyTheSoundPlayingFamilyDropsTheExitEffect) {
+    for (const char* type : {"128", "164"}) {
+        SCOPED_TRACE(type);
+        SmallDisplay d;
+        d.engine.displays().DisplayType(type);
+        d.engine.SetupDisplay();
+        d.textFrame(1, {rtfLine("AB")}, 0, 2000, 10);
+        d.playfile.AudioFile("chime.wav");
+        ASSERT_TRUE(d.engine.Play());
+        EXPECT_EQ(SmallDisplay::lit(d.engine.shown()) > 0, std::string(type) == "164");
+    }
+}
+
 TEST(PreviewMovie, EachPictureShowsForTheFrameDelayThenTheHold) {
     QTemporaryDir dir;
     const std::string movie = makeMovie(dir.path());
@@ -1450,8 +1465,11 @@ TEST(PreviewMovie, EachPictureShowsForTheFrameDelayThenTheHold) {
     fixed.playfile.DelayTime(3000);
     fixed.playfile.PicturefileName(movie);
     ASSERT_TRUE(fixed.engine.Play());
-    EXPECT_EQ(fixed.rec.waits(),
-              (std::vector<std::string>{"wait 30", "wait 30", "wait 30", "wait 3000"}));
+    // A display sent the movie as pictures holds each for the fixed delay;
+    // the text then comes on with the display's entry (a jump, its two
+    // waits) before the hold.
+    EXPECT_EQ(fixed.rec.waits(), (std::vector<std::string>{"wait 30", "wait 30", "wait 30",
+                                                           "wait 15", "wait 3", "wait 3000"}));
 }
 
 // A movie whose middle picture is damaged: the picture before it stays for its
