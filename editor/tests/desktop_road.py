@@ -197,13 +197,14 @@ class Road:
         if r.returncode != 0:
             raise RoadFailure("xdotool type: " + r.stderr)
 
-    def wait(self, what, **want):
+    def wait(self, what, fresh=True, **want):
         """Waits until the report matches every field of `want` (a value, or a
-        function of the value)."""
+        function of the value); `fresh`: in a line written after the last key
+        (a key that changes nothing the report shows writes none)."""
 
         def ok():
             f = self.focus.now()
-            if not f or self.focus.lines() <= self.mark:
+            if not f or (fresh and self.focus.lines() <= self.mark):
                 return None
             # Window and control together: a control of another window (not
             # the open menu) has the focus only in name (the keys reach neither).
@@ -282,16 +283,16 @@ class Road:
         self.road()
         self.desk.screenshot("desktop-road-end")
 
-    def grid(self, what, cell=None):
+    def grid(self, what, cell=None, fresh=True):
         want = dict(window="frmMain", focus="gridPlayfile", popup="-")
         if cell:
             want["cell"] = cell
-        return self.wait(what, **want)
+        return self.wait(what, fresh=fresh, **want)
 
     def grid_moves(self, what):
         """The grid takes keys: Up or Down (keys no window shortcut has)
         moves its cell, and the other key brings it back."""
-        row, col = map(int, self.grid(what)["cell"].split(","))
+        row, col = map(int, self.grid(what, fresh=False)["cell"].split(","))
         there, back = ("Up", "Down") if row > 0 else ("Down", "Up")
         self.key(there)
         self.grid(what + ": %s moves the cell" % there,
@@ -643,9 +644,10 @@ class Road:
         self.key("alt+f")
         self.grid("the grid takes keys after the message maker")
         self.key("ctrl+s")
-        self.grid("the grid takes keys after saving")
         self.desk.until(lambda: len(self.command_files()) > len(before),
                         "the playfile holds the made command file")
+        # A quiet save moves no focus: the grid still has it.
+        self.grid("the grid takes keys after saving", fresh=False)
         made = [f for f in self.command_files() if f not in before]
         print("command file:", made, flush=True)
         # What was typed replaced each item's text (the entry took the keys).
