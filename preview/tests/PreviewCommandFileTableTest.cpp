@@ -495,24 +495,21 @@ TEST_P(PictureFrameEffects, StepsAndTimeAreTheDisplays) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Effects, PictureFrameEffects,
-    ::testing::Values(
-        PictureEffectCase{"None", 0, 0}, PictureEffectCase{"Five", 5, 5},
-        PictureEffectCase{"Ten", 10, 10}, PictureEffectCase{"E114", 114, 114},
-        PictureEffectCase{"E115", 115, 115}, PictureEffectCase{"E116", 116, 116},
-        PictureEffectCase{"E117", 117, 117}, PictureEffectCase{"E118", 118, 118},
-        PictureEffectCase{"E119", 119, 119}, PictureEffectCase{"E120", 120, 120},
-        PictureEffectCase{"E121", 121, 121}, PictureEffectCase{"E122", 122, 122},
-        PictureEffectCase{"E123", 123, 123}, PictureEffectCase{"E124", 124, 124},
-        PictureEffectCase{"E125", 125, 125}, PictureEffectCase{"E126", 126, 126},
-        PictureEffectCase{"E127", 127, 127}, PictureEffectCase{"E128", 128, 128},
-        PictureEffectCase{"E129", 129, 129}, PictureEffectCase{"E1000", 1000, 1000},
-        PictureEffectCase{"E2000", 2000, 2000}, PictureEffectCase{"E5000", 5000, 5000},
-        PictureEffectCase{"E5001", 5001, 5001}, PictureEffectCase{"E5002", 5002, 5002},
-        PictureEffectCase{"E5003", 5003, 5003}, PictureEffectCase{"E10000", 10000, 10000},
-        PictureEffectCase{"E11006", 11006, 11006}, PictureEffectCase{"E12005", 12005, 12005}),
-    [](const auto& info) { return std::string(info.param.name); });
+// Every effect code a frame of pictures may come on and leave with.
+const PictureEffectCase kFrameEffects[] = {
+    {"None", 0, 0},          {"Five", 5, 5},           {"Ten", 10, 10},
+    {"E114", 114, 114},      {"E115", 115, 115},       {"E116", 116, 116},
+    {"E117", 117, 117},      {"E118", 118, 118},       {"E119", 119, 119},
+    {"E120", 120, 120},      {"E121", 121, 121},       {"E122", 122, 122},
+    {"E123", 123, 123},      {"E124", 124, 124},       {"E125", 125, 125},
+    {"E126", 126, 126},      {"E127", 127, 127},       {"E128", 128, 128},
+    {"E129", 129, 129},      {"E1000", 1000, 1000},    {"E2000", 2000, 2000},
+    {"E5000", 5000, 5000},   {"E5001", 5001, 5001},    {"E5002", 5002, 5002},
+    {"E5003", 5003, 5003},   {"E10000", 10000, 10000}, {"E11006", 11006, 11006},
+    {"E12005", 12005, 12005}};
+
+INSTANTIATE_TEST_SUITE_P(Effects, PictureFrameEffects, ::testing::ValuesIn(kFrameEffects),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A picture-and-text frame over a movie whose line holds a time key: the
 // display draws the text again on the movie's last picture after every 30 s
@@ -687,24 +684,8 @@ TEST_P(MovieFrameEffects, StepsAndTimeAreTheDisplays) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Effects, MovieFrameEffects,
-    ::testing::Values(
-        PictureEffectCase{"None", 0, 0}, PictureEffectCase{"Five", 5, 5},
-        PictureEffectCase{"Ten", 10, 10}, PictureEffectCase{"E114", 114, 114},
-        PictureEffectCase{"E115", 115, 115}, PictureEffectCase{"E116", 116, 116},
-        PictureEffectCase{"E117", 117, 117}, PictureEffectCase{"E118", 118, 118},
-        PictureEffectCase{"E119", 119, 119}, PictureEffectCase{"E120", 120, 120},
-        PictureEffectCase{"E121", 121, 121}, PictureEffectCase{"E122", 122, 122},
-        PictureEffectCase{"E123", 123, 123}, PictureEffectCase{"E124", 124, 124},
-        PictureEffectCase{"E125", 125, 125}, PictureEffectCase{"E126", 126, 126},
-        PictureEffectCase{"E127", 127, 127}, PictureEffectCase{"E128", 128, 128},
-        PictureEffectCase{"E129", 129, 129}, PictureEffectCase{"E1000", 1000, 1000},
-        PictureEffectCase{"E2000", 2000, 2000}, PictureEffectCase{"E5000", 5000, 5000},
-        PictureEffectCase{"E5001", 5001, 5001}, PictureEffectCase{"E5002", 5002, 5002},
-        PictureEffectCase{"E5003", 5003, 5003}, PictureEffectCase{"E10000", 10000, 10000},
-        PictureEffectCase{"E11006", 11006, 11006}, PictureEffectCase{"E12005", 12005, 12005}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Effects, MovieFrameEffects, ::testing::ValuesIn(kFrameEffects),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The movie's pace: the display plays a movie at its own frame rate, then
 // holds its last picture as long as the play order says.
