@@ -396,20 +396,25 @@ TEST_P(CommandFileAppear, StepsAreTheDisplays) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Effects, CommandFileAppear,
-    ::testing::Values(AppearCase{"None", 0}, AppearCase{"Five", 5}, AppearCase{"Ten", 10},
-                      AppearCase{"Overlay", 15}, AppearCase{"E114", 114}, AppearCase{"E115", 115},
-                      AppearCase{"E116", 116}, AppearCase{"E117", 117}, AppearCase{"E118", 118},
-                      AppearCase{"E119", 119}, AppearCase{"E120", 120}, AppearCase{"E121", 121},
-                      AppearCase{"E122", 122}, AppearCase{"E123", 123}, AppearCase{"E124", 124},
-                      AppearCase{"E125", 125}, AppearCase{"E126", 126}, AppearCase{"E127", 127},
-                      AppearCase{"E128", 128}, AppearCase{"E129", 129}, AppearCase{"E1000", 1000},
-                      AppearCase{"E2000", 2000}, AppearCase{"E5000", 5000},
-                      AppearCase{"E5001", 5001}, AppearCase{"E5002", 5002},
-                      AppearCase{"E5003", 5003}, AppearCase{"E10000", 10000},
-                      AppearCase{"E11006", 11006}, AppearCase{"E12005", 12005}),
-    [](const auto& info) { return std::string(info.param.name); });
+// The editor's effect codes a frame may come on and leave with, by name,
+// after the cases `first`.
+std::vector<AppearCase> effectCodes(std::initializer_list<AppearCase> first) {
+    std::vector<AppearCase> all(first);
+    for (const AppearCase c : std::initializer_list<AppearCase>{
+             {"Five", 5},       {"Ten", 10},       {"E114", 114},    {"E115", 115},
+             {"E116", 116},     {"E117", 117},     {"E118", 118},    {"E119", 119},
+             {"E120", 120},     {"E121", 121},     {"E122", 122},    {"E123", 123},
+             {"E124", 124},     {"E125", 125},     {"E126", 126},    {"E127", 127},
+             {"E128", 128},     {"E129", 129},     {"E1000", 1000},  {"E2000", 2000},
+             {"E5000", 5000},   {"E5001", 5001},   {"E5002", 5002},  {"E5003", 5003},
+             {"E10000", 10000}, {"E11006", 11006}, {"E12005", 12005}})
+        all.push_back(c);
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, CommandFileAppear,
+                         ::testing::ValuesIn(effectCodes({{"None", 0}, {"Overlay", 15}})),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A command-file frame's exit effect, at every step and in time, after a
 // file that shows itself at its end and after one with a show code.
@@ -427,20 +432,8 @@ TEST_P(CommandFileExit, StepsAndTimeAreTheDisplays) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Effects, CommandFileExit,
-    ::testing::Values(AppearCase{"Five", 5}, AppearCase{"Ten", 10}, AppearCase{"E114", 114},
-                      AppearCase{"E115", 115}, AppearCase{"E116", 116}, AppearCase{"E117", 117},
-                      AppearCase{"E118", 118}, AppearCase{"E119", 119}, AppearCase{"E120", 120},
-                      AppearCase{"E121", 121}, AppearCase{"E122", 122}, AppearCase{"E123", 123},
-                      AppearCase{"E124", 124}, AppearCase{"E125", 125}, AppearCase{"E126", 126},
-                      AppearCase{"E127", 127}, AppearCase{"E128", 128}, AppearCase{"E129", 129},
-                      AppearCase{"E1000", 1000}, AppearCase{"E2000", 2000},
-                      AppearCase{"E5000", 5000}, AppearCase{"E5001", 5001},
-                      AppearCase{"E5002", 5002}, AppearCase{"E5003", 5003},
-                      AppearCase{"E10000", 10000}, AppearCase{"E11006", 11006},
-                      AppearCase{"E12005", 12005}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Effects, CommandFileExit, ::testing::ValuesIn(effectCodes({})),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A picture frame's entry and exit effects, at every step and in time: the
 // display runs them on the picture, and a picture-and-text frame's text
@@ -496,19 +489,14 @@ TEST_P(PictureFrameEffects, StepsAndTimeAreTheDisplays) {
 }
 
 // Every effect code a frame of pictures may come on and leave with.
-const PictureEffectCase kFrameEffects[] = {
-    {"None", 0, 0},          {"Five", 5, 5},           {"Ten", 10, 10},
-    {"E114", 114, 114},      {"E115", 115, 115},       {"E116", 116, 116},
-    {"E117", 117, 117},      {"E118", 118, 118},       {"E119", 119, 119},
-    {"E120", 120, 120},      {"E121", 121, 121},       {"E122", 122, 122},
-    {"E123", 123, 123},      {"E124", 124, 124},       {"E125", 125, 125},
-    {"E126", 126, 126},      {"E127", 127, 127},       {"E128", 128, 128},
-    {"E129", 129, 129},      {"E1000", 1000, 1000},    {"E2000", 2000, 2000},
-    {"E5000", 5000, 5000},   {"E5001", 5001, 5001},    {"E5002", 5002, 5002},
-    {"E5003", 5003, 5003},   {"E10000", 10000, 10000}, {"E11006", 11006, 11006},
-    {"E12005", 12005, 12005}};
+std::vector<PictureEffectCase> frameEffects() {
+    std::vector<PictureEffectCase> all;
+    for (const AppearCase& c : effectCodes({{"None", 0}}))
+        all.push_back({c.name, c.prefix, c.prefix});
+    return all;
+}
 
-INSTANTIATE_TEST_SUITE_P(Effects, PictureFrameEffects, ::testing::ValuesIn(kFrameEffects),
+INSTANTIATE_TEST_SUITE_P(Effects, PictureFrameEffects, ::testing::ValuesIn(frameEffects()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A picture-and-text frame over a movie whose line holds a time key: the
@@ -684,7 +672,7 @@ TEST_P(MovieFrameEffects, StepsAndTimeAreTheDisplays) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Effects, MovieFrameEffects, ::testing::ValuesIn(kFrameEffects),
+INSTANTIATE_TEST_SUITE_P(Effects, MovieFrameEffects, ::testing::ValuesIn(frameEffects()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The movie's pace: the display plays a movie at its own frame rate, then
