@@ -311,7 +311,7 @@ void Player::playStep() {
 // the player does not play, a missing or unreadable file) is logged; each
 // such entry is logged once until the play order changes or it plays.
 void Player::logUnplayable(const std::string& path, int rc) {
-    const int kind = FileKindOfName(path);
+    const int kind = PlayKindOfName(path);
     const bool playable = kind == 0 || kind == 1 || kind == 2 || (kind >= 4 && kind <= 9);
     std::string upper = path, blank = folderText_ + "BMP/BLANK";
     for (auto* s : {&upper, &blank})

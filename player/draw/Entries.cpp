@@ -32,7 +32,7 @@ std::string Renderer::resolveEntryPath(const std::string& name) const {
 int Renderer::PlayEntry(std::string& name, std::uint32_t delay, int entryCode, int exitCode) {
     name = resolveEntryPath(name);
     currentEntryCode = entryCode;
-    const int kind = FileKindOfName(name);
+    const int kind = PlayKindOfName(name);
     auto bookkeeping = [&] {
         if (!playStarted && host_.playEnabled() && !host_.restartPending()) playStarted = true;
     };

@@ -239,6 +239,17 @@ int FileKindOfName(std::string_view name) {
     return -1;
 }
 
+int PlayKindOfName(std::string_view name) {
+    const int kind = FileKindOfName(name);
+    const auto slash = name.find_last_of("\\/");
+    const std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    const auto dot = base.rfind('.');
+    if (kind != -1 || dot == std::string_view::npos || base.size() - dot != 4) return kind;
+    for (std::size_t i = dot + 1; i < base.size(); ++i)
+        if (base[i] < '0' || base[i] > '9') return kind;
+    return 5;
+}
+
 std::string_view FolderNameOfKind(int kind) {
     switch (kind) {
         case -1:

@@ -51,6 +51,10 @@ bool ParsePlayEntry(std::string_view line, PlayEntry& entry, CurrentEntry* recor
 // File kind by extension: .BMP 0, .AVI 1, .TXT 2, .SCR 3, .CMD 4, .DBM/.BSP 5,
 // .FST 6, .DFT 7, .CFF/.FNT 8, .WAV 9, .INI/.DAT 10, other -1, empty name -2.
 int FileKindOfName(std::string_view name);
+// The kind an entry plays as: a native movie picture (a movie sent as
+// pictures, named after it with a numbered extension, .000 to .999) plays as
+// a native frame file (5); any other name as FileKindOfName says.
+int PlayKindOfName(std::string_view name);
 // Sub-folder of a kind ("BMP", ...), empty for a kind without folder.
 std::string_view FolderNameOfKind(int kind);
 

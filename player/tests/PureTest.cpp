@@ -294,6 +294,20 @@ TEST(FileKinds, ByExtensionWhateverTheLength) {
     EXPECT_EQ(FileKindOfName(""), -2);
 }
 
+// A numbered extension (a movie sent as pictures) plays as a native frame
+// file; every other name plays by its file kind.
+TEST(FileKinds, NumberedMoviePicturesPlayAsFrameFiles) {
+    EXPECT_EQ(PlayKindOfName("C:\\BMP\\MOVIE9~1.000"), 5);
+    EXPECT_EQ(PlayKindOfName("BMP/CLIP.123"), 5);
+    EXPECT_EQ(PlayKindOfName("CLIP.12"), -1);
+    EXPECT_EQ(PlayKindOfName("CLIP.1234"), -1);
+    EXPECT_EQ(PlayKindOfName("CLIP.12A"), -1);
+    EXPECT_EQ(PlayKindOfName("1.000/LOGO"), -1);
+    EXPECT_EQ(PlayKindOfName("LOGO.BMP"), 0);
+    EXPECT_EQ(PlayKindOfName(""), -2);
+    EXPECT_EQ(FolderNameOfKind(FileKindOfName("CLIP.000")), "BMP");
+}
+
 TEST(EntryLinesRejected, ThreeFields) {
     PlayEntry e;
     EXPECT_FALSE(ParsePlayEntry("a, b, c", e, nullptr));

@@ -979,6 +979,27 @@ std::string avi(int w, int h, int frames, const char* frameId, unsigned rate = 1
     return s + body;
 }
 
+// A movie sent as pictures names them after the movie with numbered
+// extensions: each plays as a native frame file, held its delay; another
+// unknown extension still shows nothing.
+TEST_F(Render, NumberedMoviePicturesPlayAsFrameFiles) {
+    const std::string red(static_cast<std::size_t>(32) * 16 * 3, '\0');
+    std::string dots = red;
+    for (std::size_t i = 2; i < dots.size(); i += 3) dots[i] = '\xff';
+    write(dir / "BMP/CLIP.007", dots);
+    write(dir / "BMP/CLIP.XYZ", dots);
+    std::string picture = "C:\\BMP\\CLIP.007", other = "C:\\BMP\\CLIP.XYZ";
+    EXPECT_EQ(r->PlayEntry(picture, 250, 1, 0), 0);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(lit(shown.back(), kRed), 32 * 16);
+    EXPECT_GE(now, 250);
+    shown.clear();
+    const std::int64_t before = now;
+    EXPECT_EQ(r->PlayEntry(other, 250, 1, 0), 0);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(now, before);
+}
+
 // An overlay text after a movie (a graphic-and-text frame's lines) is laid
 // over the movie's last picture.
 TEST_F(Render, OverlayTextAfterAMovieLiesOverItsLastPicture) {
