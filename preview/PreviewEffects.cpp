@@ -104,14 +104,10 @@ int PreviewEngine::displayEntryCode(int32_t code) {
     return v < 0 ? player::EntryCodeOfProtocolEffect(v) : 1;
 }
 
-namespace {
-
-int displayExitCode(int32_t code) {
+int PreviewEngine::displayExitCode(int32_t code) {
     const int32_t v = displayEffectValue(code, false);
     return v < 0 ? player::ExitCodeOfProtocolEffect(v) : 0;
 }
-
-}  // namespace
 
 // The hand-drawn stages, on the engine's three pictures.
 class PreviewEffects {

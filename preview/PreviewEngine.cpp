@@ -9,7 +9,10 @@
 #include <filesystem>
 #include <limits>
 
+#include "controls/kvPicture/PictureSurface.h"
+#include "controls/kvPicture/classPicTranslator.h"
 #include "core/commands/EmbeddedValues.h"
+#include "platform/Canvas.h"
 #include "platform/Clock.h"
 #include "platform/Error.h"
 #include "platform/Numbers.h"
@@ -404,7 +407,25 @@ void PreviewEngine::ShowFrameGraphic(int16_t iFrame) {
     }
 }
 
-void PreviewEngine::ShowTextOverMovie(int16_t iFrame) {
+void PreviewEngine::ShowTextOverMovie(int16_t iFrame, bool again) {
+    if (moviePictures() && singleFrameMode_ == 0 && !lastPicture_.isNull()) {
+        // The display composes the text on the movie's last picture, which
+        // it never shows alone, and brings both on with that picture's
+        // entry effect; drawn again in the hold, they come on at once.
+        const QImage from = screen_.hasBitmap() ? screen_.bitmap() : QImage();
+        screen_.setBitmap(lastPicture_);
+        DrawFrameText(iFrame, true);
+        frames_->CurrentFrame(iFrame);
+        movieShown_ = false;
+        if (!again) {
+            runDisplayEffect(lastPictureEntry_, true, from);
+            return;
+        }
+        screen_.PaintEffect = 0;
+        screen_.AutoRepaint(true);
+        screen_.AutoRepaint(false);
+        return;
+    }
     const QImage last =
         movieScreen_.screen().isNull() ? movieScreen_.image() : movieScreen_.screen();
     if (!movieShown_ || last.isNull() || singleFrameMode_ != 0) {
@@ -441,8 +462,22 @@ void PreviewEngine::ShowFrameExit(int16_t iFrame) {
         case 3:
             // A movie leaves without an effect; the text over it leaves as
             // the display's overlay text does.
-            if (!markMovie() || (frames_->FrameType() == 3 && displayEffects()))
+            if (!markMovie() || (frames_->FrameType() == 3 && displayEffects())) {
                 ShowExitEffect(iFrame);
+            } else if (moviePictures() && playing_) {
+                // A movie sent as pictures: its last picture leaves with the
+                // frame's exit effect; the send gives a one-picture movie, or
+                // a frame with a sound on the family that plays sounds, none.
+                if (paused_) WaitWhilePaused();
+                frames_->CurrentFrame(iFrame);
+                const bool sound = !trim(frames_->AudioFile()).empty() &&
+                                   IsSignRZ4(static_cast<int16_t>(Val(displays_.DisplayType())));
+                const int code =
+                    pictureCount_ > 1 && !sound ? displayExitCode(frames_->SuffixCode()) : 0;
+                if (code != 0)
+                    runDisplayEffect(code, false,
+                                     screen_.hasBitmap() ? screen_.bitmap() : QImage());
+            }
             break;
         case 2:
         case 4:
@@ -484,6 +519,12 @@ void PreviewEngine::WaitFrameDelay(int16_t iFrame) {
         WaitRefreshingText(iFrame, d == 0 ? 150 : wholeMilliseconds(d), movie);
         return;
     }
+    // The last picture of a movie sent as pictures is held the frame's
+    // delay on top of its own time, as the send writes it.
+    if (type == 1 && movie && moviePictures()) {
+        WaitScaled(wholeMilliseconds(d));
+        return;
+    }
     // A movie the display plays from its file is held for the movie entry's
     // time, the fixed movie delay when one is set.
     double hold = d;
@@ -516,12 +557,97 @@ void PreviewEngine::LoadMovieGraphic(int16_t iFrame) {
         movie_.FrameDelay = std::min<int32_t>(movie_.fileFrameDelay(), 1000);
     else
         movie_.FrameDelay = movie_.fileFrameDelay();
+    pictureCount_ = 0;
+    lastPicture_ = QImage();
+    if (!moviePictures() || !pictureMovie_.open(name)) return;
+    // As the send converts it: a picture a movie picture, each held the
+    // fixed movie delay, else the movie's time between pictures; a movie
+    // shown by its first picture alone holds it the fixed or default delay.
+    int64_t count = pictureMovie_.frameCount();
+    if (frames_->AVIFrames() == 1) {
+        count = std::min<int64_t>(count, 1);
+        pictureMs_ = settings_.AVIFixedDelay() ? settings_.AVIDelay() : settings_.DefaultDelay();
+    } else if (settings_.AVIFixedDelay()) {
+        pictureMs_ = settings_.AVIDelay();
+    } else {
+        const double fps = pictureMovie_.framesPerSecond();
+        pictureMs_ = fps > 0 ? toInt32(1000.0 / fps) : 0;
+    }
+    pictureCount_ = static_cast<int>(std::clamp<int64_t>(count, 0, 32767));
+}
+
+bool PreviewEngine::moviePictures() {
+    return !older() && !displayPlaysMovieFile() && displayEffects();
+}
+
+QImage PreviewEngine::moviePicture(int n) {
+    MovieFrame f;
+    if (!pictureMovie_.readFrame(n, f)) return {};
+    QImage picture(f.width, f.height, QImage::Format_RGB32);
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x) {
+            const Color c = f.pixel(x, y);
+            picture.setPixel(x, y, qRgb(colorRed(c), colorGreen(c), colorBlue(c)));
+        }
+    if (ReducesToDots(static_cast<int16_t>(Val(displays_.DisplayType()))))
+        picture = reduceTo16Colours(picture).convertToFormat(QImage::Format_RGB32);
+    // Stretched to the display, or its top-left corner on black.
+    if (frames_->PictureFileDisplay() == 0)
+        picture = picture.scaled(dotsW_, dotsH_, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    else
+        picture = picture.copy(0, 0, std::min<int>(dotsW_, picture.width()),
+                               std::min<int>(dotsH_, picture.height()));
+    const int m = std::max(1, dispW_ / std::max<int>(1, dotsW_));
+    QImage out(dispW_, dispH_, QImage::Format_RGB32);
+    out.fill(qRgb(0, 0, 0));
+    QPainter(&out).drawImage(0, 0,
+                             picture.scaled(picture.width() * m, picture.height() * m,
+                                            Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    return out;
+}
+
+void PreviewEngine::PlayMoviePictures(int16_t iFrame) {
+    movieStop_ = false;
+    frames_->CurrentFrame(iFrame);
+    const int32_t type = frames_->FrameType();
+    const int16_t prefix = frames_->PrefixCode();
+    for (int n = 0; n < pictureCount_ && playing_ && !movieStop_; ++n) {
+        if (paused_) WaitWhilePaused();
+        // A picture the send cannot read is left out.
+        const QImage picture = moviePicture(n);
+        if (picture.isNull()) continue;
+        // The first picture comes on with the frame's entry effect, the
+        // others at once (an effect of 9999 is passed on).
+        const int16_t code = n == 0 ? prefix : (prefix == 9999 ? prefix : int16_t{0});
+        if (type == 3 && n == pictureCount_ - 1) {
+            // Composed with the text first (ShowTextOverMovie), its own
+            // time dropped.
+            lastPicture_ = picture;
+            lastPictureEntry_ = displayEntryCode(code);
+            break;
+        }
+        const QImage from = screen_.hasBitmap() ? screen_.bitmap() : QImage();
+        movieShown_ = false;
+        screen_.setBitmap(picture);
+        runDisplayEffect(displayEntryCode(code), true, from);
+        // Next and previous do not cut a movie short; a stop does.
+        int64_t ms = pictureMs_;
+        if (speed_ == PreviewSpeedTypes::DeathlySlow) ms *= 4;
+        if (speed_ == PreviewSpeedTypes::Slow) ms *= 2;
+        if (speed_ == PreviewSpeedTypes::Fast) ms = wholeMilliseconds(ms / 2.0);
+        if (speed_ == PreviewSpeedTypes::SuperFast) ms = wholeMilliseconds(ms / 4.0);
+        waitFor(ms, [this] { return !playing_ || movieStop_; });
+    }
 }
 
 void PreviewEngine::PlayMovieGraphic(int16_t iFrame) {
     if (!playing_ || singleFrameMode_ != 0) return;
     if (paused_) WaitWhilePaused();
     frames_->CurrentFrame(iFrame);
+    if (moviePictures()) {
+        PlayMoviePictures(iFrame);
+        return;
+    }
     movieShown_ = true;
     movieStop_ = false;
     screen_.PaintEffect = 0;

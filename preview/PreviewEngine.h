@@ -28,6 +28,7 @@
 #include "core/controldata/RichTextBoxData.h"
 #include "core/displays/DisplayDatabaseClass.h"
 #include "core/fonts/classFontMaster.h"
+#include "core/movie/MovieReader.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "core/settings/SettingsInfoClass.h"
 #include "preview/PreviewPorts.h"
@@ -181,7 +182,8 @@ class PreviewEngine {
     void PlayLoop(int16_t iStart, bool RunInLoop);
     void PlayFrame(int16_t iFrame);
     void ShowFrameGraphic(int16_t iFrame);
-    void ShowTextOverMovie(int16_t iFrame);
+    // `again`: the text drawn again in the hold, without an effect.
+    void ShowTextOverMovie(int16_t iFrame, bool again = false);
     void drawDisplayBorder(bool marquee);
     void ShowFrameExit(int16_t iFrame);
     [[nodiscard]] bool markMovie();
@@ -193,6 +195,7 @@ class PreviewEngine {
     void runDisplayEffect(int code, bool entry, const QImage& from);
     [[nodiscard]] bool displayEffects() const;
     [[nodiscard]] static int displayEntryCode(int32_t code);
+    [[nodiscard]] static int displayExitCode(int32_t code);
     // The display plays the movie file itself (not converted to pictures).
     [[nodiscard]] bool displayPlaysMovieFile();
     // A still line of the frame blinks.
@@ -207,6 +210,13 @@ class PreviewEngine {
     void WaitRefreshingText(int16_t iFrame, int64_t ms, bool overMovie);
     void LoadMovieGraphic(int16_t iFrame);
     void PlayMovieGraphic(int16_t iFrame);
+    // A movie the display gets as separate pictures (it plays no movie
+    // file): each picture an entry of its own, with the display's effects.
+    [[nodiscard]] bool moviePictures();
+    void PlayMoviePictures(int16_t iFrame);
+    // Picture n as the send converts it, on the screen picture's size; null
+    // when it cannot be read.
+    QImage moviePicture(int n);
     void ShowScrollingLines(int16_t iFrame);
     void ScrollLoadedLines();
     void playStrips(bool stopBetween);
@@ -286,6 +296,14 @@ class PreviewEngine {
     classMovieCreator movie_;
     bool movieShown_ = false;
     bool movieStop_ = false;
+    // The movie sent as pictures: its reader, its pictures and the time
+    // each is held, the last one (under a picture-and-text frame's text)
+    // with its entry effect.
+    MovieReader pictureMovie_;
+    int pictureCount_ = 0;
+    int32_t pictureMs_ = 0;
+    QImage lastPicture_;
+    int lastPictureEntry_ = 1;
     std::vector<std::unique_ptr<PreviewStrip>> strips_;
     RichTextBoxData box_;
     int dispW_ = 50;

@@ -242,7 +242,7 @@ void PreviewEngine::WaitRefreshingText(int16_t iFrame, int64_t ms, bool overMovi
         frames_->CurrentFrame(iFrame);
         if (overMovie) {
             movieShown_ = true;
-            ShowTextOverMovie(iFrame);
+            ShowTextOverMovie(iFrame, true);
             continue;
         }
         const int16_t prefix = frames_->PrefixCode();

@@ -63,17 +63,36 @@ struct PlayerFace {
     QImage dots(const player::Frame& f) const { return frameDots(*r, f); }
 };
 
+// A native frame of display type 161 (a byte a dot, in bands of eight rows
+// a column at a time; red, green and blue the byte's three low bits) as the
+// dots the player reads from a native frame file: the player draws what
+// that display shows.
+std::string dotsOf161(const std::string& packed, int w, int h) {
+    std::string dots(static_cast<size_t>(w) * h * 3, '\0');
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t at = 8 * (static_cast<size_t>(x) + static_cast<size_t>(y / 8) * w) + 7 -
+                              static_cast<size_t>(y % 8);
+            const int v = at < packed.size() ? static_cast<unsigned char>(packed[at]) : 0;
+            const size_t o = (static_cast<size_t>(h - 1 - y) * w + x) * 3;
+            dots[o] = static_cast<char>(v & 4 ? 255 : 0);
+            dots[o + 1] = static_cast<char>(v & 2 ? 255 : 0);
+            dots[o + 2] = static_cast<char>(v & 1 ? 255 : 0);
+        }
+    return dots;
+}
+
 // What the player shows of the entries the converter made of the playfile,
 // each converted file placed where a send puts it; each held `delay` ms, or
 // with `delay` 0 as long as the play order says.
 std::vector<Shown> playerShows(FrameInfoClass& pf, int w, int h, std::uint32_t delay,
-                               std::int64_t* total = nullptr) {
+                               std::int64_t* total = nullptr, int16_t signType = kSignType) {
     const fs::path out = makeTempDir("cmd-table-out");
     const fs::path made = out / "converted", folder = out / "player";
     fs::create_directories(made);
     classPFConstructor conv;
     conv.DestinationPath(made.string());
-    conv.signtype(kSignType);
+    conv.signtype(signType);
     conv.Switch1(0);
     conv.Switch2(0);
     conv.PixelsWide(static_cast<int16_t>(w));
@@ -98,9 +117,12 @@ std::vector<Shown> playerShows(FrameInfoClass& pf, int w, int h, std::uint32_t d
         const std::string sub(player::FolderNameOfKind(player::FileKindOfName(name)));
         fs::create_directories(folder / sub);
         std::error_code ec;
-        EXPECT_TRUE(fs::copy_file(list->FileName(i), folder / sub / name,
-                                  fs::copy_options::overwrite_existing, ec))
-            << name << " " << ec.message();
+        if (signType == 161 && player::PlayKindOfName(name) == 5)
+            writeBytes(folder / sub / name, dotsOf161(readBytes(list->FileName(i)), w, h));
+        else
+            EXPECT_TRUE(fs::copy_file(list->FileName(i), folder / sub / name,
+                                      fs::copy_options::overwrite_existing, ec))
+                << name << " " << ec.message();
         if (list->UploadOnly(i)) continue;
         entries.push_back({"C:\\" + sub + "\\" + name,
                            delay ? delay : static_cast<std::uint32_t>(list->Delay(i)),
@@ -145,7 +167,8 @@ struct TimedRecorder : Recorder {
 
 // What the preview shows of the playfile, played once.
 std::vector<Shown> previewShows(FrameInfoClass& pf, int w, int h, int mag,
-                                std::int64_t* total = nullptr, bool movies = false) {
+                                std::int64_t* total = nullptr, bool movies = false,
+                                int16_t signType = kSignType) {
     PreviewEngine e;
     TimedRecorder rec;
     if (movies) rec.engine = &e;
@@ -159,7 +182,7 @@ std::vector<Shown> previewShows(FrameInfoClass& pf, int w, int h, int mag,
     d.CurrentDisplayNumber(n);
     d.DisplayWidth(static_cast<int16_t>(w));
     d.DisplayHeight(static_cast<int16_t>(h));
-    d.DisplayType(std::to_string(kSignType));
+    d.DisplayType(std::to_string(signType));
     d.AppDesc(kFirmware);
     d.ScrollingTextSpeed(1);
     e.DisplayNum(n);
@@ -629,12 +652,14 @@ FrameInfoClass movieFrame(const std::string& movie, int32_t type, double delay, 
 // Every picture of a movie frame on both sides, each at its moment, and the
 // time the frame takes as a whole; the player holds each entry as long as
 // the play order says.
-void sameMovieShows(const std::string& name, FrameInfoClass& pf, const Size& s, int mag) {
+void sameMovieShows(const std::string& name, FrameInfoClass& pf, const Size& s, int mag,
+                    int16_t signType = kSignType) {
     SCOPED_TRACE(name + " on " + std::to_string(s.w) + "x" + std::to_string(s.h) + " at " +
                  std::to_string(mag));
     std::int64_t playerTotal = 0, previewTotal = 0;
-    const auto player = distinct(playerShows(pf, s.w, s.h, 0, &playerTotal));
-    const auto preview = distinct(previewShows(pf, s.w, s.h, mag, &previewTotal, true));
+    const auto player = distinct(playerShows(pf, s.w, s.h, 0, &playerTotal, signType));
+    const auto preview = distinct(previewShows(pf, s.w, s.h, mag, &previewTotal, true, signType));
+
     ASSERT_FALSE(player.empty()) << "nothing shown";
     if (mag == 1)
         saveForLooking(name, preview.empty() ? player[0].dots : preview[preview.size() / 2].dots,
@@ -709,6 +734,112 @@ INSTANTIATE_TEST_SUITE_P(Rates, MoviePace,
                                            PaceCase{"FourASecondHeld100", 4, 100, false, 0},
                                            PaceCase{"TwentyFiveASecondHeld500", 25, 500, false, 0},
                                            PaceCase{"FixedDelay300", 10, 1000, true, 300}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A movie frame on a display that plays no movie file (type 161 of the
+// family): the send gives it as a picture entry a movie picture, the first
+// with the frame's entry effect, the last of a graphic frame with its exit
+// effect; each held the movie's time a picture (the fixed movie delay when
+// set), the last one the frame's delay on top. Under a picture-and-text
+// frame's text the last picture is composed with the text and comes on with
+// it. Every picture and effect step, in time, on both sides.
+class MoviePictureFrames : public CommandFileTable,
+                           public ::testing::WithParamInterface<PictureEffectCase> {};
+
+TEST_P(MoviePictureFrames, StepsAndTimeAreTheDisplays) {
+    struct Form {
+        const char* name;
+        Size display, movie;
+        int mag;
+        int16_t shown;   // PictureFileDisplay: 0 stretched, 1 its own size
+        int16_t frames;  // AVIFrames: 1 the first picture alone
+    };
+    const Form forms[] = {
+        {"full", {96, 16}, {96, 16}, 1, 0, 0},    {"full", {96, 16}, {96, 16}, 2, 0, 0},
+        {"full", {100, 24}, {100, 24}, 1, 0, 0},  {"stretched", {100, 24}, {60, 12}, 2, 0, 0},
+        {"own size", {96, 16}, {48, 8}, 1, 1, 0}, {"first picture", {96, 16}, {96, 16}, 1, 0, 1}};
+    for (bool fixedDelay : {false, true}) {
+        MovieSettings settings(fixedDelay, 70);
+        for (const Form& f : forms) {
+            const std::string movie = makeMovie(dir_, f.movie, 3, 10);
+            for (int32_t type : {1, 3}) {
+                FrameInfoClass pf =
+                    movieFrame(movie, type, 150, GetParam().prefix, GetParam().suffix);
+                pf.PictureFileDisplay(f.shown);
+                pf.AVIFrames(f.frames);
+                sameMovieShows(std::string(GetParam().name) + " " + f.name + " movie frame type " +
+                                   std::to_string(type) +
+                                   (fixedDelay ? " fixed delay" : " own rate"),
+                               pf, f.display, f.mag, 161);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, MoviePictureFrames,
+                         ::testing::Values(PictureEffectCase{"None", 0, 0},
+                                           PictureEffectCase{"Ten", 10, 10},
+                                           PictureEffectCase{"E114", 114, 114},
+                                           PictureEffectCase{"E121", 121, 121},
+                                           PictureEffectCase{"E1000", 1000, 1000},
+                                           PictureEffectCase{"E2000", 2000, 2000},
+                                           PictureEffectCase{"E5000", 5000, 5001},
+                                           PictureEffectCase{"E11006", 11006, 11006},
+                                           PictureEffectCase{"E12005", 12005, 12005}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Outside the family the player cannot stand in: there the preview shows a
+// movie frame as the send's play order for that display lists it, a
+// picture an entry, each when the entries before it have been held.
+struct PlayOrderCase {
+    const char* name;
+    int16_t frames;  // AVIFrames
+};
+
+void PrintTo(const PlayOrderCase& c, std::ostream* os) { *os << c.name; }
+
+class MoviePicturesOutsideTheFamily : public CommandFileTable,
+                                      public ::testing::WithParamInterface<PlayOrderCase> {};
+
+TEST_P(MoviePicturesOutsideTheFamily, FollowThePlayOrder) {
+    constexpr int16_t kType = 48;
+    const Size s{96, 16};
+    MovieSettings settings(false, 70);
+    const std::string movie = makeMovie(dir_, s, 3, 10);
+    FrameInfoClass pf = movieFrame(movie, 1, 150, 0, 0);
+    pf.AVIFrames(GetParam().frames);
+    const fs::path made = makeTempDir("cmd-table-order");
+    classPFConstructor conv;
+    conv.DestinationPath(made.string());
+    conv.signtype(kType);
+    conv.Switch1(0);
+    conv.Switch2(0);
+    conv.PixelsWide(static_cast<int16_t>(s.w));
+    conv.PixelsHigh(static_cast<int16_t>(s.h));
+    conv.AppDesc(kFirmware);
+    auto list = conv.LoadFrameInfoAndMakeFileWithObject(pf);
+    ASSERT_TRUE(list);
+    std::vector<std::int64_t> due;  // when each entry comes on
+    std::int64_t at = 0;
+    for (int16_t i = 1; i <= list->num_entries(); ++i) {
+        if (list->UploadOnly(i)) continue;
+        due.push_back(at);
+        at += list->Delay(i);
+    }
+    ASSERT_EQ(due.size(), GetParam().frames == 1 ? 1u : 3u) << "entries of the play order";
+    std::int64_t total = 0;
+    const auto preview = distinct(previewShows(pf, s.w, s.h, 1, &total, true, kType));
+    ASSERT_EQ(preview.size(), due.size()) << "pictures shown";
+    // Each jump on may add one effect step of the display.
+    for (size_t k = 0; k < due.size(); ++k)
+        EXPECT_NEAR(static_cast<double>(preview[k].at), static_cast<double>(due[k]), 50.0)
+            << "picture " << k + 1;
+    EXPECT_NEAR(static_cast<double>(total), static_cast<double>(at), 50.0) << "the frame's time";
+}
+
+INSTANTIATE_TEST_SUITE_P(Movies, MoviePicturesOutsideTheFamily,
+                         ::testing::Values(PlayOrderCase{"WholeMovie", 0},
+                                           PlayOrderCase{"FirstPictureAlone", 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A frame with a sound on a display of the family that plays sounds: the

@@ -1452,10 +1452,13 @@ TEST(PreviewMovie, EachPictureShowsForTheFrameDelayThenTheHold) {
     int lit = 0;
     d.rec.onSleep = [&](int) { lit = std::max(lit, SmallDisplay::lit(d.engine.composite())); };
     ASSERT_TRUE(d.engine.Play());
+    // The display gets the movie as pictures: each jumps on (the effect's
+    // step, its two waits) and is held the movie's time a picture.
     EXPECT_EQ(d.rec.waits(),
-              (std::vector<std::string>{"wait 100", "wait 100", "wait 100", "wait 50"}));
+              (std::vector<std::string>{"wait 15", "wait 3", "wait 100", "wait 15", "wait 3",
+                                        "wait 100", "wait 15", "wait 3", "wait 100", "wait 50"}));
     EXPECT_GT(lit, 0);
-    EXPECT_TRUE(d.engine.movieShown());
+    EXPECT_GT(SmallDisplay::lit(d.engine.composite()), 0);
 
     SmallDisplay fixed;
     fixed.engine.settings().AVIFixedDelay(true);
@@ -1466,15 +1469,17 @@ TEST(PreviewMovie, EachPictureShowsForTheFrameDelayThenTheHold) {
     fixed.playfile.PicturefileName(movie);
     ASSERT_TRUE(fixed.engine.Play());
     // A display sent the movie as pictures holds each for the fixed delay;
-    // the text then comes on with the display's entry (a jump, its two
-    // waits) before the hold.
-    EXPECT_EQ(fixed.rec.waits(), (std::vector<std::string>{"wait 30", "wait 30", "wait 30",
-                                                           "wait 15", "wait 3", "wait 3000"}));
+    // the last one, composed with the text, comes on with it (a jump, its
+    // two waits) without a time of its own before the hold.
+    EXPECT_EQ(fixed.rec.waits(),
+              (std::vector<std::string>{"wait 15", "wait 3", "wait 30", "wait 15", "wait 3",
+                                        "wait 30", "wait 15", "wait 3", "wait 3000"}));
 }
 
-// A movie whose middle picture is damaged: the picture before it stays for its
-// time, the pictures after it show, and a stop during its time ends the run.
-TEST(PreviewMovie, ADamagedPictureKeepsItsTimeAndAStopEndsTheRun) {
+// A movie whose middle picture is damaged, on a display sent the movie as
+// pictures: the send leaves that picture out, the pictures after it show,
+// and a stop during a picture's time ends the run.
+TEST(PreviewMovie, ADamagedPictureIsLeftOutAndAStopEndsTheRun) {
     QTemporaryDir dir;
     constexpr int kPictures = 9;
     constexpr int kBad = 4;
@@ -1507,8 +1512,10 @@ TEST(PreviewMovie, ADamagedPictureKeepsItsTimeAndAStopEndsTheRun) {
             if (stop && bars.size() == kBad + 1) d.engine.Reset();
         };
         ASSERT_TRUE(d.engine.Play());
+        // Each picture at its jump's two waits and its time.
         std::vector<int> expected;
-        for (int i = 0; i < kPictures; ++i) expected.push_back(i == kBad ? i - 1 : i);
+        for (int i = 0; i < kPictures; ++i)
+            if (i != kBad) expected.insert(expected.end(), 3, i);
         if (stop) {
             expected.resize(kBad + 1);
         } else {
