@@ -790,57 +790,47 @@ INSTANTIATE_TEST_SUITE_P(Effects, MoviePictureFrames,
 
 // Outside the family the player cannot stand in: there the preview shows a
 // movie frame as the send's play order for that display lists it, a
-// picture an entry, each when the entries before it have been held.
-struct PlayOrderCase {
-    const char* name;
-    int16_t frames;  // AVIFrames
-};
-
-void PrintTo(const PlayOrderCase& c, std::ostream* os) { *os << c.name; }
-
-class MoviePicturesOutsideTheFamily : public CommandFileTable,
-                                      public ::testing::WithParamInterface<PlayOrderCase> {};
-
-TEST_P(MoviePicturesOutsideTheFamily, FollowThePlayOrder) {
+// picture an entry, each when the entries before it have been held; the
+// whole movie and a movie shown by its first picture alone.
+TEST_F(CommandFileTable, MoviePicturesOutsideTheFamilyFollowThePlayOrder) {
     constexpr int16_t kType = 48;
     const Size s{96, 16};
     MovieSettings settings(false, 70);
     const std::string movie = makeMovie(dir_, s, 3, 10);
-    FrameInfoClass pf = movieFrame(movie, 1, 150, 0, 0);
-    pf.AVIFrames(GetParam().frames);
-    const fs::path made = makeTempDir("cmd-table-order");
-    classPFConstructor conv;
-    conv.DestinationPath(made.string());
-    conv.signtype(kType);
-    conv.Switch1(0);
-    conv.Switch2(0);
-    conv.PixelsWide(static_cast<int16_t>(s.w));
-    conv.PixelsHigh(static_cast<int16_t>(s.h));
-    conv.AppDesc(kFirmware);
-    auto list = conv.LoadFrameInfoAndMakeFileWithObject(pf);
-    ASSERT_TRUE(list);
-    std::vector<std::int64_t> due;  // when each entry comes on
-    std::int64_t at = 0;
-    for (int16_t i = 1; i <= list->num_entries(); ++i) {
-        if (list->UploadOnly(i)) continue;
-        due.push_back(at);
-        at += list->Delay(i);
+    for (int16_t frames : {0, 1}) {
+        SCOPED_TRACE(frames == 1 ? "first picture alone" : "whole movie");
+        FrameInfoClass pf = movieFrame(movie, 1, 150, 0, 0);
+        pf.AVIFrames(frames);
+        const fs::path made = makeTempDir("cmd-table-order");
+        classPFConstructor conv;
+        conv.DestinationPath(made.string());
+        conv.signtype(kType);
+        conv.Switch1(0);
+        conv.Switch2(0);
+        conv.PixelsWide(static_cast<int16_t>(s.w));
+        conv.PixelsHigh(static_cast<int16_t>(s.h));
+        conv.AppDesc(kFirmware);
+        auto list = conv.LoadFrameInfoAndMakeFileWithObject(pf);
+        ASSERT_TRUE(list);
+        std::vector<std::int64_t> due;  // when each entry comes on
+        std::int64_t at = 0;
+        for (int16_t i = 1; i <= list->num_entries(); ++i) {
+            if (list->UploadOnly(i)) continue;
+            due.push_back(at);
+            at += list->Delay(i);
+        }
+        ASSERT_EQ(due.size(), frames == 1 ? 1u : 3u) << "entries of the play order";
+        std::int64_t total = 0;
+        const auto preview = distinct(previewShows(pf, s.w, s.h, 1, &total, true, kType));
+        ASSERT_EQ(preview.size(), due.size()) << "pictures shown";
+        // Each jump on may add one effect step of the display.
+        for (size_t k = 0; k < due.size(); ++k)
+            EXPECT_NEAR(static_cast<double>(preview[k].at), static_cast<double>(due[k]), 50.0)
+                << "picture " << k + 1;
+        EXPECT_NEAR(static_cast<double>(total), static_cast<double>(at), 50.0)
+            << "the frame's time";
     }
-    ASSERT_EQ(due.size(), GetParam().frames == 1 ? 1u : 3u) << "entries of the play order";
-    std::int64_t total = 0;
-    const auto preview = distinct(previewShows(pf, s.w, s.h, 1, &total, true, kType));
-    ASSERT_EQ(preview.size(), due.size()) << "pictures shown";
-    // Each jump on may add one effect step of the display.
-    for (size_t k = 0; k < due.size(); ++k)
-        EXPECT_NEAR(static_cast<double>(preview[k].at), static_cast<double>(due[k]), 50.0)
-            << "picture " << k + 1;
-    EXPECT_NEAR(static_cast<double>(total), static_cast<double>(at), 50.0) << "the frame's time";
 }
-
-INSTANTIATE_TEST_SUITE_P(Movies, MoviePicturesOutsideTheFamily,
-                         ::testing::Values(PlayOrderCase{"WholeMovie", 0},
-                                           PlayOrderCase{"FirstPictureAlone", 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 // A frame with a sound on a display of the family that plays sounds: the
 // send gives it no exit effect, so the display keeps its picture after the
