@@ -555,9 +555,13 @@ TEST_F(CommandFileTable, TextOverAMovieIsDrawnAgainAsOnThePlayer) {
             std::to_string(s.w) + "x" + std::to_string(s.h) + " -r 10 -i '" + movie +
             ".rgb' -c:v rawvideo -pix_fmt bgr24 '" + movie + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
-        for (int mag : {1, 2}) {
+        for (const auto& [type, mag] : {std::pair{kSignType, 1}, std::pair{kSignType, 2},
+                                        std::pair{int16_t{161}, 1}, std::pair{int16_t{161}, 2}}) {
+            // The send packs a type-161 picture in whole bands of eight rows
+            // (MoviePictureFrames has its other sizes).
+            if (type == 161 && s.h % 8 != 0) continue;
             SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + " at " +
-                         std::to_string(mag));
+                         std::to_string(mag) + " on type " + std::to_string(type));
             FrameInfoClass pf;
             pf.TotalFrames(1);
             pf.CurrentFrame(1);
@@ -570,11 +574,18 @@ TEST_F(CommandFileTable, TextOverAMovieIsDrawnAgainAsOnThePlayer) {
             pf.CurrentLineNumber(1);
             pf.CurrentLineText(rtfLine("|hm| now", 0x00FF00));
             pf.CurrentLineFont(0);
-            auto player = distinct(playerShows(pf, s.w, s.h, 0));
-            const auto preview = distinct(previewShows(pf, s.w, s.h, mag));
-            // The movie's own two pictures come first on the player.
-            ASSERT_GT(player.size(), 2u);
-            player.erase(player.begin(), player.begin() + 2);
+            auto player = distinct(playerShows(pf, s.w, s.h, 0, nullptr, type));
+            auto preview = distinct(previewShows(pf, s.w, s.h, mag, nullptr, false, type));
+            // The movie's own pictures come first: both from a movie file,
+            // the first alone when sent as pictures (the last is composed
+            // with the text).
+            const size_t before = type == 161 ? 1 : 2;
+            ASSERT_GT(player.size(), before);
+            player.erase(player.begin(), player.begin() + static_cast<std::ptrdiff_t>(before));
+            if (type == 161) {
+                ASSERT_GT(preview.size(), before);
+                preview.erase(preview.begin(), preview.begin() + 1);
+            }
             if (mag == 1 && !preview.empty())
                 saveForLooking("text over a movie", preview.back().dots, player.back().dots);
             EXPECT_EQ(player.size(), 3u) << "pictures of the hold on the player";
