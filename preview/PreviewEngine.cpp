@@ -560,6 +560,7 @@ void PreviewEngine::LoadMovieGraphic(int16_t iFrame) {
     pictureCount_ = 0;
     lastPicture_ = QImage();
     if (!moviePictures() || !pictureMovie_.open(name)) return;
+    movieAgain_ = movieSentBefore(iFrame);
     // As the send converts it: a picture a movie picture, each held the
     // fixed movie delay, else the movie's time between pictures; a movie
     // shown by its first picture alone holds it the fixed or default delay.
@@ -578,6 +579,24 @@ void PreviewEngine::LoadMovieGraphic(int16_t iFrame) {
 
 bool PreviewEngine::moviePictures() {
     return !older() && !displayPlaysMovieFile() && displayEffects();
+}
+
+bool PreviewEngine::movieSentBefore(int16_t iFrame) {
+    frames_->CurrentFrame(iFrame);
+    const std::string name = frames_->PicturefileName();
+    const bool stretch = frames_->PictureFileDisplay() == 0;
+    const bool first = frames_->AVIFrames() == 1;
+    bool before = false;
+    for (int16_t f = 1; f < iFrame && !before && !name.empty(); ++f) {
+        frames_->CurrentFrame(f);
+        const int32_t type = frames_->FrameType();
+        before = (type == 1 || type == 3) && frames_->PictureFileType() == 1 &&
+                 frames_->PicturefileName() == name &&
+                 (frames_->PictureFileDisplay() == 0) == stretch &&
+                 (frames_->AVIFrames() == 1) == first;
+    }
+    frames_->CurrentFrame(iFrame);
+    return before;
 }
 
 QImage PreviewEngine::moviePicture(int n) {
@@ -617,9 +636,15 @@ void PreviewEngine::PlayMoviePictures(int16_t iFrame) {
         const QImage picture = moviePicture(n);
         if (picture.isNull()) continue;
         // The first picture comes on with the frame's entry effect, the
-        // others at once (an effect of 9999 is passed on).
-        const int16_t code = n == 0 ? prefix : (prefix == 9999 ? prefix : int16_t{0});
-        if (type == 3 && n == pictureCount_ - 1) {
+        // others at once (an effect of 9999 is passed on to the middle
+        // ones); listed again, the last one with the entry effect too.
+        const bool last = n == pictureCount_ - 1;
+        int16_t code = 0;
+        if (n == 0 || (last && movieAgain_))
+            code = prefix;
+        else if (!last && !movieAgain_ && prefix == 9999)
+            code = prefix;
+        if (type == 3 && last) {
             // Composed with the text first (ShowTextOverMovie), its own
             // time dropped.
             lastPicture_ = picture;

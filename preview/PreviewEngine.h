@@ -213,6 +213,9 @@ class PreviewEngine {
     // A movie the display gets as separate pictures (it plays no movie
     // file): each picture an entry of its own, with the display's effects.
     [[nodiscard]] bool moviePictures();
+    // An earlier frame has the same movie, shown the same way: the send
+    // lists the pictures it made of it again.
+    [[nodiscard]] bool movieSentBefore(int16_t iFrame);
     void PlayMoviePictures(int16_t iFrame);
     // Picture n as the send converts it, on the screen picture's size; null
     // when it cannot be read.
@@ -304,6 +307,7 @@ class PreviewEngine {
     int32_t pictureMs_ = 0;
     QImage lastPicture_;
     int lastPictureEntry_ = 1;
+    bool movieAgain_ = false;
     std::vector<std::unique_ptr<PreviewStrip>> strips_;
     RichTextBoxData box_;
     int dispW_ = 50;

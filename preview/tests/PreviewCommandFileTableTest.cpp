@@ -799,6 +799,34 @@ INSTANTIATE_TEST_SUITE_P(Effects, MoviePictureFrames,
                                            PictureEffectCase{"E12005", 12005, 12005}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The same movie in two frames: the send converts it once and lists its
+// pictures again for the second, the last of them with the frame's entry
+// effect as well; type 161.
+TEST_F(CommandFileTable, AMovieSentAgainAsPicturesIsShownAsTheDisplayShowsIt) {
+    MovieSettings settings(false, 70);
+    const Size s{96, 16};
+    const std::string movie = makeMovie(dir_, s, 3, 10);
+    for (int32_t type : {1, 3}) {
+        FrameInfoClass pf = movieFrame(movie, type, 150, 5000, 5001);
+        pf.TotalFrames(2);
+        pf.CurrentFrame(2);
+        pf.FrameType(type);
+        pf.DelayTime(150);
+        pf.PrefixCode(5002);
+        pf.SuffixCode(5003);
+        pf.PicturefileName(movie);
+        pf.PictureFileType(1);
+        pf.PictureFileDisplay(0);
+        if (type == 3) {
+            pf.TotalLinesAllowed(1);
+            pf.CurrentLineNumber(1);
+            pf.CurrentLineText(rtfLine("Cd", 0x00FF00));
+            pf.CurrentLineFont(0);
+        }
+        sameMovieShows("movie twice frame type " + std::to_string(type), pf, s, 1, 161);
+    }
+}
+
 // Outside the family the player cannot stand in: there the preview shows a
 // movie frame as the send's play order for that display lists it, a
 // picture an entry, each when the entries before it have been held; the
