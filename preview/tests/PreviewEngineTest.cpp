@@ -1476,6 +1476,23 @@ TEST(PreviewMovie, EachPictureShowsForTheFrameDelayThenTheHold) {
                                         "wait 30", "wait 15", "wait 3", "wait 3000"}));
 }
 
+// A movie sent as pictures at a slow preview speed: each picture's time
+// and its jump step are stretched as every frame's hold is.
+TEST(PreviewMovie, PicturesSentAsEntriesFollowThePreviewSpeed) {
+    QTemporaryDir dir;
+    const std::string movie = makeMovie(dir.path());
+    SmallDisplay d;
+    d.engine.PreviewSpeed(PreviewSpeedTypes::Slow);
+    d.playfile.CurrentFrame(1);
+    d.playfile.FrameType(1);
+    d.playfile.DelayTime(50);
+    d.playfile.PicturefileName(movie);
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_EQ(d.rec.waits(),
+              (std::vector<std::string>{"wait 30", "wait 6", "wait 200", "wait 30", "wait 6",
+                                        "wait 200", "wait 30", "wait 6", "wait 200", "wait 100"}));
+}
+
 // A movie whose middle picture is damaged, on a display sent the movie as
 // pictures: the send leaves that picture out, the pictures after it show,
 // and a stop during a picture's time ends the run.
