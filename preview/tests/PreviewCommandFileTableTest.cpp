@@ -734,6 +734,52 @@ INSTANTIATE_TEST_SUITE_P(
                       PictureEffectCase{"E11006", 11006, 11006}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A picture, text or command-file frame leaving with its exit effect, then a
+// text frame: the next frame comes when the display's exit has ended, the
+// step it waits after a jump off included.
+class NextFrameAfterTheExit : public CommandFileTable,
+                              public ::testing::WithParamInterface<AppearCase> {};
+
+TEST_P(NextFrameAfterTheExit, ComesAtTheDisplaysMoment) {
+    for (const Size& s : {Size{96, 16}, Size{100, 20}}) {
+        QImage img(s.w, s.h, QImage::Format_RGB32);
+        for (int y = 0; y < s.h; ++y)
+            for (int x = 0; x < s.w; ++x)
+                img.setPixel(x, y, (x / 8 + y / 8) % 2 ? qRgb(255, 0, 0) : qRgb(0, 255, 0));
+        const std::string picture = (dir_ / ("next" + std::to_string(s.w) + ".bmp")).string();
+        ASSERT_TRUE(img.save(QString::fromStdString(picture)));
+        for (int32_t type : {1, 2, 4}) {
+            FrameInfoClass pf =
+                commandFrame(std::string("\x07") + "Ab" + "\x12" + "c", 0, 10, GetParam().prefix);
+            pf.TotalFrames(2);
+            pf.FrameType(type);
+            if (type == 1) {
+                pf.PicturefileName(picture);
+                pf.PictureFileType(0);
+                pf.PictureFileDisplay(0);
+            } else if (type == 2) {
+                pf.TotalLinesAllowed(1);
+                pf.CurrentLineNumber(1);
+                pf.CurrentLineText(rtfLine("Ab", 0x00FF00));
+                pf.CurrentLineFont(0);
+            }
+            pf.CurrentFrame(2);
+            pf.FrameType(2);
+            pf.DelayTime(10);
+            pf.TotalLinesAllowed(1);
+            pf.CurrentLineNumber(1);
+            pf.CurrentLineText(rtfLine("Zz", 0x0000FF));
+            pf.CurrentLineFont(0);
+            pf.CurrentFrame(1);
+            sameShows(std::string(GetParam().name) + " frame type " + std::to_string(type), pf, s,
+                      1, true);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, NextFrameAfterTheExit, ::testing::ValuesIn(effectCodes({})),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A frame held 0 ms, followed by a text frame: the display holds it no
 // longer than its own drawing takes (its effects, scrolls, blinking, movie),
 // so the next frame comes at the moment the player shows it.
