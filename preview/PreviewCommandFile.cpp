@@ -487,6 +487,10 @@ void PreviewEngine::WaitCommandFileHold(int64_t ms) {
             file->refresh();
         }
     hold(rest, true);
+    // The display's screen frame keeps the steady picture while the phases
+    // are shown in turn: the exit effect and the next entry start from it.
+    if (cmdBlinking_ && screen_.hasBitmap() && cmdBlink_[0].size() == screen_.bitmap().size())
+        screen_.setBitmap(cmdBlink_[0]);
     cmdBlinking_ = false;
 }
 

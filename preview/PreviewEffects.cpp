@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "converter/classPlayOrderList.h"
 #include "platform/Numbers.h"
 #include "platform/Rtf.h"
 #include "platform/SharedRoutines.h"
@@ -78,35 +79,19 @@ QImage pictureOfDots(const player::Renderer& r, const player::Frame& f, int m);
 EffectRow entryRow(int32_t code) { return rowOf(kEntryRows, code); }
 EffectRow exitRow(int32_t code) { return rowOf(kExitRows, code); }
 
-// An editor's effect code as a send gives it to the display: the display's
-// effect value (0, -1 .. -29) of the appearance or the disappearance, 0 for
-// a code the display has no effect for.
-int32_t displayEffectValue(int32_t code, bool entry) {
-    struct Row {
-        int32_t code, appear, leave;
-    };
-    static constexpr Row kRows[] = {{5, -1, 0},       {10, -1, -1},     {15, -13, 0},
-                                    {1000, -12, -12}, {2000, -7, -7},   {5000, -9, -9},
-                                    {5001, -8, -8},   {5002, -11, -11}, {5003, -10, -10},
-                                    {10000, -6, -6},  {11006, -5, -5},  {12005, -2, -2}};
-    for (const Row& r : kRows)
-        if (r.code == code) return entry ? r.appear : r.leave;
-    if (code >= 114 && code <= 129) return 100 - code;
-    return 0;
-}
-
 }  // namespace
 
-// The display's entry effect of a frame (a jump when it has none) and its
-// exit effect (0: none).
+// The display's entry effect of a frame as a send gives it (a jump when it
+// has none) and its exit effect (0: none, 2: a jump off).
 int PreviewEngine::displayEntryCode(int32_t code) {
-    const int32_t v = displayEffectValue(code, true);
-    return v < 0 ? player::EntryCodeOfProtocolEffect(v) : 1;
+    const int display = player::EntryCodeOfProtocolEffect(
+        PrefixCodeForEffect(static_cast<int16_t>(std::clamp<int32_t>(code, -32768, 32767))));
+    return display == 0 ? 1 : display;
 }
 
 int PreviewEngine::displayExitCode(int32_t code) {
-    const int32_t v = displayEffectValue(code, false);
-    return v < 0 ? player::ExitCodeOfProtocolEffect(v) : 0;
+    return player::ExitCodeOfProtocolEffect(
+        SuffixCodeForEffect(static_cast<int16_t>(std::clamp<int32_t>(code, -32768, 32767))));
 }
 
 // The hand-drawn stages, on the engine's three pictures.
@@ -536,7 +521,8 @@ void PreviewEngine::ShowStillFrame(int16_t iFrame) {
     // picture-and-text frame's picture is composed with its text first, and
     // the two come on together with the frame's effect.
     if (const int display = displayEntryCode(frames_->PrefixCode());
-        displayEffects() && singleFrameMode_ == 0 && (type == 1 || type == 3) && !base.isNull()) {
+        displayEffects() && singleFrameMode_ == 0 && !redrawing_ && (type == 1 || type == 3) &&
+        !base.isNull()) {
         runDisplayEffect(display, true, backup_.hasBitmap() ? backup_.bitmap() : QImage());
         return;
     }
@@ -666,6 +652,8 @@ void PreviewEngine::ShowStillFrame(int16_t iFrame) {
     screen_.PaintEffect = 0;
     screen_.EffectGrain = savedGrain;
     screen_.PaintIntensity = savedIntensity;
+    // The display jumps the frame on (its only effect left for this path).
+    waitDisplayJump();
     if (singleFrameMode_ != 0) writeCacheFile(iFrame);
 }
 
@@ -819,7 +807,12 @@ void PreviewEngine::ShowExitEffect(int16_t iFrame) {
         screen_.DrawRectangle(0, 0, screen_.ScaleWidth(), screen_.ScaleHeight());
     }
     frames_->CurrentFrame(iFrame);
-    if (frames_->SuffixCode() == 20001) return;
+    // The display jumps the frame off, or keeps it (no wait).
+    const bool jumpOff = displayExitCode(code) == 2;
+    if (frames_->SuffixCode() == 20001) {
+        if (jumpOff) waitDisplayJump();
+        return;
+    }
     const EffectRow row = exitRow(code);
     int32_t tGrain = pulses > 0 ? 250 : savedGrain;
     int32_t tDelay = 0;
@@ -839,6 +832,7 @@ void PreviewEngine::ShowExitEffect(int16_t iFrame) {
     screen_.AutoRepaint(false);
     screen_.PaintIntensity = savedIntensity;
     screen_.EffectGrain = savedGrain;
+    if (jumpOff) waitDisplayJump();
 }
 
 namespace {
@@ -887,8 +881,7 @@ bool PreviewEngine::hasBlinkingLine(int16_t iFrame) {
 // The display's effects need a display of 8 x 8 dots at least.
 bool PreviewEngine::displayEffects() const { return !older() && dotsW_ >= 8 && dotsH_ >= 8; }
 
-void PreviewEngine::runDisplayEffect(int code, bool entry, const QImage& from) {
-    const int m = std::max(1, dispW_ / std::max<int>(1, dotsW_));
+player::Renderer& PreviewEngine::displayRenderer() {
     if (!effects_) {
         player::RenderHost host;
         host.present = [this](const player::Frame& f) {
@@ -907,6 +900,21 @@ void PreviewEngine::runDisplayEffect(int code, bool entry, const QImage& from) {
     }
     player::Renderer& r = *effects_;
     if (r.width() != dotsW_ || r.height() != dotsH_) r.resize(dotsW_, dotsH_);
+    return r;
+}
+
+// As the display's effect engine waits its one step after a jump on or off:
+// the step time of the display's area, scaled as the effects' waits are.
+void PreviewEngine::waitDisplayJump() {
+    if (!displayEffects() || singleFrameMode_ != 0 || redrawing_) return;
+    player::Renderer& r = displayRenderer();
+    if (r.SetUpEffect(1) != 0) return;
+    r.WaitMs(r.effectStepTime());
+}
+
+void PreviewEngine::runDisplayEffect(int code, bool entry, const QImage& from) {
+    const int m = std::max(1, dispW_ / std::max<int>(1, dotsW_));
+    player::Renderer& r = displayRenderer();
     const QImage target = screen_.hasBitmap() ? screen_.bitmap() : QImage();
     const int32_t savedEffect = screen_.PaintEffect;
     r.screen = dotsOfPicture(r, from, m);

@@ -442,7 +442,7 @@ void PreviewEngine::ShowTextOverMovie(int16_t iFrame, bool again) {
     DrawFrameText(iFrame, true);
     frames_->CurrentFrame(iFrame);
     movieShown_ = false;
-    if (displayEffects()) {
+    if (displayEffects() && !redrawing_) {
         // The text comes over the movie's last picture as the display brings
         // on an overlay text: with the frame's entry effect after a movie
         // file, at once after a movie sent as pictures.
@@ -507,8 +507,9 @@ void PreviewEngine::WaitFrameDelay(int16_t iFrame) {
         if (d != 0) WaitMilliseconds(wholeMilliseconds(d));
         return;
     }
+    // A zero delay holds nothing: the display waits 0 ms.
     if (cmdFile_ || cmdBlinking_) {
-        WaitCommandFileHold(d == 0 ? 150 : wholeMilliseconds(d));
+        WaitCommandFileHold(wholeMilliseconds(d));
         return;
     }
     const int32_t type = frames_->FrameType();
@@ -516,7 +517,7 @@ void PreviewEngine::WaitFrameDelay(int16_t iFrame) {
     if ((type == 2 || type == 3) && singleFrameMode_ == 0 && (!movie || type == 3) &&
         FrameHasLiveFields(iFrame)) {
         frames_->CurrentFrame(iFrame);
-        WaitRefreshingText(iFrame, d == 0 ? 150 : wholeMilliseconds(d), movie);
+        WaitRefreshingText(iFrame, wholeMilliseconds(d), movie);
         return;
     }
     // The last picture of a movie sent as pictures is held the frame's
@@ -530,7 +531,7 @@ void PreviewEngine::WaitFrameDelay(int16_t iFrame) {
     double hold = d;
     if (type == 1 && movie && displayPlaysMovieFile() && settings_.AVIFixedDelay())
         hold = settings_.AVIDelay();
-    WaitScaled(hold == 0 ? 150 : wholeMilliseconds(hold));
+    WaitScaled(wholeMilliseconds(hold));
 }
 
 bool PreviewEngine::displayPlaysMovieFile() {

@@ -193,6 +193,10 @@ class PreviewEngine {
     // screen picture (an entry) or from it to black (an exit), each step
     // repainted; the screen picture ends as the display's does.
     void runDisplayEffect(int code, bool entry, const QImage& from);
+    // The display's renderer of those effects, at the display's size.
+    player::Renderer& displayRenderer();
+    // The one effect step the display waits after jumping a frame on or off.
+    void waitDisplayJump();
     [[nodiscard]] bool displayEffects() const;
     [[nodiscard]] static int displayEntryCode(int32_t code);
     [[nodiscard]] static int displayExitCode(int32_t code);
@@ -286,6 +290,8 @@ class PreviewEngine {
     // the display keeps its own.
     std::unique_ptr<player::Renderer> effects_;
     int64_t effectsMs_ = 0;
+    // A frame's text drawn again in its hold: shown at once, as the display does.
+    bool redrawing_ = false;
     std::string lastError_;
 
     PreviewSurface screen_;

@@ -240,6 +240,11 @@ void PreviewEngine::WaitRefreshingText(int16_t iFrame, int64_t ms, bool overMovi
         rest -= 30000;
         if (requested() || !playing_) break;
         frames_->CurrentFrame(iFrame);
+        redrawing_ = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{redrawing_};
         if (overMovie) {
             movieShown_ = true;
             ShowTextOverMovie(iFrame, true);

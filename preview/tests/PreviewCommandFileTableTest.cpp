@@ -105,12 +105,7 @@ std::vector<Shown> playerShows(FrameInfoClass& pf, int w, int h, std::uint32_t d
     setClock(nullptr);
     EXPECT_TRUE(list && list->num_entries() >= 1);
     PlayerFace face(folder, w, h);
-    struct Entry {
-        std::string name;
-        std::uint32_t delay;
-        int entry, exit;
-    };
-    std::vector<Entry> entries;
+    std::vector<PlayOrderEntry> entries;
     for (int16_t i = 1; list && i <= list->num_entries(); ++i) {
         std::string name = fs::path(list->FileName(i)).filename().string();
         for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -129,18 +124,7 @@ std::vector<Shown> playerShows(FrameInfoClass& pf, int w, int h, std::uint32_t d
                            player::EntryCodeOfProtocolEffect(list->Prefix(i)),
                            player::ExitCodeOfProtocolEffect(list->Suffix(i))});
     }
-    for (size_t k = 0; k < entries.size(); ++k) {
-        Entry e = entries[k];
-        // As the player's play order does: an entry followed by an overlay
-        // text is composed first, and the text comes on with its effect.
-        if (k + 1 < entries.size() && entries[k + 1].entry == 19) {
-            face.r->overlayEntryCode = e.entry;
-            e.entry = 102;
-            e.delay = 0;
-            e.exit = 0;
-        }
-        EXPECT_EQ(face.r->PlayEntry(e.name, e.delay, e.entry, e.exit), 0) << e.name;
-    }
+    playAsThePlayOrderDoes(*face.r, entries);
     if (total) *total = face.now;
     return face.shown;
 }
@@ -273,9 +257,7 @@ class CommandFileTable : public ::testing::Test {
             EXPECT_TRUE(diff.empty()) << "picture " << k + 1 << " of " << player.size() << "\n"
                                       << diff;
             if (timed) {
-                EXPECT_NEAR(static_cast<double>(preview[k].at), static_cast<double>(player[k].at),
-                            50.0)
-                    << "picture " << k + 1;
+                EXPECT_EQ(preview[k].at, player[k].at) << "picture " << k + 1;
             }
         }
     }
@@ -593,8 +575,7 @@ TEST_F(CommandFileTable, TextOverAMovieIsDrawnAgainAsOnThePlayer) {
             for (size_t k = 0; k < player.size(); ++k) {
                 const std::string diff = differences(preview[k].dots, player[k].dots);
                 EXPECT_TRUE(diff.empty()) << "picture " << k + 1 << "\n" << diff;
-                EXPECT_NEAR(static_cast<double>(preview[k].at - preview[0].at),
-                            static_cast<double>(player[k].at - player[0].at), 50.0)
+                EXPECT_EQ(preview[k].at - preview[0].at, player[k].at - player[0].at)
                     << "picture " << k + 1;
             }
         }
@@ -675,13 +656,16 @@ void sameMovieShows(const std::string& name, FrameInfoClass& pf, const Size& s, 
     if (mag == 1)
         saveForLooking(name, preview.empty() ? player[0].dots : preview[preview.size() / 2].dots,
                        player[player.size() / 2].dots);
-    EXPECT_NEAR(static_cast<double>(previewTotal), static_cast<double>(playerTotal), 50.0)
+    // The player takes 1 ms off each movie picture's time for reading it;
+    // its 3 pictures make the only difference allowed.
+    constexpr double kReading = 3.0;
+    EXPECT_NEAR(static_cast<double>(previewTotal), static_cast<double>(playerTotal), kReading)
         << "the frame's time";
     ASSERT_EQ(preview.size(), player.size()) << "pictures shown";
     for (size_t k = 0; k < player.size(); ++k) {
         const std::string diff = differences(preview[k].dots, player[k].dots);
         EXPECT_TRUE(diff.empty()) << "picture " << k + 1 << " of " << player.size() << "\n" << diff;
-        EXPECT_NEAR(static_cast<double>(preview[k].at), static_cast<double>(player[k].at), 50.0)
+        EXPECT_NEAR(static_cast<double>(preview[k].at), static_cast<double>(player[k].at), kReading)
             << "picture " << k + 1;
     }
 }
@@ -908,6 +892,178 @@ INSTANTIATE_TEST_SUITE_P(
                       PictureEffectCase{"E114", 114, 114}, PictureEffectCase{"E121", 121, 121},
                       PictureEffectCase{"E125", 125, 125}, PictureEffectCase{"E2000", 2000, 2000},
                       PictureEffectCase{"E11006", 11006, 11006}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A picture, text or command-file frame leaving with its exit effect, then a
+// text frame: the next frame comes when the display's exit has ended, the
+// step it waits after a jump off included.
+class NextFrameAfterTheExit : public CommandFileTable,
+                              public ::testing::WithParamInterface<AppearCase> {};
+
+TEST_P(NextFrameAfterTheExit, ComesAtTheDisplaysMoment) {
+    for (const Size& s : {Size{96, 16}, Size{100, 20}}) {
+        QImage img(s.w, s.h, QImage::Format_RGB32);
+        for (int y = 0; y < s.h; ++y)
+            for (int x = 0; x < s.w; ++x)
+                img.setPixel(x, y, (x / 8 + y / 8) % 2 ? qRgb(255, 0, 0) : qRgb(0, 255, 0));
+        const std::string picture = (dir_ / ("next" + std::to_string(s.w) + ".bmp")).string();
+        ASSERT_TRUE(img.save(QString::fromStdString(picture)));
+        for (int32_t type : {1, 2, 4}) {
+            FrameInfoClass pf =
+                commandFrame(std::string("\x07") + "Ab" + "\x12" + "c", 0, 10, GetParam().prefix);
+            pf.TotalFrames(2);
+            pf.FrameType(type);
+            if (type == 1) {
+                pf.PicturefileName(picture);
+                pf.PictureFileType(0);
+                pf.PictureFileDisplay(0);
+            } else if (type == 2) {
+                pf.TotalLinesAllowed(1);
+                pf.CurrentLineNumber(1);
+                pf.CurrentLineText(rtfLine("Ab", 0x00FF00));
+                pf.CurrentLineFont(0);
+            }
+            pf.CurrentFrame(2);
+            pf.FrameType(2);
+            pf.DelayTime(10);
+            pf.TotalLinesAllowed(1);
+            pf.CurrentLineNumber(1);
+            pf.CurrentLineText(rtfLine("Zz", 0x0000FF));
+            pf.CurrentLineFont(0);
+            pf.CurrentFrame(1);
+            sameShows(std::string(GetParam().name) + " frame type " + std::to_string(type), pf, s,
+                      1, true);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, NextFrameAfterTheExit, ::testing::ValuesIn(effectCodes({})),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A frame held 0 ms, followed by a text frame: the display holds it no
+// longer than its own drawing takes (its effects, scrolls, blinking, movie),
+// so the next frame comes at the moment the player shows it.
+struct ZeroDelayCase {
+    const char* name;
+    const char* kind;  // of the first frame
+};
+
+void PrintTo(const ZeroDelayCase& c, std::ostream* os) { *os << c.name; }
+
+class ZeroDelay : public CommandFileTable, public ::testing::WithParamInterface<ZeroDelayCase> {
+  protected:
+    // The first frame of kind `kind`, held 0 ms and leaving with `suffix`,
+    // then a text frame held 10 ms.
+    FrameInfoClass playfile(const Size& s, int16_t suffix) {
+        const std::string kind = GetParam().kind;
+        FrameInfoClass pf;
+        pf.TotalFrames(2);
+        pf.CurrentFrame(1);
+        pf.DelayTime(0);
+        pf.PrefixCode(0);
+        pf.SuffixCode(suffix);
+        auto line = [&](const std::string& text, bool scrolling, bool blinking) {
+            pf.TotalLinesAllowed(1);
+            pf.CurrentLineNumber(1);
+            pf.CurrentLineText(rtfLine(text, 0x00FF00));
+            pf.CurrentLineFont(0);
+            pf.Scrolling(scrolling);
+            pf.Blinking(blinking);
+        };
+        if (kind == "picture" || kind == "picture and text") {
+            pf.FrameType(kind == "picture" ? 1 : 3);
+            pf.PicturefileName(blocks(s));
+            pf.PictureFileType(0);
+            pf.PictureFileDisplay(0);
+            if (kind != "picture") line("Ab", false, false);
+        } else if (kind == "movie" || kind == "movie and text") {
+            pf.FrameType(kind == "movie" ? 1 : 3);
+            pf.PicturefileName(makeMovie(dir_, s, 3, 10));
+            pf.PictureFileType(1);
+            pf.PictureFileDisplay(0);
+            if (kind != "movie") line("Ab", false, false);
+        } else if (kind == "text" || kind == "scrolling line" || kind == "blinking line") {
+            pf.FrameType(2);
+            line("Ab", kind == "scrolling line", kind == "blinking line");
+        } else if (kind == "time key") {
+            pf.FrameType(2);
+            line("At |hm|", false, false);
+        } else {
+            const std::string bytes =
+                kind == "command file"            ? std::string("\x07") + "Ab" + "\x12" + "c"
+                : kind == "blinking command file" ? std::string("A\x0b") + "BC" + "\x0b" + "D"
+                                                  : kE + "\x14";
+            const fs::path file = dir_ / ("zero" + std::to_string(++files_) + ".cmd");
+            writeBytes(file, bytes);
+            pf.FrameType(4);
+            pf.commandfile(file.string());
+        }
+        pf.CurrentFrame(2);
+        pf.FrameType(2);
+        pf.DelayTime(10);
+        pf.PrefixCode(0);
+        pf.SuffixCode(0);
+        pf.TotalLinesAllowed(1);
+        pf.CurrentLineNumber(1);
+        pf.CurrentLineText(rtfLine("Zz", 0x0000FF));
+        pf.CurrentLineFont(0);
+        pf.CurrentFrame(1);
+        return pf;
+    }
+
+    std::string blocks(const Size& s) {
+        QImage img(s.w, s.h, QImage::Format_RGB32);
+        for (int y = 0; y < s.h; ++y)
+            for (int x = 0; x < s.w; ++x)
+                img.setPixel(x, y, (x / 8 + y / 8) % 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+        const std::string file =
+            (dir_ / ("zero-blocks" + std::to_string(++files_) + ".bmp")).string();
+        EXPECT_TRUE(img.save(QString::fromStdString(file)));
+        return file;
+    }
+};
+
+TEST_P(ZeroDelay, HoldsNoLongerThanTheDisplay) {
+    MovieSettings settings(false, 50);
+    const std::string kind = GetParam().kind;
+    const bool movie = kind.rfind("movie", 0) == 0;
+    for (const auto& [s, mag] : {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}})
+        // Without an exit, after a jump off and after the display's own exit.
+        for (const int16_t suffix : {int16_t{0}, int16_t{1000}, int16_t{117}}) {
+            FrameInfoClass pf = playfile(s, suffix);
+            const std::string name = kind + " leaving with " + std::to_string(suffix);
+            if (movie) {
+                sameMovieShows(name, pf, s, mag);
+            } else if (kind == "scrolling line") {
+                // Every step of the scroll, the time in all and the moment
+                // the next frame comes.
+                SCOPED_TRACE(name + " on " + std::to_string(s.w) + "x" + std::to_string(s.h) +
+                             " at " + std::to_string(mag));
+                std::int64_t playerTotal = 0, previewTotal = 0;
+                const auto player = distinct(playerShows(pf, s.w, s.h, 0, &playerTotal));
+                const auto preview = distinct(previewShows(pf, s.w, s.h, mag, &previewTotal, true));
+                EXPECT_EQ(previewTotal, playerTotal) << "the frames' time";
+                ASSERT_EQ(preview.size(), player.size()) << "pictures shown";
+                for (size_t k = 0; k < player.size(); ++k)
+                    EXPECT_EQ(differences(preview[k].dots, player[k].dots), "")
+                        << "picture " << k + 1;
+                EXPECT_EQ(preview.back().at, player.back().at) << "the next frame";
+            } else {
+                sameShows(name, pf, s, mag, true);
+            }
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, ZeroDelay,
+    ::testing::Values(
+        ZeroDelayCase{"Picture", "picture"}, ZeroDelayCase{"PictureAndText", "picture and text"},
+        ZeroDelayCase{"Text", "text"}, ZeroDelayCase{"ScrollingLine", "scrolling line"},
+        ZeroDelayCase{"BlinkingLine", "blinking line"}, ZeroDelayCase{"TimeKey", "time key"},
+        ZeroDelayCase{"CommandFile", "command file"},
+        ZeroDelayCase{"BlinkingCommandFile", "blinking command file"},
+        ZeroDelayCase{"CommandFileTime", "command file time"}, ZeroDelayCase{"Movie", "movie"},
+        ZeroDelayCase{"MovieAndText", "movie and text"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

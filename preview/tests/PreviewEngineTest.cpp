@@ -207,16 +207,23 @@ TEST_P(PreviewHold, FrameIsHeldForItsScaledDelay) {
     ASSERT_TRUE(d.engine.Play());
     EXPECT_EQ(d.rec.waits(), GetParam().waits);
 }
+// Each hold follows the one step the display waits after jumping the frame
+// on (18 ms on 16 x 8 dots, in the display's slices of 15 ms, each scaled);
+// a zero delay holds nothing more, as the display waits 0 ms.
 INSTANTIATE_TEST_SUITE_P(
     Speeds, PreviewHold,
-    ::testing::Values(
-        HoldCase{"ZeroAtMedium", 20, 0, {"wait 150"}},
-        HoldCase{"ZeroAtDeathlySlow", 35, 0, {"wait 600"}},
-        HoldCase{"ZeroAtSuperFast", 5, 0, {"wait 38"}}, HoldCase{"FiveAtFast", 10, 5, {"wait 2"}},
-        HoldCase{"HundredAtSlow", 30, 100, {"wait 200"}}, HoldCase{"OutsideTheTable", 15, 1000, {}},
-        // 4 x 10^9 ms, held whole in sleeps of at most
-        // 2^31 - 1 ms.
-        HoldCase{"BillionAtDeathlySlow", 35, 1e9, {"wait 2147483647", "wait 1852516353"}}),
+    ::testing::Values(HoldCase{"ZeroAtMedium", 20, 0, {"wait 15", "wait 3"}},
+                      HoldCase{"ZeroAtDeathlySlow", 35, 0, {"wait 60", "wait 12"}},
+                      HoldCase{"ZeroAtSuperFast", 5, 0, {"wait 4", "wait 1"}},
+                      HoldCase{"FiveAtFast", 10, 5, {"wait 8", "wait 2", "wait 2"}},
+                      HoldCase{"HundredAtSlow", 30, 100, {"wait 30", "wait 6", "wait 200"}},
+                      HoldCase{"OutsideTheTable", 15, 1000, {}},
+                      // 4 x 10^9 ms, held whole in sleeps of at most
+                      // 2^31 - 1 ms.
+                      HoldCase{"BillionAtDeathlySlow",
+                               35,
+                               1e9,
+                               {"wait 60", "wait 12", "wait 2147483647", "wait 1852516353"}}),
     [](const auto& i) { return std::string(i.param.name); });
 
 TEST(PreviewTiming, MyIntervalFollowsTheSpeed) {
@@ -236,37 +243,46 @@ TEST(PreviewTiming, SpeedChangedDuringAWaitAddsTheLaterSpeedsWait) {
     d.textFrame(1, {rtfLine("A")}, 0, 0, 100);
     d.engine.PreviewSpeed(PreviewSpeedTypes::DeathlySlow);
     bool changed = false;
-    d.rec.onSleep = [&](int) {
-        if (!changed) d.engine.PreviewSpeed(PreviewSpeedTypes::Fast);
-        changed = true;
+    // Changed in the hold, after the jump on's step (60 and 12 ms at this speed).
+    d.rec.onSleep = [&](int ms) {
+        if (!changed && ms == 400) {
+            d.engine.PreviewSpeed(PreviewSpeedTypes::Fast);
+            changed = true;
+        }
     };
     const auto start = d.rec.clock.steadyNow();
     ASSERT_TRUE(d.engine.Play());
-    EXPECT_EQ(d.rec.waits(), (std::vector<std::string>{"wait 400", "wait 50"}));
-    EXPECT_EQ(d.rec.clock.steadyNow() - start, std::chrono::milliseconds(450));
+    EXPECT_EQ(d.rec.waits(),
+              (std::vector<std::string>{"wait 60", "wait 12", "wait 400", "wait 50"}));
+    EXPECT_EQ(d.rec.clock.steadyNow() - start, std::chrono::milliseconds(522));
 }
 
 TEST(PreviewTiming, SpeedChangedToOneTestedEarlierAddsNoWait) {
     SmallDisplay d;
     d.textFrame(1, {rtfLine("A")}, 0, 0, 100);
     d.engine.PreviewSpeed(PreviewSpeedTypes::Fast);
-    d.rec.onSleep = [&](int) { d.engine.PreviewSpeed(PreviewSpeedTypes::Slow); };
+    // Changed in the hold, after the jump on's step (8 and 2 ms at this speed).
+    d.rec.onSleep = [&](int ms) {
+        if (ms == 50) d.engine.PreviewSpeed(PreviewSpeedTypes::Slow);
+    };
     ASSERT_TRUE(d.engine.Play());
-    EXPECT_EQ(d.rec.waits(), (std::vector<std::string>{"wait 50"}));
+    EXPECT_EQ(d.rec.waits(), (std::vector<std::string>{"wait 8", "wait 2", "wait 50"}));
 }
 
 TEST(PreviewTiming, NextFrameCutsTheHoldShort) {
     SmallDisplay d;
     d.textFrame(1, {rtfLine("A")}, 0, 0, 1000);
     d.textFrame(2, {rtfLine("B")}, 0, 0, 1000);
-    int sleeps = 0;
-    d.rec.onSleep = [&](int) {
-        if (++sleeps == 1) d.engine.NextFrame();
+    int holds = 0;
+    d.rec.onSleep = [&](int ms) {
+        if (ms == 1000 && ++holds == 1) d.engine.NextFrame();
     };
     const auto start = d.rec.clock.steadyNow();
     ASSERT_TRUE(d.engine.Play());
-    EXPECT_EQ(d.rec.waits(), (std::vector<std::string>{"wait 1000", "wait 1000"}));
-    EXPECT_EQ(d.rec.clock.steadyNow() - start, std::chrono::milliseconds(2000));
+    // Each frame after the jump on's step of 18 ms.
+    EXPECT_EQ(d.rec.waits(), (std::vector<std::string>{"wait 15", "wait 3", "wait 1000", "wait 15",
+                                                       "wait 3", "wait 1000"}));
+    EXPECT_EQ(d.rec.clock.steadyNow() - start, std::chrono::milliseconds(2036));
 }
 
 TEST(PreviewRuns, ResetEndsTheRunAndAPlayDuringARunDoesNotNest) {
@@ -599,7 +615,8 @@ TEST(PreviewScrolling, LinesScrollOneAfterAnotherAndAreHiddenAfterwards) {
     // ticks for each line.
     const auto waits = d.rec.waits();
     EXPECT_EQ(std::count(waits.begin(), waits.end(), "wait 4"), 2 * 30);
-    EXPECT_EQ(waits.back(), "wait 150");
+    // A zero delay holds nothing after the scroll, as the display waits 0 ms.
+    EXPECT_EQ(waits.back(), "wait 4");
     EXPECT_EQ(SmallDisplay::lit(d.engine.screen().bitmap()),
               0);  // scrolling lines are not drawn in place
 }

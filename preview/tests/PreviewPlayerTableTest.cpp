@@ -83,8 +83,8 @@ QImage playerDots(const fs::path& folder, int w, int h, std::string text) {
 
 // The player's face after playing the entries the converter made of the
 // playfile, each converted file placed where a send puts it (its kind's
-// folder, its name in capitals); a text after a picture or movie is laid
-// over it, as the play order's overlay entries are.
+// folder, its name in capitals), as the player's play order plays them; each
+// held `delay` ms, or with `delay` 0 as long as the play order says.
 std::unique_ptr<PlayerFace> playedFace(const fs::path& out, int w, int h, FrameInfoClass& pf,
                                        std::uint32_t delay = 0) {
     const fs::path made = out / "converted", folder = out / "player";
@@ -97,9 +97,13 @@ std::unique_ptr<PlayerFace> playedFace(const fs::path& out, int w, int h, FrameI
     conv.PixelsWide(static_cast<int16_t>(w));
     conv.PixelsHigh(static_cast<int16_t>(h));
     conv.AppDesc(kFirmware);
+    // The send's own values of the keys it expands, on the same clock.
+    ManualClock sendClock(fixedNow());
+    setClock(&sendClock);
     auto list = conv.LoadFrameInfoAndMakeFileWithObject(pf);
+    setClock(nullptr);
     EXPECT_TRUE(list && list->num_entries() >= 1);
-    std::vector<std::string> played;
+    std::vector<PlayOrderEntry> entries;
     for (int16_t i = 1; list && i <= list->num_entries(); ++i) {
         std::string file = list->FileName(i);
         std::string name = fs::path(file).filename().string();
@@ -117,26 +121,14 @@ std::unique_ptr<PlayerFace> playedFace(const fs::path& out, int w, int h, FrameI
         EXPECT_TRUE(
             fs::copy_file(file, folder / sub / name, fs::copy_options::overwrite_existing, ec))
             << file << " " << ec.message();
-        played.push_back(list->UploadOnly(i) ? std::string() : "C:\\" + sub + "\\" + name);
+        if (list->UploadOnly(i)) continue;  // fonts the display keeps
+        entries.push_back({"C:\\" + sub + "\\" + name,
+                           delay ? delay : static_cast<std::uint32_t>(list->Delay(i)),
+                           player::EntryCodeOfProtocolEffect(list->Prefix(i)),
+                           player::ExitCodeOfProtocolEffect(list->Suffix(i))});
     }
     auto face = std::make_unique<PlayerFace>(folder, w, h);
-    bool first = true;
-    for (int16_t i = 1; list && i <= list->num_entries(); ++i) {
-        std::string name = played[static_cast<size_t>(i - 1)];
-        if (name.empty()) continue;  // fonts the display keeps
-        // The first entry comes on with its own effect when it has one.
-        const int code =
-            list->Prefix(i) < 0 ? player::EntryCodeOfProtocolEffect(list->Prefix(i)) : 1;
-        const int exit =
-            list->Suffix(i) < 0 ? player::ExitCodeOfProtocolEffect(list->Suffix(i)) : 0;
-        if (player::FileKindOfName(name) == 8) {
-            // A font entry: the display learns the font and plays on.
-            (void)face->r->PlayEntry(name, 0, 1, 0);
-            continue;
-        }
-        EXPECT_EQ(face->r->PlayEntry(name, delay, first ? code : 19, exit), 0) << name;
-        first = false;
-    }
+    playAsThePlayOrderDoes(*face->r, entries);
     return face;
 }
 
@@ -727,15 +719,9 @@ class TextFrameEffects : public PreviewAgainstPlayer,
                 }
                 std::int64_t previewMs = 0, playerMs = 0;
                 steps(effect.name, pf, size.w, size.h, mag, 10, &previewMs, &playerMs);
-                // The same time in all: the effect's steps and the hold. The
-                // display also waits one step after jumping a frame on or off,
-                // which the preview does at once.
-                player::Renderer jump({});
-                jump.resize(size.w, size.h);
-                (void)jump.SetUpEffect(1);
-                const bool jumpOn = exit || effect.code == 15 || effect.code == 1000;
-                const bool jumpOff = exit && effect.code == 1000;
-                EXPECT_EQ(previewMs + (jumpOn + jumpOff) * jump.effectStepTime(), playerMs)
+                // The same time in all: the effect's steps, the hold, and the
+                // step the display waits after jumping a frame on or off.
+                EXPECT_EQ(previewMs, playerMs)
                     << effect.name << " on " << size.w << "x" << size.h << " at " << mag;
             }
     }
@@ -791,13 +777,9 @@ TEST_P(TextFrameLines, ShowTheDisplaysPicturesInTurn) {
             std::int64_t previewMs = 0, playerMs = 0;
             steps(c.name, pf, size.w, size.h, mag, c.hold, &previewMs, &playerMs);
             gScrollSpeed = 1;
-            // The display waits one step after jumping a frame on, which the
-            // preview shows at once.
-            player::Renderer jump({});
-            jump.resize(size.w, size.h);
-            (void)jump.SetUpEffect(1);
-            const bool jumpOn = c.entry == 0 || c.entry == 15 || c.entry == 1000;
-            EXPECT_EQ(previewMs + (jumpOn ? jump.effectStepTime() : 0), playerMs)
+            // The same time in all, with the step the display waits after
+            // jumping a frame on.
+            EXPECT_EQ(previewMs, playerMs)
                 << c.name << " on " << size.w << "x" << size.h << " at " << mag;
         }
 }

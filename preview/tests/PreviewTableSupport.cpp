@@ -5,6 +5,8 @@
 #include <ctime>
 #include <sstream>
 
+#include "player/draw/PlaySequence.h"
+
 namespace lumi::test {
 
 std::chrono::system_clock::time_point fixedNow() {
@@ -35,6 +37,24 @@ std::string playerField(char kind, char fmt, const player::LocalTime& t) {
             return player::FormatCountdownField(player::ComputeCountdown(t), fmt, 0);
         default:
             return std::string();
+    }
+}
+
+void playAsThePlayOrderDoes(player::Renderer& r, const std::vector<PlayOrderEntry>& entries) {
+    for (size_t k = 0; k < entries.size(); ++k) {
+        PlayOrderEntry e = entries[k];
+        if (k + 1 < entries.size() && entries[k + 1].entry == 19) {
+            r.overlayEntryCode = e.entry;
+            e.entry = 102;
+            e.delay = 0;
+            e.exit = 0;
+        }
+        const bool font = player::FileKindOfName(e.name) == 8;
+        const int rc = r.PlayEntry(e.name, e.delay, e.entry, e.exit);
+        // A font entry: the display learns what it can of it and plays on.
+        if (!font) {
+            EXPECT_EQ(rc, 0) << e.name;
+        }
     }
 }
 

@@ -5,7 +5,9 @@
 
 #include <QImage>
 #include <chrono>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "player/draw/PlayerClock.h"
 #include "player/draw/Renderer.h"
@@ -18,6 +20,19 @@ std::chrono::system_clock::time_point fixedNow();
 // The player's live field `kind` in form `fmt` at `t`; its sensor at the
 // preview's sample temperatures.
 std::string playerField(char kind, char fmt, const player::LocalTime& t);
+
+// One entry of the play order a send gives the display: the file as the
+// play order names it, its delay and its effect codes.
+struct PlayOrderEntry {
+    std::string name;
+    std::uint32_t delay = 0;
+    int entry = 0, exit = 0;
+};
+
+// Plays the entries as the player's play order does: an entry followed by an
+// overlay text is composed first (no effect, delay or exit), and the text
+// comes on with that entry's effect.
+void playAsThePlayOrderDoes(player::Renderer& r, const std::vector<PlayOrderEntry>& entries);
 
 // A frame of the player's renderer in display dots.
 QImage frameDots(const player::Renderer& r, const player::Frame& f);
