@@ -148,7 +148,10 @@ void NyxNATC_Opt::GetPixFromBMP(const Canvas& Bitmap, int32_t Width, int32_t Hei
     if (Width < 0) Width = 0;
     if (Height < 0) Height = 0;
     if (family_ == Family::Glidecast161) {
-        const int64_t size = static_cast<int64_t>(Width) * Height;
+        // Whole bands of eight rows: a last band that is not full still
+        // takes eight bytes a column.
+        const int64_t size =
+            static_cast<int64_t>(Width) * ((static_cast<int64_t>(Height) + 7) / 8 * 8);
         if (size > kMaxFrameSize) {
             frameSize_ = -1;
             return;

@@ -504,6 +504,15 @@ std::vector<PictureEffectCase> frameEffects() {
 INSTANTIATE_TEST_SUITE_P(Effects, PictureFrameEffects, ::testing::ValuesIn(frameEffects()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Puts the movie delay settings back as `old` holds them.
+void restoreMovieDelay(const SettingsInfoClass& old) {
+    SettingsInfoClass now;
+    now.GetSettingsFromDisk("LumicueLite.ini");
+    now.AVIFixedDelay(old.AVIFixedDelay());
+    now.AVIDelay(old.AVIDelay());
+    EXPECT_TRUE(now.SaveSettingsToDisk("LumicueLite.ini"));
+}
+
 // A picture-and-text frame over a movie whose line holds a time key: the
 // display draws the text again on the movie's last picture after every 30 s
 // of the hold. Compared from the first picture with text on, in time from it.
@@ -517,7 +526,7 @@ TEST_F(CommandFileTable, TextOverAMovieIsDrawnAgainAsOnThePlayer) {
     ASSERT_TRUE(fixed.SaveSettingsToDisk("LumicueLite.ini"));
     struct Restore {
         SettingsInfoClass& s;
-        ~Restore() { (void)s.SaveSettingsToDisk("LumicueLite.ini"); }
+        ~Restore() { restoreMovieDelay(s); }
     } restore{saved};
     for (const Size& s : {Size{96, 16}, Size{100, 20}}) {
         std::string rgb;
@@ -539,9 +548,6 @@ TEST_F(CommandFileTable, TextOverAMovieIsDrawnAgainAsOnThePlayer) {
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         for (const auto& [type, mag] : {std::pair{kSignType, 1}, std::pair{kSignType, 2},
                                         std::pair{int16_t{161}, 1}, std::pair{int16_t{161}, 2}}) {
-            // The send packs a type-161 picture in whole bands of eight rows
-            // (MoviePictureFrames has its other sizes).
-            if (type == 161 && s.h % 8 != 0) continue;
             SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + " at " +
                          std::to_string(mag) + " on type " + std::to_string(type));
             FrameInfoClass pf;
@@ -617,7 +623,9 @@ struct MovieSettings {
         s.AVIDelay(delay);
         EXPECT_TRUE(s.SaveSettingsToDisk("LumicueLite.ini"));
     }
-    ~MovieSettings() { (void)saved.SaveSettingsToDisk("LumicueLite.ini"); }
+    // A save writes only what changed since its object was read, so the
+    // old values are set on a fresh read.
+    ~MovieSettings() { restoreMovieDelay(saved); }
 };
 
 FrameInfoClass movieFrame(const std::string& movie, int32_t type, double delay, int16_t prefix,
@@ -751,7 +759,7 @@ TEST_P(MoviePictureFrames, StepsAndTimeAreTheDisplays) {
     };
     const Form forms[] = {
         {"full", {96, 16}, {96, 16}, 1, 0, 0},    {"full", {96, 16}, {96, 16}, 2, 0, 0},
-        {"full", {100, 24}, {100, 24}, 1, 0, 0},  {"stretched", {100, 24}, {60, 12}, 2, 0, 0},
+        {"full", {100, 20}, {100, 20}, 1, 0, 0},  {"stretched", {100, 20}, {60, 12}, 2, 0, 0},
         {"own size", {96, 16}, {48, 8}, 1, 1, 0}, {"first picture", {96, 16}, {96, 16}, 1, 0, 1}};
     for (bool fixedDelay : {false, true}) {
         MovieSettings settings(fixedDelay, 70);

@@ -180,13 +180,18 @@ TEST(NyxNATC_Opt, Type161SizeFromRectangle) {
     EXPECT_EQ(p.FrameInfo(8), 4);
 }
 
-TEST(NyxNATC_Opt, Type161OddHeightStaysInsideTheFrame) {
+TEST(NyxNATC_Opt, Type161HeightNotAMultipleOfEightKeepsEveryDot) {
     NyxNATC_Opt p;
     p.GetSignConfiguratione(161, 0, 0);
     ImageCanvas img(40, 12, kWhite);
     p.GetPixFromBMP(img, 40, 12, 0, 0);
-    EXPECT_EQ(p.GetFrameSize(), 480);
-    EXPECT_EQ(p.Frame().size(), 480u);
+    // Two bands of eight rows; the second holds rows 8 to 11 and four dark ones.
+    ASSERT_EQ(p.GetFrameSize(), 640);
+    ASSERT_EQ(p.Frame().size(), 640u);
+    for (int x = 0; x < 40; ++x)
+        for (int y = 0; y < 16; ++y)
+            EXPECT_EQ(p.FrameInfo(8 * (x + (y / 8) * 40) + 7 - y % 8), y < 12 ? 7 : 0)
+                << x << "," << y;
 }
 
 TEST(NyxNATC_Opt, FrameIsClearedBeforePackingAndPacksArePrivate) {
