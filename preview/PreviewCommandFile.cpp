@@ -160,6 +160,16 @@ void PreviewCommandFile::picture(clsMMBMPInfo& bmp) {
     const std::string source = bmp.BitmapFile();
     bmp.BitmapFile(name);
     if (trim(source).empty()) return;
+    if (e_.threeBitPictures()) {
+        // Sent as a native frame of the display's size, cut at the
+        // picture's top-left corner.
+        QImage dots = PreviewEngine::readSendPicture(source);
+        if (dots.isNull()) return;
+        dots = PreviewEngine::threeBitColours(dots.copy(0, 0, e_.dotsW_, e_.dotsH_));
+        (void)dots.convertToFormat(QImage::Format_RGB888)
+            .save(QString::fromStdString((folder_ / "BMP" / name).string()), "BMP");
+        return;
+    }
     QImageReader reader(QString::fromStdString(source));
     QSize own = reader.size();
     // A bitmap stored top first gives its height negative here.

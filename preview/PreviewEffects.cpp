@@ -454,6 +454,12 @@ class PreviewEffects {
 };
 
 void PreviewEngine::showPictureOnScreen(DispPicEngine& pic, const std::string& file) {
+    // The send packs the picture of a picture frame into a native frame.
+    if (const int32_t type = frames_->FrameType(); threeBitPictures() && (type == 1 || type == 3)) {
+        const QImage packed = nativePicture(file, pic.Stretch);
+        if (!packed.isNull()) screen_.setBitmap(packed);
+        return;
+    }
     (void)pic.LoadPicture(file);
     if (!pic.ShowPicture(file, false)) return;
     const QImage& dots = pic.screen().image();

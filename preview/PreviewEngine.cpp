@@ -1,6 +1,7 @@
 #include "preview/PreviewEngine.h"
 
 #include <QDir>
+#include <QImageReader>
 #include <QPainter>
 #include <QStandardPaths>
 #include <algorithm>
@@ -12,10 +13,12 @@
 #include "controls/kvPicture/PictureSurface.h"
 #include "controls/kvPicture/classPicTranslator.h"
 #include "core/commands/EmbeddedValues.h"
+#include "native/packing/NyxNATC_Opt.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
 #include "platform/Error.h"
 #include "platform/Numbers.h"
+#include "platform/Paths.h"
 #include "platform/SharedRoutines.h"
 #include "platform/Text.h"
 #include "player/draw/Renderer.h"
@@ -609,7 +612,9 @@ QImage PreviewEngine::moviePicture(int n) {
             const Color c = f.pixel(x, y);
             picture.setPixel(x, y, qRgb(colorRed(c), colorGreen(c), colorBlue(c)));
         }
-    if (ReducesToDots(static_cast<int16_t>(Val(displays_.DisplayType()))))
+    if (threeBitPictures())
+        picture = threeBitColours(picture);
+    else if (ReducesToDots(static_cast<int16_t>(Val(displays_.DisplayType()))))
         picture = reduceTo16Colours(picture).convertToFormat(QImage::Format_RGB32);
     // Stretched to the display, or its top-left corner on black.
     if (frames_->PictureFileDisplay() == 0)
@@ -617,6 +622,48 @@ QImage PreviewEngine::moviePicture(int n) {
     else
         picture = picture.copy(0, 0, std::min<int>(dotsW_, picture.width()),
                                std::min<int>(dotsH_, picture.height()));
+    const int m = std::max(1, dispW_ / std::max<int>(1, dotsW_));
+    QImage out(dispW_, dispH_, QImage::Format_RGB32);
+    out.fill(qRgb(0, 0, 0));
+    QPainter(&out).drawImage(0, 0,
+                             picture.scaled(picture.width() * m, picture.height() * m,
+                                            Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    return out;
+}
+
+bool PreviewEngine::threeBitPictures() { return !older() && Val(displays_.DisplayType()) == 161; }
+
+QImage PreviewEngine::threeBitColours(const QImage& picture) {
+    QImage out = picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const int v = NyxNATC_Opt::threeBitColour(
+                rgbColor(static_cast<uint8_t>(qRed(line[x])), static_cast<uint8_t>(qGreen(line[x])),
+                         static_cast<uint8_t>(qBlue(line[x]))),
+                127);
+            line[x] = qRgb(v & 1 ? 255 : 0, v & 2 ? 255 : 0, v & 4 ? 255 : 0);
+        }
+    }
+    return out;
+}
+
+QImage PreviewEngine::readSendPicture(const std::string& file) {
+    const auto found = findFile(file);
+    if (!found) return {};
+    QImageReader reader(QString::fromStdString(found->string()));
+    reader.setDecideFormatFromContent(true);
+    const QImage picture = reader.read();
+    return picture.isNull() ? picture : picture.convertToFormat(QImage::Format_RGB32);
+}
+
+QImage PreviewEngine::nativePicture(const std::string& file, bool stretch) {
+    QImage picture = readSendPicture(file);
+    if (picture.isNull()) return {};
+    picture = stretch
+                  ? picture.scaled(dotsW_, dotsH_, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                  : picture.copy(0, 0, dotsW_, dotsH_);
+    picture = threeBitColours(picture);
     const int m = std::max(1, dispW_ / std::max<int>(1, dotsW_));
     QImage out(dispW_, dispH_, QImage::Format_RGB32);
     out.fill(qRgb(0, 0, 0));

@@ -224,6 +224,18 @@ class PreviewEngine {
     // Picture n as the send converts it, on the screen picture's size; null
     // when it cannot be read.
     QImage moviePicture(int n);
+    // The display shows the pictures it gets as native frames as they are
+    // packed: each colour channel full or off (type 161, current build).
+    [[nodiscard]] bool threeBitPictures();
+    // A picture in those colours, dot for dot.
+    static QImage threeBitColours(const QImage& picture);
+    // A picture file as the send packs it for that display: stretched to the
+    // display or cut at its top-left corner (black beyond the picture), in
+    // those colours, magnified on the screen picture's size; null when it
+    // cannot be read.
+    QImage nativePicture(const std::string& file, bool stretch);
+    // A picture file read as the send reads it; null when it cannot be read.
+    static QImage readSendPicture(const std::string& file);
     void ShowScrollingLines(int16_t iFrame);
     void ScrollLoadedLines();
     void playStrips(bool stopBetween);

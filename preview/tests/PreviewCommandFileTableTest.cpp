@@ -8,6 +8,7 @@
 #include <QImage>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -82,6 +83,25 @@ std::string dotsOf161(const std::string& packed, int w, int h) {
     return dots;
 }
 
+// A native frame of display type 161 of the display's size under a bitmap's
+// name (a command file's picture), as the bitmap of those dots that the
+// player reads.
+void writeBitmapOf161(const fs::path& file, const std::string& packed, int w, int h) {
+    const std::string dots = dotsOf161(packed, w, h);
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t o = (static_cast<size_t>(h - 1 - y) * w + x) * 3;
+            img.setPixel(
+                x, y,
+                qRgb(static_cast<unsigned char>(dots[o + 2]),
+                     static_cast<unsigned char>(dots[o + 1]), static_cast<unsigned char>(dots[o])));
+        }
+    EXPECT_TRUE(img.convertToFormat(QImage::Format_RGB888)
+                    .save(QString::fromStdString(file.string()), "BMP"))
+        << file;
+}
+
 // What the player shows of the entries the converter made of the playfile,
 // each converted file placed where a send puts it; each held `delay` ms, or
 // with `delay` 0 as long as the play order says.
@@ -109,11 +129,17 @@ std::vector<Shown> playerShows(FrameInfoClass& pf, int w, int h, std::uint32_t d
     for (int16_t i = 1; list && i <= list->num_entries(); ++i) {
         std::string name = fs::path(list->FileName(i)).filename().string();
         for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        // The player knows a native frame by ".BSP" alone; a cut picture's
+        // ".BCP" is the same frame.
+        if (signType == 161 && name.ends_with(".BCP")) name.replace(name.size() - 3, 3, "BSP");
         const std::string sub(player::FolderNameOfKind(player::FileKindOfName(name)));
         fs::create_directories(folder / sub);
         std::error_code ec;
         if (signType == 161 && player::PlayKindOfName(name) == 5)
             writeBytes(folder / sub / name, dotsOf161(readBytes(list->FileName(i)), w, h));
+        else if (const std::string bytes = readBytes(list->FileName(i));
+                 signType == 161 && player::FileKindOfName(name) == 0 && !bytes.starts_with("BM"))
+            writeBitmapOf161(folder / sub / name, bytes, w, h);
         else
             EXPECT_TRUE(fs::copy_file(list->FileName(i), folder / sub / name,
                                       fs::copy_options::overwrite_existing, ec))
@@ -862,6 +888,173 @@ TEST_F(CommandFileTable, MoviePicturesOutsideTheFamilyFollowThePlayOrder) {
             << "the frame's time";
     }
 }
+
+// ---- Pictures on display type 161 in its own colours -------------------
+
+// A picture's colours: a tone that is neither full nor off on every
+// channel, or a gradient.
+struct ToneCase {
+    const char* name;
+    QRgb (*dot)(int x, int y, int w, int h);
+};
+
+void PrintTo(const ToneCase& c, std::ostream* os) { *os << c.name; }
+
+// Blocks of 8 x 8 dots of `tone` between white ones, the tone block
+// moved on by `n` blocks.
+QRgb toneBlocks(QRgb tone, int x, int y, int n) {
+    return (x / 8 + y / 8 + n) % 2 == 0 ? tone : qRgb(255, 255, 255);
+}
+
+// The case's picture of w x h dots, picture `n` of a movie.
+QImage tonePicture(const ToneCase& c, int w, int h, int n = 0) {
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) img.setPixel(x, y, c.dot(x + 8 * n, y, w, h));
+    return img;
+}
+
+// A movie of `pictures` of the case's pictures, ten a second.
+std::string toneMovie(const fs::path& dir, const ToneCase& c, const Size& s, int pictures) {
+    std::string rgb;
+    for (int n = 0; n < pictures; ++n) {
+        const QImage img = tonePicture(c, s.w, s.h, n);
+        for (int y = 0; y < s.h; ++y)
+            for (int x = 0; x < s.w; ++x) {
+                const QRgb p = img.pixel(x, y);
+                rgb += static_cast<char>(qRed(p));
+                rgb += static_cast<char>(qGreen(p));
+                rgb += static_cast<char>(qBlue(p));
+            }
+    }
+    const std::string movie = (dir / (std::string("tones-") + c.name + "-" + std::to_string(s.w) +
+                                      "x" + std::to_string(s.h) + ".avi"))
+                                  .string();
+    writeBytes(movie + ".rgb", rgb);
+    const std::string cmd =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo -pix_fmt rgb24 -s " +
+        std::to_string(s.w) + "x" + std::to_string(s.h) + " -r 10 -i '" + movie +
+        ".rgb' -c:v rawvideo -pix_fmt bgr24 '" + movie + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    return movie;
+}
+
+// Display type 161 gets each picture of a picture frame, a movie and a
+// command file as a native frame, each dot three colour bits: the preview
+// shows every picture as the player shows the frames the send packed.
+class PicturesOn161 : public CommandFileTable, public ::testing::WithParamInterface<ToneCase> {
+  protected:
+    static constexpr int16_t kType = 161;
+
+    std::string pictureFile(const QImage& img, const std::string& stem) {
+        const std::string file = (dir_ / (stem + std::to_string(++files_) + ".bmp")).string();
+        EXPECT_TRUE(img.save(QString::fromStdString(file), "BMP"));
+        return file;
+    }
+
+    // Every picture either side shows, in order, dot for dot.
+    void samePictures(const std::string& name, FrameInfoClass& pf, const Size& s, int mag) {
+        SCOPED_TRACE(std::string(GetParam().name) + " " + name + " on " + std::to_string(s.w) +
+                     "x" + std::to_string(s.h) + " at " + std::to_string(mag));
+        const auto player = distinct(playerShows(pf, s.w, s.h, 0, nullptr, kType));
+        const auto preview = distinct(previewShows(pf, s.w, s.h, mag, nullptr, false, kType));
+        ASSERT_FALSE(player.empty()) << "nothing shown";
+        if (mag == 1)
+            saveForLooking(std::string("161 ") + GetParam().name + " " + name,
+                           preview.empty() ? player[0].dots : preview.back().dots,
+                           player.back().dots);
+        ASSERT_EQ(preview.size(), player.size()) << "pictures shown";
+        for (size_t k = 0; k < player.size(); ++k) {
+            const std::string diff = differences(preview[k].dots, player[k].dots);
+            EXPECT_TRUE(diff.empty()) << "picture " << k + 1 << " of " << player.size() << "\n"
+                                      << diff;
+        }
+    }
+};
+
+TEST_P(PicturesOn161, StillFramesShowTheDisplaysColours) {
+    struct Form {
+        const char* name;
+        int16_t shown;  // PictureFileDisplay: 0 stretched, 1 its own size
+        int dw, dh;     // the picture's size beside the display's
+    };
+    const Form forms[] = {
+        {"stretched", 0, -40, -6}, {"own size smaller", 1, -40, -6}, {"own size larger", 1, 12, 4}};
+    for (const Size& s : {Size{96, 16}, Size{100, 20}})
+        for (const Form& f : forms) {
+            const std::string picture =
+                pictureFile(tonePicture(GetParam(), s.w + f.dw, s.h + f.dh), "still");
+            for (int32_t type : {1, 3})
+                for (int mag : {1, 2}) {
+                    FrameInfoClass pf;
+                    pf.TotalFrames(1);
+                    pf.CurrentFrame(1);
+                    pf.FrameType(type);
+                    pf.DelayTime(100);
+                    pf.PicturefileName(picture);
+                    pf.PictureFileType(0);
+                    pf.PictureFileDisplay(f.shown);
+                    if (type == 3) {
+                        pf.TotalLinesAllowed(1);
+                        pf.CurrentLineNumber(1);
+                        pf.CurrentLineText(rtfLine("Ab", 0x00FF00));
+                        pf.CurrentLineFont(0);
+                    }
+                    samePictures(std::string(f.name) + " frame type " + std::to_string(type), pf, s,
+                                 mag);
+                }
+        }
+}
+
+TEST_P(PicturesOn161, MovieFramesShowTheDisplaysColours) {
+    MovieSettings settings(false, 70);
+    for (const Size& s : {Size{96, 16}, Size{100, 20}}) {
+        const std::string movie = toneMovie(dir_, GetParam(), s, 3);
+        for (int32_t type : {1, 3})
+            for (int mag : {1, 2}) {
+                FrameInfoClass pf = movieFrame(movie, type, 150, 0, 0);
+                sameMovieShows(std::string("161 ") + GetParam().name + " movie frame type " +
+                                   std::to_string(type),
+                               pf, s, mag, kType);
+            }
+    }
+}
+
+TEST_P(PicturesOn161, CommandFilePicturesShowTheDisplaysColours) {
+    for (const Size& s : {Size{96, 16}, Size{100, 20}}) {
+        const std::string picture =
+            pictureFile(tonePicture(GetParam(), s.w / 2, s.h / 2), "cmdpic");
+        // Placed at the display's corner, and a part of it further in.
+        char whole[24];
+        std::snprintf(whole, sizeof whole, "000000000000%03d%03d", s.w, s.h);
+        const std::string places[] = {whole, "004002020003030008"};
+        for (const std::string& place : places)
+            for (int mag : {1, 2}) {
+                FrameInfoClass pf = commandFrame(kE + "Y" + place + picture + kE + "Y");
+                samePictures("command file picture " + place, pf, s, mag);
+            }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tones, PicturesOn161,
+    ::testing::Values(
+        ToneCase{"Grey128",
+                 [](int x, int y, int, int) { return toneBlocks(qRgb(128, 128, 128), x, y, 0); }},
+        ToneCase{"Grey126",
+                 [](int x, int y, int, int) { return toneBlocks(qRgb(126, 126, 126), x, y, 0); }},
+        ToneCase{"DarkRed100",
+                 [](int x, int y, int, int) { return toneBlocks(qRgb(100, 0, 0), x, y, 0); }},
+        ToneCase{"Orange",
+                 [](int x, int y, int, int) { return toneBlocks(qRgb(255, 128, 0), x, y, 0); }},
+        ToneCase{"OnTheLine",
+                 [](int x, int y, int, int) { return toneBlocks(qRgb(127, 126, 200), x, y, 0); }},
+        ToneCase{"Gradient",
+                 [](int x, int y, int w, int h) {
+                     const int r = (x % w) * 255 / std::max(1, w - 1);
+                     return qRgb(r, y * 255 / std::max(1, h - 1), 255 - r);
+                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A frame with a sound on a display of the family that plays sounds: the
 // send gives it no exit effect, so the display keeps its picture after the
