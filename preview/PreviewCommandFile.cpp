@@ -111,6 +111,7 @@ class PreviewCommandFile {
     int item_ = 0;
     fs::path folder_;
     int pictures_ = 0;
+    bool asIs_ = false;  // the file is sent as it is, its pictures unconverted
     std::unique_ptr<player::Renderer> r_;
     std::string text_;  // the bytes the display reads
     std::int64_t elapsed_ = 0;
@@ -160,7 +161,7 @@ void PreviewCommandFile::picture(clsMMBMPInfo& bmp) {
     const std::string source = bmp.BitmapFile();
     bmp.BitmapFile(name);
     if (trim(source).empty()) return;
-    if (e_.threeBitPictures()) {
+    if (e_.threeBitPictures() && !asIs_) {
         // Sent as a native frame of the display's size, cut at the
         // picture's top-left corner.
         QImage dots = PreviewEngine::readSendPicture(source);
@@ -380,6 +381,7 @@ void PreviewCommandFile::run() {
     // as it is keeps its keys and show codes.
     const int16_t prefix = e_.frames_->PrefixCode();
     const bool asIs = e_.frames_->SendCommandFileAsIs();
+    asIs_ = asIs;
     r_->currentEntryCode = player::EntryCodeOfProtocolEffect(PrefixCodeForEffect(prefix));
     const std::shared_ptr<const EmbeddedKeyTable> keys =
         e_.runKeys_ ? e_.runKeys_ : EmbeddedCommandKeys();
