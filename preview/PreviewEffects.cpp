@@ -696,6 +696,9 @@ void PreviewEngine::ShowExitEffect(int16_t iFrame) {
     if (!older() && !trim(frames_->AudioFile()).empty() &&
         IsSignRZ4(static_cast<int16_t>(Val(displays_.DisplayType()))))
         return;
+    // A code the send gives the display as no exit: the picture stays on
+    // and the next frame comes over it.
+    if (!older() && displayExitCode(code) == 0) return;
     // A frame leaves as the display's entry of it leaves; one the display
     // only jumps off goes black at once.
     const int32_t type = frames_->FrameType();

@@ -504,6 +504,15 @@ std::vector<PictureEffectCase> frameEffects() {
 INSTANTIATE_TEST_SUITE_P(Effects, PictureFrameEffects, ::testing::ValuesIn(frameEffects()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The movie settings of `old` written back to the settings file.
+void restoreMovieSettings(const SettingsInfoClass& old) {
+    SettingsInfoClass now;
+    now.GetSettingsFromDisk("LumicueLite.ini");
+    now.AVIFixedDelay(old.AVIFixedDelay());
+    now.AVIDelay(old.AVIDelay());
+    EXPECT_TRUE(now.SaveSettingsToDisk("LumicueLite.ini"));
+}
+
 // A picture-and-text frame over a movie whose line holds a time key: the
 // display draws the text again on the movie's last picture after every 30 s
 // of the hold. Compared from the first picture with text on, in time from it.
@@ -517,7 +526,7 @@ TEST_F(CommandFileTable, TextOverAMovieIsDrawnAgainAsOnThePlayer) {
     ASSERT_TRUE(fixed.SaveSettingsToDisk("LumicueLite.ini"));
     struct Restore {
         SettingsInfoClass& s;
-        ~Restore() { (void)s.SaveSettingsToDisk("LumicueLite.ini"); }
+        ~Restore() { restoreMovieSettings(s); }
     } restore{saved};
     for (const Size& s : {Size{96, 16}, Size{100, 20}}) {
         std::string rgb;
@@ -617,7 +626,9 @@ struct MovieSettings {
         s.AVIDelay(delay);
         EXPECT_TRUE(s.SaveSettingsToDisk("LumicueLite.ini"));
     }
-    ~MovieSettings() { (void)saved.SaveSettingsToDisk("LumicueLite.ini"); }
+    // A save writes only the keys changed since the settings were read: the
+    // old values are set on the settings as they are now.
+    ~MovieSettings() { restoreMovieSettings(saved); }
 };
 
 FrameInfoClass movieFrame(const std::string& movie, int32_t type, double delay, int16_t prefix,
@@ -1065,6 +1076,108 @@ INSTANTIATE_TEST_SUITE_P(
         ZeroDelayCase{"CommandFileTime", "command file time"}, ZeroDelayCase{"Movie", "movie"},
         ZeroDelayCase{"MovieAndText", "movie and text"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Two frames in turn: the first of one kind (text, picture, picture and
+// text, command file, movie, movie and text), then a text frame.
+class TwoFrames : public CommandFileTable {
+  protected:
+    // Frame `f` of `pf` as a frame of kind `kind`, held `delay` ms.
+    void frameOfKind(FrameInfoClass& pf, int16_t f, const std::string& kind, const Size& s,
+                     double delay, int16_t prefix, int16_t suffix) {
+        pf.CurrentFrame(f);
+        pf.DelayTime(delay);
+        pf.PrefixCode(prefix);
+        pf.SuffixCode(suffix);
+        auto line = [&](const std::string& text, Color colour) {
+            pf.TotalLinesAllowed(1);
+            pf.CurrentLineNumber(1);
+            pf.CurrentLineText(rtfLine(text, colour));
+            pf.CurrentLineFont(0);
+        };
+        if (kind == "picture" || kind == "picture and text") {
+            pf.FrameType(kind == "picture" ? 1 : 3);
+            pf.PicturefileName(blocks(s));
+            pf.PictureFileType(0);
+            pf.PictureFileDisplay(0);
+            if (kind != "picture") line("Ab", 0xFFFFFF);
+        } else if (kind == "movie" || kind == "movie and text") {
+            pf.FrameType(kind == "movie" ? 1 : 3);
+            pf.PicturefileName(makeMovie(dir_, s, 3, 10));
+            pf.PictureFileType(1);
+            pf.PictureFileDisplay(0);
+            if (kind != "movie") line("Ab", 0x00FF00);
+        } else if (kind == "text") {
+            pf.FrameType(2);
+            line("Ab", 0x00FF00);
+        } else if (kind == "overlay text") {
+            pf.FrameType(2);
+            line("    Zz", 0x0000FF);
+        } else {
+            const fs::path file = dir_ / ("two" + std::to_string(++files_) + ".cmd");
+            writeBytes(file, std::string("\x07") + "Ab" + "\x12" + "c");
+            pf.FrameType(4);
+            pf.commandfile(file.string());
+        }
+    }
+
+    // Green blocks on black, 8 x 8 dots each.
+    std::string blocks(const Size& s) {
+        QImage img(s.w, s.h, QImage::Format_RGB32);
+        for (int y = 0; y < s.h; ++y)
+            for (int x = 0; x < s.w; ++x)
+                img.setPixel(x, y, (x / 8 + y / 8) % 2 ? qRgb(0, 0, 0) : qRgb(255, 0, 0));
+        const std::string file =
+            (dir_ / ("two-blocks" + std::to_string(++files_) + ".bmp")).string();
+        EXPECT_TRUE(img.save(QString::fromStdString(file)));
+        return file;
+    }
+
+    // The first frame of kind `kind`, then a text frame of kind `second`.
+    FrameInfoClass twoFrames(const std::string& kind, const Size& s, double delay, int16_t prefix,
+                             int16_t suffix, const std::string& second = "text",
+                             int16_t secondPrefix = 0) {
+        FrameInfoClass pf;
+        pf.TotalFrames(2);
+        frameOfKind(pf, 1, kind, s, delay, prefix, suffix);
+        frameOfKind(pf, 2, second, s, 10, secondPrefix, 0);
+        if (second == "text") {
+            pf.CurrentLineText(rtfLine("Zz", 0x0000FF));
+        }
+        pf.CurrentFrame(1);
+        return pf;
+    }
+};
+
+const char* const kFrameKinds[] = {"text",         "picture", "picture and text",
+                                   "command file", "movie",   "movie and text"};
+
+// An exit code the send gives the display as no exit at all: the display
+// keeps the frame's picture on, and the next frame comes over it.
+class ExitTheDisplayHasNot : public TwoFrames, public ::testing::WithParamInterface<AppearCase> {};
+
+TEST_P(ExitTheDisplayHasNot, KeepsThePictureUntilTheNextFrame) {
+    MovieSettings settings(false, 50);
+    for (const auto& [s, mag] : {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}})
+        for (const std::string kind : kFrameKinds) {
+            const bool movie = kind.rfind("movie", 0) == 0;
+            FrameInfoClass pf = twoFrames(kind, s, movie ? 100 : 10, 0, GetParam().prefix);
+            const std::string name = std::string(GetParam().name) + " " + kind;
+            if (!movie) {
+                sameShows(name, pf, s, mag, true);
+                continue;
+            }
+            sameMovieShows(name, pf, s, mag);
+            // A movie sent as pictures (bands of eight rows).
+            if (s.h % 8 == 0) sameMovieShows(name + " as pictures", pf, s, mag, 161);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, ExitTheDisplayHasNot,
+                         ::testing::Values(AppearCase{"Overlay", 15}, AppearCase{"E217", 217},
+                                           AppearCase{"E218", 218}, AppearCase{"E9999", 9999},
+                                           AppearCase{"E20000", 20000}, AppearCase{"E130", 130},
+                                           AppearCase{"E3", 3}, AppearCase{"E20050", 20050}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace lumi::test::command_file_table
