@@ -1114,7 +1114,9 @@ class TwoFrames : public CommandFileTable {
             line("    Zz", 0x0000FF);
         } else {
             const fs::path file = dir_ / ("two" + std::to_string(++files_) + ".cmd");
-            writeBytes(file, std::string("\x07") + "Ab" + "\x12" + "c");
+            writeBytes(file, kind == "overlay command file"
+                                 ? std::string("     ") + "\x12" + "Yz"
+                                 : std::string("\x07") + "Ab" + "\x12" + "c");
             pf.FrameType(4);
             pf.commandfile(file.string());
         }
@@ -1177,6 +1179,29 @@ INSTANTIATE_TEST_SUITE_P(Codes, ExitTheDisplayHasNot,
                                            AppearCase{"E218", 218}, AppearCase{"E9999", 9999},
                                            AppearCase{"E20000", 20000}, AppearCase{"E130", 130},
                                            AppearCase{"E3", 3}, AppearCase{"E20050", 20050}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A frame followed by one the send gives the display as an overlay text
+// (entry code 19): the display composes the first, never shows it alone,
+// holds it no time and runs no exit; the overlay is drawn over it and the
+// two come on with the first frame's entry effect.
+class BeforeAnOverlayText : public TwoFrames, public ::testing::WithParamInterface<AppearCase> {};
+
+TEST_P(BeforeAnOverlayText, ComesOnWithTheOverlay) {
+    for (const auto& [s, mag] : {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}})
+        for (const std::string kind : {"text", "picture", "command file"})
+            for (const std::string overlay : {"overlay text", "overlay command file"}) {
+                FrameInfoClass pf = twoFrames(kind, s, 500, GetParam().prefix, 114, overlay, 15);
+                sameShows(std::string(GetParam().name) + " " + kind + " then an " + overlay, pf, s,
+                          mag, true);
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, BeforeAnOverlayText,
+                         ::testing::Values(AppearCase{"None", 0}, AppearCase{"E1000", 1000},
+                                           AppearCase{"E114", 114}, AppearCase{"E121", 121},
+                                           AppearCase{"E125", 125}, AppearCase{"E2000", 2000},
+                                           AppearCase{"E5000", 5000}, AppearCase{"E11006", 11006}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -159,6 +159,13 @@ TEST_F(EffectSizes, EveryEntryEndsOnTheWholeFrame) {
                 };
                 ASSERT_TRUE(e.Play());
                 const int all = size.w * mag * size.h * mag;
+                if (code == 15 && size.w >= 8 && size.h >= 8) {
+                    // The text is sent as an overlay: the display composes
+                    // the green picture under it and never shows it alone.
+                    EXPECT_LT(pixelsOf(s.last, kGreen), all);
+                    EXPECT_TRUE(samePixels(s.last, e.screen().bitmap()));
+                    continue;
+                }
                 ASSERT_FALSE(first.isNull());
                 ASSERT_EQ(first.size(), QSize(size.w * mag, size.h * mag));
                 if (drawsBorder(code))
