@@ -830,6 +830,23 @@ void PreviewEngine::playStrips(bool stopBetween) {
         int64_t ticks = 0;
         bool gone = false;
         if (presenter_) presenter_->overlayChanged();
+        if (runTicks >= 0) {
+            // As the display scrolls: each step shown at once, then its wait;
+            // the strip's first move only brings its margin in.
+            gone = s.marquee.tick();
+            while (doneStrip_ != k && playing_) {
+                if (paused_) {
+                    (void)s.marquee.Pause();
+                    WaitWhilePaused();
+                    (void)s.marquee.Pause();
+                }
+                if (!gone) gone = s.marquee.tick();
+                if (presenter_) presenter_->overlayChanged();
+                if (waiter_) waiter_->sleep(s.marquee.Speed);
+                if (++ticks >= runTicks) doneStrip_ = k;
+            }
+            continue;
+        }
         while (doneStrip_ != k && playing_) {
             if (waiter_) waiter_->sleep(s.marquee.Speed);
             if (paused_) {
@@ -837,12 +854,7 @@ void PreviewEngine::playStrips(bool stopBetween) {
                 WaitWhilePaused();
                 (void)s.marquee.Pause();
             }
-            if (runTicks < 0) {
-                if (s.marquee.tick()) doneStrip_ = k;
-            } else {
-                if (!gone) gone = s.marquee.tick();
-                if (++ticks >= runTicks) doneStrip_ = k;
-            }
+            if (s.marquee.tick()) doneStrip_ = k;
             if (presenter_) presenter_->overlayChanged();
         }
     }

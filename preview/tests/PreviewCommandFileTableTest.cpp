@@ -951,6 +951,29 @@ TEST_P(NextFrameAfterTheExit, ComesAtTheDisplaysMoment) {
 INSTANTIATE_TEST_SUITE_P(Effects, NextFrameAfterTheExit, ::testing::ValuesIn(effectCodes({})),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Every picture of a frame with scrolling lines on both sides, each at its
+// moment (every step of the scroll), and the time the frames take in all.
+void sameScrollShows(const std::string& name, FrameInfoClass& pf, const Size& s, int mag) {
+    SCOPED_TRACE(name + " on " + std::to_string(s.w) + "x" + std::to_string(s.h) + " at " +
+                 std::to_string(mag));
+    std::int64_t playerTotal = 0, previewTotal = 0;
+    const auto player = distinct(playerShows(pf, s.w, s.h, 0, &playerTotal));
+    const auto preview = distinct(previewShows(pf, s.w, s.h, mag, &previewTotal, true));
+    EXPECT_EQ(previewTotal, playerTotal) << "the frames' time";
+    ASSERT_FALSE(player.empty()) << "nothing shown";
+    ASSERT_EQ(preview.size(), player.size()) << "pictures shown";
+    int late = 0;
+    for (size_t k = 0; k < player.size(); ++k) {
+        EXPECT_EQ(differences(preview[k].dots, player[k].dots), "") << "picture " << k + 1;
+        if (preview[k].at != player[k].at && ++late <= 3) {
+            ADD_FAILURE() << "picture " << k + 1 << " of " << player.size() << " at "
+                          << preview[k].at << " ms, on the player at " << player[k].at << " ms";
+        }
+    }
+    EXPECT_EQ(late, 0) << "pictures at another moment than the player's";
+    EXPECT_EQ(preview.back().at, player.back().at) << "the next frame";
+}
+
 // A frame held 0 ms, followed by a text frame: the display holds it no
 // longer than its own drawing takes (its effects, scrolls, blinking, movie),
 // so the next frame comes at the moment the player shows it.
@@ -1046,19 +1069,9 @@ TEST_P(ZeroDelay, HoldsNoLongerThanTheDisplay) {
             if (movie) {
                 sameMovieShows(name, pf, s, mag);
             } else if (kind == "scrolling line") {
-                // Every step of the scroll, the time in all and the moment
-                // the next frame comes.
-                SCOPED_TRACE(name + " on " + std::to_string(s.w) + "x" + std::to_string(s.h) +
-                             " at " + std::to_string(mag));
-                std::int64_t playerTotal = 0, previewTotal = 0;
-                const auto player = distinct(playerShows(pf, s.w, s.h, 0, &playerTotal));
-                const auto preview = distinct(previewShows(pf, s.w, s.h, mag, &previewTotal, true));
-                EXPECT_EQ(previewTotal, playerTotal) << "the frames' time";
-                ASSERT_EQ(preview.size(), player.size()) << "pictures shown";
-                for (size_t k = 0; k < player.size(); ++k)
-                    EXPECT_EQ(differences(preview[k].dots, player[k].dots), "")
-                        << "picture " << k + 1;
-                EXPECT_EQ(preview.back().at, player.back().at) << "the next frame";
+                // Every step of the scroll at its moment, the time in all
+                // and the moment the next frame comes.
+                sameScrollShows(name, pf, s, mag);
             } else {
                 sameShows(name, pf, s, mag, true);
             }
@@ -1203,6 +1216,58 @@ INSTANTIATE_TEST_SUITE_P(Effects, BeforeAnOverlayText,
                                            AppearCase{"E125", 125}, AppearCase{"E2000", 2000},
                                            AppearCase{"E5000", 5000}, AppearCase{"E11006", 11006}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Scrolling lines of a text frame, then a text frame: every step of the
+// scroll comes at the moment the display shows it.
+struct ScrollCase {
+    const char* name;
+    std::vector<std::string> texts;
+    std::vector<int16_t> fonts;
+    std::string kinds;  // per line: 's' scrolling, '.' still
+    int16_t entry = 0;
+};
+
+void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
+
+class ScrollSteps : public CommandFileTable, public ::testing::WithParamInterface<ScrollCase> {};
+
+TEST_P(ScrollSteps, ComeAtTheDisplaysMoments) {
+    const ScrollCase& c = GetParam();
+    for (const auto& [s, mag] : {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}}) {
+        FrameInfoClass pf;
+        pf.TotalFrames(2);
+        pf.CurrentFrame(1);
+        pf.FrameType(2);
+        pf.DelayTime(10);
+        pf.PrefixCode(c.entry);
+        pf.TotalLinesAllowed(static_cast<int16_t>(c.texts.size()));
+        for (size_t i = 0; i < c.texts.size(); ++i) {
+            pf.CurrentLineNumber(static_cast<int16_t>(i + 1));
+            pf.CurrentLineText(rtfLine(c.texts[i], i % 2 ? 0x0000FF : 0x00FF00));
+            pf.CurrentLineFont(c.fonts[i]);
+            pf.Scrolling(c.kinds[i] == 's');
+        }
+        pf.CurrentFrame(2);
+        pf.FrameType(2);
+        pf.DelayTime(10);
+        pf.TotalLinesAllowed(1);
+        pf.CurrentLineNumber(1);
+        pf.CurrentLineText(rtfLine("Zz", 0x0000FF));
+        pf.CurrentLineFont(0);
+        pf.CurrentFrame(1);
+        sameScrollShows(c.name, pf, s, mag);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ScrollSteps,
+    ::testing::Values(ScrollCase{"OneLine", {"Hello"}, {0}, "s"},
+                      ScrollCase{"UnderAStillLine", {"Top", "Run on"}, {0, 0}, ".s"},
+                      ScrollCase{"TwoLines", {"One", "Two"}, {0, 0}, "ss"},
+                      ScrollCase{"SixteenDots", {"Big"}, {6}, "s"},
+                      ScrollCase{"AfterJawsOn", {"Top", "Run on"}, {0, 0}, ".s", 117},
+                      ScrollCase{"AfterWipeOn", {"Hello"}, {0}, "s", 2000}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace lumi::test::command_file_table
