@@ -1194,18 +1194,20 @@ INSTANTIATE_TEST_SUITE_P(Codes, ExitTheDisplayHasNot,
                                            AppearCase{"E3", 3}, AppearCase{"E20050", 20050}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A frame followed by one the send gives the display as an overlay text
-// (entry code 19): the display composes the first, never shows it alone,
-// holds it no time and runs no exit; the overlay is drawn over it and the
-// two come on with the first frame's entry effect.
+// A frame followed by one the send gives the display with entry code 19
+// (an overlay text, or a picture with the overlay effect): the display
+// composes the first, never shows it alone, holds it no time and runs no
+// exit; an overlay text is drawn over it and the two come on with the first
+// frame's entry effect, a picture takes its place.
 class BeforeAnOverlayText : public TwoFrames, public ::testing::WithParamInterface<AppearCase> {};
 
 TEST_P(BeforeAnOverlayText, ComesOnWithTheOverlay) {
     for (const auto& [s, mag] : {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}})
         for (const std::string kind : {"text", "picture", "command file"})
-            for (const std::string overlay : {"overlay text", "overlay command file"}) {
+            for (const std::string overlay :
+                 {"overlay text", "overlay command file", "picture", "picture and text"}) {
                 FrameInfoClass pf = twoFrames(kind, s, 500, GetParam().prefix, 114, overlay, 15);
-                sameShows(std::string(GetParam().name) + " " + kind + " then an " + overlay, pf, s,
+                sameShows(std::string(GetParam().name) + " " + kind + " then " + overlay, pf, s,
                           mag, true);
             }
 }
