@@ -269,7 +269,8 @@ class CommandFileTable : public ::testing::Test {
 const std::string kE = "\x1e";
 
 // Keys in the texts of a command file: the converter expands them with its
-// own values before the file is sent, so the display draws those values.
+// own values before the file is sent, so the display draws those values;
+// every picture (each step of a scroll) at the display's moment.
 struct KeyCase {
     const char* name;
     std::string bytes;
@@ -283,7 +284,7 @@ TEST_P(CommandFileKeys, AreDrawnAsTheConverterSendsThem) {
     for (const Size& s : {Size{96, 16}, Size{100, 20}})
         for (int mag : {1, 2}) {
             FrameInfoClass pf = commandFrame(GetParam().bytes);
-            sameShows(GetParam().name, pf, s, mag);
+            sameShows(GetParam().name, pf, s, mag, true);
         }
 }
 
