@@ -505,8 +505,8 @@ std::vector<PictureEffectCase> frameEffects() {
 INSTANTIATE_TEST_SUITE_P(Effects, PictureFrameEffects, ::testing::ValuesIn(frameEffects()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The movie settings of `old` written back to the settings file.
-void restoreMovieSettings(const SettingsInfoClass& old) {
+// Puts the movie delay settings back as `old` holds them.
+void restoreMovieDelay(const SettingsInfoClass& old) {
     SettingsInfoClass now;
     now.GetSettingsFromDisk("LumicueLite.ini");
     now.AVIFixedDelay(old.AVIFixedDelay());
@@ -527,7 +527,7 @@ TEST_F(CommandFileTable, TextOverAMovieIsDrawnAgainAsOnThePlayer) {
     ASSERT_TRUE(fixed.SaveSettingsToDisk("LumicueLite.ini"));
     struct Restore {
         SettingsInfoClass& s;
-        ~Restore() { restoreMovieSettings(s); }
+        ~Restore() { restoreMovieDelay(s); }
     } restore{saved};
     for (const Size& s : {Size{96, 16}, Size{100, 20}}) {
         std::string rgb;
@@ -627,9 +627,9 @@ struct MovieSettings {
         s.AVIDelay(delay);
         EXPECT_TRUE(s.SaveSettingsToDisk("LumicueLite.ini"));
     }
-    // A save writes only the keys changed since the settings were read: the
-    // old values are set on the settings as they are now.
-    ~MovieSettings() { restoreMovieSettings(saved); }
+    // A save writes only what changed since its object was read, so the
+    // old values are set on a fresh read.
+    ~MovieSettings() { restoreMovieDelay(saved); }
 };
 
 FrameInfoClass movieFrame(const std::string& movie, int32_t type, double delay, int16_t prefix,
