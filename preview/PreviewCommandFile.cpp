@@ -103,6 +103,7 @@ class PreviewCommandFile {
     void present(const player::Frame& f);
     QImage picture(const player::Frame& f) const;
     player::Frame canvasDots() const;
+    player::Frame dotsOf(const QImage& picture) const;
     player::LocalTime now() const;
     std::string liveField(char kind, char fmt) const;
 
@@ -280,10 +281,12 @@ void PreviewCommandFile::checkNumbers(const clsMMCmdInfo& cmd) {
 
 // The picture shown now, in display dots.
 player::Frame PreviewCommandFile::canvasDots() const {
+    if (!e_.screen_.hasBitmap()) return r_->screen;
+    return dotsOf(e_.screen_.bitmap());
+}
+
+player::Frame PreviewCommandFile::dotsOf(const QImage& img) const {
     player::Frame f = r_->screen;
-    const PreviewSurface& s = e_.screen_;
-    if (!s.hasBitmap()) return f;
-    const QImage& img = s.bitmap();
     const int m = mag();
     for (int y = 0; y < r_->height(); ++y)
         for (int x = 0; x < r_->width(); ++x) {
@@ -383,6 +386,15 @@ void PreviewCommandFile::run() {
     const bool asIs = e_.frames_->SendCommandFileAsIs();
     asIs_ = asIs;
     r_->currentEntryCode = player::EntryCodeOfProtocolEffect(PrefixCodeForEffect(prefix));
+    // Sent as an overlay text over the frame before it: drawn over that
+    // frame's composed picture and brought on with its entry effect.
+    if (!e_.composing_ && !e_.underlay_.isNull() && r_->currentEntryCode == 19) {
+        r_->work = r_->blink = dotsOf(e_.underlay_);
+        r_->shownFrame = &r_->work;
+        r_->overlayEntryCode = e_.underlayEntry_;
+    }
+    // Composed under the overlay text after it: no entry effect of its own.
+    if (e_.composing_) r_->currentEntryCode = 102;
     const std::shared_ptr<const EmbeddedKeyTable> keys =
         e_.runKeys_ ? e_.runKeys_ : EmbeddedCommandKeys();
 
@@ -448,6 +460,12 @@ void PreviewCommandFile::run() {
         if (!done && !e_.requested())
             r_->RunEntryEffect(r_->currentEntryCode == 19 ? r_->overlayEntryCode
                                                           : r_->currentEntryCode);
+        if (e_.composing_) {
+            e_.composed_ = picture(r_->work);
+            e_.composedEntry_ = player::EntryCodeOfProtocolEffect(PrefixCodeForEffect(prefix));
+            // Shown only when the file showed itself.
+            if (!done) return;
+        }
         // A stop shows what was drawn up to it.
         present(r_->work);
     });

@@ -485,6 +485,9 @@ void PreviewEngine::ShowStillFrame(int16_t iFrame) {
     screen_.PaintEffect = 0;
     const bool leave = toUpper(frames_->commandfile()).ends_with("LEAVE.CMD");
     if ((!leave && !frames_->OverlayFrame()) || iFrame == 1) screen_.clearBitmap();
+    // Sent as an overlay text: drawn over the frame before it, composed.
+    const bool overText = !composing_ && !underlay_.isNull() && frames_->FrameType() == 2;
+    if (overText) screen_.setBitmap(underlay_);
     screen_.AutoRepaint(false);
     if (!screen_.hasBitmap()) {
         screen_.CreateBitmap(screen_.ScaleWidth(), screen_.ScaleHeight());
@@ -522,6 +525,20 @@ void PreviewEngine::ShowStillFrame(int16_t iFrame) {
         cmdBlinking_ = true;
         screen_.setBitmap(steady);
         frames_->CurrentFrame(iFrame);
+    }
+    // Composed under the next frame's overlay text: not shown; the display
+    // still shows what it showed.
+    if (composing_) {
+        composed_ = screen_.bitmap();
+        composedEntry_ = displayEntryCode(frames_->PrefixCode());
+        screen_.setBitmap(backup_);
+        screen_.PaintEffect = 0;
+        return;
+    }
+    // An overlay text over a composed frame comes on with that frame's entry.
+    if (overText) {
+        runDisplayEffect(underlayEntry_, true, backup_.hasBitmap() ? backup_.bitmap() : QImage());
+        return;
     }
     // A picture comes on as the display brings a picture entry on; a
     // picture-and-text frame's picture is composed with its text first, and
@@ -702,6 +719,9 @@ void PreviewEngine::ShowExitEffect(int16_t iFrame) {
     if (!older() && !trim(frames_->AudioFile()).empty() &&
         IsSignRZ4(static_cast<int16_t>(Val(displays_.DisplayType()))))
         return;
+    // A code the send gives the display as no exit: the picture stays on
+    // and the next frame comes over it.
+    if (!older() && displayExitCode(code) == 0) return;
     // A frame leaves as the display's entry of it leaves; one the display
     // only jumps off goes black at once.
     const int32_t type = frames_->FrameType();

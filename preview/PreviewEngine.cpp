@@ -9,6 +9,7 @@
 #include <exception>
 #include <filesystem>
 #include <limits>
+#include <utility>
 
 #include "controls/kvPicture/PictureSurface.h"
 #include "controls/kvPicture/classPicTranslator.h"
@@ -357,15 +358,24 @@ void PreviewEngine::PlayFrame(int16_t iFrame) {
             f->SuffixCode(suffix);
         }
     } restore{frames_, iFrame, prefix, suffix};
+    // The picture the frame before composed for this one, when this one is
+    // sent as an overlay text.
+    underlay_ = std::exchange(composed_, QImage());
+    underlayEntry_ = composedEntry_;
+    if (!underlay_.isNull() && !sentAsOverlayText(iFrame)) underlay_ = QImage();
+    composing_ = composedWithNext(iFrame);
+    frames_->CurrentFrame(iFrame);
     switch (frames_->FrameType()) {
         case 1:
             ShowFrameGraphic(iFrame);
+            if (composing_) break;
             WaitFrameDelay(iFrame);
             ShowFrameExit(iFrame);
             break;
         case 2:
         case 3:
             ShowFrameGraphic(iFrame);
+            if (composing_) break;
             ShowScrollingLines(iFrame);
             WaitFrameDelay(iFrame);
             ShowFrameExit(iFrame);
@@ -376,12 +386,62 @@ void PreviewEngine::PlayFrame(int16_t iFrame) {
                 ShowStillFrame(iFrame);
             else
                 ShowCommandFileFrame(iFrame);
+            if (composing_) {
+                cmdFile_.reset();
+                break;
+            }
             WaitFrameDelay(iFrame);
             ShowFrameExit(iFrame);
             break;
         default:
             break;
     }
+    composing_ = false;
+    underlay_ = QImage();
+    // A stop or a jump to another frame drops the composed picture.
+    if (!playing_ || requested()) composed_ = QImage();
+}
+
+bool PreviewEngine::sentAsOverlayText(int16_t iFrame) {
+    if (iFrame < 1 || iFrame > frames_->TotalFrames()) return false;
+    frames_->CurrentFrame(iFrame);
+    const int32_t type = frames_->FrameType();
+    if (type < 1 || type > 4 || displayEntryCode(frames_->PrefixCode()) != 19) return false;
+    if ((type == 1 || type == 3) && markMovie()) return false;
+    // A fast scroll on the family is sent without the overlay.
+    if (type == 2 && frames_->FastScroll() &&
+        IsSignRZ4(static_cast<int16_t>(Val(displays_.DisplayType()))))
+        for (int16_t i = 1; i <= frames_->TotalLinesAllowed(); ++i) {
+            frames_->CurrentLineNumber(i);
+            if (frames_->Scrolling()) return false;
+        }
+    return true;
+}
+
+bool PreviewEngine::composedWithNext(int16_t iFrame) {
+    if (older() || !displayEffects() || singleFrameMode_ != 0) return false;
+    if (iFrame >= frames_->TotalFrames()) return false;
+    frames_->CurrentFrame(iFrame);
+    const int32_t type = frames_->FrameType();
+    // A picture, a text of still lines or a command file; a loop's end
+    // plays another frame next, a sound on the family is an entry of its own.
+    if (frames_->SuffixCode() == 20001) return false;
+    if (!trim(frames_->AudioFile()).empty() &&
+        IsSignRZ4(static_cast<int16_t>(Val(displays_.DisplayType()))))
+        return false;
+    if (type == 1 && markMovie()) return false;
+    if (type == 2) {
+        for (int16_t i = 1; i <= frames_->TotalLinesAllowed(); ++i) {
+            frames_->CurrentLineNumber(i);
+            if (frames_->Scrolling() || frames_->Blinking()) return false;
+        }
+        if (FrameHasLiveFields(iFrame)) return false;
+    } else if (type != 1 && type != 4) {
+        return false;
+    }
+    const bool overlay = sentAsOverlayText(static_cast<int16_t>(iFrame + 1));
+    frames_->CurrentFrame(iFrame);
+    return overlay;
 }
 
 void PreviewEngine::ShowFrameGraphic(int16_t iFrame) {
@@ -817,6 +877,23 @@ void PreviewEngine::playStrips(bool stopBetween) {
         int64_t ticks = 0;
         bool gone = false;
         if (presenter_) presenter_->overlayChanged();
+        if (runTicks >= 0) {
+            // As the display scrolls: each step shown at once, then its wait;
+            // the strip's first move only brings its margin in.
+            gone = s.marquee.tick();
+            while (doneStrip_ != k && playing_) {
+                if (paused_) {
+                    (void)s.marquee.Pause();
+                    WaitWhilePaused();
+                    (void)s.marquee.Pause();
+                }
+                if (!gone) gone = s.marquee.tick();
+                if (presenter_) presenter_->overlayChanged();
+                if (waiter_) waiter_->sleep(s.marquee.Speed);
+                if (++ticks >= runTicks) doneStrip_ = k;
+            }
+            continue;
+        }
         while (doneStrip_ != k && playing_) {
             if (waiter_) waiter_->sleep(s.marquee.Speed);
             if (paused_) {
@@ -824,12 +901,7 @@ void PreviewEngine::playStrips(bool stopBetween) {
                 WaitWhilePaused();
                 (void)s.marquee.Pause();
             }
-            if (runTicks < 0) {
-                if (s.marquee.tick()) doneStrip_ = k;
-            } else {
-                if (!gone) gone = s.marquee.tick();
-                if (++ticks >= runTicks) doneStrip_ = k;
-            }
+            if (s.marquee.tick()) doneStrip_ = k;
             if (presenter_) presenter_->overlayChanged();
         }
     }

@@ -181,6 +181,12 @@ class PreviewEngine {
     [[nodiscard]] bool startRun(int16_t start, bool runInLoop);
     void PlayLoop(int16_t iStart, bool RunInLoop);
     void PlayFrame(int16_t iFrame);
+    // The frame's first entry is sent as an overlay text (the display draws
+    // it over the entry before it).
+    [[nodiscard]] bool sentAsOverlayText(int16_t iFrame);
+    // The next frame is sent as an overlay text and this one is composed
+    // under it: never shown alone, no hold, no exit.
+    [[nodiscard]] bool composedWithNext(int16_t iFrame);
     void ShowFrameGraphic(int16_t iFrame);
     // `again`: the text drawn again in the hold, without an effect.
     void ShowTextOverMovie(int16_t iFrame, bool again = false);
@@ -304,6 +310,14 @@ class PreviewEngine {
     int64_t effectsMs_ = 0;
     // A frame's text drawn again in its hold: shown at once, as the display does.
     bool redrawing_ = false;
+    // The frame under way is composed under the next (composed_ its picture,
+    // composedEntry_ its display entry code); the frame after it finds them
+    // as underlay_ and underlayEntry_.
+    bool composing_ = false;
+    QImage composed_;
+    int composedEntry_ = 1;
+    QImage underlay_;
+    int underlayEntry_ = 1;
     std::string lastError_;
 
     PreviewSurface screen_;

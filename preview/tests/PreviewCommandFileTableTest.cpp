@@ -295,7 +295,8 @@ class CommandFileTable : public ::testing::Test {
 const std::string kE = "\x1e";
 
 // Keys in the texts of a command file: the converter expands them with its
-// own values before the file is sent, so the display draws those values.
+// own values before the file is sent, so the display draws those values;
+// every picture (each step of a scroll) at the display's moment.
 struct KeyCase {
     const char* name;
     std::string bytes;
@@ -309,7 +310,7 @@ TEST_P(CommandFileKeys, AreDrawnAsTheConverterSendsThem) {
     for (const Size& s : {Size{96, 16}, Size{100, 20}})
         for (int mag : {1, 2}) {
             FrameInfoClass pf = commandFrame(GetParam().bytes);
-            sameShows(GetParam().name, pf, s, mag);
+            sameShows(GetParam().name, pf, s, mag, true);
         }
 }
 
@@ -1141,6 +1142,29 @@ TEST_P(NextFrameAfterTheExit, ComesAtTheDisplaysMoment) {
 INSTANTIATE_TEST_SUITE_P(Effects, NextFrameAfterTheExit, ::testing::ValuesIn(effectCodes({})),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Every picture of a frame with scrolling lines on both sides, each at its
+// moment (every step of the scroll), and the time the frames take in all.
+void sameScrollShows(const std::string& name, FrameInfoClass& pf, const Size& s, int mag) {
+    SCOPED_TRACE(name + " on " + std::to_string(s.w) + "x" + std::to_string(s.h) + " at " +
+                 std::to_string(mag));
+    std::int64_t playerTotal = 0, previewTotal = 0;
+    const auto player = distinct(playerShows(pf, s.w, s.h, 0, &playerTotal));
+    const auto preview = distinct(previewShows(pf, s.w, s.h, mag, &previewTotal, true));
+    EXPECT_EQ(previewTotal, playerTotal) << "the frames' time";
+    ASSERT_FALSE(player.empty()) << "nothing shown";
+    ASSERT_EQ(preview.size(), player.size()) << "pictures shown";
+    int late = 0;
+    for (size_t k = 0; k < player.size(); ++k) {
+        EXPECT_EQ(differences(preview[k].dots, player[k].dots), "") << "picture " << k + 1;
+        if (preview[k].at != player[k].at && ++late <= 3) {
+            ADD_FAILURE() << "picture " << k + 1 << " of " << player.size() << " at "
+                          << preview[k].at << " ms, on the player at " << player[k].at << " ms";
+        }
+    }
+    EXPECT_EQ(late, 0) << "pictures at another moment than the player's";
+    EXPECT_EQ(preview.back().at, player.back().at) << "the next frame";
+}
+
 // A frame held 0 ms, followed by a text frame: the display holds it no
 // longer than its own drawing takes (its effects, scrolls, blinking, movie),
 // so the next frame comes at the moment the player shows it.
@@ -1236,19 +1260,9 @@ TEST_P(ZeroDelay, HoldsNoLongerThanTheDisplay) {
             if (movie) {
                 sameMovieShows(name, pf, s, mag);
             } else if (kind == "scrolling line") {
-                // Every step of the scroll, the time in all and the moment
-                // the next frame comes.
-                SCOPED_TRACE(name + " on " + std::to_string(s.w) + "x" + std::to_string(s.h) +
-                             " at " + std::to_string(mag));
-                std::int64_t playerTotal = 0, previewTotal = 0;
-                const auto player = distinct(playerShows(pf, s.w, s.h, 0, &playerTotal));
-                const auto preview = distinct(previewShows(pf, s.w, s.h, mag, &previewTotal, true));
-                EXPECT_EQ(previewTotal, playerTotal) << "the frames' time";
-                ASSERT_EQ(preview.size(), player.size()) << "pictures shown";
-                for (size_t k = 0; k < player.size(); ++k)
-                    EXPECT_EQ(differences(preview[k].dots, player[k].dots), "")
-                        << "picture " << k + 1;
-                EXPECT_EQ(preview.back().at, player.back().at) << "the next frame";
+                // Every step of the scroll at its moment, the time in all
+                // and the moment the next frame comes.
+                sameScrollShows(name, pf, s, mag);
             } else {
                 sameShows(name, pf, s, mag, true);
             }
@@ -1265,6 +1279,187 @@ INSTANTIATE_TEST_SUITE_P(
         ZeroDelayCase{"BlinkingCommandFile", "blinking command file"},
         ZeroDelayCase{"CommandFileTime", "command file time"}, ZeroDelayCase{"Movie", "movie"},
         ZeroDelayCase{"MovieAndText", "movie and text"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Two frames in turn: the first of one kind (text, picture, picture and
+// text, command file, movie, movie and text), then a text frame.
+class TwoFrames : public CommandFileTable {
+  protected:
+    // Frame `f` of `pf` as a frame of kind `kind`, held `delay` ms.
+    void frameOfKind(FrameInfoClass& pf, int16_t f, const std::string& kind, const Size& s,
+                     double delay, int16_t prefix, int16_t suffix) {
+        pf.CurrentFrame(f);
+        pf.DelayTime(delay);
+        pf.PrefixCode(prefix);
+        pf.SuffixCode(suffix);
+        auto line = [&](const std::string& text, Color colour) {
+            pf.TotalLinesAllowed(1);
+            pf.CurrentLineNumber(1);
+            pf.CurrentLineText(rtfLine(text, colour));
+            pf.CurrentLineFont(0);
+        };
+        if (kind == "picture" || kind == "picture and text") {
+            pf.FrameType(kind == "picture" ? 1 : 3);
+            pf.PicturefileName(blocks(s));
+            pf.PictureFileType(0);
+            pf.PictureFileDisplay(0);
+            if (kind != "picture") line("Ab", 0xFFFFFF);
+        } else if (kind == "movie" || kind == "movie and text") {
+            pf.FrameType(kind == "movie" ? 1 : 3);
+            pf.PicturefileName(makeMovie(dir_, s, 3, 10));
+            pf.PictureFileType(1);
+            pf.PictureFileDisplay(0);
+            if (kind != "movie") line("Ab", 0x00FF00);
+        } else if (kind == "text") {
+            pf.FrameType(2);
+            line("Ab", 0x00FF00);
+        } else if (kind == "overlay text") {
+            pf.FrameType(2);
+            line("    Zz", 0x0000FF);
+        } else {
+            const fs::path file = dir_ / ("two" + std::to_string(++files_) + ".cmd");
+            writeBytes(file, kind == "overlay command file"
+                                 ? std::string("     ") + "\x12" + "Yz"
+                                 : std::string("\x07") + "Ab" + "\x12" + "c");
+            pf.FrameType(4);
+            pf.commandfile(file.string());
+        }
+    }
+
+    // Green blocks on black, 8 x 8 dots each.
+    std::string blocks(const Size& s) {
+        QImage img(s.w, s.h, QImage::Format_RGB32);
+        for (int y = 0; y < s.h; ++y)
+            for (int x = 0; x < s.w; ++x)
+                img.setPixel(x, y, (x / 8 + y / 8) % 2 ? qRgb(0, 0, 0) : qRgb(255, 0, 0));
+        const std::string file =
+            (dir_ / ("two-blocks" + std::to_string(++files_) + ".bmp")).string();
+        EXPECT_TRUE(img.save(QString::fromStdString(file)));
+        return file;
+    }
+
+    // The first frame of kind `kind`, then a text frame of kind `second`.
+    FrameInfoClass twoFrames(const std::string& kind, const Size& s, double delay, int16_t prefix,
+                             int16_t suffix, const std::string& second = "text",
+                             int16_t secondPrefix = 0) {
+        FrameInfoClass pf;
+        pf.TotalFrames(2);
+        frameOfKind(pf, 1, kind, s, delay, prefix, suffix);
+        frameOfKind(pf, 2, second, s, 10, secondPrefix, 0);
+        if (second == "text") {
+            pf.CurrentLineText(rtfLine("Zz", 0x0000FF));
+        }
+        pf.CurrentFrame(1);
+        return pf;
+    }
+};
+
+const char* const kFrameKinds[] = {"text",         "picture", "picture and text",
+                                   "command file", "movie",   "movie and text"};
+
+// An exit code the send gives the display as no exit at all: the display
+// keeps the frame's picture on, and the next frame comes over it.
+class ExitTheDisplayHasNot : public TwoFrames, public ::testing::WithParamInterface<AppearCase> {};
+
+TEST_P(ExitTheDisplayHasNot, KeepsThePictureUntilTheNextFrame) {
+    MovieSettings settings(false, 50);
+    for (const auto& [s, mag] : {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}})
+        for (const std::string kind : kFrameKinds) {
+            const bool movie = kind.rfind("movie", 0) == 0;
+            FrameInfoClass pf = twoFrames(kind, s, movie ? 100 : 10, 0, GetParam().prefix);
+            const std::string name = std::string(GetParam().name) + " " + kind;
+            if (!movie) {
+                sameShows(name, pf, s, mag, true);
+                continue;
+            }
+            sameMovieShows(name, pf, s, mag);
+            // A movie sent as pictures (bands of eight rows).
+            if (s.h % 8 == 0) sameMovieShows(name + " as pictures", pf, s, mag, 161);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, ExitTheDisplayHasNot,
+                         ::testing::Values(AppearCase{"Overlay", 15}, AppearCase{"E217", 217},
+                                           AppearCase{"E218", 218}, AppearCase{"E9999", 9999},
+                                           AppearCase{"E20000", 20000}, AppearCase{"E130", 130},
+                                           AppearCase{"E3", 3}, AppearCase{"E20050", 20050}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A frame followed by one the send gives the display with entry code 19
+// (an overlay text, or a picture with the overlay effect): the display
+// composes the first, never shows it alone, holds it no time and runs no
+// exit; an overlay text is drawn over it and the two come on with the first
+// frame's entry effect, a picture takes its place.
+class BeforeAnOverlayText : public TwoFrames, public ::testing::WithParamInterface<AppearCase> {};
+
+TEST_P(BeforeAnOverlayText, ComesOnWithTheOverlay) {
+    for (const auto& [s, mag] : {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}})
+        for (const std::string kind : {"text", "picture", "command file"})
+            for (const std::string overlay :
+                 {"overlay text", "overlay command file", "picture", "picture and text"}) {
+                FrameInfoClass pf = twoFrames(kind, s, 500, GetParam().prefix, 114, overlay, 15);
+                sameShows(std::string(GetParam().name) + " " + kind + " then " + overlay, pf, s,
+                          mag, true);
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, BeforeAnOverlayText,
+                         ::testing::Values(AppearCase{"None", 0}, AppearCase{"E1000", 1000},
+                                           AppearCase{"E114", 114}, AppearCase{"E121", 121},
+                                           AppearCase{"E125", 125}, AppearCase{"E2000", 2000},
+                                           AppearCase{"E5000", 5000}, AppearCase{"E11006", 11006}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Scrolling lines of a text frame, then a text frame: every step of the
+// scroll comes at the moment the display shows it.
+struct ScrollCase {
+    const char* name;
+    std::vector<std::string> texts;
+    std::vector<int16_t> fonts;
+    std::string kinds;  // per line: 's' scrolling, '.' still
+    int16_t entry = 0;
+};
+
+void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
+
+class ScrollSteps : public CommandFileTable, public ::testing::WithParamInterface<ScrollCase> {};
+
+TEST_P(ScrollSteps, ComeAtTheDisplaysMoments) {
+    const ScrollCase& c = GetParam();
+    for (const auto& [s, mag] : {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}}) {
+        FrameInfoClass pf;
+        pf.TotalFrames(2);
+        pf.CurrentFrame(1);
+        pf.FrameType(2);
+        pf.DelayTime(10);
+        pf.PrefixCode(c.entry);
+        pf.TotalLinesAllowed(static_cast<int16_t>(c.texts.size()));
+        for (size_t i = 0; i < c.texts.size(); ++i) {
+            pf.CurrentLineNumber(static_cast<int16_t>(i + 1));
+            pf.CurrentLineText(rtfLine(c.texts[i], i % 2 ? 0x0000FF : 0x00FF00));
+            pf.CurrentLineFont(c.fonts[i]);
+            pf.Scrolling(c.kinds[i] == 's');
+        }
+        pf.CurrentFrame(2);
+        pf.FrameType(2);
+        pf.DelayTime(10);
+        pf.TotalLinesAllowed(1);
+        pf.CurrentLineNumber(1);
+        pf.CurrentLineText(rtfLine("Zz", 0x0000FF));
+        pf.CurrentLineFont(0);
+        pf.CurrentFrame(1);
+        sameScrollShows(c.name, pf, s, mag);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ScrollSteps,
+    ::testing::Values(ScrollCase{"OneLine", {"Hello"}, {0}, "s"},
+                      ScrollCase{"UnderAStillLine", {"Top", "Run on"}, {0, 0}, ".s"},
+                      ScrollCase{"TwoLines", {"One", "Two"}, {0, 0}, "ss"},
+                      ScrollCase{"SixteenDots", {"Big"}, {6}, "s"},
+                      ScrollCase{"AfterJawsOn", {"Top", "Run on"}, {0, 0}, ".s", 117},
+                      ScrollCase{"AfterWipeOn", {"Hello"}, {0}, "s", 2000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -159,6 +159,13 @@ TEST_F(EffectSizes, EveryEntryEndsOnTheWholeFrame) {
                 };
                 ASSERT_TRUE(e.Play());
                 const int all = size.w * mag * size.h * mag;
+                if (code == 15 && size.w >= 8 && size.h >= 8) {
+                    // The text is sent as an overlay: the display composes
+                    // the green picture under it and never shows it alone.
+                    EXPECT_LT(pixelsOf(s.last, kGreen), all);
+                    EXPECT_TRUE(samePixels(s.last, e.screen().bitmap()));
+                    continue;
+                }
                 ASSERT_FALSE(first.isNull());
                 ASSERT_EQ(first.size(), QSize(size.w * mag, size.h * mag));
                 if (drawsBorder(code))
@@ -178,7 +185,7 @@ TEST_F(EffectSizes, EveryEntryEndsOnTheWholeFrame) {
 }
 
 // A text frame with the exit over a green frame: the display ends black
-// (but for the marquee).
+// (but for the marquee and the codes it has no exit for).
 TEST_F(EffectSizes, EveryExitEndsBlack) {
     for (const Size& size : kSizes)
         for (int16_t code : kExitCodes) {
@@ -199,8 +206,9 @@ TEST_F(EffectSizes, EveryExitEndsBlack) {
                 ASSERT_TRUE(e.Play());
                 const int all = size.w * mag * size.h * mag;
                 ASSERT_EQ(s.last.size(), QSize(size.w * mag, size.h * mag));
-                if (code == 125) {
-                    // the marquee leaves the picture up with its border
+                if (code == 125 || code == 217 || code == 218 || code == 9999) {
+                    // the marquee leaves the picture up with its border; a
+                    // code the send gives the display as no exit leaves it up
                     EXPECT_LT(pixelsOf(s.last, 0), all);
                     EXPECT_TRUE(samePixels(s.last, e.screen().bitmap()));
                     continue;
