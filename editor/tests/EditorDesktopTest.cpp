@@ -144,8 +144,14 @@ TEST(EditorOnADesktop, ASecondStartHandsItsPlayfilesToTheRunningEditor) {
                second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0;
     };
     for (const QStringList& args : {QStringList{"road.LQ3"}, QStringList{}}) {
-        (void)desk.tool("xdotool", {"windowminimize", "--sync", main});
-        ASSERT_TRUE(lumi::test::eventually(hidden, 60s, 50ms));
+        // A busy window manager can pass over a request that comes while it
+        // is still taking the window on: ask again until it is done.
+        const auto minimized = [&] {
+            if (hidden()) return true;
+            (void)desk.tool("xdotool", {"windowminimize", main});
+            return lumi::test::eventually(hidden, 3s, 50ms);
+        };
+        ASSERT_TRUE(lumi::test::eventually(minimized, 120s, 50ms));
         EXPECT_TRUE(later(args)) << args.join(' ').toStdString();
         EXPECT_TRUE(lumi::test::eventually([&] { return !hidden(); }, 60s, 50ms))
             << "still minimised after " << args.join(' ').toStdString();
