@@ -682,12 +682,17 @@ QImage PreviewEngine::moviePicture(int n) {
     else
         picture = picture.copy(0, 0, std::min<int>(dotsW_, picture.width()),
                                std::min<int>(dotsH_, picture.height()));
+    return magnifiedOnBlack(picture);
+}
+
+// Display dots magnified onto a black screen picture, at its top left.
+QImage PreviewEngine::magnifiedOnBlack(const QImage& dots) const {
     const int m = std::max(1, dispW_ / std::max<int>(1, dotsW_));
     QImage out(dispW_, dispH_, QImage::Format_RGB32);
     out.fill(qRgb(0, 0, 0));
     QPainter(&out).drawImage(0, 0,
-                             picture.scaled(picture.width() * m, picture.height() * m,
-                                            Qt::IgnoreAspectRatio, Qt::FastTransformation));
+                             dots.scaled(dots.width() * m, dots.height() * m, Qt::IgnoreAspectRatio,
+                                         Qt::FastTransformation));
     return out;
 }
 
@@ -724,13 +729,7 @@ QImage PreviewEngine::nativePicture(const std::string& file, bool stretch) {
                   ? picture.scaled(dotsW_, dotsH_, Qt::IgnoreAspectRatio, Qt::FastTransformation)
                   : picture.copy(0, 0, dotsW_, dotsH_);
     picture = threeBitColours(picture);
-    const int m = std::max(1, dispW_ / std::max<int>(1, dotsW_));
-    QImage out(dispW_, dispH_, QImage::Format_RGB32);
-    out.fill(qRgb(0, 0, 0));
-    QPainter(&out).drawImage(0, 0,
-                             picture.scaled(picture.width() * m, picture.height() * m,
-                                            Qt::IgnoreAspectRatio, Qt::FastTransformation));
-    return out;
+    return magnifiedOnBlack(picture);
 }
 
 void PreviewEngine::PlayMoviePictures(int16_t iFrame) {

@@ -240,6 +240,7 @@ class PreviewEngine {
     // those colours, magnified on the screen picture's size; null when it
     // cannot be read.
     QImage nativePicture(const std::string& file, bool stretch);
+    QImage magnifiedOnBlack(const QImage& dots) const;
     // A picture file read as the send reads it; null when it cannot be read.
     static QImage readSendPicture(const std::string& file);
     void ShowScrollingLines(int16_t iFrame);

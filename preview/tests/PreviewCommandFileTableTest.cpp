@@ -288,6 +288,16 @@ class CommandFileTable : public ::testing::Test {
         }
     }
 
+    // A picture of 8 x 8 dot blocks, `odd` and `even` in turn.
+    std::string checkerPicture(const Size& s, const std::string& stem, QRgb odd, QRgb even) {
+        QImage img(s.w, s.h, QImage::Format_RGB32);
+        for (int y = 0; y < s.h; ++y)
+            for (int x = 0; x < s.w; ++x) img.setPixel(x, y, (x / 8 + y / 8) % 2 ? odd : even);
+        const std::string file = (dir_ / (stem + std::to_string(++files_) + ".bmp")).string();
+        EXPECT_TRUE(img.save(QString::fromStdString(file)));
+        return file;
+    }
+
     fs::path dir_;
     int files_ = 0;
 };
@@ -1237,14 +1247,7 @@ class ZeroDelay : public CommandFileTable, public ::testing::WithParamInterface<
     }
 
     std::string blocks(const Size& s) {
-        QImage img(s.w, s.h, QImage::Format_RGB32);
-        for (int y = 0; y < s.h; ++y)
-            for (int x = 0; x < s.w; ++x)
-                img.setPixel(x, y, (x / 8 + y / 8) % 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
-        const std::string file =
-            (dir_ / ("zero-blocks" + std::to_string(++files_) + ".bmp")).string();
-        EXPECT_TRUE(img.save(QString::fromStdString(file)));
-        return file;
+        return checkerPicture(s, "zero-blocks", qRgb(255, 0, 0), qRgb(0, 0, 255));
     }
 };
 
@@ -1326,16 +1329,9 @@ class TwoFrames : public CommandFileTable {
         }
     }
 
-    // Green blocks on black, 8 x 8 dots each.
+    // Red blocks on black, 8 x 8 dots each.
     std::string blocks(const Size& s) {
-        QImage img(s.w, s.h, QImage::Format_RGB32);
-        for (int y = 0; y < s.h; ++y)
-            for (int x = 0; x < s.w; ++x)
-                img.setPixel(x, y, (x / 8 + y / 8) % 2 ? qRgb(0, 0, 0) : qRgb(255, 0, 0));
-        const std::string file =
-            (dir_ / ("two-blocks" + std::to_string(++files_) + ".bmp")).string();
-        EXPECT_TRUE(img.save(QString::fromStdString(file)));
-        return file;
+        return checkerPicture(s, "two-blocks", qRgb(0, 0, 0), qRgb(255, 0, 0));
     }
 
     // The first frame of kind `kind`, then a text frame of kind `second`.
