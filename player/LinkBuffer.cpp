@@ -189,8 +189,8 @@ void LinkBuffer::newClient(const std::string& peer) {
     {
         std::lock_guard lock(m_);
         ++epoch_;
-        peer_ = peer;
-        peerEpoch_ = epoch_.load();
+        peers_.emplace_back(epoch_.load(), peer);
+        if (peers_.size() > 8) peers_.pop_front();
         woken_ = true;
     }
     cv_.notify_all();
@@ -198,7 +198,9 @@ void LinkBuffer::newClient(const std::string& peer) {
 
 std::string LinkBuffer::peerOf(unsigned epoch) const {
     std::lock_guard lock(m_);
-    return epoch == peerEpoch_ ? peer_ : std::string();
+    for (const auto& [e, peer] : peers_)
+        if (e == epoch) return peer;
+    return {};
 }
 
 void LinkBuffer::clear() {

@@ -71,7 +71,7 @@ class LinkBuffer {
     void newEpoch();
     // A new TCP client, from the address `peer`: a new epoch.
     void newClient(const std::string& peer);
-    // The address of the TCP client of `epoch`, or empty.
+    // The address of the TCP client of `epoch` (one of the last few), or empty.
     std::string peerOf(unsigned epoch) const;
     // The TCP client has gone: its unread bytes are dropped (the serial
     // line's stay) and a new epoch starts.
@@ -99,8 +99,10 @@ class LinkBuffer {
     std::uint64_t in_ = 0, out_ = 0;
     std::deque<Run> runs_;
     std::atomic<unsigned> epoch_{0};
-    std::string peer_;        // the address of the last TCP client
-    unsigned peerEpoch_ = 0;  // its epoch
+    // The addresses of the last TCP clients with their epochs, newest last:
+    // a packet the receiver took in before its client went is still that
+    // client's.
+    std::deque<std::pair<unsigned, std::string>> peers_;
 };
 
 }  // namespace lumi::player

@@ -710,6 +710,22 @@ TEST(CellFields, DimmerAndBrightnessTexts) {
 namespace lumi::player {
 namespace {
 
+// A packet the receiver took in just before its client went keeps that
+// client's address after the next client has come, so a resend of it is
+// known for the same host's.
+TEST(SharedBuffer, AnEndedClientsEpochKeepsItsAddress) {
+    LinkBuffer b;
+    b.newClient("10.1.2.3");
+    const unsigned first = b.epoch();
+    b.endTcpClient();
+    b.newClient("10.9.8.7");
+    const unsigned second = b.epoch();
+    EXPECT_EQ(b.peerOf(first), "10.1.2.3");
+    EXPECT_EQ(b.peerOf(second), "10.9.8.7");
+    // The epoch of an end alone had no client.
+    EXPECT_EQ(b.peerOf(first + 1), "");
+}
+
 TEST(SharedBuffer, CompactsAfter16KiBAndDropsOnOverrun) {
     LinkBuffer b;
     int overruns = 0;
