@@ -113,22 +113,7 @@ bool Player::variableField(char kind, int n, VarField& out) {
 std::string Player::liveField(char kind, char fmt) {
     const LocalTime t = clock_.now();
     TemperatureOf(settings_.work.temp_adjust, tempF_, tempC_);
-    switch (kind) {
-        case 'T':
-            return FormatTimeField(t, 0);
-        case 'H':
-            return FormatTimeField(t, 1);
-        case 'D':
-            return FormatDateField(t, fmt);
-        case 'C':
-            return FormatTemperatureField(tempC_, 'C');
-        case 'F':
-            return FormatTemperatureField(tempF_, 'F');
-        case 'N':
-            return FormatCountdownField(ComputeCountdown(t), fmt, 0);
-        default:
-            return {};
-    }
+    return FormatLiveField(t, kind, fmt, tempC_, tempF_);
 }
 
 void Player::syncRenderer() {

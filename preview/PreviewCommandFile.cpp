@@ -334,22 +334,7 @@ player::LocalTime PreviewCommandFile::now() const {
 // The display's time, date and countdown fields; the temperatures are samples.
 std::string PreviewCommandFile::liveField(char kind, char fmt) const {
     const player::LocalTime t = now();
-    switch (kind) {
-        case 'T':
-            return player::FormatTimeField(t, 0);
-        case 'H':
-            return player::FormatTimeField(t, 1);
-        case 'D':
-            return player::FormatDateField(t, fmt);
-        case 'C':
-            return player::FormatTemperatureField(20, 'C');
-        case 'F':
-            return player::FormatTemperatureField(75, 'F');
-        case 'N':
-            return player::FormatCountdownField(player::ComputeCountdown(t), fmt, 0);
-        default:
-            return {};
-    }
+    return player::FormatLiveField(t, kind, fmt, 20, 75);
 }
 
 void PreviewCommandFile::run() {

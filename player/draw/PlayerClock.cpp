@@ -215,4 +215,23 @@ std::string FormatTemperatureField(int value, char unit) {
     return s;
 }
 
+std::string FormatLiveField(const LocalTime& t, char kind, char fmt, int tempC, int tempF) {
+    switch (kind) {
+        case 'T':
+            return FormatTimeField(t, 0);
+        case 'H':
+            return FormatTimeField(t, 1);
+        case 'D':
+            return FormatDateField(t, fmt);
+        case 'C':
+            return FormatTemperatureField(tempC, 'C');
+        case 'F':
+            return FormatTemperatureField(tempF, 'F');
+        case 'N':
+            return FormatCountdownField(ComputeCountdown(t), fmt, 0);
+        default:
+            return {};
+    }
+}
+
 }  // namespace lumi::player

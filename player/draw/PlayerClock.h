@@ -54,5 +54,8 @@ struct Countdown {
 Countdown ComputeCountdown(const LocalTime& t);
 std::string FormatCountdownField(const Countdown& c, char code, int value);
 std::string FormatTemperatureField(int value, char unit);
+// A live field of coded text: 'T' and 'H' the time, 'D' the date, 'C' and 'F'
+// the temperatures given, 'N' the countdown; `fmt` the field's format code.
+std::string FormatLiveField(const LocalTime& t, char kind, char fmt, int tempC, int tempF);
 
 }  // namespace lumi::player

@@ -541,6 +541,31 @@ std::vector<PictureEffectCase> frameEffects() {
 INSTANTIATE_TEST_SUITE_P(Effects, PictureFrameEffects, ::testing::ValuesIn(frameEffects()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A movie of the display's size, `pictures` pictures at `fps` frames a
+// second: red and blue blocks that move one block a picture.
+std::string makeMovie(const fs::path& dir, const Size& s, int pictures, int fps) {
+    std::string rgb;
+    for (int n = 0; n < pictures; ++n)
+        for (int y = 0; y < s.h; ++y)
+            for (int x = 0; x < s.w; ++x) {
+                const bool red = ((x / 8 + y / 8 + n) % 2) == 0;
+                rgb += static_cast<char>(red ? 255 : 0);
+                rgb += static_cast<char>(0);
+                rgb += static_cast<char>(red ? 0 : 255);
+            }
+    const std::string movie =
+        (dir / ("movie" + std::to_string(s.w) + "x" + std::to_string(s.h) + "-" +
+                std::to_string(pictures) + "-" + std::to_string(fps) + ".avi"))
+            .string();
+    writeBytes(movie + ".rgb", rgb);
+    const std::string cmd =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo -pix_fmt rgb24 -s " +
+        std::to_string(s.w) + "x" + std::to_string(s.h) + " -r " + std::to_string(fps) + " -i '" +
+        movie + ".rgb' -c:v rawvideo -pix_fmt bgr24 '" + movie + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    return movie;
+}
+
 // Puts the movie delay settings back as `old` holds them.
 void restoreMovieDelay(const SettingsInfoClass& old) {
     SettingsInfoClass now;
@@ -566,23 +591,8 @@ TEST_F(CommandFileTable, TextOverAMovieIsDrawnAgainAsOnThePlayer) {
         ~Restore() { restoreMovieDelay(s); }
     } restore{saved};
     for (const Size& s : {Size{96, 16}, Size{100, 20}}) {
-        std::string rgb;
-        for (int n = 0; n < 2; ++n)
-            for (int y = 0; y < s.h; ++y)
-                for (int x = 0; x < s.w; ++x) {
-                    const bool red = ((x / 8 + y / 8 + n) % 2) == 0;
-                    rgb += static_cast<char>(red ? 255 : 0);
-                    rgb += static_cast<char>(0);
-                    rgb += static_cast<char>(red ? 0 : 255);
-                }
-        const std::string movie =
-            (dir_ / ("movie" + std::to_string(s.w) + "x" + std::to_string(s.h) + ".avi")).string();
-        writeBytes(movie + ".rgb", rgb);
-        const std::string cmd =
-            "ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo -pix_fmt rgb24 -s " +
-            std::to_string(s.w) + "x" + std::to_string(s.h) + " -r 10 -i '" + movie +
-            ".rgb' -c:v rawvideo -pix_fmt bgr24 '" + movie + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        const std::string movie = makeMovie(dir_, s, 2, 10);
+        ASSERT_FALSE(HasFailure());
         for (const auto& [type, mag] : {std::pair{kSignType, 1}, std::pair{kSignType, 2},
                                         std::pair{int16_t{161}, 1}, std::pair{int16_t{161}, 2}}) {
             SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + " at " +
@@ -623,31 +633,6 @@ TEST_F(CommandFileTable, TextOverAMovieIsDrawnAgainAsOnThePlayer) {
             }
         }
     }
-}
-
-// A movie of the display's size, `pictures` pictures at `fps` frames a
-// second: red and blue blocks that move one block a picture.
-std::string makeMovie(const fs::path& dir, const Size& s, int pictures, int fps) {
-    std::string rgb;
-    for (int n = 0; n < pictures; ++n)
-        for (int y = 0; y < s.h; ++y)
-            for (int x = 0; x < s.w; ++x) {
-                const bool red = ((x / 8 + y / 8 + n) % 2) == 0;
-                rgb += static_cast<char>(red ? 255 : 0);
-                rgb += static_cast<char>(0);
-                rgb += static_cast<char>(red ? 0 : 255);
-            }
-    const std::string movie =
-        (dir / ("movie" + std::to_string(s.w) + "x" + std::to_string(s.h) + "-" +
-                std::to_string(pictures) + "-" + std::to_string(fps) + ".avi"))
-            .string();
-    writeBytes(movie + ".rgb", rgb);
-    const std::string cmd =
-        "ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo -pix_fmt rgb24 -s " +
-        std::to_string(s.w) + "x" + std::to_string(s.h) + " -r " + std::to_string(fps) + " -i '" +
-        movie + ".rgb' -c:v rawvideo -pix_fmt bgr24 '" + movie + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
-    return movie;
 }
 
 // The movie settings of the settings file for one test, put back after it.

@@ -22,22 +22,7 @@ std::chrono::system_clock::time_point fixedNow() {
 }
 
 std::string playerField(char kind, char fmt, const player::LocalTime& t) {
-    switch (kind) {
-        case 'T':
-            return player::FormatTimeField(t, 0);
-        case 'H':
-            return player::FormatTimeField(t, 1);
-        case 'D':
-            return player::FormatDateField(t, fmt);
-        case 'C':
-            return player::FormatTemperatureField(20, 'C');
-        case 'F':
-            return player::FormatTemperatureField(75, 'F');
-        case 'N':
-            return player::FormatCountdownField(player::ComputeCountdown(t), fmt, 0);
-        default:
-            return std::string();
-    }
+    return player::FormatLiveField(t, kind, fmt, 20, 75);
 }
 
 void playAsThePlayOrderDoes(player::Renderer& r, const std::vector<PlayOrderEntry>& entries) {
