@@ -246,6 +246,7 @@ void CommandRouter::SaveAllPlayfiles() {
     IMainWindow& w = main_.window();
     int remembered = -1;
     for (IPlayfileDocument* doc : w.documents()) {
+        if (!w.isOpen(doc)) continue;
         const std::string name = doc->CurrentFileName();
         const bool unnamed = name.size() <= 3 || name.substr(name.size() - 3) != "LQ3";
         if (unnamed) {
@@ -263,6 +264,7 @@ void CommandRouter::SaveAllPlayfiles() {
 
 void CommandRouter::SetAllDocumentsWindowState(int iState) {
     for (IPlayfileDocument* doc : main_.window().documents()) {
+        if (!main_.window().isOpen(doc)) continue;
         doc->WindowState(iState);
         main_.window().letEventsRun();
     }
@@ -276,6 +278,7 @@ void CommandRouter::SetWizardMode(bool& bWizard) {
     (void)main_.AppSettings().SaveSettingsToDisk("LumicueLite.ini");
     RefreshActiveDocument();
     for (IPlayfileDocument* doc : main_.window().documents()) {
+        if (!main_.window().isOpen(doc)) continue;
         doc->RefreshMe();
         main_.window().letEventsRun();
     }

@@ -89,7 +89,8 @@ bool DisplayChoice::ChangeDisplay() {
 }
 
 void DisplayChoice::CloseAllWithoutSaving() {
-    for (IPlayfileDocument* doc : window_.documents()) doc->CloseWithOutSave();
+    for (IPlayfileDocument* doc : window_.documents())
+        if (window_.isOpen(doc)) doc->CloseWithOutSave();
 }
 
 void DisplayChoice::GetInfoFromDisplay() {

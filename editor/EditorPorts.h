@@ -133,6 +133,13 @@ class IMainWindow {
     virtual bool hasActiveChild() = 0;
     // Every open document window, in window order.
     virtual std::vector<IPlayfileDocument*> documents() = 0;
+    // `doc` is still open: a loop over documents() that lets boxes or events
+    // run between them asks before each one (one may have closed meanwhile).
+    bool isOpen(const IPlayfileDocument* doc) {
+        for (const IPlayfileDocument* d : documents())
+            if (d == doc) return true;
+        return false;
+    }
     // Every loaded window of the editor: the main window, the documents and
     // any other window.
     virtual int loadedWindowCount() = 0;

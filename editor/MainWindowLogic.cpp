@@ -171,7 +171,7 @@ bool MainWindowLogic::QueryUnload() {
         SetRegValue("Lumicue3", "Window", "MDIState", std::to_string(doc->WindowState()));
     }
     for (IPlayfileDocument* doc : window_.documents())
-        if (!doc->QueryClose()) return false;
+        if (window_.isOpen(doc) && !doc->QueryClose()) return false;
     return true;
 }
 

@@ -532,8 +532,16 @@ void PlayfileDocument::OpenPlayfile(bool closeOrShowDependingOnSuccess) {
         if (ports_.showWindow) ports_.showWindow();
     } else {
         if (ports_.closeWindow) ports_.closeWindow();
-        MsgBox("Invalid file or corrupt file!", vbCritical, "File Error!");
+        MsgBox(openFailureText(file), vbCritical, "File Error!");
     }
+}
+
+std::string PlayfileDocument::openFailureText(const std::string& file) const {
+    std::string text = "Invalid file or corrupt file!";
+    const std::string why =
+        file.empty() ? std::string("No playfile was chosen.") : playfile_->LastFileError();
+    if (!why.empty()) text += "\r\n\r\n" + why;
+    return text;
 }
 
 void PlayfileDocument::OpenExistingFile(const std::string& theFileName) {
@@ -551,7 +559,7 @@ void PlayfileDocument::OpenExistingFile(const std::string& theFileName) {
     }
     const bool legacy = playfile_->IsLegacy();
     if (ports_.closeWindow) ports_.closeWindow();
-    if (!legacy) MsgBox("Invalid file or corrupt file!", vbCritical, "File Error!");
+    if (!legacy) MsgBox(openFailureText(theFileName), vbCritical, "File Error!");
 }
 
 void PlayfileDocument::SaveXML() {

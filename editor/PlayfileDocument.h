@@ -312,6 +312,8 @@ class PlayfileDocument {
     [[nodiscard]] bool QueryUnload();
 
   private:
+    // "Invalid file or corrupt file!", then the file's name and why it failed.
+    std::string openFailureText(const std::string& file) const;
     std::string caption() const;
     bool displayReady() const;
     SettingsInfoClass& settings() const { return *ports_.AppSettings; }

@@ -28,6 +28,7 @@
 #include "editor/PluginMenu.h"
 #include "editor/ToolbarCustomizer.h"
 #include "editor/frmCustomize.h"
+#include "editor/frmPlayfileDocument.h"
 #include "editor/frmTip.h"
 #include "platform/Numbers.h"
 #include "platform/RegAccess.h"
@@ -547,6 +548,13 @@ void frmMain::setEnabled(bool enabled) { setEnabledKeepingFocus(*this, enabled);
 void frmMain::letEventsRun() { QApplication::processEvents(); }
 
 void frmMain::closeEvent(QCloseEvent* event) {
+    // A document's handler still runs below this close (its box or dialog):
+    // deleting the documents now would pull them from under it.
+    for (QMdiSubWindow* sub : mdi_->subWindowList())
+        if (auto* doc = qobject_cast<frmPlayfileDocument*>(sub->widget()); doc && doc->busy()) {
+            event->ignore();
+            return;
+        }
     bool close = false;
     runHandler("frmMain.Form_QueryUnload", [&] { close = logic_->QueryUnload(); });
     if (!close) {

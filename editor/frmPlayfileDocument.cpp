@@ -376,7 +376,10 @@ QString GridFace::TextMatrix(int row, int col) const {
 }
 
 frmPlayfileDocument::frmPlayfileDocument(frmMain& main, QWidget* parent)
-    : QWidget(parent), main_(main) {
+    : QWidget(parent), main_(main), held_([this] {
+          if (QWidget* w = topWindow()) w->close();
+      }) {
+    const HeldClose::Running running(held_);
     setObjectName(QStringLiteral("frmPlayfileDocument"));
     setWindowTitle(QStringLiteral("frmDocument"));
     setMinimumSize(4 * 1710 / kTwips, 2500 / kTwips);
@@ -421,6 +424,7 @@ frmPlayfileDocument::frmPlayfileDocument(frmMain& main, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(grid_);
     connect(grid_, &QTableView::clicked, this, [this] {
+        const HeldClose::Running running(held_);
         runHandler("frmPlayfileDocument.gridPlayfile_Click", [&] { gridClicked(); });
     });
     connect(grid_->verticalHeader(), &QHeaderView::sectionResized, this,
@@ -449,9 +453,11 @@ frmPlayfileDocument::frmPlayfileDocument(frmMain& main, QWidget* parent)
         l->installEventFilter(this);
         const EditorList which = kLists[i];
         connect(l, &QListWidget::currentRowChanged, this, [this, which](int row) {
+            const HeldClose::Running running(held_);
             runHandler("frmPlayfileDocument.list_Click", [&] { userPickedEntry(which, row); });
         });
         connect(l, &QListWidget::itemActivated, this, [this, which, l] {
+            const HeldClose::Running running(held_);
             runHandler("frmPlayfileDocument.list_DblClick",
                        [&] { userPickedEntry(which, l->currentRow()); });
         });
@@ -461,6 +467,7 @@ frmPlayfileDocument::frmPlayfileDocument(frmMain& main, QWidget* parent)
     txtDelay_->hide();
     txtDelay_->installEventFilter(this);
     connect(txtDelay_, &QLineEdit::returnPressed, this, [this] {
+        const HeldClose::Running running(held_);
         runHandler("frmPlayfileDocument.txtDelay_KeyPress", [&] {
             doc_->txtDelay = fromQString(txtDelay_->text());
             doc_->CommitDelayText(true);
@@ -475,6 +482,7 @@ frmPlayfileDocument::frmPlayfileDocument(frmMain& main, QWidget* parent)
         // A dialog open on top (Save As...) takes the user's keys: the refresh,
         // which disables the document and the dialogs it owns, waits for it.
         if (QApplication::activeModalWidget()) return;
+        const HeldClose::Running running(held_);
         runHandler("frmPlayfileDocument.tmrRefresh_Timer", [&] {
             // The refresh keeps the cell the user is on now, or the one left
             // for a dialog that asked for this refresh.
@@ -485,6 +493,7 @@ frmPlayfileDocument::frmPlayfileDocument(frmMain& main, QWidget* parent)
         });
     });
     connect(timergrid_, &QTimer::timeout, this, [this] {
+        const HeldClose::Running running(held_);
         runHandler("frmPlayfileDocument.timergrid_Timer", [&] {
             doc_->GridTimerTick();
             grid_->setToolTip(toQString(doc_->toolTip()));
@@ -522,7 +531,7 @@ DocumentPorts frmPlayfileDocument::makePorts() {
     p.showWindow = [this] { main_.showDocument(*this); };
     p.closeWindow = [this] {
         closing_ = true;
-        if (QWidget* w = topWindow()) QMetaObject::invokeMethod(w, "close", Qt::QueuedConnection);
+        held_.close();
     };
     p.minimizeWindow = [this] { WindowState(1); };
     p.restoreWindow = [this] { WindowState(0); };
@@ -676,6 +685,7 @@ QListWidget* frmPlayfileDocument::list(EditorList which) const {
 }
 
 void frmPlayfileDocument::runPendingRefresh() {
+    const HeldClose::Running running(held_);
     if (tmrRefresh_->isActive()) {
         doc_->RefreshTimerTick();
         syncFromModel();
@@ -768,12 +778,14 @@ void frmPlayfileDocument::layoutWindow() {
 
 void frmPlayfileDocument::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    const HeldClose::Running running(held_);
     runHandler("frmPlayfileDocument.Form_Resize", [&] { layoutWindow(); });
 }
 
 void frmPlayfileDocument::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        const HeldClose::Running running(held_);
         doc_->Activate();
         if (focusBack_) focusOnActivation();
     }
@@ -806,6 +818,14 @@ void frmPlayfileDocument::restoreLeftCell() {
 }
 
 void frmPlayfileDocument::closeEvent(QCloseEvent* event) {
+    if (held_.busy()) {
+        // Closed from inside one of its own handlers (a box's event loop):
+        // the window goes once that handler has returned.
+        event->ignore();
+        held_.close();
+        return;
+    }
+    const HeldClose::Running running(held_);
     bool close = closing_;
     if (!close)
         runHandler("frmPlayfileDocument.Form_QueryUnload", [&] { close = doc_->QueryUnload(); });
@@ -818,7 +838,10 @@ void frmPlayfileDocument::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-bool frmPlayfileDocument::QueryClose() { return doc_->QueryUnload(); }
+bool frmPlayfileDocument::QueryClose() {
+    const HeldClose::Running running(held_);
+    return doc_->QueryUnload();
+}
 
 void frmPlayfileDocument::syncFromModel() {
     GridModel& g = doc_->grid();
@@ -945,6 +968,7 @@ void frmPlayfileDocument::userPickedEntry(EditorList which, int index) {
 // The Menu key and Shift+F10: the popup of the right button, at the current
 // cell instead of the pointer.
 void frmPlayfileDocument::popupAtCurrentCell() {
+    const HeldClose::Running running(held_);
     runHandler("frmPlayfileDocument.gridPlayfile_ContextMenu", [&] {
         syncSelectionToModel();
         doc_->HideInPlaceEditors();
@@ -956,6 +980,7 @@ void frmPlayfileDocument::popupAtCurrentCell() {
 }
 
 void frmPlayfileDocument::dropOnGrid(const QStringList& files, const QPoint& at) {
+    const HeldClose::Running running(held_);
     std::vector<std::string> names;
     for (const QString& f : files) names.push_back(fromQString(f));
     const QPointF t = twipsAt(at);
@@ -964,6 +989,8 @@ void frmPlayfileDocument::dropOnGrid(const QStringList& files, const QPoint& at)
 }
 
 bool frmPlayfileDocument::eventFilter(QObject* watched, QEvent* event) {
+    // (Ends before the event reaches `watched`: the frame's own close runs after it.)
+    const HeldClose::Running running(held_);
     // The frame around the document passes the keys on to the grid.
     if (watched == parentWidget() && event->type() == QEvent::FocusIn) {
         // Once the document shows: the frame takes the focus before it.
@@ -1103,16 +1130,19 @@ bool frmPlayfileDocument::eventFilter(QObject* watched, QEvent* event) {
 // ---- Members by name ------------------------------------------------------------
 
 void frmPlayfileDocument::ChangePanelSize(int newsize) {
+    const HeldClose::Running running(held_);
     doc_->ChangePanelSize(newsize);
     syncFromModel();
 }
 
 void frmPlayfileDocument::SaveCurrentPosition() {
+    const HeldClose::Running running(held_);
     SetRegValue("Lumicue3", "Window", "State", std::to_string(WindowState()));
     if (WindowState() != 1) SaveFormPosition(*topWindow());
 }
 
 void frmPlayfileDocument::RefreshNow() {
+    const HeldClose::Running running(held_);
     // As the timed refresh: the cell the user is on, or the one left for the
     // dialog that asked for this refresh, survives it.
     if (!cellPending_) syncSelectionToModel();
@@ -1121,11 +1151,12 @@ void frmPlayfileDocument::RefreshNow() {
     syncFromModel();
 }
 
-#define LUMI_DOC_MEMBER(name)          \
-    void frmPlayfileDocument::name() { \
-        syncSelectionToModel();        \
-        doc_->name();                  \
-        syncFromModel();               \
+#define LUMI_DOC_MEMBER(name)                    \
+    void frmPlayfileDocument::name() {           \
+        const HeldClose::Running running(held_); \
+        syncSelectionToModel();                  \
+        doc_->name();                            \
+        syncFromModel();                         \
     }
 LUMI_DOC_MEMBER(CopySelection)
 LUMI_DOC_MEMBER(CutSelection)
@@ -1148,6 +1179,7 @@ LUMI_DOC_MEMBER(QuickSelectFile)
 #undef LUMI_DOC_MEMBER
 
 void frmPlayfileDocument::OpenPlayfile(bool closeOrShowDependingOnSuccess) {
+    const HeldClose::Running running(held_);
     doc_->OpenPlayfile(closeOrShowDependingOnSuccess);
     syncFromModel();
 }
@@ -1157,25 +1189,32 @@ void frmPlayfileDocument::OpenExistingFile(const QString& theFileName) {
 }
 
 void frmPlayfileDocument::OpenExistingFile(const std::string& theFileName) {
+    const HeldClose::Running running(held_);
     doc_->OpenExistingFile(theFileName);
     syncFromModel();
 }
 
 bool frmPlayfileDocument::LoadFile(const QString& sFileName) {
+    const HeldClose::Running running(held_);
     return doc_->LoadFile(fromQString(sFileName));
 }
 
 bool frmPlayfileDocument::WritePlayfile(const QString& sFileName) {
+    const HeldClose::Running running(held_);
     return doc_->WritePlayfile(fromQString(sFileName));
 }
 
 void frmPlayfileDocument::ShowPreview(int startFrame) {
+    const HeldClose::Running running(held_);
     int16_t start = static_cast<int16_t>(startFrame);
     doc_->ShowPreview(start);
     syncFromModel();
 }
 
-bool frmPlayfileDocument::ValidatePlayfile() { return doc_->ValidatePlayfile(); }
+bool frmPlayfileDocument::ValidatePlayfile() {
+    const HeldClose::Running running(held_);
+    return doc_->ValidatePlayfile();
+}
 
 void frmPlayfileDocument::CloseWithOutSave() {
     if (QWidget* w = topWindow()) w->close();
@@ -1188,6 +1227,7 @@ void frmPlayfileDocument::InsertPlayfileAtCurrentPosition(const QString& sFileNa
 }
 
 void frmPlayfileDocument::InsertPlayfileAtCurrentPosition(const std::string& sFileName) {
+    const HeldClose::Running running(held_);
     std::string name = sFileName;
     syncSelectionToModel();
     doc_->InsertPlayfileAtCurrentPosition(name);

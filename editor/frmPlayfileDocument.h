@@ -15,6 +15,7 @@
 
 #include "editor/EditorPorts.h"
 #include "editor/PlayfileDocument.h"
+#include "platform/widgets/HeldClose.h"
 
 class QLineEdit;
 class QListWidget;
@@ -81,6 +82,8 @@ class frmPlayfileDocument : public QWidget, public IPlayfileDocument {
     ~frmPlayfileDocument() override;
 
     PlayfileDocument& logic() { return *doc_; }
+    // One of the window's handlers runs (a close waits for it).
+    bool busy() const { return held_.busy(); }
     QTableView* gridView() const { return grid_; }
     QListWidget* list(EditorList which) const;
     QLineEdit* delayBox() const { return txtDelay_; }
@@ -184,6 +187,9 @@ class frmPlayfileDocument : public QWidget, public IPlayfileDocument {
     void restoreLeftCell();
 
     frmMain& main_;
+    // Every handler and member runs under it: whatever closes the window
+    // meanwhile (a box's or dialog's own event loop) closes it afterwards.
+    HeldClose held_;
     std::unique_ptr<PlayfileDocument> doc_;
     GridTableModel* model_ = nullptr;
     QTableView* grid_ = nullptr;

@@ -70,18 +70,26 @@ bool FrameInfoClass::GetPlayfileFromDisk(const std::string& fileName) {
 bool FrameInfoClass::readTextPlayfile(const std::string& fileName) {
     const std::string found = PlayfilePaths::existingFile(fileName);
     if (found.empty()) {
-        lastFileError_ = "The playfile \"" + fileName + "\" does not exist.";
+        const auto named = findFile(fileName);
+        std::error_code ec;
+        lastFileError_ = named && fs::is_directory(*named, ec)
+                             ? "\"" + fileName + "\" is a folder, not a playfile."
+                             : "The playfile \"" + fileName + "\" does not exist.";
         return false;
     }
     std::string why;
     auto bytes = loadFile(found, &why);
     if (!bytes) {
-        lastFileError_ = "The playfile \"" + fileName + "\" cannot be read: " + why;
+        // The system's reason alone ("Permission denied"): the name is said once.
+        const size_t colon = why.rfind(": ");
+        lastFileError_ = "The playfile \"" + fileName + "\" cannot be read: " +
+                         (colon == std::string::npos ? why : why.substr(colon + 2));
         return false;
     }
     auto result = PlayfileTextFile::read(*bytes);
     if (!result.ok) {
-        lastFileError_ = "The playfile \"" + fileName + "\" is damaged: " + result.error;
+        lastFileError_ =
+            "The file \"" + fileName + "\" is not a playfile or is damaged: " + result.error;
         return false;
     }
     const std::string font4x8 = joinPath(joinPath(GetAppPath(), "CustomFonts"), "FNT4X8.CFF");

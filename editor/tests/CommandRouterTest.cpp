@@ -236,6 +236,46 @@ TEST_F(CommandRouterTest, SaveAllBringsNewDocumentsForwardAndSharesTheFirstState
     }
 }
 
+// A document that goes while another one's box is up (its own held close,
+// a plug-in) is passed over, not asked: the loops over the documents ask the
+// window before each one.
+TEST_F(CommandRouterTest, ADocumentClosedDuringAnothersBoxIsPassedOver) {
+    const auto drop = [this](const std::string& name) {
+        auto& docs = rig.window.docs;
+        for (auto it = docs.begin(); it != docs.end(); ++it)
+            if ((*it)->fileName == name) {
+                if (rig.window.active == it->get()) rig.window.active = nullptr;
+                docs.erase(it);
+                return;
+            }
+    };
+    const struct {
+        const char* name;
+        std::function<void(fx::FixtureDocument&)> arm;
+        std::function<void()> run;
+    } roads[] = {
+        {"Save All", [&](fx::FixtureDocument& d) { d.onSave = [&](auto&) { drop("B.LQ3"); }; },
+         [this] { rig.router.Route("mnuFileSaveAll"); }},
+        {"shut-down",
+         [&](fx::FixtureDocument& d) {
+             d.onQueryClose = [&](auto&) {
+                 drop("B.LQ3");
+                 return true;
+             };
+         },
+         [this] { EXPECT_TRUE(rig.main.QueryUnload()); }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        rig.window.docs.clear();
+        road.arm(rig.window.add("A.LQ3"));
+        rig.window.add("B.LQ3");
+        road.run();
+        ASSERT_EQ(rig.window.docs.size(), 1u);
+        EXPECT_EQ(rig.window.docs[0]->fileName, "A.LQ3");
+    }
+}
+
 TEST_F(CommandRouterTest, SaveAllWithSavedPlayfilesChangesNoWindowState) {
     auto& a = rig.window.add("A.LQ3");
     a.state = 1;
