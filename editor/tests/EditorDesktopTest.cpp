@@ -204,6 +204,125 @@ TEST(EditorOnADesktop, ASecondStartHandsItsPlayfilesToTheRunningEditor) {
     }
 }
 
+// Playfiles that cannot be opened, named at the start and by later starts:
+// each gives its "File Error!" box, and after OK the editor runs on with its
+// main window and takes the next start's playfile.
+TEST(EditorOnADesktop, PlayfilesThatCannotBeOpenedLeaveTheEditorRunning) {
+    lumi::test::XDesktop desk;
+    if (!desk.skipReason().empty()) GTEST_SKIP() << desk.skipReason();
+    lumi::SetRegValue("Lumicue3", "Options", "Show Tips at Startup", "0");
+    {
+        lumi::DisplayDatabaseClass db;
+        const int16_t i = db.AddNewDisplay("Lobby");
+        ASSERT_GT(i, 0);
+        db.CurrentDisplayNumber(i);
+        db.DisplayWidth(80);
+        db.DisplayType("12");
+        ASSERT_TRUE(db.WriteAllDisplaysToDisk());
+    }
+    const auto folder = lumi::test::makeTempDir("badopen");
+    lumi::test::writeBytes(folder / "damaged.LQ3", "12\r\n\"half");
+    std::filesystem::create_directory(folder / "folder.LQ3");
+    {
+        lumi::FrameInfoClass pf;
+        pf.CurrentFrame(1);
+        pf.FrameType(2);
+        pf.CurrentLineNumber(1);
+        pf.CurrentLineText("Road");
+        ASSERT_TRUE(pf.WritePlayfileToDisk((folder / "road.LQ3").string()));
+    }
+    const auto runtime = lumi::test::makeTempDir("runtime");
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    QProcessEnvironment env = desk.environment();
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+    QProcess editor;
+    editor.setProcessEnvironment(env);
+    editor.setWorkingDirectory(QString::fromStdString(folder.string()));
+    editor.setProcessChannelMode(QProcess::ForwardedChannels);
+    // The start's own question answered first: its box, then the display.
+    editor.start(QString::fromLatin1(LUMI_EDITOR_PROGRAM), {"damaged.LQ3"});
+    ASSERT_TRUE(editor.waitForStarted());
+    int boxes = 0;
+    const auto pressBoxes = [&] {
+        for (const QString& w : desk.windowsNamed("File Error!"))
+            if (desk.windowsOf(editor.processId()).contains(w) && desk.keys(w, {"Return"})) ++boxes;
+    };
+    QString main;
+    ASSERT_TRUE(lumi::test::eventually(
+        [&] {
+            pressBoxes();
+            main.clear();
+            const QStringList shown = desk.windowsOf(editor.processId());
+            for (const QString& w : shown)
+                if (desk.tool("xdotool", {"getwindowname", w}).startsWith("LumiCue")) main = w;
+            if (boxes > 0 && !main.isEmpty() && shown.size() == 1) return true;
+            for (const QString& w : shown)
+                if (w != main) (void)desk.keys(w, {"Return"});
+            return editor.state() != QProcess::Running;
+        },
+        120s, 500ms));
+    ASSERT_EQ(editor.state(), QProcess::Running) << "the editor ended after the first box";
+    ASSERT_FALSE(main.isEmpty());
+    EXPECT_EQ(boxes, 1);
+    // Later starts: a folder, a name that is not there, then a playfile.
+    const auto later = [&](const QStringList& args) {
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.setWorkingDirectory(QString::fromStdString(folder.string()));
+        second.setProcessChannelMode(QProcess::ForwardedChannels);
+        second.start(QString::fromLatin1(LUMI_EDITOR_PROGRAM), args);
+        return second.waitForStarted() && second.waitForFinished(60000) &&
+               second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0;
+    };
+    for (const char* bad : {"folder.LQ3", "gone.LQ3"}) {
+        const int before = boxes;
+        ASSERT_TRUE(later({bad})) << bad;
+        EXPECT_TRUE(lumi::test::eventually(
+            [&] {
+                pressBoxes();
+                return boxes > before || editor.state() != QProcess::Running;
+            },
+            60s, 200ms))
+            << "no box for " << bad;
+        ASSERT_TRUE(lumi::test::eventually(
+            [&] {
+                return editor.state() != QProcess::Running ||
+                       desk.windowsNamed("File Error!").isEmpty();
+            },
+            60s, 200ms));
+        ASSERT_EQ(editor.state(), QProcess::Running)
+            << "the editor ended after the box for " << bad;
+    }
+    ASSERT_TRUE(later({"road.LQ3"}));
+    // The document opens maximized: the main window's caption names it.
+    QString caption;
+    EXPECT_TRUE(lumi::test::eventually(
+        [&] {
+            caption = desk.tool("xdotool", {"getwindowname", main});
+            return caption.contains("road.LQ3") || editor.state() != QProcess::Running;
+        },
+        60s, 200ms))
+        << caption.toStdString();
+    ASSERT_EQ(editor.state(), QProcess::Running);
+    EXPECT_TRUE(caption.contains("road.LQ3")) << caption.toStdString();
+    if (const char* dir = std::getenv("LUMI_SCREENSHOT_DIR"); dir && *dir) {
+        QProcess shot;
+        shot.setProcessEnvironment(env);
+        shot.start("import", {"-window", "root", QString("%1/editor-bad-playfiles.png").arg(dir)});
+        shot.waitForFinished(60000);
+    }
+    // A close key the window manager passes over while it raises the window
+    // is typed again.
+    EXPECT_TRUE(lumi::test::eventually(
+        [&] {
+            (void)desk.keys(main, {"alt+F4"});
+            return editor.waitForFinished(3000);
+        },
+        120s, 100ms));
+    EXPECT_EQ(editor.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(editor.exitCode(), 0);
+}
+
 }  // namespace
 
 namespace {

@@ -355,6 +355,25 @@ TEST_P(OpenFailureTest, TheEditorLivesAndTheBoxNamesTheFile) {
     EXPECT_EQ(text.find(other), std::string::npos) << "names the other file: " << text;
 }
 
+// After a failed open the editor still closes, asking only the documents
+// that are open.
+TEST_P(OpenFailureTest, TheEditorClosesAfterwards) {
+    const auto [opener, kind] = GetParam();
+    ScopedBoxes boxes;
+    main->show();
+    const std::string other = playfile("other.LQ3", "Kept");
+    const std::string path = make(kind);
+    if (opener != Opener::StartArgument) main->logic().OpenPlayfileByName(other);
+    {
+        const WithoutOverridingPermissions rights;
+        open(opener, other, path);
+    }
+    for (IPlayfileDocument* d : main->documents()) d->bChanged(false);
+    EXPECT_TRUE(main->close());
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(main->documents().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EveryOpener, OpenFailureTest,
     ::testing::Combine(::testing::Values(Opener::StartArgument, Opener::SecondStart,
