@@ -19,6 +19,9 @@ namespace {
 lumi::editor::fuzz::DocumentWindowOpener* g_opener = nullptr;
 }
 
+// Fontconfig keeps what it loads for the first text drawn in a font.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     const auto work = lumi::fuzz::setUpFuzzEnvironment();
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -16,13 +16,19 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QUrl>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "core/playfile/FrameInfoClass.h"
+#include "core/settings/MostRecentlyUsed.h"
+#include "dialogs/choosers/dlgNewOpenExisting.h"
+#include "editor/EditorServices.h"
 #include "editor/frmMain.h"
 #include "editor/frmPlayfileDocument.h"
 #include "editor/tests/EditorFixtures.h"
@@ -106,7 +112,7 @@ class WithoutOverridingPermissions {
     bool dropped_ = false;
 };
 
-enum class Opener { StartArgument, SecondStart, FileOpen, NewMessageExisting, Drop };
+enum class Opener { StartArgument, SecondStart, FileOpen, NewMessageExisting, Recent, Drop };
 enum class Kind { Missing, Empty, Damaged, OtherKind, Folder, Unreadable, Valid };
 
 const char* openerName(Opener o) {
@@ -119,6 +125,8 @@ const char* openerName(Opener o) {
             return "FileOpen";
         case Opener::NewMessageExisting:
             return "NewMessageExisting";
+        case Opener::Recent:
+            return "Recent";
         case Opener::Drop:
             return "Drop";
     }
@@ -160,6 +168,41 @@ const char* reasonOf(Kind k) {
 }
 
 constexpr uid_t kOtherUser = 4401;
+
+// The scripted dialogs, but the real new/open playfile dialog when asked.
+struct TableDialogs : FixtureDialogs {
+    bool realPlayfileChooser = false;
+    PlayfileChooserResult NewOpenPFile(bool justNew, bool justOpen, bool check) override {
+        if (!realPlayfileChooser) return FixtureDialogs::NewOpenPFile(justNew, justOpen, check);
+        return EditorDialogs().NewOpenPFile(justNew, justOpen, check);
+    }
+};
+
+// Once the new/open dialog shows: its Recent page, the first entry, OK; again
+// until the dialog has gone.
+void chooseFirstRecent() {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    auto seen = std::make_shared<bool>(false);
+    QObject::connect(timer, &QTimer::timeout, [timer, seen] {
+        auto* d = qobject_cast<dlgNewOpenExisting*>(QApplication::activeModalWidget());
+        if (!d) {
+            if (*seen) {
+                timer->stop();
+                timer->deleteLater();
+            }
+            return;
+        }
+        *seen = true;
+        d->findChild<QTabWidget*>(QStringLiteral("tabNewExistingRecent"))->setCurrentIndex(2);
+        auto* recent = d->findChild<QTreeWidget*>(QStringLiteral("lstvRecent"));
+        if (recent->topLevelItemCount() == 0) return;
+        recent->setCurrentItem(recent->topLevelItem(0));
+        recent->topLevelItem(0)->setSelected(true);
+        d->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+    });
+    timer->start();
+}
 
 using Case = std::tuple<Opener, Kind>;
 
@@ -263,6 +306,15 @@ class OpenFailureTest : public fx::EditorTest, public ::testing::WithParamInterf
                 dialogs.playfile = {false, false, path};
                 main->action("mnuFileNew")->trigger();
                 break;
+            case Opener::Recent: {
+                MostRecentlyUsed mru;
+                mru.PurgeMRUList();
+                mru.AddFileToMostRecentlyUsedList(path);
+                dialogs.realPlayfileChooser = true;
+                chooseFirstRecent();
+                main->action("mnuFileOpen")->trigger();
+                break;
+            }
             case Opener::Drop: {
                 QMimeData data;
                 data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
@@ -275,7 +327,7 @@ class OpenFailureTest : public fx::EditorTest, public ::testing::WithParamInterf
         }
     }
 
-    FixtureDialogs dialogs;
+    TableDialogs dialogs;
     std::unique_ptr<frmMain> main;
     fs::path dir;
 };
@@ -378,7 +430,7 @@ INSTANTIATE_TEST_SUITE_P(
     EveryOpener, OpenFailureTest,
     ::testing::Combine(::testing::Values(Opener::StartArgument, Opener::SecondStart,
                                          Opener::FileOpen, Opener::NewMessageExisting,
-                                         Opener::Drop),
+                                         Opener::Recent, Opener::Drop),
                        ::testing::Values(Kind::Missing, Kind::Empty, Kind::Damaged, Kind::OtherKind,
                                          Kind::Folder, Kind::Unreadable, Kind::Valid)),
     [](const ::testing::TestParamInfo<Case>& info) {
