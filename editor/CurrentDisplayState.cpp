@@ -58,6 +58,7 @@ bool DisplayChoice::ChangeDisplay() {
                     "Lumicue needs to close all playfiles when adding a display");
                 // A Save As cancelled after Yes leaves the document changed:
                 // its own reminder then asks before the edits are dropped.
+                if (!window_.isOpen(doc)) continue;  // gone while the box was up
                 if (answer == vbYes)
                     doc->SavePlayfile();
                 else if (answer == vbNo)
