@@ -407,23 +407,32 @@ TEST_P(OpenFailureTest, TheEditorLivesAndTheBoxNamesTheFile) {
     EXPECT_EQ(text.find(other), std::string::npos) << "names the other file: " << text;
 }
 
-// After a failed open the editor still closes, asking only the documents
-// that are open.
-TEST_P(OpenFailureTest, TheEditorClosesAfterwards) {
-    const auto [opener, kind] = GetParam();
+// After failed opens of every kind the editor still closes, asking only the
+// document that is open.
+class OpenFailureClose : public OpenFailureTest {};
+
+TEST_F(OpenFailureClose, TheEditorClosesAfterFailedOpens) {
     ScopedBoxes boxes;
     main->show();
     const std::string other = playfile("other.LQ3", "Kept");
-    const std::string path = make(kind);
-    if (opener != Opener::StartArgument) main->logic().OpenPlayfileByName(other);
-    {
+    main->logic().OpenPlayfileByName(other);
+    for (Kind k : {Kind::Missing, Kind::Empty, Kind::Damaged, Kind::OtherKind, Kind::Folder,
+                   Kind::Unreadable}) {
+        const std::string path = make(k);
         const WithoutOverridingPermissions rights;
-        open(opener, other, path);
+        open(Opener::SecondStart, other, path);
     }
-    for (IPlayfileDocument* d : main->documents()) d->bChanged(false);
-    EXPECT_TRUE(main->close());
+    ASSERT_EQ(main->documents().size(), 1u);
+    EXPECT_EQ(main->documents()[0]->CurrentFileName(), other);
+    main->documents()[0]->bChanged(true);
+    size_t asked = boxes.boxes->shown.size();
+    EXPECT_TRUE(main->close());  // the reminder's default answer saves
     EXPECT_FALSE(main->isVisible());
     EXPECT_TRUE(main->documents().empty());
+    std::vector<std::string> titles;
+    for (; asked < boxes.boxes->shown.size(); ++asked)
+        titles.push_back(boxes.boxes->shown[asked].title);
+    EXPECT_EQ(titles.size(), 1u) << "one reminder, for the one open document";
 }
 
 INSTANTIATE_TEST_SUITE_P(
