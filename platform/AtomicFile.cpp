@@ -47,10 +47,14 @@ std::string markText(const Tie& t) {
 
 // The mark of the open file; nullopt when it has none (or one unreadable).
 std::optional<Tie> readMark(int fd) {
-    char buf[4096];
-    const ssize_t n = ::fgetxattr(fd, kMark, buf, sizeof buf);
-    if (n <= 0) return std::nullopt;
-    std::istringstream in(std::string(buf, static_cast<size_t>(n)));
+    const ssize_t size = ::fgetxattr(fd, kMark, nullptr, 0);
+    if (size <= 0) return std::nullopt;
+    std::string text(static_cast<size_t>(size), '\0');
+    const ssize_t n = ::fgetxattr(fd, kMark, text.data(), text.size());
+    if (n < 0 && errno == ENODATA) return std::nullopt;
+    if (n <= 0) return Tie{};
+    text.resize(static_cast<size_t>(n));
+    std::istringstream in(text);
     int version = 0;
     Tie t;
     if (!(in >> version >> t.fileDev >> t.fileIno >> t.copyDev >> t.copyIno) || version != 1)

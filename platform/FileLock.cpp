@@ -71,6 +71,8 @@ FileLock::FileLock(const std::filesystem::path& lockFile, bool exclusive,
         why_ = why;
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
+        // Whoever reads on without the lock still finds the file whole.
+        if (!guarded.empty()) static_cast<void>(restoreInterruptedSave(guarded));
     };
     if (fd_ < 0) {
         // The reason the lock could not be made, not that it is missing.

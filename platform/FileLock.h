@@ -18,8 +18,8 @@ class FileLock {
     // mode 0600), and the lock's owner gives an existing one those when she
     // opens it; one this user may only read is locked read-only. No link,
     // pipe or other non-plain file is taken, nor the lock of a user who may
-    // not write `guarded`. Once locked, a save of `guarded` killed while it
-    // wrote in place is undone.
+    // not write `guarded`. Once locked (and when the lock is refused), a save
+    // of `guarded` killed while it wrote in place is undone.
     FileLock(const std::filesystem::path& lockFile, bool exclusive,
              const std::filesystem::path& guarded = {});
     ~FileLock();

@@ -133,12 +133,17 @@ inline bool becomeUser(const TeamUser& u) {
 }
 
 // Runs `body` in a forked child as the user; its result is the child's exit
-// code (100 when the user could not be taken).
+// code (100 when the user could not be taken, 102 when `body` threw).
 inline pid_t startAsUser(const TeamUser& u, const std::function<int()>& body) {
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
     if (!becomeUser(u)) ::_exit(100);
-    ::_exit(body());
+    // Nothing thrown leaves the child: it would run the parent's tests on.
+    try {
+        ::_exit(body());
+    } catch (...) {
+        ::_exit(102);
+    }
 }
 
 // From now on this process may write no file beyond `limit` bytes, as if
