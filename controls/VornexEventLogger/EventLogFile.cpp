@@ -11,6 +11,7 @@
 #include <fstream>
 #include <utility>
 
+#include "platform/AppendFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
@@ -153,22 +154,11 @@ bool EventLogFile::append(const std::string& path, const std::string& line, off_
         if (!measured) closeKept();
     }
     if (fd_ < 0) {
-        // The rules of every save: links followed only when this user's,
-        // root's or their folder owner's, at every part of the path; the
-        // file itself opened without following or waiting, a plain file.
-        std::string refused;
-        const fs::path target = linkTarget(path, &refused);
-        if (target.empty())
-            return fail("Cannot open the log file " + path + ": " +
-                        (refused.empty() ? std::string(std::strerror(errno)) : refused));
-        fd_ = ::open(target.c_str(),
-                     O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
-        if (fd_ < 0) return fail("Cannot open the log file " + path + ": " + std::strerror(errno));
-        struct stat st {};
-        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-            closeKept();
-            return fail("Cannot open the log file " + path + ": it is no plain file");
-        }
+        // By the rules of every save: no link another user planted, no
+        // pipe or other non-plain file.
+        std::string why;
+        fd_ = openForAppend(path, 0666, &why);
+        if (fd_ < 0) return fail("Cannot open the log file " + path + ": " + why);
         fdPath_ = path;
         // A file just opened: its identity and length from the open file.
         if (!identify(fd_, "", sx)) {

@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/AppendFile.h"
 #include "platform/AtomicFile.h"
+#include "platform/Error.h"
 #include "platform/FileLock.h"
 #include "platform/IniFile.h"
 #include "tests/support/TeamFolder.h"
@@ -571,6 +573,47 @@ TEST(TeamLock, ALockThatCannotBeMadeKeepsTheReason) {
     EXPECT_EQ(bert.code, 1);
     EXPECT_EQ(bert.text.rfind(std::to_string(EACCES) + " ", 0), 0u) << bert.text;
     EXPECT_NE(bert.text.find(std::strerror(EACCES)), std::string::npos) << bert.text;
+}
+
+// The error log in a team folder: a link Bert planted in its place, leading
+// to a private file of Anna's, takes none of her reports, and a pipe there
+// holds none of them up.
+TEST(TeamLog, AReportGoesThroughNoPlantedLinkAndWaitsOnNoPipe) {
+    LUMI_NEED_TEAM_FOLDER();
+    TeamFolder folder(true);
+    const fs::path log = folder.team() / "errors.log";
+    const fs::path secret =
+        makeFile(folder.home(kAnna) / "private.txt", "Anna's own", kAnna.uid, kAnna.gid, 0600);
+    const struct {
+        const char* name;
+        std::function<bool()> plant;
+    } plants[] = {
+        {"link", [&] { return ::symlink(secret.c_str(), log.c_str()) == 0; }},
+        {"pipe", [&] { return ::mkfifo(log.c_str(), 0666) == 0; }},
+    };
+    for (const auto& p : plants) {
+        SCOPED_TRACE(p.name);
+        fs::remove(log);
+        ASSERT_EQ(runAs(kBert, [&](std::string&) { return p.plant(); }).code, 0);
+        const Outcome anna = runAs(kAnna, [&](std::string&) {
+            ErrorReport::setErrorLogFile(log.string());
+            ErrorReport::report("Test", 1, "a report of Anna's");
+            std::string why;
+            const int fd = openForAppend(log, 0600, &why);
+            if (fd >= 0) ::close(fd);
+            return fd < 0 && !why.empty();
+        });
+        EXPECT_EQ(anna.code, 0);
+        EXPECT_EQ(test::readBytes(secret), "Anna's own");
+    }
+    fs::remove(log);
+    const Outcome own = runAs(kAnna, [&](std::string&) {
+        ErrorReport::setErrorLogFile(log.string());
+        ErrorReport::report("Test", 1, "a report of Anna's");
+        return true;
+    });
+    EXPECT_EQ(own.code, 0);
+    EXPECT_NE(test::readBytes(log).find("a report of Anna's"), std::string::npos);
 }
 
 }  // namespace copy_aside_test
