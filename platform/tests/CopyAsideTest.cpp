@@ -5,6 +5,8 @@
 // may open. Two real users (root's children that become them).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -573,6 +575,40 @@ TEST(TeamLock, ALockThatCannotBeMadeKeepsTheReason) {
     EXPECT_EQ(bert.code, 1);
     EXPECT_EQ(bert.text.rfind(std::to_string(EACCES) + " ", 0), 0u) << bert.text;
     EXPECT_NE(bert.text.find(std::strerror(EACCES)), std::string::npos) << bert.text;
+}
+
+// On a read-only disk with no lock file yet, the lock says that the disk is
+// read-only, not that the lock is missing. The disk: a read-only bind mount
+// in a mount namespace of the child's own.
+TEST(TeamLock, ALockOnAReadOnlyDiskKeepsTheReason) {
+    const fs::path dir = test::makeTempDir("read-only-disk");
+    const fs::path file = dir / "Signs.ini";
+    test::writeBytes(file, kOld);
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(out[0]);
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            ::_exit(77);
+        FileLock lock = FileLock::forFile(file, true);
+        const std::string why = lock.why();
+        if (::write(out[1], why.data(), why.size()) < 0) ::_exit(3);
+        ::_exit(!lock.ok() && lock.error() == EROFS ? 0 : 1);
+    }
+    ::close(out[1]);
+    const int code = exitCodeWithin(pid, kHang);
+    std::string why;
+    char buf[512];
+    ssize_t n;
+    while ((n = ::read(out[0], buf, sizeof buf)) > 0) why.append(buf, static_cast<size_t>(n));
+    ::close(out[0]);
+    if (code == 77) GTEST_SKIP() << "no mount namespace here to make a read-only disk";
+    EXPECT_EQ(code, 0) << why;
+    EXPECT_NE(why.find(std::strerror(EROFS)), std::string::npos) << why;
 }
 
 // The error log in a team folder: a link Bert planted in its place, leading
