@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 
 #include "converter/ConverterFiles.h"
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/Error.h"
 #include "platform/FileRoutines.h"
@@ -251,11 +251,9 @@ std::string classPlayOrderList::RZ4PlayorderText() const {
 }
 
 bool classPlayOrderList::CreateRZ4PlayorderFile(const std::string& sFileName) const {
-    std::ofstream out(toLocalPath(sFileName), std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << RZ4PlayorderText() << "\r\n";
-    out.close();
-    return static_cast<bool>(out);
+    // A whole save: the old file stays whole when the new one cannot be
+    // written, and no link another user planted is followed.
+    return saveFileAtomically(toLocalPath(sFileName), RZ4PlayorderText() + "\r\n");
 }
 
 }  // namespace lumi

@@ -210,7 +210,7 @@ void CommandRouter::Options() {
         return;
     }
     if (!main_.check(PrivNone, true)) return;
-    (void)main_.AppSettings().SaveSettingsToDisk("LumicueLite.ini");
+    (void)main_.AppSettings().SaveSettingsAndTell("LumicueLite.ini");
     displays.CurrentDisplayNumber(number);
     const ScopedDisable off([&w](bool on) { w.setEnabled(on); });
     main_.dialogs().DispOptions(displays);
@@ -275,7 +275,7 @@ void CommandRouter::SetWizardMode(bool& bWizard) {
     main_.AppSettings().WizardMode(false);
     Toolbar& hidden = main_.toolbars().hidden();
     if (int p = hidden.find("Wizard")) hidden.button(p).Description = "Change to Tiles Mode";
-    (void)main_.AppSettings().SaveSettingsToDisk("LumicueLite.ini");
+    (void)main_.AppSettings().SaveSettingsAndTell("LumicueLite.ini");
     RefreshActiveDocument();
     for (IPlayfileDocument* doc : main_.window().documents()) {
         if (!main_.window().isOpen(doc)) continue;

@@ -48,7 +48,7 @@ bool DisplayChoice::RequireCurrentDisplay(bool bCheckForShowNextTime) {
 
 bool DisplayChoice::ChangeDisplay() {
     const bool wasChosen = state_.bDisplayChosen;
-    (void)settings_.SaveSettingsToDisk("LumicueLite.ini");
+    (void)settings_.SaveSettingsAndTell("LumicueLite.ini");
     const std::string name = ChooseCurrentDisplay(true, state_.sCurrentDisplay, false);
     if (state_.lGridDisplayCount != 0 && state_.lGridDisplayCount != state_.lDisplayCount) {
         while (window_.hasActiveChild()) {

@@ -1,5 +1,7 @@
 #include "platform/Error.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -7,6 +9,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "platform/AppendFile.h"
 #include "platform/RegAccess.h"
 
 namespace lumi {
@@ -97,8 +100,15 @@ void ErrorReport::report(std::string_view where, int number, std::string_view te
         std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tmv);
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
-        std::ofstream out(file, std::ios::app | std::ios::binary);
-        if (out) out << stamp << ' ' << line << '\n';
+        // Through no link another user planted, into no pipe.
+        const int fd = openForAppend(file, 0666);
+        if (fd >= 0) {
+            const std::string entry = std::string(stamp) + ' ' + line + '\n';
+            if (::write(fd, entry.data(), entry.size()) < 0) {
+                // nothing more to do for a report
+            }
+            ::close(fd);
+        }
     } catch (...) {
         // A report must never fail its caller.
     }

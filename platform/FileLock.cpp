@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 #include "platform/AtomicFile.h"
 
@@ -15,12 +17,13 @@ namespace {
 
 // Makes the lock file whole before anyone opens it: with the group and the
 // read/write bits of the file it guards, so that every sharer may take it.
-void createLockFile(const std::filesystem::path& lockFile, const std::filesystem::path& guarded) {
+// 0, or the errno of the failed making.
+int createLockFile(const std::filesystem::path& lockFile, const std::filesystem::path& guarded) {
     struct stat st {};
     const bool shared = !guarded.empty() && ::stat(guarded.c_str(), &st) == 0;
     std::string templ = lockFile.string() + ".XXXXXX";
     int fd = ::mkstemp(templ.data());
-    if (fd < 0) return;
+    if (fd < 0) return errno;
     mode_t mode = 0600;
     if (shared) {
         if (::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
@@ -43,32 +46,72 @@ void createLockFile(const std::filesystem::path& lockFile, const std::filesystem
     ::fchmod(fd, mode);
     ::close(fd);
     // Another process may have made it meanwhile: that one stays.
-    static_cast<void>(::link(templ.c_str(), lockFile.c_str()));
+    const int made = ::link(templ.c_str(), lockFile.c_str()) == 0 || errno == EEXIST ? 0 : errno;
     ::unlink(templ.c_str());
+    return made;
 }
 
 }  // namespace
 
 FileLock::FileLock(const std::filesystem::path& lockFile, bool exclusive,
                    const std::filesystem::path& guarded) {
+    int made = 0;
     for (int attempt = 0; attempt < 2 && fd_ < 0; ++attempt) {
-        fd_ = ::open(lockFile.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        // Without following and without waiting: a link or a pipe in the
+        // lock's place is refused below, not opened or waited on.
+        const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+        fd_ = ::open(lockFile.c_str(), O_RDWR | flags);
         // An advisory lock needs no write right.
         if (fd_ < 0 && (errno == EACCES || errno == EROFS))
-            fd_ = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd_ < 0 && errno == ENOENT && attempt == 0) createLockFile(lockFile, guarded);
+            fd_ = ::open(lockFile.c_str(), O_RDONLY | flags);
+        if (fd_ < 0 && errno == ENOENT && attempt == 0) made = createLockFile(lockFile, guarded);
     }
+    auto refuse = [&](int number, const std::string& why) {
+        error_ = number;
+        why_ = why;
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        // Whoever reads on without the lock still finds the file whole.
+        if (!guarded.empty()) static_cast<void>(restoreInterruptedSave(guarded));
+    };
     if (fd_ < 0) {
-        error_ = errno;
+        // The reason the lock could not be made, not that it is missing.
+        const int number = errno == ENOENT && made != 0 ? made : errno;
+        refuse(number, "cannot lock " + lockFile.string() + ": " + std::strerror(number));
         return;
     }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        refuse(EINVAL, "cannot lock " + lockFile.string() + ": it is no plain file");
+        return;
+    }
+    struct stat gst {};
+    int gfd = guarded.empty() ? -1 : ::open(guarded.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const bool shared = gfd >= 0 && ::fstat(gfd, &gst) == 0 && S_ISREG(gst.st_mode);
+    // A lock of a user who may not write the file is not taken: he could
+    // hold it for ever.
+    if (shared && st.st_uid != ::geteuid() && !mayWriteFile(st.st_uid, st.st_gid, gfd)) {
+        ::close(gfd);
+        refuse(EPERM, "cannot lock " + lockFile.string() +
+                          ": it belongs to a user who may not write " + guarded.string());
+        return;
+    }
+    // The lock's owner gives it the file's group and read/write bits, so
+    // that a lock made while the file was hers alone opens to the team.
+    if (shared && st.st_uid == ::geteuid()) {
+        if (st.st_gid != gst.st_gid && ::fchown(fd_, static_cast<uid_t>(-1), gst.st_gid) != 0) {
+            // not a member of that group: it stays as it is
+        }
+        const mode_t want = (st.st_mode & 07777) | (gst.st_mode & 0666) | 0600;
+        if (want != (st.st_mode & 07777)) ::fchmod(fd_, want);
+    }
+    if (gfd >= 0) ::close(gfd);
     int rc;
     while ((rc = ::flock(fd_, exclusive ? LOCK_EX : LOCK_SH)) != 0 && errno == EINTR) {
     }
     if (rc != 0) {
-        error_ = errno;
-        ::close(fd_);
-        fd_ = -1;
+        const int number = errno;
+        refuse(number, "cannot lock " + lockFile.string() + ": " + std::strerror(number));
         return;
     }
     // What the holder reads is whole: a save killed while it wrote in place

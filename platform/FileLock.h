@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 namespace lumi {
 
@@ -14,8 +15,11 @@ class FileLock {
   public:
     // Opens and locks `lockFile`; waits for other holders. A missing lock
     // file is made with the group and read/write bits of `guarded` (else
-    // mode 0600); one this user may only read is locked read-only. Once
-    // locked, a save of `guarded` killed while it wrote in place is undone.
+    // mode 0600), and the lock's owner gives an existing one those when she
+    // opens it; one this user may only read is locked read-only. No link,
+    // pipe or other non-plain file is taken, nor the lock of a user who may
+    // not write `guarded`. Once locked (and when the lock is refused), a save
+    // of `guarded` killed while it wrote in place is undone.
     FileLock(const std::filesystem::path& lockFile, bool exclusive,
              const std::filesystem::path& guarded = {});
     ~FileLock();
@@ -26,6 +30,8 @@ class FileLock {
     // then the errno of the failure.
     bool ok() const { return fd_ >= 0; }
     int error() const { return error_; }
+    // The readable reason of the failure ("cannot lock <file>: ...").
+    const std::string& why() const { return why_; }
 
     uint64_t generation() const;
     [[nodiscard]] bool setGeneration(uint64_t g) const;
@@ -39,6 +45,7 @@ class FileLock {
   private:
     int fd_ = -1;
     int error_ = 0;
+    std::string why_;
 };
 
 }  // namespace lumi

@@ -1,9 +1,12 @@
 #include "platform/MessageBox.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 
+#include "platform/AppendFile.h"
 #include "platform/Error.h"
 
 namespace lumi {
@@ -35,8 +38,16 @@ int HeadlessMessageBoxes::msgBox(const std::string& prompt, int style, const std
             std::filesystem::path(ErrorReport::errorLogFile()).parent_path() / "messages.log";
         std::error_code ec;
         std::filesystem::create_directories(file.parent_path(), ec);
-        std::ofstream out(file, std::ios::app | std::ios::binary);
-        out << "[" << title << "] " << prompt << " -> " << answer << '\n';
+        // Through no link another user planted, into no pipe.
+        const int fd = openForAppend(file, 0666);
+        if (fd >= 0) {
+            const std::string entry =
+                "[" + title + "] " + prompt + " -> " + std::to_string(answer) + '\n';
+            if (::write(fd, entry.data(), entry.size()) < 0) {
+                // a headless box answers all the same
+            }
+            ::close(fd);
+        }
     } catch (...) {
     }
     return answer;

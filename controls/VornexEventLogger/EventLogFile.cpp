@@ -11,6 +11,8 @@
 #include <fstream>
 #include <utility>
 
+#include "platform/AppendFile.h"
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Paths.h"
@@ -25,7 +27,8 @@ LogTime now() { return LogTime::fromTm(localNow()); }
 
 // The whole file in one buffer; false when it cannot be opened or read.
 bool readWhole(const std::string& path, std::string& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: a pipe in the log's place reads as empty.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
@@ -151,8 +154,11 @@ bool EventLogFile::append(const std::string& path, const std::string& line, off_
         if (!measured) closeKept();
     }
     if (fd_ < 0) {
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-        if (fd_ < 0) return fail("Cannot open the log file " + path + ": " + std::strerror(errno));
+        // By the rules of every save: no link another user planted, no
+        // pipe or other non-plain file.
+        std::string why;
+        fd_ = openForAppend(path, 0666, &why);
+        if (fd_ < 0) return fail("Cannot open the log file " + path + ": " + why);
         fdPath_ = path;
         // A file just opened: its identity and length from the open file.
         if (!identify(fd_, "", sx)) {
@@ -220,11 +226,12 @@ bool EventLogFile::Archive() {
 
 bool EventLogFile::ClearLog() {
     const std::string path = localPath();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return fail("Cannot open the log file " + path + ": " + std::strerror(errno));
-    out << logLine(now(), "Log Restarted");
-    out.close();
-    if (!out) return fail("Cannot write the log file " + path);
+    // A whole save: through no link another user planted, and the old log
+    // stays whole when the new one cannot be written.
+    closeKept();
+    std::string why;
+    if (!saveFileAtomically(path, logLine(now(), "Log Restarted"), &why))
+        return fail("Cannot write the log file " + path + ": " + why);
     listCount_ = 0;
     return true;
 }

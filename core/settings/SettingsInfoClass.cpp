@@ -3,12 +3,15 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <set>
 
 #include "core/settings/ClassIDGenerator.h"
 #include "core/settings/clsSystemDirectory.h"
 #include "platform/Error.h"
 #include "platform/FileLock.h"
 #include "platform/IniFile.h"
+#include "platform/MessageBox.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
 #include "platform/RegAccess.h"
@@ -233,16 +236,19 @@ void SettingsInfoClass::GetSettingsFromDisk(const std::string& sFileName) {
 }
 
 bool SettingsInfoClass::SaveSettingsToDisk(const std::string& sFileName) {
-    return trapped("SettingsInfoClass::SaveSettingsToDisk", false, [&] {
+    lastSaveError_.clear();
+    const bool ok = trapped("SettingsInfoClass::SaveSettingsToDisk", false, [&] {
         std::string path = SettingsFilePath();
         // Other programs of the suite write this ini too.
         FileLock lock = FileLock::forFile(path, true);
         if (!lock.ok()) {
             // Unlocked, another user's save could undo this one or lose its own.
+            lastSaveError_ = lock.why().empty()
+                                 ? "cannot lock " + FileLock::lockFileFor(path).string() + ": " +
+                                       std::strerror(lock.error())
+                                 : lock.why();
             ErrorReport::report("SettingsInfoClass::SaveSettingsToDisk", kErrPermissionDenied,
-                                sFileName + ": cannot lock " +
-                                    FileLock::lockFileFor(path).string() + ": " +
-                                    std::strerror(lock.error()));
+                                sFileName + ": " + lastSaveError_);
             return false;
         }
         IniFile ini(path);
@@ -250,6 +256,7 @@ bool SettingsInfoClass::SaveSettingsToDisk(const std::string& sFileName) {
         // An ini that exists but cannot be read is left alone rather than
         // replaced by the settings section alone.
         if (!ini.load(&error) && std::filesystem::exists(path)) {
+            lastSaveError_ = error;
             ErrorReport::report("SettingsInfoClass::SaveSettingsToDisk", kErrPathFileAccess,
                                 sFileName + ": " + error);
             return false;
@@ -257,6 +264,7 @@ bool SettingsInfoClass::SaveSettingsToDisk(const std::string& sFileName) {
         Saver saver(ini, saved_);
         SettingsKeys::visit(*this, saver, std::string(), std::string());
         if (!ini.save(&error)) {
+            lastSaveError_ = error;
             ErrorReport::report("SettingsInfoClass::SaveSettingsToDisk", kErrPathFileAccess,
                                 sFileName + ": " + error);
             return false;
@@ -264,6 +272,24 @@ bool SettingsInfoClass::SaveSettingsToDisk(const std::string& sFileName) {
         saved_ = keyTexts();
         return true;
     });
+    if (!ok && lastSaveError_.empty()) lastSaveError_ = ErrorReport::lastReport();
+    return ok;
+}
+
+bool SettingsInfoClass::SaveSettingsAndTell(const std::string& sFileName) {
+    if (SaveSettingsToDisk(sFileName)) return true;
+    static std::mutex m;
+    static std::set<std::string> told;
+    bool tell;
+    {
+        std::lock_guard<std::mutex> hold(m);
+        tell = told.insert(lastSaveError_).second;
+    }
+    if (tell)
+        MsgBox(
+            "The settings could not be saved to " + SettingsFilePath() + ":\r\n" + lastSaveError_,
+            vbExclamation, "Settings");
+    return false;
 }
 
 bool SettingsInfoClass::validate(std::string* why) const {

@@ -106,6 +106,12 @@ class SettingsInfoClass {
     // could not be written; the old file then stays whole.
     void GetSettingsFromDisk(const std::string& sFileName = "LumicueLite.ini");
     [[nodiscard]] bool SaveSettingsToDisk(const std::string& sFileName = "LumicueLite.ini");
+    // Why the last save failed (the file, the lock or the folder and the
+    // system's reason); empty after a save that succeeded.
+    const std::string& LastSaveError() const { return lastSaveError_; }
+    // Saves; when the save fails, tells the user why in a message box, once
+    // per reason in a program's run. The result of the save.
+    bool SaveSettingsAndTell(const std::string& sFileName = "LumicueLite.ini");
 
     // True when the values with a range lie in it (delays, sizes and the
     // frame delay steps not negative, the delay minimum not above the
@@ -162,6 +168,7 @@ class SettingsInfoClass {
     bool bmpCrop_ = false;
     int32_t classDebugID_ = 0;
     std::vector<std::string> saved_;  // keyTexts() when loaded or last saved
+    std::string lastSaveError_;
 };
 
 }  // namespace lumi

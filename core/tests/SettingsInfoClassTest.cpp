@@ -10,6 +10,7 @@
 #include "core/tests/DisplayDbTestSupport.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
+#include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
 
 using namespace lumi;
@@ -344,6 +345,27 @@ TEST_F(Settings, UnwritableFileIsReportedAndKept) {
     SettingsInfoClass s;
     s.GetSettingsFromDisk();
     EXPECT_FALSE(s.SaveSettingsToDisk());
+}
+
+// A save where the user saved that fails tells why, in a box, once per
+// reason; a later save that succeeds clears the reason.
+TEST_F(Settings, AFailedSaveWhereTheUserSavedSaysWhyOnce) {
+    ScopedScriptedMessageBoxes boxes;
+    std::filesystem::create_directories(ini() / "blocker");
+    SettingsInfoClass s;
+    s.GetSettingsFromDisk();
+    EXPECT_FALSE(s.SaveSettingsAndTell());
+    ASSERT_FALSE(s.LastSaveError().empty());
+    EXPECT_NE(s.LastSaveError().find(ini().string()), std::string::npos) << s.LastSaveError();
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_NE(boxes->shown()[0].prompt.find(s.LastSaveError()), std::string::npos)
+        << boxes->shown()[0].prompt;
+    EXPECT_FALSE(s.SaveSettingsAndTell());
+    EXPECT_EQ(boxes->shown().size(), 1u) << "the same reason was told twice";
+    std::filesystem::remove_all(ini());
+    EXPECT_TRUE(s.SaveSettingsAndTell());
+    EXPECT_TRUE(s.LastSaveError().empty());
+    EXPECT_EQ(boxes->shown().size(), 1u);
 }
 
 TEST(SettingsDebugId, NumbersInstances) {

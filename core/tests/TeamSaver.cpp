@@ -40,7 +40,8 @@ bool saveSettings(const std::string& name, int i, std::string& last) {
         s.DefaultDelay(static_cast<int16_t>(i));
     else
         s.AVIDelay(static_cast<int16_t>(i));
-    return s.SaveSettingsToDisk();
+    // As where the user saves: a failure is told in a box.
+    return s.SaveSettingsAndTell();
 }
 
 bool saveKey(const std::string& name, int i, std::string& last) {

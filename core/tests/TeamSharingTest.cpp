@@ -2,11 +2,13 @@
 // in a team folder, each through a link in their own program folder, and
 // save their own value at the same time in programs of their own.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/FileLock.h"
@@ -222,6 +224,65 @@ TEST(TeamSettings, ASaveThatCannotTakeTheLockFailsAndTheFileStays) {
     ::chmod(lock.c_str(), 0640);
     EXPECT_EQ(savesSettingsOnce(folder), 0);
     EXPECT_EQ(GetPrivateProfileString("LumicueLite", "AVIDelay", "", ini), "1");
+}
+
+// Runs one settings save of the user's; its exit code and what it wrote
+// to the standard error (the reason and the text of each box).
+std::pair<int, std::string> savesSettingsSaying(const TeamFolder& folder, const TeamUser& u) {
+    int err[2];
+    if (::pipe(err) != 0) return {-1, "pipe"};
+    const int kept = ::dup(2);
+    ::dup2(err[1], 2);
+    int gate[2];
+    const bool piped = ::pipe(gate) == 0;
+    const pid_t pid = piped ? startSaver(folder, u, "settings", "AVIDelay", gate, 1) : -1;
+    ::dup2(kept, 2);
+    ::close(kept);
+    ::close(err[1]);
+    if (piped) {
+        ::close(gate[0]);
+        ::close(gate[1]);
+    }
+    const int code = exitCodeOf(pid);
+    std::string text;
+    char buf[1024];
+    ssize_t n;
+    while ((n = ::read(err[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+    ::close(err[0]);
+    return {code, text};
+}
+
+// A lock only Anna may open, as the release before left them: Bert's save
+// fails and tells him why in a box; Anna's next save gives the lock the
+// file's group and bits, and Bert's save then goes through.
+TEST(TeamSettings, ALockOnlyItsMakerMayOpenSaysWhyAndHealsAtHerNextSave) {
+    ASSERT_EQ(::geteuid(), 0u) << "two users need root";
+    TeamFolder folder;
+    const fs::path ini = folder.team() / "LumicueLite.ini";
+    test::writeBytes(ini, "[LumicueLite]\r\nAVIDelay=7\r\n");
+    shareFile(ini);
+    for (const TeamUser& u : {kAnna, kBert})
+        TeamFolder::link(u, ini, placeOf(folder, u).app / "LumicueLite.ini");
+    const fs::path lock = folder.team() / "LumicueLite.ini.lock";
+    test::writeBytes(lock, "");
+    TeamFolder::give(lock, kAnna.uid, kAnna.gid);
+    ::chmod(lock.c_str(), 0600);
+
+    const auto [refused, said] = savesSettingsSaying(folder, kBert);
+    EXPECT_EQ(refused, 255) << said;
+    EXPECT_NE(said.find("box: The settings could not be saved"), std::string::npos) << said;
+    EXPECT_NE(said.find("cannot lock " + lock.string()), std::string::npos) << said;
+    EXPECT_EQ(test::readBytes(ini), "[LumicueLite]\r\nAVIDelay=7\r\n");
+
+    EXPECT_EQ(savesSettingsOnce(folder, kAnna), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(lock.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, kTeamGroup);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(savesSettingsOnce(folder, kBert), 0);
+    EXPECT_EQ(GetPrivateProfileString("LumicueLite", "AVIDelay", "", ini), "1");
+    ASSERT_EQ(::stat(ini.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kAnna.uid) << "Bert's save handed Anna's settings to him";
 }
 
 // The settings file the first save makes in the team folder: its lock is

@@ -65,7 +65,7 @@ PictureChange FrameEditorState::ChoosePicture(const std::string& file, bool anyL
     GraphicFileName = file;
     settings_.LastGraphicFilePath(GetPathFromString(file));
     // A settings file that cannot be written keeps the folder for this session.
-    (void)settings_.SaveSettingsToDisk("LumicueLite.ini");
+    (void)settings_.SaveSettingsAndTell("LumicueLite.ini");
     return c;
 }
 

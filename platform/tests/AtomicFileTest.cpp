@@ -109,9 +109,9 @@ TEST(SaveThroughLinkEdges, IniFileWrittenThroughALinkKeepsItShared) {
 
 }  // namespace
 
-// A saved copy keeps its owner and group: root gives both back; a member of
-// the file's group who may not give the file away keeps the group.
-TEST(SaveKeepsOwner, RootKeepsOwnerAndGroupAMemberKeepsTheGroup) {
+// A saved file keeps its owner and group: root gives both back; a member of
+// the file's group, who may not give a new file away, writes it in place.
+TEST(SaveKeepsOwner, RootAndAMemberOfTheGroupKeepOwnerAndGroup) {
     ASSERT_EQ(::geteuid(), 0u) << "giving a file another owner needs root";
     constexpr uid_t kOwner = 4242, kMember = 4343;
     constexpr gid_t kGroup = 5252, kMembersOwnGroup = 5353;
@@ -160,10 +160,12 @@ TEST(SaveKeepsOwner, RootKeepsOwnerAndGroupAMemberKeepsTheGroup) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     ASSERT_EQ(::stat(shared.c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, kMember);
+    EXPECT_EQ(st.st_uid, kOwner);
     EXPECT_EQ(st.st_gid, kGroup);
     EXPECT_EQ(st.st_mode & 07777, 0660u);
     EXPECT_EQ(test::readBytes(shared), "by a member");
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
 }
 
 // Saves by real users of a team: each reaches the team's file through a link

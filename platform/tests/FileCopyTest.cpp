@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -72,6 +74,54 @@ TEST(FileCopy, ACopyThatCannotBeWrittenWholeLeavesTheOldFile) {
     });
     EXPECT_EQ(test::exitCodeOf(pid), 0) << "a copy that could not be written was reported done";
     EXPECT_EQ(test::readBytes(dir / "card.avi"), "the old movie");
+}
+
+// A new copy keeps the source's permission bits (a private movie stays
+// private) and every byte of a source longer than a block; a copy onto an
+// existing file keeps that file's own mode.
+TEST(FileCopy, ANewCopyKeepsTheSourcesModeAndEveryBlock) {
+    const fs::path dir = test::makeTempDir("copy-mode");
+    std::string movie;
+    for (size_t i = 0; i < (3u << 20) + 17; ++i) movie += static_cast<char>((i * 7919) >> 5);
+    const mode_t mask = ::umask(022);
+    for (mode_t mode : {0600u, 0640u, 0755u}) {
+        SCOPED_TRACE(mode);
+        const fs::path from = dir / ("movie" + std::to_string(mode) + ".avi");
+        test::writeBytes(from, movie);
+        ::chmod(from.c_str(), mode);
+        const fs::path to = dir / "card" / from.filename();
+        fs::create_directories(to.parent_path());
+        std::error_code ec;
+        ASSERT_TRUE(copyFileOnto(from, to, ec)) << ec.message();
+        struct stat st {};
+        ASSERT_EQ(::stat(to.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_TRUE(test::readBytes(to) == movie);
+    }
+    const fs::path kept = dir / "card" / "kept.avi";
+    test::writeBytes(kept, "old");
+    ::chmod(kept.c_str(), 0664);
+    std::error_code ec;
+    ASSERT_TRUE(copyFileOnto(dir / "movie384.avi", kept, ec)) << ec.message();
+    struct stat st {};
+    ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_TRUE(test::readBytes(kept) == movie);
+    ::umask(mask);
+}
+
+// A pipe as the source is no file to copy: refused at once, not waited on.
+TEST(FileCopy, APipeIsRefusedWithoutWaiting) {
+    const fs::path dir = test::makeTempDir("copy-pipe");
+    ASSERT_EQ(::mkfifo((dir / "pipe.avi").c_str(), 0600), 0);
+    test::writeBytes(dir / "card.avi", "old");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::error_code ec;
+        ::_exit(!copyFileOnto(dir / "pipe.avi", dir / "card.avi", ec) && ec ? 0 : 1);
+    }
+    EXPECT_EQ(test::exitCodeWithin(pid, 20), 0);
+    EXPECT_EQ(test::readBytes(dir / "card.avi"), "old");
 }
 
 }  // namespace

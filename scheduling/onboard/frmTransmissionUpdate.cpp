@@ -21,12 +21,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <filesystem>
-#include <fstream>
 #include <map>
 
 #include "converter/classPFConstructor.h"
 #include "core/displays/DisplayDatabaseClass.h"
 #include "core/playfile/DriveTypes.h"
+#include "platform/AtomicFile.h"
 #include "platform/MessageBox.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
@@ -424,10 +424,10 @@ bool CardTargetAccepted(const std::string& root) {
 
 bool frmTransmissionUpdate::SaveUploadLog() {
     const std::string path = joinPath(GetAppPath(), "OnBoardLog.txt");
-    std::ofstream out(toLocalPath(path), std::ios::binary | std::ios::trunc);
-    for (const std::string& line : tree_->log()) out << line << "\r\n";
-    out.close();
-    if (!out) {
+    std::string text;
+    for (const std::string& line : tree_->log()) text += line + "\r\n";
+    // A whole save, by the rules of every save of a user's file.
+    if (!saveFileAtomically(toLocalPath(path), text)) {
         (void)MsgBox("The log could not be written to " + path + ".", vbExclamation);
         return false;
     }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/AppendFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/DateTime.h"
 #include "platform/Paths.h"
@@ -68,7 +69,7 @@ void WriteDebugLog(std::string_view text, int level) {
         if (!debugLogSelects(level)) return;
         const std::string path = debugLogPath();
         makeParentFolder(path);
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        int fd = openForAppend(path, 0600);
         if (fd < 0) return;
         std::string line(text);
         line += "\r\n";
@@ -79,7 +80,7 @@ void WriteDebugLog(std::string_view text, int level) {
             if (cap > 0 && st.st_size > 0 && st.st_size + static_cast<off_t>(line.size()) > cap) {
                 ::close(fd);
                 (void)::rename(path.c_str(), (path + ".1").c_str());
-                fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+                fd = openForAppend(path, 0600);
                 if (fd < 0) return;
                 if (::fstat(fd, &st) != 0) st = {};
             }

@@ -10,12 +10,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "controls/VornexEventLogger/EventLogFile.h"
 #include "controls/VornexEventLogger/EventLogger.h"
 #include "platform/Clock.h"
 #include "platform/RegAccess.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/TeamFolder.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace lumi {
@@ -552,6 +554,66 @@ TEST_F(EventLogFileTest, ControlRaisesNewLogAndKeepsProperties) {
         loaded.show();
         EXPECT_TRUE(test::saveScreenshot(loaded.grab().toImage().scaled(132, 120), "eventlogger"));
     }
+}
+
+// The engine's log in a team folder, Anna's engine writing it. Bert puts a
+// link of his in the log's place, leading to a private file of Anna's: her
+// next event and her Clear go nowhere near it and say why; a pipe in its
+// place hangs neither. Real users: children of root that become them.
+TEST(SharedEventLog, ALinkOrPipeATeammatePlantedTakesNoEventAndNoClear) {
+    LUMI_NEED_TEAM_FOLDER();
+    using test::kAnna;
+    using test::kBert;
+    test::TeamFolder folder;
+    const fs::path log = folder.team() / "engine.log";
+    const fs::path secret = folder.home(kAnna) / "private.txt";
+    test::writeBytes(secret, "Anna's own");
+    test::TeamFolder::give(secret, kAnna.uid, kAnna.gid);
+    ::chmod(secret.c_str(), 0600);
+    auto asAnna = [&](const std::function<int()>& body) {
+        return test::exitCodeWithin(test::startAsUser(kAnna, body), 20);
+    };
+    ASSERT_EQ(asAnna([&] {
+                  EventLogFile engine(log.string(), 256);
+                  return engine.EventLog("first") ? 0 : 1;
+              }),
+              0);
+    const struct {
+        const char* name;
+        std::function<bool()> plant;
+    } plants[] = {
+        {"link", [&] { return ::symlink(secret.c_str(), log.c_str()) == 0; }},
+        {"pipe", [&] { return ::mkfifo(log.c_str(), 0666) == 0; }},
+    };
+    for (const auto& p : plants) {
+        SCOPED_TRACE(p.name);
+        fs::remove(log);
+        ASSERT_EQ(
+            test::exitCodeWithin(test::startAsUser(kBert, [&] { return p.plant() ? 0 : 1; }), 20),
+            0);
+        EXPECT_EQ(asAnna([&] {
+                      EventLogFile engine(log.string(), 256);
+                      if (engine.EventLog("second")) return 1;
+                      if (engine.lastError().find("Cannot open the log file") == std::string::npos)
+                          return 2;
+                      return engine.ClearLog() ? 3 : 0;
+                  }),
+                  0);
+        EXPECT_EQ(test::readBytes(secret), "Anna's own");
+    }
+    // Her own log again: Clear is a whole save, which keeps the file hers.
+    fs::remove(log);
+    ASSERT_EQ(asAnna([&] {
+                  EventLogFile engine(log.string(), 256);
+                  return engine.EventLog("again") && engine.ClearLog() && engine.EventLog("after")
+                             ? 0
+                             : 1;
+              }),
+              0);
+    const std::string text = test::readBytes(log);
+    EXPECT_NE(text.find("Log Restarted"), std::string::npos) << text;
+    EXPECT_NE(text.find("after"), std::string::npos) << text;
+    EXPECT_EQ(text.find("again"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 // Pack and go of a playfile with large movies, against a plain copy of the
-// same files into a folder.
+// same files into a folder that, as pack and go's saves do, puts each copy
+// on disk (the file and its folder synced) before it counts as done.
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +18,25 @@
 
 using namespace lumi;
 namespace fs = std::filesystem;
+
+namespace {
+
+void sync(const fs::path& p, int flags) {
+    const int fd = ::open(p.c_str(), flags | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// A plain copy, then the copy and its folder on disk.
+void copyAndSync(const fs::path& from, const fs::path& to) {
+    fs::copy_file(from, to);
+    sync(to, O_RDONLY);
+    sync(to.parent_path(), O_RDONLY | O_DIRECTORY);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     bench::ScopedHome home;
@@ -58,8 +81,8 @@ int main(int argc, char** argv) {
         },
         [&] {
             const fs::path to = fresh("plain");
-            fs::copy_file(playfile, to / "show.lq3");
-            for (const fs::path& m : movies) fs::copy_file(m, to / m.filename());
+            copyAndSync(playfile, to / "show.lq3");
+            for (const fs::path& m : movies) copyAndSync(m, to / m.filename());
         });
     // Speed of at least 0.8 of the plain copy: a time ratio of at most 1.25.
     bench::report("pack and go, 4 movies of 24 MB (s)", pair.path, pair.baseline, "s", 1.25);
