@@ -240,6 +240,10 @@ DbStatus SqlSession::open(const std::string& location, const OpenOptions& option
     lockScope_.clear();
     abandoned_ = false;
     changeNumbers_ = false;
+    changeColumn_ = false;
+    canTake_ = false;
+    canRead_ = false;
+    sequence_.clear();
     DbStatus s = DatabaseLocation::isPostgres(location)
                      ? openPostgres(location, options)
                      : openSqlite(location, options.createIfMissing);
@@ -274,19 +278,10 @@ DbStatus SqlSession::open(const std::string& location, const OpenOptions& option
         if (s.ok() && abandoned_)
             s = DbStatus::failure(DbErrorKind::OpenFailed,
                                   "The " + description_ + " did not answer in time.");
+        if (s.ok()) resolveScope();
         if (s.ok()) s = ensureSchema();
-        // The schema the tables resolve to, however the search path names it.
-        if (s.ok() && isPostgres(engine_)) {
-            auto schema = select(
-                "SELECT COALESCE((SELECT n.nspname FROM pg_catalog.pg_class c JOIN "
-                "pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE c.oid = "
-                "pg_catalog.to_regclass('signlist')), pg_catalog.current_schema())",
-                {});
-            if (!schema.ok())
-                s = schema.status();
-            else if (!schema->empty() && !schema->front().empty())
-                lockScope_ = schema->front().front().utf8;
-        }
+        if (s.ok()) resolveScope();
+        if (s.ok()) readCounterRights();
     }
     if (!s.ok()) close();
     return s;
@@ -874,27 +869,32 @@ DbStatus SqlSession::transaction(const std::function<DbStatus()>& body) {
     });
 }
 
-namespace {
-// Advisory locks span the whole server database: the schema of the tables
-// is part of the key, so that schedulers in other schemas never wait on each
-// other, and connections naming one schema in other words exclude each other.
-long long lockKey(const std::string& scope, const char* kind, const std::string& name) {
-    const std::string key = scope + '\n' + kind + '\n' + toLower(name);
-    quint64 h = 1469598103934665603ULL;  // FNV-1a
+// Advisory locks span the whole server database: the schema that holds the
+// tables is part of every key, so that schedulers in other schemas never
+// wait on each other, and connections that reach one schema by other search
+// paths (a schema of each role's own first) exclude each other. The engine
+// name keeps the form of key that earlier engines take (FNV-1a of the name
+// and the schema), so that an earlier engine and this one exclude each other.
+long long SqlSession::lockKey(const char* kind, const std::string& name) const {
+    const bool engineName = std::strcmp(kind, "engine") == 0;
+    const std::string key =
+        engineName ? "lumicue-engine:" + toLower(name) +
+                         (isPostgres(engine_) && !lockScope_.empty() ? "@" + lockScope_ : "")
+                   : lockScope_ + '\n' + kind + '\n' + toLower(name);
+    quint64 h = engineName ? 14695981039346656037ULL : 1469598103934665603ULL;
     for (unsigned char c : key) h = (h ^ c) * 1099511628211ULL;
     return static_cast<long long>(h);
 }
-}  // namespace
 
 DbStatus SqlSession::lockName(const char* kind, const std::string& name) {
     // SQLite: BEGIN IMMEDIATE already keeps every other writer out.
     if (!isPostgres(engine_)) return DbStatus::success();
-    return exec("SELECT pg_advisory_xact_lock(?)", {lockKey(lockScope_, kind, name)});
+    return exec("SELECT pg_advisory_xact_lock(?)", {lockKey(kind, name)});
 }
 
 DbStatus SqlSession::lockNameShared(const char* kind, const std::string& name) {
     if (!isPostgres(engine_)) return DbStatus::success();
-    return exec("SELECT pg_advisory_xact_lock_shared(?)", {lockKey(lockScope_, kind, name)});
+    return exec("SELECT pg_advisory_xact_lock_shared(?)", {lockKey(kind, name)});
 }
 
 bool SqlSession::connectionLost() const {
@@ -952,11 +952,21 @@ bool hasColumn(const std::vector<std::string>& columns, const char* name) {
                        [&](const std::string& c) { return iequals(c, name); });
 }
 
+// A schema name as an SQL identifier (double quotes, inner ones doubled).
+std::string quotedName(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
 }  // namespace
 
 bool SqlSession::changeCounterPresent() {
     if (isPostgres(engine_)) {
-        auto rows = select("SELECT pg_catalog.to_regclass('changenumbers') IS NOT NULL", {});
+        auto rows = lockScope_.empty()
+                        ? select("SELECT pg_catalog.to_regclass('changenumbers') IS NOT NULL", {})
+                        : select("SELECT pg_catalog.to_regclass(CAST(? AS TEXT)) IS NOT NULL",
+                                 {SqlValue::utf8(quotedName(lockScope_) + ".changenumbers")});
         return rows.ok() && !rows->empty() && !rows->front().empty() && rows->front().front().flag;
     }
     auto rows = select("SELECT COUNT(*) FROM ChangeCounter", {});
@@ -964,10 +974,55 @@ bool SqlSession::changeCounterPresent() {
            rows->front().front().number > 0;
 }
 
+// The schema the tables resolve to, however the search path names it (the
+// first schema of the path while there are none).
+void SqlSession::resolveScope() {
+    if (!isPostgres(engine_)) return;
+    auto schema = select(
+        "SELECT COALESCE((SELECT n.nspname FROM pg_catalog.pg_class c JOIN "
+        "pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE c.oid = "
+        "pg_catalog.to_regclass('signlist')), pg_catalog.current_schema())",
+        {});
+    if (schema.ok() && !schema->empty() && !schema->front().empty() &&
+        !schema->front().front().isNull())
+        lockScope_ = schema->front().front().utf8;
+}
+
+// Which of the counter's numbers this connection may take and read. A role
+// that may not takes none (its marks guard by time, as older programs'
+// marks do); one that may not read guards its passes by time.
+void SqlSession::readCounterRights() {
+    auto columns = columnsOf("SignList");
+    changeColumn_ = columns && hasColumn(*columns, "ChangeNumber");
+    canTake_ = canRead_ = false;
+    if (!changeNumbers_) return;
+    if (!isPostgres(engine_)) {
+        canTake_ = changeColumn_;
+        canRead_ = true;
+        return;
+    }
+    sequence_ =
+        (lockScope_.empty() ? std::string() : quotedName(lockScope_) + ".") + "changenumbers";
+    auto rows = select(
+        "SELECT pg_catalog.has_sequence_privilege(c.o, 'USAGE') OR "
+        "pg_catalog.has_sequence_privilege(c.o, 'UPDATE'), "
+        "pg_catalog.has_sequence_privilege(c.o, 'USAGE') OR "
+        "pg_catalog.has_sequence_privilege(c.o, 'SELECT') "
+        "FROM (SELECT pg_catalog.to_regclass(CAST(? AS TEXT)) AS o) c WHERE c.o IS NOT NULL",
+        {SqlValue::utf8(sequence_)});
+    if (!rows.ok() || rows->empty() || rows->front().size() < 2) {
+        changeNumbers_ = false;
+        return;
+    }
+    canTake_ = changeColumn_ && rows->front()[0].flag;
+    canRead_ = rows->front()[1].flag;
+}
+
 DbResult<std::optional<std::int64_t>> SqlSession::takeChangeNumber() {
-    if (!changeNumbers_) return std::optional<std::int64_t>{};
+    if (!changeNumbers_ || !canTake_) return std::optional<std::int64_t>{};
     if (isPostgres(engine_)) {
-        auto rows = select("SELECT nextval('changenumbers')", {});
+        auto rows = select("SELECT nextval(CAST(CAST(? AS TEXT) AS regclass))",
+                           {SqlValue::utf8(sequence_)});
         if (!rows.ok()) return rows.status();
         if (rows->empty() || rows->front().empty())
             return DbStatus::failure(DbErrorKind::Statement, "The server gave no change number.");
@@ -979,13 +1034,14 @@ DbResult<std::optional<std::int64_t>> SqlSession::takeChangeNumber() {
 }
 
 DbResult<std::optional<std::int64_t>> SqlSession::lastChangeNumber() {
-    if (!changeNumbers_) return std::optional<std::int64_t>{};
-    auto rows = isPostgres(engine_)
-                    ? select(
-                          "SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM "
-                          "ChangeNumbers",
-                          {})
-                    : select("SELECT MAX(Number) FROM ChangeCounter", {});
+    if (!changeNumbers_ || !canRead_) return std::optional<std::int64_t>{};
+    auto rows =
+        isPostgres(engine_)
+            ? select(
+                  "SELECT COALESCE(pg_catalog.pg_sequence_last_value(CAST(CAST(? AS TEXT) AS "
+                  "regclass)), 0)",
+                  {SqlValue::utf8(sequence_)})
+            : select("SELECT MAX(Number) FROM ChangeCounter", {});
     if (!rows.ok()) return rows.status();
     if (rows->empty() || rows->front().empty())
         return DbStatus::failure(DbErrorKind::Statement, "The database gave no change number.");
@@ -1004,20 +1060,33 @@ bool SqlSession::schemaComplete() {
 }
 
 DbStatus SqlSession::createMissing() {
-    if (isPostgres(engine_)) {
+    const bool pg = isPostgres(engine_);
+    // On a server: what is missing goes into the schema that holds the
+    // tables (not the first of the search path, a role's own schema, say),
+    // and what exists is not made again (which needs the right to create).
+    const auto present = [&](const char* name) {
+        if (!pg) return false;
+        auto rows = select("SELECT pg_catalog.to_regclass(CAST(? AS TEXT)) IS NOT NULL",
+                           {SqlValue::utf8(name)});
+        return rows.ok() && !rows->empty() && !rows->front().empty() && rows->front().front().flag;
+    };
+    if (pg) {
         DbStatus s =
             exec("SELECT pg_advisory_xact_lock(?)", {static_cast<long long>(kSchemaLockKey)});
+        if (s.ok() && !lockScope_.empty())
+            s = exec("SELECT pg_catalog.set_config('search_path', ?, true)",
+                     {SqlValue::utf8(quotedName(lockScope_))});
         if (!s.ok()) return s;
     }
     for (const TableSpec& t : kTables) {
+        if (present(t.name)) continue;
         const QString sql = "CREATE TABLE IF NOT EXISTS " + QString(t.name) + " (" +
                             typed(t.columns, engine_) + ")";
         DbStatus s = execOnce(sql.toLatin1().constData(), {}, nullptr, nullptr);
         if (!s.ok()) return s;
     }
     missingColumns_.clear();
-    const bool pg = isPostgres(engine_);
-    {
+    if (!present("changenumbers")) {
         // Without the counter (no right to make it) marks guard by time alone.
         if (pg) (void)execOnce("SAVEPOINT lumi_upgrade", {}, nullptr, nullptr);
         DbStatus s = execOnce(pg ? kChangeSequence : kChangeTable, {}, nullptr, nullptr);
@@ -1064,15 +1133,19 @@ void SqlSession::createIndexes() {
 }
 
 bool SqlSession::laterIndexesPresent() {
+    // On a server: in the schema that holds the tables.
     std::string sql = isPostgres(engine_)
-                          ? "SELECT COUNT(*) FROM pg_indexes WHERE schemaname = current_schema() "
-                            "AND lower(indexname) IN ("
+                          ? "SELECT COUNT(*) FROM pg_indexes WHERE schemaname = "
+                            "COALESCE(CAST(? AS TEXT), current_schema()) AND lower(indexname) IN ("
                           : "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND "
                             "lower(name) IN (";
     for (std::size_t i = 0; i < std::size(kLaterIndexes); ++i)
         sql += std::string(i ? ", '" : "'") + kLaterIndexes[i] + "'";
     sql += ")";
-    auto rows = select(sql.c_str(), {});
+    Binds binds;
+    if (isPostgres(engine_))
+        binds.push_back(lockScope_.empty() ? SqlValue() : SqlValue::utf8(lockScope_));
+    auto rows = select(sql.c_str(), binds);
     if (!rows.ok() || rows->empty() || rows->front().empty()) return false;
     return std::atoll(rows->front().front().utf8.c_str()) ==
            static_cast<long long>(std::size(kLaterIndexes));

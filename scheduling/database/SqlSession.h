@@ -134,11 +134,24 @@ class SqlSession {
     // Whether a database file lies on a file system other machines open
     // (tests put their own in).
     static std::function<bool(const std::string&)>& networkFileSystem();
+    // Every lock of the database takes its key from here: the kind and the
+    // name (letter case ignored) with the schema that holds the tables
+    // (PostgreSQL; advisory locks span the whole server database).
+    long long lockKey(const char* kind, const std::string& name) const;
+    // The schema that holds the tables (PostgreSQL; empty on SQLite).
+    const std::string& scope() const { return lockScope_; }
     // A new change number for a writer's marks (inside its transaction),
     // and the last one taken.
-    // nullopt: the database has no change counter (marks guard by time).
+    // nullopt: the database has no change counter, or this connection's role
+    // may not take (read) its numbers: marks (passes) guard by time.
     DbResult<std::optional<std::int64_t>> takeChangeNumber();
     DbResult<std::optional<std::int64_t>> lastChangeNumber();
+    // SignList has its ChangeNumber column (an older database that this role
+    // may not upgrade has not: marks are written as older programs did).
+    bool changeColumn() const { return changeColumn_; }
+    bool hasChangeCounter() const { return changeNumbers_; }
+    bool takesChangeNumbers() const { return canTake_; }
+    bool readsChangeNumbers() const { return canRead_; }
 
     // Conversions.
     static SqlValue text(const std::string& cp1252);
@@ -178,6 +191,8 @@ class SqlSession {
     DbStatus createMissing();
     void createIndexes();
     bool laterIndexesPresent();
+    void resolveScope();
+    void readCounterRights();
     void dropStatements();
 
     QSqlDatabase db_;
@@ -194,6 +209,10 @@ class SqlSession {
     std::chrono::milliseconds statementTimeout_{60000};
     bool abandoned_ = false;                   // a statement outlived its deadline
     bool changeNumbers_ = false;               // the database has its change counter
+    bool changeColumn_ = false;                // SignList.ChangeNumber exists
+    bool canTake_ = false;                     // this role may take change numbers
+    bool canRead_ = false;                     // ... and read the last one
+    std::string sequence_;                     // the counter's qualified name (PostgreSQL)
     std::string lockScope_;                    // the tables' schema (PostgreSQL)
     std::vector<std::string> missingColumns_;  // upgrades that failed at open
     // Statements, prepared once per connection, found by their text without a copy.

@@ -738,6 +738,35 @@ TEST_F(EngineCore, SecondEngineOfTheNameDoesNotServeTheDatabase) {
     EXPECT_TRUE(second->startWith(s, false));
 }
 
+// A shared file whose locks stay on each machine: another machine took the
+// name while this engine stood still past the heartbeat. At its next tick
+// the engine says so and stops serving, sends nothing, and leaves the other
+// machine's lock file in place when it ends.
+TEST_F(EngineCore, AnEngineWhoseNameAnotherMachineTookStopsServing) {
+    queue("Lobby", at(11), at(13));
+    fs::path lockFile;
+    for (const auto& f : fs::directory_iterator(fs::path(scratch->location()).parent_path()))
+        if (f.path().extension() == ".lock") lockFile = f.path();
+    ASSERT_FALSE(lockFile.empty());
+    const std::string theirs = "4242\nL3_Display_Scheduler\nother-machine\n";
+    lumi::test::writeBytes(lockFile.string() + ".tmp", theirs);
+    fs::rename(lockFile.string() + ".tmp", lockFile);
+    ASSERT_TRUE(lumi::test::eventually([&] { return engine->db().engineClaimLost(); }, 15s, 50ms));
+    engine->TimerNextEvent_Timer();
+    EXPECT_TRUE(engine->ended());
+    EXPECT_TRUE(link->sent.empty());
+    const auto& lines = engineLog().lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("Another machine took the engine name") != std::string::npos;
+    }));
+    engine.reset();
+    ASSERT_TRUE(fs::exists(lockFile));
+    EXPECT_EQ(lumi::test::readBytes(lockFile), theirs);
+    // Its rows were not touched at the end.
+    EXPECT_NE(scratch->scalar("SELECT DMStatus FROM SignList WHERE DisplayID = 'Lobby'").toString(),
+              "Turned OFF");
+}
+
 TEST_F(EngineFixture, EmptyEngineNameIsAskedAndEntered) {
     writeDisplayFile({"Lobby"});
     ScopedScriptedMessageBoxes boxes;
