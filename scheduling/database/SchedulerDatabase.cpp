@@ -45,8 +45,9 @@ using Row = SqlSession::Row;
     "p.ID, p.File_Name, p.Author, CAST(p.Date_Created AS TEXT), CAST(p.Start_Time AS TEXT), " \
     "CAST(p.Stop_Time AS TEXT), p.Reoccurance_Code, p.Display_Name, p.User_Action, "          \
     "CAST(p.Sent_Time AS TEXT), "                                                             \
-    "CAST(p.Register_Time AS TEXT), p.OnDisplay, p.ReadyToGo, p.Play_Counter, p.PlayEntryNumber"
-constexpr int kEntryColumnCount = 15;
+    "CAST(p.Register_Time AS TEXT), p.OnDisplay, p.ReadyToGo, p.Play_Counter, "               \
+    "p.PlayEntryNumber, " LUMI_ENTRY_OFFSETS
+constexpr int kEntryColumnCount = 17;
 
 // Rows of the engine's enabled displays.
 #define ENGINE_DISPLAYS "s.Enabled = 'Enabled' AND lower(s.Display_Manager) = lower(?)"
@@ -94,8 +95,10 @@ void readEntryRow(PlayFileEntry& e, const SqlRow& r, int at = 0) {
     e.fileName = txt(1);
     e.author = txt(2);
     e.dateCreated = time(3);
-    e.startTime = time(4);
-    e.stopTime = time(5);
+    // A time in the hour that the clocks go back repeat is read as the pass
+    // it was written in (its offset from UTC beside it).
+    e.startTime = r.time(at + 4, at + 15);
+    e.stopTime = r.time(at + 5, at + 16);
     e.reoccuranceCode = static_cast<int>(r.integer(at + 6));
     e.displayName = txt(7);
     e.userAction = txt(8);
@@ -563,14 +566,24 @@ struct SchedulerDatabase::Impl {
                          T(e.displayName),
                          T(e.userAction),
                          SqlSession::nullTime()};
+            // The times' offsets from UTC, where the database has their columns.
+            const bool offsets = session.offsetColumns();
+            if (offsets) {
+                values.push_back(SqlSession::offsetOf(e.startTime));
+                values.push_back(SqlSession::offsetOf(e.stopTime));
+            }
             if (rows.empty()) {
                 // The new row's id comes back from the insert itself.
                 std::int64_t id = 0;
                 bool returned = false;
                 s = session.query(
-                    "INSERT INTO PlayFileRegistry (File_Name, Author, Date_Created, Start_Time, "
-                    "Stop_Time, Reoccurance_Code, Display_Name, User_Action, Sent_Time) "
-                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ID",
+                    offsets ? "INSERT INTO PlayFileRegistry (File_Name, Author, Date_Created, "
+                              "Start_Time, Stop_Time, Reoccurance_Code, Display_Name, User_Action, "
+                              "Sent_Time, Start_Offset, Stop_Offset) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ID"
+                            : "INSERT INTO PlayFileRegistry (File_Name, Author, Date_Created, "
+                              "Start_Time, Stop_Time, Reoccurance_Code, Display_Name, User_Action, "
+                              "Sent_Time) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ID",
                     values, [&](std::size_t) { returned = false; },
                     [&](const SqlRow& r) {
                         id = r.integer(0);
@@ -590,9 +603,14 @@ struct SchedulerDatabase::Impl {
             for (size_t n = 0; n < count; ++n) {
                 values.back() = SqlValue(static_cast<long long>(rows[n]));
                 s = session.exec(
-                    "UPDATE PlayFileRegistry SET File_Name = ?, Author = ?, Date_Created = ?, "
-                    "Start_Time = ?, Stop_Time = ?, Reoccurance_Code = ?, Display_Name = ?, "
-                    "User_Action = ?, Sent_Time = ? WHERE ID = ?",
+                    offsets ? "UPDATE PlayFileRegistry SET File_Name = ?, Author = ?, "
+                              "Date_Created = ?, Start_Time = ?, Stop_Time = ?, "
+                              "Reoccurance_Code = ?, Display_Name = ?, User_Action = ?, "
+                              "Sent_Time = ?, Start_Offset = ?, Stop_Offset = ? WHERE ID = ?"
+                            : "UPDATE PlayFileRegistry SET File_Name = ?, Author = ?, "
+                              "Date_Created = ?, Start_Time = ?, Stop_Time = ?, "
+                              "Reoccurance_Code = ?, Display_Name = ?, User_Action = ?, "
+                              "Sent_Time = ? WHERE ID = ?",
                     values);
                 if (!s.ok()) return s;
             }
@@ -1419,17 +1437,25 @@ DbResult<std::vector<ScheduledEntry>> SchedulerDatabase::passEntries(const std::
     // not overlap.
     const SqlValue f = SqlSession::time(from);
     const SqlValue u = SqlSession::time(until);
+    // Times are stored as local wall-clock text: within an hour of the clocks
+    // going back, an idle entry whose stop lies in the repeated hour's other
+    // pass compares an hour off, so idle entries are read from an hour
+    // earlier then (the rules decide what is due).
+    const auto offset = [](DbTime t) { return SqlSession::offsetOf(t).integer; };
+    const bool goesBack =
+        offset(from - std::chrono::hours(1)) > offset(from + std::chrono::hours(1));
+    const SqlValue idle = goesBack ? SqlSession::time(from - std::chrono::hours(1)) : f;
     if (engine() == Engine::PostgreSQL)
         return d_->scheduledRows(
             PG_PASS_SETTLED_LATER " UNION ALL " PG_PASS_SETTLED_ENDED " UNION ALL " PG_PASS_MIXED
-                                  " UNION ALL " PG_PASS_IDLE " ORDER BY 39, 40, 1",
-            {f, T(engineName), f, u, T(engineName), T(engineName), f, T(engineName)});
+                                  " UNION ALL " PG_PASS_IDLE " ORDER BY 41, 42, 1",
+            {f, T(engineName), f, u, T(engineName), T(engineName), idle, T(engineName)});
     return d_->scheduledRows(
         PASS_ROWS PASS_FROM LUMI_PASS_SETTLED
         " AND p.Start_Time > ? UNION ALL " PASS_ROWS PASS_FROM LUMI_PASS_SETTLED
         " AND p.Start_Time <= ? AND p.Stop_Time < ? UNION ALL " PASS_ROWS PASS_FROM LUMI_PASS_MIXED
-        " UNION ALL " PASS_ROWS PASS_FROM LUMI_PASS_IDLE " AND p.Stop_Time > ? ORDER BY 39, 40, 1",
-        {T(engineName), f, T(engineName), f, u, T(engineName), T(engineName), f});
+        " UNION ALL " PASS_ROWS PASS_FROM LUMI_PASS_IDLE " AND p.Stop_Time > ? ORDER BY 41, 42, 1",
+        {T(engineName), f, T(engineName), f, u, T(engineName), T(engineName), idle});
 }
 
 DbResult<std::vector<ScheduledEntry>> SchedulerDatabase::engineEntriesOf(

@@ -55,7 +55,7 @@ const TableSpec kTables[] = {
      "Reoccurance_Code SMALLINT, Display_Name TEXT, User_Action TEXT, Sent_Time %TS% NULL, "
      "Register_Time %TS% NULL, OnDisplay %BOOL% NOT NULL DEFAULT FALSE, "
      "ReadyToGo %BOOL% NOT NULL DEFAULT FALSE, Play_Counter %BIG% NOT NULL DEFAULT 0, "
-     "PlayEntryNumber INTEGER DEFAULT 0"},
+     "PlayEntryNumber INTEGER DEFAULT 0, Start_Offset INTEGER NULL, Stop_Offset INTEGER NULL"},
     {"UserAccess", "User_Name TEXT, DisplayID TEXT"},
     {"DMList", "DMName TEXT NOT NULL"},
     {"CounterVarRegistry", "PlayFileID %BIG%, ClearMode INTEGER DEFAULT 0"},
@@ -106,6 +106,12 @@ const Upgrade kUpgrades[] = {
     {"SignList", "LastUpdate", "ALTER TABLE SignList ADD COLUMN LastUpdate %TS% NULL", nullptr},
     {"SignList", "ChangeNumber", "ALTER TABLE SignList ADD COLUMN ChangeNumber %BIG% NULL",
      nullptr},
+    // The offsets from UTC of Start_Time and Stop_Time when they were written
+    // (older programs neither read nor write them).
+    {"PlayFileRegistry", "Start_Offset",
+     "ALTER TABLE PlayFileRegistry ADD COLUMN Start_Offset INTEGER NULL", nullptr},
+    {"PlayFileRegistry", "Stop_Offset",
+     "ALTER TABLE PlayFileRegistry ADD COLUMN Stop_Offset INTEGER NULL", nullptr},
     {"PlayFileRegistry", "PlayEntryNumber",
      "ALTER TABLE PlayFileRegistry ADD COLUMN PlayEntryNumber INTEGER",
      "UPDATE PlayFileRegistry SET PlayEntryNumber = 0"},
@@ -241,6 +247,7 @@ DbStatus SqlSession::open(const std::string& location, const OpenOptions& option
     abandoned_ = false;
     changeNumbers_ = false;
     changeColumn_ = false;
+    offsetColumns_ = true;
     canTake_ = false;
     canRead_ = false;
     sequence_.clear();
@@ -611,8 +618,28 @@ DbStatus SqlSession::execOnce(const char* sql, const Binds& binds, int* rowsAffe
     lastTransient_ = false;
     if (!open_)
         return DbStatus::failure(DbErrorKind::NotOpen, "The scheduler database is not open.");
+    sql = adapted(sql);
     return isPostgres(engine_) ? runPostgres(sql, binds, rowsAffected, row)
                                : runSqlite(sql, binds, rowsAffected, row);
+}
+
+// An older database that this role may not upgrade has no offsets beside
+// the entries' times: they are read as NULL (the times as older programs
+// read them).
+const char* SqlSession::adapted(const char* sql) {
+    if (offsetColumns_) return sql;
+    static constexpr std::string_view kOffsets = LUMI_ENTRY_OFFSETS;
+    const std::string_view text(sql);
+    const auto at = text.find(kOffsets);
+    if (at == std::string_view::npos) return sql;
+    auto it = adapted_.find(text);
+    if (it == adapted_.end()) {
+        std::string plain(text);
+        for (auto from = at; from != std::string::npos; from = plain.find(kOffsets, from))
+            plain.replace(from, kOffsets.size(), "CAST(NULL AS INTEGER), CAST(NULL AS INTEGER)");
+        it = adapted_.emplace(std::string(text), std::move(plain)).first;
+    }
+    return it->second.c_str();
 }
 
 std::unique_ptr<SqlSession::Statement>& SqlSession::kept(const char* sql) {
@@ -994,6 +1021,10 @@ void SqlSession::resolveScope() {
 void SqlSession::readCounterRights() {
     auto columns = columnsOf("SignList");
     changeColumn_ = columns && hasColumn(*columns, "ChangeNumber");
+    auto entries = columnsOf("PlayFileRegistry");
+    offsetColumns_ =
+        entries && hasColumn(*entries, "Start_Offset") && hasColumn(*entries, "Stop_Offset");
+    adapted_.clear();
     canTake_ = canRead_ = false;
     if (!changeNumbers_) return;
     if (!isPostgres(engine_)) {
@@ -1263,6 +1294,25 @@ static bool fixedDateTime(std::string_view s, std::tm& tm, int& consumed) {
 }
 
 std::optional<DbTime> SqlSession::timeOf(std::string_view text, bool isNull) {
+    return timeOf(text, isNull, std::nullopt);
+}
+
+SqlValue SqlSession::offsetOf(DbTime t) {
+    const std::time_t tt = std::chrono::system_clock::to_time_t(t);
+    std::tm tm{};
+    if (!localtime_r(&tt, &tm)) return {};
+    return SqlValue(static_cast<long long>(tm.tm_gmtoff));
+}
+
+std::optional<DbTime> SqlRow::time(int c, int offsetColumn) const {
+    const bool null = isNull(c);
+    std::optional<long> offset;
+    if (!isNull(offsetColumn)) offset = static_cast<long>(integer(offsetColumn));
+    return SqlSession::timeOf(text(c), null, offset);
+}
+
+std::optional<DbTime> SqlSession::timeOf(std::string_view text, bool isNull,
+                                         std::optional<long> offset) {
     if (isNull) return std::nullopt;
     const std::string_view s = text;
     std::tm tm{};
@@ -1289,6 +1339,18 @@ std::optional<DbTime> SqlSession::timeOf(std::string_view text, bool isNull) {
     tm.tm_year -= 1900;
     tm.tm_mon -= 1;
     tm.tm_isdst = -1;
+    if (offset) {
+        // The instant the writer's offset gives, when the local clock shows
+        // the same time then (the pass of a repeated hour it was written in;
+        // an offset of another zone or season is not used).
+        std::tm utc = tm;
+        const std::time_t at = timegm(&utc) - static_cast<std::time_t>(*offset);
+        std::tm back{};
+        if (localtime_r(&at, &back) && back.tm_gmtoff == *offset && back.tm_year == tm.tm_year &&
+            back.tm_mon == tm.tm_mon && back.tm_mday == tm.tm_mday && back.tm_hour == tm.tm_hour &&
+            back.tm_min == tm.tm_min && back.tm_sec == tm.tm_sec)
+            return std::chrono::system_clock::from_time_t(at) + std::chrono::milliseconds(frac);
+    }
     return std::chrono::system_clock::from_time_t(localTimeOf(tm)) +
            std::chrono::milliseconds(frac);
 }
