@@ -219,6 +219,12 @@ class EngineClaim {
     // that took the name after this one's beat had stood still (a machine
     // that slept, a share that hung).
     bool lost() const { return lost_; }
+    // The same, looked at now (a machine that wakes may serve before its
+    // next beat).
+    bool lostNow() {
+        if (!lost_ && lockNames(lockPath_) == LockNames::Other) lost_ = true;
+        return lost_;
+    }
 
   private:
     void beat() {
@@ -1117,7 +1123,7 @@ DbResult<bool> SchedulerDatabase::lockEngine(const std::string& engineName) {
     return true;
 }
 
-bool SchedulerDatabase::engineClaimLost() const { return d_->engineLock && d_->engineLock->lost(); }
+bool SchedulerDatabase::engineClaimLost() { return d_->engineLock && d_->engineLock->lostNow(); }
 
 DbStatus SchedulerDatabase::engineStarted(const std::string& engineName) {
     return d_->session.exec(

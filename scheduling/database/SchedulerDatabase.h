@@ -243,8 +243,9 @@ class SchedulerDatabase {
     // name while this one's heartbeat stood still) the claim is lost, the
     // heartbeat stops, and neither file is removed at the end.
     DbResult<bool> lockEngine(const std::string& engineName);
-    // True when the claim of lockEngine was lost (see there).
-    bool engineClaimLost() const;
+    // True when the claim of lockEngine was lost (see there); the lock file
+    // is looked at now.
+    bool engineClaimLost();
     // The server session that holds the engine name's lock (its process id),
     // nullopt when none does or the database is an embedded file.
     DbResult<std::optional<long long>> engineLockHolder(const std::string& engineName);
