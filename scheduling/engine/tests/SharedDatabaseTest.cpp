@@ -508,8 +508,11 @@ TEST_P(SharedSoak, TwoMachinesLoseNoEntryWhileTheEngineAndTheServerFail) {
             queued.push_back(show);
             return QString::fromStdString("queue=" + writeShow(shows, show) + "@" + display);
         };
-        alice.start({entry("A" + n + "a", "AliceSign"), entry("A" + n + "b", "BobSign")});
-        bob.start({entry("B" + n + "b", "BobSign"), entry("B" + n + "a", "AliceSign")});
+        // The autumn night's entries end after the repeated hour (a stop
+        // written in it as wall-clock text would be its first pass).
+        const QString length = autumn ? "hours=2" : "hours=1";
+        alice.start({length, entry("A" + n + "a", "AliceSign"), entry("A" + n + "b", "BobSign")});
+        bob.start({length, entry("B" + n + "b", "BobSign"), entry("B" + n + "a", "AliceSign")});
         ASSERT_TRUE(alice.finish()) << alice.said();
         ASSERT_TRUE(bob.finish()) << bob.said();
         const int what = r == 0 ? 0 : static_cast<int>(rng() % (kind == DbEngine::SQLite ? 2 : 5));
@@ -683,6 +686,11 @@ TEST(SharedSoakSites, RolesPerMachineOneEngineServesEachSetOnce) {
     EXPECT_EQ(tally.shown, tally.queued);
     const std::string both = logOf(machineA) + logOf(machineB);
     EXPECT_EQ(count(both, "permission denied"), 0u) << both;
+    // The engines may not read the change counter: each run that served
+    // says so once.
+    const std::size_t said = count(both, "cannot be read under this role");
+    EXPECT_GE(said, static_cast<std::size_t>(rounds)) << both;
+    EXPECT_LE(said, static_cast<std::size_t>(2 * rounds)) << both;
 }
 
 // A SQLite file shared by two machines whose file locks stay on each
