@@ -700,6 +700,12 @@ TEST(SharedSoakSites, RolesPerMachineOneEngineServesEachSetOnce) {
 // serving, sends nothing, and leaves B's claim. Each change is sent once.
 TEST(SharedSoakSites, AStalledEngineOnAShareYieldsToTheMachineThatTookItsName) {
     if (::geteuid() != 0) GTEST_SKIP() << "a second machine name needs a UTS namespace (root)";
+    {
+        QProcess probe;
+        probe.start("unshare", {"--uts", "true"});
+        if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
+            GTEST_SKIP() << "no UTS namespace here for a second machine name";
+    }
     lumi::test::ScratchDatabase scratch(DbEngine::SQLite);
     const std::string db = scratch.location();
     const auto root = lumi::test::makeTempDir("sharestall");
