@@ -4,8 +4,10 @@
 #
 # A throwaway PostgreSQL 15 server for the scheduler database tests: a fresh
 # cluster in a temporary folder, listening on 127.0.0.1 only, on a free port,
-# with a test role and database. Its connection string goes into LUMI_TEST_PG;
-# without it the PostgreSQL cases of the tests skip.
+# with a test role and database. The test role may create roles (the tests
+# of sites with a role per user make their own, and drop them). Its
+# connection string goes into LUMI_TEST_PG; without it the PostgreSQL cases
+# of the tests skip.
 
 LUMI_PG_BIN="${LUMI_PG_BIN:-/usr/lib/postgresql/15/bin}"
 
@@ -59,7 +61,7 @@ start_test_services() {
     fi
   done
   # The role's password goes in on stdin, never on a command line.
-  if ! printf "CREATE ROLE lumi_test LOGIN PASSWORD '%s';\nCREATE DATABASE lumi_test OWNER lumi_test;\n" "$password" |
+  if ! printf "CREATE ROLE lumi_test LOGIN CREATEROLE PASSWORD '%s';\nCREATE DATABASE lumi_test OWNER lumi_test;\n" "$password" |
         _lumi_pg_as_owner "$LUMI_PG_BIN/psql" -X -q -v ON_ERROR_STOP=1 -h "$LUMI_PG_DIR" -p "$port" -U postgres \
           -d postgres >/dev/null; then
     echo "test-services: cannot create the test role; PostgreSQL tests will skip" >&2

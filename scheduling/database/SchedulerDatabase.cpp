@@ -6,6 +6,7 @@
 #include <QLockFile>
 #include <QSysInfo>
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -44,8 +45,9 @@ using Row = SqlSession::Row;
     "p.ID, p.File_Name, p.Author, CAST(p.Date_Created AS TEXT), CAST(p.Start_Time AS TEXT), " \
     "CAST(p.Stop_Time AS TEXT), p.Reoccurance_Code, p.Display_Name, p.User_Action, "          \
     "CAST(p.Sent_Time AS TEXT), "                                                             \
-    "CAST(p.Register_Time AS TEXT), p.OnDisplay, p.ReadyToGo, p.Play_Counter, p.PlayEntryNumber"
-constexpr int kEntryColumnCount = 15;
+    "CAST(p.Register_Time AS TEXT), p.OnDisplay, p.ReadyToGo, p.Play_Counter, "               \
+    "p.PlayEntryNumber, " LUMI_ENTRY_OFFSETS
+constexpr int kEntryColumnCount = 17;
 
 // Rows of the engine's enabled displays.
 #define ENGINE_DISPLAYS "s.Enabled = 'Enabled' AND lower(s.Display_Manager) = lower(?)"
@@ -93,8 +95,10 @@ void readEntryRow(PlayFileEntry& e, const SqlRow& r, int at = 0) {
     e.fileName = txt(1);
     e.author = txt(2);
     e.dateCreated = time(3);
-    e.startTime = time(4);
-    e.stopTime = time(5);
+    // A time in the hour that the clocks go back repeat is read as the pass
+    // it was written in (its offset from UTC beside it).
+    e.startTime = r.time(at + 4, at + 15);
+    e.stopTime = r.time(at + 5, at + 16);
     e.reoccuranceCode = static_cast<int>(r.integer(at + 6));
     e.displayName = txt(7);
     e.userAction = txt(8);
@@ -167,14 +171,29 @@ std::optional<std::string> readBeat(const std::string& path) {
     return text;
 }
 
+// What the lock file at `path` says of its holder.
+enum class LockNames { This, Other, Unknown };
+LockNames lockNames(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return ec ? LockNames::Unknown : LockNames::Other;
+    std::ifstream in(path, std::ios::binary);
+    std::string pid, app, host;
+    if (!in || !std::getline(in, pid) || !std::getline(in, app) || !std::getline(in, host))
+        return LockNames::Unknown;  // unreadable or half written: asked again at the next beat
+    const bool self =
+        pid == std::to_string(::getpid()) && host == QSysInfo::machineHostName().toStdString();
+    return self ? LockNames::This : LockNames::Other;
+}
+
 class EngineClaim {
   public:
-    EngineClaim(std::unique_ptr<QLockFile> lock, std::string beatPath)
-        : lock_(std::move(lock)), beatPath_(std::move(beatPath)) {
+    EngineClaim(std::unique_ptr<QLockFile> lock, std::string lockPath, std::string beatPath)
+        : lock_(std::move(lock)), lockPath_(std::move(lockPath)), beatPath_(std::move(beatPath)) {
         beat();
         thread_ = std::thread([this] {
             std::unique_lock<std::mutex> hold(mutex_);
-            while (!stop_.wait_for(hold, kBeatEvery, [this] { return stopping_; })) beat();
+            while (!stop_.wait_for(hold, kBeatEvery, [this] { return stopping_; }) && !lost_)
+                beat();
         });
     }
     ~EngineClaim() {
@@ -184,14 +203,35 @@ class EngineClaim {
         }
         stop_.notify_all();
         thread_.join();
+        if (lost_ || lockNames(lockPath_) == LockNames::Other) {
+            // Another machine holds the name now: its lock file and its
+            // heartbeat stay. (Unlocking would remove the file.)
+            (void)lock_.release();
+            return;
+        }
         std::error_code ec;
         std::filesystem::remove(beatPath_, ec);
     }
     EngineClaim(const EngineClaim&) = delete;
     EngineClaim& operator=(const EngineClaim&) = delete;
 
+    // True once the lock file named another holder at a beat: a machine
+    // that took the name after this one's beat had stood still (a machine
+    // that slept, a share that hung).
+    bool lost() const { return lost_; }
+    // The same, looked at now (a machine that wakes may serve before its
+    // next beat).
+    bool lostNow() {
+        if (!lost_ && lockNames(lockPath_) == LockNames::Other) lost_ = true;
+        return lost_;
+    }
+
   private:
     void beat() {
+        if (lockNames(lockPath_) == LockNames::Other) {
+            lost_ = true;
+            return;
+        }
         const std::string tmp = beatPath_ + ".new";
         {
             std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
@@ -202,11 +242,13 @@ class EngineClaim {
     }
 
     std::unique_ptr<QLockFile> lock_;
+    std::string lockPath_;
     std::string beatPath_;
     unsigned long long count_ = 0;
     std::mutex mutex_;
     std::condition_variable stop_;
     bool stopping_ = false;
+    std::atomic<bool> lost_{false};
     std::thread thread_;
 };
 
@@ -530,14 +572,24 @@ struct SchedulerDatabase::Impl {
                          T(e.displayName),
                          T(e.userAction),
                          SqlSession::nullTime()};
+            // The times' offsets from UTC, where the database has their columns.
+            const bool offsets = session.offsetColumns();
+            if (offsets) {
+                values.push_back(SqlSession::offsetOf(e.startTime));
+                values.push_back(SqlSession::offsetOf(e.stopTime));
+            }
             if (rows.empty()) {
                 // The new row's id comes back from the insert itself.
                 std::int64_t id = 0;
                 bool returned = false;
                 s = session.query(
-                    "INSERT INTO PlayFileRegistry (File_Name, Author, Date_Created, Start_Time, "
-                    "Stop_Time, Reoccurance_Code, Display_Name, User_Action, Sent_Time) "
-                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ID",
+                    offsets ? "INSERT INTO PlayFileRegistry (File_Name, Author, Date_Created, "
+                              "Start_Time, Stop_Time, Reoccurance_Code, Display_Name, User_Action, "
+                              "Sent_Time, Start_Offset, Stop_Offset) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ID"
+                            : "INSERT INTO PlayFileRegistry (File_Name, Author, Date_Created, "
+                              "Start_Time, Stop_Time, Reoccurance_Code, Display_Name, User_Action, "
+                              "Sent_Time) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ID",
                     values, [&](std::size_t) { returned = false; },
                     [&](const SqlRow& r) {
                         id = r.integer(0);
@@ -557,9 +609,14 @@ struct SchedulerDatabase::Impl {
             for (size_t n = 0; n < count; ++n) {
                 values.back() = SqlValue(static_cast<long long>(rows[n]));
                 s = session.exec(
-                    "UPDATE PlayFileRegistry SET File_Name = ?, Author = ?, Date_Created = ?, "
-                    "Start_Time = ?, Stop_Time = ?, Reoccurance_Code = ?, Display_Name = ?, "
-                    "User_Action = ?, Sent_Time = ? WHERE ID = ?",
+                    offsets ? "UPDATE PlayFileRegistry SET File_Name = ?, Author = ?, "
+                              "Date_Created = ?, Start_Time = ?, Stop_Time = ?, "
+                              "Reoccurance_Code = ?, Display_Name = ?, User_Action = ?, "
+                              "Sent_Time = ?, Start_Offset = ?, Stop_Offset = ? WHERE ID = ?"
+                            : "UPDATE PlayFileRegistry SET File_Name = ?, Author = ?, "
+                              "Date_Created = ?, Start_Time = ?, Stop_Time = ?, "
+                              "Reoccurance_Code = ?, Display_Name = ?, User_Action = ?, "
+                              "Sent_Time = ? WHERE ID = ?",
                     values);
                 if (!s.ok()) return s;
             }
@@ -568,11 +625,21 @@ struct SchedulerDatabase::Impl {
     }
 
     DbStatus markChanged(const std::string& name, const SqlValue& now, const SqlValue& number) {
+        if (!session.changeColumn())  // an older database: marks as older programs write them
+            return session.exec(
+                "UPDATE SignList SET Schedule_Changed = TRUE, LastUpdate = ? WHERE "
+                "lower(DisplayID) = lower(?)",
+                {now, T(name)});
         return session.exec(
             "UPDATE SignList SET Schedule_Changed = TRUE, LastUpdate = ?, ChangeNumber = ? WHERE "
             "lower(DisplayID) = lower(?)",
             {now, number, T(name)});
     }
+
+    // A clearing of Schedule_Changed under the guard (see UNCHANGED_SINCE):
+    // `sql` ends with the guard, `binds` without its values.
+    DbStatus clearGuarded(const char* withNumbers, const char* byTime, Binds binds,
+                          const PassMark& pass);
 };
 
 SchedulerDatabase::SchedulerDatabase() : d_(std::make_unique<Impl>()) {}
@@ -628,6 +695,14 @@ DbResult<DbTime> SchedulerDatabase::passStart() {
     auto mark = passMark();
     if (!mark.ok()) return mark.status();
     return mark->at;
+}
+
+std::string SchedulerDatabase::passGuardNote() const {
+    if (!isOpen() || d_->session.readsChangeNumbers()) return {};
+    if (d_->session.hasChangeCounter())
+        return "The change counter of the database (the sequence changenumbers) cannot be read "
+               "under this role: passes guard the change marks by time";
+    return "The database has no change counter: passes guard the change marks by time";
 }
 
 DbResult<PassMark> SchedulerDatabase::passMark() {
@@ -858,8 +933,12 @@ DbStatus SchedulerDatabase::deleteDisplay(const std::string& name) {
 
 DbStatus SchedulerDatabase::setDisplayEnabled(const std::string& name, bool enabled) {
     return d_->session.transaction([&]() -> DbStatus {
-        DbStatus s =
-            d_->session.exec("UPDATE SignList SET Enabled = ? WHERE lower(DisplayID) = lower(?)",
+        // Under the display's lock, which queueing holds while it checks
+        // that the display is enabled: an entry is queued before the disable
+        // (and taken off display by it), or refused after.
+        DbStatus s = d_->session.lockName("display", name);
+        if (!s.ok()) return s;
+        s = d_->session.exec("UPDATE SignList SET Enabled = ? WHERE lower(DisplayID) = lower(?)",
                              {T(enabled ? sched::kEnabled : sched::kDisabled), T(name)});
         if (s.ok() && !enabled)
             s = d_->session.exec(
@@ -955,23 +1034,10 @@ DbResult<bool> SchedulerDatabase::registerEngineName(const std::string& engineNa
 
 namespace {
 
-// The key of the engine name's lock. Names compare without case; the key is
-// an FNV-1a hash of the name. On PostgreSQL advisory locks span the whole
-// database, so the schema the tables live in is part of the key.
+// The key of the engine name's lock: the one key routine of every lock of
+// the database (the schema that holds the tables is part of it).
 DbResult<std::uint64_t> engineKey(SqlSession& session, const std::string& engineName) {
-    std::string key = "lumicue-engine:" + toLower(engineName);
-    if (session.engine() == SchedulerDatabase::Engine::PostgreSQL) {
-        auto schema = session.select("SELECT current_schema()", {});
-        if (!schema.ok()) return schema.status();
-        if (!schema->empty() && !schema->front().empty())
-            key += "@" + SqlSession::textOf(schema->front().front());
-    }
-    std::uint64_t h = 14695981039346656037ULL;
-    for (const unsigned char c : key) {
-        h ^= c;
-        h *= 1099511628211ULL;
-    }
-    return h;
+    return static_cast<std::uint64_t>(session.lockKey("engine", engineName));
 }
 
 }  // namespace
@@ -1036,7 +1102,7 @@ DbResult<bool> SchedulerDatabase::lockEngine(const std::string& engineName) {
         return !rows->empty() && !rows->front().empty() &&
                (rows->front().front().utf8 == "t" || rows->front().front().utf8 == "true");
     }
-    if (d_->engineLock) return true;
+    if (d_->engineLock) return !d_->engineLock->lost();
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
     const std::string path = DatabaseLocation::localFile(d_->location) + ".engine-" + hex + ".lock";
@@ -1053,9 +1119,11 @@ DbResult<bool> SchedulerDatabase::lockEngine(const std::string& engineName) {
             !beatStopped(path + ".beat") || !lock->removeStaleLockFile() || !lock->tryLock(0))
             return false;
     }
-    d_->engineLock = std::make_unique<EngineClaim>(std::move(lock), path + ".beat");
+    d_->engineLock = std::make_unique<EngineClaim>(std::move(lock), path, path + ".beat");
     return true;
 }
+
+bool SchedulerDatabase::engineClaimLost() { return d_->engineLock && d_->engineLock->lostNow(); }
 
 DbStatus SchedulerDatabase::engineStarted(const std::string& engineName) {
     return d_->session.exec(
@@ -1086,43 +1154,45 @@ DbResult<std::vector<std::string>> SchedulerDatabase::changedDisplays(
 // above the pass's stays marked for the next pass, whatever the writers'
 // clocks say; so does one stamped between the pass start and now (a writer
 // that sets no number).
-#define UNCHANGED_SINCE                                             \
-    "(LastUpdate IS NULL OR LastUpdate < ? OR LastUpdate > ?) AND " \
-    "(ChangeNumber IS NULL OR ChangeNumber <= ?)"
+#define UNCHANGED_BY_TIME "(LastUpdate IS NULL OR LastUpdate < ? OR LastUpdate > ?)"
+#define UNCHANGED_SINCE UNCHANGED_BY_TIME " AND (ChangeNumber IS NULL OR ChangeNumber <= ?)"
 
-namespace {
-SqlValue changeBound(const PassMark& p) {
-    return SqlValue(
-        static_cast<long long>(p.change.value_or(std::numeric_limits<std::int64_t>::max())));
+DbStatus SchedulerDatabase::Impl::clearGuarded(const char* withNumbers, const char* byTime,
+                                               Binds binds, const PassMark& pass) {
+    return withNow([&](const SqlValue& now) {
+        binds.push_back(SqlSession::time(pass.at));
+        binds.push_back(now);
+        // An older database without the ChangeNumber column guards by time.
+        if (!session.changeColumn()) return session.exec(byTime, binds);
+        binds.push_back(SqlValue(static_cast<long long>(
+            pass.change.value_or(std::numeric_limits<std::int64_t>::max()))));
+        return session.exec(withNumbers, binds);
+    });
 }
-}  // namespace
+
+#define CLEAR_ONE \
+    "UPDATE SignList SET Schedule_Changed = FALSE WHERE lower(DisplayID) = lower(?) AND "
+#define CLEAR_ENGINE                                               \
+    "UPDATE SignList SET Schedule_Changed = FALSE, Status = 'Up' " \
+    "WHERE lower(Display_Manager) = lower(?) AND "
+#define CLEAR_SENT                                                                      \
+    "UPDATE SignList SET DMStatus = '', IMonDisplay = FALSE, Schedule_Changed = FALSE " \
+    "WHERE lower(DisplayID) = lower(?) AND "
 
 DbStatus SchedulerDatabase::clearScheduleChanged(const std::string& name,
                                                  const PassMark& passStart) {
-    return d_->withNow([&](const SqlValue& now) {
-        return d_->session.exec(
-            "UPDATE SignList SET Schedule_Changed = FALSE WHERE lower(DisplayID) = lower(?) "
-            "AND " UNCHANGED_SINCE,
-            {T(name), SqlSession::time(passStart.at), now, changeBound(passStart)});
-    });
+    return d_->clearGuarded(CLEAR_ONE UNCHANGED_SINCE, CLEAR_ONE UNCHANGED_BY_TIME, {T(name)},
+                            passStart);
 }
 
 DbStatus SchedulerDatabase::finishPass(const std::string& engineName, const PassMark& passStart) {
-    return d_->withNow([&](const SqlValue& now) {
-        return d_->session.exec(
-            "UPDATE SignList SET Schedule_Changed = FALSE, Status = 'Up' "
-            "WHERE lower(Display_Manager) = lower(?) AND " UNCHANGED_SINCE,
-            {T(engineName), SqlSession::time(passStart.at), now, changeBound(passStart)});
-    });
+    return d_->clearGuarded(CLEAR_ENGINE UNCHANGED_SINCE, CLEAR_ENGINE UNCHANGED_BY_TIME,
+                            {T(engineName)}, passStart);
 }
 
 DbStatus SchedulerDatabase::displayTransmitted(const std::string& name, const PassMark& passStart) {
-    return d_->withNow([&](const SqlValue& now) {
-        return d_->session.exec(
-            "UPDATE SignList SET DMStatus = '', IMonDisplay = FALSE, Schedule_Changed = FALSE "
-            "WHERE lower(DisplayID) = lower(?) AND " UNCHANGED_SINCE,
-            {T(name), SqlSession::time(passStart.at), now, changeBound(passStart)});
-    });
+    return d_->clearGuarded(CLEAR_SENT UNCHANGED_SINCE, CLEAR_SENT UNCHANGED_BY_TIME, {T(name)},
+                            passStart);
 }
 
 DbStatus SchedulerDatabase::setDisplayStatus(const std::string& name, const std::string& status) {
@@ -1270,12 +1340,14 @@ DbStatus SchedulerDatabase::Impl::writeStatus(const std::vector<std::int64_t>& i
                         .c_str(),
                     idBinds);
             if (!s.ok()) return s;
-            Binds mark{now, number};
+            const bool numbered = session.changeColumn();
+            Binds mark{now};
+            if (numbered) mark.push_back(number);
             mark.insert(mark.end(), idBinds.begin(), idBinds.end());
             return session.exec(
-                ("UPDATE SignList SET Schedule_Changed = TRUE, LastUpdate = ?, ChangeNumber = ? "
-                 "WHERE "
-                 "lower(DisplayID) IN "
+                (std::string("UPDATE SignList SET Schedule_Changed = TRUE, LastUpdate = ?") +
+                 (numbered ? ", ChangeNumber = ?" : "") +
+                 " WHERE lower(DisplayID) IN "
                  "(SELECT lower(Display_Name) FROM PlayFileRegistry WHERE ID IN " +
                  in + ")")
                     .c_str(),
@@ -1371,17 +1443,25 @@ DbResult<std::vector<ScheduledEntry>> SchedulerDatabase::passEntries(const std::
     // not overlap.
     const SqlValue f = SqlSession::time(from);
     const SqlValue u = SqlSession::time(until);
+    // Times are stored as local wall-clock text: within an hour of the clocks
+    // going back, an idle entry whose stop lies in the repeated hour's other
+    // pass compares an hour off, so idle entries are read from an hour
+    // earlier then (the rules decide what is due).
+    const auto offset = [](DbTime t) { return SqlSession::offsetOf(t).integer; };
+    const bool goesBack =
+        offset(from - std::chrono::hours(1)) > offset(from + std::chrono::hours(1));
+    const SqlValue idle = goesBack ? SqlSession::time(from - std::chrono::hours(1)) : f;
     if (engine() == Engine::PostgreSQL)
         return d_->scheduledRows(
             PG_PASS_SETTLED_LATER " UNION ALL " PG_PASS_SETTLED_ENDED " UNION ALL " PG_PASS_MIXED
-                                  " UNION ALL " PG_PASS_IDLE " ORDER BY 39, 40, 1",
-            {f, T(engineName), f, u, T(engineName), T(engineName), f, T(engineName)});
+                                  " UNION ALL " PG_PASS_IDLE " ORDER BY 41, 42, 1",
+            {f, T(engineName), f, u, T(engineName), T(engineName), idle, T(engineName)});
     return d_->scheduledRows(
         PASS_ROWS PASS_FROM LUMI_PASS_SETTLED
         " AND p.Start_Time > ? UNION ALL " PASS_ROWS PASS_FROM LUMI_PASS_SETTLED
         " AND p.Start_Time <= ? AND p.Stop_Time < ? UNION ALL " PASS_ROWS PASS_FROM LUMI_PASS_MIXED
-        " UNION ALL " PASS_ROWS PASS_FROM LUMI_PASS_IDLE " AND p.Stop_Time > ? ORDER BY 39, 40, 1",
-        {T(engineName), f, T(engineName), f, u, T(engineName), T(engineName), f});
+        " UNION ALL " PASS_ROWS PASS_FROM LUMI_PASS_IDLE " AND p.Stop_Time > ? ORDER BY 41, 42, 1",
+        {T(engineName), f, T(engineName), f, u, T(engineName), T(engineName), idle});
 }
 
 DbResult<std::vector<ScheduledEntry>> SchedulerDatabase::engineEntriesOf(
@@ -1500,11 +1580,14 @@ DbStatus SchedulerDatabase::markDueEntries(const std::vector<std::int64_t>& sent
                 s = execForIds(d_->session,
                                "UPDATE PlayFileRegistry SET ReadyToGo = TRUE WHERE ID IN ", {},
                                ready);
-            if (s.ok() && !displayName.empty())
-                s = d_->session.exec(
-                    "UPDATE SignList SET Schedule_Changed = FALSE WHERE lower(DisplayID) = "
-                    "lower(?) AND " UNCHANGED_SINCE,
-                    {T(displayName), SqlSession::time(passStart.at), now, changeBound(passStart)});
+            if (s.ok() && !displayName.empty()) {
+                Binds binds{T(displayName), SqlSession::time(passStart.at), now};
+                if (!d_->session.changeColumn())
+                    return d_->session.exec(CLEAR_ONE UNCHANGED_BY_TIME, binds);
+                binds.push_back(SqlValue(static_cast<long long>(
+                    passStart.change.value_or(std::numeric_limits<std::int64_t>::max()))));
+                s = d_->session.exec(CLEAR_ONE UNCHANGED_SINCE, binds);
+            }
             return s;
         });
     });

@@ -161,6 +161,10 @@ class SchedulerDatabase {
     // takes its number after it has taken that lock, so every number up to
     // this one belongs to a committed (or abandoned) transaction.
     DbResult<PassMark> passMark();
+    // Why passes on this connection guard by time alone (the database has
+    // no change counter, or this role may not read it); empty when they
+    // read change numbers.
+    std::string passGuardNote() const;
 
     // --- Displays: SignList and UserAccess ----------------------------------
 
@@ -234,7 +238,14 @@ class SchedulerDatabase {
     // Claims the engine name on this database for this object until it is
     // closed: an advisory lock on a server, a lock file beside an embedded
     // file. False when another engine (another process or object) holds it.
+    // Beside an embedded file the claim is looked at with each heartbeat:
+    // once its lock file names another holder (another machine took the
+    // name while this one's heartbeat stood still) the claim is lost, the
+    // heartbeat stops, and neither file is removed at the end.
     DbResult<bool> lockEngine(const std::string& engineName);
+    // True when the claim of lockEngine was lost (see there); the lock file
+    // is looked at now.
+    bool engineClaimLost();
     // The server session that holds the engine name's lock (its process id),
     // nullopt when none does or the database is an embedded file.
     DbResult<std::optional<long long>> engineLockHolder(const std::string& engineName);

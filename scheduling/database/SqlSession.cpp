@@ -55,7 +55,7 @@ const TableSpec kTables[] = {
      "Reoccurance_Code SMALLINT, Display_Name TEXT, User_Action TEXT, Sent_Time %TS% NULL, "
      "Register_Time %TS% NULL, OnDisplay %BOOL% NOT NULL DEFAULT FALSE, "
      "ReadyToGo %BOOL% NOT NULL DEFAULT FALSE, Play_Counter %BIG% NOT NULL DEFAULT 0, "
-     "PlayEntryNumber INTEGER DEFAULT 0"},
+     "PlayEntryNumber INTEGER DEFAULT 0, Start_Offset INTEGER NULL, Stop_Offset INTEGER NULL"},
     {"UserAccess", "User_Name TEXT, DisplayID TEXT"},
     {"DMList", "DMName TEXT NOT NULL"},
     {"CounterVarRegistry", "PlayFileID %BIG%, ClearMode INTEGER DEFAULT 0"},
@@ -106,6 +106,12 @@ const Upgrade kUpgrades[] = {
     {"SignList", "LastUpdate", "ALTER TABLE SignList ADD COLUMN LastUpdate %TS% NULL", nullptr},
     {"SignList", "ChangeNumber", "ALTER TABLE SignList ADD COLUMN ChangeNumber %BIG% NULL",
      nullptr},
+    // The offsets from UTC of Start_Time and Stop_Time when they were written
+    // (older programs neither read nor write them).
+    {"PlayFileRegistry", "Start_Offset",
+     "ALTER TABLE PlayFileRegistry ADD COLUMN Start_Offset INTEGER NULL", nullptr},
+    {"PlayFileRegistry", "Stop_Offset",
+     "ALTER TABLE PlayFileRegistry ADD COLUMN Stop_Offset INTEGER NULL", nullptr},
     {"PlayFileRegistry", "PlayEntryNumber",
      "ALTER TABLE PlayFileRegistry ADD COLUMN PlayEntryNumber INTEGER",
      "UPDATE PlayFileRegistry SET PlayEntryNumber = 0"},
@@ -240,6 +246,11 @@ DbStatus SqlSession::open(const std::string& location, const OpenOptions& option
     lockScope_.clear();
     abandoned_ = false;
     changeNumbers_ = false;
+    changeColumn_ = false;
+    offsetColumns_ = true;
+    canTake_ = false;
+    canRead_ = false;
+    sequence_.clear();
     DbStatus s = DatabaseLocation::isPostgres(location)
                      ? openPostgres(location, options)
                      : openSqlite(location, options.createIfMissing);
@@ -274,19 +285,10 @@ DbStatus SqlSession::open(const std::string& location, const OpenOptions& option
         if (s.ok() && abandoned_)
             s = DbStatus::failure(DbErrorKind::OpenFailed,
                                   "The " + description_ + " did not answer in time.");
+        if (s.ok()) resolveScope();
         if (s.ok()) s = ensureSchema();
-        // The schema the tables resolve to, however the search path names it.
-        if (s.ok() && isPostgres(engine_)) {
-            auto schema = select(
-                "SELECT COALESCE((SELECT n.nspname FROM pg_catalog.pg_class c JOIN "
-                "pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE c.oid = "
-                "pg_catalog.to_regclass('signlist')), pg_catalog.current_schema())",
-                {});
-            if (!schema.ok())
-                s = schema.status();
-            else if (!schema->empty() && !schema->front().empty())
-                lockScope_ = schema->front().front().utf8;
-        }
+        if (s.ok()) resolveScope();
+        if (s.ok()) readCounterRights();
     }
     if (!s.ok()) close();
     return s;
@@ -616,8 +618,28 @@ DbStatus SqlSession::execOnce(const char* sql, const Binds& binds, int* rowsAffe
     lastTransient_ = false;
     if (!open_)
         return DbStatus::failure(DbErrorKind::NotOpen, "The scheduler database is not open.");
+    sql = adapted(sql);
     return isPostgres(engine_) ? runPostgres(sql, binds, rowsAffected, row)
                                : runSqlite(sql, binds, rowsAffected, row);
+}
+
+// An older database that this role may not upgrade has no offsets beside
+// the entries' times: they are read as NULL (the times as older programs
+// read them).
+const char* SqlSession::adapted(const char* sql) {
+    if (offsetColumns_) return sql;
+    static constexpr std::string_view kOffsets = LUMI_ENTRY_OFFSETS;
+    const std::string_view text(sql);
+    const auto at = text.find(kOffsets);
+    if (at == std::string_view::npos) return sql;
+    auto it = adapted_.find(text);
+    if (it == adapted_.end()) {
+        std::string plain(text);
+        for (auto from = at; from != std::string::npos; from = plain.find(kOffsets, from))
+            plain.replace(from, kOffsets.size(), "CAST(NULL AS INTEGER), CAST(NULL AS INTEGER)");
+        it = adapted_.emplace(std::string(text), std::move(plain)).first;
+    }
+    return it->second.c_str();
 }
 
 std::unique_ptr<SqlSession::Statement>& SqlSession::kept(const char* sql) {
@@ -874,27 +896,32 @@ DbStatus SqlSession::transaction(const std::function<DbStatus()>& body) {
     });
 }
 
-namespace {
-// Advisory locks span the whole server database: the schema of the tables
-// is part of the key, so that schedulers in other schemas never wait on each
-// other, and connections naming one schema in other words exclude each other.
-long long lockKey(const std::string& scope, const char* kind, const std::string& name) {
-    const std::string key = scope + '\n' + kind + '\n' + toLower(name);
-    quint64 h = 1469598103934665603ULL;  // FNV-1a
+// Advisory locks span the whole server database: the schema that holds the
+// tables is part of every key, so that schedulers in other schemas never
+// wait on each other, and connections that reach one schema by other search
+// paths (a schema of each role's own first) exclude each other. The engine
+// name keeps the form of key that earlier engines take (FNV-1a of the name
+// and the schema), so that an earlier engine and this one exclude each other.
+long long SqlSession::lockKey(const char* kind, const std::string& name) const {
+    const bool engineName = std::strcmp(kind, "engine") == 0;
+    const std::string key =
+        engineName ? "lumicue-engine:" + toLower(name) +
+                         (isPostgres(engine_) && !lockScope_.empty() ? "@" + lockScope_ : "")
+                   : lockScope_ + '\n' + kind + '\n' + toLower(name);
+    quint64 h = engineName ? 14695981039346656037ULL : 1469598103934665603ULL;
     for (unsigned char c : key) h = (h ^ c) * 1099511628211ULL;
     return static_cast<long long>(h);
 }
-}  // namespace
 
 DbStatus SqlSession::lockName(const char* kind, const std::string& name) {
     // SQLite: BEGIN IMMEDIATE already keeps every other writer out.
     if (!isPostgres(engine_)) return DbStatus::success();
-    return exec("SELECT pg_advisory_xact_lock(?)", {lockKey(lockScope_, kind, name)});
+    return exec("SELECT pg_advisory_xact_lock(?)", {lockKey(kind, name)});
 }
 
 DbStatus SqlSession::lockNameShared(const char* kind, const std::string& name) {
     if (!isPostgres(engine_)) return DbStatus::success();
-    return exec("SELECT pg_advisory_xact_lock_shared(?)", {lockKey(lockScope_, kind, name)});
+    return exec("SELECT pg_advisory_xact_lock_shared(?)", {lockKey(kind, name)});
 }
 
 bool SqlSession::connectionLost() const {
@@ -952,11 +979,21 @@ bool hasColumn(const std::vector<std::string>& columns, const char* name) {
                        [&](const std::string& c) { return iequals(c, name); });
 }
 
+// A schema name as an SQL identifier (double quotes, inner ones doubled).
+std::string quotedName(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
 }  // namespace
 
 bool SqlSession::changeCounterPresent() {
     if (isPostgres(engine_)) {
-        auto rows = select("SELECT pg_catalog.to_regclass('changenumbers') IS NOT NULL", {});
+        auto rows = lockScope_.empty()
+                        ? select("SELECT pg_catalog.to_regclass('changenumbers') IS NOT NULL", {})
+                        : select("SELECT pg_catalog.to_regclass(CAST(? AS TEXT)) IS NOT NULL",
+                                 {SqlValue::utf8(quotedName(lockScope_) + ".changenumbers")});
         return rows.ok() && !rows->empty() && !rows->front().empty() && rows->front().front().flag;
     }
     auto rows = select("SELECT COUNT(*) FROM ChangeCounter", {});
@@ -964,10 +1001,59 @@ bool SqlSession::changeCounterPresent() {
            rows->front().front().number > 0;
 }
 
+// The schema the tables resolve to, however the search path names it (the
+// first schema of the path while there are none).
+void SqlSession::resolveScope() {
+    if (!isPostgres(engine_)) return;
+    auto schema = select(
+        "SELECT COALESCE((SELECT n.nspname FROM pg_catalog.pg_class c JOIN "
+        "pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE c.oid = "
+        "pg_catalog.to_regclass('signlist')), pg_catalog.current_schema())",
+        {});
+    if (schema.ok() && !schema->empty() && !schema->front().empty() &&
+        !schema->front().front().isNull())
+        lockScope_ = schema->front().front().utf8;
+}
+
+// Which of the counter's numbers this connection may take and read. A role
+// that may not takes none (its marks guard by time, as older programs'
+// marks do); one that may not read guards its passes by time.
+void SqlSession::readCounterRights() {
+    auto columns = columnsOf("SignList");
+    changeColumn_ = columns && hasColumn(*columns, "ChangeNumber");
+    auto entries = columnsOf("PlayFileRegistry");
+    offsetColumns_ =
+        entries && hasColumn(*entries, "Start_Offset") && hasColumn(*entries, "Stop_Offset");
+    adapted_.clear();
+    canTake_ = canRead_ = false;
+    if (!changeNumbers_) return;
+    if (!isPostgres(engine_)) {
+        canTake_ = changeColumn_;
+        canRead_ = true;
+        return;
+    }
+    sequence_ =
+        (lockScope_.empty() ? std::string() : quotedName(lockScope_) + ".") + "changenumbers";
+    auto rows = select(
+        "SELECT pg_catalog.has_sequence_privilege(c.o, 'USAGE') OR "
+        "pg_catalog.has_sequence_privilege(c.o, 'UPDATE'), "
+        "pg_catalog.has_sequence_privilege(c.o, 'USAGE') OR "
+        "pg_catalog.has_sequence_privilege(c.o, 'SELECT') "
+        "FROM (SELECT pg_catalog.to_regclass(CAST(? AS TEXT)) AS o) c WHERE c.o IS NOT NULL",
+        {SqlValue::utf8(sequence_)});
+    if (!rows.ok() || rows->empty() || rows->front().size() < 2) {
+        changeNumbers_ = false;
+        return;
+    }
+    canTake_ = changeColumn_ && rows->front()[0].flag;
+    canRead_ = rows->front()[1].flag;
+}
+
 DbResult<std::optional<std::int64_t>> SqlSession::takeChangeNumber() {
-    if (!changeNumbers_) return std::optional<std::int64_t>{};
+    if (!changeNumbers_ || !canTake_) return std::optional<std::int64_t>{};
     if (isPostgres(engine_)) {
-        auto rows = select("SELECT nextval('changenumbers')", {});
+        auto rows = select("SELECT nextval(CAST(CAST(? AS TEXT) AS regclass))",
+                           {SqlValue::utf8(sequence_)});
         if (!rows.ok()) return rows.status();
         if (rows->empty() || rows->front().empty())
             return DbStatus::failure(DbErrorKind::Statement, "The server gave no change number.");
@@ -979,13 +1065,14 @@ DbResult<std::optional<std::int64_t>> SqlSession::takeChangeNumber() {
 }
 
 DbResult<std::optional<std::int64_t>> SqlSession::lastChangeNumber() {
-    if (!changeNumbers_) return std::optional<std::int64_t>{};
-    auto rows = isPostgres(engine_)
-                    ? select(
-                          "SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM "
-                          "ChangeNumbers",
-                          {})
-                    : select("SELECT MAX(Number) FROM ChangeCounter", {});
+    if (!changeNumbers_ || !canRead_) return std::optional<std::int64_t>{};
+    auto rows =
+        isPostgres(engine_)
+            ? select(
+                  "SELECT COALESCE(pg_catalog.pg_sequence_last_value(CAST(CAST(? AS TEXT) AS "
+                  "regclass)), 0)",
+                  {SqlValue::utf8(sequence_)})
+            : select("SELECT MAX(Number) FROM ChangeCounter", {});
     if (!rows.ok()) return rows.status();
     if (rows->empty() || rows->front().empty())
         return DbStatus::failure(DbErrorKind::Statement, "The database gave no change number.");
@@ -1004,20 +1091,33 @@ bool SqlSession::schemaComplete() {
 }
 
 DbStatus SqlSession::createMissing() {
-    if (isPostgres(engine_)) {
+    const bool pg = isPostgres(engine_);
+    // On a server: what is missing goes into the schema that holds the
+    // tables (not the first of the search path, a role's own schema, say),
+    // and what exists is not made again (which needs the right to create).
+    const auto present = [&](const char* name) {
+        if (!pg) return false;
+        auto rows = select("SELECT pg_catalog.to_regclass(CAST(? AS TEXT)) IS NOT NULL",
+                           {SqlValue::utf8(name)});
+        return rows.ok() && !rows->empty() && !rows->front().empty() && rows->front().front().flag;
+    };
+    if (pg) {
         DbStatus s =
             exec("SELECT pg_advisory_xact_lock(?)", {static_cast<long long>(kSchemaLockKey)});
+        if (s.ok() && !lockScope_.empty())
+            s = exec("SELECT pg_catalog.set_config('search_path', ?, true)",
+                     {SqlValue::utf8(quotedName(lockScope_))});
         if (!s.ok()) return s;
     }
     for (const TableSpec& t : kTables) {
+        if (present(t.name)) continue;
         const QString sql = "CREATE TABLE IF NOT EXISTS " + QString(t.name) + " (" +
                             typed(t.columns, engine_) + ")";
         DbStatus s = execOnce(sql.toLatin1().constData(), {}, nullptr, nullptr);
         if (!s.ok()) return s;
     }
     missingColumns_.clear();
-    const bool pg = isPostgres(engine_);
-    {
+    if (!present("changenumbers")) {
         // Without the counter (no right to make it) marks guard by time alone.
         if (pg) (void)execOnce("SAVEPOINT lumi_upgrade", {}, nullptr, nullptr);
         DbStatus s = execOnce(pg ? kChangeSequence : kChangeTable, {}, nullptr, nullptr);
@@ -1064,15 +1164,19 @@ void SqlSession::createIndexes() {
 }
 
 bool SqlSession::laterIndexesPresent() {
+    // On a server: in the schema that holds the tables.
     std::string sql = isPostgres(engine_)
-                          ? "SELECT COUNT(*) FROM pg_indexes WHERE schemaname = current_schema() "
-                            "AND lower(indexname) IN ("
+                          ? "SELECT COUNT(*) FROM pg_indexes WHERE schemaname = "
+                            "COALESCE(CAST(? AS TEXT), current_schema()) AND lower(indexname) IN ("
                           : "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND "
                             "lower(name) IN (";
     for (std::size_t i = 0; i < std::size(kLaterIndexes); ++i)
         sql += std::string(i ? ", '" : "'") + kLaterIndexes[i] + "'";
     sql += ")";
-    auto rows = select(sql.c_str(), {});
+    Binds binds;
+    if (isPostgres(engine_))
+        binds.push_back(lockScope_.empty() ? SqlValue() : SqlValue::utf8(lockScope_));
+    auto rows = select(sql.c_str(), binds);
     if (!rows.ok() || rows->empty() || rows->front().empty()) return false;
     return std::atoll(rows->front().front().utf8.c_str()) ==
            static_cast<long long>(std::size(kLaterIndexes));
@@ -1190,6 +1294,25 @@ static bool fixedDateTime(std::string_view s, std::tm& tm, int& consumed) {
 }
 
 std::optional<DbTime> SqlSession::timeOf(std::string_view text, bool isNull) {
+    return timeOf(text, isNull, std::nullopt);
+}
+
+SqlValue SqlSession::offsetOf(DbTime t) {
+    const std::time_t tt = std::chrono::system_clock::to_time_t(t);
+    std::tm tm{};
+    if (!localtime_r(&tt, &tm)) return {};
+    return SqlValue(static_cast<long long>(tm.tm_gmtoff));
+}
+
+std::optional<DbTime> SqlRow::time(int c, int offsetColumn) const {
+    const bool null = isNull(c);
+    std::optional<long> offset;
+    if (!isNull(offsetColumn)) offset = static_cast<long>(integer(offsetColumn));
+    return SqlSession::timeOf(text(c), null, offset);
+}
+
+std::optional<DbTime> SqlSession::timeOf(std::string_view text, bool isNull,
+                                         std::optional<long> offset) {
     if (isNull) return std::nullopt;
     const std::string_view s = text;
     std::tm tm{};
@@ -1216,6 +1339,18 @@ std::optional<DbTime> SqlSession::timeOf(std::string_view text, bool isNull) {
     tm.tm_year -= 1900;
     tm.tm_mon -= 1;
     tm.tm_isdst = -1;
+    if (offset) {
+        // The instant the writer's offset gives, when the local clock shows
+        // the same time then (the pass of a repeated hour it was written in;
+        // an offset of another zone or season is not used).
+        std::tm utc = tm;
+        const std::time_t at = timegm(&utc) - static_cast<std::time_t>(*offset);
+        std::tm back{};
+        if (localtime_r(&at, &back) && back.tm_gmtoff == *offset && back.tm_year == tm.tm_year &&
+            back.tm_mon == tm.tm_mon && back.tm_mday == tm.tm_mday && back.tm_hour == tm.tm_hour &&
+            back.tm_min == tm.tm_min && back.tm_sec == tm.tm_sec)
+            return std::chrono::system_clock::from_time_t(at) + std::chrono::milliseconds(frac);
+    }
     return std::chrono::system_clock::from_time_t(localTimeOf(tm)) +
            std::chrono::milliseconds(frac);
 }

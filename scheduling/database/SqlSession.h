@@ -38,6 +38,10 @@ struct pg_result;
 #define LUMI_PASS_IDLE "(OnDisplay = FALSE AND ReadyToGo = FALSE)"
 #define LUMI_PASS_MIXED LUMI_PASS_SETTLED " IS NOT TRUE AND " LUMI_PASS_IDLE " IS NOT TRUE"
 
+// The offsets from UTC of an entry's start and stop, as read beside the
+// times (an older database without their columns reads them as NULL).
+#define LUMI_ENTRY_OFFSETS "p.Start_Offset, p.Stop_Offset"
+
 namespace lumi {
 
 // A value bound to a placeholder: nothing, a whole number or UTF-8 text.
@@ -70,6 +74,10 @@ class SqlRow {
     bool boolean(int column) const;           // false when null
     std::string cp1252(int column) const;     // the text in Windows-1252
     std::optional<DbTime> time(int column) const;
+    // A local time read as the pass it was written in, when the hour the
+    // clocks go back repeats it: `offsetColumn` holds the offset from UTC
+    // (seconds east) of the writer's clock then, or NULL.
+    std::optional<DbTime> time(int column, int offsetColumn) const;
 
   private:
     friend class SqlSession;
@@ -134,11 +142,24 @@ class SqlSession {
     // Whether a database file lies on a file system other machines open
     // (tests put their own in).
     static std::function<bool(const std::string&)>& networkFileSystem();
+    // Every lock of the database takes its key from here: the kind and the
+    // name (letter case ignored) with the schema that holds the tables
+    // (PostgreSQL; advisory locks span the whole server database).
+    long long lockKey(const char* kind, const std::string& name) const;
+    // The schema that holds the tables (PostgreSQL; empty on SQLite).
+    const std::string& scope() const { return lockScope_; }
     // A new change number for a writer's marks (inside its transaction),
     // and the last one taken.
-    // nullopt: the database has no change counter (marks guard by time).
+    // nullopt: the database has no change counter, or this connection's role
+    // may not take (read) its numbers: marks (passes) guard by time.
     DbResult<std::optional<std::int64_t>> takeChangeNumber();
     DbResult<std::optional<std::int64_t>> lastChangeNumber();
+    // SignList has its ChangeNumber column (an older database that this role
+    // may not upgrade has not: marks are written as older programs did).
+    bool changeColumn() const { return changeColumn_; }
+    bool hasChangeCounter() const { return changeNumbers_; }
+    bool takesChangeNumbers() const { return canTake_; }
+    bool readsChangeNumbers() const { return canRead_; }
 
     // Conversions.
     static SqlValue text(const std::string& cp1252);
@@ -147,6 +168,14 @@ class SqlSession {
     static std::string textOf(std::string_view utf8);
     static std::string textOf(const SqlCell& c) { return textOf(std::string_view(c.utf8)); }
     static std::optional<DbTime> timeOf(std::string_view text, bool isNull);
+    // The same local time, in the pass whose offset from UTC is `offset`
+    // when the local clock shows that time twice (else as timeOf).
+    static std::optional<DbTime> timeOf(std::string_view text, bool isNull,
+                                        std::optional<long> offset);
+    // The offset from UTC (seconds east) of the local clock at `t`.
+    static SqlValue offsetOf(DbTime t);
+    // PlayFileRegistry has the columns Start_Offset and Stop_Offset.
+    bool offsetColumns() const { return offsetColumns_; }
 
   private:
     struct Statement;
@@ -178,6 +207,8 @@ class SqlSession {
     DbStatus createMissing();
     void createIndexes();
     bool laterIndexesPresent();
+    void resolveScope();
+    void readCounterRights();
     void dropStatements();
 
     QSqlDatabase db_;
@@ -194,6 +225,11 @@ class SqlSession {
     std::chrono::milliseconds statementTimeout_{60000};
     bool abandoned_ = false;                   // a statement outlived its deadline
     bool changeNumbers_ = false;               // the database has its change counter
+    bool changeColumn_ = false;                // SignList.ChangeNumber exists
+    bool offsetColumns_ = true;                // PlayFileRegistry's offsets exist
+    bool canTake_ = false;                     // this role may take change numbers
+    bool canRead_ = false;                     // ... and read the last one
+    std::string sequence_;                     // the counter's qualified name (PostgreSQL)
     std::string lockScope_;                    // the tables' schema (PostgreSQL)
     std::vector<std::string> missingColumns_;  // upgrades that failed at open
     // Statements, prepared once per connection, found by their text without a copy.
@@ -206,6 +242,9 @@ class SqlSession {
     std::unordered_map<std::string, std::unique_ptr<Statement>, TextHash, std::equal_to<>>
         prepared_;
     std::unique_ptr<Statement>& kept(const char* sql);
+    // Statements as an older database without the offsets' columns runs them.
+    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> adapted_;
+    const char* adapted(const char* sql);
     int statementCounter_ = 0;
 };
 

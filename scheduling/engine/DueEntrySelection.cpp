@@ -43,6 +43,10 @@ void SchedulerEngine::Verify() {
         return postponeBusyPass();
     }
     verifyStart_ = *there;
+    if (const std::string note = db_.passGuardNote(); !note.empty() && note != guardNoteSaid_) {
+        guardNoteSaid_ = note;  // said once
+        LogEvent(note, 1);
+    }
     dbAhead_ = std::chrono::duration_cast<std::chrono::seconds>(there->at - here);
     mainTimer_.stop();
     verifying_ = true;

@@ -334,7 +334,30 @@ SchedulerEngine::Claim SchedulerEngine::claimName() {
     return Claim::Elsewhere;
 }
 
+// Another engine took the name meanwhile: this one ends without touching
+// its rows.
+void SchedulerEngine::yieldName() {
+    claimed_ = false;
+    db_.close();
+    tray(TrayIcon::Normal, false);
+    loadTimer_.stop();
+    mainTimer_.stop();
+    ended_ = true;
+    if (hooks_.quit) hooks_.quit();
+}
+
 bool SchedulerEngine::ensureDatabase() {
+    if (db_.isOpen() && db_.engineClaimLost()) {
+        // Beside a shared file: another machine took the name while this
+        // one's heartbeat stood still (a machine that slept, a share that
+        // hung), and serves the displays now.
+        LogEvent("Another machine took the engine name " + settings_.DMName +
+                     " on this database while this engine stood still; this engine stops "
+                     "serving",
+                 1);
+        yieldName();
+        return false;
+    }
     const bool usable = db_.isOpen() && !db_.connectionLost();
     if (!dbDown_ && usable && !claimPending_) return true;
     if (!dbDown_ && !claimPending_) {
@@ -369,14 +392,7 @@ bool SchedulerEngine::ensureDatabase() {
     claimPending_ = false;
     claimWaitText_.clear();
     if (claim == Claim::Elsewhere) {
-        // Another engine took the displays over meanwhile: end without
-        // touching its rows.
-        db_.close();
-        tray(TrayIcon::Normal, false);
-        loadTimer_.stop();
-        mainTimer_.stop();
-        ended_ = true;
-        if (hooks_.quit) hooks_.quit();
+        yieldName();
         return false;
     }
     if (!startMarked_) {
@@ -548,19 +564,26 @@ void SchedulerEngine::writeKeptRecords() {
             db_.openSetting(usesDefaultDatabase_ ? std::string() : adminPath_, engineOpenOptions());
         if (s.ok()) dbDown_ = false;
     }
-    // The engine's own earlier session may take a moment to end.
-    for (int i = 0; db_.isOpen() && !claimed_ && i < 5; ++i) {
-        const Claim c = claimName();
-        if (c != Claim::OwnEarlierSession) break;
+    // The engine's own earlier session may take a while to end (the server
+    // ends it once its process runs again): the claim is asked again until
+    // it is had, another engine holds the name, or a minute has passed.
+    const DbTime until = now() + kOwnSessionWait;
+    Claim c = Claim::Held;
+    while (db_.isOpen() && !claimed_) {
+        c = claimName();
+        if (claimed_ || c != Claim::OwnEarlierSession || now() >= until) break;
         Delay(1000);
     }
     const std::size_t kept = unwritten_.size();
     if (db_.isOpen() && !claimed_) {
-        LogEvent(std::to_string(kept) +
-                     " records of sends are not written: another engine "
-                     "serves " +
-                     settings_.DMName + " on this database now",
-                 1);
+        const std::string why =
+            c == Claim::OwnEarlierSession
+                ? "the engine's own earlier database session still holds " + settings_.DMName +
+                      "; the next start may send those displays again"
+            : c == Claim::Elsewhere
+                ? "another engine serves " + settings_.DMName + " on this database now"
+                : "the engine name " + settings_.DMName + " could not be claimed";
+        LogEvent(std::to_string(kept) + " records of sends are not written: " + why, 1);
         unwritten_.clear();
         return;
     }
@@ -573,6 +596,10 @@ void SchedulerEngine::writeKeptRecords() {
 }
 
 void SchedulerEngine::Main_exit() {
+    // No tick runs a pass while the engine closes (its waits serve events).
+    armed_ = false;
+    loadTimer_.stop();
+    mainTimer_.stop();
     stopWorkers();  // the sends under way end first
     tray(TrayIcon::Normal, false);
     writeKeptRecords();

@@ -217,6 +217,9 @@ class SchedulerEngine : public QObject {
     bool claimEngine();
     enum class Claim { Held, OwnEarlierSession, Elsewhere };
     Claim claimName();
+    void yieldName();
+    // How long a closing engine waits for its own earlier session to end.
+    static constexpr std::chrono::seconds kOwnSessionWait{60};
     void postponeBusyPass();
     // A read the pass needs failed (for any reason): the pass stops before
     // it clears change marks or sends what it could not read, and runs
@@ -301,6 +304,8 @@ class SchedulerEngine : public QObject {
     // The claim waits for the server to end the engine's own earlier session.
     bool claimPending_ = false;
     std::string claimWaitText_;
+    // Why passes guard by time alone, as logged (once).
+    std::string guardNoteSaid_;
     // The server sessions the name was claimed on (PostgreSQL process ids,
     // with when each began).
     std::map<long long, std::string> claimSessions_;

@@ -97,7 +97,7 @@ RegOutcome RegPlayfile(const std::string& playfile, const std::string& strDispla
     entry.displayName = strDisplayName;
     entry.author = settings().UserName;
     entry.startTime = toDbTime(*start);
-    entry.stopTime = toDbTime(*stop);
+    entry.stopTime = toDbTime(stopAfter(*start, *stop));
     entry.reoccuranceCode = header.Reoccurrence_Code;
     // Checked again where it is written: another user's export may have
     // removed the row meanwhile.

@@ -52,7 +52,14 @@ std::optional<QDateTime> parseHeaderTime(const std::string& text) {
 
 QDateTime localDateTime(QDate date, QTime time) {
     QDateTime t(date, time);
-    if (t.isValid() || !date.isValid() || !time.isValid()) return t;
+    if (t.isValid()) {
+        // A time the clocks going back repeat: its first instance, whichever
+        // one the conversion took.
+        const QDateTime earlier = t.addSecs(-3600);
+        if (earlier.date() == date && earlier.time() == time) return earlier;
+        return t;
+    }
+    if (!date.isValid() || !time.isValid()) return t;
     // In a gap: the first whole minute after it that exists.
     const int first = time.msecsSinceStartOfDay() / 60000 + 1;
     for (int m = first; m < first + 24 * 60; ++m) {
@@ -60,6 +67,13 @@ QDateTime localDateTime(QDate date, QTime time) {
         if (next.isValid()) return next;
     }
     return t;
+}
+
+QDateTime stopAfter(const QDateTime& start, const QDateTime& stop) {
+    if (stop > start) return stop;
+    const QDateTime later = stop.addSecs(3600);
+    if (later > start && later.date() == stop.date() && later.time() == stop.time()) return later;
+    return stop;
 }
 
 DbTime toDbTime(const QDateTime& t) {

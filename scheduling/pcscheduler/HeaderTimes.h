@@ -23,6 +23,10 @@ std::optional<QDateTime> parseHeaderTime(const std::string& text);
 // taken as the first valid time after it (the change itself), a time in the
 // repeated autumn hour as its first instance.
 QDateTime localDateTime(QDate date, QTime time);
+// A stop read as the first instance of a repeated time that is not after the
+// start: its second instance when that is (an hour's entry queued in the
+// first pass ends in the second); else the stop as it is.
+QDateTime stopAfter(const QDateTime& start, const QDateTime& stop);
 
 DbTime toDbTime(const QDateTime& t);
 QDateTime fromDbTime(DbTime t);

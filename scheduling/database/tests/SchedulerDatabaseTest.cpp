@@ -818,6 +818,56 @@ TEST_P(SchedulerDbTest, AClosedDatabaseSaysSo) {
     EXPECT_FALSE(rows.error().empty());
 }
 
+// The night the clocks go back (Europe/Berlin, 25 October 2026: 03:00 CEST
+// becomes 02:00 CET): entries whose start and stop lie in the hour shown
+// twice read back as the pass they were written in, whichever pass.
+TEST_P(SchedulerDbTest, EntryTimesInTheRepeatedHourReadAsThePassTheyWereWrittenIn) {
+    ScopedTimeZone berlin("Europe/Berlin");
+    const auto utc = [](int h, int m) {
+        std::tm tm{};
+        tm.tm_year = 2026 - 1900;
+        tm.tm_mon = 9;
+        tm.tm_mday = 25;
+        tm.tm_hour = h;
+        tm.tm_min = m;
+        return std::chrono::system_clock::from_time_t(timegm(&tm));
+    };
+    ASSERT_TRUE(db.registerDisplay(displayRecord("Lobby"), true).ok());
+    struct Case {
+        const char* what;
+        DbTime start, stop;
+    };
+    const Case cases[] = {
+        {"first pass (summer time)", utc(0, 30), utc(0, 50)},   // 02:30 to 02:50 CEST
+        {"second pass (winter time)", utc(1, 10), utc(1, 40)},  // 02:10 to 02:40 CET
+        {"from the first pass into the second", utc(0, 45), utc(1, 15)},
+        {"outside the hour", utc(3, 0), utc(4, 0)},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewScheduleEntry e = newEntry("C:\\Shows\\Night" + std::to_string(++n) + ".LQ3", "Lobby");
+        e.startTime = c.start;
+        e.stopTime = c.stop;
+        e.reoccuranceCode = 0;
+        const std::int64_t id = queued(db, e);
+        auto back = db.entry(id);
+        ASSERT_TRUE(back.ok() && back->has_value());
+        EXPECT_EQ((*back)->startTime, c.start);
+        EXPECT_EQ((*back)->stopTime, c.stop);
+        // The pass's read, too.
+        auto pass = db.passEntries(sched::kDefaultManager, c.start, c.start);
+        ASSERT_TRUE(pass.ok()) << pass.error();
+        bool found = false;
+        for (const auto& s : *pass)
+            if (s.entry.id == id) {
+                found = true;
+                EXPECT_EQ(s.entry.startTime, c.start);
+            }
+        EXPECT_TRUE(found);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SchedulerDbTest,
                          ::testing::Values(DbEngine::SQLite, DbEngine::PostgreSQL), engineName);
 

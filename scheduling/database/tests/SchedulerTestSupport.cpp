@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <atomic>
 #include <cstdlib>
+#include <string>
 
 #include "scheduling/database/DatabaseLocation.h"
 #include "tests/support/TestEnvironment.h"
@@ -138,6 +139,50 @@ std::string ScratchDatabase::dump() {
         for (const auto& l : lines) out += "  " + l + "\n";
     }
     return out;
+}
+
+ServerRole::ServerRole(ScratchDatabase& tables, const std::string& name,
+                       const std::string& tableRights, bool ownSchema)
+    : tables_(tables) {
+    const char* base = std::getenv("LUMI_TEST_PG");
+    auto params = DatabaseLocation::parsePostgres(base ? base : "");
+    if (!params || tables.schema().empty()) {
+        error_ = "no PostgreSQL scratch database";
+        return;
+    }
+    name_ = "lumi_r" + std::to_string(getpid()) + "_" + std::to_string(counter.fetch_add(1)) + "_" +
+            name;
+    std::string password;
+    for (int i = 0; i < 24; ++i)
+        password += "abcdefghijklmnopqrstuvwxyz0123456789"[std::rand() % 36];
+    const QString role = QString::fromStdString(name_);
+    const QString schema = QString::fromStdString(tables.schema());
+    QStringList steps{
+        "CREATE ROLE " + role + " LOGIN PASSWORD '" + QString::fromStdString(password) + "'",
+        "GRANT " + role + " TO CURRENT_USER", "GRANT USAGE ON SCHEMA " + schema + " TO " + role};
+    if (ownSchema) steps << "CREATE SCHEMA " + role + " AUTHORIZATION " + role;
+    if (!tableRights.empty())
+        steps << "GRANT " + QString::fromStdString(tableRights) + " ON ALL TABLES IN SCHEMA " +
+                     schema + " TO " + role;
+    for (const QString& sql : steps)
+        if (!tables.exec(sql)) {
+            error_ = "cannot make the role " + name_ + ": " + tables.lastError();
+            return;
+        }
+    const std::string path = ownSchema ? "%22%24user%22%2C" + tables.schema() : tables.schema();
+    location_ = "postgresql://" + name_ + ":" + password + "@" + params->host + ":" +
+                std::to_string(params->port) + "/" + params->dbname +
+                "?options=-c%20search_path%3D" + path;
+}
+
+ServerRole::~ServerRole() {
+    if (name_.empty()) return;
+    const QString role = QString::fromStdString(name_);
+    // Its sessions first: a role with sessions cannot be dropped.
+    tables_.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = '" + role +
+                 "'");
+    tables_.exec("DROP OWNED BY " + role + " CASCADE");
+    tables_.exec("DROP ROLE IF EXISTS " + role);
 }
 
 void SchedulerDbTest::SetUp() {

@@ -40,6 +40,8 @@ class ScratchDatabase {
     // Every table's columns and rows, as text, for "nothing changed" checks.
     std::string dump();
     QSqlDatabase& raw() { return db_; }
+    // PostgreSQL: the schema of the scratch database's tables.
+    const std::string& schema() const { return schema_; }
     std::string lastError() const { return error_; }
 
   private:
@@ -50,6 +52,30 @@ class ScratchDatabase {
     QString connection_;
     QSqlDatabase db_;
     std::string error_;
+};
+
+// A login role of the PostgreSQL test server with a schema of its own, named
+// as the role, first on its search path (as the server's default path
+// "$user", public puts it), then the scratch database's schema; or, with
+// ownSchema false, that schema alone. The scratch database's owner grants it
+// the use of the schema and the given rights on every table there. Dropped
+// with everything it owns at the end. Needs a test role that may create roles.
+class ServerRole {
+  public:
+    ServerRole(ScratchDatabase& tables, const std::string& name,
+               const std::string& tableRights = "SELECT, INSERT, UPDATE, DELETE",
+               bool ownSchema = true);
+    ~ServerRole();
+    ServerRole(const ServerRole&) = delete;
+    ServerRole& operator=(const ServerRole&) = delete;
+    // Empty when the role could not be made (the reason in error()).
+    const std::string& location() const { return location_; }
+    const std::string& name() const { return name_; }
+    const std::string& error() const { return error_; }
+
+  private:
+    ScratchDatabase& tables_;
+    std::string name_, location_, error_;
 };
 
 // The engine-parameterised fixture: an open layer on a fresh database.

@@ -738,6 +738,66 @@ TEST_F(EngineCore, SecondEngineOfTheNameDoesNotServeTheDatabase) {
     EXPECT_TRUE(second->startWith(s, false));
 }
 
+// The night the clocks go back (Europe/Berlin, 25 October 2026): an entry
+// queued in either pass of the repeated hour, due from a minute before, goes
+// out at the next pass, not an hour late; one of the second pass is not sent
+// during the first.
+TEST_F(EngineCore, AnEntryQueuedInTheRepeatedHourIsSentInThatPass) {
+    lumi::test::ScopedTimeZone berlin("Europe/Berlin");
+    const auto utc = [](int h, int m) {
+        std::tm tm{};
+        tm.tm_year = 2026 - 1900;
+        tm.tm_mon = 9;
+        tm.tm_mday = 25;
+        tm.tm_hour = h;
+        tm.tm_min = m;
+        return std::chrono::system_clock::from_time_t(timegm(&tm));
+    };
+    addDisplay("Hall");
+    // First pass, 02:31 CEST: Lobby's entry from 02:30 CEST to 02:20 CET is
+    // due; Hall's from 02:30 CET on is not yet.
+    fakeClock.setNow(utc(0, 31));
+    const auto lobby = queue("Lobby", utc(0, 30), utc(1, 20));
+    const auto hall = queue("Hall", utc(1, 30), utc(1, 50));
+    engine->Verify();
+    EXPECT_TRUE(row(lobby).onDisplay);
+    EXPECT_FALSE(row(hall).onDisplay);
+    // Second pass, 02:31 CET: Hall's is due now; Lobby's ended at 02:20 CET.
+    fakeClock.setNow(utc(1, 31));
+    engine->Verify();
+    EXPECT_TRUE(row(hall).onDisplay);
+    EXPECT_FALSE(row(lobby).onDisplay);
+}
+
+// A shared file whose locks stay on each machine: another machine took the
+// name while this engine stood still past the heartbeat. At its next tick
+// the engine says so and stops serving, sends nothing, and leaves the other
+// machine's lock file in place when it ends.
+TEST_F(EngineCore, AnEngineWhoseNameAnotherMachineTookStopsServing) {
+    queue("Lobby", at(11), at(13));
+    fs::path lockFile;
+    for (const auto& f : fs::directory_iterator(fs::path(scratch->location()).parent_path()))
+        if (f.path().extension() == ".lock") lockFile = f.path();
+    ASSERT_FALSE(lockFile.empty());
+    const std::string theirs = "4242\nL3_Display_Scheduler\nother-machine\n";
+    lumi::test::writeBytes(lockFile.string() + ".tmp", theirs);
+    fs::rename(lockFile.string() + ".tmp", lockFile);
+    ASSERT_TRUE(lumi::test::eventually([&] { return engine->db().engineClaimLost(); }, 15s, 50ms));
+    engine->TimerNextEvent_Timer();
+    EXPECT_TRUE(engine->ended());
+    EXPECT_TRUE(link->sent.empty());
+    const auto& lines = engineLog().lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("Another machine took the engine name") != std::string::npos;
+    }));
+    engine.reset();
+    ASSERT_TRUE(fs::exists(lockFile));
+    EXPECT_EQ(lumi::test::readBytes(lockFile), theirs);
+    // Its rows were not touched at the end.
+    EXPECT_NE(scratch->scalar("SELECT DMStatus FROM SignList WHERE DisplayID = 'Lobby'").toString(),
+              "Turned OFF");
+}
+
 TEST_F(EngineFixture, EmptyEngineNameIsAskedAndEntered) {
     writeDisplayFile({"Lobby"});
     ScopedScriptedMessageBoxes boxes;

@@ -945,6 +945,83 @@ TEST(EngineServerRestart, AnEngineEndingAfterAnotherTookItsNameWritesNothing) {
     EXPECT_EQ((*row)->dmStatus, "") << "the other engine's display marked as turned off";
 }
 
+// The display takes the set while the engine's own server process stalls,
+// so the record of the send is kept back; the engine is closed while that
+// stalled session still holds its name. The close waits for the session to
+// end (the server ends it once its process runs again, after the five
+// seconds an earlier close waited), then writes the record and "Turned OFF",
+// and never blames another engine.
+class StallingLink : public DisplayLink {
+  public:
+    bool transfer(DisplayDatabaseClass&, FrameInfoClass&, bool) override {
+        if (++sends == 1 && stall > 0) stopped = ::kill(stall, SIGSTOP) == 0;
+        return true;
+    }
+    std::int32_t playCounter(DisplayDatabaseClass&, std::int16_t& currentEntry) override {
+        currentEntry = 0;
+        return 0;
+    }
+    int sends = 0;
+    pid_t stall = 0;
+    bool stopped = false;
+};
+
+TEST(EngineServerFrozen, AnEngineClosedWhileItsOwnSessionLingersWritesItsRecords) {
+    if (!std::getenv("LUMI_TEST_PG")) GTEST_SKIP() << "no PostgreSQL test server";
+    OwnServer server;
+    ASSERT_FALSE(server.url().empty());
+    const auto onServer = server.make<lumi::test::ScratchDatabase>(DbEngine::PostgreSQL);
+    lumi::test::ScratchDatabase& scratch = *onServer;
+    ASSERT_TRUE(scratch.skipReason().empty()) << scratch.skipReason();
+    SetRegValue("LumicueLite", "Database", "AdminLocation", scratch.location());
+    SchedulerDatabase db;
+    ASSERT_TRUE(db.open(scratch.location()).ok());
+    const std::int64_t id = exportWithDueEntry(db, "LingerSign", "Linger.LQ3");
+    ASSERT_NE(id, 0);
+
+    SchedulerEngine::setStatementDeadline(3s);
+    struct Restore {
+        pid_t stopped = 0;
+        std::thread later;
+        ~Restore() {
+            if (later.joinable()) later.join();
+            if (stopped > 0) ::kill(stopped, SIGCONT);
+            SchedulerEngine::setStatementDeadline(std::nullopt);
+        }
+    } restore;
+    auto own = std::make_unique<StallingLink>();
+    StallingLink& link = *own;
+    auto engine = std::make_unique<SchedulerEngine>(std::move(own));
+    EngineSettings settings;
+    settings.CreateDailyReport = false;
+    ASSERT_TRUE(engine->startWith(settings, false));
+    const auto session = engine->db().sessionId();
+    ASSERT_TRUE(session.ok() && *session > 0) << session.error();
+    link.stall = static_cast<pid_t>(*session);
+    restore.stopped = link.stall;
+    engine->Verify();
+    ASSERT_EQ(link.sends, 1);
+    ASSERT_TRUE(link.stopped);
+    // The stalled process runs again 8 s into the close.
+    restore.later = std::thread([pid = link.stall] {
+        std::this_thread::sleep_for(8s);
+        ::kill(pid, SIGCONT);
+    });
+    const std::string marker = "-- closed while the own session lingers";
+    LogEvent(marker, 1);
+    engine->Main_exit();
+    EXPECT_TRUE(engine->ended());
+    const std::string logged = logSince(marker);
+    EXPECT_EQ(logged.find("another engine serves"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("records of sends are not written"), std::string::npos) << logged;
+    auto e = db.entry(id);
+    ASSERT_TRUE(e.ok() && e->has_value()) << e.error();
+    EXPECT_TRUE((*e)->onDisplay) << "the record kept back is written at the end\n" << logged;
+    auto row = db.display("LingerSign");
+    ASSERT_TRUE(row.ok() && row->has_value());
+    EXPECT_EQ((*row)->dmStatus, "Turned OFF") << logged;
+}
+
 // The engine's own server process stalls (the server still answers new
 // connections, as over a half-open link): the engine gives the connection
 // up, opens another, finds its own earlier session holding its name, has it

@@ -37,6 +37,7 @@ class User {
   public:
     User(const std::string& name, const std::string& database) {
         const fs::path root = lumi::test::makeTempDir("user-" + name);
+        root_ = root;
         env_ = QProcessEnvironment::systemEnvironment();
         for (const char* folder : {"registry", "config", "data", "runtime", "app", "home"})
             fs::create_directories(root / folder);
@@ -93,7 +94,31 @@ class User {
         return rows;
     }
 
+    // The engine of this machine (its registry, program folder and display
+    // file, which the steps wrote), logging to dm.log in its program folder
+    // on a server; `host`, when given, is the machine's name (a UTS
+    // namespace of its own, for a second machine on this one).
+    std::unique_ptr<QProcess> startEngine(const std::string& host = {}) {
+        lumi::test::writeBytes(root_ / "app" / "dm.ini",
+                               "[DisplayManager]\r\nStartMinimized=True\r\nLogEventEnabled=True\r\n"
+                               "CreateDailyReport=False\r\n");
+        auto engine = std::make_unique<QProcess>();
+        engine->setProcessEnvironment(env_);
+        engine->setProcessChannelMode(QProcess::ForwardedChannels);
+        if (host.empty()) {
+            engine->start(LUMI_ENGINE_PROGRAM, QStringList{});
+        } else {
+            engine->start("unshare", {"--uts", "sh", "-c",
+                                      QString::fromStdString("hostname '" + host + "' && exec '" +
+                                                             LUMI_ENGINE_PROGRAM + "'")});
+        }
+        engine->waitForStarted(10000);
+        return engine;
+    }
+    fs::path appFolder() const { return root_ / "app"; }
+
   private:
+    fs::path root_;
     QProcessEnvironment env_;
     std::unique_ptr<QProcess> p_;
     std::string out_, err_;
@@ -376,7 +401,9 @@ TEST(SharedDatabase, AnotherUsersDisplayOutsideTheEnginesFileIsKeptAndServed) {
 // changes and the disturbances explain. LUMI_SOAK_ROUNDS (default 1, a round with one engine kill)
 // sets the rounds; LUMI_SOAK_SEED the disturbances. LUMI_SOAK_CLOCK (needs libfaketime): "apart"
 // sets the second machine's clock 3 minutes behind; "dst" runs both machines and the engine in
-// Europe/Berlin from 01:59:50 of its day of the change to summer time; "both" does both.
+// Europe/Berlin from 01:59:50 of its day of the change to summer time; "both" does both;
+// "autumn" runs them from 02:20 of the first pass of the hour the clocks go back (25 October
+// 2026), so that every entry is queued in the repeated hour.
 class SharedSoak : public ::testing::TestWithParam<DbEngine> {};
 
 TEST_P(SharedSoak, TwoMachinesLoseNoEntryWhileTheEngineAndTheServerFail) {
@@ -413,10 +440,14 @@ TEST_P(SharedSoak, TwoMachinesLoseNoEntryWhileTheEngineAndTheServerFail) {
     const std::string clockForm = std::getenv("LUMI_SOAK_CLOCK") ?: "";
     const bool apart = clockForm == "apart" || clockForm == "both";
     const bool dst = clockForm == "dst" || clockForm == "both";
-    if ((apart || dst) && !fs::exists(fakeTimeLibrary)) GTEST_SKIP() << "no libfaketime";
-    const std::string zone = dst ? "Europe/Berlin" : "";
-    const long long shift = dst ? secondsUntil("2026-03-29 01:59:50", zone) : 0;
-    if (apart || dst) std::printf("clocks: shift %llds, zone %s\n", shift, zone.c_str());
+    const bool autumn = clockForm == "autumn";
+    if ((apart || dst || autumn) && !fs::exists(fakeTimeLibrary)) GTEST_SKIP() << "no libfaketime";
+    const std::string zone = dst || autumn ? "Europe/Berlin" : "";
+    // Autumn: from 02:20 of the first pass of the hour the clocks go back.
+    const long long shift = dst      ? secondsUntil("2026-03-29 01:59:50", zone)
+                            : autumn ? secondsUntil("2026-10-25 00:20:00 UTC", zone)
+                                     : 0;
+    if (apart || dst || autumn) std::printf("clocks: shift %llds, zone %s\n", shift, zone.c_str());
     alice.setClock(clockOf(shift, zone));
     bob.setClock(clockOf(shift - (apart ? 180 : 0), zone));
     std::map<QString, QString> engineClock = clockOf(shift, zone);
@@ -477,8 +508,11 @@ TEST_P(SharedSoak, TwoMachinesLoseNoEntryWhileTheEngineAndTheServerFail) {
             queued.push_back(show);
             return QString::fromStdString("queue=" + writeShow(shows, show) + "@" + display);
         };
-        alice.start({entry("A" + n + "a", "AliceSign"), entry("A" + n + "b", "BobSign")});
-        bob.start({entry("B" + n + "b", "BobSign"), entry("B" + n + "a", "AliceSign")});
+        // The autumn night's entries end after the repeated hour (a stop
+        // written in it as wall-clock text would be its first pass).
+        const QString length = autumn ? "hours=2" : "hours=1";
+        alice.start({length, entry("A" + n + "a", "AliceSign"), entry("A" + n + "b", "BobSign")});
+        bob.start({length, entry("B" + n + "b", "BobSign"), entry("B" + n + "a", "AliceSign")});
         ASSERT_TRUE(alice.finish()) << alice.said();
         ASSERT_TRUE(bob.finish()) << bob.said();
         const int what = r == 0 ? 0 : static_cast<int>(rng() % (kind == DbEngine::SQLite ? 2 : 5));
@@ -532,6 +566,254 @@ TEST_P(SharedSoak, TwoMachinesLoseNoEntryWhileTheEngineAndTheServerFail) {
         entries += v->size();
     }
     EXPECT_EQ(entries, queued.size());
+}
+
+// What one set of the soak came to: entries queued, shown, never shown, and
+// sets sent by two engines at once (a display's change served by both).
+struct SoakCount {
+    int queued = 0, shown = 0, missed = 0, doubled = 0;
+};
+void printCount(const char* set, const SoakCount& c) {
+    std::printf("soak set %s: %d queued, %d sent, %d missed, %d sent twice\n", set, c.queued,
+                c.shown, c.missed, c.doubled);
+}
+
+int soakRounds() { return std::max(1, std::atoi(std::getenv("LUMI_SOAK_ROUNDS") ?: "1")); }
+
+void stopEngine(QProcess& p) {
+    if (p.state() == QProcess::NotRunning) return;
+    p.terminate();
+    if (!p.waitForFinished(20000)) {
+        p.kill();
+        p.waitForFinished(10000);
+    }
+}
+
+// A site with a role per machine: one role owns the tables; two desks and
+// two engines (one on each desk's machine) connect under roles of their own,
+// each with a schema of its own first on its search path, with the tables'
+// rights granted and none on the change counter. Each round both desks queue
+// on both displays; the engines are started together (from the second
+// round on after the serving one was killed): one serves, the other ends,
+// and no entry is missed or sent by both. LUMI_SOAK_ROUNDS sets the rounds.
+TEST(SharedSoakSites, RolesPerMachineOneEngineServesEachSetOnce) {
+    lumi::test::ScratchDatabase scratch(DbEngine::PostgreSQL);
+    if (!scratch.skipReason().empty()) GTEST_SKIP() << scratch.skipReason();
+    const int rounds = soakRounds();
+    {
+        SchedulerDatabase owner;  // the tables' owner makes them
+        ASSERT_TRUE(owner.open(scratch.location()).ok());
+    }
+    lumi::test::ServerRole deskA(scratch, "deska"), deskB(scratch, "deskb");
+    lumi::test::ServerRole engineA(scratch, "enginea"), engineB(scratch, "engineb");
+    for (auto* r : {&deskA, &deskB, &engineA, &engineB})
+        ASSERT_TRUE(r->error().empty()) << r->error();
+    const auto root = lumi::test::makeTempDir("rolesoak");
+    const char* const displays[] = {"AliceSign", "BobSign"};
+    std::map<std::string, std::unique_ptr<lumi::test::ZqxLauncher>> players;
+    for (const char* d : displays) {
+        players[d] = std::make_unique<lumi::test::ZqxLauncher>(ZQX_PROGRAM, root / d,
+                                                               lumi::test::ZqxLauncher::Options{});
+        ASSERT_TRUE(players[d]->ready()) << d;
+    }
+    const auto port = [&](const char* d) { return QString::number(players[d]->port()); };
+    User alice("alice", deskA.location()), bob("bob", deskB.location());
+    // Each engine's machine: the engine's role, both displays in its file.
+    User machineA("machinea", engineA.location()), machineB("machineb", engineB.location());
+    ASSERT_TRUE(alice.run({"display=AliceSign:" + port("AliceSign"), "table", "enable=AliceSign"}))
+        << alice.said();
+    ASSERT_TRUE(bob.run({"display=BobSign:" + port("BobSign"), "table", "enable=BobSign"}))
+        << bob.said();
+    for (User* m : {&machineA, &machineB})
+        ASSERT_TRUE(m->run(
+            {"display=AliceSign:" + port("AliceSign"), "display=BobSign:" + port("BobSign")}))
+            << m->said();
+    const auto logOf = [](const User& m) {
+        const fs::path log = m.appFolder() / "dm.log";
+        return fs::exists(log) ? lumi::test::readBytes(log) : std::string();
+    };
+    SchedulerDatabase check;
+    ASSERT_TRUE(check.open(scratch.location()).ok());
+    const auto shows = lumi::test::makeTempDir("rolesoakshows");
+    std::vector<std::string> queued;
+    std::unique_ptr<QProcess> a, b;
+    SoakCount tally;
+    for (int r = 0; r < rounds; ++r) {
+        const std::string before[] = {logOf(machineA), logOf(machineB)};
+        if (!a || a->state() == QProcess::NotRunning) a = machineA.startEngine();
+        if (!b || b->state() == QProcess::NotRunning) b = machineB.startEngine();
+        const std::string n = std::to_string(r);
+        const auto entry = [&](const std::string& show, const char* display) {
+            queued.push_back(show);
+            return QString::fromStdString("queue=" + writeShow(shows, show) + "@" + display);
+        };
+        alice.start({entry("RA" + n + "a", "AliceSign"), entry("RA" + n + "b", "BobSign")});
+        bob.start({entry("RB" + n + "b", "BobSign"), entry("RB" + n + "a", "AliceSign")});
+        ASSERT_TRUE(alice.finish()) << alice.said();
+        ASSERT_TRUE(bob.finish()) << bob.said();
+        const auto allShown = [&] {
+            std::size_t shown = 0;
+            for (const char* d : displays) {
+                auto v = check.entriesOfDisplay(d);
+                if (!v.ok()) return false;
+                for (const auto& e : *v) shown += e.onDisplay;
+            }
+            return shown == queued.size();
+        };
+        const bool shown = lumi::test::eventually(allShown, 120s, 500ms);
+        const std::string added[] = {logOf(machineA).substr(before[0].size()),
+                                     logOf(machineB).substr(before[1].size())};
+        ASSERT_TRUE(shown) << "round " << r << "\nA:\n" << added[0] << "\nB:\n" << added[1];
+        // Each of this round's entries: loaded by one engine or by both.
+        for (const std::string& show : std::vector<std::string>(queued.end() - 4, queued.end())) {
+            const bool byA = count(added[0], show + ".LQ3 Loaded Ok") > 0;
+            const bool byB = count(added[1], show + ".LQ3 Loaded Ok") > 0;
+            ++tally.queued;
+            tally.shown += byA || byB;
+            tally.missed += !byA && !byB;
+            tally.doubled += byA && byB;
+        }
+        // The serving engine dies; both start again next round.
+        QProcess* serving = a->state() != QProcess::NotRunning ? a.get() : b.get();
+        ::kill(static_cast<pid_t>(serving->processId()), SIGKILL);
+        serving->waitForFinished(10000);
+    }
+    stopEngine(*a);
+    stopEngine(*b);
+    printCount("roles per machine", tally);
+    EXPECT_EQ(tally.missed, 0);
+    EXPECT_EQ(tally.doubled, 0);
+    EXPECT_EQ(tally.shown, tally.queued);
+    const std::string both = logOf(machineA) + logOf(machineB);
+    EXPECT_EQ(count(both, "permission denied"), 0u) << both;
+    // The engines may not read the change counter: each run that served
+    // says so once.
+    const std::size_t said = count(both, "cannot be read under this role");
+    EXPECT_GE(said, static_cast<std::size_t>(rounds)) << both;
+    EXPECT_LE(said, static_cast<std::size_t>(2 * rounds)) << both;
+}
+
+// A SQLite file shared by two machines whose file locks stay on each
+// machine (the engine claim goes by the lock file and its heartbeat): the
+// engine of machine A stands still past the heartbeat (stopped), the engine
+// of machine B takes the name over and serves; when A runs again it stops
+// serving, sends nothing, and leaves B's claim. Each change is sent once.
+TEST(SharedSoakSites, AStalledEngineOnAShareYieldsToTheMachineThatTookItsName) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a second machine name needs a UTS namespace (root)";
+    {
+        QProcess probe;
+        probe.start("unshare", {"--uts", "true"});
+        if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
+            GTEST_SKIP() << "no UTS namespace here for a second machine name";
+    }
+    lumi::test::ScratchDatabase scratch(DbEngine::SQLite);
+    const std::string db = scratch.location();
+    const auto root = lumi::test::makeTempDir("sharestall");
+    const char* const displays[] = {"AliceSign", "BobSign"};
+    std::map<std::string, std::unique_ptr<lumi::test::ZqxLauncher>> players;
+    for (const char* d : displays) {
+        players[d] = std::make_unique<lumi::test::ZqxLauncher>(ZQX_PROGRAM, root / d,
+                                                               lumi::test::ZqxLauncher::Options{});
+        ASSERT_TRUE(players[d]->ready()) << d;
+    }
+    const auto port = [&](const char* d) { return QString::number(players[d]->port()); };
+    User alice("alice", db), bob("bob", db);
+    ASSERT_TRUE(alice.run({"display=AliceSign:" + port("AliceSign"), "table", "enable=AliceSign"}))
+        << alice.said();
+    ASSERT_TRUE(bob.run({"display=BobSign:" + port("BobSign"), "table", "enable=BobSign"}))
+        << bob.said();
+    // Each machine's engine serves both displays.
+    ASSERT_TRUE(alice.run({"display=BobSign:" + port("BobSign")})) << alice.said();
+    ASSERT_TRUE(bob.run({"display=AliceSign:" + port("AliceSign")})) << bob.said();
+    const fs::path log = fs::path(db).parent_path() / "dm.log";  // beside the file
+    const auto logText = [&] { return fs::exists(log) ? lumi::test::readBytes(log) : ""; };
+    SchedulerDatabase check;
+    ASSERT_TRUE(check.open(db).ok());
+    const auto shows = lumi::test::makeTempDir("sharestallshows");
+    std::vector<std::string> queued;
+    SoakCount tally;
+    const auto round = [&](const std::string& n) {
+        const auto entry = [&](const std::string& show, const char* display) {
+            queued.push_back(show);
+            return QString::fromStdString("queue=" + writeShow(shows, show) + "@" + display);
+        };
+        const std::size_t from = logText().size();
+        alice.start({entry("SA" + n + "a", "AliceSign"), entry("SA" + n + "b", "BobSign")});
+        bob.start({entry("SB" + n + "b", "BobSign"), entry("SB" + n + "a", "AliceSign")});
+        const bool queuedOk = alice.finish() && bob.finish();
+        const auto allShown = [&] {
+            std::size_t shown = 0;
+            for (const char* d : displays) {
+                auto v = check.entriesOfDisplay(d);
+                if (!v.ok()) return false;
+                for (const auto& e : *v) shown += e.onDisplay;
+            }
+            return shown == queued.size();
+        };
+        const bool shown = lumi::test::eventually(allShown, 120s, 500ms);
+        // Settled: no set goes out later for these changes.
+        std::this_thread::sleep_for(3s);
+        const std::string added = logText().substr(from);
+        for (const std::string& show : std::vector<std::string>(queued.end() - 4, queued.end())) {
+            const std::size_t loads = count(added, show + ".LQ3 Loaded Ok");
+            ++tally.queued;
+            tally.shown += loads > 0;
+            tally.missed += loads == 0;
+        }
+        // Each display changed twice (once by each user): at most a set for
+        // each change, from one engine.
+        const std::size_t sets = count(added, "DownLoad OK");
+        if (sets > 4) tally.doubled += static_cast<int>(sets - 4);
+        return queuedOk && shown;
+    };
+    auto a = alice.startEngine();
+    ASSERT_TRUE(round("0")) << logText();
+    // A stands still past the heartbeat; B takes the name over.
+    const auto stalled = static_cast<pid_t>(a->processId());
+    ASSERT_EQ(::kill(stalled, SIGSTOP), 0);
+    struct Resume {
+        pid_t pid;
+        bool done = false;
+        ~Resume() {
+            if (!done) ::kill(pid, SIGCONT);
+        }
+    } resume{stalled};
+    // On one machine the stalled holder's own file lock would keep the
+    // other machine from removing its lock file; across machines that lock
+    // stays on the holder's machine, and the other machine's engine removes
+    // the file once the heartbeat has stood still for 12 s. So does this
+    // test, then starts that engine.
+    std::this_thread::sleep_for(13s);
+    for (const auto& f : fs::directory_iterator(fs::path(db).parent_path()))
+        if (f.path().extension() == ".lock") fs::remove(f.path());
+    auto b = bob.startEngine("lumi-second-machine");
+    const bool tookOver = lumi::test::eventually(
+        [&] {
+            return logText().find("Application Started") != logText().rfind("Application Started");
+        },
+        60s, 250ms);
+    ASSERT_TRUE(tookOver) << logText();
+    ASSERT_TRUE(round("1")) << logText();
+    // A runs again: it says so and ends, leaving B serving.
+    ASSERT_EQ(::kill(stalled, SIGCONT), 0);
+    resume.done = true;
+    EXPECT_TRUE(a->waitForFinished(60000)) << logText();
+    EXPECT_NE(logText().find("Another machine took the engine name"), std::string::npos)
+        << logText();
+    // B's claim stays.
+    std::string claim;
+    for (const auto& f : fs::directory_iterator(fs::path(db).parent_path()))
+        if (f.path().extension() == ".lock") claim = lumi::test::readBytes(f.path());
+    EXPECT_NE(claim.find("lumi-second-machine"), std::string::npos) << claim;
+    const int rounds = soakRounds();
+    for (int r = 2; r <= rounds + 1; ++r) ASSERT_TRUE(round(std::to_string(r))) << logText();
+    EXPECT_NE(b->state(), QProcess::NotRunning) << logText();
+    stopEngine(*b);
+    stopEngine(*a);
+    printCount("share without cross-machine locks", tally);
+    EXPECT_EQ(tally.missed, 0);
+    EXPECT_EQ(tally.doubled, 0) << logText();
+    EXPECT_EQ(tally.shown, tally.queued);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SharedSoak,

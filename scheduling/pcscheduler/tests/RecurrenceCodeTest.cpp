@@ -6,6 +6,7 @@
 #include "scheduling/pcscheduler/MasterScheduleModel.h"
 #include "scheduling/pcscheduler/RecurrenceCode.h"
 #include "scheduling/pcscheduler/TaskScheduleModel.h"
+#include "tests/support/ScopedTimeZone.h"
 
 using namespace lumi;
 using namespace lumi::pcsched;
@@ -74,6 +75,30 @@ TEST(HeaderTimes, WrittenOneWayReadInThreeForms) {
     }
     EXPECT_FALSE(parseHeaderTime("4 April 2005"));
     EXPECT_FALSE(parseHeaderTime(""));
+}
+
+// The night the clocks go back (Europe/Berlin, 25 October 2026): a header
+// time in the repeated hour is its first instance, and an hour's entry queued
+// in the first pass (its stop's wall time repeating its start's) ends in the
+// second, an hour later.
+TEST(HeaderTime, TheRepeatedHourIsItsFirstPassAndAStopNotAfterTheStartItsSecond) {
+    lumi::test::ScopedTimeZone berlin("Europe/Berlin");
+    const auto utcMinutes = [](const QDateTime& t) {
+        return (t.toMSecsSinceEpoch() / 60000) % (24 * 60);
+    };
+    // Whatever pass the conversion met last.
+    (void)QDateTime::fromMSecsSinceEpoch(
+        QDateTime(QDate(2026, 10, 25), QTime(1, 19), Qt::UTC).toMSecsSinceEpoch());
+    for (const char* text : {"10/25/2026 02:19 AM", "2026-10-25 02:19"}) {
+        const auto start = parseHeaderTime(text);
+        ASSERT_TRUE(start) << text;
+        EXPECT_EQ(utcMinutes(*start), 19) << text;  // 00:19 UTC, 02:19 CEST
+        const QDateTime stop = stopAfter(*start, *parseHeaderTime(text));
+        EXPECT_EQ(stop.toMSecsSinceEpoch() - start->toMSecsSinceEpoch(), 3600 * 1000) << text;
+        // A stop after the start stays as it is.
+        const auto later = parseHeaderTime("10/25/2026 02:40 AM");
+        EXPECT_EQ(stopAfter(*start, *later), *later);
+    }
 }
 
 TEST(MasterGrid, Ordinals) {

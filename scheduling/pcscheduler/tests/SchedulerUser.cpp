@@ -9,6 +9,7 @@
 //   enable=<name>           switches the display to "Enabled" in the table
 //                           (opened by an earlier step)
 //   queue=<playfile>@<name> quick add, due from a minute ago for an hour
+//   hours=<n>               the queue steps after it: for n hours
 //   master                  prints the master schedule of every display:
 //                           one line "row<TAB><display><TAB><playfile>"
 // Every message box is printed as "box<TAB><title><TAB><prompt>" and
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,13 +82,18 @@ bool step(const std::string& s) {
     }
     if (const std::string d = arg("enable="); !d.empty())
         return table && table->UpdateDisplayInfo(d, true);
+    static int hours = 1;
+    if (const std::string n = arg("hours="); !n.empty()) {
+        hours = std::max(1, std::atoi(n.c_str()));
+        return true;
+    }
     if (const std::string q = arg("queue="); !q.empty()) {
         const auto at = q.rfind('@');
         if (at == std::string::npos) return false;
         const QDateTime now = QDateTime::currentDateTime();
         clsHeaderType header;
         header.Start_Time = headerTimeText(now.addSecs(-60));
-        header.Stop_Time = headerTimeText(now.addSecs(3600));
+        header.Stop_Time = headerTimeText(now.addSecs(3600 * hours));
         header.Reoccurrence_Code = 0;
         QObject* h = &header;
         QString file = QString::fromStdString(q.substr(0, at));
