@@ -354,10 +354,13 @@ TEST_F(PlayfileWindowTest, ClicksOpenTheFrameEditorAndTheInPlaceLists) {
     for (const bool shifted : {false, true}) {
         editorShown = false;
         fileChoice = false;
-        whenShown("lumi::frmFrameEditor2", [&](QWidget& w) {
-            editorShown = true;
-            w.close();
-        });
+        // Only where the editor is to come: a watch left waiting would take
+        // a later test's editor.
+        if (!shifted)
+            whenShown("lumi::frmFrameEditor2", [&](QWidget& w) {
+                editorShown = true;
+                w.close();
+            });
         grid->setFocus();
         grid->setCurrentIndex(grid->model()->index(0, 2));
         QTest::keyPress(grid, Qt::Key_Alt, Qt::AltModifier);
