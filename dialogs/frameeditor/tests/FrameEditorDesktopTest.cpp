@@ -163,6 +163,31 @@ TEST(FrameEditorOnADesktop, DISABLED_Child) {
             });
             EXPECT_EQ(onGui([&] { return w.line(1)->Text(); }), "Hello");
             saveDesktop("frameeditor-desktop-back");
+
+            // The tool bar's line commands and the frame commands by keys.
+            const auto popup = [] {
+                return onGui([] { return QApplication::activePopupWidget() != nullptr; });
+            };
+            const auto blinking = [&] {
+                return onGui([&] {
+                    playfile.CurrentLineNumber(2);
+                    return playfile.Blinking();
+                });
+            };
+            ASSERT_FALSE(blinking());
+            key("alt+t");
+            ASSERT_TRUE(until(popup)) << "the Text Properties menu";
+            saveDesktop("frameeditor-desktop-text-properties");
+            key("b");
+            ASSERT_TRUE(until(blinking)) << "Blink from the menu";
+            ASSERT_TRUE(until([&] { return !popup() && focusOn(2); }));
+            const int frames = onGui([&] { return int(playfile.TotalFrames()); });
+            key("alt+f");
+            ASSERT_TRUE(until(popup)) << "the Frame menu";
+            key("i");
+            ASSERT_TRUE(until([&] {
+                return onGui([&] { return int(playfile.TotalFrames()); }) == frames + 1;
+            })) << "Insert Frame from the menu";
             other.closeWriteChannel();
             if (!other.waitForFinished(30000)) other.kill();
         }();
@@ -173,7 +198,7 @@ TEST(FrameEditorOnADesktop, DISABLED_Child) {
     w.reject();
 }
 
-TEST(FrameEditorOnADesktop, ThePreviewAndAnotherProgramLeaveTheLineAndTheCaret) {
+TEST(FrameEditorOnADesktop, ThePreviewAndAnotherProgramLeaveTheLineAndTheCaretMenusTakeKeys) {
     test::XDesktop desk;
     if (!desk.skipReason().empty()) GTEST_SKIP() << desk.skipReason();
     QProcess child;
