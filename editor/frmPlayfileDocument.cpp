@@ -1063,6 +1063,9 @@ bool frmPlayfileDocument::eventFilter(QObject* watched, QEvent* event) {
                     popupAtCurrentCell();
                     handled = true;
                 } else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+                    // Held with this key: one pressed and released elsewhere
+                    // (Alt opening a menu) says nothing.
+                    doc_->ModifierHeld(shift != 0);
                     const EditorPlace place = doc_->EnterKey(height() * kTwips);
                     syncFromModel();
                     showEditor(place);

@@ -231,7 +231,13 @@ void dlgNewOpenExisting::showModal() {
                 hide();
                 return;
             }
-            pageChanged(tabNewExistingRecent_->currentIndex());
+            const int page = tabNewExistingRecent_->currentIndex();
+            pageChanged(page);
+            // The page's list takes the keys (not the tab bar); Enter is OK.
+            QWidget* list = page == 0   ? static_cast<QWidget*>(lstvNew_)
+                            : page == 1 ? static_cast<QWidget*>(lstvFileSearch_)
+                                        : static_cast<QWidget*>(lstvRecent_);
+            list->setFocus(Qt::OtherFocusReason);
         });
     });
     exec();

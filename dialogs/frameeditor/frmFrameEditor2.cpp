@@ -7,11 +7,13 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,6 +22,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -104,6 +107,7 @@ frmFrameEditor2::frmFrameEditor2(QWidget* parent) : QDialog(parent), state_(libr
     // No default button: Enter in a line goes on to the next line, on a button
     // it presses that button.
     noDefaultButton(this);
+    watchActiveWindow();
 }
 
 frmFrameEditor2::~frmFrameEditor2() = default;
@@ -141,6 +145,7 @@ void frmFrameEditor2::buildWindow() {
     coolBar_ = new QWidget(this);
     coolBar_->setObjectName("CoolBar1");
     buildCoolBar(coolBar_);
+    menu->insertMenu(viewMenu->menuAction(), mnuFrame_);
     outer->addWidget(coolBar_);
 
     auto* middle = new QHBoxLayout;
@@ -250,12 +255,19 @@ void frmFrameEditor2::buildCoolBar(QWidget* host) {
         const char* key;
         const char* caption;
         const char* tip;
-    } buttons[4] = {{"Back", "<", "Previous Frame"},
-                    {"Forward", ">", "Next Frame"},
-                    {"Delete", "Del", "Delete Frame"},
-                    {"InsertFrame", "Ins", "Insert Frame"}};
+        const char* menuText;
+    } buttons[4] = {{"Back", "<", "Previous Frame", "&Previous Frame"},
+                    {"Forward", ">", "Next Frame", "&Next Frame"},
+                    {"Delete", "Del", "Delete Frame", "&Delete Frame"},
+                    {"InsertFrame", "Ins", "Insert Frame", "&Insert Frame"}};
+    // The frame commands by keys too: the "Frame" menu holds the same actions.
+    mnuFrame_ = new QMenu("&Frame", this);
+    mnuFrame_->setObjectName("mnuFrame");
     for (const auto& b : buttons) {
         QAction* a = tbFrameControl_->addAction(b.caption);
+        a->setText(b.menuText);
+        a->setIconText(b.caption);
+        mnuFrame_->addAction(a);
         a->setObjectName(b.key);
         a->setToolTip(b.tip);
         const std::string key = b.key;
@@ -720,6 +732,8 @@ void frmFrameEditor2::setMagnification(int mag) {
 // ---- Line events -----------------------------------------------------------------------------
 
 bool frmFrameEditor2::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)
+        childReturnPending_ = false;  // the user goes on from here
     // Escape in a font panel closes the panel, not the frame editor.
     if (event->type() == QEvent::KeyPress && (watched == lFontSel_ || watched == lSpecialChar_) &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
@@ -772,7 +786,7 @@ bool frmFrameEditor2::eventFilter(QObject* watched, QEvent* event) {
         if (const int i = indexOf(watched); i > 0) {
             trappedVoid("frmFrameEditor2.nyxTextEntry_Focus", [&] {
                 if (event->type() == QEvent::FocusIn)
-                    lineGotFocus(i);
+                    lineGotFocus(i, static_cast<QFocusEvent*>(event)->reason());
                 else
                     lineLostFocus(i);
             });
@@ -781,13 +795,34 @@ bool frmFrameEditor2::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void frmFrameEditor2::lineGotFocus(int index) {
+void frmFrameEditor2::lineGotFocus(int index, Qt::FocusReason reason) {
+    nyxTextEntry* arriving = line(index);
+    // Back from another program: the line and its caret as the user left them.
+    if (reason == Qt::ActiveWindowFocusReason && backFromOtherProgram()) {
+        if (arriving) {
+            arriving->BackColor(kFocusBack);
+            arriving->RefreshMe();
+        }
+        panels_[2]->setText(toQString(state_.ShowCaretPosition()));
+        return;
+    }
     const nyxTextEntry* before = line(state_.CurrentRow);
     const int oldAlignment = before ? before->Alignment() : -1;
-    if (auto* entry = line(index)) entry->BackColor(kFocusBack);
+    if (arriving) arriving->BackColor(kFocusBack);
+    // The caret as it stands: a return from a child window keeps it across the
+    // layout.
+    const int16_t selStart = arriving ? arriving->SelStart() : 0;
+    const int16_t selLength = arriving ? arriving->SelLength() : 0;
     const auto arrival = state_.LineFocusArrives(index, isVisible());
     if (arrival.relayoutFlag >= 0) relayout(arrival.relayoutFlag);
-    if (!arrival.goOn) return;
+    if (!arrival.goOn || (childReturnPending_ && reason == Qt::ActiveWindowFocusReason)) {
+        if (nyxTextEntry* entry = line(index)) {
+            const auto length = static_cast<int16_t>(entry->Text().size());
+            entry->SelStart(std::min(selStart, length));
+            entry->SelLength(std::min<int16_t>(selLength, length - entry->SelStart()));
+        }
+        return;
+    }
     if (inLineGotFocus_) return;
     inLineGotFocus_ = true;
     nyxTextEntry* entry = line(index);
@@ -865,7 +900,11 @@ void frmFrameEditor2::activate() {
         fraFontSel_->move(fraFontSel_->x(), top);
         fraSpecialChar_->move(fraSpecialChar_->x(), top);
     });
-    if (state_.bBackFromChildWindow) return;
+    // Back from a plug-in, the scroll editor or the preview (whichever of the
+    // activation and the line's focus comes first), or from another program:
+    // the line and the caret stay where the user left them.
+    if (state_.bBackFromChildWindow || childReturnPending_) return;
+    if (backFromOtherProgram()) return;
     QApplication::restoreOverrideCursor();
     update();
     if (!optGraphicFile_->isChecked())
@@ -882,9 +921,39 @@ void frmFrameEditor2::showEvent(QShowEvent* event) {
 }
 
 bool frmFrameEditor2::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate && isVisible())
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)
+        childReturnPending_ = false;
+    if (event->type() == QEvent::WindowActivate && isVisible()) {
         trappedVoid("frmFrameEditor2.Form_Activate", [&] { activate(); });
+        everActive_ = true;
+    }
     return QDialog::event(event);
+}
+
+void frmFrameEditor2::watchActiveWindow() {
+    // Where the keys went while this window was not active: to another window
+    // of this program, or to none of them (another program has them).
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+        if (now && now == windowHandle()) {
+            awayToOwnWindow_ = awayToNoWindow_ = false;
+        } else if (now) {
+            awayToOwnWindow_ = true;
+        } else {
+            awayToNoWindow_ = true;
+        }
+    });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now->window() != this) awayToOwnWindow_ = true;
+    });
+}
+
+bool frmFrameEditor2::backFromOtherProgram() const {
+    return everActive_ && awayToNoWindow_ && !awayToOwnWindow_;
+}
+
+void frmFrameEditor2::awayToChildWindow() {
+    state_.bBackFromChildWindow = true;
+    childReturnPending_ = true;
 }
 
 void frmFrameEditor2::done(int r) {

@@ -203,6 +203,9 @@ class frmFrameEditor2 : public QDialog {
     void mainToolbarClick(const QString& key);
     void InsertEmbedCode(int index);
     void BuildPluginToolbar();
+    // `text` with "&" before its first letter or digit not in `taken` (which
+    // gains it).
+    static QString withAccessKey(const QString& text, std::string& taken);
     void RefreshFontChoices(int lineNumber);
     void ApplyFontChoice(int index);
     void lineCountChosen();
@@ -237,7 +240,15 @@ class frmFrameEditor2 : public QDialog {
     void setMagnification(int mag);
     void activate();
     int indexOf(QObject* lineWidget) const;
-    void lineGotFocus(int index);
+    void lineGotFocus(int index, Qt::FocusReason reason);
+    // Before a child window (a plug-in, the scroll editor, the preview) takes
+    // over: the activations and the line's focus that bring the window back,
+    // until the user's next key or click, keep the line and the caret.
+    void awayToChildWindow();
+    void watchActiveWindow();
+    // The window is active again after another program had the keys (no
+    // window of this program had them meanwhile).
+    bool backFromOtherProgram() const;
     void lineLostFocus(int index);
     void lineOverflow(int index, const std::string& text, bool& addFitting);
 
@@ -290,6 +301,10 @@ class frmFrameEditor2 : public QDialog {
     FrameEditorState state_;
     std::vector<nyxTextEntry*> lines_;
     bool closing_ = false;
+    bool everActive_ = false;
+    bool childReturnPending_ = false;
+    bool awayToOwnWindow_ = false;
+    bool awayToNoWindow_ = false;
     bool inLineGotFocus_ = false;
     bool presentingList_ = false;
     bool keepListFocus_ = false;
@@ -386,6 +401,8 @@ class frmFrameEditor2 : public QDialog {
     QAction* mnuStamp_ = nullptr;
     QAction* mnuAddBitmap_ = nullptr;
     QMenu* mnuPopupMenu_ = nullptr;
+    QMenu* mnuPlugins_ = nullptr;
+    QMenu* mnuFrame_ = nullptr;
     QAction* mnuPopupEditScrolling_ = nullptr;
 };
 

@@ -150,6 +150,10 @@ void frmFrameEditor2::buildContent() {
         mnuOverlay_->setChecked(!mnuOverlay_->isChecked());  // the command flips it
         OverlayClick();
     });
+    // The line commands of the tool bar, by keys too.
+    mnuTextProperties_->addSeparator();
+    for (const char* key : {"Scrolling", "Blink", "Inverse"})
+        mnuTextProperties_->addAction(mainButtons_[key]);
     mnuAddBitmap_ = mnuTextProperties_->addAction("&Add Bitmap");
     mnuAddBitmap_->setObjectName("mnuAddBitmap");
     mnuAddBitmap_->setVisible(false);
@@ -261,22 +265,28 @@ void frmFrameEditor2::buildContent() {
 }
 
 void frmFrameEditor2::buildMainToolbar() {
+    // The menu text of a button reached from "Text Properties" too.
     const struct {
         const char* key;
         const char* caption;
         const char* tip;
-    } buttons[] = {{"Align Left", "Left", "Align Left"},
-                   {"Center", "Center", "Center"},
-                   {"Align Right", "Right", "Align Right"},
-                   {"Merge", "Merge", "Merge with Graphic"},
-                   {"Overlay", "Overlay", "Overlay Previous Frame with Text"},
-                   {"Scrolling", "Scroll", "Scrolling Text"},
-                   {"Blink", "Blink", "Blink"},
-                   {"Inverse", "Inverse", "Inverse"}};
+        const char* menuText;
+    } buttons[] = {{"Align Left", "Left", "Align Left", nullptr},
+                   {"Center", "Center", "Center", nullptr},
+                   {"Align Right", "Right", "Align Right", nullptr},
+                   {"Merge", "Merge", "Merge with Graphic", nullptr},
+                   {"Overlay", "Overlay", "Overlay Previous Frame with Text", nullptr},
+                   {"Scrolling", "Scroll", "Scrolling Text", "&Scrolling Text"},
+                   {"Blink", "Blink", "Blink", "&Blink"},
+                   {"Inverse", "Inverse", "Inverse", "&Inverse"}};
     tbMain_->addSeparator();
     for (const auto& b : buttons) {
         if (QString(b.key) == "Merge") tbMain_->addSeparator();
         QAction* a = tbMain_->addAction(b.caption);
+        if (b.menuText) {
+            a->setText(b.menuText);
+            a->setIconText(b.caption);  // the button's caption stays
+        }
         a->setObjectName(QString("tbMain_") + QString(b.key).remove(' '));
         a->setToolTip(b.tip);
         a->setCheckable(true);
@@ -1199,15 +1209,18 @@ void frmFrameEditor2::showLineMenu(int index, const QPoint& at) {
 void frmFrameEditor2::EditScrollingMessage() {
     nyxTextEntry* entry = line(state_.CurrentRow);
     if (!entry) return;
-    state_.bBackFromChildWindow = true;
+    awayToChildWindow();
     clsFrm_Scroll_Editor editor;
     editor.SetText(entry->TextRTF());
     editor.SetMaxLength(entry->MaxLength());
+    const int16_t selStart = entry->SelStart();
     if (scrollEditorHook)
         scrollEditorHook(editor.window());
     else
         editor.Show(1);
     entry->TextRTF(editor.GetText());
+    // The caret where it was (within the text as it now stands).
+    entry->SelStart(std::min(selStart, static_cast<int16_t>(entry->Text().size())));
 }
 
 void frmFrameEditor2::BuildPluginToolbar() {
@@ -1216,6 +1229,16 @@ void frmFrameEditor2::BuildPluginToolbar() {
                 [&] { info = nyxPluginMaster_->GetLoadedPluginsInfo(); });
     if (!info || info->iTotalPlugins() < 1) return;
     tbPlugins_->clear();
+    // The same plug-ins in a menu, each with an access key of its own.
+    mnuPlugins_ = findChild<QMenu*>("mnuPlugins");
+    if (!mnuPlugins_) {
+        auto* bar = findChild<QMenuBar*>("mnuBar");
+        mnuPlugins_ = new QMenu("&Plug-ins", bar);
+        mnuPlugins_->setObjectName("mnuPlugins");
+        bar->addMenu(mnuPlugins_);
+    }
+    mnuPlugins_->clear();
+    std::string taken;
     for (int16_t i = 0; i < info->iTotalPlugins(); ++i) {
         if (!info->bDoesFrameEdit(i)) continue;
         const QString progId = toQString(info->sPluginNames(i));
@@ -1229,29 +1252,48 @@ void frmFrameEditor2::BuildPluginToolbar() {
                          : tbPlugins_->addAction(QIcon(QPixmap::fromImage(picture)), name);
         a->setObjectName(progId);
         a->setToolTip(name);
+        a->setIconText(name);
+        a->setText(withAccessKey(name, taken));
+        mnuPlugins_->addAction(a);
         connect(a, &QAction::triggered, this, [this, progId] {
-            state_.bBackFromChildWindow = true;
+            awayToChildWindow();
             QObject* self = this;
             trappedVoid("frmFrameEditor2.tbPlugins_ButtonClick",
                         [&] { nyxPluginMaster_->ExecuteFrameMethod(fromQString(progId), self); });
         });
     }
+    mnuPlugins_->menuAction()->setVisible(!mnuPlugins_->isEmpty());
     watchToolbarPresses();
+}
+
+QString frmFrameEditor2::withAccessKey(const QString& text, std::string& taken) {
+    QString caption = QString(text).replace('&', "&&");
+    for (int i = 0; i < caption.size(); ++i) {
+        const QChar c = caption.at(i);
+        if (c.unicode() > 127 || !std::isalnum(static_cast<unsigned char>(c.toLatin1()))) continue;
+        const char low = static_cast<char>(std::tolower(static_cast<unsigned char>(c.toLatin1())));
+        if (taken.find(low) != std::string::npos) continue;
+        taken += low;
+        caption.insert(i, '&');
+        return caption;
+    }
+    return caption;
 }
 
 void frmFrameEditor2::QuickPreviewFrame() {
     trappedVoid("frmFrameEditor2.mnuQuickPreviewFrame_Click", [&] {
         FrameInfoClass temporary;
         if (!state_.QuickPreviewPlayfile(temporary)) return;
+        awayToChildWindow();
         if (previewHook) {
             previewHook(temporary);
-            return;
+        } else {
+            clsFrm_Preview preview;
+            preview.OriginalStartFrame(1);
+            auto& disp = state_.DisplayDataBaseInfo();
+            preview.ShowPreviewByObject(
+                disp.TotalDisplays() > 0 ? disp.DisplayName() : std::string(), temporary, nullptr);
         }
-        clsFrm_Preview preview;
-        preview.OriginalStartFrame(1);
-        auto& disp = state_.DisplayDataBaseInfo();
-        preview.ShowPreviewByObject(disp.TotalDisplays() > 0 ? disp.DisplayName() : std::string(),
-                                    temporary, nullptr);
     });
 }
 

@@ -30,6 +30,15 @@ namespace lumi {
 
 namespace {
 
+// The first control of `page` Tab reaches (nullptr when none).
+QWidget* firstInfoControlOf(QWidget* page) {
+    for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain())
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+            w->isVisibleTo(page))
+            return w;
+    return nullptr;
+}
+
 // Twips of the design to pixels.
 int px(int twips) { return twips / 15; }
 
@@ -79,6 +88,11 @@ dlgGetDisplayInfo::dlgGetDisplayInfo(DisplayDatabaseClass& disp, QWidget* parent
     // Escape and the close box cancel a running read (the window closes when
     // it has ended) and otherwise close the window; neither starts a read.
     closeOneWay(this, [this] { return closeRequested(); });
+    // It opens on the Basic page's first control (a list), not the tab bar.
+    if (QWidget* first = firstInfoControlOf(tab_->widget(0)))
+        first->setFocus(Qt::OtherFocusReason);
+    else
+        cmdOK_->setFocus(Qt::OtherFocusReason);
 }
 
 dlgGetDisplayInfo::~dlgGetDisplayInfo() = default;
@@ -251,6 +265,20 @@ void dlgGetDisplayInfo::refresh() {
         fillRows(lstvPlayorder_, v.playOrder);
         shownPlay_ = v.playOrder.size();
     }
+}
+
+void dlgGetDisplayInfo::keyPressEvent(QKeyEvent* e) {
+    // Enter left to the window: its main action, reading again from an ID
+    // typed into the ID box, else the lower button (Cancel, then Close).
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+        (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (txtID_->hasFocus() && cmdGetSignInfo_->isVisible() && cmdGetSignInfo_->isEnabled())
+            cmdGetSignInfo_->click();
+        else if (cmdOK_->isEnabled())
+            cmdOK_->click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void dlgGetDisplayInfo::showEvent(QShowEvent* e) {

@@ -38,6 +38,7 @@ class dlgGetDisplayInfo : public QDialog {
 
   protected:
     void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
   private:
     void build();

@@ -36,6 +36,15 @@ namespace lumi {
 
 namespace {
 
+// The first control of `page` Tab reaches (nullptr when none).
+QWidget* firstOptionsControlOf(QWidget* page) {
+    for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain())
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+            w->isVisibleTo(page))
+            return w;
+    return nullptr;
+}
+
 const char* kFrameTip = "Click Here For More Information!";
 
 QLabel* label(const char* text, QWidget* parent = nullptr) { return new QLabel(text, parent); }
@@ -93,6 +102,9 @@ frmOptions::frmOptions(DisplayDatabaseClass& disp, const std::vector<std::string
         global_.load(librarySettings());
     });
     refresh();
+    // It opens on the first page's first control, not the tab bar; Enter is OK.
+    if (QWidget* first = firstOptionsControlOf(tabOptions_->widget(0)))
+        first->setFocus(Qt::OtherFocusReason);
     tmrTimeUpdate_ = new QTimer(this);
     tmrTimeUpdate_->setInterval(1000);
     connect(tmrTimeUpdate_, &QTimer::timeout, this,

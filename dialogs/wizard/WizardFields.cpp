@@ -279,8 +279,20 @@ std::optional<std::string> WizardFields::sizeOnFocusLost(const std::string& text
     return std::to_string(n / 8 * 8);
 }
 
-void WizardFields::socketPortFocusLost() {
-    socketPort = socketPortRule(socketPort, "Display Wizard Notification");
+bool WizardFields::socketPortFocusLost() {
+    const std::string before = portOnEntry_.value_or("3001");
+    portOnEntry_.reset();
+    if (socketPort == before) return false;
+    const double v = Val(socketPort);
+    if (v < 10 || v > 32000) {
+        socketPort = "3001";
+        return false;
+    }
+    if (socketPort == "3001") return false;
+    if (MsgBox("The Default Socket Port is 3001. Are you sure you want to change it?",
+               vbYesNo + vbQuestion, "Display Wizard Notification") != vbYes)
+        socketPort = before;
+    return true;
 }
 
 std::string WizardFields::socketPortRule(std::string port, const std::string& title) {

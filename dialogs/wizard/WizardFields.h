@@ -179,9 +179,14 @@ class WizardFields {
     // below; "8" for a text that is not a number; nullopt (the text stays, the
     // failure is reported) beyond a 32-bit number.
     static std::optional<std::string> sizeOnFocusLost(const std::string& text);
-    // The socket port on losing the focus: out of 10..32000 becomes "3001"
-    // silently; another valid port asks whether to keep it.
-    void socketPortFocusLost();
+    // The socket port box takes the focus: the port it holds is the one in
+    // force (the default, a remembered or a confirmed one).
+    void socketPortFocusGained() { portOnEntry_ = socketPort; }
+    // The socket port on losing the focus: unchanged since it took the focus,
+    // nothing is asked; out of 10..32000 becomes "3001" silently; another
+    // valid port asks whether to keep it, and any answer but Yes puts back
+    // the port in force before the change. True when it asked.
+    bool socketPortFocusLost();
     // The same rule for any socket port box: the port to keep, asking with
     // the box's own title.
     static std::string socketPortRule(std::string port, const std::string& title);
@@ -195,6 +200,7 @@ class WizardFields {
     void scheduleChain();
 
     std::array<PickList, kListCount> lists_;
+    std::optional<std::string> portOnEntry_;
     bool manual_ = false;
     bool daylightOn_ = true;
     bool tempProbe_ = false;

@@ -969,41 +969,47 @@ bool dlgDisplayWizard::eventFilter(QObject* watched, QEvent* event) {
                 std::string& text = watched == txtWidth_ ? fields_.width : fields_.height;
                 if (auto rounded = wizard::WizardFields::sizeOnFocusLost(text)) text = *rounded;
                 sync();
-            } else if (watched == txtSocketPort_) {
-                const std::string typed = fields_.socketPort;
-                fields_.socketPortFocusLost();
-                sync();
-                // A press on a wizard button that took the focus from the port
-                // lost its release to the question (the window system drops what
-                // reaches a window behind a modal one): finish it once answered
-                // Yes, unless its own click came after all.
-                auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
-                // On a window system the focus may not have reached the button
-                // yet: the one under the pointer.
-                if (!button)
-                    for (QPushButton* b : {cmdNext_, cmdPrev_, cmdFinish_})
-                        if (b->isVisible() && b->rect().contains(b->mapFromGlobal(QCursor::pos())))
-                            button = b;
-                const bool asked = typed != "3001" && Val(typed) >= 10 && Val(typed) <= 32000;
-                const bool kept = asked && fields_.socketPort == typed;
-                if (asked && button &&
-                    static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason &&
-                    (button == cmdNext_ || button == cmdPrev_ || button == cmdFinish_)) {
-                    QPointer<QPushButton> pressed(button);
-                    auto clicked = std::make_shared<bool>(false);
-                    const QMetaObject::Connection seen = connect(
-                        button, &QPushButton::clicked, this, [clicked] { *clicked = true; });
-                    QTimer::singleShot(0, this, [pressed, kept, clicked, seen] {
-                        QObject::disconnect(seen);
-                        if (!pressed || *clicked) return;
-                        pressed->setDown(false);
-                        if (kept && pressed->isEnabled()) pressed->click();
-                    });
-                }
+            } else if (watched == txtSocketPort_ &&
+                       static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+                portBoxLeft(static_cast<QFocusEvent*>(event)->reason());
             }
         });
+    } else if (event->type() == QEvent::FocusIn && watched == txtSocketPort_ &&
+               static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+        fields_.socketPortFocusGained();
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void dlgDisplayWizard::portBoxLeft(Qt::FocusReason reason) {
+    // A press on a wizard button took the focus from the port: the button it
+    // went to, known now (under a window manager no window has the focus
+    // while the question closes, and the pointer is then over the question).
+    QPushButton* button = nullptr;
+    if (reason == Qt::MouseFocusReason) {
+        button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        if (!button)
+            for (QPushButton* b : {cmdNext_, cmdPrev_, cmdFinish_})
+                if (b->isVisible() && b->rect().contains(b->mapFromGlobal(QCursor::pos())))
+                    button = b;
+        if (button != cmdNext_ && button != cmdPrev_ && button != cmdFinish_) button = nullptr;
+    }
+    const bool asked = fields_.socketPortFocusLost();
+    sync();
+    // The question took the press's release (the window system drops what
+    // reaches a window behind a modal one): finish the press once, whatever
+    // the answer, unless its own click came after all.
+    if (!button || !asked) return;
+    QPointer<QPushButton> pressed(button);
+    auto clicked = std::make_shared<bool>(false);
+    const QMetaObject::Connection seen =
+        connect(button, &QPushButton::clicked, this, [clicked] { *clicked = true; });
+    QTimer::singleShot(0, this, [pressed, clicked, seen] {
+        QObject::disconnect(seen);
+        if (!pressed || *clicked) return;
+        pressed->setDown(false);
+        if (pressed->isEnabled()) pressed->click();
+    });
 }
 
 void dlgDisplayWizard::keyPressEvent(QKeyEvent* e) {

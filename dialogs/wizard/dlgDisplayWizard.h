@@ -68,6 +68,9 @@ class dlgDisplayWizard : public QDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The port box lost the focus for `reason`: its rule, and a wizard button
+    // pressed meanwhile.
+    void portBoxLeft(Qt::FocusReason reason);
     void build();
     void wire();
     QWidget* page(int n, const char* frameName, const char* caption, QGroupBox** frame = nullptr);

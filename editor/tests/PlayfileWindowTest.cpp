@@ -348,6 +348,28 @@ TEST_F(PlayfileWindowTest, ClicksOpenTheFrameEditorAndTheInPlaceLists) {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(0, 2));
     EXPECT_TRUE(editorShown);
     EXPECT_FALSE(fileChoice);
+
+    // So for Enter on the frame: the modifiers held with the key count, and
+    // Shift+Enter still chooses a picture at once.
+    for (const bool shifted : {false, true}) {
+        editorShown = false;
+        fileChoice = false;
+        // Only where the editor is to come: a watch left waiting would take
+        // a later test's editor.
+        if (!shifted)
+            whenShown("lumi::frmFrameEditor2", [&](QWidget& w) {
+                editorShown = true;
+                w.close();
+            });
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 2));
+        QTest::keyPress(grid, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(main.get(), Qt::Key_Alt);
+        QTest::keyClick(grid, Qt::Key_Return, shifted ? Qt::ShiftModifier : Qt::NoModifier);
+        ASSERT_TRUE(lumi::test::eventually([&] { return editorShown || fileChoice; }));
+        EXPECT_EQ(editorShown, !shifted) << shifted;
+        EXPECT_EQ(fileChoice, shifted) << shifted;
+    }
 }
 
 TEST_F(PlayfileWindowTest, ADroppedPictureInsertsAFrame) {

@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -163,6 +165,7 @@ void dlgMessageM::build() {
     imgTemplate_->setFixedSize(160, 64);
     imgTemplate_->installEventFilter(this);
     lstTemplates_->viewport()->installEventFilter(this);
+    lstTemplates_->installEventFilter(this);
     tl->addWidget(imgTemplate_, 3, 1, Qt::AlignTop);
     lblNoTemplates_ = named(new QLabel, "lblNoTemplates");
     lblNoTemplates_->setWordWrap(true);
@@ -400,6 +403,31 @@ bool dlgMessageM::eventFilter(QObject* watched, QEvent* event) {
         big.exec();
         reactivate();
         return true;
+    }
+    if (watched == lstTemplates_ && event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason &&
+        !lstTemplates_->currentItem() && lstTemplates_->count() > 0) {
+        // Arriving by Tab chooses nothing: the first item only takes the
+        // keys' place (the list would make it current, and so chosen).
+        refreshing_ = true;
+        lstTemplates_->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+        refreshing_ = false;
+    }
+    if (watched == lstTemplates_ && event->type() == QEvent::KeyPress) {
+        // Space or Enter on the item the keys stand on chooses it.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        QListWidgetItem* item = lstTemplates_->currentItem();
+        if (item && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) &&
+            fromQString(item->data(Qt::UserRole).toString()) != logic_->state().templatePath) {
+            lstTemplates_->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
+            runHandler(
+                "dlgMessageM.lstTemplates_ItemClick",
+                [&] {
+                    (void)logic_->ChooseTemplate(fromQString(item->data(Qt::UserRole).toString()));
+                },
+                [this] { refresh(); });
+            if (key == Qt::Key_Space) return true;
+        }
     }
     // A double click off every item has no item signal of its own.
     if (watched == lstTemplates_->viewport() && event->type() == QEvent::MouseButtonDblClick &&

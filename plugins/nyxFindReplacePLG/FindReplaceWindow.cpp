@@ -207,6 +207,9 @@ dlgPluginAccess::dlgPluginAccess(FrameInfoClass& playfile, QObject* document, QW
                 cmbFrame_->addItem(QString::number(i));
         },
         [this] { refresh(); });
+    // It opens in the find box, and Enter there finds the next match.
+    cmdFindNext_->setDefault(true);
+    cbFind_->setFocus(Qt::OtherFocusReason);
 }
 
 dlgPluginAccess::~dlgPluginAccess() = default;

@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -60,9 +61,24 @@ dlgTaskSchedule::dlgTaskSchedule(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Task Schedule");
     build();
     connectControls();
+    // Enter saves the entry (the window's main action), never a button's
+    // chooser; the window opens on the first control of its first page.
+    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+    txtPlayfileName_->setFocus(Qt::OtherFocusReason);
 }
 
 dlgTaskSchedule::~dlgTaskSchedule() { finish(); }
+
+void dlgTaskSchedule::keyPressEvent(QKeyEvent* event) {
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        mods == Qt::NoModifier) {
+        if (auto* save = findChild<QAction*>("mnuFileSave"); save && save->isEnabled())
+            save->trigger();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
 
 void dlgTaskSchedule::build() {
     auto* menu = new QMenuBar(this);

@@ -55,6 +55,7 @@ class dlgTaskSchedule : public QDialog {
   protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void reject() override;
     void done(int result) override;
 

@@ -157,6 +157,7 @@ dlgDisplayManagementInterface::dlgDisplayManagementInterface(QWidget* parent) : 
     gridDisplays_->horizontalHeader()->hide();
     gridDisplays_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gridDisplays_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    gridDisplays_->setTabKeyNavigation(false);  // Tab goes on to the next control
     layout->addWidget(gridDisplays_);
     connect(gridDisplays_, &QTableWidget::cellClicked, this, [this](int row, int col) {
         if (row != 0) return;

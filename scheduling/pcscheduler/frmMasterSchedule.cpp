@@ -137,6 +137,7 @@ frmMasterSchedule::frmMasterSchedule(QWidget* parent) : QDialog(parent) {
     MSFlexGrid1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     MSFlexGrid1_->setSelectionBehavior(QAbstractItemView::SelectRows);
     MSFlexGrid1_->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    MSFlexGrid1_->setTabKeyNavigation(false);  // Tab goes on to the next control
     MSFlexGrid1_->setContextMenuPolicy(Qt::CustomContextMenu);
     MSFlexGrid1_->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
     connect(MSFlexGrid1_->horizontalScrollBar(), &QScrollBar::valueChanged, this,

@@ -16,6 +16,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -474,6 +475,44 @@ TEST_F(ChooserWindows, NewOpenWithRecentListAndASearch) {
     second.Show(1);
     EXPECT_TRUE(second.Cancelled());
     EXPECT_EQ(second.OpenFile(), "");
+}
+
+// It opens with the page's list taking the keys, not the tab bar, and Enter
+// there is OK: a new playfile, or the recent one the keys stand on.
+TEST_F(ChooserWindows, OpensInThePageListAndEnterIsOk) {
+    MostRecentlyUsed mru;
+    mru.PurgeMRUList();
+    mru.AddFileToMostRecentlyUsedList("/shows/Newest.LQ3");
+    for (const bool openOnly : {false, true}) {
+        SCOPED_TRACE(openOnly);
+        clsFrm_New_Open_PFile chooser;
+        chooser.JustShowOpen(openOnly);
+        std::string focused;
+        whenModal<dlgNewOpenExisting>([&](dlgNewOpenExisting& d) {
+            QApplication::setActiveWindow(&d);
+            EXPECT_TRUE(lumi::test::eventually([&] {
+                QWidget* f = QApplication::focusWidget();
+                focused = f ? f->objectName().toStdString() : std::string("-");
+                return f && !qobject_cast<QTabBar*>(f);
+            }));
+            auto* tabs = child<QTabWidget>(d, "tabNewExistingRecent");
+            if (openOnly) {
+                QTest::keyClick(&d, Qt::Key_R, Qt::AltModifier);
+                EXPECT_EQ(tabs->currentIndex(), 2);
+                focused = fromQString(QApplication::focusWidget()->objectName());
+            }
+            if (!openOnly) lumi::test::saveScreenshot(d, "dlgNewOpenExisting-first-look");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            if (d.isVisible()) d.reject();
+        });
+        chooser.Show(1);
+        EXPECT_EQ(focused, openOnly ? "lstvRecent" : "lstvNew");
+        EXPECT_FALSE(chooser.Cancelled());
+        if (openOnly)
+            EXPECT_EQ(chooser.OpenFile(), "/shows/Newest.LQ3");
+        else
+            EXPECT_TRUE(chooser.DoNewFile());
+    }
 }
 
 // Alt+E, Down and Enter open the playfile the keys made current.

@@ -5,7 +5,10 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
+#include <QFocusEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +24,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include "controls/kvPicture/kvDispMovie.h"
 #include "controls/kvPicture/kvDispPic.h"
@@ -404,6 +408,142 @@ TEST_F(FrameEditorContent, BackFromAnotherWindowTheFocusStaysOnTheTabShown) {
     ASSERT_TRUE(QApplication::focusWidget());
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("nyxTextEntry1"));
     w.reject();
+}
+
+// A child window (the preview, the scroll editor) closes and the window
+// manager gives the editor back the keys, the activation or the line's focus
+// first: the line and the caret stay where the user left them.
+TEST_F(FrameEditorContent, BackFromAChildWindowTheLineAndTheCaretStay) {
+    auto& w = open();
+    QWidget child;
+    child.setObjectName("childStandIn");
+    auto away = [&] {
+        child.show();
+        QApplication::setActiveWindow(&child);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&child));
+        child.hide();
+    };
+    struct Road {
+        const char* name;
+        bool focusFirst;
+    } roads[] = {{"preview", false}, {"preview", true}, {"scroll", false}, {"scroll", true}};
+    for (const Road& r : roads) {
+        SCOPED_TRACE(std::string(r.name) + (r.focusFirst ? ", focus first" : ""));
+        focus(w.line(2));
+        w.line(2)->SelStart(2);
+        w.previewHook = [&](FrameInfoClass&) { away(); };
+        w.scrollEditorHook = [&](dlgScrollEdit& d) {
+            away();
+            d.reject();
+        };
+        if (std::string(r.name) == "preview")
+            w.QuickPreviewFrame();
+        else
+            w.EditScrollingMessage();
+        if (r.focusFirst) {
+            // The line's focus before the window's activation.
+            QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+            QApplication::sendEvent(w.line(2), &in);
+            QEvent activate(QEvent::WindowActivate);
+            QApplication::sendEvent(&w, &activate);
+        }
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), w.line(2));
+        EXPECT_EQ(w.line(2)->SelStart(), 2);
+        QTest::keyClicks(w.line(2), "W");
+        EXPECT_EQ(w.line(2)->Text(), "WoWrld");
+        w.line(2)->Text("World");
+    }
+    w.previewHook = nullptr;
+    w.scrollEditorHook = nullptr;
+    w.reject();
+}
+
+// Another program takes the keys and gives them back (no window of the suite
+// had them meanwhile): the focus and the caret stay on the line the user left;
+// a return from one of the suite's own windows still starts on line 1.
+TEST_F(FrameEditorContent, BackFromAnotherProgramTheFocusAndTheCaretStay) {
+    auto& w = open();
+    focus(w.line(2));
+    w.line(2)->SelStart(3);
+    // What the window system does when another program is activated and this
+    // window again.
+    QApplication::setActiveWindow(nullptr);
+    emit qGuiApp->focusWindowChanged(nullptr);
+    ASSERT_FALSE(w.isActiveWindow());
+    QApplication::setActiveWindow(&w);
+    emit qGuiApp->focusWindowChanged(w.windowHandle());
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), w.line(2));
+    EXPECT_EQ(w.line(2)->SelStart(), 3);
+    QTest::keyClicks(w.line(2), "X");
+    EXPECT_EQ(w.line(2)->Text(), "WorXld");
+    // One of its own windows, then back: line 1.
+    QWidget own;
+    own.show();
+    QApplication::setActiveWindow(&own);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&own));
+    own.hide();
+    QApplication::setActiveWindow(&w);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), w.line(1));
+    w.reject();
+}
+
+// The line commands of the tool bar (Scroll, Blink, Inverse), the frame
+// commands and every frame plug-in are reached by keys from menus; the tool
+// bars keep their captions.
+TEST_F(FrameEditorContent, ToolBarCommandsAndPluginsByKeys) {
+    test::registerLoadedPlugin("nyxFramePlugin.nyxFrame", LUMI_FRAME_PLUGIN);
+    auto& w = open();
+    focus(w.line(1));
+    auto menuKey = [&](Qt::Key title, Qt::Key entry) {
+        QTest::keyClick(&w, title, Qt::AltModifier);
+        QMenu* menu = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); },
+            5000));
+        if (!menu) return;
+        QTest::keyClick(menu, entry);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !QApplication::activePopupWidget(); }, 5000));
+    };
+    playfile->CurrentLineNumber(1);
+    ASSERT_FALSE(playfile->Blinking());
+    menuKey(Qt::Key_T, Qt::Key_B);
+    playfile->CurrentLineNumber(1);
+    EXPECT_TRUE(playfile->Blinking());
+    EXPECT_TRUE(w.findChild<QAction*>("tbMain_Blink")->isChecked());
+    menuKey(Qt::Key_T, Qt::Key_I);
+    playfile->CurrentLineNumber(1);
+    EXPECT_TRUE(playfile->Inverse());
+    menuKey(Qt::Key_T, Qt::Key_S);
+    playfile->CurrentLineNumber(1);
+    EXPECT_TRUE(playfile->Scrolling());
+    // The tool bar's buttons show their captions as before.
+    auto* bar = w.findChild<QToolBar*>("tbMain");
+    auto* scroll =
+        qobject_cast<QToolButton*>(bar->widgetForAction(w.findChild<QAction*>("tbMain_Scrolling")));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->text(), "Scroll");
+    // A frame inserted from the "Frame" menu.
+    const int frames = playfile->TotalFrames();
+    menuKey(Qt::Key_F, Qt::Key_I);
+    EXPECT_EQ(playfile->TotalFrames(), frames + 1);
+    // The plug-in from the "Plug-ins" menu, as from its button.
+    auto* plugins = w.findChild<QMenu*>("mnuPlugins");
+    ASSERT_NE(plugins, nullptr);
+    ASSERT_EQ(plugins->actions().size(), 1);
+    EXPECT_EQ(plugins->actions()[0]->text(), "&Variable");
+    menuKey(Qt::Key_P, Qt::Key_V);
+    EXPECT_TRUE(w.property("pluginCalls").toBool());
+    const std::vector<std::string> faults = lumi::test::accessKeyFaults(w);
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+    shot(w, "frameeditor-menus-by-keys");
+    w.reject();
+    nyxPluginMaster().UnRegisterPlugin("nyxFramePlugin.nyxFrame");
 }
 
 TEST_F(FrameEditorContent, EditScrollingMessage) {

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimeEdit>
@@ -112,6 +113,24 @@ TEST_F(OptionsWindow, OkWritesTheRecordTheDisplayFileAndTheSettings) {
     EXPECT_EQ(displays.LightSensorMaximum(), 9);
     EXPECT_TRUE(fs::exists(GetAppPath() + "Displays.dat"));
     EXPECT_TRUE(fs::exists(SettingsInfoClass::SettingsFilePath()));
+}
+
+// It opens on the first page's first control, not the tab bar; Enter there
+// is OK (the record is saved).
+TEST_F(OptionsWindow, OpensOnTheFirstControlAndEnterIsOk) {
+    std::string focused;
+    const bool saved = show([&](frmOptions& w) {
+        QApplication::setActiveWindow(&w);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        QWidget* f = QApplication::focusWidget();
+        focused = f ? f->objectName().toStdString() : std::string("-");
+        EXPECT_TRUE(f && !qobject_cast<QTabBar*>(f)) << focused;
+        EXPECT_TRUE(f && need<QTabWidget>(w, "tabOptions")->widget(0)->isAncestorOf(f)) << focused;
+        saveScreenshot(w, "options-first-look");
+        if (f) QTest::keyClick(f, Qt::Key_Return);
+        if (w.isVisible()) w.reject();
+    });
+    EXPECT_TRUE(saved) << focused;
 }
 
 TEST_F(OptionsWindow, PressesOnTheConnectionFramesChooseTheirLink) {
@@ -340,6 +359,34 @@ TEST_F(InfoWindow, ReadsOnOpeningShowsTheTabsAndCloses) {
     EXPECT_TRUE(read);
     EXPECT_EQ(displays.ScrollPauseDelay(), 1);
     EXPECT_TRUE(fs::exists(GetAppPath() + "Displays.dat"));
+}
+
+// It opens on the Basic page's first control (not the tab bar); Enter,
+// once the read is over, closes as the lower button does.
+TEST_F(InfoWindow, OpensOnTheBasicPageAndEnterCloses) {
+    clsFrm_Get_Disp_Info info;
+    info.DispData(&displays);
+    std::string focused;
+    bool tried = false;
+    info.onShown = [&](dlgGetDisplayInfo& w) {
+        QTimer::singleShot(60000, &w, [&w] { w.done(QDialog::Rejected); });  // a hung test ends
+        auto poll = new QTimer(&w);
+        QObject::connect(poll, &QTimer::timeout, &w, [&, poll] {
+            if (!w.activated() || w.reader().running()) return;
+            poll->stop();
+            tried = true;
+            QApplication::setActiveWindow(&w);
+            QWidget* f = QApplication::focusWidget();
+            focused = f ? f->objectName().toStdString() : std::string("-");
+            EXPECT_TRUE(f && need<QTabWidget>(w, "tabDispInfo")->widget(0)->isAncestorOf(f))
+                << focused;
+            if (f) QTest::keyClick(f, Qt::Key_Return);
+            EXPECT_FALSE(w.isVisible());
+        });
+        poll->start(50);
+    };
+    info.Show(1);
+    EXPECT_TRUE(tried);
 }
 
 TEST_F(InfoWindow, GetSignInfoAgainAndAgainReadsWhatThePlayerHolds) {

@@ -187,6 +187,28 @@ TEST(Fields, SocketPortRule) {
     }
 }
 
+// The question only for a port the user changed in the box: the port it
+// held on arrival stays in force for any answer but Yes.
+TEST(Fields, SocketPortAsksOnlyForAChange) {
+    ScopedScriptedMessageBoxes boxes;
+    WizardFields f;
+    struct Case {
+        const char* typed;
+        int answer;  // 0: no question expected
+        const char* result;
+    } cases[] = {{"3174", vbYes, "3174"}, {"3174", 0, "3174"}, {"3175", vbNo, "3174"},
+                 {"3174", 0, "3174"},     {"9", 0, "3001"},    {"3001", 0, "3001"}};
+    for (const Case& c : cases) {
+        boxes->clear();
+        if (c.answer) boxes->answer(c.answer);
+        f.socketPortFocusGained();
+        f.socketPort = c.typed;
+        EXPECT_EQ(f.socketPortFocusLost(), c.answer != 0) << c.typed;
+        EXPECT_EQ(f.socketPort, c.result) << c.typed;
+        EXPECT_EQ(boxes->shown().size(), c.answer ? 1u : 0u) << c.typed;
+    }
+}
+
 TEST(Fields, KeyFilters) {
     struct Case {
         TextBox box;

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include "controls/nyxInternetSuite/nyxSimplePhone.h"
@@ -481,12 +483,40 @@ TEST_F(WizardWindow, ConfigureShowsTheModemLineSpeedNotTheDirectPorts) {
     w->reject();
 }
 
+// Answers the port question from a queue and runs `atQuestion` while it is up
+// (a window manager: no window has the focus, the pointer over the question).
+class QuestionAtPress : public MessageBoxHandler {
+  public:
+    std::function<void()> atQuestion;
+    std::vector<int> answers;
+    int asked = 0;
+    int msgBox(const std::string&, int, const std::string&) override {
+        if (atQuestion) atQuestion();
+        const int a = asked < static_cast<int>(answers.size()) ? answers[asked] : vbNo;
+        ++asked;
+        return a;
+    }
+    std::optional<std::string> inputBox(const std::string&, const std::string&,
+                                        const std::string& defaultText) override {
+        return defaultText;
+    }
+};
+
 // The port question comes up while Next is pressed and takes the press's
-// release: once answered Yes the page moves on (No keeps it, Next not held down).
+// release: the page moves on once, whatever the answer (as Alt+N does), also
+// when no control has the focus while the question closes and the pointer
+// has left the button.
 TEST_F(WizardWindow, ThePortQuestionDoesNotSwallowNext) {
-    for (const int answer : {vbYes, vbNo}) {
-        ScopedScriptedMessageBoxes boxes;
-        boxes->answer(answer);
+    struct Case {
+        int answer;
+        bool focusLost;
+        const char* port;
+    } cases[] = {
+        {vbYes, false, "3005"}, {vbNo, false, "3001"}, {vbYes, true, "3005"}, {vbNo, true, "3001"}};
+    for (const Case& c : cases) {
+        auto handler = std::make_shared<QuestionAtPress>();
+        handler->answers = {c.answer};
+        setMessageBoxHandler(handler);
         auto w = std::make_unique<dlgDisplayWizard>(std::vector<std::string>{}, nullptr);
         w->show();
         QApplication::setActiveWindow(w.get());
@@ -498,22 +528,69 @@ TEST_F(WizardWindow, ThePortQuestionDoesNotSwallowNext) {
         port->selectAll();
         QTest::keyClicks(port, "3005");
         auto* next = child<QPushButton>(*w, "cmdNext");
+        if (c.focusLost)
+            handler->atQuestion = [&] {
+                if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
+                QCursor::setPos(w->mapToGlobal(QPoint(-200, -200)));
+            };
         const int before = w->currentPage();
         QTest::mousePress(next, Qt::LeftButton);  // the release goes to the question
-        ASSERT_EQ(boxes->shown().size(), 1u) << answer;
-        EXPECT_EQ(boxes->shown()[0].prompt,
-                  "The Default Socket Port is 3001. Are you sure you want to change it?");
-        if (answer == vbYes) {
-            ASSERT_TRUE(lumi::test::eventually([&] { return w->currentPage() != before; }))
-                << "w->currentPage() != before";
-        } else {
-            ASSERT_TRUE(lumi::test::eventually([&] { return !next->isDown(); }))
-                << "!next->isDown()";
-            EXPECT_EQ(w->currentPage(), before);
-        }
+        EXPECT_EQ(handler->asked, 1) << c.answer << c.focusLost;
+        ASSERT_TRUE(lumi::test::eventually([&] { return w->currentPage() != before; }))
+            << c.answer << " " << c.focusLost;
+        const int after = w->currentPage();
         EXPECT_FALSE(next->isDown());
+        EXPECT_EQ(w->fields().socketPort, c.port);
+        // Once: a later turn of the event loop moves nothing.
+        QTest::qWait(50);
+        EXPECT_EQ(w->currentPage(), after);
         w->reject();
+        setMessageBoxHandler(std::make_shared<HeadlessMessageBoxes>());
     }
+}
+
+// A port confirmed with Yes is the port in force: Back to its page and on
+// again asks nothing and keeps it; a later change answered No puts back the
+// confirmed port, not the default.
+TEST_F(WizardWindow, AConfirmedPortIsNotAskedAgain) {
+    ScopedScriptedMessageBoxes boxes;
+    auto w = std::make_unique<dlgDisplayWizard>(std::vector<std::string>{}, nullptr);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    child<QRadioButton>(*w, "optLanConnect")->click();  // Back from identifying leads here
+    w->ShowFrame(14);
+    QLineEdit* port = child<QLineEdit>(*w, "txtSocketPort");
+    port->setFocus();
+    port->selectAll();
+    QTest::keyClicks(port, "3174");
+    boxes->answer(vbYes);
+    const int page = w->currentPage();
+    QTest::keyClick(w.get(), Qt::Key_N, Qt::AltModifier);
+    ASSERT_TRUE(lumi::test::eventually([&] { return w->currentPage() != page; }));
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(w->fields().socketPort, "3174");
+    for (int round = 0; round < 2; ++round) {
+        QTest::keyClick(w.get(), Qt::Key_B, Qt::AltModifier);
+        ASSERT_TRUE(lumi::test::eventually([&] { return w->currentPage() == page; }));
+        port->setFocus();  // Back gives the page's first control; the user goes to the port
+        QTest::keyClick(w.get(), Qt::Key_N, Qt::AltModifier);
+        ASSERT_TRUE(lumi::test::eventually([&] { return w->currentPage() != page; }));
+        EXPECT_EQ(boxes->shown().size(), 1u) << round;
+        EXPECT_EQ(w->fields().socketPort, "3174") << round;
+        EXPECT_EQ(port->text(), "3174") << round;
+    }
+    QTest::keyClick(w.get(), Qt::Key_B, Qt::AltModifier);
+    ASSERT_TRUE(lumi::test::eventually([&] { return w->currentPage() == page; }));
+    port->setFocus();
+    port->selectAll();
+    QTest::keyClicks(port, "3175");
+    boxes->answer(vbNo);
+    QTest::keyClick(w.get(), Qt::Key_N, Qt::AltModifier);
+    ASSERT_TRUE(lumi::test::eventually([&] { return w->currentPage() != page; }));
+    EXPECT_EQ(boxes->shown().size(), 2u);
+    EXPECT_EQ(w->fields().socketPort, "3174");
+    w->reject();
 }
 
 TEST_F(WizardWindow, AltKeysPressNextAndBack) {

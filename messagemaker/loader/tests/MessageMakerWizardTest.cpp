@@ -389,6 +389,48 @@ TEST_F(Wizard, TheTemplateListChoosesByKeys) {
     EXPECT_TRUE(boxes->shown().empty());
 }
 
+// Reaching the list by Tab chooses nothing (a damaged first template says
+// nothing); a key on an item chooses it: an arrow, Space or Enter.
+TEST_F(Wizard, ArrivingInTheTemplateListChoosesNothing) {
+    writeBytes(folder("Orbfire") / "Aaa.cmd", std::string(40000, 'a'));  // "Bad Template"
+    writeBytes(folder("Orbfire") / "Beta.cmd", "Second");
+    SetRegValue("LumicueLite", "MMakerP", "FirstTime", "False");
+    SetRegValue("LumicueLite", "MMakerP", "SkipFirstFrames", "False");
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Space, Qt::Key_Return}) {
+        SCOPED_TRACE(key);
+        ScopedScriptedMessageBoxes boxes;
+        dlgMessageM window;
+        window.SetDispInfo(display.get());
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        window.requestPage(mm::PageTemplate);
+        auto* list = findNamed<QListWidget>(&window, "lstTemplates");
+        ASSERT_EQ(list->count(), 2);
+        // Shift+Tab from the page's first button, as a user goes.
+        findNamed<QPushButton>(&window, "cmdChangeDirectory")->setFocus(Qt::OtherFocusReason);
+        for (int i = 0; i < 12 && !list->hasFocus(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_TRUE(list->hasFocus());
+        QApplication::processEvents();
+        EXPECT_TRUE(boxes->shown().empty());
+        EXPECT_TRUE(window.logic().state().templatePath.empty());
+        EXPECT_TRUE(list->selectedItems().isEmpty());
+        EXPECT_FALSE(findNamed<QPushButton>(&window, "cmdNext")->isEnabled());
+        ASSERT_EQ(list->item(0)->text(), "Aaa.cmd");
+        QTest::keyClick(list, key);
+        ASSERT_TRUE(list->currentItem());
+        if (key == Qt::Key_Down) {
+            EXPECT_EQ(fs::path(window.logic().state().templatePath).filename(), "Beta.cmd");
+            EXPECT_TRUE(boxes->shown().empty());
+            QTest::keyClick(list, Qt::Key_Up);
+        }
+        // The damaged one, chosen by a key on it, says so.
+        ASSERT_FALSE(boxes->shown().empty());
+        EXPECT_EQ(boxes->shown().back().prompt, "Bad Template");
+    }
+}
+
 // By keys alone: Down in the template list chooses (the current template
 // shows, Next is enabled), the text page takes the typing over its whole
 // text, and Next, Back and Finish have access keys.

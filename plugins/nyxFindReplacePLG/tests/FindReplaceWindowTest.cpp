@@ -18,6 +18,7 @@
 #include "plugins/nyxFindReplacePLG/FindReplaceWindow.h"
 #include "plugins/shared/tests/FixtureHosts.h"
 #include "tests/support/CloseConformance.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/WhenShown.h"
 
@@ -89,6 +90,36 @@ TEST_F(FindReplaceWindowTest, EscapeAndTheCloseBoxDoWhatDoneDoes) {
         },
         "cmdCancel"};
     test::expectOneWayOut(window);
+}
+
+// The window opens in the find box; Enter there finds the next match (it
+// does not press "More").
+TEST_F(FindReplaceWindowTest, OpensInTheFindBoxAndEnterFindsTheNext) {
+    auto pf = fixturePlayfile();
+    FixtureDocument document(*pf);
+    ScopedScriptedMessageBoxes boxes;
+    bool looked = false;
+    whenShown("dlgPluginAccess", [&](QWidget* w) {
+        looked = true;
+        QApplication::setActiveWindow(w);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        auto* find = findNamed<QComboBox>(w, "cbFind");
+        EXPECT_TRUE(test::eventually([&] { return find->hasFocus(); })) << [] {
+            QWidget* f = QApplication::focusWidget();
+            return f ? f->objectName().toStdString() : std::string("-");
+        }();
+        const QString more = findNamed<QPushButton>(w, "cmdMore_0")->text();
+        QTest::keyClicks(QApplication::focusWidget(), "CAT");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(findNamed<QTextEdit>(w, "txtLineText")->textCursor().selectedText(),
+                  QStringLiteral("cat"));
+        EXPECT_EQ(findNamed<QPushButton>(w, "cmdMore_0")->text(), more);
+        EXPECT_TRUE(find->hasFocus());
+        test::saveScreenshot(*w, "dlgFindReplace-first-look");
+        findNamed<QPushButton>(w, "cmdCancel")->click();
+    });
+    host.ExecuteMainStart(kProgId, &document);
+    EXPECT_TRUE(looked);
 }
 
 TEST_F(FindReplaceWindowTest, ReplaceAllOnTheDocumentThroughTheHost) {

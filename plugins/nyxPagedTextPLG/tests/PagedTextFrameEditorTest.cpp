@@ -60,7 +60,8 @@ TEST(PagedTextFrameEditor, TheToolbarRunsItOnTheEditorsDisplayAndFile) {
     frmFrameEditor2& w = test::openEditor(editor, display.get(), playfile.get(), 1);
     QAction* button = findNamed<QAction>(findNamed<QToolBar>(&w, "tbPlugins"), kProgId);
     ASSERT_TRUE(button);
-    EXPECT_EQ(button->text(), "Paged Text Creator");
+    EXPECT_EQ(button->iconText(), "Paged Text Creator");
+    EXPECT_EQ(button->text(), "&Paged Text Creator");
     auto* commandFile = findNamed<QLineEdit>(&w, "txtCommandFile");
     test::saveScreenshot(w, "frmFrameEditor2-pagedtext-toolbar");
 

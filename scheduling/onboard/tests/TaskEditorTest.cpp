@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "OnBoardFixtures.h"
@@ -221,6 +223,29 @@ TEST_F(TaskEditorTest, WindowPagesScreenshotsAndPrintedOverview) {
     EXPECT_EQ(boxes->shown().back().prompt, "Would you like to save this task?");
     EXPECT_EQ(countRows(database), before);
     SetRegValue("Lumicue3", "OnBoardScheduler", "StrobeEnabled", "False");
+}
+
+// The entry opens on its first page's first control, not its tab bar; Enter
+// there saves the entry and closes (it does not open "Select Playfile").
+TEST_F(TaskEditorTest, OpensOnThePlayfileAndEnterSaves) {
+    dlgTaskSchedule dialog;
+    dialog.editor().obCurrSchedule = &store;
+    dialog.editor().iEntryToEdit = 1;
+    bool chooserOpened = false;
+    services().choosePlayfile = [&](QWidget*) -> std::optional<std::string> {
+        chooserOpened = true;
+        return std::nullopt;
+    };
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("txtPlayfileName"));
+    lumi::test::saveScreenshot(dialog, "onboard-task-first-look");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(chooserOpened);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
 // A changed entry left by Escape asks what the close box asks, and does what

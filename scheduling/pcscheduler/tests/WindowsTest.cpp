@@ -638,5 +638,41 @@ TEST_P(MainWindowTest, EnterOrSpaceOnADisplayRowSwitchesIt) {
     }
 }
 
+// Tab leaves the master schedule's grid for the next control and moves no
+// cell in the display table's, the window's one control (the arrows move
+// between cells).
+TEST_P(MainWindowTest, TabLeavesTheMasterScheduleAndTheDisplayTableGrids) {
+    addSign("Hall", true);
+    writeDisplayFile({{"Hall", 2, "165"}});
+    const auto tab = [](QWidget& window, QTableWidget* grid, Qt::Key key) {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_TRUE(eventually([&] {
+            grid->setFocus(Qt::TabFocusReason);
+            return grid->hasFocus();
+        }));
+        grid->setCurrentCell(0, 1);
+        QTest::keyClick(grid, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_TRUE(window.isAncestorOf(QApplication::focusWidget()));
+    };
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        frmMasterSchedule master;
+        auto* grid = findNamed<QTableWidget>(&master, "MSFlexGrid1");
+        tab(master, grid, key);
+        EXPECT_NE(QApplication::focusWidget(), grid) << key;
+    }
+    dlgDisplayManagementInterface table;
+    table.show();
+    table.firstActivation();
+    auto* grid = findNamed<QTableWidget>(&table, "gridDisplays");
+    EXPECT_TRUE(eventually([&] { return grid->isEnabled(); }, 60s));
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        tab(table, grid, key);
+        EXPECT_EQ(grid->currentColumn(), 1) << key;
+        EXPECT_EQ(grid->currentRow(), 0) << key;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, MainWindowTest,
                          ::testing::Values(DbEngine::SQLite, DbEngine::PostgreSQL), engineName);
