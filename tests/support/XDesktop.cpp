@@ -94,31 +94,43 @@ XDesktop::XDesktop(bool windowManager) {
         reason_ = "the window manager did not start";
         return;
     }
-    // The manager names itself before its start-up (configuration, theme,
-    // key bindings) is done: it runs once it has framed a window of its own
-    // test and given it the keyboard.
-    if (!haveProgram("xmessage")) return;
-    QProcess probe;
-    probe.setProcessEnvironment(environment());
-    probe.setStandardOutputFile(QProcess::nullDevice());
-    probe.setStandardErrorFile(QProcess::nullDevice());
-    const QString name = QString("lumi-desktop-probe-%1").arg(::getpid());
-    probe.start("xmessage", {"-name", name, "-title", name, "probe"});
-    QString id;
-    const auto probeFramed = [&] {
-        if (id.isEmpty()) {
-            const QStringList found = windowsNamed(name);
-            if (found.isEmpty()) return false;
-            id = found.front();
-        }
-        return framed(id);
-    };
-    const bool running =
-        probe.waitForStarted(60000) && eventually(probeFramed, 120s, 50ms) && activate(id);
-    probe.kill();
-    probe.waitForFinished(10000);
-    // A desktop that does not work fails the test; it is no reason to skip it.
-    if (!running) ADD_FAILURE() << "the window manager never framed and focused a window";
+    // The manager names itself early in its start-up; a window mapped before
+    // that start-up is done is never managed (it stays unmapped, unframed,
+    // without the keyboard), and under load that start-up takes seconds. A
+    // window of the desktop's own is shown until the manager frames one and
+    // gives it the keyboard; one passed over is replaced by a new one.
+    if (!waitUntilManaging())
+        ADD_FAILURE() << "the window manager never framed and focused a window";
+}
+
+bool XDesktop::waitUntilManaging() {
+    if (!haveProgram("xmessage")) return true;
+    const auto until = std::chrono::steady_clock::now() + 180s;
+    auto patience = 2s;
+    for (int attempt = 0; std::chrono::steady_clock::now() < until; ++attempt, patience *= 2) {
+        QProcess probe;
+        probe.setProcessEnvironment(environment());
+        probe.setStandardOutputFile(QProcess::nullDevice());
+        probe.setStandardErrorFile(QProcess::nullDevice());
+        const QString name = QString("lumi-desktop-probe-%1-%2").arg(::getpid()).arg(attempt);
+        probe.start("xmessage", {"-name", name, "-title", name, "probe"});
+        QString id;
+        const auto probeFramed = [&] {
+            if (id.isEmpty()) {
+                const QStringList found = windowsNamed(name);
+                if (found.isEmpty()) return false;
+                id = found.front();
+            }
+            return framed(id);
+        };
+        const bool shown = probe.waitForStarted(60000) && eventually(probeFramed, patience, 50ms);
+        const bool focused = shown && activate(id);
+        probe.kill();
+        probe.waitForFinished(10000);
+        if (focused) return true;
+        if (manager_.state() == QProcess::NotRunning) return false;
+    }
+    return false;
 }
 
 XDesktop::~XDesktop() {

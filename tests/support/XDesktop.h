@@ -47,6 +47,9 @@ class XDesktop {
     bool keys(const QString& window, const QStringList& keys) const;
 
   private:
+    // True once the window manager frames and focuses a newly shown window.
+    bool waitUntilManaging();
+
     QProcess server_;
     QProcess manager_;
     QString display_;
