@@ -19,6 +19,7 @@
 #include "platform/Wait.h"
 #include "platform/widgets/CenterForm.h"
 #include "platform/widgets/FileDialogs.h"
+#include "tests/support/Screenshot.h"
 
 namespace lumi {
 namespace {
@@ -158,6 +159,7 @@ TEST_P(RememberPlaceInArea, ASubWindowStaysInsideItsWorkArea) {
     EXPECT_EQ(sub->geometry(), GetParam().expected(room))
         << sub->x() << "," << sub->y() << " " << sub->width() << "x" << sub->height();
     EXPECT_TRUE(QRect(QPoint(0, 0), room).contains(sub->geometry()));
+    lumi::test::saveScreenshot(area, QString("document-in-work-area-") + GetParam().name);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -323,6 +323,7 @@ TEST_F(Emulator, OpensOnItsOwnerInsideTheScreen) {
     EXPECT_LE((outer.topLeft() - QPoint(wantedLeft, wantedTop)).manhattanLength(), 2)
         << outer.x() << "," << outer.y() << " wanted " << wantedLeft << "," << wantedTop;
     EXPECT_TRUE(outer.intersects(ownerFrame));
+    shot(w, "emulator-on-its-owner");
 }
 
 TEST_F(Emulator, GridFollowsThePlayWithinItsGuards) {
