@@ -10,6 +10,7 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMargins>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -36,6 +37,7 @@
 #include "platform/Text.h"
 #include "platform/clsDynamicLabeling.h"
 #include "platform/qt/QtText.h"
+#include "platform/widgets/CenterForm.h"
 #include "platform/widgets/WindowKit.h"
 #include "platform/widgets/frmAbout.h"
 #include "pluginhost/PluginIcons.h"
@@ -316,8 +318,18 @@ void frmMain::Form_Load() {
     };
     const int w = twips("MainWidth", width() * kTwipsPerPixel);
     const int h = twips("MainHeight", height() * kTwipsPerPixel);
-    move(twips("MainLeft", 0), twips("MainTop", 0));
-    resize(std::max(w, 200), std::max(h, 150));
+    // A place stored on another (larger) screen comes back inside this one.
+    const QMargins frame = frameMargins(*this);
+    QSize size(std::max(w, 200), std::max(h, 150));
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QSize room = screen->availableGeometry().size().shrunkBy(frame);
+        size = size.boundedTo(room).expandedTo(QSize(200, 150));
+    }
+    resize(size);
+    move(insideScreen(
+        QRect(QPoint(twips("MainLeft", 0) + frame.left(), twips("MainTop", 0) + frame.top()), size),
+        frame));
     setCaption(logic_->loadCaption());
     logic_->InitPlugins();
 }

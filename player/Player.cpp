@@ -123,7 +123,7 @@ bool Player::start() {
         std::uint8_t b = 0;
         while (buffer_.now() < until) {
             while (!consoleRequested_ && buffer_.readByte(b)) consoleRequested_ = b == ' ';
-            if (consoleRequested_) break;
+            if (consoleRequested_ || (shouldEnd && shouldEnd())) break;
             // The window keeps painting while it waits.
             buffer_.waitUntil(pump ? std::min(until, buffer_.now() + std::chrono::milliseconds(20))
                                    : until);

@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
         window->show();
         player.pump = [] { QApplication::processEvents(); };
         player.renderer().host().playSound = [](const std::string& path) {
-            return lumi::player::PlaySoundFile(path);
+            return lumi::player::PlaySoundFile(path, [] { return g_stop != 0; });
         };
         QApplication::processEvents();
     };
@@ -149,7 +149,8 @@ int main(int argc, char** argv) {
         player.stop();
         return 0;
     }
-    if (app) player.runStartScreens();
+    // A window closed during the start-up wait ends the player at once.
+    if (app && !g_stop) player.runStartScreens();
     while (!g_stop && !player.exitRequested()) {
         if (app) QApplication::processEvents();
         player.step(std::chrono::milliseconds(app ? 15 : 100));

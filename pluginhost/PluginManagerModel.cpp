@@ -61,6 +61,8 @@ void PluginManagerModel::refresh(bool withIcons) {
                               info_->bIsLoaded(i) ? "Loaded" : "Unloaded"});
     selected_ =
         remembered_ >= 1 && remembered_ <= static_cast<int>(items_.size()) ? remembered_ : 0;
+    // The highlighted item's description shows without a click.
+    if (selected_ >= 1) click(selected_);
 }
 
 void PluginManagerModel::click(int number) {

@@ -49,10 +49,45 @@ bool isStored(const std::string& key) {
     return !section().GetRegistryValue(key, Variant()).isEmpty();
 }
 
+// A window inside another (a document in the main window's work area): its
+// place is in the area's coordinates and the window is kept wholly inside it.
+void restoreInsideArea(QWidget& form, const QWidget& area) {
+    const std::string name = fromQString(form.objectName());
+    const QSize room = area.size();
+    int width = form.width();
+    int height = form.height();
+    if (isSizable(form)) {
+        width = readPlace(name + "_LocWidth", width);
+        height = readPlace(name + "_LocHeight", height);
+    }
+    // An area not laid out yet has no size to keep inside.
+    const bool laidOut = area.isVisible() && !room.isEmpty();
+    if (laidOut) {
+        width = std::min(width, room.width());
+        height = std::min(height, room.height());
+    }
+    form.resize(std::max(width, form.minimumWidth()), std::max(height, form.minimumHeight()));
+    const bool stored = isStored(name + "_LocLeft") || isStored(name + "_LocTop");
+    const int left =
+        stored ? readPlace(name + "_LocLeft", form.x()) : centeredEdge(room.width(), form.width());
+    const int top =
+        stored ? readPlace(name + "_LocTop", form.y()) : centeredEdge(room.height(), form.height());
+    if (!laidOut) {
+        form.move(std::max(left, 0), std::max(top, 0));
+        return;
+    }
+    form.move(std::clamp(left, 0, std::max(0, room.width() - form.width())),
+              std::clamp(top, 0, std::max(0, room.height() - form.height())));
+}
+
 }  // namespace
 
 void RestoreFormPosition(QWidget& form) {
     if (form.isMinimized()) return;
+    if (!form.isWindow() && form.parentWidget()) {
+        restoreInsideArea(form, *form.parentWidget());
+        return;
+    }
     const std::string name = fromQString(form.objectName());
     int width = form.width();
     int height = form.height();

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -23,6 +24,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/qt/QtText.h"
+#include "platform/widgets/CenterForm.h"
 #include "preview/kvPreviewControl4_2.h"
 
 namespace lumi {
@@ -198,7 +200,7 @@ void dlgPreview::loadOnce() {
     if (loaded_) return;
     loaded_ = true;
     RestoreFormPosition(*this);
-    move(0, 0);
+    placeOnOwner();
     const auto choices = EmulatorChoices::read();
     iMagnificationChoice_ = choices.magnification;
     iSpeedChoice_ = choices.speed;
@@ -321,6 +323,18 @@ void dlgPreview::onDisplaySize(float tWidth, float tHeight) {
         EmulatorWindowSize(static_cast<int>(tWidth) / tppX, static_cast<int>(tHeight) / tppY, f);
     resize(s.width - f.frameWidth, s.height - (frameGeometry().height() - height()));
     layoutControls();
+    // Sized before it shows: centred on the window it opens from; resized
+    // while shown: kept on the screen.
+    if (!isVisible())
+        placeOnOwner();
+    else
+        move(insideScreen(geometry(), frameMargins(*this)));
+}
+
+void dlgPreview::placeOnOwner() {
+    // Opened without a parent: the window the user works in is its owner.
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
+    CenterOn(*this, owner);
 }
 
 void dlgPreview::layoutControls() {

@@ -81,6 +81,7 @@ class dlgPreview : public QDialog {
   private:
     void loadOnce();
     void UpdateMenus();
+    void placeOnOwner();
     void onDisplaySize(float tWidth, float tHeight);
     void exitWindow();
     void layoutControls();

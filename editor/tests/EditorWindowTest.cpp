@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -31,6 +32,7 @@
 #include "platform/RegAccess.h"
 #include "platform/RegistryRoutines.h"
 #include "platform/qt/QtText.h"
+#include "platform/widgets/CenterForm.h"
 #include "platform/widgets/WindowKit.h"
 #include "platform/widgets/frmAbout.h"
 #include "pluginhost/PluginIcons.h"
@@ -134,6 +136,45 @@ class EditorWindowTest : public fx::EditorTest {
     FixtureDialogs dialogs;
     std::filesystem::path log;
 };
+
+// A place stored on a larger screen (twips, as the close stores it): the
+// main window comes back wholly inside this screen; one on it is kept.
+TEST_F(EditorWindowTest, AStoredPlaceOffTheScreenComesBackInsideIt) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Place {
+        const char* name;
+        QRect stored;  // pixels
+        bool kept;
+    };
+    const Place places[] = {
+        {"onTheScreen", QRect(area.left() + 20, area.top() + 30, 400, 300), true},
+        {"offALargerScreen", QRect(area.right() + 800, area.bottom() + 600, 500, 350), false},
+        {"largerThanTheScreen",
+         QRect(area.left() - 300, area.top(), area.width() + 900, area.height() + 700), false},
+    };
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.name);
+        const auto store = [](const char* key, int pixels) {
+            SetRegValue("Lumicue3", "Settings", key, std::to_string(pixels * 15));
+        };
+        store("MainLeft", p.stored.x());
+        store("MainTop", p.stored.y());
+        store("MainWidth", p.stored.width());
+        store("MainHeight", p.stored.height());
+        auto w = makeMain();
+        w->Form_Load();
+        const QRect outer(w->pos(), w->size().grownBy(frameMargins(*w)));
+        EXPECT_TRUE(area.contains(outer))
+            << outer.x() << "," << outer.y() << " " << outer.width() << "x" << outer.height();
+        if (p.kept) {
+            EXPECT_EQ(w->pos(), p.stored.topLeft());
+            EXPECT_EQ(w->size(), p.stored.size());
+        }
+    }
+    for (const char* v : {"MainLeft", "MainTop", "MainWidth", "MainHeight"})
+        (void)RegistryStore::instance().deleteValue(HKEY_LOCAL_MACHINE,
+                                                    "Software\\Vornex\\Lumicue3\\Settings", v);
+}
 
 TEST_F(EditorWindowTest, StartsWithTheDesignedToolbarAndThePluginsOfTheRealHost) {
     for (const char* v : {"MainLeft", "MainTop", "MainWidth", "MainHeight"})

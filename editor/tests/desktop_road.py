@@ -87,7 +87,38 @@ class Desktop:
         wm = self.spawn(["openbox", "--sm-disable"], "openbox")
         # openbox holds the screen once it owns the window manager selection.
         self.until(lambda: self.wm_running(), "openbox manages the screen")
+        self.until_managing()
         return wm
+
+    def until_managing(self):
+        """openbox names itself early in its start-up, and a window mapped
+        before that start-up is done is never managed (no frame, no keys).
+        A window of our own is shown until openbox frames and focuses one;
+        one passed over is replaced by a new one."""
+        patience = 2.0
+        deadline = time.monotonic() + 3 * WAIT
+        attempt = 0
+        while time.monotonic() < deadline:
+            name = "lumi-road-probe-%d-%d" % (os.getpid(), attempt)
+            attempt += 1
+            probe = subprocess.Popen(["xmessage", "-name", name, "-title", name, "probe"],
+                                     env=self.env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+            try:
+                until = time.monotonic() + patience
+                while time.monotonic() < until:
+                    ids = self.run(["xdotool", "search", "--onlyvisible", "--name", name]).stdout.split()
+                    if ids and "=" in self.run(["xprop", "-id", ids[0], "_NET_FRAME_EXTENTS"]).stdout:
+                        self.run(["xdotool", "windowactivate", ids[0]])
+                        focus = self.run(["xdotool", "getwindowfocus"]).stdout.strip()
+                        if focus == ids[0]:
+                            return
+                    time.sleep(0.05)
+            finally:
+                probe.kill()
+                probe.wait()
+            patience *= 2
+        raise RoadFailure("openbox never framed and focused a window")
 
     def wm_running(self):
         out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
@@ -140,7 +171,7 @@ class Focus:
     """The editor's focus report: the last line it wrote."""
 
     LINE = re.compile(r"window=(\S+) focus=(\S+) cell=(\S+) popup=(\S+) item=(\S+)"
-                      r" owner=(\S+) at=(\S+)")
+                      r" owner=(\S+) at=(\S+) wid=(\S+) ownerid=(\S+) popupid=(\S+)")
 
     def __init__(self, path):
         self.path = path
@@ -155,7 +186,8 @@ class Focus:
             m = self.LINE.match(line)
             if m:
                 return dict(window=m[1], focus=m[2], cell=m[3], popup=m[4], item=m[5],
-                            owner=m[6], at=m[7], line=line)
+                            owner=m[6], at=m[7], wid=m[8], ownerid=m[9], popupid=m[10],
+                            line=line)
         return None
 
     def lines(self):
@@ -197,18 +229,28 @@ class Road:
         if r.returncode != 0:
             raise RoadFailure("xdotool type: " + r.stderr)
 
-    def wait(self, what, fresh=True, **want):
+    def wait(self, what, fresh=True, nofocus=False, **want):
         """Waits until the report matches every field of `want` (a value, or a
         function of the value); `fresh`: in a line written after the last key
-        (a key that changes nothing the report shows writes none)."""
+        (a key that changes nothing the report shows writes none); `nofocus`:
+        the window takes the keys itself, no control has the focus."""
 
         def ok():
             f = self.focus.now()
             if not f or (fresh and self.focus.lines() <= self.mark):
                 return None
-            # Window and control together: a control of another window (not
-            # the open menu) has the focus only in name (the keys reach neither).
-            if f["focus"] != "-" and f["owner"] not in (f["window"], f["popup"]):
+            # A window where no control has the focus: the user's keys reach
+            # nothing (unless the window takes them itself or a menu is open).
+            if f["focus"] == "-" and f["popup"] == "-" and not nofocus:
+                return None
+            # Window and control together, by the windows' ids (two message
+            # boxes share a name): a control of another window (not the open
+            # menu) has the focus only in name (the keys reach neither).
+            if f["focus"] != "-" and f["ownerid"] not in (f["wid"], f["popupid"]):
+                return None
+            # The window system agrees: its focus is in the active window (a
+            # menu takes the keys by its grab, the focus staying below it).
+            if f["popup"] == "-" and self.x_focus() != f["wid"]:
                 return None
             for k, v in want.items():
                 if callable(v):
@@ -224,6 +266,11 @@ class Road:
             shot = self.desk.screenshot("desktop-road-failed")
             raise RoadFailure("%s: %s; the report says %s (screenshot %s)" %
                               (self.step_name, what, (self.focus.now() or {}).get("line"), shot))
+
+    def x_focus(self):
+        """The window that has the keyboard, as the X server says."""
+        r = self.desk.run(["xdotool", "getwindowfocus"])
+        return r.stdout.strip() if r.returncode == 0 else "-"
 
     def step(self, name):
         self.step_name = name
@@ -432,7 +479,9 @@ class Road:
 
         self.step("Ctrl+W closes the document")
         self.key("ctrl+w")
-        self.wait("no document is left", window="frmMain", focus=lambda f: f != "gridPlayfile")
+        # The main window alone takes the keys (its menus and shortcuts).
+        self.wait("no document is left", window="frmMain", nofocus=True,
+                  focus=lambda f: f != "gridPlayfile")
 
         self.step("open it again from the recent list")
         self.key("ctrl+o")
@@ -452,7 +501,8 @@ class Road:
         self.key("Menu")
         self.wait("the popup for the preview", popup="mnuGridControlPopup")
         self.key("v")
-        self.wait("the preview", window="dlgPreview")
+        # The emulator takes its keys itself (Escape, its menus).
+        self.wait("the preview", window="dlgPreview", nofocus=True)
         self.key("Escape")
         row, col = self.grid("the grid takes keys after the preview")["cell"].split(",")
 
@@ -509,7 +559,9 @@ class Road:
 
         self.step("Ctrl+F4 closes the reopened document")
         self.key("ctrl+F4")
-        self.wait("no document is left", window="frmMain", focus=lambda f: f != "gridPlayfile")
+        # The main window alone takes the keys (its menus and shortcuts).
+        self.wait("no document is left", window="frmMain", nofocus=True,
+                  focus=lambda f: f != "gridPlayfile")
 
     def go_to(self, row, col):
         """Moves the grid's cell to (row, col) by arrow keys."""

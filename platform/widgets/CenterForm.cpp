@@ -63,7 +63,11 @@ QPoint insideScreen(const QRect& place, const QMargins& frame) {
 }
 
 void CenterOnOwner(QWidget& form) {
-    const QWidget* owner = form.parentWidget() ? form.parentWidget()->window() : nullptr;
+    CenterOn(form, form.parentWidget() ? form.parentWidget()->window() : nullptr);
+}
+
+void CenterOn(QWidget& form, const QWidget* owner) {
+    if (owner == &form) owner = nullptr;
     QRect around;
     if (owner && owner->isVisible())
         around = owner->frameGeometry();

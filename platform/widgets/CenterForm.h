@@ -31,5 +31,8 @@ QPoint insideScreen(const QRect& place, const QMargins& frame);
 // Centres the form (a top-level window) on its owner's window, on its
 // screen when it has none, kept inside the screen's available area.
 void CenterOnOwner(QWidget& form);
+// The same on `owner` (a shown window other than the form), on the form's
+// screen when there is none.
+void CenterOn(QWidget& form, const QWidget* owner);
 
 }  // namespace lumi

@@ -18,6 +18,13 @@ QString nameOf(const QWidget* w) {
                                      : w->objectName();
 }
 
+// A shown window's window-system id; "-" for none.
+QString idOf(const QWidget* w) {
+    if (!w || !w->isWindow() || !w->testAttribute(Qt::WA_WState_Created))
+        return QStringLiteral("-");
+    return QString::number(static_cast<qulonglong>(w->effectiveWinId()));
+}
+
 class FocusReporter : public QObject {
   public:
     FocusReporter(QApplication& app, QString path) : QObject(&app), path_(std::move(path)) {
@@ -89,10 +96,13 @@ QString focusReportLine() {
         const QPoint middle = focus->mapToGlobal(focus->rect().center());
         at = QStringLiteral("%1,%2").arg(middle.x()).arg(middle.y());
     }
+    const QWidget* owner = focus ? focus->window() : nullptr;
     return QStringLiteral("window=%1 focus=%2 cell=%3 popup=%4 item=%5 owner=%6 at=%7")
-        .arg(nameOf(QApplication::activeWindow()), nameOf(focus), cell,
-             nameOf(QApplication::activePopupWidget()), item,
-             nameOf(focus ? focus->window() : nullptr), at);
+               .arg(nameOf(QApplication::activeWindow()), nameOf(focus), cell,
+                    nameOf(QApplication::activePopupWidget()), item, nameOf(owner), at) +
+           QStringLiteral(" wid=%1 ownerid=%2 popupid=%3")
+               .arg(idOf(QApplication::activeWindow()), idOf(owner),
+                    idOf(QApplication::activePopupWidget()));
 }
 
 void installFocusReport(QApplication& app) {

@@ -7,8 +7,11 @@
 //   window=<active window> focus=<focused control> cell=<row>,<column> popup=<menu>
 //   item=<the menu entry highlighted, spaces as _> owner=<the focused control's
 //   window> at=<x>,<y> (the focused control's middle on the screen)
+//   wid=<active window> ownerid=<the focused control's window> popupid=<menu>
 // Names are object names (the class name where a control has none), "-" for
-// nothing; rows and columns count from 0, "-" outside item views.
+// nothing; rows and columns count from 0, "-" outside item views. The ids are
+// the windows' window-system ids in decimal (as xdotool gives them), so that
+// windows of one name (two message boxes) are told apart.
 
 #include <QString>
 

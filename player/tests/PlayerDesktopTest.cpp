@@ -4,7 +4,10 @@
 #include <QProcess>
 #include <QStringList>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "player/tests/PlayerPeers.h"
@@ -129,5 +132,102 @@ TEST(PlayerOnADesktop, ClosingTheWindowWhilePlayingEndsTheProcessWithoutAwaiting
     // What it keeps at its close is kept.
     EXPECT_TRUE(std::filesystem::exists(folder / "SETTINGS.DAT"));
 }
+
+// Whatever the player is doing, it ends soon after its window is closed,
+// and keeps what it saves at its close. Each case readies the player (a
+// live link to it when `link` is given) before the close box is pressed.
+struct CloseCase {
+    const char* name;
+    bool awaitReady;  // false: closed during the start-up wait
+    std::function<void(lumi::player::test::RawLink&)> before;  // null: no host
+};
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+
+class PlayerClosing : public ::testing::TestWithParam<CloseCase> {};
+
+TEST_P(PlayerClosing, TheProcessEndsSoonAfterItsWindowCloses) {
+    using namespace lumi::player::test;
+    const CloseCase& c = GetParam();
+    lumi::test::XDesktop desk;
+    if (!desk.skipReason().empty()) GTEST_SKIP() << desk.skipReason();
+    const auto folder = lumi::test::makeTempDir("desktop-player-ends");
+    QProcess zqx;
+    zqx.setProcessEnvironment(desk.environment());
+    zqx.start(ZQX_PROGRAM, {"--folder", QString::fromStdString(folder.string()), "--port", "0",
+                            "--bind", "127.0.0.1", "--serial", "none"});
+    ASSERT_TRUE(zqx.waitForStarted());
+    QStringList windows;
+    ASSERT_TRUE(lumi::test::eventually(
+        [&] {
+            windows = desk.windowsOf(zqx.processId());
+            return !windows.isEmpty() || zqx.state() == QProcess::NotRunning;
+        },
+        120s, 20ms));
+    ASSERT_FALSE(windows.isEmpty());
+    std::unique_ptr<RawLink> link;
+    if (c.awaitReady) {
+        QByteArray out;
+        ASSERT_TRUE(lumi::test::eventually(
+            [&] {
+                out += zqx.readAllStandardOutput();
+                return out.contains("\n") || zqx.state() == QProcess::NotRunning;
+            },
+            120s, 20ms));
+        const int at = out.indexOf("tcp=");
+        ASSERT_GE(at, 0) << out.constData();
+        if (c.before) {
+            link = RawLink::tcp(out.mid(at + 4).split(' ').front().toInt());
+            ASSERT_TRUE(link && link->isOpen());
+            c.before(*link);
+        }
+    }
+    // Timed from the key's start: the key tool returns only after its delay.
+    const auto closed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(desk.keys(windows.front(), {"alt+F4"}));
+    const bool ended = lumi::test::eventually(
+        [&] { return zqx.state() == QProcess::NotRunning || (zqx.waitForFinished(5), false); },
+        120s, 1ms);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - closed);
+    std::printf("%s: the process ended %lld ms after the close\n", c.name,
+                static_cast<long long>(took.count()));
+    if (!ended) {
+        zqx.kill();
+        zqx.waitForFinished(60000);
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(zqx.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(zqx.exitCode(), 0);
+    // No wait of its own: what is left is the program's own ending, far
+    // below the second a timed wait of the player takes.
+    EXPECT_LT(took.count(), 2000) << "the player waited after its window closed";
+    EXPECT_TRUE(std::filesystem::exists(folder / "SETTINGS.DAT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlayerClosing,
+    ::testing::Values(CloseCase{"justStarted", false, {}}, CloseCase{"idle", true, {}},
+                      CloseCase{"withAHostConnected", true, [](lumi::player::test::RawLink&) {}},
+                      CloseCase{"afterASend", true,
+                                [](lumi::player::test::RawLink& link) {
+                                    using namespace lumi::player::test;
+                                    ASSERT_TRUE(hasReply(link.exchange(
+                                        request(1, 0, 23, 1, bytes("00 01")), true, 60000)));
+                                }},
+                      CloseCase{
+                          "playing", true,
+                          [](lumi::player::test::RawLink& link) {
+                              using namespace lumi::player::test;
+                              ASSERT_TRUE(hasReply(link.exchange(
+                                  request(1, 0, 23, 1, bytes("00 63")), true, 60000)));
+                              const std::string text =
+                                  "\x1B" + std::string("000000") + std::string(400, 'W') + '\0';
+                              ASSERT_TRUE(link.send(request(1, 1, 1, 2, text)));
+                              EXPECT_EQ(
+                                  hex(link.readUntil(
+                                      [](const std::string& b) { return b.size() >= 2; }, 60000)),
+                                  "10 06");
+                          }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QMargins>
+#include <QScreen>
+#include <functional>
+
+#include "platform/widgets/CenterForm.h"
 #include "player/draw/Renderer.h"
 #include "player/window/PlayerWindow.h"
 #include "tests/support/Screenshot.h"
@@ -39,6 +45,42 @@ TEST(PlayerWindowFace, FramesAppearTheRightWayUpAndTurned) {
     const QRect f = w.face()->geometry();
     EXPECT_EQ(shot.pixel(f.x(), f.y()), qRgb(255, 0, 0));
 }
+
+// A place stored on a larger screen (or a smaller one's edge): the window
+// comes back wholly on this screen; a place on the screen is kept.
+struct PlaceCase {
+    const char* name;
+    std::function<QPoint(const QRect&)> stored;  // from the screen's available area
+    bool keptAsStored;
+};
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class PlayerWindowPlace : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(PlayerWindowPlace, AStoredPlaceComesBackOnTheScreen) {
+    ASSERT_NE(QGuiApplication::primaryScreen(), nullptr);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint stored = GetParam().stored(area);
+    PlayerWindow w("ZQX (2.18)", 1, 128, 32, stored.x(), stored.y());
+    const QMargins frame = frameMargins(w);
+    const QRect outer(w.pos(), w.size().grownBy(frame));
+    EXPECT_TRUE(area.contains(outer)) << outer.x() << "," << outer.y();
+    if (GetParam().keptAsStored) {
+        EXPECT_EQ(w.pos(), stored);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, PlayerWindowPlace,
+    ::testing::Values(
+        PlaceCase{"onTheScreen", [](const QRect& a) { return a.topLeft() + QPoint(30, 40); }, true},
+        PlaceCase{"offALargerScreen",
+                  [](const QRect& a) { return a.bottomRight() + QPoint(1200, 900); }, false},
+        PlaceCase{"aboveAndLeft", [](const QRect& a) { return a.topLeft() - QPoint(500, 300); },
+                  false},
+        PlaceCase{"halfOffTheRight",
+                  [](const QRect& a) { return QPoint(a.right() - 100, a.top() + 10); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace lumi::player

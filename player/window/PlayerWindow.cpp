@@ -6,12 +6,15 @@
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
+#include <QMargins>
 #include <QPainter>
 #include <QPalette>
 #include <QSoundEffect>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+
+#include "platform/widgets/CenterForm.h"
 
 namespace lumi::player {
 
@@ -66,7 +69,9 @@ PlayerWindow::PlayerWindow(const QString& appName, int node, int w, int h, int x
     setAttribute(Qt::WA_OpaquePaintEvent);
     const int cw = std::max(300, w + 8), ch = h + 8;
     setFixedSize(cw, ch);
-    move(x, y);
+    // A place stored on another (larger) screen comes back inside this one.
+    const QMargins frame = frameMargins(*this);
+    move(insideScreen(QRect(x + frame.left(), y + frame.top(), cw, ch), frame));
     face_ = new DisplayFace(this);
     face_->setGeometry((cw - w) / 2, (ch - h) / 2, w, h);
 }
@@ -105,7 +110,7 @@ void FrameDump::write(const std::vector<std::uint8_t>& frame, int w, int h, bool
     FrameToImage(frame, w, h, rotate).save(name, "PNG");
 }
 
-bool PlaySoundFile(const std::string& path) {
+bool PlaySoundFile(const std::string& path, const std::function<bool()>& stopWhen) {
     if (path.empty()) return false;
     QSoundEffect effect;
     effect.setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
@@ -121,6 +126,14 @@ bool PlaySoundFile(const std::string& path) {
         if (!effect.isPlaying()) loop.quit();
     });
     guard.start(10 * 60 * 1000);  // no sound runs longer
+    // A closed window ends the sound with the program.
+    QTimer stop;
+    if (stopWhen) {
+        QObject::connect(&stop, &QTimer::timeout, &loop, [&] {
+            if (stopWhen()) loop.quit();
+        });
+        stop.start(20);
+    }
     if (effect.status() == QSoundEffect::Ready) effect.play();
     if (effect.status() == QSoundEffect::Error) return false;
     loop.exec();

@@ -69,7 +69,8 @@ class FrameDump {
     int n_ = 0;
 };
 
-// Plays a sound file to its end; false when it cannot be played.
-bool PlaySoundFile(const std::string& path);
+// Plays a sound file to its end, or until `stopWhen` (asked every 20 ms)
+// holds; false when it cannot be played.
+bool PlaySoundFile(const std::string& path, const std::function<bool()>& stopWhen = {});
 
 }  // namespace lumi::player

@@ -134,6 +134,28 @@ TEST_F(PluginManager, TheWindowShowsTheListAndLoadsTheClickedPlugin) {
     EXPECT_FALSE(dialog.isVisible());
 }
 
+// The window opens on the first item highlighted: its description shows
+// without a click, and follows the list after a refresh.
+TEST_F(PluginManager, TheHighlightedItemsDescriptionShowsAtOnce) {
+    ASSERT_TRUE(InstallPluginFile(fixture("nyxPreTxPlugin")));
+    ASSERT_TRUE(InstallPluginFile(fixture("nyxNoExecPlugin")));
+    dlgLoadPlugins dialog;
+    dialog.show();
+    auto* list = dialog.findChild<QTreeWidget*>("lstvPlugins");
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->currentItem(), list->topLevelItem(0));
+    EXPECT_EQ(dialog.findChild<QLabel*>("lblFullDescription")->text(),
+              "Replaces the playfile before sending");
+    lumi::test::screenshot(dialog, "plugin-manager-first-look");
+    PluginManagerModel m;
+    m.open();
+    EXPECT_EQ(m.description(), "Replaces the playfile before sending");
+    m.click(2);
+    m.refresh(false);
+    EXPECT_EQ(m.selected(), 2);
+    EXPECT_EQ(m.description(), "Has no named requests");
+}
+
 TEST_F(PluginManager, AClickOnTheCurrentItemShowsItsDescription) {
     ASSERT_TRUE(InstallPluginFile(fixture("nyxPreTxPlugin")));
     dlgLoadPlugins dialog;

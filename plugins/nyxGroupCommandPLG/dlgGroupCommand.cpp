@@ -128,7 +128,7 @@ dlgGroupCommand::Sender& dlgGroupCommand::sender() {
 
 dlgGroupCommand::dlgGroupCommand(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("dlgGroupCommand"));
-    setWindowTitle(QStringLiteral(" Group Command"));
+    setWindowTitle(QStringLiteral("Group Command"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     build();
     // Load: the lists, then the trees.

@@ -164,6 +164,9 @@ frmTransmissionUpdate::frmTransmissionUpdate(QWidget* parent)
     picChooseDestination_->setAutoFillBackground(true);
     auto* driveLabel = new QLabel("Choose the drive to export to:", picChooseDestination_);
     driveLabel->setFont(bold);
+    lblWhy_ = named(new QLabel(picChooseDestination_), "lblWhy");
+    lblWhy_->setWordWrap(true);
+    lblWhy_->setVisible(false);
     lstDrives_ = named(new QComboBox(picChooseDestination_), "lstDrives");
     Dir1_ = named(new QLineEdit(picChooseDestination_), "Dir1");
     Dir1_->setVisible(false);
@@ -175,6 +178,7 @@ frmTransmissionUpdate::frmTransmissionUpdate(QWidget* parent)
     auto* cmdOK = named(new QPushButton("OK", picChooseDestination_), "cmdOK");
     auto* cmdCancel = named(new QPushButton("Cancel", picChooseDestination_), "cmdCancel");
     auto* drive = new QVBoxLayout(picChooseDestination_);
+    drive->addWidget(lblWhy_);
     drive->addWidget(driveLabel);
     drive->addWidget(lstDrives_);
     auto* folderRow = new QHBoxLayout;
@@ -261,7 +265,6 @@ frmTransmissionUpdate::frmTransmissionUpdate(QWidget* parent)
     connect(cmdOK, &QPushButton::clicked, this, [this] {
         runHandler("frmTransmissionUpdate.cmdOK_Click", [this] {
             picChooseDestination_->setVisible(false);
-            SetRegValue("Lumicue3", "Settings", "RZ4Folder", fromQString(Dir1_->text()));
             exportToCard();
         });
     });
@@ -285,7 +288,7 @@ frmTransmissionUpdate::frmTransmissionUpdate(QWidget* parent)
     connect(flash, &QAction::triggered, this, [this] {
         runHandler("frmTransmissionUpdate.mnuFlashCard_Click", [this] {
             if (selected_.empty()) return;
-            showDrivePanel(GetRegValue("Lumicue3", "Settings", "RZ4Folder", GetAppPath()));
+            offerDrivePanel(false);
         });
     });
 }
@@ -336,20 +339,32 @@ void frmTransmissionUpdate::firstActivation() {
             UploadToDisplay(name);
             continue;
         }
-        // The folder chosen last, else the first memory card, else the program's.
-        std::string folder = GetRegValue("Lumicue3", "Settings", "RZ4Folder", "");
-        if (folder.empty()) {
-            const std::vector<std::string> cards = usableDrives();
-            folder = cards.empty() ? GetAppPath() : cards.front();
-        }
-        if (IsDriveUsable(folder)) {
-            showDrivePanel(folder);
-            cmdClose_->setEnabled(true);
-        }
+        offerDrivePanel(true);
     }
+    // Nothing runs in card mode until OK: the window may always be closed.
+    if (bSendToCF_) cmdClose_->setEnabled(true);
 }
 
-void frmTransmissionUpdate::showDrivePanel(const std::string& folder) {
+void frmTransmissionUpdate::offerDrivePanel(bool onlyWhenUsable) {
+    // The folder used last, else the first memory card, else the program's.
+    const std::string stored = GetRegValue("Lumicue3", "Settings", "RZ4Folder", "");
+    const std::vector<std::string> cards = usableDrives();
+    const std::string fallback = cards.empty() ? GetAppPath() : cards.front();
+    std::error_code ec;
+    if (!stored.empty() && !fs::exists(toLocalPath(stored), ec)) {
+        // A folder used once and gone since: the choice, with the reason.
+        showDrivePanel(fallback, "The folder " + stored +
+                                     " used last is not there. Choose the drive or folder "
+                                     "to export to.");
+        return;
+    }
+    const std::string folder = stored.empty() ? fallback : stored;
+    if (!onlyWhenUsable || IsDriveUsable(folder)) showDrivePanel(folder);
+}
+
+void frmTransmissionUpdate::showDrivePanel(const std::string& folder, const std::string& why) {
+    lblWhy_->setText(toQString(why));
+    lblWhy_->setVisible(!why.empty());
     lstDrives_->clear();
     for (const std::string& drive : usableDrives()) lstDrives_->addItem(toQString(drive));
     const QString root = QStorageInfo(toQString(toLocalPath(folder))).rootPath();
@@ -357,6 +372,7 @@ void frmTransmissionUpdate::showDrivePanel(const std::string& folder) {
     if (at >= 0) lstDrives_->setCurrentIndex(at);
     Dir1_->setText(toQString(toLocalPath(folder)));
     picChooseDestination_->setVisible(true);
+    lstDrives_->setFocus();
 }
 
 void frmTransmissionUpdate::UploadToDisplay(const std::string& display) {
@@ -371,8 +387,15 @@ void frmTransmissionUpdate::UploadToDisplay(const std::string& display) {
 
 void frmTransmissionUpdate::exportToCard() {
     if (!displayRun_ || selected_.empty()) return;
-    const std::string root = cardRoot(fromQString(Dir1_->text()), chkDefaultFolder_->isChecked());
-    if (!CardTargetAccepted(root)) return;
+    const std::string folder = fromQString(Dir1_->text());
+    const std::string root = cardRoot(folder, chkDefaultFolder_->isChecked());
+    if (!CardTargetAccepted(root)) {
+        // Refused or not made: the panel stays for another choice.
+        showDrivePanel(folder);
+        return;
+    }
+    // Stored once it is used: a folder the user declined to make is not offered again.
+    SetRegValue("Lumicue3", "Settings", "RZ4Folder", folder);
     cardBusy_ = true;
     setEnabled(false);
     cmdClose_->setEnabled(false);

@@ -51,7 +51,9 @@ class frmTransmissionUpdate : public QDialog {
     void UploadToDisplay(const std::string& display);
     // The drive panel's OK: the card export into the chosen folder.
     void exportToCard();
-    void showDrivePanel(const std::string& folder);
+    // Shows the drive panel on `folder`; `why`, when given, says above it why
+    // it opens on another folder than the one used last.
+    void showDrivePanel(const std::string& folder, const std::string& why = {});
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -61,6 +63,9 @@ class frmTransmissionUpdate : public QDialog {
   private:
     void load();
     void firstActivation();
+    // The drive panel on the folder used last (only when usable, on the first
+    // activation); on another folder, saying why, when that one is gone.
+    void offerDrivePanel(bool onlyWhenUsable);
     void refresh();
     void addLogLine(const std::string& text);
 
@@ -84,6 +89,7 @@ class frmTransmissionUpdate : public QDialog {
     QLabel* lblSaveToFile_;
     QLabel* panels_[3];
     QWidget* picChooseDestination_;
+    QLabel* lblWhy_;
     QComboBox* lstDrives_;
     QLineEdit* Dir1_;
     QPushButton* cmdBrowse_;

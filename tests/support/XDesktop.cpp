@@ -1,5 +1,6 @@
 #include "tests/support/XDesktop.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -49,7 +50,9 @@ XDesktop::XDesktop(bool windowManager) {
         // No reset when the last client leaves: a reset drops the connections
         // that arrive meanwhile.
         server_.setArguments({d, "-nolisten", "tcp", "-noreset", "-screen", "0", "1280x1024x24"});
-        server_.setProcessChannelMode(QProcess::MergedChannels);
+        // Its output is not read: a pipe that fills would stop the server.
+        server_.setStandardOutputFile(QProcess::nullDevice());
+        server_.setStandardErrorFile(QProcess::nullDevice());
         server_.start();
         if (!server_.waitForStarted(10000)) continue;
         display_ = d;
@@ -78,14 +81,56 @@ XDesktop::XDesktop(bool windowManager) {
     manager_.setProgram("openbox");
     manager_.setArguments({"--sm-disable"});
     manager_.setProcessEnvironment(environment());
-    manager_.setProcessChannelMode(QProcess::MergedChannels);
+    manager_.setStandardOutputFile(QProcess::nullDevice());
+    manager_.setStandardErrorFile(QProcess::nullDevice());
     manager_.start();
-    const bool managed = eventually(
+    const bool announced = eventually(
         [&] {
-            return tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+            return manager_.state() == QProcess::NotRunning ||
+                   tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
         },
-        60s, 50ms);
-    if (!managed) reason_ = "the window manager did not start";
+        120s, 50ms);
+    if (!announced || manager_.state() == QProcess::NotRunning) {
+        reason_ = "the window manager did not start";
+        return;
+    }
+    // The manager names itself early in its start-up; a window mapped before
+    // that start-up is done is never managed (it stays unmapped, unframed,
+    // without the keyboard), and under load that start-up takes seconds. A
+    // window of the desktop's own is shown until the manager frames one and
+    // gives it the keyboard; one passed over is replaced by a new one.
+    if (!waitUntilManaging())
+        ADD_FAILURE() << "the window manager never framed and focused a window";
+}
+
+bool XDesktop::waitUntilManaging() {
+    if (!haveProgram("xmessage")) return true;
+    const auto until = std::chrono::steady_clock::now() + 180s;
+    auto patience = 2s;
+    for (int attempt = 0; std::chrono::steady_clock::now() < until; ++attempt, patience *= 2) {
+        QProcess probe;
+        probe.setProcessEnvironment(environment());
+        probe.setStandardOutputFile(QProcess::nullDevice());
+        probe.setStandardErrorFile(QProcess::nullDevice());
+        const QString name = QString("lumi-desktop-probe-%1-%2").arg(::getpid()).arg(attempt);
+        probe.start("xmessage", {"-name", name, "-title", name, "probe"});
+        QString id;
+        const auto probeFramed = [&] {
+            if (id.isEmpty()) {
+                const QStringList found = windowsNamed(name);
+                if (found.isEmpty()) return false;
+                id = found.front();
+            }
+            return framed(id);
+        };
+        const bool shown = probe.waitForStarted(60000) && eventually(probeFramed, patience, 50ms);
+        const bool focused = shown && activate(id);
+        probe.kill();
+        probe.waitForFinished(10000);
+        if (focused) return true;
+        if (manager_.state() == QProcess::NotRunning) return false;
+    }
+    return false;
 }
 
 XDesktop::~XDesktop() {
@@ -135,10 +180,36 @@ QString XDesktop::framePlace(const QString& window) const {
     return text.mid(at + 10).section(' ', 0, 0);
 }
 
+bool XDesktop::framed(const QString& window) const {
+    return tool("xprop", {"-id", window, "_NET_FRAME_EXTENTS"}).contains("=");
+}
+
+QString XDesktop::focusedWindow() const {
+    bool ok = false;
+    const QString id = tool("xdotool", {"getwindowfocus"}, &ok).trimmed();
+    return ok ? id : QString();
+}
+
+bool XDesktop::activate(const QString& window) const {
+    // Asked again now and then: under load an activation can come late or be
+    // passed over while the window manager is busy with another window.
+    auto asked = std::chrono::steady_clock::now() - 1h;
+    return eventually(
+        [&] {
+            if (focusedWindow() == window) return true;
+            if (std::chrono::steady_clock::now() - asked > 3s) {
+                tool("xdotool", {"windowactivate", window});
+                asked = std::chrono::steady_clock::now();
+            }
+            return false;
+        },
+        120s, 50ms);
+}
+
 bool XDesktop::keys(const QString& window, const QStringList& keys) const {
+    // Keys typed before the window has the keyboard would reach another one.
+    if (!window.isEmpty() && !activate(window)) return false;
     bool ok = true;
-    if (!window.isEmpty()) tool("xdotool", {"windowactivate", "--sync", window}, &ok);
-    if (!ok) return false;
     tool("xdotool", QStringList{"key", "--delay", "100"} + keys, &ok);
     return ok;
 }

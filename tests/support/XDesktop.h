@@ -35,11 +35,21 @@ class XDesktop {
     // The place of a window's frame on the screen (x, y), from the window
     // manager's view ("" when unknown).
     QString framePlace(const QString& window) const;
-    // Types keys through XTest into the focused window after activating
-    // `window` ("" for the focused one), as a user does.
+    // Whether the window manager has framed `window`.
+    bool framed(const QString& window) const;
+    // The id of the window that has the keyboard ("" when none has).
+    QString focusedWindow() const;
+    // Activates `window` until it has the keyboard; false when it never gets it.
+    bool activate(const QString& window) const;
+    // Types keys through XTest into the focused window once `window` ("" for
+    // the focused one) has the keyboard, as a user does; false when it never
+    // gets it or a key could not be typed.
     bool keys(const QString& window, const QStringList& keys) const;
 
   private:
+    // True once the window manager frames and focuses a newly shown window.
+    bool waitUntilManaging();
+
     QProcess server_;
     QProcess manager_;
     QString display_;

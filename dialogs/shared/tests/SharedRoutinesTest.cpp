@@ -2,6 +2,8 @@
 
 #include <QDialog>
 #include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScreen>
 #include <QWidget>
 #include <functional>
@@ -17,6 +19,7 @@
 #include "platform/Wait.h"
 #include "platform/widgets/CenterForm.h"
 #include "platform/widgets/FileDialogs.h"
+#include "tests/support/Screenshot.h"
 
 namespace lumi {
 namespace {
@@ -119,6 +122,66 @@ TEST(RememberPos, WithoutAStoredPlaceTheFormOpensCentredOnItsOwner) {
         << outer.x() << "," << outer.y();
     EXPECT_EQ(form.size(), QSize(300, 200));
 }
+
+// A document's window inside the main window's work area: placed in the
+// area's coordinates and kept wholly inside it, whatever was stored.
+struct AreaCase {
+    const char* name;
+    bool stored;
+    QRect storedPlace;
+    // The expected place from the work area's size.
+    std::function<QRect(const QSize&)> expected;
+};
+void PrintTo(const AreaCase& c, std::ostream* os) { *os << c.name; }
+
+class RememberPlaceInArea : public ::testing::TestWithParam<AreaCase> {};
+
+TEST_P(RememberPlaceInArea, ASubWindowStaysInsideItsWorkArea) {
+    ASSERT_NE(QGuiApplication::primaryScreen(), nullptr);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QString name = QString("frmArea_") + GetParam().name;
+    if (GetParam().stored) {
+        QWidget stored;
+        stored.setObjectName(name);
+        stored.setGeometry(GetParam().storedPlace);
+        SaveFormPosition(stored);
+    }
+    // A work area smaller than the screen, away from the screen's corner.
+    QMdiArea area;
+    area.setGeometry(screen.left() + 150, screen.top() + 120, 420, 320);
+    area.show();
+    auto* sub = area.addSubWindow(new QWidget);
+    sub->setObjectName(name);
+    sub->resize(300, 200);
+    sub->show();
+    RestoreFormPosition(*sub);
+    const QSize room = area.viewport()->size();
+    EXPECT_EQ(sub->geometry(), GetParam().expected(room))
+        << sub->x() << "," << sub->y() << " " << sub->width() << "x" << sub->height();
+    EXPECT_TRUE(QRect(QPoint(0, 0), room).contains(sub->geometry()));
+    lumi::test::saveScreenshot(area, QString("document-in-work-area-") + GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, RememberPlaceInArea,
+    ::testing::Values(AreaCase{"neverStoredIsCentred",
+                               false,
+                               {},
+                               [](const QSize& r) {
+                                   return QRect((r.width() - 300) / 2, (r.height() - 200) / 2, 300,
+                                                200);
+                               }},
+                      AreaCase{"insideStaysWhereItWas", true, QRect(20, 30, 200, 150),
+                               [](const QSize&) { return QRect(20, 30, 200, 150); }},
+                      AreaCase{"pastTheRightAndBottomComesIn", true, QRect(900, 700, 300, 200),
+                               [](const QSize& r) {
+                                   return QRect(r.width() - 300, r.height() - 200, 300, 200);
+                               }},
+                      AreaCase{"aboveAndLeftComesIn", true, QRect(-250, -40, 300, 200),
+                               [](const QSize&) { return QRect(0, 0, 300, 200); }},
+                      AreaCase{"largerThanTheAreaIsMadeToFit", true, QRect(40, 40, 1200, 900),
+                               [](const QSize& r) { return QRect(QPoint(0, 0), r); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct PlaceCase {
     const char* name;

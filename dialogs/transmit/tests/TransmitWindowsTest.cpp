@@ -22,10 +22,12 @@
 #include "platform/MessageBox.h"
 #include "platform/RegAccess.h"
 #include "platform/RegistryStore.h"
+#include "platform/widgets/CenterForm.h"
 #include "player/tests/PlayerPeers.h"
 #include "preview/kvPreviewControl4_2.h"
 #include "tests/support/AccessKeys.h"
 #include "tests/support/CloseConformance.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -295,6 +297,33 @@ TEST_F(Emulator, StoredDefaultsSizeAndErrors) {
     EXPECT_GE(w.width(), bar->sizeHint().width());
     EXPECT_GE(bar->width(), bar->sizeHint().width());
     shot(w, "emulator-small-picture");
+}
+
+// The emulator opens on the window it is opened from (not at the screen's
+// corner over that window's menus), wholly on the screen.
+TEST_F(Emulator, OpensOnItsOwnerInsideTheScreen) {
+    const QRect area = QApplication::primaryScreen()->availableGeometry();
+    QWidget owner;
+    owner.setGeometry(area.left() + area.width() / 3, area.top() + area.height() / 3,
+                      area.width() / 2, area.height() / 2);
+    owner.show();
+    QApplication::setActiveWindow(&owner);
+    ASSERT_TRUE(lumi::test::eventually([&] { return owner.isActiveWindow(); }));
+    dlgPreview w;
+    w.playOnActivation = false;
+    ASSERT_TRUE(w.Prepare("Lobby", pf.get(), {}, nullptr));
+    const QRect outer(w.pos(), w.size().grownBy(frameMargins(w)));
+    EXPECT_TRUE(area.contains(outer)) << outer.x() << "," << outer.y();
+    // Centred on the owner as far as the screen lets it.
+    const QRect ownerFrame = owner.frameGeometry();
+    const int wantedLeft = std::clamp(ownerFrame.center().x() - outer.width() / 2, area.left(),
+                                      std::max(area.left(), area.right() + 1 - outer.width()));
+    const int wantedTop = std::clamp(ownerFrame.center().y() - outer.height() / 2, area.top(),
+                                     std::max(area.top(), area.bottom() + 1 - outer.height()));
+    EXPECT_LE((outer.topLeft() - QPoint(wantedLeft, wantedTop)).manhattanLength(), 2)
+        << outer.x() << "," << outer.y() << " wanted " << wantedLeft << "," << wantedTop;
+    EXPECT_TRUE(outer.intersects(ownerFrame));
+    shot(w, "emulator-on-its-owner");
 }
 
 TEST_F(Emulator, GridFollowsThePlayWithinItsGuards) {

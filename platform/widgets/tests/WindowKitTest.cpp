@@ -7,15 +7,41 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QWidget>
 #include <stdexcept>
 
 #include "platform/Error.h"
+#include "platform/widgets/FocusReport.h"
 #include "platform/widgets/WindowKit.h"
 #include "tests/support/Eventually.h"
 
 namespace lumi {
 namespace {
+
+// Two windows of one name (two message boxes) are told apart by the focus
+// report: the focused control's window id is the active window's, not the other's.
+TEST(FocusReport, WindowsOfOneNameAreToldApartByTheirIds) {
+    QDialog first, second;
+    for (QDialog* d : {&first, &second}) {
+        d->setObjectName("QMessageBox");
+        auto* ok = new QPushButton("OK", d);
+        ok->setObjectName("OK");
+        d->show();
+    }
+    QApplication::setActiveWindow(&second);
+    second.findChild<QPushButton*>("OK")->setFocus();
+    ASSERT_TRUE(lumi::test::eventually([&] { return second.isActiveWindow(); }));
+    const QString line = focusReportLine();
+    const QRegularExpression ids(R"( wid=(\S+) ownerid=(\S+) popupid=(\S+)$)");
+    const auto m = ids.match(line);
+    ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+    EXPECT_TRUE(line.startsWith("window=QMessageBox focus=OK ")) << line.toStdString();
+    EXPECT_EQ(m.captured(1), QString::number(second.effectiveWinId()));
+    EXPECT_EQ(m.captured(2), m.captured(1));
+    EXPECT_NE(m.captured(2), QString::number(first.effectiveWinId()));
+    EXPECT_EQ(m.captured(3), "-");
+}
 
 TEST(WindowKit, AHandlerThatThrowsIsReportedAndTheWindowStillRefreshes) {
     int refreshed = 0;

@@ -96,7 +96,7 @@ TEST_F(GroupPluginTest, ThroughTheHostTheCloseBoxIsRefusedAndExitCloses) {
         test::whenShown("dlgGroupCommand", [&](QWidget* window) {
             shown = true;
             auto& w = *static_cast<dlgGroupCommand*>(window);
-            EXPECT_EQ(w.windowTitle(), " Group Command");
+            EXPECT_EQ(w.windowTitle(), "Group Command");
             EXPECT_EQ(w.tree(Tree::ByGroup)->topLevelItemCount(), 54);
             EXPECT_EQ(w.tree(Tree::ById)->topLevelItemCount(), 200);
             for (const Tree t : {Tree::ById, Tree::ByGroup}) {

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -236,4 +237,64 @@ TEST(CardExportWindow, BrowseChoosesTheFolder) {
     EXPECT_EQ(findNamed<QLineEdit>(&w, "Dir1")->text().toStdString(), chosen);
     lumi::test::saveScreenshot(w, "onboard-card-folder-browse");
     clsSpecialFolder::setChooser({});
+}
+
+// A folder the user declined to make is not stored; a stored folder gone
+// since opens the drive panel on another choice, saying why, and the window
+// may be closed.
+TEST(CardExportWindow, AFolderDeclinedIsNotStoredAndAGoneOneIsOfferedWithTheReason) {
+    QTemporaryDir dir;
+    const std::string base = dir.path().toStdString();
+    ScopedScriptedMessageBoxes boxes;
+    clsScheduleAccess store;
+    store.DisplayDatabaseLocation(onboard::test::freshScheduleDatabase(joinPath(base, "db")));
+    DisplayDatabaseClass displays;
+    onboard::test::addFixtureDisplays(displays);
+    const std::string used = joinPath(base, "used");
+    fs::create_directories(used);
+    SetRegValue("Lumicue3", "Settings", "RZ4Folder", used);
+
+    const std::string gone = joinPath(base, "gone/card");
+    {
+        frmTransmissionUpdate w;
+        w.obSchedule = &store;
+        w.obDisplays = &displays;
+        w.SendToCF(true);
+        w.obChosenDisplays = "Lobby";
+        w.show();
+        ASSERT_TRUE(onboard::test::eventuallyTrue(
+            [&] { return findNamed<QPushButton>(&w, "cmdClose")->isEnabled(); }, 20000));
+        findNamed<QCheckBox>(&w, "chkDefaultFolder")->setChecked(false);
+        findNamed<QLineEdit>(&w, "Dir1")->setText(QString::fromStdString(gone));
+        boxes->answer(vbNo);
+        findNamed<QPushButton>(&w, "cmdOK")->click();
+        ASSERT_EQ(boxes->shown().size(), 1u);
+        EXPECT_EQ(boxes->shown()[0].prompt.rfind("The folder " + gone, 0), 0u);
+        EXPECT_EQ(GetRegValue("Lumicue3", "Settings", "RZ4Folder", ""), used);
+        EXPECT_FALSE(fs::exists(gone));
+        // The panel is there again for another choice.
+        EXPECT_TRUE(findNamed<QWidget>(&w, "picChooseDestination")->isVisible());
+        w.close();
+    }
+
+    // The folder used last has gone since.
+    fs::remove_all(used);
+    frmTransmissionUpdate w;
+    w.obSchedule = &store;
+    w.obDisplays = &displays;
+    w.SendToCF(true);
+    w.obChosenDisplays = "Lobby";
+    w.show();
+    auto* panel = findNamed<QWidget>(&w, "picChooseDestination");
+    ASSERT_TRUE(onboard::test::eventuallyTrue([&] { return panel->isVisible(); }, 20000));
+    auto* why = findNamed<QLabel>(&w, "lblWhy");
+    ASSERT_NE(why, nullptr);
+    EXPECT_TRUE(why->isVisible());
+    EXPECT_EQ(why->text().toStdString(), "The folder " + used +
+                                             " used last is not there. Choose the drive or "
+                                             "folder to export to.");
+    EXPECT_NE(findNamed<QLineEdit>(&w, "Dir1")->text().toStdString(), used);
+    EXPECT_TRUE(findNamed<QPushButton>(&w, "cmdClose")->isEnabled());
+    lumi::test::saveScreenshot(w, "onboard-card-folder-gone");
+    EXPECT_EQ(boxes->shown().size(), 1u);
 }
