@@ -53,14 +53,18 @@ inline void onFree(const volatile void* p) {
 // Runs `work` in a child process and gives the most bytes it had allocated
 // at once above what was allocated when it began (with the address sanitizer:
 // the allocator's own count; otherwise the growth of the resident size).
-// nullopt when the child could not run or `work` returned false.
-inline std::optional<int64_t> heapPeakInChild(const std::function<bool()>& work) {
+// nullopt when the child could not run, `work` returned false or, with a
+// `timeLimitSeconds` above 0, did not end within that time (the child is
+// stopped then).
+inline std::optional<int64_t> heapPeakInChild(const std::function<bool()>& work,
+                                              unsigned timeLimitSeconds = 0) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return std::nullopt;
     const pid_t pid = ::fork();
     if (pid < 0) return std::nullopt;
     if (pid == 0) {
         ::close(pipeFds[0]);
+        if (timeLimitSeconds > 0) ::alarm(timeLimitSeconds);
         using namespace heap_peak_detail;
 #if defined(LUMI_HEAP_PEAK_SANITIZER)
         __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
