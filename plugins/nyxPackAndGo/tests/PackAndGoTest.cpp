@@ -13,6 +13,7 @@
 #include "core/playfile/FrameInfoClass.h"
 #include "platform/MessageBox.h"
 #include "plugins/nyxPackAndGo/PackAndGo.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace lumi;
@@ -286,6 +287,27 @@ TEST_F(PackAndGoTest, ADeviceOrAPipeIsNotCopied) {
         EXPECT_NE(boxes->shown()[0].prompt.find("not a plain file"), std::string::npos)
             << boxes->shown()[0].prompt;
         EXPECT_FALSE(fs::exists(dest() / fs::path(f).filename()));
+    }
+}
+
+// A playfile whose command file is huge, a device or a pipe: measured on the
+// wizard's page and copied, the command file's pictures are refused with the
+// reason, at once and in little memory.
+TEST_F(PackAndGoTest, AHostileCommandFileIsRefusedWithTheReason) {
+    for (const auto& c : test::hostileFiles(root / "hostile", ".cmd")) {
+        FrameInfoClass pf;
+        pf.CurrentFrame(1);
+        pf.FrameType(4);
+        pf.commandfile(c.file.string());
+        const std::string source = (root / ("with-" + c.name + ".lq3")).string();
+        ASSERT_TRUE(pf.WritePlayfileToDisk(source));
+        test::expectRefusedInBounds(c, 1 << 20, [&] {
+            ScopedScriptedMessageBoxes boxes;
+            PackWizard wizard;
+            if (!wizard.PlayfileChosen(source) || boxes->shown().empty()) return std::string();
+            const std::string shown = boxes->shown().back().prompt;
+            return shown.rfind("Error Loading " + c.file.string(), 0) == 0 ? shown : std::string();
+        });
     }
 }
 
