@@ -500,13 +500,20 @@ if(LUMI_FUZZ_ENABLED)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# lumi_add_fuzzer(name SOURCES ... LIBS ...)
+# lumi_add_fuzzer(name SOURCES ... LIBS ... [MEMORY_LIMIT_MB n])
+# MEMORY_LIMIT_MB: the most memory (resident, and one allocation) a run may
+# take before scripts/fuzz.sh counts it as a fault (default 2048); written
+# beside the program as <name>.memory_limit_mb.
 function(lumi_add_fuzzer name)
   if(NOT LUMI_FUZZ_ENABLED)
     return()
   endif()
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "MEMORY_LIMIT_MB" "SOURCES;LIBS" ${ARGN})
+  if(NOT A_MEMORY_LIMIT_MB)
+    set(A_MEMORY_LIMIT_MB 2048)
+  endif()
   add_executable(${name} ${A_SOURCES})
+  file(GENERATE OUTPUT "$<TARGET_FILE:${name}>.memory_limit_mb" CONTENT "${A_MEMORY_LIMIT_MB}\n")
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)

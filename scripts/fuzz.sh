@@ -31,7 +31,11 @@ for t in "${TARGETS[@]}"; do
   seeds=()
   while IFS= read -r d; do seeds+=("$d"); done < <(find "$ROOT" -path "$BUILD" -prune -o \
       -type d -path "*/fuzz/seeds/$t" -print)
+  # The target's memory limit (lumi_add_fuzzer's MEMORY_LIMIT_MB): a run that
+  # takes more, at once or in one allocation, is a fault with its input kept.
+  limit="$(cat "$exe.memory_limit_mb" 2>/dev/null || echo 2048)"
   ( "$exe" -max_total_time="$SECONDS_EACH" -print_final_stats=1 -artifact_prefix="$BUILD/$t-" \
+      -rss_limit_mb="$limit" -malloc_limit_mb="$limit" \
       "$BUILD/corpus/$t" "${seeds[@]}" > "$BUILD/$t.log" 2>&1 ||
       echo "$t: FAILED (see $BUILD/$t.log)" ) &
 done

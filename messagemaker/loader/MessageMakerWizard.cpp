@@ -14,6 +14,7 @@
 #include "messagemaker/loader/MessageMakerFolders.h"
 #include "messagemaker/translator/kvMMTranslatorTypes.h"
 #include "platform/AtomicFile.h"
+#include "platform/BoundedFile.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Error.h"
@@ -31,7 +32,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kMaxTemplateBytes = 32767;
+constexpr size_t kMaxTemplateBytes = 32767;
+// The template's picture: a 24-bit picture of 4096 x 4096 dots and more.
+constexpr size_t kMaxTemplatePictureBytes = 64u << 20;
 
 bool readsTrue(const std::string& text) { return parseBool(text).value_or(false); }
 
@@ -291,7 +294,8 @@ bool MessageMakerWizard::ChooseTemplate(const std::string& path) {
         s_.templatePath = path;
         s_.templatePicture = ReplaceLastThree(path, "BMP");
     } else {
-        MsgBox("Bad Template");
+        MsgBox(templateError_.empty() ? std::string("Bad Template")
+                                      : "Bad Template\n\n" + templateError_);
     }
     ShowPage(s_.page);
     return ok;
@@ -307,13 +311,21 @@ void MessageMakerWizard::TemplateDoubleClick(const std::string& selected) {
 }
 
 bool MessageMakerWizard::LoadTemplate(const std::string& path) {
+    templateError_.clear();
     const auto file = findFile(path);
-    if (!file) return false;
-    const auto bytes = loadFile(*file);
-    if (!bytes || bytes->size() > kMaxTemplateBytes) return false;
+    if (!file) {
+        templateError_ = path + " does not exist";
+        return false;
+    }
+    // Only a plain file, and no more of it than a template may hold.
+    const auto bytes = readPlainFile(*file, kMaxTemplateBytes, &templateError_);
+    if (!bytes) return false;
     const std::string folder = GetPathFromString(path);
     clsMMFrames parsed;
-    if (!parsed.ParseString(*bytes, folder)) return false;
+    if (!parsed.ParseString(*bytes, folder)) {
+        templateError_ = parsed.LastError();
+        return false;
+    }
     // The model changes only when the new template is whole.
     templateFolder_ = folder;
     frames_ = std::move(parsed);
@@ -659,7 +671,7 @@ bool MessageMakerWizard::Finish() {
             bm->BitmapFile(path);
     }
     if (const auto pic = findFile(s_.templatePicture)) {
-        if (const auto bytes = loadFile(*pic))
+        if (const auto bytes = readPlainFile(*pic, kMaxTemplatePictureBytes))
             (void)saveFileAtomically(toLocalPath(stem + ".bmp"), *bytes);
     }
     if (!frames_.WriteToFile(name)) {

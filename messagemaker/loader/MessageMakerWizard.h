@@ -180,6 +180,7 @@ class MessageMakerWizard {
     std::unique_ptr<DisplayDatabaseClass> ownDisplays_;
     clsMMFrames frames_;
     std::string templateFolder_;
+    std::string templateError_;  // why the last template could not be loaded
     std::string picturePath_;
     std::string entryText_;
     std::string customFontName_;

@@ -17,6 +17,7 @@ class QPixmap;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;

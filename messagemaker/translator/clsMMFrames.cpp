@@ -6,6 +6,7 @@
 #include "messagemaker/translator/kvMMTranslatorTypes.h"
 #include "messagemaker/translator/modMMCMDHelper.h"
 #include "platform/AtomicFile.h"
+#include "platform/BoundedFile.h"
 #include "platform/Error.h"
 #include "platform/FileRoutines.h"
 #include "platform/Paths.h"
@@ -324,15 +325,12 @@ std::string clsMMFrames::WriteToString() const {
 bool clsMMFrames::LoadFromFile(const std::string& sFileName) {
     m_lastError.clear();
     auto found = findFile(sFileName);
-    std::error_code ec;
-    if (found && std::filesystem::is_directory(*found, ec))
-        return fail("\"" + sFileName + "\" is a folder");
     std::string error;
-    auto bytes = loadFile(found ? *found : std::filesystem::path(toLocalPath(sFileName)), &error);
-    if (!bytes) return fail("Cannot read \"" + sFileName + "\": " + error);
-    if (bytes->size() > kMaxCommandFileBytes)
-        return fail("\"" + sFileName + "\" is not a command file: " +
-                    std::to_string(bytes->size()) + " bytes, at most 32767 allowed");
+    // Only a plain file, and no more of it than a command file may hold.
+    auto bytes = readPlainFile(found ? *found : std::filesystem::path(toLocalPath(sFileName)),
+                               kMaxCommandFileBytes, &error);
+    if (!bytes)
+        return fail("\"" + sFileName + "\" is not a command file that can be read: " + error);
     Clear();
     return ParseString(*bytes, GetPathFromString(sFileName));
 }

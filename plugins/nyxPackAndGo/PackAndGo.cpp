@@ -10,6 +10,7 @@
 #include "core/playfile/FrameInfoClass.h"
 #include "core/settings/clsSystemDirectory.h"
 #include "messagemaker/translator/clsMMFrames.h"
+#include "platform/BoundedFile.h"
 #include "platform/FileCopy.h"
 #include "platform/FileRoutines.h"
 #include "platform/MessageBox.h"
@@ -57,12 +58,13 @@ bool sameBytes(const fs::path& a, const fs::path& b) {
     return true;
 }
 
-// The pictures a command file names; nullopt (after "Error Loading ...")
-// when it cannot be read.
-std::optional<std::vector<std::string>> commandFilePictures(const std::string& commandFile) {
+// The pictures a command file names; nullopt when it cannot be read, with
+// the reason in *why.
+std::optional<std::vector<std::string>> namedPictures(const std::string& commandFile,
+                                                      std::string* why = nullptr) {
     clsMMFrames items;
     if (!items.LoadFromFile(commandFile)) {
-        MsgBox("Error Loading " + commandFile, vbOKOnly);
+        if (why) *why = items.LastError();
         return std::nullopt;
     }
     std::vector<std::string> pictures;
@@ -72,6 +74,21 @@ std::optional<std::vector<std::string>> commandFilePictures(const std::string& c
             pictures.push_back(item->BitmapInfo()->BitmapFile());
     }
     return pictures;
+}
+
+// The same, after "Error Loading ..." (and why) when it cannot be read.
+std::optional<std::vector<std::string>> commandFilePictures(const std::string& commandFile) {
+    std::string why;
+    auto pictures = namedPictures(commandFile, &why);
+    if (!pictures)
+        MsgBox("Error Loading " + commandFile + (why.empty() ? "" : "\n\n" + why), vbOKOnly);
+    return pictures;
+}
+
+// "name_n.ext": the n-th name of a file of that name.
+std::string numberedName(const std::string& name, int n) {
+    const fs::path p(name);
+    return p.stem().string() + "_" + std::to_string(n) + p.extension().string();
 }
 
 const char* const kCopyError = "Copy Error! Retry or Cancel!";
@@ -142,23 +159,42 @@ PlayfileCopier::PlayfileCopier(std::string sPFName, std::string sPath,
     if (!sNewPath_.empty() && sNewPath_.back() != '\\' && sNewPath_.back() != '/') sNewPath_ += '/';
 }
 
+void PlayfileCopier::reserveFilesInPlace(FrameInfoClass& pf) {
+    const auto reserve = [&](const std::string& source) {
+        if (source.empty()) return;
+        const std::string name = GetFileNameFromString(source);
+        const auto local = findFile(source);
+        const auto there = findFile(sNewPath_ + name);
+        if (local && there && isSameFile(*local, *there))
+            packed_.emplace(lower(name), local->string());
+    };
+    for (int16_t i = 1; i <= pf.TotalFrames(); ++i) {
+        pf.CurrentFrame(i);
+        reserve(pf.PicturefileName());
+        reserve(pf.AudioFile());
+        const std::string command = pf.commandfile();
+        reserve(command);
+        if (command.empty()) continue;
+        if (const auto pictures = namedPictures(command))
+            for (const std::string& p : *pictures) reserve(p);
+    }
+}
+
 std::string PlayfileCopier::destinationFor(const std::string& source) {
     const std::string name = GetFileNameFromString(source);
     const auto local = findFile(source);
+    // A name is free when nothing of other bytes has it: neither a file
+    // packed or reserved by this run nor a file already in the destination.
     const auto isFree = [&](const std::string& candidate) {
-        const auto it = packed_.find(lower(candidate));
-        if (it == packed_.end()) return true;
-        return local && sameBytes(*local, it->second);
+        if (const auto it = packed_.find(lower(candidate)); it != packed_.end())
+            return local && sameBytes(*local, it->second);
+        const auto there = findFile(sNewPath_ + candidate);
+        return !there || (local && sameBytes(*local, *there));
     };
     if (isFree(name)) return name;
-    // Another file of this name is already packed: the first free "name_n.ext".
-    const fs::path p(name);
-    const std::string stem = p.stem().string();
-    const std::string ext = p.extension().string();
     for (int n = 2;; ++n) {
-        const std::string candidate = stem + "_" + std::to_string(n) + ext;
-        if (isFree(candidate) && !fileExists(joinPath(toLocalPath(sNewPath_), candidate)))
-            return candidate;
+        const std::string candidate = numberedName(name, n);
+        if (isFree(candidate)) return candidate;
     }
 }
 
@@ -169,9 +205,13 @@ PlayfileCopier::Outcome PlayfileCopier::CopyOneFile(const std::string& source,
     std::string error;
     if (!from) {
         error = "File not found";
+    } else if (!isPlainFile(*from, &error)) {
     } else {
-        const fs::path to(toLocalPath(destination));
-        if (copyFileOnto(*from, to, ec)) {
+        const auto there = findFile(destination);
+        const fs::path to = there ? *there : fs::path(toLocalPath(destination));
+        // The same bytes already there (the file itself, or an equal copy)
+        // are kept as they are: nothing at the destination is written over.
+        if ((there && sameBytes(*from, *there)) || copyFileOnto(*from, to, ec)) {
             packed_[lower(to.filename().string())] = from->string();
             return Outcome::Success;
         }
@@ -223,6 +263,7 @@ bool PlayfileCopier::Run() {
         return fail();
     }
     status("Copying dependent files to location");
+    reserveFilesInPlace(pf);
     enum Field { Command, Picture, Sound };
     for (int16_t i = 1; i <= pf.TotalFrames(); ++i) {
         pf.CurrentFrame(i);
@@ -246,8 +287,24 @@ bool PlayfileCopier::Run() {
             }
         }
     }
-    std::string target = sNewPath_ + GetFileNameFromString(sPFName_);
-    if (target.size() < 3 || lower(target.substr(target.size() - 3)) != "lq3") target += ".LQ3";
+    std::string name = GetFileNameFromString(sPFName_);
+    if (name.size() < 3 || lower(name.substr(name.size() - 3)) != "lq3") name += ".LQ3";
+    // Packed into its own folder, the playfile itself stays as it was, and so
+    // does a file this run packed: the copy takes a name of its own. An
+    // earlier copy of that name is replaced.
+    const auto original = findFile(sPFName_);
+    const auto taken = [&](const std::string& candidate) {
+        const auto there = findFile(sNewPath_ + candidate);
+        return there &&
+               ((original && isSameFile(*original, *there)) || packed_.count(lower(candidate)) > 0);
+    };
+    std::string ownName;
+    if (taken(name)) {
+        int n = 2;
+        while (taken(numberedName(name, n))) ++n;
+        ownName = name = numberedName(name, n);
+    }
+    const std::string target = sNewPath_ + name;
     for (;;) {
         const bool written = pf.WritePlayfileToDisk(target);
         if (written && fileExists(target)) break;
@@ -256,7 +313,10 @@ bool PlayfileCopier::Run() {
             vbRetry)
             return fail();
     }
-    MsgBox("File transfer successful! All files transferred to specified path correctly!",
+    MsgBox("File transfer successful! All files transferred to specified path correctly!" +
+               (ownName.empty()
+                    ? std::string()
+                    : "\n\nThe playfile lies in this folder already: its copy is " + target),
            vbInformation, "SUCCESS!");
     return true;
 }

@@ -46,9 +46,13 @@ class PlayfileCopier {
     // name of the copy in `copied`.
     Outcome copyIntoDestination(const std::string& source, std::string& copied);
     Outcome CopyOneFile(const std::string& source, const std::string& destination);
-    // The copy's name: the file-name part, or a free name when another file
-    // of that name was already packed.
+    // The copy's name: the file-name part, or the first free "name_n.ext"
+    // when a file of other bytes has that name (packed by this run, lying at
+    // the destination as a file of the playfile, or already there).
     std::string destinationFor(const std::string& source);
+    // Every file of the playfile (and of its command files) that already lies
+    // at its destination keeps its name: other files of that name get their own.
+    void reserveFilesInPlace(FrameInfoClass& pf);
     Outcome MoveCMDDependentFile(const std::string& commandFile);
     void status(const std::string& text) {
         if (status_) status_(text);
@@ -57,7 +61,7 @@ class PlayfileCopier {
     std::string sPFName_;
     std::string sNewPath_;
     std::function<void(const std::string&)> status_;
-    // Names packed by this run (lower case) -> the local source path.
+    // Names packed or reserved by this run (lower case) -> the local source path.
     std::map<std::string, std::string> packed_;
 };
 

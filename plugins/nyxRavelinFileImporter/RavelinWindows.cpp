@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 
 #include "core/FrameInfoObject.h"
@@ -55,7 +56,10 @@ bool InsertMovieIntoDocument(QObject* document, const std::string& movie, int16_
     (void)com::CallByName(document, u"InsertRow");
     if (pf->TotalFrames() == before) return false;  // refused: the selected frame stays as it was
     MovieReader reader;
-    const int64_t frames = reader.open(movie) ? reader.frameCount() : 0;
+    // A frame counts its movie's frames in 16 bits: a longer movie plays its
+    // first 32767, as a display's limit is.
+    const int64_t frames =
+        std::clamp<int64_t>(reader.open(movie) ? reader.frameCount() : 0, 0, 32767);
     pf->PictureFileDisplay(0);
     pf->PicturefileName(movie);
     pf->PictureFileType(1);
@@ -219,7 +223,10 @@ dlgRavelinConverter::dlgRavelinConverter(QWidget* parent) : QDialog(parent) {
             }
             if (chosen.empty()) return;
             if (!conv_.LoadFile(chosen)) {
-                MsgBox("Error loading file! Bad or Corrupt!", vbCritical, "Error!");
+                const std::string& why = conv_.errorText();
+                MsgBox(why.empty() ? std::string("Error loading file! Bad or Corrupt!")
+                                   : "Error loading file! Bad or Corrupt!\n\n" + why,
+                       vbCritical, "Error!");
                 return;
             }
             uintmax_t total = 0;

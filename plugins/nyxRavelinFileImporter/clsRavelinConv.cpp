@@ -11,8 +11,10 @@ extern "C" {
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "core/movie/MovieReader.h"
+#include "platform/BoundedFile.h"
 #include "platform/FileRoutines.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
@@ -42,15 +44,28 @@ std::string avError(int code) {
     return text;
 }
 
+// The picture a project line names; a null picture when it cannot be read.
+QImage loadPicture(const std::string& stored) {
+    const auto found = findFile(stored);
+    std::string why;
+    if (!found || !isPlainFile(*found, &why)) return QImage();
+    return QImage(qPath(stored));
+}
+
 // A movie of the pictures, raw BGR frames in an AVI at `fps` frames a second.
-bool writeMovie(const std::string& file, const std::vector<QImage>& pictures, int fps,
+// The pictures are read one at a time, each as its frame is written;
+// pictures that cannot be read are left out.
+bool writeMovie(const std::string& file, const std::vector<std::string>& pictures, int fps,
                 std::string& error) {
-    if (pictures.empty() || fps <= 0) {
-        error = pictures.empty() ? "No pictures to build a movie from" : "Invalid frame rate";
+    QImage first;
+    size_t next = 0;
+    while (first.isNull() && next < pictures.size()) first = loadPicture(pictures[next++]);
+    if (first.isNull() || fps <= 0) {
+        error = first.isNull() ? "No pictures to build a movie from" : "Invalid frame rate";
         return false;
     }
-    const int w = pictures.front().width() & ~1;
-    const int h = pictures.front().height() & ~1;
+    const int w = first.width() & ~1;
+    const int h = first.height() & ~1;
     if (w <= 0 || h <= 0) {
         error = "The pictures are too small";
         return false;
@@ -113,8 +128,9 @@ bool writeMovie(const std::string& file, const std::vector<QImage>& pictures, in
         return r == AVERROR(EAGAIN) || r == AVERROR_EOF ? 0 : r;
     };
     int64_t pts = 0;
-    for (const QImage& picture : pictures) {
+    for (QImage picture = std::move(first);;) {
         QImage img = picture.convertToFormat(QImage::Format_RGB888);
+        picture = QImage();
         if (img.width() != w || img.height() != h) img = img.scaled(w, h);
         if ((rc = av_frame_make_writable(frame)) < 0) return fail(rc, "Cannot make a frame");
         for (int y = 0; y < h; ++y) {
@@ -129,6 +145,9 @@ bool writeMovie(const std::string& file, const std::vector<QImage>& pictures, in
         frame->pts = pts++;
         if ((rc = avcodec_send_frame(ctx, frame)) < 0 || (rc = drain()) < 0)
             return fail(rc, "Cannot write the movie");
+        img = QImage();
+        while (picture.isNull() && next < pictures.size()) picture = loadPicture(pictures[next++]);
+        if (picture.isNull()) break;
     }
     if ((rc = avcodec_send_frame(ctx, nullptr)) < 0 || (rc = drain()) < 0)
         return fail(rc, "Cannot write the movie");
@@ -170,6 +189,7 @@ std::string clsRavelinConv::RavelinFileNames(int16_t index) const {
 }
 
 bool clsRavelinConv::LoadFile(const std::string& sFile) {
+    error_.clear();
     const auto found = findFile(sFile);
     if (!found || found->filename().string().size() < 4) return false;
     const std::string ext = upper3(sFile);
@@ -182,7 +202,12 @@ bool clsRavelinConv::LoadFile(const std::string& sFile) {
 }
 
 bool clsRavelinConv::readProject(const std::string& path) {
-    std::ifstream in(toLocalPath(path), std::ios::binary);
+    error_.clear();
+    const auto found = findFile(path);
+    const auto text =
+        readPlainFile(found ? *found : fs::path(toLocalPath(path)), kMaxProjectBytes, &error_);
+    if (!text) return false;
+    std::istringstream in(*text);
     const size_t slash = path.find_last_of("\\/");
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
     std::vector<std::string> kept;
@@ -190,6 +215,11 @@ bool clsRavelinConv::readProject(const std::string& path) {
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
+        if (kept.size() == kMaxPictures) {
+            error_ = "The project lists more than " + std::to_string(kMaxPictures) +
+                     " pictures, more than a movie frame of a display may hold";
+            return false;
+        }
         if (fileExists(line)) {
             kept.push_back(line);
             continue;
@@ -210,13 +240,8 @@ bool clsRavelinConv::readProject(const std::string& path) {
 }
 
 bool clsRavelinConv::ConvertToAVI(const std::string& sFileName) {
-    std::vector<QImage> pictures;
-    for (const std::string& f : files_) {
-        QImage img(qPath(f));
-        if (!img.isNull()) pictures.push_back(std::move(img));
-    }
     error_.clear();
-    if (!writeMovie(toLocalPath(sFileName), pictures, m_FrameRate, error_)) {
+    if (!writeMovie(toLocalPath(sFileName), files_, m_FrameRate, error_)) {
         MsgBox(error_, vbOKOnly);
         return false;
     }

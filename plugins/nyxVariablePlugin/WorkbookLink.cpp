@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string_view>
 #include <tuple>
 #include <vector>
 
+#include "platform/BoundedFile.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "plugins/nyxVariablePlugin/XlsBook.h"
@@ -65,12 +65,31 @@ std::optional<std::pair<int, int>> parseR1C1(std::string_view ref) {
     return std::make_pair(row, column);
 }
 
+// --- limits ---
+
+// A cell's value goes into a frame's text: never more than a display's
+// 32767-byte text.
+constexpr size_t kMaxValueBytes = 32767;
+// What one part of a workbook may unpack to when it is read whole (the
+// sheet list, the shared strings, a sheet read whole) or held at once while a
+// sheet is streamed: far beyond what a display could hold.
+constexpr size_t kMaxHeldBytes = 16u << 20;
+// What one part may unpack to in all when it is streamed.
+constexpr size_t kMaxStreamedBytes = 256u << 20;
+// An .xls is read whole.
+constexpr size_t kMaxXlsBytes = 64u << 20;
+
+std::string tooLarge(const char* what, size_t limit) {
+    return std::string(what) + ": more than " + std::to_string(limit >> 20) +
+           " MB unpacked, more than a display could hold";
+}
+
 // --- xlsx ---
 
 std::optional<QByteArray> zipEntry(zip_t* z, const char* name) {
     zip_stat_t st;
     if (zip_stat(z, name, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return std::nullopt;
-    if (st.size > 256u * 1024 * 1024) return std::nullopt;
+    if (st.size > kMaxHeldBytes) return std::nullopt;
     zip_file_t* f = zip_fopen(z, name, 0);
     if (!f) return std::nullopt;
     QByteArray data(static_cast<qsizetype>(st.size), '\0');
@@ -156,6 +175,12 @@ std::optional<std::string> cellText(const QString& type, const QString& value,
     return utf8ToCp1252(value.toStdString());
 }
 
+// True when entry `name` would unpack to more than may be held at once.
+bool entryTooLarge(zip_t* z, const char* name) {
+    zip_stat_t st;
+    return zip_stat(z, name, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && st.size > kMaxHeldBytes;
+}
+
 std::optional<Workbook> readXlsx(const std::filesystem::path& file, std::string* error) {
     int code = 0;
     zip_t* z = zip_open(file.c_str(), ZIP_RDONLY, &code);
@@ -169,6 +194,10 @@ std::optional<Workbook> readXlsx(const std::filesystem::path& file, std::string*
         if (error) *error = "the workbook has no sheet list";
         return std::nullopt;
     }
+    if (entryTooLarge(z, "xl/sharedStrings.xml")) {
+        if (error) *error = tooLarge("the shared strings", kMaxHeldBytes);
+        return std::nullopt;
+    }
     std::vector<QString> shared;
     if (const auto sst = zipEntry(z, "xl/sharedStrings.xml")) {
         for (QXmlStreamReader x(*sst); !x.atEnd();)
@@ -179,6 +208,10 @@ std::optional<Workbook> readXlsx(const std::filesystem::path& file, std::string*
     Workbook book;
     for (const auto& [name, part] : *sheets) {
         auto& cells = book.sheets[utf8ToCp1252(name.toStdString())];
+        if (entryTooLarge(z, part.toUtf8().constData())) {
+            if (error) *error = tooLarge("a sheet", kMaxHeldBytes);
+            return std::nullopt;
+        }
         const auto data = zipEntry(z, part.toUtf8().constData());
         if (!data) continue;
         QXmlStreamReader x(*data);
@@ -206,6 +239,10 @@ std::optional<Workbook> readXlsx(const std::filesystem::path& file, std::string*
                 if (i >= shared.size()) return std::nullopt;
                 return utf8ToCp1252(shared[i].toStdString());
             });
+            if (text && text->size() > kMaxValueBytes) {
+                if (error) *error = "a cell holds more than a display's 32767-byte text";
+                return std::nullopt;
+            }
             if (text) cells[*where] = std::move(*text);
         }
         if (x.hasError()) {
@@ -220,18 +257,13 @@ std::optional<Workbook> readXlsx(const std::filesystem::path& file, std::string*
 
 // An .xls is read in a child process (see XlsBook.h).
 std::optional<Workbook> readXls(const std::filesystem::path& file, std::string* error) {
-    std::string bytes;
-    {
-        std::ifstream in(file, std::ios::binary);
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(file, ec);
-        if (in && !ec && size <= 256u * 1024 * 1024) {
-            bytes.resize(static_cast<size_t>(size));
-            in.read(bytes.data(), static_cast<std::streamsize>(size));
-            if (in.gcount() != static_cast<std::streamsize>(size)) bytes.clear();
-        }
+    std::string why;
+    const auto bytes = readPlainFile(file, kMaxXlsBytes, &why);
+    if (!bytes) {
+        if (error) *error = why;
+        return std::nullopt;
     }
-    const auto sheets = bytes.empty() ? std::nullopt : xls::ReadXlsBytes(bytes);
+    const auto sheets = bytes->empty() ? std::nullopt : xls::ReadXlsBytes(*bytes);
     if (!sheets) {
         if (error) *error = "not a workbook that can be read";
         return std::nullopt;
@@ -265,6 +297,9 @@ class EntryReader {
     EntryReader& operator=(const EntryReader&) = delete;
 
     bool opened() const { return file_ != nullptr || !buffer_.empty(); }
+    // True when the entry was cut off at a limit (what it holds at once or
+    // what it unpacks to in all): what follows is not to be trusted.
+    bool cutOff() const { return cutOff_; }
     std::string_view view() const { return std::string_view(buffer_).substr(start_); }
     // The offset in view() of `needle` at or after `from`, reading on as
     // needed; npos when the entry ends first.
@@ -294,15 +329,20 @@ class EntryReader {
         }
         char piece[64 * 1024];
         const zip_int64_t got = zip_fread(file_, piece, sizeof piece);
-        if (got <= 0) {
+        if (got <= 0 || buffer_.size() - start_ + static_cast<size_t>(got) > kMaxHeldBytes ||
+            read_ + static_cast<size_t>(got) > kMaxStreamedBytes) {
+            cutOff_ = got > 0;
             zip_fclose(file_);
             file_ = nullptr;
             return false;
         }
+        read_ += static_cast<size_t>(got);
         buffer_.append(piece, static_cast<size_t>(got));
         return true;
     }
 
+    bool cutOff_ = false;
+    size_t read_ = 0;
     zip_file_t* file_;
     std::string buffer_;
     size_t start_ = 0;
@@ -405,56 +445,87 @@ class WorkbookCells {
         return time == time_ && size == size_;
     }
     // False when the workbook cannot be read at all.
-    bool open() {
+    bool open(std::string* why) {
         if (!xlsx_) {
-            whole_ = readXls(file_, nullptr);
+            whole_ = readXls(file_, why);
             return whole_.has_value();
         }
         int code = 0;
         zip_t* z = zip_open(file_.c_str(), ZIP_RDONLY, &code);
-        if (!z) return false;
+        if (!z) {
+            if (why) *why = "not a workbook that can be read";
+            return false;
+        }
         const ZipCloser closer{z};
         const auto sheets = sheetParts(z);
-        if (!sheets) return false;
+        if (!sheets) {
+            if (why) *why = "the workbook has no sheet list that can be read";
+            return false;
+        }
         for (const auto& [name, part] : *sheets)
             sheets_.emplace_back(utf8ToCp1252(name.toStdString()), part.toStdString());
         return true;
     }
 
-    std::optional<std::string> cell(const std::string& sheet, int row, int column) {
+    // nullopt, with the reason in *why, when the cell cannot be read or its
+    // value is longer than a display's text.
+    std::optional<std::string> cell(const std::string& sheet, int row, int column,
+                                    std::string* why) {
         std::lock_guard lock(mutex_);
-        if (whole_) return whole_->cell(sheet, row, column);
-        const auto part = std::find_if(sheets_.begin(), sheets_.end(),
-                                       [&](const auto& s) { return iequals(s.first, sheet); });
-        if (part == sheets_.end()) return std::nullopt;
-        const auto key = std::make_tuple(part->second, row, column);
-        if (const auto it = cells_.find(key); it != cells_.end()) return it->second;
-        auto text = streamCell(part->second, row, column);
-        if (text) cells_[key] = *text;
+        const auto refuse = [&](std::string reason) -> std::optional<std::string> {
+            if (why) *why = std::move(reason);
+            return std::nullopt;
+        };
+        std::optional<std::string> text;
+        if (whole_) {
+            text = whole_->cell(sheet, row, column);
+            if (!text) return refuse("the workbook has no sheet \"" + sheet + "\"");
+        } else {
+            const auto part = std::find_if(sheets_.begin(), sheets_.end(),
+                                           [&](const auto& s) { return iequals(s.first, sheet); });
+            if (part == sheets_.end()) return refuse("the workbook has no sheet \"" + sheet + "\"");
+            const auto key = std::make_tuple(part->second, row, column);
+            if (const auto it = cells_.find(key); it != cells_.end()) return it->second;
+            std::string reason;
+            text = streamCell(part->second, row, column, reason);
+            if (!text) return refuse(reason.empty() ? "the sheet is damaged" : reason);
+            if (text->size() <= kMaxValueBytes) cells_[key] = *text;
+        }
+        if (text->size() > kMaxValueBytes)
+            return refuse("the cell holds " + std::to_string(text->size()) +
+                          " bytes, more than the " + std::to_string(kMaxValueBytes) +
+                          " a display's text may hold");
         return text;
     }
 
   private:
     // The sheet's rows are skipped by their tags alone up to the row asked
     // for (rows come in order); only that row's cells are looked at.
-    std::optional<std::string> streamCell(const std::string& part, int row, int column) {
+    std::optional<std::string> streamCell(const std::string& part, int row, int column,
+                                          std::string& why) {
         int code = 0;
         zip_t* z = zip_open(file_.c_str(), ZIP_RDONLY, &code);
         if (!z) return std::nullopt;
         const ZipCloser closer{z};
         EntryReader in(z, part.c_str());
         if (!in.opened()) return std::nullopt;
+        // The end of the sheet, or the limit reached before the cell.
+        const auto ended = [&]() -> std::optional<std::string> {
+            if (!in.cutOff()) return std::string();
+            why = tooLarge("the sheet before the cell", kMaxHeldBytes);
+            return std::nullopt;
+        };
         int rowNow = 0;
         size_t from = 0;
         for (;;) {
             const size_t at = in.find("<row", from);
-            if (at == std::string_view::npos || !in.has(at + 5)) return std::string();
+            if (at == std::string_view::npos || !in.has(at + 5)) return ended();
             if (!startsElement(in.view(), at, "row")) {
                 from = at + 4;
                 continue;
             }
             const size_t close = in.find(">", at);
-            if (close == std::string_view::npos) return std::string();
+            if (close == std::string_view::npos) return ended();
             const std::string_view tag = in.view().substr(at, close - at + 1);
             const auto r = attribute(tag, "r");
             rowNow = r ? std::atoi(std::string(*r).c_str()) : rowNow + 1;
@@ -466,12 +537,16 @@ class WorkbookCells {
                 continue;
             }
             const size_t end = in.find("</row>", close);
-            if (end == std::string_view::npos) return std::nullopt;
-            return cellInRow(z, in.view().substr(close + 1, end - close - 1), row, column);
+            if (end == std::string_view::npos) {
+                if (in.cutOff()) why = tooLarge("a row of the sheet", kMaxHeldBytes);
+                return std::nullopt;
+            }
+            return cellInRow(z, in.view().substr(close + 1, end - close - 1), row, column, why);
         }
     }
 
-    std::string cellInRow(zip_t* z, std::string_view body, int row, int column) {
+    std::optional<std::string> cellInRow(zip_t* z, std::string_view body, int row, int column,
+                                         std::string& why) {
         int columnNow = 0;
         for (size_t at = body.find("<c"); at != std::string_view::npos;
              at = body.find("<c", at + 1)) {
@@ -505,6 +580,10 @@ class WorkbookCells {
             }
             const auto text = cellText(QString::fromStdString(type), QString::fromStdString(value),
                                        [&](size_t i) { return sharedString(z, i); });
+            if (!text && sharedCutOff_) {
+                why = tooLarge("the shared strings", kMaxHeldBytes);
+                return std::nullopt;
+            }
             return text ? *text : std::string();
         }
         return std::string();
@@ -516,7 +595,7 @@ class WorkbookCells {
             sharedRead_ = true;
             EntryReader in(z, "xl/sharedStrings.xml");
             size_t from = 0;
-            while (in.opened()) {
+            while (in.opened() && sharedHeld() <= kMaxHeldBytes) {
                 const size_t at = in.find("<si", from);
                 if (at == std::string_view::npos || !in.has(at + 4)) break;
                 if (!startsElement(in.view(), at, "si")) {
@@ -537,11 +616,16 @@ class WorkbookCells {
                 in.drop(end + 5);
                 from = 0;
             }
+            // Cut off at the limit: the strings read so far stay, the rest are refused.
+            sharedCutOff_ = in.cutOff() || sharedHeld() > kMaxHeldBytes;
             sharedStarts_.push_back(shared_.size());
         }
         if (i + 1 >= sharedStarts_.size()) return std::nullopt;
         return shared_.substr(sharedStarts_[i], sharedStarts_[i + 1] - sharedStarts_[i]);
     }
+
+    // What the shared strings take: their text and where each starts.
+    size_t sharedHeld() const { return shared_.size() + sharedStarts_.size() * sizeof(size_t); }
 
     const std::filesystem::path file_;
     const std::filesystem::file_time_type time_;
@@ -552,6 +636,7 @@ class WorkbookCells {
     std::vector<std::pair<std::string, std::string>> sheets_;  // name, zip entry
     std::map<std::tuple<std::string, int, int>, std::string> cells_;
     bool sharedRead_ = false;
+    bool sharedCutOff_ = false;
     std::string shared_;
     std::vector<size_t> sharedStarts_;
 };
@@ -570,7 +655,14 @@ WorkbookCache& cache() {
 }  // namespace
 
 std::optional<std::string> ReadWorkbookCell(const std::filesystem::path& file,
-                                            const std::string& sheet, int row, int column) {
+                                            const std::string& sheet, int row, int column,
+                                            std::string* why) {
+    std::string reason;
+    if (!isPlainFile(file, &reason)) {
+        if (why) *why = reason;
+        DropWorkbook(file);
+        return std::nullopt;
+    }
     std::error_code ec;
     const auto time = std::filesystem::last_write_time(file, ec);
     const auto size = ec ? 0 : std::filesystem::file_size(file, ec);
@@ -581,6 +673,7 @@ std::optional<std::string> ReadWorkbookCell(const std::filesystem::path& file,
         std::lock_guard lock(c.mutex);
         if (ec) {
             c.files.erase(key);
+            if (why) *why = "cannot read " + key + ": " + ec.message();
             return std::nullopt;
         }
         if (auto it = c.files.find(key); it != c.files.end() && it->second->sameFile(time, size)) {
@@ -588,7 +681,7 @@ std::optional<std::string> ReadWorkbookCell(const std::filesystem::path& file,
         } else {
             ++c.opens;
             auto fresh = std::make_shared<WorkbookCells>(file, time, size);
-            if (!fresh->open()) {
+            if (!fresh->open(why)) {
                 c.files.erase(key);
                 return std::nullopt;
             }
@@ -596,7 +689,12 @@ std::optional<std::string> ReadWorkbookCell(const std::filesystem::path& file,
             book = std::move(fresh);
         }
     }
-    return book->cell(sheet, row, column);
+    return book->cell(sheet, row, column, why);
+}
+
+void DropWorkbook(const std::filesystem::path& file) {
+    std::lock_guard lock(cache().mutex);
+    cache().files.erase(file.string());
 }
 
 void DropWorkbookCache() {
@@ -676,25 +774,28 @@ std::optional<std::string> Workbook::cell(const std::string& sheet, int row, int
 }
 
 std::optional<Workbook> ReadWorkbook(const std::filesystem::path& file, std::string* error) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        if (error) *error = "the workbook does not exist";
-        return std::nullopt;
-    }
+    if (!isPlainFile(file, error)) return std::nullopt;
     return startsWithZip(file) ? readXlsx(file, error) : readXls(file, error);
 }
 
 bool WorkbookLinkHolder::CreateLink(const std::string& source) {
     source_ = source;
     link_ = ParseCellLink(source);
+    error_ = link_ ? std::string() : "\"" + source + "\" is not a cell link";
     return link_.has_value();
 }
 
 std::optional<std::string> WorkbookLinkHolder::Value() {
+    error_.clear();
     if (!link_) return std::nullopt;
     const auto found = findFile(link_->file);
-    if (!found) return std::nullopt;
-    return ReadWorkbookCell(*found, link_->sheet, link_->row, link_->column);
+    if (!found) {
+        error_ = link_->file + " does not exist";
+        return std::nullopt;
+    }
+    auto value = ReadWorkbookCell(*found, link_->sheet, link_->row, link_->column, &error_);
+    if (value) error_.clear();
+    return value;
 }
 
 }  // namespace lumi

@@ -41,7 +41,8 @@ struct Workbook {
 };
 
 // Reads every cell of an .xlsx (Office Open XML) or .xls (BIFF) workbook;
-// nullopt with the reason in `error` when it cannot. For a whole workbook;
+// nullopt with the reason in `error` when it cannot (not a plain file, a part
+// that unpacks to more than 16 MB, an .xls of more than 64 MB). For a whole workbook;
 // links read their cells with ReadWorkbookCell.
 std::optional<Workbook> ReadWorkbook(const std::filesystem::path& file, std::string* error);
 
@@ -49,10 +50,17 @@ std::optional<Workbook> ReadWorkbook(const std::filesystem::path& file, std::str
 // whole: its sheet list and shared strings are read once, and each cell asked
 // for is read by streaming its sheet's entry up to that cell. An .xls is read
 // whole (FreeXL, in a child program). One cache per workbook file serves every holder of the
-// process and is dropped when the file's size or time changes. nullopt when
-// the workbook or the sheet cannot be read; an empty text for an empty cell.
+// process and is dropped when the file's size or time changes. nullopt, with
+// the reason in *why, when the workbook or the sheet cannot be read, when
+// reading it would take more than a display could hold (a part that unpacks
+// to more than 16 MB held at once, or 256 MB streamed) or when the value is
+// longer than 32767 bytes; an empty text for an empty cell. Only a plain file
+// is opened.
 std::optional<std::string> ReadWorkbookCell(const std::filesystem::path& file,
-                                            const std::string& sheet, int row, int column);
+                                            const std::string& sheet, int row, int column,
+                                            std::string* why = nullptr);
+// Forgets the cached cells of one workbook file.
+void DropWorkbook(const std::filesystem::path& file);
 // Forgets every cached workbook (benchmarks, tests).
 void DropWorkbookCache();
 // Times a workbook file was opened afresh (its sheet list read) since the
@@ -66,8 +74,11 @@ class WorkbookLinkHolder : public VariableLinkHolder {
     std::string SourceDoc() const override { return source_; }
     bool CreateLink(const std::string& source) override;
     std::optional<std::string> Value() override;
+    // Why the last Value() had none; empty after a value.
+    const std::string& LastError() const { return error_; }
 
   private:
+    std::string error_;
     std::string format_;
     std::string source_;
     std::optional<CellLink> link_;

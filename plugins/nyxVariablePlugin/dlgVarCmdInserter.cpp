@@ -69,7 +69,10 @@ void dlgVarCmdInserter::insert() {
 void dlgVarCmdInserter::currentValue() {
     if (!store_ || cmbVars_->currentIndex() < 0) return;
     const auto n = static_cast<int16_t>(cmbVars_->currentData().toInt());
-    MsgBox(store_->GetDisplayableData(n, links_.get()));
+    const std::string value = store_->GetDisplayableData(n, links_.get());
+    const std::string why =
+        store_->VariableOLELink(n).empty() ? std::string() : links_->LastError();
+    MsgBox(why.empty() ? value : value + "\n\n(The linked cell cannot be read: " + why + ")");
 }
 
 }  // namespace lumi

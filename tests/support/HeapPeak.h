@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <optional>
 
@@ -35,6 +36,7 @@ namespace heap_peak_detail {
 
 inline std::atomic<int64_t> live{0};
 inline std::atomic<int64_t> peak{0};
+inline int64_t limit = 0;  // bytes; 0: none
 
 #if defined(LUMI_HEAP_PEAK_SANITIZER)
 inline void onMalloc(const volatile void*, size_t size) {
@@ -42,6 +44,7 @@ inline void onMalloc(const volatile void*, size_t size) {
     int64_t seen = peak.load();
     while (now > seen && !peak.compare_exchange_weak(seen, now)) {
     }
+    if (limit > 0 && now > limit) ::_exit(3);
 }
 inline void onFree(const volatile void* p) {
     live -= static_cast<int64_t>(__sanitizer_get_allocated_size(p));
@@ -53,20 +56,38 @@ inline void onFree(const volatile void* p) {
 // Runs `work` in a child process and gives the most bytes it had allocated
 // at once above what was allocated when it began (with the address sanitizer:
 // the allocator's own count; otherwise the growth of the resident size).
-// nullopt when the child could not run or `work` returned false.
-inline std::optional<int64_t> heapPeakInChild(const std::function<bool()>& work) {
+// nullopt when the child could not run, `work` returned false or, with a
+// `timeLimitSeconds` above 0, did not end within that time, or, with a
+// `memoryLimitBytes` above 0, took more (the child is stopped then).
+inline std::optional<int64_t> heapPeakInChild(const std::function<bool()>& work,
+                                              unsigned timeLimitSeconds = 0,
+                                              int64_t memoryLimitBytes = 0) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return std::nullopt;
     const pid_t pid = ::fork();
     if (pid < 0) return std::nullopt;
     if (pid == 0) {
         ::close(pipeFds[0]);
+        if (timeLimitSeconds > 0) ::alarm(timeLimitSeconds);
         using namespace heap_peak_detail;
 #if defined(LUMI_HEAP_PEAK_SANITIZER)
+        limit = memoryLimitBytes;
         __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
         const bool ok = work();
         int64_t result = peak.load();
 #else
+        if (memoryLimitBytes > 0) {
+            // Above the address space the child has now.
+            long pages = 0;
+            if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+                std::fclose(f);
+            }
+            const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::getpagesize()) +
+                               static_cast<rlim_t>(memoryLimitBytes);
+            const struct rlimit r { cap, cap };
+            ::setrlimit(RLIMIT_AS, &r);
+        }
         struct rusage before {};
         ::getrusage(RUSAGE_SELF, &before);
         const bool ok = work();

@@ -32,6 +32,7 @@
 #include "tests/support/AccessKeys.h"
 #include "tests/support/CloseConformance.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenShown.h"
@@ -288,6 +289,28 @@ TEST_F(Wizard, MadeUpNameAtAFixedClockAndAFailedWrite) {
     EXPECT_EQ(boxes->shown().back().prompt, "Not a valid Template file Name!");
 }
 
+// A template that is huge, a device, a pipe or damaged: "Bad Template" with
+// the reason, at once and in little memory, and the previous choice stays.
+TEST_F(Wizard, HostileTemplatesAreRefusedWithTheReason) {
+    const fs::path t = welcome();
+    auto cases = hostileFiles(folder("Orbfire"), ".cmd");
+    writeBytes(folder("Orbfire") / "damaged.cmd", "AB\x0f" + std::string{kMark} + "X0089E9CD");
+    cases.push_back({"damaged", folder("Orbfire") / "damaged.cmd", "Bad Template\n\nOverflow"});
+    for (const auto& c : cases) {
+        expectRefusedInBounds(c, 4 << 20, [&] {
+            ScopedScriptedMessageBoxes boxes;
+            MessageMakerWizard w;
+            w.SetDispInfo(display.get());
+            if (!w.ChooseTemplate(t.string())) return std::string("the good template failed");
+            if (w.ChooseTemplate(c.file.string()) || boxes->shown().empty())
+                return std::string("taken");
+            if (w.state().templatePath != t.string()) return std::string("choice lost");
+            const std::string shown = boxes->shown().back().prompt;
+            return shown.rfind("Bad Template", 0) == 0 ? shown : std::string();
+        });
+    }
+}
+
 TEST_F(Wizard, BadTemplateKeepsThePreviousChoice) {
     const fs::path t = welcome();
     writeBytes(folder("Orbfire") / "big.cmd", std::string(40000, 'a'));
@@ -296,7 +319,8 @@ TEST_F(Wizard, BadTemplateKeepsThePreviousChoice) {
     w.SetDispInfo(display.get());
     ASSERT_TRUE(w.ChooseTemplate(t.string()));
     EXPECT_FALSE(w.ChooseTemplate((folder("Orbfire") / "big.cmd").string()));
-    EXPECT_EQ(boxes->shown().back().prompt, "Bad Template");
+    EXPECT_EQ(boxes->shown().back().prompt.rfind("Bad Template\n\n", 0), 0U);
+    EXPECT_NE(boxes->shown().back().prompt.find("40000 bytes, at most 32767"), std::string::npos);
     EXPECT_EQ(w.state().templatePath, t.string());
     EXPECT_EQ(w.state().itemCount, 2);
     MessageMakerWizard none;

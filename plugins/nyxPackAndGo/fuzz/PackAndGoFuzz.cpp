@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include "platform/MessageBox.h"
 #include "plugins/nyxPackAndGo/PackAndGo.h"
@@ -64,5 +66,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::filesystem::create_directories(work / "dest", ec);
     packgo::PlayfileCopier copier(file.string(), (work / "dest").string());
     (void)copier.Run();
+    // Packing never writes over a file it packs.
+    const std::string k30(1, '\x1E');
+    const std::pair<const char*, std::string> sources[] = {
+        {"logo.bmp", std::string(1000, 'A')},
+        {"clip.avi", std::string(3000, 'M')},
+        {"pic1.bmp", std::string(2048, 'P')},
+        {"ding.wav", std::string(500, 'S')},
+        {"msg.cmd", k30 + "9120media\\pic1.bmp" + k30 + "9"}};
+    for (const auto& [name, bytes] : sources) {
+        std::ifstream in(work / "media" / name, std::ios::binary);
+        const std::string now((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+        fuzz::require(now == bytes, "a packed file stays as it was");
+    }
     return 0;
 }

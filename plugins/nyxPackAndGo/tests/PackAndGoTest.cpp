@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "core/playfile/FrameInfoClass.h"
 #include "platform/MessageBox.h"
 #include "plugins/nyxPackAndGo/PackAndGo.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace lumi;
@@ -122,7 +124,9 @@ TEST_F(PackAndGoTest, CopiesEveryFileAndThePlayfileNamesTheCopies) {
     const std::string d = dest().string() + "/";
     EXPECT_EQ(test::readBytes(dest() / "logo.bmp"), std::string(1000, 'A'));
     EXPECT_EQ(test::readBytes(dest() / "logo_2.bmp"), std::string(1000, 'B'));
-    EXPECT_EQ(test::readBytes(dest() / "clip.avi"), std::string(3000, 'M'));
+    // A file of other bytes already in the destination is never written over.
+    EXPECT_EQ(test::readBytes(dest() / "clip.avi"), "stale");
+    EXPECT_EQ(test::readBytes(dest() / "clip_2.avi"), std::string(3000, 'M'));
     EXPECT_EQ(test::readBytes(dest() / "pic1.bmp"), std::string(2048, 'P'));
     EXPECT_EQ(test::readBytes(dest() / "msg.cmd"), test::readBytes(a("msg.cmd")));
     EXPECT_EQ(test::readBytes(dest() / "ding.wav"), std::string(500, 'S'));
@@ -132,7 +136,7 @@ TEST_F(PackAndGoTest, CopiesEveryFileAndThePlayfileNamesTheCopies) {
     copy.SetSuppressMessages(true);
     ASSERT_TRUE(copy.GetPlayfileFromDisk(d + "show.lq3"));
     EXPECT_EQ(pictureOf(copy, 1), d + "logo.bmp");
-    EXPECT_EQ(pictureOf(copy, 2), d + "clip.avi");
+    EXPECT_EQ(pictureOf(copy, 2), d + "clip_2.avi");
     copy.CurrentFrame(3);
     EXPECT_EQ(copy.commandfile(), d + "msg.cmd");
     copy.CurrentFrame(4);
@@ -147,6 +151,164 @@ TEST_F(PackAndGoTest, CopiesEveryFileAndThePlayfileNamesTheCopies) {
     EXPECT_NE(std::find(statuses.begin(), statuses.end(), cmdLine + "Successful"), statuses.end());
     EXPECT_NE(std::find(statuses.begin(), statuses.end(), soundLine + "Successful!"),
               statuses.end());
+}
+
+// A playfile whose frames name pictures of one name, one of them already in
+// the destination: that one stays as it is and keeps its name, in either
+// order of the frames, also when a command file names it.
+TEST_F(PackAndGoTest, APictureAlreadyInTheDestinationIsNeverWrittenOver) {
+    const std::string user = "the user's own picture";
+    const std::string outside = "a picture from elsewhere";
+    const struct {
+        const char* name;
+        bool destinationFirst;
+        bool throughCommandFile;
+    } cases[] = {{"elsewhere first", false, false},
+                 {"destination first", true, false},
+                 {"elsewhere first, destination's named by a command file", false, true},
+                 {"destination first, named by a command file", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dest());
+        fs::create_directories(dest());
+        test::writeBytes(dest() / "logo.bmp", user);
+        test::writeBytes(root / "b" / "logo.bmp", outside);
+        test::writeBytes(dest() / "show.cmd",
+                         k30 + "9120" + (dest() / "logo.bmp").string() + k30 + "9");
+        FrameInfoClass pf;
+        const auto frame = [&](int16_t n, bool inDestination) {
+            pf.CurrentFrame(n);
+            if (inDestination && c.throughCommandFile) {
+                pf.FrameType(4);
+                pf.commandfile((dest() / "show.cmd").string());
+            } else {
+                pf.FrameType(1);
+                pf.PicturefileName(((inDestination ? dest() : root / "b") / "logo.bmp").string());
+            }
+        };
+        frame(1, c.destinationFirst);
+        frame(2, !c.destinationFirst);
+        const std::string source = (root / "show.lq3").string();
+        ASSERT_TRUE(pf.WritePlayfileToDisk(source));
+        const std::string before = test::readBytes(source);
+
+        ScopedScriptedMessageBoxes boxes;
+        PlayfileCopier copier(source, dest().string());
+        ASSERT_TRUE(copier.Run());
+        EXPECT_EQ(test::readBytes(dest() / "logo.bmp"), user);
+        EXPECT_EQ(test::readBytes(dest() / "logo_2.bmp"), outside);
+        EXPECT_EQ(test::readBytes(source), before);
+
+        FrameInfoClass copy;
+        copy.SetSuppressMessages(true);
+        ASSERT_TRUE(copy.GetPlayfileFromDisk((dest() / "show.lq3").string()));
+        const std::string d = dest().string() + "/";
+        const int16_t outsideFrame = c.destinationFirst ? 2 : 1;
+        EXPECT_EQ(pictureOf(copy, outsideFrame), d + "logo_2.bmp");
+        if (!c.throughCommandFile) {
+            EXPECT_EQ(pictureOf(copy, static_cast<int16_t>(3 - outsideFrame)), d + "logo.bmp");
+        }
+    }
+}
+
+// An equal copy already at the destination is taken as it is, not written again.
+TEST_F(PackAndGoTest, AnEqualFileAtTheDestinationIsKeptAsItIs) {
+    test::writeBytes(dest() / "logo.bmp", std::string(1000, 'A'));
+    struct stat before {};
+    ASSERT_EQ(::stat((dest() / "logo.bmp").c_str(), &before), 0);
+    FrameInfoClass pf;
+    pf.CurrentFrame(1);
+    pf.FrameType(1);
+    pf.PicturefileName(a("logo.bmp"));
+    const std::string source = (root / "one.lq3").string();
+    ASSERT_TRUE(pf.WritePlayfileToDisk(source));
+    ScopedScriptedMessageBoxes boxes;
+    ASSERT_TRUE(PlayfileCopier(source, dest().string()).Run());
+    struct stat after {};
+    ASSERT_EQ(::stat((dest() / "logo.bmp").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_FALSE(fs::exists(dest() / "logo_2.bmp"));
+}
+
+// Packed into its own folder, the playfile stays as it was and its copy
+// takes a name of its own; the files already there keep their names.
+TEST_F(PackAndGoTest, PackingIntoThePlayfilesOwnFolderLeavesThePlayfile) {
+    const fs::path home = root / "a";
+    FrameInfoClass pf;
+    pf.CurrentFrame(1);
+    pf.FrameType(1);
+    pf.PicturefileName(a("logo.bmp"));
+    pf.CurrentFrame(2);
+    pf.FrameType(1);
+    pf.PicturefileName((root / "b" / "logo.bmp").string());
+    const std::string source = (home / "Show.LQ3").string();
+    ASSERT_TRUE(pf.WritePlayfileToDisk(source));
+    const std::string before = test::readBytes(source);
+
+    ScopedScriptedMessageBoxes boxes;
+    ASSERT_TRUE(PlayfileCopier(source, home.string()).Run());
+    EXPECT_EQ(test::readBytes(source), before);
+    EXPECT_EQ(test::readBytes(home / "logo.bmp"), std::string(1000, 'A'));
+    EXPECT_EQ(test::readBytes(home / "logo_2.bmp"), std::string(1000, 'B'));
+    ASSERT_FALSE(boxes->shown().empty());
+    EXPECT_EQ(boxes->shown().back().title, "SUCCESS!");
+    EXPECT_NE(boxes->shown().back().prompt.find("Show_2.LQ3"), std::string::npos)
+        << boxes->shown().back().prompt;
+    FrameInfoClass copy;
+    copy.SetSuppressMessages(true);
+    ASSERT_TRUE(copy.GetPlayfileFromDisk((home / "Show_2.LQ3").string()));
+    const std::string d = home.string() + "/";
+    EXPECT_EQ(pictureOf(copy, 1), d + "logo.bmp");
+    EXPECT_EQ(pictureOf(copy, 2), d + "logo_2.bmp");
+
+    // Packed there again: the original still stays, the earlier copy is replaced.
+    ASSERT_TRUE(PlayfileCopier(source, home.string()).Run());
+    EXPECT_EQ(test::readBytes(source), before);
+    EXPECT_FALSE(fs::exists(home / "Show_3.LQ3"));
+}
+
+// A frame that names a device or a pipe: refused with the reason, nothing
+// read from it, and Cancel ends the run.
+TEST_F(PackAndGoTest, ADeviceOrAPipeIsNotCopied) {
+    ASSERT_EQ(::mkfifo((root / "a" / "pipe.wav").c_str(), 0600), 0);
+    for (const std::string& f : {std::string("/dev/zero"), a("pipe.wav")}) {
+        SCOPED_TRACE(f);
+        FrameInfoClass pf;
+        pf.CurrentFrame(1);
+        pf.FrameType(2);
+        pf.AudioFile(f);
+        const std::string source = (root / "sound.lq3").string();
+        ASSERT_TRUE(pf.WritePlayfileToDisk(source));
+        ScopedScriptedMessageBoxes boxes;
+        boxes->answer(vbCancel);
+        EXPECT_FALSE(PlayfileCopier(source, dest().string()).Run());
+        ASSERT_EQ(boxes->shown().size(), 2U);
+        EXPECT_EQ(boxes->shown()[0].prompt.rfind("There was an error copying the file: ", 0), 0U);
+        EXPECT_NE(boxes->shown()[0].prompt.find("not a plain file"), std::string::npos)
+            << boxes->shown()[0].prompt;
+        EXPECT_FALSE(fs::exists(dest() / fs::path(f).filename()));
+    }
+}
+
+// A playfile whose command file is huge, a device or a pipe: measured on the
+// wizard's page and copied, the command file's pictures are refused with the
+// reason, at once and in little memory.
+TEST_F(PackAndGoTest, AHostileCommandFileIsRefusedWithTheReason) {
+    for (const auto& c : test::hostileFiles(root / "hostile", ".cmd")) {
+        FrameInfoClass pf;
+        pf.CurrentFrame(1);
+        pf.FrameType(4);
+        pf.commandfile(c.file.string());
+        const std::string source = (root / ("with-" + c.name + ".lq3")).string();
+        ASSERT_TRUE(pf.WritePlayfileToDisk(source));
+        test::expectRefusedInBounds(c, 1 << 20, [&] {
+            ScopedScriptedMessageBoxes boxes;
+            PackWizard wizard;
+            if (!wizard.PlayfileChosen(source) || boxes->shown().empty()) return std::string();
+            const std::string shown = boxes->shown().back().prompt;
+            return shown.rfind("Error Loading " + c.file.string(), 0) == 0 ? shown : std::string();
+        });
+    }
 }
 
 TEST_F(PackAndGoTest, RetryAndCancelOfAFailedCopy) {

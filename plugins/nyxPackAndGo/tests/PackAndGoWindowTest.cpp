@@ -91,6 +91,52 @@ TEST(PackAndGoWindow, WizardThroughTheHostCopiesIntoTheChosenFolder) {
     EXPECT_EQ(copy.PicturefileName(), (root / "out" / "logo.bmp").string());
 }
 
+// Packed through the wizard into the playfile's own folder: the playfile and
+// its picture stay as they were, the copy has its own name and the message says so.
+TEST(PackAndGoWindow, PackingIntoThePlayfilesFolderKeepsThePlayfile) {
+    const fs::path root = test::makeTempDir("packhome");
+    test::writeBytes(root / "mounts", "/dev/sda1 / ext4 rw 0 0\n");
+    DriveTypes::setMountTable((root / "mounts").string());
+    test::writeBytes(root / "logo.bmp", std::string(4000, 'L'));
+    FrameInfoClass pf;
+    pf.CurrentFrame(1);
+    pf.FrameType(1);
+    pf.PicturefileName((root / "logo.bmp").string());
+    ASSERT_TRUE(pf.WritePlayfileToDisk((root / "show.lq3").string()));
+    const std::string before = test::readBytes(root / "show.lq3");
+
+    nyxPluginMaster host;
+    host.UnRegisterPlugin("nyxPackAndGo.nyxPackAndGoUtil");
+    ASSERT_TRUE(host.RegisterPlugin(LUMI_PACKANDGO_MODULE));
+    packgo::dlgPacker::setPlayfileChooser([&] { return (root / "show.lq3").string(); });
+    clsSpecialFolder::setChooser(
+        [&](QWidget*, const std::string&, const std::string&) -> std::optional<std::string> {
+            return root.string();
+        });
+    ScopedScriptedMessageBoxes boxes;
+    test::whenShown("dlgPacker", [&](QWidget* w) {
+        for (const char* name : {"cmdNext", "cmdBrowsePlayfile", "cmdNext", "cmdBrowseDestination",
+                                 "cmdNext", "cmdFinish"})
+            findNamed<QPushButton>(w, name)->click();
+    });
+    host.ExecuteMainStart("nyxPackAndGo.nyxPackAndGoUtil", nullptr);
+    packgo::dlgPacker::setPlayfileChooser({});
+    clsSpecialFolder::setChooser({});
+    DriveTypes::setMountTable("");
+
+    EXPECT_EQ(test::readBytes(root / "show.lq3"), before);
+    EXPECT_EQ(test::readBytes(root / "logo.bmp"), std::string(4000, 'L'));
+    ASSERT_EQ(boxes->shown().size(), 1U);
+    EXPECT_EQ(boxes->shown()[0].title, "SUCCESS!");
+    EXPECT_NE(boxes->shown()[0].prompt.find("its copy is " + (root / "show_2.lq3").string()),
+              std::string::npos)
+        << boxes->shown()[0].prompt;
+    FrameInfoClass copy;
+    ASSERT_TRUE(copy.GetPlayfileFromDisk((root / "show_2.lq3").string()));
+    copy.CurrentFrame(1);
+    EXPECT_EQ(copy.PicturefileName(), (root / "logo.bmp").string());
+}
+
 // The status window has no buttons; closed before its copy starts, Escape
 // and the close box leave the destination empty.
 TEST(PackAndGoWindow, TheStatusWindowClosesOneWay) {

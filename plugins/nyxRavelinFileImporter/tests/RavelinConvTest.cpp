@@ -7,6 +7,7 @@
 #include "core/playfile/FrameInfoClass.h"
 #include "platform/MessageBox.h"
 #include "plugins/nyxRavelinFileImporter/clsRavelinConv.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace lumi;
@@ -99,6 +100,54 @@ TEST(Ravelin, ThreePicturesBecomeAMovieTheReaderReadsAndComeBack) {
                                                       (back / "show03.bmp").string() + "\r\n");
     EXPECT_EQ(QImage(QString::fromStdString((back / "show02.bmp").string())).pixel(5, 5),
               qRgb(0, 255, 0));
+}
+
+// A project that is huge, a device, a pipe or lists more pictures than a
+// movie frame may count: refused with the reason, at once and in little memory.
+TEST(Ravelin, HostileProjectsAreRefusedWithTheReason) {
+    const fs::path dir = test::makeTempDir("ravelin-hostile");
+    auto cases = test::hostileFiles(dir, ".rva");
+    QImage dot(2, 2, QImage::Format_RGB32);
+    dot.fill(Qt::red);
+    ASSERT_TRUE(dot.save(QString::fromStdString((dir / "dot.bmp").string())));
+    std::string lines;
+    for (size_t i = 0; i <= clsRavelinConv::kMaxPictures; ++i) lines += "dot.bmp\r\n";
+    test::writeBytes(dir / "many.rva", lines);
+    cases.push_back({"32768 pictures", dir / "many.rva", "more than 32767 pictures"});
+    for (const auto& c : cases) {
+        test::expectRefusedInBounds(c, 8 << 20, [&] {
+            ScopedScriptedMessageBoxes boxes;
+            clsRavelinConv conv;
+            if (conv.LoadFile(c.file.string())) return std::string("read");
+            return conv.TotalRavelinFiles() == 1 ? conv.errorText() : std::string("list changed");
+        });
+    }
+}
+
+// The movie is built a picture at a time: 24 pictures of 1024 x 1024 dots
+// never are in memory together.
+TEST(Ravelin, TheMovieIsBuiltOnePictureAtATime) {
+    const fs::path dir = test::makeTempDir("ravelin-big");
+    QImage big(1024, 1024, QImage::Format_RGB32);
+    big.fill(Qt::blue);
+    ASSERT_TRUE(big.save(QString::fromStdString((dir / "big.bmp").string())));
+    std::string lines;
+    for (int i = 0; i < 24; ++i) lines += "big.bmp\r\n";
+    test::writeBytes(dir / "big.rva", lines);
+    const auto peak = test::heapPeakInChild(
+        [&] {
+            ScopedScriptedMessageBoxes boxes;
+            clsRavelinConv conv;
+            return conv.LoadFile((dir / "big.rva").string()) && conv.TotalRavelinFiles() == 24 &&
+                   conv.ConvertToAVI((dir / "big.avi").string());
+        },
+        120, int64_t{1} << 30);
+    ASSERT_TRUE(peak);
+    // One picture takes 4 MB, its frame 3 MB; all 24 together would be 96 MB.
+    EXPECT_LT(*peak, 40 << 20);
+    MovieReader movie;
+    ASSERT_TRUE(movie.open((dir / "big.avi").string()));
+    EXPECT_EQ(movie.frameCount(), 24);
 }
 
 TEST(Ravelin, EmptyProjectAndBadMovie) {

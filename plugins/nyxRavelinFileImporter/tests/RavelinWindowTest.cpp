@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <cstdlib>
 #include <filesystem>
 
 #include "core/FrameInfoObject.h"
@@ -14,6 +15,7 @@
 #include "plugins/nyxRavelinFileImporter/RavelinWindows.h"
 #include "plugins/shared/tests/FixtureHosts.h"
 #include "tests/support/CloseConformance.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenShown.h"
@@ -94,6 +96,45 @@ TEST(RavelinWindow, WizardBuildsTheMovieAndTheDocumentGetsItsFrame) {
     }
     ravelin::dlgRavelinConverter::setFileChooser({});
     clsSpecialFolder::setChooser({});
+}
+
+// A project that is a device or a pipe, chosen in the window: the window
+// says why it is refused, at once, and keeps no file.
+TEST(RavelinWindow, AHostileProjectIsRefusedWithTheReason) {
+    const fs::path dir = test::makeTempDir("ravelinhostile");
+    for (const auto& c : test::hostileFiles(dir, ".rva")) {
+        ravelin::dlgRavelinConverter::setFileChooser([&](bool) { return c.file.string(); });
+        ScopedScriptedMessageBoxes boxes;
+        ravelin::dlgRavelinConverter w;
+        for (const char* name : {"cmdNext", "cmdNext", "cmdBrowseFile"})
+            findNamed<QPushButton>(&w, name)->click();
+        ASSERT_FALSE(boxes->shown().empty()) << c.name;
+        const std::string shown = boxes->shown().back().prompt;
+        EXPECT_EQ(shown.rfind("Error loading file! Bad or Corrupt!\n\n", 0), 0U) << shown;
+        EXPECT_NE(shown.find(c.reason), std::string::npos) << shown;
+        EXPECT_TRUE(findNamed<QLineEdit>(&w, "txtFile")->text().isEmpty()) << c.name;
+        if (c.name == "pipe") test::saveScreenshot(w, "dlgRavelinConverter_refused");
+    }
+    ravelin::dlgRavelinConverter::setFileChooser({});
+}
+
+// A movie of more frames than a frame counts (16 bits): the frame takes the
+// display's limit, 32767, never a negative count.
+TEST(RavelinWindow, AMovieOfMoreThan32767FramesIsCappedAtTheLimit) {
+    const fs::path dir = test::makeTempDir("ravelinlong");
+    const fs::path movie = dir / "long.avi";
+    const std::string cmd =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo -pix_fmt bgr24 -s 2x2 "
+        "-r 1000 -i /dev/zero -frames:v 32800 -c:v rawvideo -pix_fmt bgr24 '" +
+        movie.string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    FrameInfoClass pf;
+    pf.TotalFrames(1);
+    FixtureDocument document(pf);
+    ASSERT_TRUE(ravelin::InsertMovieIntoDocument(&document, movie.string(), 10));
+    pf.CurrentFrame(1);
+    EXPECT_EQ(pf.PicturefileName(), movie.string());
+    EXPECT_EQ(pf.TotalDisplayFramesUsedForThisFrame(), 32767);
 }
 
 // Left part way (a file chosen), by Escape, the close box or Cancel: no

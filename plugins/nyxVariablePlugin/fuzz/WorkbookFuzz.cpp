@@ -56,5 +56,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 fuzz::require(at.first >= 1 && at.second >= 1 &&
                                   book->cell(sheet, at.first, at.second) == text,
                               "every cell is found where it was read");
+    // The links' reader, one cell at a time: a value within a display's text,
+    // or a refusal that says why.
+    DropWorkbookCache();
+    const auto oneCell = [&](const std::string& sheet, int row, int column) {
+        std::string why;
+        const auto value = ReadWorkbookCell(file, sheet, row, column, &why);
+        fuzz::require(value.has_value() || !why.empty(), "a refused cell says why");
+        fuzz::require(!value || value->size() <= 32767, "a value fits a display's text");
+        return value;
+    };
+    (void)oneCell("Sheet1", 1, 1);
+    if (book) {
+        int asked = 0;
+        for (const auto& [sheet, cells] : book->sheets)
+            for (const auto& [at, text] : cells) {
+                if (++asked > 16) break;
+                (void)text;
+                (void)oneCell(sheet, at.first, at.second);
+            }
+    }
     return 0;
 }

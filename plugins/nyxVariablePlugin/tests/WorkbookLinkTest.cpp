@@ -3,15 +3,21 @@
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
 
+#include <QComboBox>
 #include <QFile>
+#include <QPushButton>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
 
 #include "platform/AtomicFile.h"
+#include "platform/MessageBox.h"
 #include "platform/RegistryStore.h"
+#include "platform/widgets/WindowKit.h"
 #include "plugins/nyxVariablePlugin/WorkbookLink.h"
 #include "plugins/nyxVariablePlugin/clsVariableAccess.h"
+#include "plugins/nyxVariablePlugin/dlgVarCmdInserter.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace lumi;
@@ -230,6 +236,89 @@ TEST_F(WorkbookLinkTest, ADamagedXlsIsReadOutsideTheProgram) {
     store.VariableOLELink(21, records.string() + "!Variables!R22C2");
     WorkbookLinkHolder holder;
     EXPECT_EQ(store.GetDisplayableData(21, &holder), "");
+}
+
+// Workbooks made by Python's zipfile, written as a stream so that a part
+// that unpacks huge takes no memory here: "sheet" (one row that never ends,
+// 64 MB unpacked), "value" (a cell of 1 MB of text) and "strings" (70 MB of
+// shared strings before the one a cell names).
+void writeCraftedWorkbook(const fs::path& file, const std::string& kind) {
+    const fs::path script = file.parent_path() / "craft.py";
+    test::writeBytes(script, R"(import sys, zipfile
+path, kind = sys.argv[1], sys.argv[2]
+z = zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED)
+z.writestr('xl/workbook.xml', '<workbook xmlns:r="r"><sheets><sheet name="Variables" r:id="rId1"/></sheets></workbook>')
+z.writestr('xl/_rels/workbook.xml.rels', '<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>')
+with z.open('xl/worksheets/sheet1.xml', 'w', force_zip64=True) as f:
+    f.write(b'<worksheet><sheetData>')
+    if kind == 'sheet':
+        f.write(b'<row r="1"><c r="A1" t="inlineStr"><is><t>')
+        for i in range(64):
+            f.write(b'x' * (1 << 20))
+    elif kind == 'value':
+        f.write(b'<row r="1"><c r="A1" t="inlineStr"><is><t>' + b'v' * (1 << 20) + b'</t></is></c></row>')
+    else:
+        f.write(b'<row r="1"><c r="A1" t="s"><v>71999</v></c></row>')
+    f.write(b'</sheetData></worksheet>')
+if kind == 'strings':
+    with z.open('xl/sharedStrings.xml', 'w', force_zip64=True) as f:
+        f.write(b'<sst>')
+        for i in range(3600):
+            f.write((b'<si><t>' + b'a' * 1000 + b'</t></si>') * 20)
+        f.write(b'</sst>')
+z.close()
+)");
+    ASSERT_EQ(
+        std::system(
+            ("/usr/bin/python3 '" + script.string() + "' '" + file.string() + "' " + kind).c_str()),
+        0);
+}
+
+// Workbooks a link may name that a reader must not take: huge, unpacking
+// huge, a device, a pipe, damaged. Each refused with the reason, at once and
+// in bounded memory; the variable keeps its stored data.
+TEST_F(WorkbookLinkTest, HostileWorkbooksAreRefusedWithTheReasonInBoundedMemory) {
+    auto cases = test::hostileFiles(folder / "hostile", ".xlsx");
+    for (const char* kind : {"sheet", "value", "strings"})
+        writeCraftedWorkbook(folder / (std::string(kind) + ".xlsx"), kind);
+    cases.push_back({"a row unpacking to 64 MB", folder / "sheet.xlsx",
+                     "a row of the sheet: more than 16 MB unpacked"});
+    cases.push_back({"a value of 1 MB", folder / "value.xlsx", "1048576 bytes, more than"});
+    cases.push_back({"shared strings unpacking to 70 MB", folder / "strings.xlsx",
+                     "the shared strings: more than 16 MB unpacked"});
+    writeWorkbook(folder / "whole.xlsx", {{1, 1, "title"}});
+    const std::string whole = test::readBytes(folder / "whole.xlsx");
+    test::writeBytes(folder / "damaged.xlsx", whole.substr(0, whole.size() / 2));
+    cases.push_back({"damaged", folder / "damaged.xlsx", "not a workbook that can be read"});
+    for (const auto& c : cases) {
+        test::expectRefusedInBounds(c, 48 << 20, [&] {
+            DropWorkbookCache();
+            clsVariableAccess store;
+            store.VariableData(21, "stored");
+            store.VariableOLELink(21, c.file.string() + "!Variables!R1C1");
+            WorkbookLinkHolder holder;
+            if (store.GetDisplayableData(21, &holder) != "stored") return std::string("taken");
+            return holder.LastError();
+        });
+    }
+
+    // The Variable Selector's current value: the stored data, and why the
+    // linked cell is not shown.
+    clsVariableAccess::setLibraryFolder(folder.string());
+    {
+        clsVariableAccess store;
+        store.VariableName(5, "Price");
+        store.VariableData(5, "4.99");
+        store.VariableOLELink(5, (folder / "value.xlsx").string() + "!Variables!R1C1");
+    }
+    ScopedScriptedMessageBoxes boxes;
+    dlgVarCmdInserter selector(VariableEdition::general());
+    findNamed<QComboBox>(&selector, "cmbVars")->setCurrentIndex(4);
+    findNamed<QPushButton>(&selector, "cmdCurrentValue")->click();
+    ASSERT_EQ(boxes->shown().size(), 1U);
+    EXPECT_EQ(boxes->shown()[0].prompt.rfind("4.99\n\n(The linked cell cannot be read: ", 0), 0U)
+        << boxes->shown()[0].prompt;
+    EXPECT_NE(boxes->shown()[0].prompt.find("1048576 bytes"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,1 @@
+Hello catY000000031015032016logo.bmpY
