@@ -180,6 +180,28 @@ INSTANTIATE_TEST_SUITE_P(
                       BusyCase{"TcpAppendWhileTheSerialHostIsBusy", false, Change::Append}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A last block that leaves the file short of the size its first block
+// announced: a block before it went missing (its host took another
+// request's OK for it). Refused, and the stored file stays.
+TEST(LastBlock, ShortOfTheAnnouncedSizeIsRefusedAndTheStoredFileStays) {
+    const auto folder = lumi::test::makeTempDir("zqxshortfile");
+    fs::create_directories(folder / "BMP");
+    std::ofstream(folder / "BMP" / "F.BMP") << "stored";
+    test::ZqxProcess zqx(folder);
+    ASSERT_TRUE(zqx.ready());
+    auto link = connect(zqx.port());
+    EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 2001, firstBlock("F.BMP", 12)))), "F0 00");
+    EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 2002, dataBlock(2, "abcd")))), "F0 00");
+    // Block 3 ("efgh") never came.
+    EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 2004, dataBlock(0, "ijkl")))), "F1 F6");
+    EXPECT_EQ(test::fileOrEmpty(folder / "BMP" / "F.BMP"), "stored");
+    // A whole upload is stored.
+    EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 2005, firstBlock("F.BMP", 8)))), "F0 00");
+    EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 2006, dataBlock(2, "abcd")))), "F0 00");
+    EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 2007, dataBlock(0, "efgh")))), "F0 00");
+    EXPECT_EQ(test::fileOrEmpty(folder / "BMP" / "F.BMP"), "abcdefgh");
+}
+
 std::unique_ptr<RawLink> connectFrom(int port, const std::string& from) {
     std::unique_ptr<RawLink> l;
     EXPECT_TRUE(lumi::test::eventually([&] {

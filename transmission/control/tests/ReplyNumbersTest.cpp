@@ -58,7 +58,7 @@ constexpr std::uint16_t kFixedNumber = 4242;
 
 class ReplyNumbers : public ::testing::Test {
   protected:
-    enum class Mode { Pass, TwoLate, Fixed, DamageOne, HoldOne, ZeroCode, FixedHoldOne };
+    enum class Mode { Pass, TwoLate, Fixed, DamageOne, HoldOne, ZeroCode, FixedHoldOne, HoldLong };
 
     void SetUp() override {
         for (auto [k, v] :
@@ -141,6 +141,13 @@ class ReplyNumbers : public ::testing::Test {
                     late = 1;
                 } else if (late == 1 && FrameRelay::number(u) != numberX && lateHeld.size() == 2) {
                     late = 3;
+                }
+            }
+            if (mode == Mode::HoldLong && FrameRelay::isFrame(u)) {
+                const std::string b = FrameRelay::body(u);
+                if (b.size() >= 7 && b[2] == 1 && b[6] == 1) {
+                    longNumber = FrameRelay::number(u);
+                    longSeen = true;
                 }
             }
             out.send(u);
@@ -236,6 +243,25 @@ class ReplyNumbers : public ::testing::Test {
                     return;
                 }
                 break;
+            case Mode::HoldLong:
+                // The scroll message's answer, when it ends, is held back
+                // and let through right after the handshake of the next
+                // request.
+                if (frame && held.empty() && longSeen && FrameRelay::number(u) == longNumber) {
+                    held = u;
+                    heldNumber = longNumber;
+                    return;
+                }
+                if (!frame && releaseAfterAck && u == kAck) {
+                    out.send(u);
+                    out.send(held);
+                    held.clear();
+                    releaseAfterAck = false;
+                    mode = Mode::Pass;
+                    ++released;
+                    return;
+                }
+                break;
             case Mode::ZeroCode:
                 if (frame) {
                     std::string b = FrameRelay::body(u);
@@ -270,6 +296,8 @@ class ReplyNumbers : public ::testing::Test {
     std::vector<std::string> lateHeld;
     std::string held;
     std::uint16_t heldNumber = 0;
+    std::uint16_t longNumber = 0;
+    bool longSeen = false;
     bool releaseAfterAck = false;
     bool toOtherNode = false, otherNodeFixed = false;
     std::atomic<int> released{0}, damaged{0}, recoded{0}, fixedReplies{0};
@@ -443,9 +471,11 @@ INSTANTIATE_TEST_SUITE_P(Reads, OwnNumbersLateRead,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A scroll message is answered when it ends: after the host gave it up and
-// sent seventy requests more. Its answer carries a number the program sent
-// and is not taken for the answer of a delete the player refuses.
+// sent seventy requests more (the relay holds that answer until the next
+// request's acknowledgement). It carries a number the program sent and is
+// taken neither for the answer of a delete the player refuses nor for a read.
 TEST_F(ReplyNumbers, AScrollsLateAnswerAfterSeventyRequestsIsNotTakenForADelete) {
+    setMode(Mode::HoldLong);
     ctl->RetryCount(1);
     classTEXT_SCRMSG scroll;
     scroll.row(0);
@@ -464,8 +494,9 @@ TEST_F(ReplyNumbers, AScrollsLateAnswerAfterSeventyRequestsIsNotTakenForADelete)
     ctl->GetDispLastResponseCodes(code, fnc);
     EXPECT_EQ(code, 0xF1);
     EXPECT_EQ(fnc, 0xF9);
-    // The number check stays on.
+    // The number check stays on (the scroll's answer may come only now).
     EXPECT_EQ(ctl->GetDisplayType().signtype(), 164);
+    EXPECT_EQ(released.load(), 1);
 }
 
 // A show file comes while another runs: the player answers the second at
