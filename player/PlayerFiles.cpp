@@ -113,6 +113,9 @@ int Player::fileBlock() {
 
     int err = -1;
     std::size_t count = dataLength() > 2 ? dataLength() - 2 : 0;
+    // The last block must end the file: short of it, a block before it went
+    // missing (a host that took another request's OK for that block's).
+    if (n == 0 && count < remaining_) return error(0xF6);
     if (count > remaining_) count = remaining_;
     std::size_t written = 0;
     // A block that is not stored whole leaves the file and the count as they

@@ -24,7 +24,8 @@ Receiver::Receiver(LinkBuffer& buffer, std::function<void(std::string_view)> wri
       reply_(kReplyRoom) {}
 
 void Receiver::InitLinkState() {
-    memory_.fill(Remembered{});
+    requestStarted_ = false;
+    memory_.clear();
     currentId_ = 0;
     lastHandshake_ = NAK;
     counters.fill(0);
@@ -119,9 +120,12 @@ int Receiver::skipPacket() {
     }
 }
 
-int Receiver::ReceivePacket(int mode) {
+int Receiver::ReceivePacket(int mode, bool nextRequestMayStart) {
     if (mode == 0) newMode_ = false;
     if (mode == 1) SendReply();
+    // A request whose DLE STX came while a verdict was awaited goes on here.
+    bool started = mode == 0 && requestStarted_;
+    requestStarted_ = false;
     Addressing addr = addressing ? addressing() : Addressing{};
     node_ = addr.node;
     // The verdict on a reply comes on the line of its request (from the TCP
@@ -132,7 +136,7 @@ int Receiver::ReceivePacket(int mode) {
     while (true) {
         // First byte.
         int b = -1;
-        {
+        if (!started) {
             std::uint8_t c = 0;
             const auto deadline = buffer_.now() + std::chrono::milliseconds(firstByteTimeoutMs);
             for (int round = 0; b < 0; ++round) {
@@ -161,7 +165,9 @@ int Receiver::ReceivePacket(int mode) {
 
         packetStart_ = buffer_.now();
         count_ = 0;
-        if (b != DLE) {
+        const int second = started ? STX : b == DLE ? nextByte(byteTimeoutMs) : -1;
+        started = false;
+        if (b != DLE && second != STX) {
             if (!modemAnswers) return -7;
             if (b < '0' || b > '9') continue;
             int value = b - '0', digits = 1;
@@ -183,7 +189,6 @@ int Receiver::ReceivePacket(int mode) {
             return value <= 8 ? kModemTable[value] : -8;
         }
 
-        const int second = nextByte(byteTimeoutMs);
         if (second < 0) return -1;
         switch (second) {
             case ACK:
@@ -217,7 +222,12 @@ int Receiver::ReceivePacket(int mode) {
                 return 4;
             }
             case STX:
-                if (mode == 1) return -7;
+                if (mode == 1) {
+                    // The host passed the reply over and sent its next request.
+                    if (!nextRequestMayStart) return -7;
+                    requestStarted_ = true;
+                    return 5;
+                }
                 break;
             default:
                 continue;
@@ -326,7 +336,7 @@ int Receiver::ReceivePacket(int mode) {
         if (mine) handshake(ACK);
         lastHandshake_ = ACK;
         const std::size_t seen = findRepeat();
-        if (seen < kRemembered) {
+        if (seen < memory_.size()) {
             current_ = seen;
             currentId_ = memory_[seen].id;
             return 2;
@@ -352,61 +362,65 @@ int Receiver::ReceivePacket(int mode) {
 // that starts its numbering again sends other bytes.
 std::size_t Receiver::findRepeat() const {
     const auto now = buffer_.now();
-    for (std::size_t i = 0; i < kRemembered; ++i) {
+    for (std::size_t i = 0; i < memory_.size(); ++i) {
         const Remembered& m = memory_[i];
         if (!samePeer(m) || m.request.size() != reqLen_) continue;
         if (packetFrom_ == LinkSource::Tcp && m.epoch != epoch_ && now - m.at > kReconnectMemory)
             continue;
         if (std::equal(m.request.begin(), m.request.end(), req_.begin())) return i;
     }
-    return kRemembered;
+    return memory_.size();
 }
 
 // The oldest of the line and host's own entries once it has its share;
-// otherwise an unused one, or else the oldest of the host longest quiet.
-std::size_t Receiver::freeEntry() const {
+// otherwise an unused one, or a new one while the memory has room. When it
+// is full the entries that can no longer be matched go first (a departed
+// TCP client's after the reconnect time), then the oldest of all, so that a
+// quiet host's entries outlive other hosts' traffic while room lasts.
+std::size_t Receiver::freeEntry() {
     const auto age = [this](const Remembered& m) { return ids_ - m.id; };
-    std::size_t own = 0, ownOldest = kRemembered, unused = kRemembered;
-    for (std::size_t i = 0; i < kRemembered; ++i) {
+    const auto now = buffer_.now();
+    const unsigned client = buffer_.epoch();
+    const auto stale = [&](const Remembered& m) {
+        return m.from == LinkSource::Tcp && m.epoch != client && now - m.at > kReconnectMemory;
+    };
+    const std::size_t none = memory_.size();
+    std::size_t own = 0, ownOldest = none, unused = none;
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < memory_.size(); ++i) {
         const Remembered& m = memory_[i];
         if (m.id == 0) {
-            if (unused == kRemembered) unused = i;
-        } else if (samePeer(m)) {
+            if (unused == none) unused = i;
+            continue;
+        }
+        bytes += m.request.size() + m.reply.size();
+        if (samePeer(m)) {
             ++own;
-            if (ownOldest == kRemembered || age(m) > age(memory_[ownOldest])) ownOldest = i;
+            if (ownOldest == none || age(m) > age(memory_[ownOldest])) ownOldest = i;
         }
     }
     if (own >= kRememberedPerHost) return ownOldest;
-    if (unused != kRemembered) return unused;
-    // Every entry in use by other hosts: the host whose newest entry is
-    // oldest gives up its oldest one.
-    struct Host {
-        LinkSource from;
-        const std::string* peer;
-        unsigned newest, oldest;  // ages
-        std::size_t oldestAt;
-    };
-    std::vector<Host> hosts;
-    for (std::size_t i = 0; i < kRemembered; ++i) {
-        const Remembered& m = memory_[i];
-        auto it = std::find_if(hosts.begin(), hosts.end(), [&](const Host& h) {
-            return h.from == m.from && *h.peer == m.peer;
-        });
-        const unsigned a = age(m);
-        if (it == hosts.end()) {
-            hosts.push_back({m.from, &m.peer, a, a, i});
-        } else {
-            it->newest = std::min(it->newest, a);
-            if (a > it->oldest) {
-                it->oldest = a;
-                it->oldestAt = i;
-            }
+    // Room for this request, and a bound on the entries looked through.
+    while (bytes + reqLen_ > kRememberedBytes ||
+           (unused == none && memory_.size() >= kRememberedMost)) {
+        std::size_t drop = none;
+        for (std::size_t i = 0; i < memory_.size(); ++i) {
+            const Remembered& m = memory_[i];
+            // A command still running (served around) keeps its entry.
+            if (m.id == 0 || m.outcome == Outcome::Running) continue;
+            if (drop == none || (stale(m) && !stale(memory_[drop])) ||
+                (stale(m) == stale(memory_[drop]) && age(m) > age(memory_[drop])))
+                drop = i;
         }
+        if (drop == none) break;
+        Remembered& d = memory_[drop];
+        bytes -= d.request.size() + d.reply.size();
+        d = Remembered{};
+        if (unused == none || drop < unused) unused = drop;
     }
-    const auto quiet =
-        std::max_element(hosts.begin(), hosts.end(),
-                         [](const Host& x, const Host& y) { return x.newest < y.newest; });
-    return quiet->oldestAt;
+    if (unused != none) return unused;
+    memory_.emplace_back();
+    return memory_.size() - 1;
 }
 
 void Receiver::PollLink() {
@@ -518,7 +532,7 @@ void Receiver::exchange() {
 }
 
 void Receiver::awaitVerdict() {
-    switch (ReceivePacket(1)) {
+    switch (ReceivePacket(1, true)) {
         case 0:
             count(msgtr_acked);
             break;

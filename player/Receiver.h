@@ -67,14 +67,17 @@ class Receiver {
     // a next packet is awaited.
     std::function<bool()> ending;
 
-    int ReceivePacket(int mode);
+    // `nextRequestMayStart` (mode 1): a DLE STX instead of the verdict is the
+    // start of the host's next request, read by the next ReceivePacket(0);
+    // result 5.
+    int ReceivePacket(int mode, bool nextRequestMayStart = false);
     void PollLink();
     int PrepareReply(std::size_t n);
     void SendReply();
     void InitLinkState();
     void clearCounters() { counters.fill(0); }
     // Bytes taken from the shared buffer and not yet handled.
-    bool hasPending() const { return cachePos_ < cacheLen_; }
+    bool hasPending() const { return requestStarted_ || cachePos_ < cacheLen_; }
     // Hands out a byte taken but not handled (for the console and the loader,
     // which read the link themselves after a command).
     bool takePending(std::uint8_t& b) {
@@ -171,31 +174,34 @@ class Receiver {
         Outcome outcome = Outcome::Unanswered;
         std::vector<std::uint8_t> reply;
     };
-    // Requests kept for each line and host, and hosts kept at once (the
-    // one longest quiet gives way to a new one).
+    // Requests kept for each line and host; the whole memory is bounded by
+    // its bytes (and entries), not by the number of hosts.
     static constexpr std::size_t kRememberedPerHost = 32;
-    static constexpr std::size_t kRememberedHosts = 8;
-    static constexpr std::size_t kRemembered = kRememberedPerHost * kRememberedHosts;
+    static constexpr std::size_t kRememberedBytes = std::size_t{16} << 20;
+    static constexpr std::size_t kRememberedMost = 4096;
     static constexpr std::chrono::seconds kReconnectMemory{120};
-    std::array<Remembered, kRemembered> memory_{};
+    std::vector<Remembered> memory_;
     unsigned ids_ = 0;
     // The entry of the packet under way.
     std::size_t current_ = 0;
     unsigned currentId_ = 0;
     Remembered* currentEntry() {
+        if (current_ >= memory_.size()) return nullptr;
         Remembered& m = memory_[current_];
         return currentId_ != 0 && m.id == currentId_ ? &m : nullptr;
     }
-    // The entry the packet under way repeats, or kRemembered.
+    // The entry the packet under way repeats, or memory_.size().
     std::size_t findRepeat() const;
     // The entry a new request of the packet's line and host is kept in.
-    std::size_t freeEntry() const;
+    std::size_t freeEntry();
     // Whether `m` holds a request of the packet's line and host.
     bool samePeer(const Remembered& m) const {
         return m.id != 0 && m.from == packetFrom_ &&
                (packetFrom_ == LinkSource::Serial || m.peer == peer_);
     }
     char lastHandshake_ = 0x15;
+    // The DLE STX of a request came while a verdict was awaited.
+    bool requestStarted_ = false;
     std::uint16_t transNum_ = 0;
     std::vector<std::uint8_t> reply_;
     std::size_t replyLen_ = 0;

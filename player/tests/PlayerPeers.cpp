@@ -141,9 +141,19 @@ ZqxProcess::ZqxProcess(const std::filesystem::path& folder, const std::vector<st
 
 // ---------------------------------------------------------------- raw links
 
-std::unique_ptr<RawLink> RawLink::tcp(int port) {
+std::unique_ptr<RawLink> RawLink::tcp(int port, const std::string& from) {
     auto l = std::unique_ptr<RawLink>(new RawLink);
     l->fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (!from.empty()) {
+        sockaddr_in src{};
+        src.sin_family = AF_INET;
+        if (::inet_pton(AF_INET, from.c_str(), &src.sin_addr) != 1 ||
+            ::bind(l->fd_, reinterpret_cast<sockaddr*>(&src), sizeof src) != 0) {
+            ::close(l->fd_);
+            l->fd_ = -1;
+            return l;
+        }
+    }
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<std::uint16_t>(port));

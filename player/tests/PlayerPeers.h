@@ -70,7 +70,8 @@ class ZqxProcess : public ::lumi::test::ZqxLauncher {
 // A byte link to the player: TCP client or the host end of a pty.
 class RawLink {
   public:
-    static std::unique_ptr<RawLink> tcp(int port);
+    // `from`: the loopback address the client connects from ("127.0.0.5").
+    static std::unique_ptr<RawLink> tcp(int port, const std::string& from = {});
     // A pty pair: the player opens slavePath(); this end stays here.
     static std::unique_ptr<RawLink> pty();
     ~RawLink();

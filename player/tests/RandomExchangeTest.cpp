@@ -3,7 +3,10 @@
 // that drops, delays and reorders units at random (for a display that echoes
 // the numbers also repeats them and holds some past the host's reply wait, so
 // that resends and late answers happen) and renumbers the player's replies in
-// each way a display may; each host reconnects now and then. Every command the host
+// each way a display may; each host closes its session and opens another now
+// and then, with the same control or a new one, as the engine's workers do,
+// and sends long commands (scroll messages, show files) that it gives up and
+// the player answers late. Every command the host
 // reports done ran once on the player (appends, deletes, files, variables,
 // clock settings), every one reported failed says why and ran at most once,
 // every stored file is one its host sent (or the old one), and every reply
@@ -24,7 +27,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -69,8 +74,9 @@ const char* numberingName(Numbering n) {
 
 // The relay's faults. A display that echoes the numbers gets every fault:
 // drops, copies, delays that reorder, and units held past the host's reply
-// wait. For one that does not, a late answer cannot be told from the current
-// one, so units are dropped and delayed within the reply wait only.
+// wait. One that does not gets drops, delays, units held past the wait and
+// copies of requests (each answered by the player); the second answers they
+// make are counted.
 class Faults {
   public:
     // `cuts`: the connection is cut now and then right after a request
@@ -96,11 +102,22 @@ class Faults {
         }
         const int roll = static_cast<int>(rng_() % 1000);
         if (roll < 25) return;  // dropped
+        const auto now = std::chrono::steady_clock::now();
+        if (d == Dir::ToDisplay && FrameRelay::isFrame(u)) {
+            if (sentAt_.size() > 4096) sentAt_.clear();
+            sentAt_.emplace(FrameRelay::number(u), now);
+        }
         if (d == Dir::ToHost && numbering_ != Numbering::Echo && FrameRelay::isFrame(u)) {
             // A second answer to one request (the player's to a resend the
             // host made when load held the first past its wait).
             if (replies_.size() > 4096) replies_.clear();
-            if (++replies_[FrameRelay::number(u)] > 1) ++surplus_;
+            if (++replies_[FrameRelay::number(u)] > 1) surplus();
+            // An answer later than the host's reply wait: to a request the
+            // host resent or gave up (a long command answered when it ends,
+            // a request that waited behind one).
+            const auto sent = sentAt_.find(FrameRelay::number(u));
+            if (sent != sentAt_.end() && now - sent->second > std::chrono::milliseconds(1000))
+                surplus();
         }
         const bool request = d == Dir::ToDisplay && FrameRelay::isFrame(unit);
         if (cuts_ && request && roll >= 990) {
@@ -109,7 +126,11 @@ class Faults {
             return;
         }
         if (numbering_ != Numbering::Echo) {
-            out.send(unit, roll < 60 ? static_cast<int>(rng_() % 150) : 0);
+            int delay = roll < 60 ? static_cast<int>(rng_() % 150) : 0;
+            if (roll >= 60 && roll < 70) delay = 700 + static_cast<int>(rng_() % 800);
+            out.send(unit, delay);
+            // Copies of requests: the player answers each (a second answer).
+            if (request && roll >= 70 && roll < 110) out.send(unit, static_cast<int>(rng_() % 400));
             return;
         }
         int delay = 0;
@@ -130,12 +151,22 @@ class Faults {
     bool cuts_;
     std::uint16_t counter_ = 7000;
     std::map<std::uint16_t, int> replies_;  // answers sent on, by the player's number
+    // When each request first went on, by its number.
+    std::map<std::uint16_t, std::chrono::steady_clock::time_point> sentAt_;
+    void surplus() {
+        ++surplus_;
+        lastSurplus_ = std::chrono::steady_clock::now().time_since_epoch().count();
+    }
 
   public:
     // Answers the host got beyond one per request: a display that writes its
     // own numbers gives the host no means to tell such an answer from the
     // next request's.
     std::atomic<int> surplus_{0};
+    // When the last one passed the relay (it may reach the host later, by
+    // the most a unit is held).
+    std::atomic<std::chrono::steady_clock::rep> lastSurplus_{
+        std::numeric_limits<std::chrono::steady_clock::rep>::min()};
 };
 
 // What may be stored under one name: the contents the model allows.
@@ -177,8 +208,9 @@ constexpr auto kLateRun = std::chrono::seconds(30);
 
 struct Shared {
     std::mutex m;
-    // Every name a transfer was begun for, and the player's play-order file.
-    std::set<std::string> names{"PLAYLIST.INI"};
+    // Every name a transfer was begun for, the player's play-order file and
+    // the text the long commands show.
+    std::set<std::string> names{"PLAYLIST.INI", "LONG.TXT"};
     std::vector<TimeSet> times;
 };
 
@@ -186,32 +218,44 @@ class Host {
   public:
     // `surplus`: how many answers beyond one per request the host got so far.
     Host(char tag, std::uint32_t seed, Shared& shared, fs::path work, fs::path playerFolder,
-         std::function<int()> surplus)
-        : surplus_(std::move(surplus)),
+         std::function<int()> surplus, std::function<Clock::rep()> lastSurplus)
+        : lastSurplus_(std::move(lastSurplus)),
+          surplus_(std::move(surplus)),
           tag_(tag),
           rng_(seed),
           shared_(shared),
           work_(std::move(work)),
           playerFolder_(std::move(playerFolder)) {}
 
-    // Runs `count` random commands on `ctl`, reconnecting now and then with
-    // `reopen`; failures of the checks go to `errors`.
-    void run(nyxDispTrans& ctl, int count, const std::function<bool(nyxDispTrans&)>& reopen) {
+    // Runs `count` random commands on `ctl`, closing the session and opening
+    // another now and then with `reopen`, as often with a new control as
+    // with the same (the engine's workers each have their own); failures of
+    // the checks go to `errors`.
+    void run(std::unique_ptr<nyxDispTrans>& ctl, int count,
+             const std::function<bool(nyxDispTrans&)>& reopen) {
         for (int i = 0; i < count; ++i) {
             ++serial_;
-            if (rng_() % 20 == 0) {
-                ctl.CloseConnectionToDisplay();
+            if (rng_() % 8 == 0) {
+                ctl->CloseConnectionToDisplay();
+                if (rng_() % 2 == 0) {
+                    ctl = std::make_unique<nyxDispTrans>();
+                    ++newControls;
+                }
                 bool open = false;
-                for (int t = 0; t < 5 && !open; ++t) open = reopen(ctl);
-                check(open, "reconnect: " + ctl.LastErrorMessage());
+                for (int t = 0; t < 5 && !open; ++t) open = reopen(*ctl);
+                check(open, "reconnect: " + ctl->LastErrorMessage());
                 ++reconnects;
             }
-            const int kind = static_cast<int>(rng_() % 10);
+            const int kind = static_cast<int>(rng_() % 11);
             surplusAtStart_ = surplus_();
-            step(ctl, kind);
+            previousStart_ = start_;
+            start_ = Clock::now();
+            step(*ctl, kind);
             surplusBefore_ = surplus_() != surplusAtStart_;
         }
     }
+    int newControls = 0;
+    int longCommands = 0;
     int reconnects = 0;
     std::vector<std::string> errors;
     std::map<std::string, Allowed> files;  // name -> allowed contents
@@ -225,10 +269,15 @@ class Host {
     // done for a request that did not run, an old value read). Only seeds
     // whose display writes its own numbers count them.
     bool sure() {
-        const bool s = !surplusBefore_ && surplus_() == surplusAtStart_;
+        // A unit is held at most 1.5 s and a copy 0.4 s more.
+        const auto window = previousStart_ - std::chrono::seconds(2);
+        const bool s = !surplusBefore_ && surplus_() == surplusAtStart_ &&
+                       lastSurplus_() < window.time_since_epoch().count();
         if (!s) ++unsure;
         return s;
     }
+    std::function<Clock::rep()> lastSurplus_;
+    Clock::time_point previousStart_{}, start_{};
     std::function<int()> surplus_;
     int surplusAtStart_ = 0;
     bool surplusBefore_ = false;
@@ -337,12 +386,18 @@ class Host {
                 break;
             }
             case 5: {  // type and version
+                // Next to a second answer, another request's OK (no data)
+                // may be taken; a data reply of another read never. The
+                // first byte read of an OK is the DLE of its trailer.
+                const auto plainOk = [](int v) { return v == 0 || v == 0x10; };
                 const auto t = ctl.GetDisplayType();
-                if (outcome(ctl, ctl.LastErrorMessage().empty(), "type") && sure())
-                    check(t.signtype() == 164, "type " + std::to_string(t.signtype()));
+                if (outcome(ctl, ctl.LastErrorMessage().empty(), "type"))
+                    check(t.signtype() == 164 || (!sure() && plainOk(t.signtype())),
+                          "type " + std::to_string(t.signtype()));
                 const auto v = ctl.GetDisplayVersion();
-                if (outcome(ctl, ctl.LastErrorMessage().empty(), "version") && sure())
-                    check(v.version() == 217, "version " + std::to_string(v.version()));
+                if (outcome(ctl, ctl.LastErrorMessage().empty(), "version"))
+                    check(v.version() == 217 || (!sure() && plainOk(v.version())),
+                          "version " + std::to_string(v.version()));
                 break;
             }
             case 6: {  // statistics
@@ -402,6 +457,27 @@ class Host {
                           "variable read " + got.text_variable());
                 break;
             }
+            case 9: {  // a long command, given up and answered late; then a stop at times
+                ++longCommands;
+                const std::int32_t retries = ctl.RetryCount();
+                ctl.RetryCount(1);
+                if (rng_() % 2 == 0) {
+                    classTEXT_SCRMSG m;
+                    m.row(0);
+                    m.col(0);
+                    m.Length(0);
+                    m.mode(0);
+                    m.msg(std::string(1, tag_) + std::string(120, 'L'));
+                    (void)outcome(ctl, ctl.SetDisplayScrollMessage(m), "scroll message");
+                } else {
+                    classGRAPHIC_DSP f;
+                    f.FileName("LONG.TXT");
+                    (void)outcome(ctl, ctl.ShowGraphicFileOnDisplay(f), "show file");
+                }
+                ctl.RetryCount(retries);
+                if (rng_() % 2 == 0) (void)outcome(ctl, ctl.StopPlayOnDisplay(), "stop");
+                break;
+            }
             default: {  // text
                 classTEXT_MSG m;
                 m.msg(std::string(1, tag_) + std::to_string(serial_));
@@ -459,6 +535,12 @@ void runSeed(std::uint32_t seed, int commands, const fs::path& base) {
     std::printf("[ seed     ] %u (%s)\n", seed, numberingName(numbering));
     std::fflush(stdout);
     writeSettings(base / "player");
+    // A text that scrolls for seconds, for the long commands.
+    fs::create_directories(base / "player" / "TEXT");
+    std::ofstream(base / "player" / "TEXT" / "LONG.TXT", std::ios::binary)
+        << "\x1B"
+           "000000" +
+               std::string(120, 'L') + "\x1B";
     lumi::test::ZqxLauncher zqx(ZQX_PROGRAM, base / "player", {true, {}, {}});
     ASSERT_TRUE(zqx.ready());
     FrameRelay relay(zqx.port());
@@ -472,10 +554,13 @@ void runSeed(std::uint32_t seed, int commands, const fs::path& base) {
     Shared shared;
     fs::create_directories(base / "T");
     fs::create_directories(base / "S");
-    Host tcpHost('T', seed * 2 + 1, shared, base / "T", zqx.folder(),
-                 [&] { return faults.surplus_.load(); });
-    Host serialHost('S', seed * 2 + 2, shared, base / "S", zqx.folder(),
-                    [&] { return serialFaults.surplus_.load(); });
+    Host tcpHost(
+        'T', seed * 2 + 1, shared, base / "T", zqx.folder(), [&] { return faults.surplus_.load(); },
+        [&] { return faults.lastSurplus_.load(); });
+    Host serialHost(
+        'S', seed * 2 + 2, shared, base / "S", zqx.folder(),
+        [&] { return serialFaults.surplus_.load(); },
+        [&] { return serialFaults.lastSurplus_.load(); });
     std::atomic<bool> tcpOpen{false}, serialOpen{false};
     const auto reopen = [](const classCONNECTION_METHOD& m) {
         return [m](nyxDispTrans& ctl) {
@@ -490,7 +575,7 @@ void runSeed(std::uint32_t seed, int commands, const fs::path& base) {
         for (int t = 0; t < 5 && !open; ++t) open = reopen(tcpMethod(relay.port()))(*ctl);
         if (!open) return;
         tcpOpen = true;
-        tcpHost.run(*ctl, commands, reopen(tcpMethod(relay.port())));
+        tcpHost.run(ctl, commands, reopen(tcpMethod(relay.port())));
         ctl->CloseConnectionToDisplay();
     });
     std::thread serialThread([&] {
@@ -500,7 +585,7 @@ void runSeed(std::uint32_t seed, int commands, const fs::path& base) {
         for (int t = 0; t < 5 && !open; ++t) open = reopen(m)(*ctl);
         if (!open) return;
         serialOpen = true;
-        serialHost.run(*ctl, commands, reopen(m));
+        serialHost.run(ctl, commands, reopen(m));
         ctl->CloseConnectionToDisplay();
     });
     tcpThread.join();
@@ -508,10 +593,12 @@ void runSeed(std::uint32_t seed, int commands, const fs::path& base) {
     ASSERT_TRUE(tcpOpen);
     ASSERT_TRUE(serialOpen);
     std::printf(
-        "[ commands ] tcp %d done %d failed %d reconnects, serial %d done %d failed %d "
-        "reconnects (outcomes not relied on: %d, %d)\n",
-        tcpHost.done, tcpHost.failed, tcpHost.reconnects, serialHost.done, serialHost.failed,
-        serialHost.reconnects, tcpHost.unsure, serialHost.unsure);
+        "[ commands ] tcp %d done %d failed %d sessions (%d new controls) %d long, serial %d "
+        "done %d failed %d sessions (%d new controls) %d long (outcomes not relied on: %d, "
+        "%d)\n",
+        tcpHost.done, tcpHost.failed, tcpHost.reconnects, tcpHost.newControls, tcpHost.longCommands,
+        serialHost.done, serialHost.failed, serialHost.reconnects, serialHost.newControls,
+        serialHost.longCommands, tcpHost.unsure, serialHost.unsure);
     for (const Host* h : {&tcpHost, &serialHost})
         for (const auto& e : h->errors) ADD_FAILURE() << e;
 

@@ -180,6 +180,67 @@ INSTANTIATE_TEST_SUITE_P(
                       BusyCase{"TcpAppendWhileTheSerialHostIsBusy", false, Change::Append}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A last block that leaves the file short of the size its first block
+// announced: a block before it went missing (its host took another
+// request's OK for it). Refused, and the stored file stays.
+TEST(LastBlock, ShortOfTheAnnouncedSizeIsRefusedAndTheStoredFileStays) {
+    const auto folder = lumi::test::makeTempDir("zqxshortfile");
+    fs::create_directories(folder / "BMP");
+    std::ofstream(folder / "BMP" / "F.BMP") << "stored";
+    test::ZqxProcess zqx(folder);
+    ASSERT_TRUE(zqx.ready());
+    auto link = connect(zqx.port());
+    EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 2001, firstBlock("F.BMP", 12)))), "F0 00");
+    EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 2002, dataBlock(2, "abcd")))), "F0 00");
+    // Block 3 ("efgh") never came.
+    EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 2004, dataBlock(0, "ijkl")))), "F1 F6");
+    EXPECT_EQ(test::fileOrEmpty(folder / "BMP" / "F.BMP"), "stored");
+    // A whole upload is stored.
+    EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 2005, firstBlock("F.BMP", 8)))), "F0 00");
+    EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 2006, dataBlock(2, "abcd")))), "F0 00");
+    EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 2007, dataBlock(0, "efgh")))), "F0 00");
+    EXPECT_EQ(test::fileOrEmpty(folder / "BMP" / "F.BMP"), "abcdefgh");
+}
+
+std::unique_ptr<RawLink> connectFrom(int port, const std::string& from) {
+    std::unique_ptr<RawLink> l;
+    EXPECT_TRUE(lumi::test::eventually([&] {
+        l = RawLink::tcp(port, from);
+        return l->isOpen();
+    })) << from;
+    return l;
+}
+
+// A host reconnects and resends its append after ten other hosts, each from
+// an address of its own, sent more requests each than a host keeps: the
+// quiet host's request is still known, and runs once.
+TEST(RepeatAfterManyHosts, RunsOnce) {
+    const auto folder = lumi::test::makeTempDir("zqxmanyhosts");
+    test::ZqxProcess zqx(folder);
+    ASSERT_TRUE(zqx.ready());
+    auto link = connectFrom(zqx.port(), "127.0.0.2");
+    EXPECT_EQ(verdict(link->exchange(request(1, 7, 1, 3001))), "F0 00");  // empty play order
+    const std::string x = request(1, 7, 2, 3002, playEntry("E.BMP"));
+    EXPECT_EQ(verdict(link->exchange(x)), "F0 00");
+    link.reset();
+    for (int h = 3; h <= 12; ++h) {
+        auto other = connectFrom(zqx.port(), "127.0.0." + std::to_string(h));
+        for (std::uint16_t n = 0; n < 40; ++n) {
+            const auto tn = static_cast<std::uint16_t>(h * 100 + n);
+            ASSERT_EQ(hex(RawLink::replyOf(other->exchange(request(1, 0, 5, tn)))),
+                      hex(replyFrame(1, 0, tn, 5, bytes("D9 00"))))
+                << "host " << h;
+        }
+    }
+    link = connectFrom(zqx.port(), "127.0.0.2");
+    // The copy gets the reply the request got, and does not run again.
+    EXPECT_EQ(verdict(link->exchange(x)), "F0 00");
+    const std::string first = RawLink::replyOf(link->exchange(request(1, 7, 3, 3003)));
+    EXPECT_NE(first.find("E.BMP"), std::string::npos) << hex(first);
+    const std::string next = RawLink::replyOf(link->exchange(request(1, 7, 4, 3004)));
+    EXPECT_EQ(next.find("E.BMP"), std::string::npos) << "appended twice: " << hex(next);
+}
+
 // A long command that comes while another runs: answered at once, the running
 // one ends, and while the new one runs a stop is answered within seconds.
 struct LongCase {
@@ -226,6 +287,40 @@ TEST_P(LongInsideLong, TheLinkStaysServed) {
     EXPECT_LT(Clock::now() - began, std::chrono::seconds(3));
     EXPECT_EQ(hex(RawLink::replyOf(link->exchange(request(1, 0, 5, 5004), true, 5000))),
               hex(replyFrame(1, 0, 5004, 5, bytes("D9 00"))));
+}
+
+// The product's host passes the first command's late answer over without a
+// verdict and sends its next request at once: the player, awaiting the
+// verdict, takes that request and answers it.
+TEST_P(LongInsideLong, TheNextRequestIsServedWhileTheFirstsVerdictIsAwaited) {
+    const auto folder = lumi::test::makeTempDir("zqxlongnext");
+    fs::create_directories(folder / "TEXT");
+    std::ofstream(folder / "TEXT" / "S1.TXT", std::ios::binary) << kScrollCode;
+    std::ofstream(folder / "TEXT" / "S2.TXT", std::ios::binary) << kScrollCode;
+    test::ZqxProcess zqx(folder);
+    ASSERT_TRUE(zqx.ready());
+    auto link = connect(zqx.port());
+    const std::string first = GetParam().showFiles
+                                  ? request(1, 2, 2, 5101, nameRecord("S1.TXT"))
+                                  : request(1, 1, 1, 5101, scrollRecord(0, 0, 0, kLongText));
+    const std::string second = GetParam().showFiles
+                                   ? request(1, 2, 2, 5102, nameRecord("S2.TXT"))
+                                   : request(1, 1, 0, 5102, std::string("\0\0\0", 3) + kScrollCode);
+    link->send(first);
+    EXPECT_EQ(hex(link->readUntil([](const std::string& b) { return b.size() >= 2; }, 3000)),
+              hex(kAck));
+    link->readFor(500);
+    EXPECT_EQ(hex(link->exchange(second, true, 5000)), hex(kAck + replyFrame(1, 0xF0, 5102, 0)));
+    const std::string firstReply = link->readUntil(test::hasReply, 5000);
+    EXPECT_EQ(hex(RawLink::replyOf(firstReply)), hex(replyFrame(1, 0xF0, 5101, 0)));
+    // No verdict: the stop goes at once, and is answered well within the
+    // player's wait for the verdict.
+    const auto began = Clock::now();
+    EXPECT_EQ(hex(link->exchange(request(1, 7, 7, 5103), true, 5000)),
+              hex(kAck + replyFrame(1, 0xF0, 5103, 0)));
+    EXPECT_LT(Clock::now() - began, std::chrono::milliseconds(2500));
+    EXPECT_EQ(hex(RawLink::replyOf(link->exchange(request(1, 0, 5, 5104), true, 5000))),
+              hex(replyFrame(1, 0, 5104, 5, bytes("D9 00"))));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,8 +4,10 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
+#include <mutex>
 #include <random>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/Clock.h"
 #include "platform/Numbers.h"
@@ -21,13 +23,33 @@ namespace lumi {
 
 namespace {
 
-// The last request number this process sent, over every control (0 before
-// the first open). A new session goes on from it, so that no session of this
-// program repeats a recent request's number: a display takes the same bytes
-// under the same number for a resend.
-std::atomic<int> g_lastNumber{0};
+// Every request of the process takes its number from one counter, over
+// every control: no two requests share a number within the 10000 numbers,
+// so that no display takes a new request for a resend of another one with
+// the same bytes. The first open adds a random start.
+constexpr std::uint64_t kNumbers = 10000;
+std::atomic<std::uint64_t> g_draws{0};
+std::atomic<bool> g_started{false};
 
-void numberSent(std::int16_t transNum) { g_lastNumber.store(transNum); }
+std::int16_t drawNumber() { return static_cast<std::int16_t>(g_draws.fetch_add(1) % kNumbers + 1); }
+
+// The numbers this process sent to each node since it started, with the
+// copies sent of each and the replies seen carrying it (by their hash).
+struct SentNumber {
+    int copies = 0;
+    std::vector<std::size_t> replies;
+    bool seen(std::size_t h) const {
+        return std::find(replies.begin(), replies.end(), h) != replies.end();
+    }
+};
+struct SentNumbers {
+    std::mutex m;
+    std::map<std::uint8_t, std::unordered_map<std::uint16_t, SentNumber>> byNode;
+};
+SentNumbers& sentNumbers() {
+    static SentNumbers s;
+    return s;
+}
 
 using std::chrono::milliseconds;
 
@@ -131,9 +153,8 @@ void classrTransRoutines::CreatePacket(std::uint8_t tCmd, std::uint8_t tFNC,
         m_OutPutRoutines.m_LastErrorMessage.clear();
         if (m_OutPutRoutines.m_CancelConnect) return;
         if (m_ConnectVars.m_DestNode == kBroadcastNode) isBroadCast = true;
-        m_ConnectVars.IncTransNum();
-        numberSent(m_ConnectVars.m_TransNum);
-        noteSent(static_cast<std::uint16_t>(m_ConnectVars.m_TransNum));
+        m_ConnectVars.m_TransNum = drawNumber();
+        noteNew(static_cast<std::uint16_t>(m_ConnectVars.m_TransNum));
         if (PacketSent) PacketSent(m_ConnectVars.m_TransNum, 0);
         writeRequestFrame(out, m_ConnectVars.m_DestNode, tCmd, tFNC,
                           static_cast<std::uint16_t>(m_ConnectVars.m_TransNum), DtaStr,
@@ -198,46 +219,51 @@ bool classrTransRoutines::lateReply(const std::string& frame, const Request& r) 
         if (code == r.cmd && code != 0 && frame.size() >= 9 &&
             static_cast<std::uint8_t>(frame[8]) != r.fnc)
             return true;
+        // 00h with data is a diagnostics read's answer: of another function,
+        // another request's (unless the number says so, for a display that
+        // echoes them). A COMMAND ERROR carries no data.
+        if (code == 0 && frame.size() > kMinReplyBytes &&
+            static_cast<std::uint8_t>(frame[8]) != r.fnc && replyNumbering() != Numbering::Echoes)
+            return true;
     }
     return !numberFits(frame, r.transNum);
 }
 
-classrTransRoutines::Sent* classrTransRoutines::NodeNumbers::find(std::uint16_t n) {
-    for (Sent& s : recent)
-        if (s.copies > 0 && s.num == n) return &s;
-    return nullptr;
-}
-
-bool classrTransRoutines::Sent::seen(const std::string& frame) const {
-    return std::find(replies.begin(), replies.end(), frame) != replies.end();
-}
-
 classrTransRoutines::Numbering classrTransRoutines::replyNumbering() const {
-    const auto it = nodes_.find(m_ConnectVars.m_DestNode);
-    return it == nodes_.end() ? Numbering::Unknown : it->second.numbering;
+    const auto it = numbering_.find(m_ConnectVars.m_DestNode);
+    return it == numbering_.end() ? Numbering::Unknown : it->second;
+}
+
+void classrTransRoutines::noteNew(std::uint16_t transNum) {
+    SentNumbers& all = sentNumbers();
+    std::lock_guard l(all.m);
+    all.byNode[m_ConnectVars.m_DestNode][transNum] = SentNumber{1, {}};
 }
 
 void classrTransRoutines::noteSent(std::uint16_t transNum) {
-    NodeNumbers& s = node();
-    if (Sent* e = s.find(transNum)) {
-        ++e->copies;
-        return;
-    }
-    s.recent[s.next] = Sent{transNum, 1, {}};
-    s.next = (s.next + 1) % s.recent.size();
+    SentNumbers& all = sentNumbers();
+    std::lock_guard l(all.m);
+    ++all.byNode[m_ConnectVars.m_DestNode][transNum].copies;
 }
 
 void classrTransRoutines::startSession() {
-    nodes_.clear();
+    numbering_.clear();
     // The process's first request carries 2 to 10000: rarely a number a
-    // display writes of its own. Later sessions go on after the last number sent.
-    int last = g_lastNumber.load();
-    if (last == 0) {
-        thread_local std::mt19937 draw{std::random_device{}()};
-        const int start = std::uniform_int_distribution<int>(1, 9999)(draw);
-        if (g_lastNumber.compare_exchange_strong(last, start)) last = start;
+    // display writes of its own.
+    bool started = false;
+    if (g_started.compare_exchange_strong(started, true)) {
+        std::mt19937 draw{std::random_device{}()};
+        g_draws.fetch_add(
+            static_cast<std::uint64_t>(std::uniform_int_distribution<int>(1, 9999)(draw)));
     }
-    m_ConnectVars.m_TransNum = static_cast<std::int16_t>(last);
+}
+
+void classrTransRoutines::restartNumbers(std::uint16_t last) {
+    SentNumbers& all = sentNumbers();
+    std::lock_guard l(all.m);
+    all.byNode.clear();
+    g_draws.store(last % kNumbers);
+    g_started.store(false);
 }
 
 bool classrTransRoutines::intact(const std::string& frame) const {
@@ -254,24 +280,30 @@ bool classrTransRoutines::numberFits(const std::string& frame, std::uint16_t tra
     if (!n) return true;
     // A damaged frame teaches nothing; CheckPacket refuses it.
     if (!intact(frame)) return true;
-    NodeNumbers& s = node();
-    Sent* sent = s.find(*n);
+    Numbering& numbering = numbering_[m_ConnectVars.m_DestNode];
+    const std::size_t h = std::hash<std::string>{}(frame);
+    SentNumbers& all = sentNumbers();
+    std::lock_guard l(all.m);
+    auto& sent = all.byNode[m_ConnectVars.m_DestNode];
+    const auto it = sent.find(*n);
     if (*n == transNum) {
-        if (sent && !sent->seen(frame)) sent->replies.push_back(frame);
-        if (s.numbering == Numbering::Unknown) s.numbering = Numbering::Echoes;
+        if (it != sent.end() && !it->second.seen(h)) it->second.replies.push_back(h);
+        if (numbering == Numbering::Unknown) numbering = Numbering::Echoes;
         return true;
     }
-    if (s.numbering == Numbering::Own) return true;
-    if (sent) {
-        // A late answer: one seen already (a copy's, or the link's duplicate),
-        // or another while copies remain unanswered.
-        if (sent->seen(frame)) return false;
-        if (static_cast<int>(sent->replies.size()) < sent->copies) {
-            sent->replies.push_back(frame);
+    if (numbering == Numbering::Own) return true;
+    if (it != sent.end()) {
+        // A late answer to any request this process sent the node: one seen
+        // already (a copy's, or the link's duplicate), or another while
+        // copies remain unanswered.
+        SentNumber& s = it->second;
+        if (s.seen(h)) return false;
+        if (static_cast<int>(s.replies.size()) < s.copies) {
+            s.replies.push_back(h);
             return false;
         }
     }
-    s.numbering = Numbering::Own;
+    numbering = Numbering::Own;
     return true;
 }
 
@@ -348,8 +380,7 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
         (void)link.OpenWinConnection();
     }
     isBroadCast = isBroadCast || vars.m_DestNode == kBroadcastNode;
-    vars.IncTransNum();
-    numberSent(vars.m_TransNum);
+    vars.m_TransNum = drawNumber();
     const std::int16_t transNum = vars.m_TransNum;
     Request request{tCmd, tFNC, static_cast<std::uint16_t>(transNum), realFrame};
 
@@ -371,7 +402,10 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
             writeRequestFrame(out, vars.m_DestNode, tCmd, tFNC,
                               static_cast<std::uint16_t>(transNum), DtaStr, vars.m_BCC_MODE);
             if (!sPrefix.empty()) out.insert(0, sPrefix);
-            noteSent(request.transNum);
+            if (pass == 0)
+                noteNew(request.transNum);
+            else
+                noteSent(request.transNum);
         } else {
             out = sPrefix;
         }

@@ -10,13 +10,11 @@
 // at creation), MessageResponseTime (ms a reply frame for the host may take,
 // read at each transaction); the settings ini's BroadcastTRDelay.
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "transmission/link/LinkSettings.h"
 #include "transmission/link/classrOutPutRoutines.h"
@@ -85,14 +83,14 @@ class classrTransRoutines {
     static const char* busyText();
 
     // How the display numbers its replies, learnt per destination node from
-    // replies whose framing and check byte are good. The host numbers each
-    // connection's requests from a fresh start and keeps the last requests'
-    // numbers with the copies sent of each and the replies seen: a reply
-    // carrying one of them is a late answer when it repeats a reply seen (a
-    // copy's answer, a link's duplicate) or while copies remain unanswered;
-    // a reply carrying a number no recent request carried, or more different
-    // replies than copies, means the display writes its own numbers, and
-    // they are no longer compared.
+    // replies whose framing and check byte are good. Every request of the
+    // process takes its number from one counter; the process keeps, for each
+    // node, every number it sent with the copies sent of each and the replies
+    // seen carrying it. A reply carrying one of them is a late answer when it
+    // repeats a reply seen (a copy's answer, a link's duplicate) or while
+    // copies remain unanswered; a reply carrying a number the process never
+    // sent the node, or more different replies than copies, means the display
+    // writes its own numbers, and they are no longer compared.
     enum class Numbering { Unknown, Echoes, Own };
     Numbering replyNumbering() const;
     // Whether `frame` may answer request `transNum` by its number (for
@@ -100,8 +98,12 @@ class classrTransRoutines {
     bool numberFits(const std::string& frame, std::uint16_t transNum);
     // A copy of request `transNum` goes out to the current node.
     void noteSent(std::uint16_t transNum);
-    // A new connection: numbers from a start drawn anew, nothing learnt kept.
+    // A new connection: nothing learnt of the displays kept; the process's
+    // first one draws the start of the numbers.
     void startSession();
+    // As when the process started: the next number is `last` + 1, no start
+    // drawn yet, no number known as sent (for tests).
+    static void restartNumbers(std::uint16_t last = 0);
 
   private:
     std::optional<LinkSettings> givenSettings_;  // the settings given at creation, if any
@@ -121,22 +123,10 @@ class classrTransRoutines {
     // A frame for the host that is not a late reply to an earlier request.
     bool acceptable(const std::string& frame, const Request& r);
     bool lateReply(const std::string& frame, const Request& r);
-    // The recent requests to one node: number, copies sent, the different
-    // replies seen carrying the number.
-    struct Sent {
-        std::uint16_t num = 0;
-        int copies = 0;
-        std::vector<std::string> replies;
-        bool seen(const std::string& frame) const;
-    };
-    struct NodeNumbers {
-        Numbering numbering = Numbering::Unknown;
-        std::array<Sent, 64> recent{};
-        std::size_t next = 0;
-        Sent* find(std::uint16_t n);
-    };
-    std::map<std::uint8_t, NodeNumbers> nodes_;
-    NodeNumbers& node() { return nodes_[m_ConnectVars.m_DestNode]; }
+    // How each node numbers its replies, learnt on this connection.
+    std::map<std::uint8_t, Numbering> numbering_;
+    // Request `transNum` goes out to the current node for the first time.
+    void noteNew(std::uint16_t transNum);
     // Framing and check byte good (what CheckPacket checks first).
     bool intact(const std::string& frame) const;
     void raiseStatus(const std::string& text);

@@ -5,6 +5,7 @@
 #include "platform/RegAccess.h"
 #include "platform/Wait.h"
 #include "tests/support/TestEnvironment.h"
+#include "transmission/link/classrTransRoutines.h"
 
 namespace lumi::test {
 
@@ -17,6 +18,8 @@ void ControlTest::SetUp() {
     linkSettingForTest("MessageResponseTime", "5000");
     linkSettingForTest("TransmitRetry", "3");
     linkSettingForTest("DebugMode", "Off");
+    // The program's numbers from their start: the first request carries 1.
+    classrTransRoutines::restartNumbers();
     ctl = std::make_unique<nyxDispTrans>();
     auto t = std::make_unique<PipeTransport>(
         [this](std::string_view in) { return display.onBytes(in); });

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/RegAccess.h"
@@ -57,7 +58,7 @@ constexpr std::uint16_t kFixedNumber = 4242;
 
 class ReplyNumbers : public ::testing::Test {
   protected:
-    enum class Mode { Pass, TwoLate, Fixed, DamageOne, HoldOne, ZeroCode };
+    enum class Mode { Pass, TwoLate, Fixed, DamageOne, HoldOne, ZeroCode, FixedHoldOne, HoldLong };
 
     void SetUp() override {
         for (auto [k, v] :
@@ -142,6 +143,13 @@ class ReplyNumbers : public ::testing::Test {
                     late = 3;
                 }
             }
+            if (mode == Mode::HoldLong && FrameRelay::isFrame(u)) {
+                const std::string b = FrameRelay::body(u);
+                if (b.size() >= 7 && b[2] == 1 && b[6] == 1) {
+                    longNumber = FrameRelay::number(u);
+                    longSeen = true;
+                }
+            }
             out.send(u);
             return;
         }
@@ -212,6 +220,48 @@ class ReplyNumbers : public ::testing::Test {
                     return;
                 }
                 break;
+            case Mode::FixedHoldOne:
+                // A display writing a fixed number of its own; its first
+                // reply is held back and let through right after the
+                // handshake of the next request.
+                if (frame && held.empty() && !releaseAfterAck) {
+                    held = u;
+                    heldNumber = FrameRelay::number(u);
+                    return;
+                }
+                if (!frame && releaseAfterAck && u == kAck) {
+                    out.send(u);
+                    out.send(FrameRelay::renumbered(held, kFixedNumber));
+                    held.clear();
+                    releaseAfterAck = false;
+                    mode = Mode::Fixed;
+                    ++released;
+                    return;
+                }
+                if (frame) {
+                    out.send(FrameRelay::renumbered(u, kFixedNumber));
+                    return;
+                }
+                break;
+            case Mode::HoldLong:
+                // The scroll message's answer, when it ends, is held back
+                // and let through right after the handshake of the next
+                // request.
+                if (frame && held.empty() && longSeen && FrameRelay::number(u) == longNumber) {
+                    held = u;
+                    heldNumber = longNumber;
+                    return;
+                }
+                if (!frame && releaseAfterAck && u == kAck) {
+                    out.send(u);
+                    out.send(held);
+                    held.clear();
+                    releaseAfterAck = false;
+                    mode = Mode::Pass;
+                    ++released;
+                    return;
+                }
+                break;
             case Mode::ZeroCode:
                 if (frame) {
                     std::string b = FrameRelay::body(u);
@@ -246,6 +296,8 @@ class ReplyNumbers : public ::testing::Test {
     std::vector<std::string> lateHeld;
     std::string held;
     std::uint16_t heldNumber = 0;
+    std::uint16_t longNumber = 0;
+    bool longSeen = false;
     bool releaseAfterAck = false;
     bool toOtherNode = false, otherNodeFixed = false;
     std::atomic<int> released{0}, damaged{0}, recoded{0}, fixedReplies{0};
@@ -373,6 +425,140 @@ TEST_F(ReplyNumbers, WhatOneNodeTaughtHoldsForThatNodeAlone) {
     ctl->GetDispLastResponseCodes(code, fnc);
     EXPECT_EQ(code, 0xF1);
     EXPECT_EQ(released.load(), 3);
+}
+
+// A display that writes its own numbers: a late data reply of another
+// diagnostics read is passed over by its function, not taken for the read.
+struct LateRead {
+    const char* name;
+    int (*held)(nyxDispTrans&);  // the read whose reply comes late
+    int (*read)(nyxDispTrans&);  // the read it comes before
+    int expected;
+};
+
+class OwnNumbersLateRead : public ReplyNumbers, public ::testing::WithParamInterface<LateRead> {};
+
+int typeOf(nyxDispTrans& c) { return c.GetDisplayType().signtype(); }
+int versionOf(nyxDispTrans& c) { return c.GetDisplayVersion().version(); }
+int yearOf(nyxDispTrans& c) { return c.GetDisplayTime().year(); }
+int statsNameOf(nyxDispTrans& c) {
+    return c.GetDisplayStats().appl_name().rfind("ZQX", 0) == 0 ? 1 : 0;
+}
+
+TEST_P(OwnNumbersLateRead, IsNotTakenForTheRead) {
+    classDIAG_STIME t;
+    t.hour(10);
+    t.min(20);
+    t.sec(30);
+    t.mday(6);
+    t.mon(5);
+    t.year(44);
+    t.wday(2);
+    ASSERT_TRUE(ctl->SetDisplayTime(t)) << ctl->LastErrorMessage();
+    setMode(Mode::FixedHoldOne);
+    (void)GetParam().held(*ctl);
+    EXPECT_EQ(GetParam().read(*ctl), GetParam().expected) << ctl->LastErrorMessage();
+    EXPECT_EQ(ctl->LastErrorMessage(), "");
+    EXPECT_EQ(released.load(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, OwnNumbersLateRead,
+                         ::testing::Values(LateRead{"VersionBeforeType", versionOf, typeOf, 164},
+                                           LateRead{"TypeBeforeVersion", typeOf, versionOf, 217},
+                                           LateRead{"TimeBeforeStatistics", yearOf, statsNameOf, 1},
+                                           LateRead{"StatisticsBeforeTime", statsNameOf, yearOf,
+                                                    44}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A scroll message is answered when it ends: after the host gave it up and
+// sent seventy requests more (the relay holds that answer until the next
+// request's acknowledgement). It carries a number the program sent and is
+// taken neither for the answer of a delete the player refuses nor for a read.
+TEST_F(ReplyNumbers, AScrollsLateAnswerAfterSeventyRequestsIsNotTakenForADelete) {
+    setMode(Mode::HoldLong);
+    ctl->RetryCount(1);
+    classTEXT_SCRMSG scroll;
+    scroll.row(0);
+    scroll.col(0);
+    scroll.Length(0);
+    scroll.mode(0);
+    scroll.msg(std::string(220, 'T'));
+    EXPECT_FALSE(ctl->SetDisplayScrollMessage(scroll)) << "the scroll runs for half a minute";
+    ctl->RetryCount(4);
+    for (int i = 0; i < 70; ++i) ASSERT_EQ(ctl->GetDisplayVersion().version(), 217) << i;
+    EXPECT_TRUE(ctl->StopPlayOnDisplay()) << ctl->LastErrorMessage();
+    classGRAPHIC_DEL del;
+    del.FileName("none.bmp");
+    EXPECT_FALSE(ctl->DeleteFileFromDisplay(del)) << "a late OK taken for the refused delete";
+    std::int16_t code = 0, fnc = 0;
+    ctl->GetDispLastResponseCodes(code, fnc);
+    EXPECT_EQ(code, 0xF1);
+    EXPECT_EQ(fnc, 0xF9);
+    // The number check stays on (the scroll's answer may come only now).
+    EXPECT_EQ(ctl->GetDisplayType().signtype(), 164);
+    EXPECT_EQ(released.load(), 1);
+}
+
+// A show file comes while another runs: the player answers the second at
+// once and then the first, and awaits the host's verdict on that. The host
+// passes it over and sends its stop at once: served at its first pass.
+TEST_F(ReplyNumbers, AStopRightAfterASecondShowFileIsServedAtOnce) {
+    const std::string scrolling =
+        "\x1B"
+        "000000" +
+        std::string(220, 'T') + "\x1B";
+    fs::create_directories(zqx->folder() / "TEXT");
+    for (const char* n : {"S1.TXT", "S2.TXT"})
+        std::ofstream(zqx->folder() / "TEXT" / n, std::ios::binary) << scrolling;
+    ctl->RetryCount(1);
+    classGRAPHIC_DSP first;
+    first.FileName("S1.TXT");
+    EXPECT_FALSE(ctl->ShowGraphicFileOnDisplay(first)) << "the file plays for half a minute";
+    classGRAPHIC_DSP second;
+    second.FileName("S2.TXT");
+    EXPECT_TRUE(ctl->ShowGraphicFileOnDisplay(second)) << ctl->LastErrorMessage();
+    const auto began = Clock::now();
+    EXPECT_TRUE(ctl->StopPlayOnDisplay()) << ctl->LastErrorMessage();
+    EXPECT_LT(Clock::now() - began, std::chrono::milliseconds(2500));
+    EXPECT_EQ(ctl->GetDisplayVersion().version(), 217) << ctl->LastErrorMessage();
+}
+
+// Two controls of one program, each opening and closing its sessions: a
+// new session of one never repeats a number it sent lately, whatever the
+// other sent last. A clock read under a repeated number would be answered
+// from the player's memory with the old time.
+TEST_F(ReplyNumbers, ASecondControlLeavesNoNumberRepeated) {
+    ZqxPeer second(base / "player2", false);
+    ASSERT_TRUE(second.ready());
+    nyxDispTrans other;
+    classCONNECTION_METHOD m;
+    m.dispID(1);
+    m.HowToConnect(NetworkConnect);
+    m.IPAddress("127.0.0.1");
+    m.CommPort(std::to_string(second.port()));
+    ASSERT_TRUE(other.OpenConnectionToDisplay(m)) << other.LastErrorMessage();
+    for (int session = 0; session < 2; ++session) {
+        if (session > 0) {
+            ASSERT_EQ(other.GetDisplayVersion().version(), 217) << other.LastErrorMessage();
+            ctl->CloseConnectionToDisplay();
+            open();
+        }
+        classDIAG_STIME t;
+        t.hour(12);
+        t.min(0);
+        t.sec(0);
+        t.mday(static_cast<std::int16_t>(10 + session));
+        t.mon(3);
+        t.year(45);
+        t.wday(1);
+        ASSERT_TRUE(ctl->SetDisplayTime(t)) << ctl->LastErrorMessage();
+        for (int i = 0; i < 20; ++i) {
+            const classDIAG_GTIME got = ctl->GetDisplayTime();
+            ASSERT_EQ(ctl->LastErrorMessage(), "");
+            EXPECT_EQ(got.mday(), 10 + session) << "session " << session << ", read " << i;
+        }
+    }
+    other.CloseConnectionToDisplay();
 }
 
 // A setting answered with the request's own command code 00h instead of

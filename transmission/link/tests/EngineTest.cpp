@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <random>
 
 #include "platform/Clock.h"
 #include "platform/RegAccess.h"
@@ -36,6 +38,8 @@ class EngineOverPipe : public ::testing::Test {
         setting("MessageResponseTime", "5000");
         setting("TransmitRetry", "3");
         setting("DebugMode", "Off");
+        // The process's numbers from their start: the first request carries 1.
+        classrTransRoutines::restartNumbers();
         link = std::make_unique<classrOutPutRoutines>(vars);
         engine = std::make_unique<classrTransRoutines>(vars, *link);
         engine->PacketSent = [this](std::int16_t n, std::int16_t pass) {
@@ -210,6 +214,94 @@ TEST_F(EngineOverPipe, LateReplyToATimedOutRequestIsNotTakenForTheNext) {
     EXPECT_EQ(hex(reply),
               hex(ScriptedDisplay::replyFrame(0, 1, 8, 0, 2, 0, bytes("AA BB"), false)));
     EXPECT_EQ(lastError(), "");
+}
+
+// A display that echoes the numbers answers a long command when it ends:
+// after the host gave it up and sent many requests more, or opened the link
+// again. The answer carries a number this process sent: a late answer, not
+// the sign of a display writing its own numbers.
+struct LongAgo {
+    const char* name;
+    int requestsBetween;
+    bool newSession;
+};
+class LateAnswerLongAfter : public EngineOverPipe, public ::testing::WithParamInterface<LongAgo> {};
+
+TEST_P(LateAnswerLongAfter, IsNotTakenForTheCurrentRequest) {
+    engine->startSession();
+    display.script({Answer::silent(), Answer::silent(), Answer::silent(), Answer::silent()});
+    EXPECT_FALSE(transmit(1, 1, "scroll"));
+    const auto scroll = static_cast<std::uint16_t>(vars.m_TransNum);
+    for (int i = 0; i < GetParam().requestsBetween; ++i) ASSERT_TRUE(transmit(0, 5));
+    if (GetParam().newSession) engine->startSession();
+    // The delete's own answer refuses it; the scroll's OK comes first.
+    Answer refused = Answer::refuse(0xF9);
+    refused.before = ScriptedDisplay::replyFrame(0, 1, 0xF0, 0, scroll, 0, "", false);
+    display.script({refused});
+    EXPECT_FALSE(transmit(2, 1, "NONE.BMP")) << "the scroll's OK taken for the delete";
+    EXPECT_EQ(vars.m_LastCMD, 0xF1);
+    EXPECT_EQ(engine->replyNumbering(), classrTransRoutines::Numbering::Echoes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbering, LateAnswerLongAfter,
+                         ::testing::Values(LongAgo{"SeventyRequestsLater", 70, false},
+                                           LongAgo{"OnTheNextSession", 2, true},
+                                           LongAgo{"TwoHundredRequestsAndASessionLater", 200,
+                                                   true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A display that writes its own numbers: a late data reply of another
+// diagnostics read (code 00h, data, another FNC) is another request's
+// answer; a COMMAND ERROR without data is still this request's.
+struct OtherRead {
+    const char* name;
+    std::uint8_t lateFnc;
+    std::string lateData;
+    std::uint8_t readFnc;
+};
+constexpr std::uint16_t kOwnNumber = 0x1234;  // never sent: numbers start at 1
+class OwnNumbersLateRead : public EngineOverPipe,
+                           public ::testing::WithParamInterface<OtherRead> {};
+
+TEST_P(OwnNumbersLateRead, IsPassedOver) {
+    Answer first = Answer::echo(bytes("D9 00"));
+    first.transFixed = kOwnNumber;
+    display.script({first});
+    ASSERT_TRUE(transmit(0, 5));
+    ASSERT_EQ(engine->replyNumbering(), classrTransRoutines::Numbering::Own);
+    Answer own = Answer::echo(bytes("A4 40 00"));
+    own.transFixed = kOwnNumber;
+    own.before = ScriptedDisplay::replyFrame(0, 1, 0, 0, kOwnNumber, GetParam().lateFnc,
+                                             GetParam().lateData, false);
+    display.script({own});
+    EXPECT_TRUE(transmit(0, GetParam().readFnc));
+    EXPECT_EQ(hex(reply),
+              hex(ScriptedDisplay::replyFrame(0, 1, 0, 0, kOwnNumber, GetParam().readFnc,
+                                              bytes("A4 40 00"), false)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbering, OwnNumbersLateRead,
+    ::testing::Values(OtherRead{"VersionBeforeType", 5, bytes("D9 00"), 2},
+                      OtherRead{"TypeBeforeVersion", 2, bytes("A4 40 00 20"), 5},
+                      OtherRead{"TimeBeforeStatistics", 1, bytes("0C 00 00 01 01 28 01"), 21},
+                      OtherRead{"StatisticsBeforeTime", 21, bytes("5A 51 58 20"), 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EngineOverPipe, OwnNumbersCommandErrorWithoutDataIsTaken) {
+    Answer first = Answer::echo(bytes("D9 00"));
+    first.transFixed = kOwnNumber;
+    Answer error;
+    error.code = 0;
+    error.fnc = 1;
+    error.transFixed = kOwnNumber;
+    display.script({first, error});
+    ASSERT_TRUE(transmit(0, 5));
+    engine->lTransmitRetries = 1;
+    EXPECT_FALSE(transmit(7, 3));
+    EXPECT_EQ(lastError(),
+              "Xmit Error - CMD:[0] COMMAND ERROR - FNC:[1] Function Not Supported "
+              "for CMD:[7] - FNC:[3] ");
 }
 
 TEST_F(EngineOverPipe, LateEchoOfAnotherCommandIsPassedOver) {
@@ -414,9 +506,47 @@ TEST_F(EngineOverPipe, ANewSessionRepeatsNoRecentRequestNumber) {
 }
 
 TEST_F(EngineOverPipe, TransactionNumberWrapsAfterTenThousand) {
-    vars.m_TransNum = 10000;
+    classrTransRoutines::restartNumbers(9999);
     EXPECT_TRUE(transmit(7, 1));
-    EXPECT_EQ(display.frames()[0].transNum(), 1);
+    EXPECT_TRUE(transmit(7, 1));
+    ASSERT_EQ(display.frames().size(), 2u);
+    EXPECT_EQ(display.frames()[0].transNum(), 10000);
+    EXPECT_EQ(display.frames()[1].transNum(), 1);
+}
+
+// The engine's pattern: several controls in one process, sessions opened
+// and closed between commands, each control sending at its own pace. No two
+// requests of the process share a number within the whole number range.
+TEST_F(EngineOverPipe, ControlsOfOneProcessNeverShareANumber) {
+    classrTransVars otherVars;
+    classrOutPutRoutines otherLink(otherVars);
+    classrTransRoutines other(otherVars, otherLink);
+    std::vector<int> numbers;
+    engine->PacketSent = [&](std::int16_t n, std::int16_t) { numbers.push_back(n); };
+    other.PacketSent = engine->PacketSent;
+    std::mt19937 rng(12345);
+    std::string unused;
+    bool b = false;
+    engine->startSession();
+    other.startSession();
+    for (int round = 0; round < 800; ++round) {
+        classrTransRoutines& e = rng() % 2 ? *engine : other;
+        if (rng() % 5 == 0) e.startSession();
+        const int n = 1 + static_cast<int>(rng() % 30);
+        for (int i = 0; i < n; ++i) (void)e.CreatePacket(7, 1, 12, "", unused, b);
+    }
+    ASSERT_GT(numbers.size(), 10000u);
+    std::map<int, std::size_t> last;  // number -> the request that last carried it
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        ASSERT_GE(numbers[i], 1);
+        ASSERT_LE(numbers[i], 10000);
+        const auto it = last.find(numbers[i]);
+        if (it != last.end()) {
+            ASSERT_GE(i - it->second, 10000u)
+                << numbers[i] << " sent again " << (i - it->second) << " requests later";
+        }
+        last[numbers[i]] = i;
+    }
 }
 
 // A peer that never stops sending bytes that never make a frame.
