@@ -78,8 +78,12 @@ class PreviewCommandFile {
     // Draws the file again with the fields as they are now, as the display
     // does during the hold, and shows it.
     void refresh();
+    // The converted file holds nothing the display reads: the display
+    // passes over its entry at once (no hold, no exit).
+    [[nodiscard]] bool passedOver() const { return passedOver_; }
 
   private:
+    bool passedOver_ = false;
     template <typename F>
     void step(F f) {
         try {
@@ -373,13 +377,19 @@ void PreviewCommandFile::run() {
     r_->currentEntryCode = player::EntryCodeOfProtocolEffect(PrefixCodeForEffect(prefix));
     // Sent as an overlay text over the frame before it: drawn over that
     // frame's composed picture and brought on with its entry effect.
-    if (!e_.composing_ && !e_.underlay_.isNull() && r_->currentEntryCode == 19) {
+    // Composed itself under the overlay text after it, it is drawn over the
+    // same picture, and that frame's entry effect stays for the text after.
+    const bool overUnderlay = !e_.underlay_.isNull() && r_->currentEntryCode == 19;
+    if (overUnderlay) {
         r_->work = r_->blink = dotsOf(e_.underlay_);
         r_->shownFrame = &r_->work;
         r_->overlayEntryCode = e_.underlayEntry_;
     }
     // Composed under the overlay text after it: no entry effect of its own.
-    if (e_.composing_) r_->currentEntryCode = 102;
+    if (e_.composing_) {
+        r_->currentEntryCode = 102;
+        r_->composeOverShown = overUnderlay;
+    }
     const std::shared_ptr<const EmbeddedKeyTable> keys =
         e_.runKeys_ ? e_.runKeys_ : EmbeddedCommandKeys();
 
@@ -416,12 +426,15 @@ void PreviewCommandFile::run() {
     // byte; one with nothing in it leaves the display as it was.
     std::string text = file.WriteToString();
     if (text.size() > 1023) text.resize(1023);
-    if (const size_t zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
+    // A file the display reads nothing of is passed over; one whose text
+    // ends before its first byte is drawn as an empty text.
     if (text.empty()) {
+        passedOver_ = true;
         if (e_.singleFrameMode_ == 1 || e_.singleFrameMode_ == 2)
             step([&] { e_.writeCacheFile(frame_); });
         return;
     }
+    if (const size_t zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
     if (!(IsSignRZ4(type) || type == 128)) {
         const bool keep = text.size() >= 2 && text[0] == 30 && text[1] == 1;
         text.insert(keep ? 2 : 0, "\x12");
@@ -447,12 +460,15 @@ void PreviewCommandFile::run() {
                                                           : r_->currentEntryCode);
         if (e_.composing_) {
             e_.composed_ = picture(r_->work);
-            e_.composedEntry_ = player::EntryCodeOfProtocolEffect(PrefixCodeForEffect(prefix));
+            e_.composedEntry_ =
+                overUnderlay ? e_.underlayEntry_
+                             : player::EntryCodeOfProtocolEffect(PrefixCodeForEffect(prefix));
             // Shown only when the file showed itself.
             if (!done) return;
         }
-        // A stop shows what was drawn up to it.
-        present(r_->work);
+        // A stop shows what was drawn up to it; after an effect of the
+        // file's own, only what was drawn after its last effect is shown.
+        if (!done || e_.requested() || r_->FinishedFrameToShow()) present(r_->work);
     });
     if (e_.singleFrameMode_ == 1 || e_.singleFrameMode_ == 2)
         step([&] {
@@ -477,6 +493,8 @@ void PreviewCommandFile::refresh() {
     present(r_->work);
 }
 
+bool PreviewEngine::commandFilePassedOver() const { return cmdFile_ && cmdFile_->passedOver(); }
+
 void PreviewEngine::ShowCommandFileFrame(int16_t iFrame) {
     cmdBlinking_ = false;
     cmdFile_ = std::make_shared<PreviewCommandFile>(*this, iFrame);
@@ -494,13 +512,15 @@ void PreviewEngine::WaitCommandFileHold(int64_t ms) {
             WaitScaled(part);
     };
     int64_t rest = ms;
-    if (file && file->live() && singleFrameMode_ == 0)
-        for (int64_t secs = ms / 1000; secs > 30; secs -= 30) {
-            hold(30000, false);
-            rest -= 30000;
+    if (file && file->live() && singleFrameMode_ == 0) {
+        const auto parts = player::LiveFieldHoldParts(ms);
+        rest = parts.back();
+        for (size_t k = 0; k + 1 < parts.size(); ++k) {
+            hold(parts[k], false);
             if (requested()) break;
             file->refresh();
         }
+    }
     hold(rest, true);
     // The display's screen frame keeps the steady picture while the phases
     // are shown in turn: the exit effect and the next entry start from it.

@@ -486,7 +486,8 @@ void PreviewEngine::ShowStillFrame(int16_t iFrame) {
     const bool leave = toUpper(frames_->commandfile()).ends_with("LEAVE.CMD");
     if ((!leave && !frames_->OverlayFrame()) || iFrame == 1) screen_.clearBitmap();
     // Sent as an overlay text: drawn over the frame before it, composed.
-    const bool overText = !composing_ && !underlay_.isNull() && frames_->FrameType() == 2;
+    // Composed itself under the next overlay text, it is drawn over the same picture.
+    const bool overText = !underlay_.isNull() && frames_->FrameType() == 2;
     if (overText) screen_.setBitmap(underlay_);
     screen_.AutoRepaint(false);
     if (!screen_.hasBitmap()) {
@@ -530,7 +531,7 @@ void PreviewEngine::ShowStillFrame(int16_t iFrame) {
     // still shows what it showed.
     if (composing_) {
         composed_ = screen_.bitmap();
-        composedEntry_ = displayEntryCode(frames_->PrefixCode());
+        composedEntry_ = overText ? underlayEntry_ : displayEntryCode(frames_->PrefixCode());
         screen_.setBitmap(backup_);
         screen_.PaintEffect = 0;
         return;

@@ -386,7 +386,8 @@ void PreviewEngine::PlayFrame(int16_t iFrame) {
                 ShowStillFrame(iFrame);
             else
                 ShowCommandFileFrame(iFrame);
-            if (composing_) {
+            // A file the display passes over is neither held nor left.
+            if (composing_ || commandFilePassedOver()) {
                 cmdFile_.reset();
                 break;
             }
@@ -429,8 +430,10 @@ bool PreviewEngine::composedWithNext(int16_t iFrame) {
     if (!trim(frames_->AudioFile()).empty() &&
         IsSignRZ4(static_cast<int16_t>(Val(displays_.DisplayType()))))
         return false;
-    if (type == 1 && markMovie()) return false;
-    if (type == 2) {
+    if ((type == 1 || type == 3) && markMovie()) return false;
+    // A picture-and-text frame's text is itself sent as an overlay text over
+    // its picture: the two are composed together.
+    if (type == 2 || type == 3) {
         for (int16_t i = 1; i <= frames_->TotalLinesAllowed(); ++i) {
             frames_->CurrentLineNumber(i);
             if (frames_->Scrolling() || frames_->Blinking()) return false;
@@ -439,6 +442,7 @@ bool PreviewEngine::composedWithNext(int16_t iFrame) {
     } else if (type != 1 && type != 4) {
         return false;
     }
+    frames_->CurrentFrame(iFrame);
     const bool overlay = sentAsOverlayText(static_cast<int16_t>(iFrame + 1));
     frames_->CurrentFrame(iFrame);
     return overlay;

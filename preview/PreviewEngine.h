@@ -213,6 +213,8 @@ class PreviewEngine {
     void WaitFrameDelay(int16_t iFrame);
     // A command file's hold: its blinking parts shown in turn, its live
     // fields drawn again.
+    // The command file shown holds nothing the display reads.
+    bool commandFilePassedOver() const;
     void WaitCommandFileHold(int64_t ms);
     void WaitBlinking(int64_t ms, bool last);
     // A text frame's hold with its live fields drawn again.

@@ -415,6 +415,52 @@ INSTANTIATE_TEST_SUITE_P(Keys, TextFrameHold,
                                            HoldCase{"NoKeyFor95s", "Plain", 95000, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A frame with a time, date or countdown field is held whole seconds on the
+// display (500 ms holds nothing, 2999 ms two seconds): the preview holds it
+// as long, and the frame after it comes at the display's moment.
+class LiveFieldHoldInSeconds : public CommandFileTable,
+                               public ::testing::WithParamInterface<double> {};
+
+TEST_P(LiveFieldHoldInSeconds, AsOnThePlayer) {
+    const double delay = GetParam();
+    const Size s{96, 16};
+    auto then = [](FrameInfoClass& pf) {
+        pf.TotalFrames(2);
+        pf.CurrentFrame(2);
+        pf.FrameType(2);
+        pf.DelayTime(10);
+        pf.TotalLinesAllowed(1);
+        pf.CurrentLineNumber(1);
+        pf.CurrentLineText(rtfLine("Zz", 0x0000FF));
+        pf.CurrentLineFont(0);
+        pf.CurrentFrame(1);
+    };
+    for (const std::string kind : {"command file", "text frame", "countdown"}) {
+        SCOPED_TRACE(kind);
+        FrameInfoClass pf =
+            commandFrame(kind == "countdown" ? kE + "\x0d" + "6" : std::string("\x14"), 0, delay);
+        if (kind == "text frame") {
+            pf.FrameType(2);
+            pf.TotalLinesAllowed(1);
+            pf.CurrentLineNumber(1);
+            pf.CurrentLineText(rtfLine("At |hm|", 0x00FF00));
+            pf.CurrentLineFont(0);
+        }
+        std::int64_t playerMs = 0, previewMs = 0;
+        (void)playerShows(pf, s.w, s.h, 0, &playerMs);
+        (void)previewShows(pf, s.w, s.h, 1, &previewMs);
+        EXPECT_EQ(previewMs, playerMs) << "held in all";
+        then(pf);
+        sameShows(kind + " then a frame", pf, s, 1, true);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, LiveFieldHoldInSeconds,
+                         ::testing::Values(500.0, 999.0, 2999.0, 30500.0, 61999.0),
+                         [](const auto& info) {
+                             return "Ms" + std::to_string(static_cast<int>(info.param));
+                         });
+
 // A command-file frame's own appear effect, at every step, with and without
 // a show code in the file.
 struct AppearCase {
@@ -476,6 +522,56 @@ TEST_P(CommandFileExit, StepsAndTimeAreTheDisplays) {
 
 INSTANTIATE_TEST_SUITE_P(Effects, CommandFileExit, ::testing::ValuesIn(effectCodes({})),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A command file that leaves with an exit effect of its own: after the
+// exit the display shows the file's text no more, and the next frame comes
+// over what the exit left; text drawn after the exit is shown.
+TEST_F(CommandFileTable, AFileLeavingWithItsOwnExitShowsItsTextNoMore) {
+    const Size s{96, 16};
+    FrameInfoClass alone = commandFrame("Ab", 1000);
+    const auto abShows = distinct(playerShows(alone, s.w, s.h, 10));
+    ASSERT_FALSE(abShows.empty());
+    const QImage ab = abShows.back().dots;
+    for (const char* exit : {"02", "05", "09", "13"}) {
+        SCOPED_TRACE(std::string("exit ") + exit);
+        for (const bool after : {false, true}) {
+            FrameInfoClass pf = commandFrame(
+                "Ab" + kE + "\x02" + kE + "\x17" + exit + (after ? "Cd" : ""), 1000, 500);
+            pf.TotalFrames(2);
+            pf.CurrentFrame(2);
+            pf.FrameType(2);
+            pf.DelayTime(10);
+            pf.TotalLinesAllowed(1);
+            pf.CurrentLineNumber(1);
+            pf.CurrentLineText(rtfLine("Zz", 0x0000FF));
+            pf.CurrentLineFont(0);
+            pf.CurrentFrame(1);
+            const auto shows = distinct(playerShows(pf, s.w, s.h, 0));
+            size_t abSeen = 0;
+            for (const Shown& sh : shows) abSeen += sh.dots == ab;
+            EXPECT_EQ(abSeen, 1u) << "pictures of the text before the exit";
+            if (after) {
+                // The text drawn after the exit is shown: the file's text and more.
+                bool more = false;
+                for (const Shown& sh : shows) {
+                    int extra = 0;
+                    bool covers = true;
+                    for (int y = 0; y < s.h && covers; ++y)
+                        for (int x = 0; x < s.w; ++x) {
+                            const bool lit = (ab.pixel(x, y) & 0xFFFFFF) != 0;
+                            const bool on = (sh.dots.pixel(x, y) & 0xFFFFFF) != 0;
+                            if (lit && sh.dots.pixel(x, y) != ab.pixel(x, y)) covers = false;
+                            extra += !lit && on;
+                        }
+                    more = more || (covers && extra > 0);
+                }
+                EXPECT_TRUE(more) << "the text drawn after the exit is never shown";
+            }
+            sameShows(std::string("own exit ") + exit + (after ? " then text" : ""), pf, s, 1,
+                      true);
+        }
+    }
+}
 
 // A picture frame's entry and exit effects, at every step and in time: the
 // display runs them on the picture, and a picture-and-text frame's text
@@ -1390,6 +1486,59 @@ INSTANTIATE_TEST_SUITE_P(Effects, BeforeAnOverlayText,
                                            AppearCase{"E125", 125}, AppearCase{"E2000", 2000},
                                            AppearCase{"E5000", 5000}, AppearCase{"E11006", 11006}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An empty command file: the display passes over its entry at once, with
+// no hold and no exit, and the next frame comes at once. One whose text ends
+// before its first byte is an empty text, held and left as any other.
+TEST_F(TwoFrames, AnEmptyCommandFileIsPassedOverAtOnce) {
+    const Size s{96, 16};
+    for (const std::string& bytes : {std::string(), std::string("\0AB", 3)}) {
+        SCOPED_TRACE(bytes.empty() ? "empty" : "zero first");
+        FrameInfoClass pf = twoFrames("text", s, 3000, 1000, 114);
+        pf.CurrentFrame(1);
+        const fs::path file = dir_ / ("empty" + std::to_string(++files_) + ".cmd");
+        writeBytes(file, bytes);
+        pf.FrameType(4);
+        pf.commandfile(file.string());
+        std::int64_t playerMs = 0, previewMs = 0;
+        (void)playerShows(pf, s.w, s.h, 0, &playerMs);
+        (void)previewShows(pf, s.w, s.h, 1, &previewMs);
+        EXPECT_EQ(previewMs, playerMs) << "held in all";
+        if (bytes.empty()) {
+            EXPECT_LT(playerMs, 3000) << "the player held the empty file";
+        }
+        sameShows("empty command file then text", pf, s, 1, true);
+    }
+}
+
+// A picture-and-text frame before an overlay text: its text entry is
+// itself sent as an overlay text, and both are composed on the frame's
+// picture, so that the picture shows under its text and the overlay.
+TEST_F(TwoFrames, APictureAndTextFrameBeforeAnOverlayKeepsItsPicture) {
+    for (const auto& [s, mag] : {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}})
+        for (const std::string overlay : {"overlay text", "overlay command file"})
+            for (const int16_t prefix : {int16_t{0}, int16_t{1000}, int16_t{121}}) {
+                const std::string name =
+                    "picture and text then " + overlay + " E" + std::to_string(prefix);
+                SCOPED_TRACE(name);
+                FrameInfoClass pf = twoFrames("picture and text", s, 500, prefix, 114, overlay, 15);
+                const auto shows = distinct(playerShows(pf, s.w, s.h, 0));
+                ASSERT_FALSE(shows.empty());
+                // Below the text line only the picture's blocks are lit; the
+                // overlay's letters stand after its four blanks.
+                const QImage& last = shows.back().dots;
+                int below = 0, letters = 0;
+                for (int y = 0; y < s.h; ++y)
+                    for (int x = 0; x < s.w; ++x) {
+                        const bool lit = (last.pixel(x, y) & 0xFFFFFF) != 0;
+                        below += lit && y >= 8;
+                        letters += lit && y < 8 && x >= 24 && x < 36;
+                    }
+                EXPECT_GT(below, 0) << "the frame's picture is not under the overlay";
+                EXPECT_GT(letters, 0) << "no overlay text over the picture";
+                sameShows(name, pf, s, mag, true);
+            }
+}
 
 // Scrolling lines of a text frame, then a text frame: every step of the
 // scroll comes at the moment the display shows it.

@@ -435,6 +435,97 @@ TEST_F(RefusedSend, AMissingFileLeavesTheDisplayAsItWas) {
     EXPECT_EQ(dotsOf(shown), oldDots);
 }
 
+// A custom font of 96 letters 16 dots wide and 10 high, each of its own
+// width and pattern.
+std::string tallFont() {
+    std::string tall("\x0c\x60\x10\x0a", 4);
+    for (int k = 0; k < 96; ++k) tall += static_cast<char>(32 + k);
+    for (int k = 0; k < 96; ++k) {
+        tall += static_cast<char>(9 + k % 6);
+        for (int slice = 0; slice < 2; ++slice)
+            for (int r = 0; r < 10; ++r)
+                tall += static_cast<char>(slice == 0         ? (0xC1 >> (r % 4)) | (k << 1 & 0x18)
+                                          : (r + k) % 3 == 0 ? 0x80
+                                                             : 0);
+    }
+    return tall;
+}
+
+class CustomFontByFolder : public ::testing::Test, public PlayerRoad {
+  protected:
+    static void SetUpTestSuite() { startPlayer(); }
+    static void TearDownTestSuite() { stopPlayer(); }
+    void SetUp() override { SetUpRoad(); }
+    void TearDown() override { TearDownRoad(); }
+
+    // A one-frame playfile of a command file naming the custom font `font`.
+    void fontFrame(FrameInfoClass& pf, const std::string& font, const std::string& text) {
+        const fs::path cmd = app() / "font.cmd";
+        writeBytes(cmd, "\x1c" + std::string("3") + font + text);
+        pf.TotalFrames(1);
+        pf.CurrentFrame(1);
+        pf.FrameType(4);
+        pf.DelayTime(1000);
+        pf.commandfile(cmd.string());
+        pf.CurrentFileName((app() / "Font.LQ3").string());
+    }
+};
+
+// A command file names its custom font by the folder the user keeps it in,
+// outside the program's font folder: the font is sent from there and the
+// player draws the text in it, as the preview does.
+TEST_F(CustomFontByFolder, IsSentFromTheFolderTheFileNames) {
+    const fs::path mine = app() / "My Fonts";
+    fs::create_directories(mine);
+    writeBytes(mine / "TALL.CFF", tallFont());
+    FrameInfoClass pf;
+    fontFrame(pf, (mine / "TALL.CFF").string(), "Ab1%");
+    const std::string preview = previewDots(pf);
+    ASSERT_NE(preview.find('#'), std::string::npos) << "the preview shows nothing";
+    // The preview draws the font's letters, not a built-in font's.
+    FrameInfoClass plain;
+    textFrame(plain, "Ab1%", 0);
+    plain.CurrentFileName((app() / "Plain.LQ3").string());
+    ASSERT_NE(preview, previewDots(plain));
+    ASSERT_TRUE(send(pf));
+    EXPECT_EQ(lastLog().find("Error: "), std::string::npos) << lastLog();
+    const std::string shown = shownDots(preview);
+    EXPECT_EQ(shown, preview) << "preview\n" << preview << "player\n" << shown;
+}
+
+// A custom font found nowhere refuses the send before the display is
+// touched, naming the font by the whole name the file gives; no empty error
+// line is left in the log.
+TEST_F(CustomFontByFolder, ThatExistsNowhereRefusesTheSendByItsWholeName) {
+    FrameInfoClass old;
+    textFrame(old, "OLD", 0);
+    old.CurrentFileName((app() / "Old.LQ3").string());
+    const std::string oldDots = previewDots(old);
+    ASSERT_TRUE(send(old));
+    ASSERT_EQ(shownDots(oldDots), oldDots);
+    const std::string playOrder = readBytes(playerFolder() / "PLAY" / "PLAYLIST.INI");
+
+    const std::string gone = (app() / "Gone Fonts" / "TALL.CFF").string();
+    FrameInfoClass pf;
+    fontFrame(pf, gone, "Ab");
+    HiddenTransmitView view;
+    {
+        SingleTransmission run(view, nullptr);
+        run.state().dDispInfo = &displays();
+        run.state().FrameFile = &pf;
+        run.state().ConnMeth = ConnectionFromDisplay(displays());
+        EXPECT_FALSE(run.TransferHidden(1));
+    }
+    const std::string log = view.log.plainText();
+    EXPECT_NE(log.find("File Not Found " + gone), std::string::npos) << log;
+    EXPECT_EQ(log.find("> Error: \r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Clearing"), std::string::npos) << log;
+    EXPECT_EQ(readBytes(playerFolder() / "PLAY" / "PLAYLIST.INI"), playOrder);
+    const QImage shown = newestFrame(dump());
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(dotsOf(shown), oldDots);
+}
+
 class StretchedMovie : public ::testing::Test, public PlayerRoad {
   protected:
     static void SetUpTestSuite() { startPlayer(); }
