@@ -184,23 +184,22 @@ void classMasterRoutines::commandFileFrame(FrameInfoClass& pf, int32_t delay, in
     ++cmdCounter_;
 }
 
-std::string classMasterRoutines::extendedCommandText(const std::string& text,
-                                                     std::string& currentFont, bool& switchOn,
-                                                     std::string& lastExtended,
-                                                     std::u32string& extendedChars) {
-    const auto& cfg = converterSettings();
+std::string CodeExtendedLetters(const std::string& text, ExtendedLetterState& st,
+                                const std::string& appDesc,
+                                const std::function<void(const std::string& cff)>& fontUsed,
+                                std::string& dropped) {
     std::string out;
-    std::string dropped;
+    const bool xjq = IsXJQFirmware211E(appDesc);
     for (unsigned char c : text) {
         if (c < 128) {
-            if (switchOn) {
-                out += static_cast<char>(28) + currentFont;
-                switchOn = false;
+            if (st.switchOn) {
+                out += static_cast<char>(28) + st.currentFont;
+                st.switchOn = false;
             }
             out += static_cast<char>(c);
             continue;
         }
-        if (IsXJQFirmware211E(cfg.AppDesc)) {
+        if (xjq) {
             size_t k = 0;
             while (k < sizeof kXJQCharacters && kXJQCharacters[k] != c) ++k;
             if (k < sizeof kXJQCharacters)
@@ -209,34 +208,46 @@ std::string classMasterRoutines::extendedCommandText(const std::string& text,
                 dropped += static_cast<char>(c);
             continue;
         }
-        const bool big = currentFont == "1";
+        const bool big = st.currentFont == "1";
         const std::string base =
             conv::programFolder() + (big ? "Extended/Extnd16" : "Extended/Extnd08");
         const std::string code = big ? "E" : "e";
-        if (lastExtended != base) {
-            lastExtended = base;
-            const std::string cff = base + ".CFF";
-            if (conv::existingFile(cff))
-                list_->AddPlayOrderEntry(*conv::existingFile(cff), 0, 0, 0,
-                                         !IsSignRZ4(cfg.signtype), false, false,
-                                         conv::fileTimeOrNow(cff));
-            extendedChars = conv::readIndexFile(base + ".IDX");
+        if (st.lastExtended != base) {
+            st.lastExtended = base;
+            if (fontUsed) fontUsed(base + ".CFF");
+            st.extendedChars = conv::readIndexFile(base + ".IDX");
         }
-        const size_t pos = extendedChars.find(cp1252ToUnicode(c));
+        const size_t pos = st.extendedChars.find(cp1252ToUnicode(c));
         if (pos == std::u32string::npos || pos + 32 > 255) {
             dropped += static_cast<char>(c);
             continue;
         }
-        if (!switchOn) {
+        if (!st.switchOn) {
             out += static_cast<char>(28) + code;
-            switchOn = true;
+            st.switchOn = true;
         }
         out += static_cast<char>(pos + 32);
     }
-    if (switchOn) {
-        out += static_cast<char>(28) + currentFont;
-        switchOn = false;
+    if (st.switchOn) {
+        out += static_cast<char>(28) + st.currentFont;
+        st.switchOn = false;
     }
+    return out;
+}
+
+std::string classMasterRoutines::extendedCommandText(const std::string& text,
+                                                     ExtendedLetterState& state) {
+    const auto& cfg = converterSettings();
+    std::string dropped;
+    const std::string out = CodeExtendedLetters(
+        text, state, cfg.AppDesc,
+        [&](const std::string& cff) {
+            if (conv::existingFile(cff))
+                list_->AddPlayOrderEntry(*conv::existingFile(cff), 0, 0, 0,
+                                         !IsSignRZ4(cfg.signtype), false, false,
+                                         conv::fileTimeOrNow(cff));
+        },
+        dropped);
     if (!dropped.empty()) report("Characters not in the display font were left out: " + dropped);
     return out;
 }
@@ -253,10 +264,8 @@ bool classMasterRoutines::ProcessAndMoveCommandFile(const std::string& sOrigFile
         report("Error Loading " + sOrigFilename);
         return false;
     }
-    std::string currentFont;
-    bool switchOn = false;
-    std::string lastExtended;
-    std::u32string extendedChars;
+    ExtendedLetterState letters;
+    std::string& currentFont = letters.currentFont;
     for (int16_t i = 1; i <= frames.TotalFrames(); ++i) {
         auto item = frames.GetFrame(i);
         if (!item) continue;
@@ -270,8 +279,7 @@ bool classMasterRoutines::ProcessAndMoveCommandFile(const std::string& sOrigFile
         if (item->IsText() && item->TextInfo()) {
             auto text = item->TextInfo();
             // The user's blanks at either end are text the display draws.
-            text->SetText(extendedCommandText(text->GetText(), currentFont, switchOn, lastExtended,
-                                              extendedChars));
+            text->SetText(extendedCommandText(text->GetText(), letters));
             if (text->TextType() == 1 || text->TextType() == 2)
                 text->SetText(ExpandEmbeddedCommands(text->GetText(), 0, 0));
         }

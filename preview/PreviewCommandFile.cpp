@@ -122,9 +122,7 @@ class PreviewCommandFile {
     std::int64_t elapsed_ = 0;
     // The extended-font coding of the texts, as a send codes them.
     std::string currentFont_;
-    bool extendedOn_ = false;
-    std::string extendedBase_;
-    std::u32string extendedChars_;
+    ExtendedLetterState letters_;
 };
 
 // The renderer's folder: the display's 24-dot fonts, and the pictures and
@@ -223,49 +221,22 @@ void PreviewCommandFile::customFont(clsMMCmdInfo& cmd) {
     cmd.CommandParams(2, n);
 }
 
-// Letters above 127 as a send codes them: each the number of its place in
-// the extended font's index of the program folder (the 16-dot one in font
-// 1), in that font; the font goes to the display with the frame. A letter
-// the font lacks is left out.
+// Letters above 127 as a send codes them for the display's firmware, by the
+// converter's own routine; an extended font goes to the display with the
+// frame, and a letter the display cannot draw is left out.
 std::string PreviewCommandFile::extendedText(const std::string& text) {
-    std::string out;
-    for (const unsigned char c : text) {
-        if (c < 128) {
-            if (extendedOn_) {
-                out += '\x1c' + currentFont_;
-                extendedOn_ = false;
-            }
-            out += static_cast<char>(c);
-            continue;
-        }
-        const bool big = currentFont_ == "1";
-        const std::string base = GetAppPath() + (big ? "Extended/Extnd16" : "Extended/Extnd08");
-        if (extendedBase_ != base) {
-            extendedBase_ = base;
-            extendedChars_.clear();
-            const std::string index = fileBytes(toLocalPath(base + ".IDX"));
-            for (size_t k = 0; k + 1 < index.size(); k += 2)
-                extendedChars_ += static_cast<char32_t>(static_cast<unsigned char>(index[k]) * 256 +
-                                                        static_cast<unsigned char>(index[k + 1]));
+    letters_.currentFont = currentFont_;
+    std::string dropped;
+    return CodeExtendedLetters(
+        text, letters_, e_.displays_.AppDesc(),
+        [&](const std::string& cff) {
+            const bool big = toUpper(cff).ends_with("EXTND16.CFF");
             std::error_code ec;
-            (void)fs::copy_file(toLocalPath(base + ".CFF"),
+            (void)fs::copy_file(toLocalPath(cff),
                                 folder_ / "FONT" / (big ? "EXTND16.CFF" : "EXTND08.CFF"),
                                 fs::copy_options::overwrite_existing, ec);
-        }
-        const size_t pos = extendedChars_.find(cp1252ToUnicode(c));
-        if (pos == std::u32string::npos || pos + 32 > 255) continue;
-        if (!extendedOn_) {
-            out += '\x1c';
-            out += big ? 'E' : 'e';
-            extendedOn_ = true;
-        }
-        out += static_cast<char>(pos + 32);
-    }
-    if (extendedOn_) {
-        out += '\x1c' + currentFont_;
-        extendedOn_ = false;
-    }
-    return out;
+        },
+        dropped);
 }
 
 void PreviewCommandFile::checkNumbers(const clsMMCmdInfo& cmd) {
