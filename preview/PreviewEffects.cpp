@@ -514,7 +514,10 @@ void PreviewEngine::ShowStillFrame(int16_t iFrame) {
     const QImage base = screen_.hasBitmap() ? screen_.bitmap() : QImage();
     if (type == 2 || type == 3) DrawFrameText(iFrame);
     frames_->CurrentFrame(iFrame);
-    if (type == 2 && !older() && singleFrameMode_ == 0 && hasBlinkingLine(iFrame)) {
+    // A blinking line over a still picture blinks too: the display draws the
+    // frame's text over its picture in both phases.
+    if ((type == 2 || type == 3) && !older() && singleFrameMode_ == 0 && !markMovie() &&
+        hasBlinkingLine(iFrame)) {
         // The blinking lines in the display's other phase, shown in turn in the hold.
         const QImage steady = screen_.bitmap();
         screen_.setBitmap(base);

@@ -1487,6 +1487,25 @@ INSTANTIATE_TEST_SUITE_P(Effects, BeforeAnOverlayText,
                                            AppearCase{"E5000", 5000}, AppearCase{"E11006", 11006}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A blinking line over a still picture: the display blinks it over the
+// picture in its hold, as it blinks a text frame's line.
+TEST_F(TwoFrames, ABlinkingLineOverAStillPictureBlinks) {
+    for (const auto& [s, mag] : {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}})
+        for (const int16_t prefix : {int16_t{1000}, int16_t{121}}) {
+            FrameInfoClass pf = twoFrames("picture and text", s, 2000, prefix, 114);
+            pf.CurrentFrame(1);
+            pf.CurrentLineNumber(1);
+            pf.Blinking(true);
+            const auto shows = distinct(playerShows(pf, s.w, s.h, 0));
+            // The two phases come in turn in the hold: pictures shown again.
+            size_t again = 0;
+            for (size_t k = 0; k < shows.size(); ++k)
+                for (size_t j = 0; j + 1 < k; ++j) again += shows[j].dots == shows[k].dots;
+            EXPECT_GT(again, 2u) << "the player did not blink the line";
+            sameShows("blinking over a picture E" + std::to_string(prefix), pf, s, mag, true);
+        }
+}
+
 // An empty command file: the display passes over its entry at once, with
 // no hold and no exit, and the next frame comes at once. One whose text ends
 // before its first byte is an empty text, held and left as any other.
