@@ -201,10 +201,13 @@ void PreviewCommandFile::customFont(clsMMCmdInfo& cmd) {
     std::string source = cmd.CommandParams(2);
     std::string n = "00";
     std::error_code ec;
-    // A send takes the font of that name from the program folder's font folders.
+    // A send takes the font from where the file names it, else that name
+    // from the program folder's font folders.
+    const bool named =
+        GetFileNameFromString(source) != source && fs::is_regular_file(toLocalPath(source), ec);
     for (const char* fonts : {"CustomFonts/", "Extended/"})
         if (const auto found = findFile(GetAppPath() + fonts + GetFileNameFromString(source));
-            !trim(source).empty() && found && fs::is_regular_file(*found, ec)) {
+            !named && !trim(source).empty() && found && fs::is_regular_file(*found, ec)) {
             source = found->string();
             break;
         }
@@ -313,6 +316,7 @@ std::string PreviewCommandFile::liveField(char kind, char fmt) const {
 }
 
 void PreviewCommandFile::run() {
+    e_.keepMovieLastPicture();
     e_.movieShown_ = false;
     e_.frames_->CurrentFrame(frame_);
     for (auto& s : e_.strips_) s->marquee.TextToScroll("");

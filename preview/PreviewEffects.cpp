@@ -480,6 +480,7 @@ void PreviewEngine::ShowStillFrame(int16_t iFrame) {
     if (paused_) WaitWhilePaused();
     frames_->CurrentFrame(iFrame);
     cmdBlinking_ = false;
+    keepMovieLastPicture();
     const bool hadBitmap = screen_.hasBitmap();
     if (hadBitmap) backup_.setBitmap(screen_);
     screen_.PaintEffect = 0;
@@ -840,6 +841,13 @@ void PreviewEngine::ShowExitEffect(int16_t iFrame) {
     // The display jumps the frame off, or keeps it (no wait).
     const bool jumpOff = displayExitCode(code) == 2;
     if (frames_->SuffixCode() == 20001) {
+        // The display jumps the loop's last frame off (the send gives it the
+        // exit of code 1); the older build leaves the black picture unshown.
+        if (jumpOff && displayEffects() && singleFrameMode_ == 0) {
+            screen_.PaintEffect = 0;
+            screen_.AutoRepaint(true);
+            screen_.AutoRepaint(false);
+        }
         if (jumpOff) waitDisplayJump();
         return;
     }

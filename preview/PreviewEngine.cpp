@@ -255,7 +255,9 @@ void PreviewEngine::PlayLoop(int16_t iStart, bool RunInLoop) {
     bool mayOpen = true;
     while (playing_) {
         frames_->CurrentFrame(i);
-        if (mayOpen && frames_->PrefixCode() > 20000)
+        // The display plays a looped section once: a send gives it the count
+        // as the entry's effect code only. The older build repeats it.
+        if (mayOpen && frames_->PrefixCode() > 20000 && older())
             loops.emplace_back(i, frames_->PrefixCode() - 20001);
         if (frames_->FrameType() != 0) {
             int16_t f = i;
@@ -461,11 +463,13 @@ void PreviewEngine::ShowFrameGraphic(int16_t iFrame) {
                 // the display draws them after the movie.
                 if (frames_->FrameType() == 3) ShowTextOverMovie(iFrame);
             } else {
+                keepMovieLastPicture();
                 movieShown_ = false;
                 ShowStillFrame(iFrame);
             }
             break;
         case 2:
+            keepMovieLastPicture();
             movieShown_ = false;
             ShowStillFrame(iFrame);
             break;
@@ -520,6 +524,17 @@ void PreviewEngine::ShowTextOverMovie(int16_t iFrame, bool again) {
     screen_.AutoRepaint(true);
     screen_.ForceRepaint();
     screen_.AutoRepaint(false);
+}
+
+void PreviewEngine::keepMovieLastPicture() {
+    if (!movieShown_ || singleFrameMode_ != 0 || moviePictures()) return;
+    const QImage last =
+        movieScreen_.screen().isNull() ? movieScreen_.image() : movieScreen_.screen();
+    if (last.isNull()) return;
+    // The movie's picture at the top left of a black screen picture.
+    screen_.CreateBitmap(screen_.ScaleWidth(), screen_.ScaleHeight());
+    QPainter p(&screen_.bitmap());
+    p.drawImage(0, 0, last);
 }
 
 void PreviewEngine::ShowFrameExit(int16_t iFrame) {

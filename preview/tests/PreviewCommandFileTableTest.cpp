@@ -1487,6 +1487,39 @@ INSTANTIATE_TEST_SUITE_P(Effects, BeforeAnOverlayText,
                                            AppearCase{"E5000", 5000}, AppearCase{"E11006", 11006}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A looped section: the send gives the display the loop's count as the
+// first frame's entry code and the end as the last frame's exit code, and the
+// display plays the section once; so does the preview.
+TEST_F(TwoFrames, ALoopedSectionPlaysOnceAsOnTheDisplay) {
+    const Size s{96, 16};
+    for (const int16_t count : {int16_t{20002}, int16_t{20003}, int16_t{20009}}) {
+        FrameInfoClass pf;
+        pf.TotalFrames(3);
+        frameOfKind(pf, 1, "text", s, 500, count, 0);
+        frameOfKind(pf, 2, "picture", s, 500, 0, 20001);
+        frameOfKind(pf, 3, "overlay text", s, 500, 0, 0);
+        pf.CurrentFrame(1);
+        std::int64_t playerMs = 0, previewMs = 0;
+        (void)playerShows(pf, s.w, s.h, 0, &playerMs);
+        (void)previewShows(pf, s.w, s.h, 1, &previewMs);
+        EXPECT_EQ(previewMs, playerMs) << "held in all, count " << count;
+        sameShows("loop of " + std::to_string(count - 20000), pf, s, 1, true);
+    }
+}
+
+// The frame after a movie: its entry effect starts from the movie's last
+// picture, which stays on the display after the movie.
+TEST_F(TwoFrames, AFrameAfterAMovieEntersFromItsLastPicture) {
+    MovieSettings settings(false, 50);
+    for (const auto& [s, mag] : {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}})
+        for (const std::string next : {"text", "picture", "command file"})
+            for (const int16_t prefix :
+                 {int16_t{2000}, int16_t{121}, int16_t{5000}, int16_t{114}}) {
+                FrameInfoClass pf = twoFrames("movie", s, 100, 0, 0, next, prefix);
+                sameMovieShows("movie then " + next + " E" + std::to_string(prefix), pf, s, mag);
+            }
+}
+
 // A blinking line over a still picture: the display blinks it over the
 // picture in its hold, as it blinks a text frame's line.
 TEST_F(TwoFrames, ABlinkingLineOverAStillPictureBlinks) {

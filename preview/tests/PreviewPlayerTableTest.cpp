@@ -108,8 +108,9 @@ std::unique_ptr<PlayerFace> playedFace(const fs::path& out, int w, int h, FrameI
     for (int16_t i = 1; list && i <= list->num_entries(); ++i) {
         std::string file = list->FileName(i);
         std::string name = fs::path(file).filename().string();
-        // A custom font is sent from the program folder's font folders.
-        if (player::FileKindOfName(name) == 8)
+        // A custom font is sent from where it was found, a font listed by its
+        // name alone from the program folder's font folders.
+        if (player::FileKindOfName(name) == 8 && (file == name || !findFile(file)))
             for (const char* fonts : {"CustomFonts/", "Extended/"})
                 if (const auto found = findFile(GetAppPath() + fonts + name)) {
                     file = found->string();
@@ -596,10 +597,15 @@ TEST_F(PreviewAgainstPlayer, CustomFontsInsideCommandFiles) {
         for (int r = 0; r < 8; ++r) few += static_cast<char>((0xF0 >> k) ^ (r % 2 ? 0x88 : 0));
     }
     writeBytes(fonts / "FEW.CFF", few);
+    // A font of the same name in a folder of the user's: the few letters.
+    const fs::path mine = dir_ / "My Fonts";
+    fs::create_directories(mine);
+    writeBytes(mine / "TALL.CFF", few);
     const std::string font = "\x1c" + std::string("3");
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"by name", font + "TALL.CFF" + "Ab1%"},
         {"by its path", font + (fonts / "TALL.CFF").string() + "Ab1%"},
+        {"by a folder of its own", font + (mine / "TALL.CFF").string() + "Ab1%"},
         {"a font of few letters", font + "FEW.CFF" + "ABCZ"},
         {"two fonts and a built-in one",
          font + "TALL.CFF" + "Ab" + font + "FEW.CFF" + "CA" + "\x1c" + "1" + "x"},
