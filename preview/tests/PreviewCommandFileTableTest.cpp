@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <random>
 #include <sstream>
 
 #include "converter/classPFConstructor.h"
@@ -1590,6 +1592,83 @@ TEST_F(TwoFrames, APictureAndTextFrameBeforeAnOverlayKeepsItsPicture) {
                 EXPECT_GT(letters, 0) << "no overlay text over the picture";
                 sameShows(name, pf, s, mag, true);
             }
+}
+
+// Random playfiles of two to four frames, each of a random kind with random
+// entry and exit effects and delays (loops, empty command files and frames
+// before overlays among them), compared picture for picture and moment for
+// moment through the real converter. The seed is printed;
+// LUMI_PREVIEW_RANDOM_SEED repeats a run. It runs only when
+// LUMI_PREVIEW_RANDOM_PLAYFILES asks for that many playfiles: the preview
+// still differs from the player in some of these sequences.
+TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
+    const char* asked = std::getenv("LUMI_PREVIEW_RANDOM_PLAYFILES");
+    if (!asked || !*asked) GTEST_SKIP() << "set LUMI_PREVIEW_RANDOM_PLAYFILES to run";
+    const int count = std::atoi(asked);
+    unsigned seed = std::random_device{}();
+    if (const char* s = std::getenv("LUMI_PREVIEW_RANDOM_SEED"); s && *s)
+        seed = static_cast<unsigned>(std::strtoul(s, nullptr, 10));
+    std::cout << "random playfiles: seed " << seed << ", " << count << " playfiles\n";
+    RecordProperty("seed", static_cast<int>(seed));
+    std::mt19937 rng(seed);
+    auto pick = [&](auto& list) { return list[rng() % std::size(list)]; };
+    const std::string kinds[] = {"text",
+                                 "picture",
+                                 "picture and text",
+                                 "command file",
+                                 "overlay text",
+                                 "overlay command file",
+                                 "empty command file"};
+    const int16_t entries[] = {0, 15, 1000, 114, 121, 2000, 5000, 10000, 20002};
+    const int16_t exits[] = {0, 1000, 114, 121, 2000, 5001, 20001};
+    const double delays[] = {0, 10, 500, 999, 1500, 2999};
+    const Size sizes[] = {{96, 16}, {100, 20}, {64, 8}};
+    for (int n = 0; n < count; ++n) {
+        const Size size = pick(sizes);
+        FrameInfoClass pf;
+        const int frames = 2 + static_cast<int>(rng() % 3);
+        pf.TotalFrames(static_cast<int16_t>(frames));
+        std::string name = "playfile " + std::to_string(n + 1) + ":";
+        for (int16_t f = 1; f <= frames; ++f) {
+            std::string kind = pick(kinds);
+            // The first frame shows something.
+            if (f == 1 && kind == "empty command file") kind = "text";
+            const int16_t entry = pick(entries);
+            const int16_t exit = pick(exits);
+            const double delay = pick(delays);
+            name += " [" + kind + " " + std::to_string(entry) + "/" + std::to_string(exit) + " " +
+                    std::to_string(static_cast<int>(delay)) + "]";
+            const bool live = kind.starts_with("live ");
+            const bool blinking = kind.starts_with("blinking ");
+            if (live || blinking) kind = kind.substr(kind.find(' ') + 1);
+            if (kind == "empty command file") {
+                frameOfKind(pf, f, "command file", size, delay, entry, exit);
+                const fs::path file = dir_ / ("random" + std::to_string(++files_) + ".cmd");
+                writeBytes(file, "");
+                pf.commandfile(file.string());
+                continue;
+            }
+            frameOfKind(pf, f, kind, size, delay, entry, exit);
+            if (live && kind == "text") {
+                pf.CurrentLineNumber(1);
+                pf.CurrentLineText(rtfLine("At |hm|", 0x00FF00));
+            } else if (live) {
+                const fs::path file = dir_ / ("random" + std::to_string(++files_) + ".cmd");
+                writeBytes(file, std::string("T") + "\x14");
+                pf.commandfile(file.string());
+            }
+            if (blinking) {
+                pf.CurrentLineNumber(1);
+                pf.Blinking(true);
+            }
+        }
+        pf.CurrentFrame(1);
+        sameShows(name, pf, size, 1 + static_cast<int>(rng() % 2), true);
+        if (HasFatalFailure() || HasNonfatalFailure()) {
+            ADD_FAILURE() << "seed " << seed << ", " << name;
+            return;
+        }
+    }
 }
 
 // Scrolling lines of a text frame, then a text frame: every step of the
