@@ -40,15 +40,82 @@ bool isShowCode(const clsMMFrameInfo& item) {
     return item.IsCommand() && cmd && cmd->CommandString() == "\x1e\x02";
 }
 
+// An entry or exit effect of the file's own (30, 22 or 30, 23 and two digits).
+bool isOwnEffect(const clsMMFrameInfo& item) {
+    const auto cmd = item.CmdInfo();
+    if (!item.IsCommand() || !cmd) return false;
+    const std::string& c = cmd->CommandString();
+    return c.size() >= 2 && c[0] == '\x1e' && (c[1] == '\x16' || c[1] == '\x17');
+}
+
+// Codes that change how later letters are drawn but draw nothing themselves.
+bool drawsNothing(const clsMMFrameInfo& item) {
+    if (item.IsText()) {
+        const auto text = item.TextInfo();
+        return !text || text->GetText().empty();
+    }
+    if (!item.IsCommand()) return false;
+    const auto cmd = item.CmdInfo();
+    if (!cmd || cmd->CommandString().empty()) return true;
+    const std::string& c = cmd->CommandString();
+    switch (static_cast<unsigned char>(c[0])) {
+        case 2:  // colours
+        case 7:
+        case 18:
+        case 25:
+        case 10:  // line feed, return, position, alignments, attributes
+        case 13:
+        case 19:
+        case 5:
+        case 15:
+        case 21:
+        case 22:
+        case 11:
+        case 17:
+        case 24:  // background colour
+        case 28:  // font
+        case 31:
+            return true;
+        case 30:
+            if (c.size() < 2) return true;
+            switch (static_cast<unsigned char>(c[1])) {
+                case 0x02:  // show, wait
+                case 0x04:
+                case 0x07:  // colours
+                case 0x08:
+                case 0x09:
+                case 0x0A:
+                case 0x0B:
+                case 0x0E:
+                case 0x0F:
+                case 0x11:
+                    return true;
+                default:
+                    return isOwnEffect(item);
+            }
+        default:
+            return false;
+    }
+}
+
 // The display runs the appear effect at the code that took the place of the
 // first show code and shows nothing drawn after it: what follows up to the
 // end of the text is shown by a show code of its own at the end, without a
-// second effect.
+// second effect. Nothing drawn after the file's last effect of its own
+// (an exit that ends the file) needs no show code: it would bring the text
+// back after the exit.
 void showFinishedFrame(clsMMFrames& frames, int16_t shownAt) {
     int16_t end = static_cast<int16_t>(shownAt + 1);
     while (end <= frames.TotalFrames() && !isEndOfText(*frames.GetFrame(end))) ++end;
     const int16_t last = static_cast<int16_t>(end - 1);
     if (last == shownAt || isShowCode(*frames.GetFrame(last))) return;
+    int16_t from = shownAt;
+    for (int16_t k = static_cast<int16_t>(shownAt + 1); k < end; ++k)
+        if (isOwnEffect(*frames.GetFrame(k))) from = k;
+    bool drawn = false;
+    for (int16_t k = static_cast<int16_t>(from + 1); k < end && !drawn; ++k)
+        drawn = !drawsNothing(*frames.GetFrame(k));
+    if (!drawn) return;
     auto show = std::make_shared<clsMMCmdInfo>();
     show->CommandString("\x1e\x02");
     show->CommandDescription("Display data placed to this point");
@@ -117,23 +184,22 @@ void classMasterRoutines::commandFileFrame(FrameInfoClass& pf, int32_t delay, in
     ++cmdCounter_;
 }
 
-std::string classMasterRoutines::extendedCommandText(const std::string& text,
-                                                     std::string& currentFont, bool& switchOn,
-                                                     std::string& lastExtended,
-                                                     std::u32string& extendedChars) {
-    const auto& cfg = converterSettings();
+std::string CodeExtendedLetters(const std::string& text, ExtendedLetterState& st,
+                                const std::string& appDesc,
+                                const std::function<void(const std::string& cff)>& fontUsed,
+                                std::string& dropped) {
     std::string out;
-    std::string dropped;
+    const bool xjq = IsXJQFirmware211E(appDesc);
     for (unsigned char c : text) {
         if (c < 128) {
-            if (switchOn) {
-                out += static_cast<char>(28) + currentFont;
-                switchOn = false;
+            if (st.switchOn) {
+                out += static_cast<char>(28) + st.currentFont;
+                st.switchOn = false;
             }
             out += static_cast<char>(c);
             continue;
         }
-        if (IsXJQFirmware211E(cfg.AppDesc)) {
+        if (xjq) {
             size_t k = 0;
             while (k < sizeof kXJQCharacters && kXJQCharacters[k] != c) ++k;
             if (k < sizeof kXJQCharacters)
@@ -142,34 +208,46 @@ std::string classMasterRoutines::extendedCommandText(const std::string& text,
                 dropped += static_cast<char>(c);
             continue;
         }
-        const bool big = currentFont == "1";
+        const bool big = st.currentFont == "1";
         const std::string base =
             conv::programFolder() + (big ? "Extended/Extnd16" : "Extended/Extnd08");
         const std::string code = big ? "E" : "e";
-        if (lastExtended != base) {
-            lastExtended = base;
-            const std::string cff = base + ".CFF";
-            if (conv::existingFile(cff))
-                list_->AddPlayOrderEntry(*conv::existingFile(cff), 0, 0, 0,
-                                         !IsSignRZ4(cfg.signtype), false, false,
-                                         conv::fileTimeOrNow(cff));
-            extendedChars = conv::readIndexFile(base + ".IDX");
+        if (st.lastExtended != base) {
+            st.lastExtended = base;
+            if (fontUsed) fontUsed(base + ".CFF");
+            st.extendedChars = conv::readIndexFile(base + ".IDX");
         }
-        const size_t pos = extendedChars.find(cp1252ToUnicode(c));
+        const size_t pos = st.extendedChars.find(cp1252ToUnicode(c));
         if (pos == std::u32string::npos || pos + 32 > 255) {
             dropped += static_cast<char>(c);
             continue;
         }
-        if (!switchOn) {
+        if (!st.switchOn) {
             out += static_cast<char>(28) + code;
-            switchOn = true;
+            st.switchOn = true;
         }
         out += static_cast<char>(pos + 32);
     }
-    if (switchOn) {
-        out += static_cast<char>(28) + currentFont;
-        switchOn = false;
+    if (st.switchOn) {
+        out += static_cast<char>(28) + st.currentFont;
+        st.switchOn = false;
     }
+    return out;
+}
+
+std::string classMasterRoutines::extendedCommandText(const std::string& text,
+                                                     ExtendedLetterState& state) {
+    const auto& cfg = converterSettings();
+    std::string dropped;
+    const std::string out = CodeExtendedLetters(
+        text, state, cfg.AppDesc,
+        [&](const std::string& cff) {
+            if (conv::existingFile(cff))
+                list_->AddPlayOrderEntry(*conv::existingFile(cff), 0, 0, 0,
+                                         !IsSignRZ4(cfg.signtype), false, false,
+                                         conv::fileTimeOrNow(cff));
+        },
+        dropped);
     if (!dropped.empty()) report("Characters not in the display font were left out: " + dropped);
     return out;
 }
@@ -186,10 +264,8 @@ bool classMasterRoutines::ProcessAndMoveCommandFile(const std::string& sOrigFile
         report("Error Loading " + sOrigFilename);
         return false;
     }
-    std::string currentFont;
-    bool switchOn = false;
-    std::string lastExtended;
-    std::u32string extendedChars;
+    ExtendedLetterState letters;
+    std::string& currentFont = letters.currentFont;
     for (int16_t i = 1; i <= frames.TotalFrames(); ++i) {
         auto item = frames.GetFrame(i);
         if (!item) continue;
@@ -203,8 +279,7 @@ bool classMasterRoutines::ProcessAndMoveCommandFile(const std::string& sOrigFile
         if (item->IsText() && item->TextInfo()) {
             auto text = item->TextInfo();
             // The user's blanks at either end are text the display draws.
-            text->SetText(extendedCommandText(text->GetText(), currentFont, switchOn, lastExtended,
-                                              extendedChars));
+            text->SetText(extendedCommandText(text->GetText(), letters));
             if (text->TextType() == 1 || text->TextType() == 2)
                 text->SetText(ExpandEmbeddedCommands(text->GetText(), 0, 0));
         }
@@ -213,8 +288,16 @@ bool classMasterRoutines::ProcessAndMoveCommandFile(const std::string& sOrigFile
             if (cmd->CommandString() == std::string("\x1c")) {
                 currentFont = trim(cmd->CommandParams(1));
                 if (Val(cmd->CommandParams(1)) == 3) {
-                    const int n =
-                        list_->AddFontFileToPlayOrder(cmd->CommandParams(2), cfg.signtype);
+                    const std::string named = trim(cmd->CommandParams(2));
+                    const int n = list_->AddFontFileToPlayOrder(named, cfg.signtype);
+                    // A font found nowhere is listed by the whole name the file
+                    // gives, so that the send is refused naming it.
+                    if (n == 0 && !named.empty()) {
+                        const int16_t entry =
+                            list_->AddPlayOrderEntry(named, 0, 0, 0, !IsSignRZ4(cfg.signtype),
+                                                     false, false, UnknownTimeStamp());
+                        list_->FileName(entry, named);
+                    }
                     cmd->CommandParams(2, conv::formatDigits(n, 2));
                     currentFont += conv::formatDigits(n, 2);
                 }

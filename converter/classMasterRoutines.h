@@ -53,6 +53,23 @@ std::string FontFileForNumber(int16_t fontNum, const std::string& customPath, bo
 bool FirmwareUsesNewFonts(const std::string& description, int signType);
 bool IsXJQFirmware211E(const std::string& description);
 
+// The letters above 127 of one command-file text as a send codes them for
+// the firmware `appDesc`: on XJQ V2.11E and later each of the firmware's own
+// letters its code 128 on; otherwise each the number of its place in the
+// extended font's index (the 16-dot font in font 1), switched into that font
+// and back. `fontUsed` hears of each extended font file when it is first
+// read; letters the display cannot draw are left out and added to `dropped`.
+// The state runs on over the texts of one file.
+struct ExtendedLetterState {
+    std::string currentFont;
+    bool switchOn = false;
+    std::string lastExtended;
+    std::u32string extendedChars;
+};
+std::string CodeExtendedLetters(const std::string& text, ExtendedLetterState& state,
+                                const std::string& appDesc,
+                                const std::function<void(const std::string& cff)>& fontUsed,
+                                std::string& dropped);
 // A command file's appear effect as a send sets it: the first show code
 // (1E 02) becomes the effect code of the editor's appear effect, and what the
 // file draws after it is shown by a show code of its own before the end.
@@ -176,9 +193,7 @@ class classMasterRoutines {
     // A free output name for `source` (8.3), claimed for this object.
     std::string claimName(const std::string& wanted, const std::string& sourceKey);
     bool writeOutput(const std::string& bytes, const std::string& path);
-    std::string extendedCommandText(const std::string& text, std::string& currentFont,
-                                    bool& switchOn, std::string& lastExtended,
-                                    std::u32string& extendedChars);
+    std::string extendedCommandText(const std::string& text, ExtendedLetterState& state);
     void loadKeyLists();
     void report(const std::string& text) {
         if (ErrorMessage) ErrorMessage(text);

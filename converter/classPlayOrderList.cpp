@@ -179,12 +179,19 @@ int classPlayOrderList::AddFontFileToPlayOrder(const std::string& path, int16_t 
             const bool extended = tail == "EXTND08.CFF" || tail == "EXTND16.CFF";
             if (!extended || isRZ4(displayType)) ++counter;
         }
-        if (upper == toUpper(name)) return counter;
+        if (toUpper(GetFileNameFromString(e.fileName)) == toUpper(name)) return counter;
     }
     std::string file = path;
     if (!conv::existingFile(file)) file = conv::programFolder() + "CustomFonts/" + name;
-    if (!conv::existingFile(file)) return 0;
-    AddPlayOrderEntry(name, 0, 0, 0, !isRZ4(displayType), false, false, conv::fileTimeOrNow(file));
+    const auto found = conv::existingFile(file);
+    if (!found) return 0;
+    // A font in the program's font folder is listed by its name; one found
+    // only where the path names it, by that path, so that it is sent from there.
+    const auto inFolder = conv::existingFile(conv::programFolder() + "CustomFonts/" + name);
+    std::error_code ec;
+    const bool elsewhere = hasFolder(path) && (!inFolder || !fs::equivalent(*inFolder, *found, ec));
+    AddPlayOrderEntry(elsewhere ? *found : name, 0, 0, 0, !isRZ4(displayType), false, false,
+                      conv::fileTimeOrNow(file));
     std::stable_partition(entries_.begin(), entries_.end(), [](const Entry& e) {
         const std::string upper = toUpper(e.fileName);
         return endsWith(upper, "CFF") || endsWith(upper, "FNT");

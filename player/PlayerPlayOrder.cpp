@@ -281,12 +281,8 @@ void Player::playStep() {
         std::string ahead;
         if (ReadTextLine(playOrder_.text(), readPos_, ahead, 1024) >= 0 && !IsSectionLine(ahead)) {
             PlayEntry la = e;
-            if (ParsePlayEntry(TrimBlanks(ahead), la, nullptr) && la.entryCode == 19) {
-                renderer_.overlayEntryCode = e.entryCode;
-                e.entryCode = 102;
-                e.delay = 0;
-                e.exitCode = 0;
-            }
+            if (ParsePlayEntry(TrimBlanks(ahead), la, nullptr) && la.entryCode == 19)
+                renderer_.JoinToOverlayText(e.file, e.entryCode, e.delay, e.exitCode);
         }
         entry_ = e;
         if (!firstPass_) ++playOrder_.entryCount;

@@ -78,8 +78,12 @@ class PreviewCommandFile {
     // Draws the file again with the fields as they are now, as the display
     // does during the hold, and shows it.
     void refresh();
+    // The converted file holds nothing the display reads: the display
+    // passes over its entry at once (no hold, no exit).
+    [[nodiscard]] bool passedOver() const { return passedOver_; }
 
   private:
+    bool passedOver_ = false;
     template <typename F>
     void step(F f) {
         try {
@@ -118,9 +122,7 @@ class PreviewCommandFile {
     std::int64_t elapsed_ = 0;
     // The extended-font coding of the texts, as a send codes them.
     std::string currentFont_;
-    bool extendedOn_ = false;
-    std::string extendedBase_;
-    std::u32string extendedChars_;
+    ExtendedLetterState letters_;
 };
 
 // The renderer's folder: the display's 24-dot fonts, and the pictures and
@@ -199,10 +201,13 @@ void PreviewCommandFile::customFont(clsMMCmdInfo& cmd) {
     std::string source = cmd.CommandParams(2);
     std::string n = "00";
     std::error_code ec;
-    // A send takes the font of that name from the program folder's font folders.
+    // A send takes the font from where the file names it, else that name
+    // from the program folder's font folders.
+    const bool named =
+        GetFileNameFromString(source) != source && fs::is_regular_file(toLocalPath(source), ec);
     for (const char* fonts : {"CustomFonts/", "Extended/"})
         if (const auto found = findFile(GetAppPath() + fonts + GetFileNameFromString(source));
-            !trim(source).empty() && found && fs::is_regular_file(*found, ec)) {
+            !named && !trim(source).empty() && found && fs::is_regular_file(*found, ec)) {
             source = found->string();
             break;
         }
@@ -219,49 +224,22 @@ void PreviewCommandFile::customFont(clsMMCmdInfo& cmd) {
     cmd.CommandParams(2, n);
 }
 
-// Letters above 127 as a send codes them: each the number of its place in
-// the extended font's index of the program folder (the 16-dot one in font
-// 1), in that font; the font goes to the display with the frame. A letter
-// the font lacks is left out.
+// Letters above 127 as a send codes them for the display's firmware, by the
+// converter's own routine; an extended font goes to the display with the
+// frame, and a letter the display cannot draw is left out.
 std::string PreviewCommandFile::extendedText(const std::string& text) {
-    std::string out;
-    for (const unsigned char c : text) {
-        if (c < 128) {
-            if (extendedOn_) {
-                out += '\x1c' + currentFont_;
-                extendedOn_ = false;
-            }
-            out += static_cast<char>(c);
-            continue;
-        }
-        const bool big = currentFont_ == "1";
-        const std::string base = GetAppPath() + (big ? "Extended/Extnd16" : "Extended/Extnd08");
-        if (extendedBase_ != base) {
-            extendedBase_ = base;
-            extendedChars_.clear();
-            const std::string index = fileBytes(toLocalPath(base + ".IDX"));
-            for (size_t k = 0; k + 1 < index.size(); k += 2)
-                extendedChars_ += static_cast<char32_t>(static_cast<unsigned char>(index[k]) * 256 +
-                                                        static_cast<unsigned char>(index[k + 1]));
+    letters_.currentFont = currentFont_;
+    std::string dropped;
+    return CodeExtendedLetters(
+        text, letters_, e_.displays_.AppDesc(),
+        [&](const std::string& cff) {
+            const bool big = toUpper(cff).ends_with("EXTND16.CFF");
             std::error_code ec;
-            (void)fs::copy_file(toLocalPath(base + ".CFF"),
+            (void)fs::copy_file(toLocalPath(cff),
                                 folder_ / "FONT" / (big ? "EXTND16.CFF" : "EXTND08.CFF"),
                                 fs::copy_options::overwrite_existing, ec);
-        }
-        const size_t pos = extendedChars_.find(cp1252ToUnicode(c));
-        if (pos == std::u32string::npos || pos + 32 > 255) continue;
-        if (!extendedOn_) {
-            out += '\x1c';
-            out += big ? 'E' : 'e';
-            extendedOn_ = true;
-        }
-        out += static_cast<char>(pos + 32);
-    }
-    if (extendedOn_) {
-        out += '\x1c' + currentFont_;
-        extendedOn_ = false;
-    }
-    return out;
+        },
+        dropped);
 }
 
 void PreviewCommandFile::checkNumbers(const clsMMCmdInfo& cmd) {
@@ -338,6 +316,7 @@ std::string PreviewCommandFile::liveField(char kind, char fmt) const {
 }
 
 void PreviewCommandFile::run() {
+    e_.keepMovieLastPicture();
     e_.movieShown_ = false;
     e_.frames_->CurrentFrame(frame_);
     for (auto& s : e_.strips_) s->marquee.TextToScroll("");
@@ -373,13 +352,19 @@ void PreviewCommandFile::run() {
     r_->currentEntryCode = player::EntryCodeOfProtocolEffect(PrefixCodeForEffect(prefix));
     // Sent as an overlay text over the frame before it: drawn over that
     // frame's composed picture and brought on with its entry effect.
-    if (!e_.composing_ && !e_.underlay_.isNull() && r_->currentEntryCode == 19) {
+    // Composed itself under the overlay text after it, it is drawn over the
+    // same picture, and that frame's entry effect stays for the text after.
+    const bool overUnderlay = !e_.underlay_.isNull() && r_->currentEntryCode == 19;
+    if (overUnderlay) {
         r_->work = r_->blink = dotsOf(e_.underlay_);
         r_->shownFrame = &r_->work;
         r_->overlayEntryCode = e_.underlayEntry_;
     }
     // Composed under the overlay text after it: no entry effect of its own.
-    if (e_.composing_) r_->currentEntryCode = 102;
+    if (e_.composing_) {
+        r_->currentEntryCode = 102;
+        r_->composeOverShown = overUnderlay;
+    }
     const std::shared_ptr<const EmbeddedKeyTable> keys =
         e_.runKeys_ ? e_.runKeys_ : EmbeddedCommandKeys();
 
@@ -416,12 +401,15 @@ void PreviewCommandFile::run() {
     // byte; one with nothing in it leaves the display as it was.
     std::string text = file.WriteToString();
     if (text.size() > 1023) text.resize(1023);
-    if (const size_t zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
+    // A file the display reads nothing of is passed over; one whose text
+    // ends before its first byte is drawn as an empty text.
     if (text.empty()) {
+        passedOver_ = true;
         if (e_.singleFrameMode_ == 1 || e_.singleFrameMode_ == 2)
             step([&] { e_.writeCacheFile(frame_); });
         return;
     }
+    if (const size_t zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
     if (!(IsSignRZ4(type) || type == 128)) {
         const bool keep = text.size() >= 2 && text[0] == 30 && text[1] == 1;
         text.insert(keep ? 2 : 0, "\x12");
@@ -447,12 +435,15 @@ void PreviewCommandFile::run() {
                                                           : r_->currentEntryCode);
         if (e_.composing_) {
             e_.composed_ = picture(r_->work);
-            e_.composedEntry_ = player::EntryCodeOfProtocolEffect(PrefixCodeForEffect(prefix));
+            e_.composedEntry_ =
+                overUnderlay ? e_.underlayEntry_
+                             : player::EntryCodeOfProtocolEffect(PrefixCodeForEffect(prefix));
             // Shown only when the file showed itself.
             if (!done) return;
         }
-        // A stop shows what was drawn up to it.
-        present(r_->work);
+        // A stop shows what was drawn up to it; after an effect of the
+        // file's own, only what was drawn after its last effect is shown.
+        if (!done || e_.requested() || r_->FinishedFrameToShow()) present(r_->work);
     });
     if (e_.singleFrameMode_ == 1 || e_.singleFrameMode_ == 2)
         step([&] {
@@ -477,6 +468,8 @@ void PreviewCommandFile::refresh() {
     present(r_->work);
 }
 
+bool PreviewEngine::commandFilePassedOver() const { return cmdFile_ && cmdFile_->passedOver(); }
+
 void PreviewEngine::ShowCommandFileFrame(int16_t iFrame) {
     cmdBlinking_ = false;
     cmdFile_ = std::make_shared<PreviewCommandFile>(*this, iFrame);
@@ -494,13 +487,15 @@ void PreviewEngine::WaitCommandFileHold(int64_t ms) {
             WaitScaled(part);
     };
     int64_t rest = ms;
-    if (file && file->live() && singleFrameMode_ == 0)
-        for (int64_t secs = ms / 1000; secs > 30; secs -= 30) {
-            hold(30000, false);
-            rest -= 30000;
+    if (file && file->live() && singleFrameMode_ == 0) {
+        const auto parts = player::LiveFieldHoldParts(ms);
+        rest = parts.back();
+        for (size_t k = 0; k + 1 < parts.size(); ++k) {
+            hold(parts[k], false);
             if (requested()) break;
             file->refresh();
         }
+    }
     hold(rest, true);
     // The display's screen frame keeps the steady picture while the phases
     // are shown in turn: the exit effect and the next entry start from it.

@@ -480,13 +480,15 @@ void PreviewEngine::ShowStillFrame(int16_t iFrame) {
     if (paused_) WaitWhilePaused();
     frames_->CurrentFrame(iFrame);
     cmdBlinking_ = false;
+    keepMovieLastPicture();
     const bool hadBitmap = screen_.hasBitmap();
     if (hadBitmap) backup_.setBitmap(screen_);
     screen_.PaintEffect = 0;
     const bool leave = toUpper(frames_->commandfile()).ends_with("LEAVE.CMD");
     if ((!leave && !frames_->OverlayFrame()) || iFrame == 1) screen_.clearBitmap();
     // Sent as an overlay text: drawn over the frame before it, composed.
-    const bool overText = !composing_ && !underlay_.isNull() && frames_->FrameType() == 2;
+    // Composed itself under the next overlay text, it is drawn over the same picture.
+    const bool overText = !underlay_.isNull() && frames_->FrameType() == 2;
     if (overText) screen_.setBitmap(underlay_);
     screen_.AutoRepaint(false);
     if (!screen_.hasBitmap()) {
@@ -513,7 +515,10 @@ void PreviewEngine::ShowStillFrame(int16_t iFrame) {
     const QImage base = screen_.hasBitmap() ? screen_.bitmap() : QImage();
     if (type == 2 || type == 3) DrawFrameText(iFrame);
     frames_->CurrentFrame(iFrame);
-    if (type == 2 && !older() && singleFrameMode_ == 0 && hasBlinkingLine(iFrame)) {
+    // A blinking line over a still picture blinks too: the display draws the
+    // frame's text over its picture in both phases.
+    if ((type == 2 || type == 3) && !older() && singleFrameMode_ == 0 && !markMovie() &&
+        hasBlinkingLine(iFrame)) {
         // The blinking lines in the display's other phase, shown in turn in the hold.
         const QImage steady = screen_.bitmap();
         screen_.setBitmap(base);
@@ -530,7 +535,7 @@ void PreviewEngine::ShowStillFrame(int16_t iFrame) {
     // still shows what it showed.
     if (composing_) {
         composed_ = screen_.bitmap();
-        composedEntry_ = displayEntryCode(frames_->PrefixCode());
+        composedEntry_ = overText ? underlayEntry_ : displayEntryCode(frames_->PrefixCode());
         screen_.setBitmap(backup_);
         screen_.PaintEffect = 0;
         return;
@@ -836,6 +841,13 @@ void PreviewEngine::ShowExitEffect(int16_t iFrame) {
     // The display jumps the frame off, or keeps it (no wait).
     const bool jumpOff = displayExitCode(code) == 2;
     if (frames_->SuffixCode() == 20001) {
+        // The display jumps the loop's last frame off (the send gives it the
+        // exit of code 1); the older build leaves the black picture unshown.
+        if (jumpOff && displayEffects() && singleFrameMode_ == 0) {
+            screen_.PaintEffect = 0;
+            screen_.AutoRepaint(true);
+            screen_.AutoRepaint(false);
+        }
         if (jumpOff) waitDisplayJump();
         return;
     }

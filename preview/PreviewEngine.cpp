@@ -255,7 +255,9 @@ void PreviewEngine::PlayLoop(int16_t iStart, bool RunInLoop) {
     bool mayOpen = true;
     while (playing_) {
         frames_->CurrentFrame(i);
-        if (mayOpen && frames_->PrefixCode() > 20000)
+        // The display plays a looped section once: a send gives it the count
+        // as the entry's effect code only. The older build repeats it.
+        if (mayOpen && frames_->PrefixCode() > 20000 && older())
             loops.emplace_back(i, frames_->PrefixCode() - 20001);
         if (frames_->FrameType() != 0) {
             int16_t f = i;
@@ -386,7 +388,8 @@ void PreviewEngine::PlayFrame(int16_t iFrame) {
                 ShowStillFrame(iFrame);
             else
                 ShowCommandFileFrame(iFrame);
-            if (composing_) {
+            // A file the display passes over is neither held nor left.
+            if (composing_ || commandFilePassedOver()) {
                 cmdFile_.reset();
                 break;
             }
@@ -429,8 +432,10 @@ bool PreviewEngine::composedWithNext(int16_t iFrame) {
     if (!trim(frames_->AudioFile()).empty() &&
         IsSignRZ4(static_cast<int16_t>(Val(displays_.DisplayType()))))
         return false;
-    if (type == 1 && markMovie()) return false;
-    if (type == 2) {
+    if ((type == 1 || type == 3) && markMovie()) return false;
+    // A picture-and-text frame's text is itself sent as an overlay text over
+    // its picture: the two are composed together.
+    if (type == 2 || type == 3) {
         for (int16_t i = 1; i <= frames_->TotalLinesAllowed(); ++i) {
             frames_->CurrentLineNumber(i);
             if (frames_->Scrolling() || frames_->Blinking()) return false;
@@ -439,6 +444,7 @@ bool PreviewEngine::composedWithNext(int16_t iFrame) {
     } else if (type != 1 && type != 4) {
         return false;
     }
+    frames_->CurrentFrame(iFrame);
     const bool overlay = sentAsOverlayText(static_cast<int16_t>(iFrame + 1));
     frames_->CurrentFrame(iFrame);
     return overlay;
@@ -457,11 +463,13 @@ void PreviewEngine::ShowFrameGraphic(int16_t iFrame) {
                 // the display draws them after the movie.
                 if (frames_->FrameType() == 3) ShowTextOverMovie(iFrame);
             } else {
+                keepMovieLastPicture();
                 movieShown_ = false;
                 ShowStillFrame(iFrame);
             }
             break;
         case 2:
+            keepMovieLastPicture();
             movieShown_ = false;
             ShowStillFrame(iFrame);
             break;
@@ -516,6 +524,17 @@ void PreviewEngine::ShowTextOverMovie(int16_t iFrame, bool again) {
     screen_.AutoRepaint(true);
     screen_.ForceRepaint();
     screen_.AutoRepaint(false);
+}
+
+void PreviewEngine::keepMovieLastPicture() {
+    if (!movieShown_ || singleFrameMode_ != 0 || moviePictures()) return;
+    const QImage last =
+        movieScreen_.screen().isNull() ? movieScreen_.image() : movieScreen_.screen();
+    if (last.isNull()) return;
+    // The movie's picture at the top left of a black screen picture.
+    screen_.CreateBitmap(screen_.ScaleWidth(), screen_.ScaleHeight());
+    QPainter p(&screen_.bitmap());
+    p.drawImage(0, 0, last);
 }
 
 void PreviewEngine::ShowFrameExit(int16_t iFrame) {

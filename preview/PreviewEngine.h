@@ -213,6 +213,11 @@ class PreviewEngine {
     void WaitFrameDelay(int16_t iFrame);
     // A command file's hold: its blinking parts shown in turn, its live
     // fields drawn again.
+    // After a movie the display keeps its last picture on: the next frame's
+    // entry starts from it.
+    void keepMovieLastPicture();
+    // The command file shown holds nothing the display reads.
+    bool commandFilePassedOver() const;
     void WaitCommandFileHold(int64_t ms);
     void WaitBlinking(int64_t ms, bool last);
     // A text frame's hold with its live fields drawn again.

@@ -11,6 +11,7 @@
 #include "platform/Numbers.h"
 #include "platform/Rtf.h"
 #include "platform/Text.h"
+#include "player/draw/PlaySequence.h"
 #include "player/draw/PlayerClock.h"
 #include "preview/PreviewEngine.h"
 
@@ -234,10 +235,9 @@ bool PreviewEngine::FrameHasLiveFields(int16_t iFrame) {
 // entry effect, after every 30 s while more than 30 s remain; over a movie,
 // on the movie's last picture.
 void PreviewEngine::WaitRefreshingText(int16_t iFrame, int64_t ms, bool overMovie) {
-    int64_t rest = ms;
-    for (int64_t secs = ms / 1000; secs > 30; secs -= 30) {
-        WaitScaled(30000);
-        rest -= 30000;
+    const auto parts = player::LiveFieldHoldParts(ms);
+    for (size_t k = 0; k + 1 < parts.size(); ++k) {
+        WaitScaled(parts[k]);
         if (requested() || !playing_) break;
         frames_->CurrentFrame(iFrame);
         redrawing_ = true;
@@ -256,7 +256,7 @@ void PreviewEngine::WaitRefreshingText(int16_t iFrame, int64_t ms, bool overMovi
         frames_->CurrentFrame(iFrame);
         frames_->PrefixCode(prefix);
     }
-    WaitScaled(rest);
+    WaitScaled(parts.back());
 }
 
 }  // namespace lumi

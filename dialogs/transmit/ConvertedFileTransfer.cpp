@@ -73,6 +73,8 @@ void ConvertedFileTransfer::resolveFontFile(classPlayOrderList& list, std::int16
     const std::string name = list.FileName(index);
     if (!endsWith(name, "CFF")) return;
     const std::string title = GetFileNameFromString(name);
+    // A font listed by the path where it was found is sent from there.
+    if (title != name && fileSize(name)) return;
     for (const char* folder : {"CustomFonts\\", "Extended\\"}) {
         const std::string candidate = appPath + folder + title;
         if (auto found = findFile(candidate); found && fs::is_regular_file(*found)) {

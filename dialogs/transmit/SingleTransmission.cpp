@@ -13,6 +13,7 @@
 #include "platform/FileRoutines.h"
 #include "platform/Numbers.h"
 #include "platform/RegAccess.h"
+#include "platform/Text.h"
 #include "platform/Wait.h"
 #include "platform/qt/QtText.h"
 
@@ -126,7 +127,9 @@ bool SingleTransmission::TransferHidden(int iMode) {
 bool SingleTransmission::failureEnd(const std::string& pendingError) {
     state_.bHadWarnings = true;
     if (!pendingError.empty()) view_.appendLog(pendingError, kColourRed, false);
-    view_.appendLog("Error: " + ctl_.LastErrorMessage(), kColourRed, false);
+    // The control's own reason, when it gave one.
+    if (const std::string reason = ctl_.LastErrorMessage(); !trim(reason).empty())
+        view_.appendLog("Error: " + reason, kColourRed, false);
     trappedVoid("MakeandTransfer", [&] {
         ctl_.CloseConnectionToDisplay();
         view_.setButton("Close");

@@ -302,7 +302,7 @@ int Renderer::RenderCodedText(int line, int column, std::string& text, Frame& f,
     if (len >= 2 && t[0] == 30 && t[1] == 1) {
         f = *shownFrame;
         i = 2;
-    } else if (currentEntryCode == 19) {
+    } else if (currentEntryCode == 19 || composeOverShown) {
         f = *shownFrame;
     } else {
         FillFrame(f, 0, 0, 0);
@@ -626,6 +626,7 @@ int Renderer::RenderCodedText(int line, int column, std::string& text, Frame& f,
                             screen = screen;  // the effect reads the work frame
                             RunEntryEffect(liveField && effectDone ? 1 : code);
                             effectDone = 1;
+                            afterOwnEffect = f;
                         }
                         break;
                     }
@@ -639,6 +640,7 @@ int Renderer::RenderCodedText(int line, int column, std::string& text, Frame& f,
                             blink = work;
                             RunExitEffect(code);
                             work = blink;
+                            afterOwnEffect = f;
                         }
                         break;
                     }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "player/draw/PlaySequence.h"
 #include "player/draw/Renderer.h"
@@ -29,7 +30,25 @@ std::string Renderer::resolveEntryPath(const std::string& name) const {
     return folder_ + n;
 }
 
+void Renderer::JoinToOverlayText(const std::string& name, int& entryCode, std::int32_t& delay,
+                                 int& exitCode) {
+    const int kind = PlayKindOfName(name);
+    const bool text = kind == 2 || kind == 4 || kind == 6;
+    if (entryCode == 19 && text)
+        joinedOverlay_ = true;
+    else
+        overlayEntryCode = entryCode;
+    entryCode = 102;
+    delay = 0;
+    exitCode = 0;
+}
+
 int Renderer::PlayEntry(std::string& name, std::uint32_t delay, int entryCode, int exitCode) {
+    struct Over {
+        Renderer& r;
+        ~Over() { r.composeOverShown = false; }
+    } over{*this};
+    composeOverShown = std::exchange(joinedOverlay_, false);
     name = resolveEntryPath(name);
     currentEntryCode = entryCode;
     const int kind = PlayKindOfName(name);
@@ -84,6 +103,7 @@ int Renderer::PlayEntry(std::string& name, std::uint32_t delay, int entryCode, i
             refreshPass = false;
             shownFrame = &work;
             int effectDone = 0;
+            afterOwnEffect.clear();
             std::string copy = text;
             const int rc = RenderCodedText(0, 0, copy, work, 0, effectDone);
             if (rc == 2) {
@@ -99,8 +119,9 @@ int Renderer::PlayEntry(std::string& name, std::uint32_t delay, int entryCode, i
             }
             if (!effectDone) {
                 RunEntryEffect(entryCode == 19 ? overlayEntryCode : entryCode);
-            } else if (host_.playEnabled() && screen != work) {
-                // Drawn after an effect of the file's own: shown without a second effect.
+            } else if (host_.playEnabled() && FinishedFrameToShow()) {
+                // Drawn after the file's last effect of its own: shown without
+                // a second effect.
                 screen = work;
                 show(screen);
             }
@@ -109,10 +130,9 @@ int Renderer::PlayEntry(std::string& name, std::uint32_t delay, int entryCode, i
             if (!scrollRunning && blinks) blinkActive = true;
             if (liveField) {
                 refreshPass = true;
-                std::uint32_t secs = delay / 1000;
-                while (secs > 30) {
-                    WaitMs(30000);
-                    secs -= 30;
+                const auto parts = LiveFieldHoldParts(delay);
+                for (std::size_t k = 0; k + 1 < parts.size(); ++k) {
+                    WaitMs(static_cast<std::uint32_t>(parts[k]));
                     if (!host_.playEnabled()) break;
                     if (host_.idleStep) host_.idleStep();
                     blinkActive = false;
@@ -128,7 +148,7 @@ int Renderer::PlayEntry(std::string& name, std::uint32_t delay, int entryCode, i
                     blinkCountdown = static_cast<int>(blinkRate);
                     if (!scrollRunning && blinks) blinkActive = true;
                 }
-                if (host_.playEnabled()) WaitMs(secs * 1000);
+                if (host_.playEnabled()) WaitMs(static_cast<std::uint32_t>(parts.back()));
             } else if (host_.playEnabled()) {
                 WaitMs(delay);
             }

@@ -1,5 +1,6 @@
 #include "player/draw/PlaySequence.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -237,6 +238,14 @@ int FileKindOfName(std::string_view name) {
     if (ext == "WAV") return 9;
     if (ext == "INI" || ext == "DAT") return 10;
     return -1;
+}
+
+std::vector<std::int64_t> LiveFieldHoldParts(std::int64_t delayMs) {
+    std::vector<std::int64_t> parts;
+    std::int64_t secs = std::max<std::int64_t>(delayMs, 0) / 1000;
+    for (; secs > 30; secs -= 30) parts.push_back(30000);
+    parts.push_back(secs * 1000);
+    return parts;
 }
 
 int PlayKindOfName(std::string_view name) {

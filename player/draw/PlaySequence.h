@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumi::player {
 
@@ -55,6 +56,10 @@ int FileKindOfName(std::string_view name);
 // pictures, named after it with a numbered extension, .000 to .999) plays as
 // a native frame file (5); any other name as FileKindOfName says.
 int PlayKindOfName(std::string_view name);
+// The hold of a text entry with live fields, as the waits in order: the
+// delay in whole seconds, split so that the text is drawn again after every
+// 30 s while more than 30 s remain (after every wait but the last).
+std::vector<std::int64_t> LiveFieldHoldParts(std::int64_t delayMs);
 // Sub-folder of a kind ("BMP", ...), empty for a kind without folder.
 std::string_view FolderNameOfKind(int kind);
 

@@ -162,6 +162,14 @@ class Renderer {
     bool directRender = false;  // a link text renders with play stopped
     int overlayEntryCode = 1;   // entry code saved for overlay entries
     int currentEntryCode = 0;   // entry code of the play-order entry playing
+    // The text entry playing is drawn over the frame shown (an overlay
+    // text composed under the next one).
+    bool composeOverShown = false;
+    // The work frame after the coded text's last effect of its own.
+    Frame afterOwnEffect;
+    // A coded text that ran an effect of its own is shown again at its end
+    // only when something was drawn after its last effect.
+    bool FinishedFrameToShow() const { return screen != work && work != afterOwnEffect; }
     std::array<std::uint8_t, 48> autoText{};
     int autoTextMode = 1, autoTextRepeat = 1, scrSpeed = 1, scrSpeedAdj = 0;
     std::uint32_t pauseRate = 5000;
@@ -182,6 +190,13 @@ class Renderer {
     // ------------------------------------------------------------ entries
     // Plays one play-order entry; the name is rewritten in place.
     int PlayEntry(std::string& name, std::uint32_t delay, int entryCode, int exitCode);
+    // The play order's look-ahead, for an entry followed by an overlay text:
+    // the entry is composed in the work frame (code 102: no effect, hold or
+    // exit) and the text then comes on over it with the entry's effect. A
+    // text entry that is itself an overlay is drawn over what was composed
+    // before it, and the entry code saved for that stays for the text after.
+    void JoinToOverlayText(const std::string& name, int& entryCode, std::int32_t& delay,
+                           int& exitCode);
     bool playStarted = false;
     bool movieRunning = false;
     std::uint32_t framePeriod = 0;
@@ -200,6 +215,7 @@ class Renderer {
     void ShowSplash();
 
   private:
+    bool joinedOverlay_ = false;  // the next entry is an overlay text joined to the one after
     struct Font {
         const std::uint8_t* table = nullptr;
         std::size_t size = 0;

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <random>
 #include <sstream>
 
 #include "converter/classPFConstructor.h"
@@ -415,6 +417,52 @@ INSTANTIATE_TEST_SUITE_P(Keys, TextFrameHold,
                                            HoldCase{"NoKeyFor95s", "Plain", 95000, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A frame with a time, date or countdown field is held whole seconds on the
+// display (500 ms holds nothing, 2999 ms two seconds): the preview holds it
+// as long, and the frame after it comes at the display's moment.
+class LiveFieldHoldInSeconds : public CommandFileTable,
+                               public ::testing::WithParamInterface<double> {};
+
+TEST_P(LiveFieldHoldInSeconds, AsOnThePlayer) {
+    const double delay = GetParam();
+    const Size s{96, 16};
+    auto then = [](FrameInfoClass& pf) {
+        pf.TotalFrames(2);
+        pf.CurrentFrame(2);
+        pf.FrameType(2);
+        pf.DelayTime(10);
+        pf.TotalLinesAllowed(1);
+        pf.CurrentLineNumber(1);
+        pf.CurrentLineText(rtfLine("Zz", 0x0000FF));
+        pf.CurrentLineFont(0);
+        pf.CurrentFrame(1);
+    };
+    for (const std::string kind : {"command file", "text frame", "countdown"}) {
+        SCOPED_TRACE(kind);
+        FrameInfoClass pf =
+            commandFrame(kind == "countdown" ? kE + "\x0d" + "6" : std::string("\x14"), 0, delay);
+        if (kind == "text frame") {
+            pf.FrameType(2);
+            pf.TotalLinesAllowed(1);
+            pf.CurrentLineNumber(1);
+            pf.CurrentLineText(rtfLine("At |hm|", 0x00FF00));
+            pf.CurrentLineFont(0);
+        }
+        std::int64_t playerMs = 0, previewMs = 0;
+        (void)playerShows(pf, s.w, s.h, 0, &playerMs);
+        (void)previewShows(pf, s.w, s.h, 1, &previewMs);
+        EXPECT_EQ(previewMs, playerMs) << "held in all";
+        then(pf);
+        sameShows(kind + " then a frame", pf, s, 1, true);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, LiveFieldHoldInSeconds,
+                         ::testing::Values(500.0, 999.0, 2999.0, 30500.0, 61999.0),
+                         [](const auto& info) {
+                             return "Ms" + std::to_string(static_cast<int>(info.param));
+                         });
+
 // A command-file frame's own appear effect, at every step, with and without
 // a show code in the file.
 struct AppearCase {
@@ -476,6 +524,56 @@ TEST_P(CommandFileExit, StepsAndTimeAreTheDisplays) {
 
 INSTANTIATE_TEST_SUITE_P(Effects, CommandFileExit, ::testing::ValuesIn(effectCodes({})),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A command file that leaves with an exit effect of its own: after the
+// exit the display shows the file's text no more, and the next frame comes
+// over what the exit left; text drawn after the exit is shown.
+TEST_F(CommandFileTable, AFileLeavingWithItsOwnExitShowsItsTextNoMore) {
+    const Size s{96, 16};
+    FrameInfoClass alone = commandFrame("Ab", 1000);
+    const auto abShows = distinct(playerShows(alone, s.w, s.h, 10));
+    ASSERT_FALSE(abShows.empty());
+    const QImage ab = abShows.back().dots;
+    for (const char* exit : {"02", "05", "09", "13"}) {
+        SCOPED_TRACE(std::string("exit ") + exit);
+        for (const bool after : {false, true}) {
+            FrameInfoClass pf = commandFrame(
+                "Ab" + kE + "\x02" + kE + "\x17" + exit + (after ? "Cd" : ""), 1000, 500);
+            pf.TotalFrames(2);
+            pf.CurrentFrame(2);
+            pf.FrameType(2);
+            pf.DelayTime(10);
+            pf.TotalLinesAllowed(1);
+            pf.CurrentLineNumber(1);
+            pf.CurrentLineText(rtfLine("Zz", 0x0000FF));
+            pf.CurrentLineFont(0);
+            pf.CurrentFrame(1);
+            const auto shows = distinct(playerShows(pf, s.w, s.h, 0));
+            size_t abSeen = 0;
+            for (const Shown& sh : shows) abSeen += sh.dots == ab;
+            EXPECT_EQ(abSeen, 1u) << "pictures of the text before the exit";
+            if (after) {
+                // The text drawn after the exit is shown: the file's text and more.
+                bool more = false;
+                for (const Shown& sh : shows) {
+                    int extra = 0;
+                    bool covers = true;
+                    for (int y = 0; y < s.h && covers; ++y)
+                        for (int x = 0; x < s.w; ++x) {
+                            const bool lit = (ab.pixel(x, y) & 0xFFFFFF) != 0;
+                            const bool on = (sh.dots.pixel(x, y) & 0xFFFFFF) != 0;
+                            if (lit && sh.dots.pixel(x, y) != ab.pixel(x, y)) covers = false;
+                            extra += !lit && on;
+                        }
+                    more = more || (covers && extra > 0);
+                }
+                EXPECT_TRUE(more) << "the text drawn after the exit is never shown";
+            }
+            sameShows(std::string("own exit ") + exit + (after ? " then text" : ""), pf, s, 1,
+                      true);
+        }
+    }
+}
 
 // A picture frame's entry and exit effects, at every step and in time: the
 // display runs them on the picture, and a picture-and-text frame's text
@@ -1390,6 +1488,188 @@ INSTANTIATE_TEST_SUITE_P(Effects, BeforeAnOverlayText,
                                            AppearCase{"E125", 125}, AppearCase{"E2000", 2000},
                                            AppearCase{"E5000", 5000}, AppearCase{"E11006", 11006}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A looped section: the send gives the display the loop's count as the
+// first frame's entry code and the end as the last frame's exit code, and the
+// display plays the section once; so does the preview.
+TEST_F(TwoFrames, ALoopedSectionPlaysOnceAsOnTheDisplay) {
+    const Size s{96, 16};
+    for (const int16_t count : {int16_t{20002}, int16_t{20003}, int16_t{20009}}) {
+        FrameInfoClass pf;
+        pf.TotalFrames(3);
+        frameOfKind(pf, 1, "text", s, 500, count, 0);
+        frameOfKind(pf, 2, "picture", s, 500, 0, 20001);
+        frameOfKind(pf, 3, "overlay text", s, 500, 0, 0);
+        pf.CurrentFrame(1);
+        std::int64_t playerMs = 0, previewMs = 0;
+        (void)playerShows(pf, s.w, s.h, 0, &playerMs);
+        (void)previewShows(pf, s.w, s.h, 1, &previewMs);
+        EXPECT_EQ(previewMs, playerMs) << "held in all, count " << count;
+        sameShows("loop of " + std::to_string(count - 20000), pf, s, 1, true);
+    }
+}
+
+// The frame after a movie: its entry effect starts from the movie's last
+// picture, which stays on the display after the movie.
+TEST_F(TwoFrames, AFrameAfterAMovieEntersFromItsLastPicture) {
+    MovieSettings settings(false, 50);
+    for (const auto& [s, mag] : {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}})
+        for (const std::string next : {"text", "picture", "command file"})
+            for (const int16_t prefix :
+                 {int16_t{2000}, int16_t{121}, int16_t{5000}, int16_t{114}}) {
+                FrameInfoClass pf = twoFrames("movie", s, 100, 0, 0, next, prefix);
+                sameMovieShows("movie then " + next + " E" + std::to_string(prefix), pf, s, mag);
+            }
+}
+
+// A blinking line over a still picture: the display blinks it over the
+// picture in its hold, as it blinks a text frame's line.
+TEST_F(TwoFrames, ABlinkingLineOverAStillPictureBlinks) {
+    for (const auto& [s, mag] : {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}})
+        for (const int16_t prefix : {int16_t{1000}, int16_t{121}}) {
+            FrameInfoClass pf = twoFrames("picture and text", s, 2000, prefix, 114);
+            pf.CurrentFrame(1);
+            pf.CurrentLineNumber(1);
+            pf.Blinking(true);
+            const auto shows = distinct(playerShows(pf, s.w, s.h, 0));
+            // The two phases come in turn in the hold: pictures shown again.
+            size_t again = 0;
+            for (size_t k = 0; k < shows.size(); ++k)
+                for (size_t j = 0; j + 1 < k; ++j) again += shows[j].dots == shows[k].dots;
+            EXPECT_GT(again, 2u) << "the player did not blink the line";
+            sameShows("blinking over a picture E" + std::to_string(prefix), pf, s, mag, true);
+        }
+}
+
+// An empty command file: the display passes over its entry at once, with
+// no hold and no exit, and the next frame comes at once. One whose text ends
+// before its first byte is an empty text, held and left as any other.
+TEST_F(TwoFrames, AnEmptyCommandFileIsPassedOverAtOnce) {
+    const Size s{96, 16};
+    for (const std::string& bytes : {std::string(), std::string("\0AB", 3)}) {
+        SCOPED_TRACE(bytes.empty() ? "empty" : "zero first");
+        FrameInfoClass pf = twoFrames("text", s, 3000, 1000, 114);
+        pf.CurrentFrame(1);
+        const fs::path file = dir_ / ("empty" + std::to_string(++files_) + ".cmd");
+        writeBytes(file, bytes);
+        pf.FrameType(4);
+        pf.commandfile(file.string());
+        std::int64_t playerMs = 0, previewMs = 0;
+        (void)playerShows(pf, s.w, s.h, 0, &playerMs);
+        (void)previewShows(pf, s.w, s.h, 1, &previewMs);
+        EXPECT_EQ(previewMs, playerMs) << "held in all";
+        if (bytes.empty()) {
+            EXPECT_LT(playerMs, 3000) << "the player held the empty file";
+        }
+        sameShows("empty command file then text", pf, s, 1, true);
+    }
+}
+
+// A picture-and-text frame before an overlay text: its text entry is
+// itself sent as an overlay text, and both are composed on the frame's
+// picture, so that the picture shows under its text and the overlay.
+TEST_F(TwoFrames, APictureAndTextFrameBeforeAnOverlayKeepsItsPicture) {
+    for (const auto& [s, mag] : {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}})
+        for (const std::string overlay : {"overlay text", "overlay command file"})
+            for (const int16_t prefix : {int16_t{0}, int16_t{1000}, int16_t{121}}) {
+                const std::string name =
+                    "picture and text then " + overlay + " E" + std::to_string(prefix);
+                SCOPED_TRACE(name);
+                FrameInfoClass pf = twoFrames("picture and text", s, 500, prefix, 114, overlay, 15);
+                const auto shows = distinct(playerShows(pf, s.w, s.h, 0));
+                ASSERT_FALSE(shows.empty());
+                // Below the text line only the picture's blocks are lit; the
+                // overlay's letters stand after its four blanks.
+                const QImage& last = shows.back().dots;
+                int below = 0, letters = 0;
+                for (int y = 0; y < s.h; ++y)
+                    for (int x = 0; x < s.w; ++x) {
+                        const bool lit = (last.pixel(x, y) & 0xFFFFFF) != 0;
+                        below += lit && y >= 8;
+                        letters += lit && y < 8 && x >= 24 && x < 36;
+                    }
+                EXPECT_GT(below, 0) << "the frame's picture is not under the overlay";
+                EXPECT_GT(letters, 0) << "no overlay text over the picture";
+                sameShows(name, pf, s, mag, true);
+            }
+}
+
+// Random playfiles of two to four frames, each of a random kind with random
+// entry and exit effects and delays (loops, empty command files and frames
+// before overlays among them), compared picture for picture and moment for
+// moment through the real converter. The seed is printed;
+// LUMI_PREVIEW_RANDOM_SEED repeats a run. It runs only when
+// LUMI_PREVIEW_RANDOM_PLAYFILES asks for that many playfiles: the preview
+// still differs from the player in some of these sequences.
+TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
+    const char* asked = std::getenv("LUMI_PREVIEW_RANDOM_PLAYFILES");
+    if (!asked || !*asked) GTEST_SKIP() << "set LUMI_PREVIEW_RANDOM_PLAYFILES to run";
+    const int count = std::atoi(asked);
+    unsigned seed = std::random_device{}();
+    if (const char* s = std::getenv("LUMI_PREVIEW_RANDOM_SEED"); s && *s)
+        seed = static_cast<unsigned>(std::strtoul(s, nullptr, 10));
+    std::cout << "random playfiles: seed " << seed << ", " << count << " playfiles\n";
+    RecordProperty("seed", static_cast<int>(seed));
+    std::mt19937 rng(seed);
+    auto pick = [&](auto& list) { return list[rng() % std::size(list)]; };
+    const std::string kinds[] = {"text",
+                                 "picture",
+                                 "picture and text",
+                                 "command file",
+                                 "overlay text",
+                                 "overlay command file",
+                                 "empty command file"};
+    const int16_t entries[] = {0, 15, 1000, 114, 121, 2000, 5000, 10000, 20002};
+    const int16_t exits[] = {0, 1000, 114, 121, 2000, 5001, 20001};
+    const double delays[] = {0, 10, 500, 999, 1500, 2999};
+    const Size sizes[] = {{96, 16}, {100, 20}, {64, 8}};
+    for (int n = 0; n < count; ++n) {
+        const Size size = pick(sizes);
+        FrameInfoClass pf;
+        const int frames = 2 + static_cast<int>(rng() % 3);
+        pf.TotalFrames(static_cast<int16_t>(frames));
+        std::string name = "playfile " + std::to_string(n + 1) + ":";
+        for (int16_t f = 1; f <= frames; ++f) {
+            std::string kind = pick(kinds);
+            // The first frame shows something.
+            if (f == 1 && kind == "empty command file") kind = "text";
+            const int16_t entry = pick(entries);
+            const int16_t exit = pick(exits);
+            const double delay = pick(delays);
+            name += " [" + kind + " " + std::to_string(entry) + "/" + std::to_string(exit) + " " +
+                    std::to_string(static_cast<int>(delay)) + "]";
+            const bool live = kind.starts_with("live ");
+            const bool blinking = kind.starts_with("blinking ");
+            if (live || blinking) kind = kind.substr(kind.find(' ') + 1);
+            if (kind == "empty command file") {
+                frameOfKind(pf, f, "command file", size, delay, entry, exit);
+                const fs::path file = dir_ / ("random" + std::to_string(++files_) + ".cmd");
+                writeBytes(file, "");
+                pf.commandfile(file.string());
+                continue;
+            }
+            frameOfKind(pf, f, kind, size, delay, entry, exit);
+            if (live && kind == "text") {
+                pf.CurrentLineNumber(1);
+                pf.CurrentLineText(rtfLine("At |hm|", 0x00FF00));
+            } else if (live) {
+                const fs::path file = dir_ / ("random" + std::to_string(++files_) + ".cmd");
+                writeBytes(file, std::string("T") + "\x14");
+                pf.commandfile(file.string());
+            }
+            if (blinking) {
+                pf.CurrentLineNumber(1);
+                pf.Blinking(true);
+            }
+        }
+        pf.CurrentFrame(1);
+        sameShows(name, pf, size, 1 + static_cast<int>(rng() % 2), true);
+        if (HasFatalFailure() || HasNonfatalFailure()) {
+            ADD_FAILURE() << "seed " << seed << ", " << name;
+            return;
+        }
+    }
+}
 
 // Scrolling lines of a text frame, then a text frame: every step of the
 // scroll comes at the moment the display shows it.

@@ -139,9 +139,10 @@ struct LoopCase {
     std::vector<std::tuple<int16_t, int16_t, int16_t>> marks;  // frame, prefix, suffix
     std::vector<int16_t> order;
 };
+// The older build repeats a looped section.
 class PreviewLoops : public ::testing::TestWithParam<LoopCase> {};
 TEST_P(PreviewLoops, FramesPlayInPlayOrder) {
-    SmallDisplay d;
+    SmallDisplay d(16, 8, PreviewBuild::Older);
     for (int16_t f = 1; f <= 5; ++f) d.textFrame(f, {rtfLine("A")}, 0, 0, 10);
     for (auto [f, pre, suf] : GetParam().marks) {
         d.playfile.CurrentFrame(f);
@@ -163,6 +164,25 @@ INSTANTIATE_TEST_SUITE_P(
         LoopCase{"OnceAndNone", {{2, 20001, 0}, {3, 20000, 0}, {4, 0, 20001}}, {1, 2, 3, 4, 5}},
         LoopCase{"CloseWithoutOpen", {{3, 0, 20001}}, {1, 2, 3, 4, 5}}),
     [](const auto& i) { return std::string(i.param.name); });
+
+// The current build plays a looped section once, as the display does: the
+// send gives the display the loop's count as an entry's effect code only.
+TEST(PreviewLoops, TheCurrentBuildPlaysALoopedSectionOnceAsTheDisplay) {
+    for (const auto& marks : std::vector<std::vector<std::tuple<int16_t, int16_t, int16_t>>>{
+             {{2, 20003, 0}, {4, 0, 20001}}, {{2, 20002, 0}, {3, 20002, 20001}, {4, 0, 20001}}}) {
+        SmallDisplay d;
+        for (int16_t f = 1; f <= 5; ++f) d.textFrame(f, {rtfLine("A")}, 0, 0, 10);
+        for (auto [f, pre, suf] : marks) {
+            d.playfile.CurrentFrame(f);
+            d.playfile.PrefixCode(pre);
+            d.playfile.SuffixCode(suf);
+        }
+        std::vector<int16_t> played;
+        d.engine.PlayingFrame = [&](int16_t& f) { played.push_back(f); };
+        ASSERT_TRUE(d.engine.Play());
+        EXPECT_EQ(played, (std::vector<int16_t>{1, 2, 3, 4, 5}));
+    }
+}
 
 TEST(PreviewLoops, BlankFramesRaiseNoPlayingFrame) {
     SmallDisplay d;
@@ -581,11 +601,20 @@ TEST(PreviewExit, FadeOutDimsInFiveSteps) {
 }
 
 TEST(PreviewExit, EndLoopLeavesABlackBitmapUnshown) {
-    SmallDisplay d;
+    SmallDisplay d(16, 8, PreviewBuild::Older);
     d.textFrame(1, {rtfLine("A")}, 0, 20001, 10);
     ASSERT_TRUE(d.engine.Play());
     EXPECT_EQ(SmallDisplay::lit(d.engine.screen().bitmap()), 0);
     EXPECT_GT(SmallDisplay::lit(d.engine.shown()), 0);
+}
+
+// The display jumps a loop's last frame off: the current build shows it gone.
+TEST(PreviewExit, EndLoopJumpsOffAsOnTheDisplay) {
+    SmallDisplay d;
+    d.textFrame(1, {rtfLine("A")}, 0, 20001, 10);
+    ASSERT_TRUE(d.engine.Play());
+    EXPECT_EQ(SmallDisplay::lit(d.engine.screen().bitmap()), 0);
+    EXPECT_EQ(SmallDisplay::lit(d.engine.shown()), 0);
 }
 
 // ---- Scrolling lines ---------------------------------------------------------

@@ -32,7 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kFirmware = "RZ4 V3.00";
+// The firmware both sides are given.
+std::string gFirmware = "RZ4 V3.00";
 // The display type both sides are given (one of the player's family, 160 to 169).
 int16_t gSignType = 164;
 // The player is set to a display turned by 180 degrees.
@@ -96,7 +97,7 @@ std::unique_ptr<PlayerFace> playedFace(const fs::path& out, int w, int h, FrameI
     conv.Switch2(0);
     conv.PixelsWide(static_cast<int16_t>(w));
     conv.PixelsHigh(static_cast<int16_t>(h));
-    conv.AppDesc(kFirmware);
+    conv.AppDesc(gFirmware);
     // The send's own values of the keys it expands, on the same clock.
     ManualClock sendClock(fixedNow());
     setClock(&sendClock);
@@ -107,8 +108,9 @@ std::unique_ptr<PlayerFace> playedFace(const fs::path& out, int w, int h, FrameI
     for (int16_t i = 1; list && i <= list->num_entries(); ++i) {
         std::string file = list->FileName(i);
         std::string name = fs::path(file).filename().string();
-        // A custom font is sent from the program folder's font folders.
-        if (player::FileKindOfName(name) == 8)
+        // A custom font is sent from where it was found, a font listed by its
+        // name alone from the program folder's font folders.
+        if (player::FileKindOfName(name) == 8 && (file == name || !findFile(file)))
             for (const char* fonts : {"CustomFonts/", "Extended/"})
                 if (const auto found = findFile(GetAppPath() + fonts + name)) {
                     file = found->string();
@@ -170,7 +172,7 @@ QImage previewDots(FrameInfoClass& pf, int w, int h, int mag,
     d.DisplayWidth(static_cast<int16_t>(w));
     d.DisplayHeight(static_cast<int16_t>(h));
     d.DisplayType(std::to_string(gSignType));
-    d.AppDesc(kFirmware);
+    d.AppDesc(gFirmware);
     d.ScrollingTextSpeed(gScrollSpeed);
     e.DisplayNum(n);
     e.Magnification(mag);
@@ -495,6 +497,44 @@ TEST_F(PreviewAgainstPlayer, CommandFileLettersAbove127) {
     cases("extended fonts: ");
 }
 
+// On XJQ firmware from V2.11E on, a send codes the firmware's own letters
+// above 127 as its codes from 128 and leaves the others out: the preview
+// draws what the converter sends.
+TEST_F(PreviewAgainstPlayer, CommandFileLettersAbove127OnXJQFirmware) {
+    struct Firmware {
+        std::string saved;
+        ~Firmware() { gFirmware = saved; }
+    } restore{gFirmware};
+    // Extended fonts the XJQ rule must not use.
+    const fs::path ext = fs::path(GetAppPath()) / "Extended";
+    struct Remove {
+        fs::path p;
+        ~Remove() {
+            std::error_code ec;
+            fs::remove_all(p, ec);
+        }
+    } remove{ext};
+    fs::create_directories(ext);
+    std::string f8(100, '\0');
+    for (int k = 0; k < 96; ++k) {
+        f8 += static_cast<char>(3 + k % 4);
+        for (int r = 0; r < 8; ++r) f8 += static_cast<char>(0xE0 >> (r % 3));
+    }
+    writeBytes(ext / "Extnd08.CFF", f8);
+    writeBytes(ext / "Extnd08.IDX", std::string("\x00\xE9\x00\xF1\x00\xB0", 6));
+    for (const char* firmware : {"XJQ V2.11E", "XJQ V2.12A", "XJQ V2.10A"}) {
+        gFirmware = firmware;
+        const std::string f = std::string(firmware) + ": ";
+        commandFile(f + "n tilde",
+                    "Ma\xF1"
+                    "ana");
+        commandFile(f + "e acute and degree",
+                    "A\xE9"
+                    "B\xB0");
+        commandFile(f + "16 dots", std::string("\x1c") + "1" + "\xE1\xBF" + "Ab");
+    }
+}
+
 // The message maker's shipped templates, each made into a playfile's
 // command-file frame as the message maker makes it, on its own display size.
 TEST_F(PreviewAgainstPlayer, ShippedMessageMakerTemplates) {
@@ -557,10 +597,15 @@ TEST_F(PreviewAgainstPlayer, CustomFontsInsideCommandFiles) {
         for (int r = 0; r < 8; ++r) few += static_cast<char>((0xF0 >> k) ^ (r % 2 ? 0x88 : 0));
     }
     writeBytes(fonts / "FEW.CFF", few);
+    // A font of the same name in a folder of the user's: the few letters.
+    const fs::path mine = dir_ / "My Fonts";
+    fs::create_directories(mine);
+    writeBytes(mine / "TALL.CFF", few);
     const std::string font = "\x1c" + std::string("3");
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"by name", font + "TALL.CFF" + "Ab1%"},
         {"by its path", font + (fonts / "TALL.CFF").string() + "Ab1%"},
+        {"by a folder of its own", font + (mine / "TALL.CFF").string() + "Ab1%"},
         {"a font of few letters", font + "FEW.CFF" + "ABCZ"},
         {"two fonts and a built-in one",
          font + "TALL.CFF" + "Ab" + font + "FEW.CFF" + "CA" + "\x1c" + "1" + "x"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 #include <sstream>
 
 #include "player/draw/PlaySequence.h"
@@ -29,15 +30,17 @@ void playAsThePlayOrderDoes(player::Renderer& r, const std::vector<PlayOrderEntr
     for (size_t k = 0; k < entries.size(); ++k) {
         PlayOrderEntry e = entries[k];
         if (k + 1 < entries.size() && entries[k + 1].entry == 19) {
-            r.overlayEntryCode = e.entry;
-            e.entry = 102;
-            e.delay = 0;
-            e.exit = 0;
+            auto delay = static_cast<std::int32_t>(e.delay);
+            r.JoinToOverlayText(e.name, e.entry, delay, e.exit);
+            e.delay = static_cast<std::uint32_t>(delay);
         }
         const bool font = player::FileKindOfName(e.name) == 8;
         const int rc = r.PlayEntry(e.name, e.delay, e.entry, e.exit);
-        // A font entry: the display learns what it can of it and plays on.
-        if (!font) {
+        // A font entry: the display learns what it can of it and plays on;
+        // an empty text file it passes over.
+        std::error_code ec;
+        const bool empty = rc == -2 && std::filesystem::file_size(e.name, ec) == 0 && !ec;
+        if (!font && !empty) {
             EXPECT_EQ(rc, 0) << e.name;
         }
     }

@@ -435,6 +435,213 @@ TEST_F(RefusedSend, AMissingFileLeavesTheDisplayAsItWas) {
     EXPECT_EQ(dotsOf(shown), oldDots);
 }
 
+// A custom font of 96 letters 16 dots wide and 10 high, each of its own
+// width and pattern.
+std::string tallFont() {
+    std::string tall("\x0c\x60\x10\x0a", 4);
+    for (int k = 0; k < 96; ++k) tall += static_cast<char>(32 + k);
+    for (int k = 0; k < 96; ++k) {
+        tall += static_cast<char>(9 + k % 6);
+        for (int slice = 0; slice < 2; ++slice)
+            for (int r = 0; r < 10; ++r)
+                tall += static_cast<char>(slice == 0         ? (0xC1 >> (r % 4)) | (k << 1 & 0x18)
+                                          : (r + k) % 3 == 0 ? 0x80
+                                                             : 0);
+    }
+    return tall;
+}
+
+class CustomFontByFolder : public ::testing::Test, public PlayerRoad {
+  protected:
+    static void SetUpTestSuite() { startPlayer(); }
+    static void TearDownTestSuite() { stopPlayer(); }
+    void SetUp() override { SetUpRoad(); }
+    void TearDown() override { TearDownRoad(); }
+
+    // A one-frame playfile of a command file naming the custom font `font`.
+    void fontFrame(FrameInfoClass& pf, const std::string& font, const std::string& text) {
+        const fs::path cmd = app() / "font.cmd";
+        writeBytes(cmd, "\x1c" + std::string("3") + font + text);
+        pf.TotalFrames(1);
+        pf.CurrentFrame(1);
+        pf.FrameType(4);
+        pf.DelayTime(1000);
+        pf.commandfile(cmd.string());
+        pf.CurrentFileName((app() / "Font.LQ3").string());
+    }
+};
+
+// A command file names its custom font by the folder the user keeps it in,
+// outside the program's font folder: the font is sent from there and the
+// player draws the text in it, as the preview does.
+TEST_F(CustomFontByFolder, IsSentFromTheFolderTheFileNames) {
+    const fs::path mine = app() / "My Fonts";
+    fs::create_directories(mine);
+    writeBytes(mine / "TALL.CFF", tallFont());
+    FrameInfoClass pf;
+    fontFrame(pf, (mine / "TALL.CFF").string(), "Ab1%");
+    const std::string preview = previewDots(pf);
+    ASSERT_NE(preview.find('#'), std::string::npos) << "the preview shows nothing";
+    // The preview draws the font's letters, not a built-in font's.
+    FrameInfoClass plain;
+    textFrame(plain, "Ab1%", 0);
+    plain.CurrentFileName((app() / "Plain.LQ3").string());
+    ASSERT_NE(preview, previewDots(plain));
+    ASSERT_TRUE(send(pf));
+    EXPECT_EQ(lastLog().find("Error: "), std::string::npos) << lastLog();
+    const std::string shown = shownDots(preview);
+    EXPECT_EQ(shown, preview) << "preview\n" << preview << "player\n" << shown;
+}
+
+// A custom font found nowhere refuses the send before the display is
+// touched, naming the font by the whole name the file gives; no empty error
+// line is left in the log.
+TEST_F(CustomFontByFolder, ThatExistsNowhereRefusesTheSendByItsWholeName) {
+    FrameInfoClass old;
+    textFrame(old, "OLD", 0);
+    old.CurrentFileName((app() / "Old.LQ3").string());
+    const std::string oldDots = previewDots(old);
+    ASSERT_TRUE(send(old));
+    ASSERT_EQ(shownDots(oldDots), oldDots);
+    const std::string playOrder = readBytes(playerFolder() / "PLAY" / "PLAYLIST.INI");
+
+    const std::string gone = (app() / "Gone Fonts" / "TALL.CFF").string();
+    FrameInfoClass pf;
+    fontFrame(pf, gone, "Ab");
+    HiddenTransmitView view;
+    {
+        SingleTransmission run(view, nullptr);
+        run.state().dDispInfo = &displays();
+        run.state().FrameFile = &pf;
+        run.state().ConnMeth = ConnectionFromDisplay(displays());
+        EXPECT_FALSE(run.TransferHidden(1));
+    }
+    const std::string log = view.log.plainText();
+    EXPECT_NE(log.find("File Not Found " + gone), std::string::npos) << log;
+    EXPECT_EQ(log.find("> Error: \r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Clearing"), std::string::npos) << log;
+    EXPECT_EQ(readBytes(playerFolder() / "PLAY" / "PLAYLIST.INI"), playOrder);
+    const QImage shown = newestFrame(dump());
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(dotsOf(shown), oldDots);
+}
+
+// The frames the player dumped, in the order it showed them.
+std::vector<std::string> dumpedDots(const fs::path& dump) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dump, ec)) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> out;
+    for (const auto& f : files) {
+        const QImage i(QString::fromStdString(f.string()));
+        if (!i.isNull()) out.push_back(dotsOf(i));
+    }
+    return out;
+}
+
+class TwoFrameRoad : public ::testing::Test, public PlayerRoad {
+  protected:
+    static void SetUpTestSuite() { startPlayer(); }
+    static void TearDownTestSuite() { stopPlayer(); }
+    void SetUp() override { SetUpRoad(); }
+    void TearDown() override { TearDownRoad(); }
+
+    // Frame `f` of `pf` as a text frame of one line.
+    void textOf(FrameInfoClass& pf, int16_t f, const std::string& text, int16_t prefix) {
+        pf.CurrentFrame(f);
+        pf.FrameType(2);
+        pf.DelayTime(1000);
+        pf.PrefixCode(prefix);
+        RichText r;
+        r.text = text;
+        r.colors.assign(r.text.size(), 0x0000FF);
+        r.alignments.push_back(RtfAlign::Left);
+        pf.CurrentLineNumber(1);
+        pf.CurrentLineFont(0);
+        pf.CurrentLineText(writeRtf(r));
+    }
+};
+
+// A command file that leaves with its own exit effect: the player shows its
+// text once, runs the exit and brings the next frame on, without showing the
+// text again after the exit.
+TEST_F(TwoFrameRoad, ACommandFilesOwnExitIsNotFollowedByItsTextAgain) {
+    const fs::path cmd = app() / "exit.cmd";
+    writeBytes(cmd,
+               "Ab\x1e\x02\x1e\x17"
+               "01");  // curtain off
+    FrameInfoClass pf;
+    pf.TotalFrames(2);
+    pf.CurrentFrame(1);
+    pf.FrameType(4);
+    pf.DelayTime(1500);
+    pf.PrefixCode(1000);  // jump in
+    pf.commandfile(cmd.string());
+    textOf(pf, 2, "Zz", 1000);
+    pf.CurrentFileName((app() / "Exit.LQ3").string());
+    // The text alone and the next frame alone, as the preview draws them.
+    const fs::path alone = app() / "alone.cmd";
+    writeBytes(alone, "Ab");
+    FrameInfoClass ab;
+    ab.TotalFrames(1);
+    ab.CurrentFrame(1);
+    ab.FrameType(4);
+    ab.DelayTime(1000);
+    ab.PrefixCode(1000);
+    ab.commandfile(alone.string());
+    ab.CurrentFileName((app() / "Ab.LQ3").string());
+    const std::string abDots = previewDots(ab);
+    FrameInfoClass zz;
+    zz.TotalFrames(1);
+    textOf(zz, 1, "Zz", 1000);
+    zz.CurrentFileName((app() / "Zz.LQ3").string());
+    const std::string zzDots = previewDots(zz);
+    ASSERT_NE(abDots, zzDots);
+    ASSERT_TRUE(send(pf));
+    // The first pass up to the next frame: the text comes once.
+    std::vector<std::string> seen;
+    const bool next = eventually(
+        [&] {
+            seen = dumpedDots(dump());
+            const auto a = std::find(seen.begin(), seen.end(), abDots);
+            return a != seen.end() && std::find(a, seen.end(), zzDots) != seen.end();
+        },
+        std::chrono::seconds(60));
+    ASSERT_TRUE(next) << "the player never showed the text and then the next frame";
+    const auto first = std::find(seen.begin(), seen.end(), abDots);
+    const auto then = std::find(first, seen.end(), zzDots);
+    EXPECT_EQ(std::count(first, then, abDots), 1) << "the text came again after its exit";
+    EXPECT_GT(then - first, 1) << "no exit between the text and the next frame";
+}
+
+// A picture-and-text frame followed by an overlay text: the player shows
+// the picture under the frame's text and the overlay, as the preview does.
+TEST_F(TwoFrameRoad, APictureAndTextFrameKeepsItsPictureUnderAnOverlayText) {
+    QImage blocks(kWidth, kHeight, QImage::Format_RGB32);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            blocks.setPixel(x, y, (x / 8 + y / 8) % 2 ? qRgb(0, 0, 0) : qRgb(255, 0, 0));
+    const fs::path picture = app() / "Blocks.bmp";
+    ASSERT_TRUE(blocks.save(QString::fromStdString(picture.string())));
+    FrameInfoClass pf;
+    pf.TotalFrames(2);
+    textOf(pf, 1, "Ab", 1000);
+    pf.FrameType(3);
+    pf.PicturefileName(picture.string());
+    pf.PictureFileType(0);
+    pf.PictureFileDisplay(0);
+    textOf(pf, 2, "    Zz", 15);  // the overlay effect
+    pf.CurrentFileName((app() / "Overlay.LQ3").string());
+    const std::string preview = previewDots(pf);
+    // The picture's blocks below the text line, the overlay's letters on it.
+    ASSERT_NE(preview.substr(static_cast<size_t>(kWidth + 1) * 16).find('#'), std::string::npos)
+        << preview;
+    ASSERT_TRUE(send(pf));
+    const std::string shown = shownDots(preview);
+    EXPECT_EQ(shown, preview) << "preview\n" << preview << "player\n" << shown;
+}
+
 class StretchedMovie : public ::testing::Test, public PlayerRoad {
   protected:
     static void SetUpTestSuite() { startPlayer(); }
