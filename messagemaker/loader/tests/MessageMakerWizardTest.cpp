@@ -451,7 +451,7 @@ TEST_F(Wizard, ArrivingInTheTemplateListChoosesNothing) {
         }
         // The damaged one, chosen by a key on it, says so.
         ASSERT_FALSE(boxes->shown().empty());
-        EXPECT_EQ(boxes->shown().back().prompt, "Bad Template");
+        EXPECT_EQ(boxes->shown().back().prompt.rfind("Bad Template\n\n", 0), 0U);
     }
 }
 
