@@ -260,7 +260,13 @@ TEST(EditorOnADesktop, PlayfilesThatCannotBeOpenedLeaveTheEditorRunning) {
                 if (w != main) (void)desk.keys(w, {"Return"});
             return editor.state() != QProcess::Running;
         },
-        120s, 500ms));
+        120s, 500ms))
+        << "boxes pressed: " << boxes << "; windows: " << [&] {
+               QString seen;
+               for (const QString& w : desk.windowsOf(editor.processId()))
+                   seen += w + " \"" + desk.tool("xdotool", {"getwindowname", w}).trimmed() + "\" ";
+               return seen.toStdString();
+           }();
     ASSERT_EQ(editor.state(), QProcess::Running) << "the editor ended after the first box";
     ASSERT_FALSE(main.isEmpty());
     EXPECT_EQ(boxes, 1);

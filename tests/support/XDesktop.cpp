@@ -193,17 +193,31 @@ QString XDesktop::focusedWindow() const {
 bool XDesktop::activate(const QString& window) const {
     // Asked again now and then: under load an activation can come late or be
     // passed over while the window manager is busy with another window.
+    // A window that has gone (a box answered meanwhile) ends the wait: at once
+    // when destroyed or a popup, after a few asks when it stays hidden.
     auto asked = std::chrono::steady_clock::now() - 1h;
-    return eventually(
+    bool gone = false;
+    int hidden = 0;
+    const bool focused = eventually(
         [&] {
             if (focusedWindow() == window) return true;
             if (std::chrono::steady_clock::now() - asked > 3s) {
+                bool ok = true;
+                tool("xdotool", {"getwindowname", window}, &ok);
+                const QString info = tool("xwininfo", {"-id", window});
+                if (!info.contains("IsViewable")) ++hidden;
+                // A popup the window manager never manages never takes the keys.
+                if (!ok || hidden > 3 || info.contains("Override Redirect State: yes")) {
+                    gone = true;
+                    return true;
+                }
                 tool("xdotool", {"windowactivate", window});
                 asked = std::chrono::steady_clock::now();
             }
             return false;
         },
         120s, 50ms);
+    return focused && !gone;
 }
 
 bool XDesktop::keys(const QString& window, const QStringList& keys) const {
