@@ -4,7 +4,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "converter/ConverterFiles.h"
@@ -51,29 +53,91 @@ void put16(std::string& out, uint16_t v) {
     out += static_cast<char>(v >> 8);
 }
 
+uint32_t le32(const unsigned char* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// True when the display's movie reader takes the file as it is: a RIFF/AVI
+// whose header chunks it knows, uncompressed frames of a bit count it
+// converts, at most 512 dots wide.
+bool displayReadsMovie(const std::string& path) {
+    std::ifstream in(toLocalPath(path), std::ios::binary);
+    unsigned char head[12];
+    if (!in.read(reinterpret_cast<char*>(head), 12) || std::memcmp(head, "RIFF", 4) != 0 ||
+        std::memcmp(head + 8, "AVI ", 4) != 0)
+        return false;
+    for (int guard = 0; guard < 4096; ++guard) {
+        unsigned char hd[8];
+        if (!in.read(reinterpret_cast<char*>(hd), 8)) return false;
+        const uint32_t size = le32(hd + 4);
+        if (std::memcmp(hd, "LIST", 4) == 0) {
+            char type[4];
+            if (size < 4 || !in.read(type, 4)) return false;
+            if (std::memcmp(type, "movi", 4) == 0) return true;
+            if (std::memcmp(type, "hdrl", 4) != 0 && std::memcmp(type, "strl", 4) != 0 &&
+                std::memcmp(type, "odml", 4) != 0)
+                in.seekg(size - 4 + (size & 1), std::ios::cur);
+            continue;
+        }
+        const bool known = std::memcmp(hd, "avih", 4) == 0 || std::memcmp(hd, "strh", 4) == 0 ||
+                           std::memcmp(hd, "strf", 4) == 0 || std::memcmp(hd, "strd", 4) == 0 ||
+                           std::memcmp(hd, "strn", 4) == 0 || std::memcmp(hd, "dmlh", 4) == 0 ||
+                           std::memcmp(hd, "JUNK", 4) == 0;
+        if (!known || size > (1u << 20)) return false;
+        std::string data(size, '\0');
+        if (!in.read(data.data(), size)) return false;
+        const auto* d = reinterpret_cast<const unsigned char*>(data.data());
+        if (std::memcmp(hd, "strh", 4) == 0 && size != 56 && size != 64) return false;
+        if (std::memcmp(hd, "strf", 4) == 0 && size != 14 && size != 72) {
+            if (size < 40 || size - 40 > 1024) return false;
+            const auto width = static_cast<int32_t>(le32(d + 4));
+            const unsigned bits = d[14] | (d[15] << 8);
+            const bool bitsOk =
+                bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+            if (le32(d + 16) != 0 || !bitsOk || width <= 0 || width > 512) return false;
+        }
+    }
+    return false;
+}
+
 // Writes the open movie scaled to w x h as an uncompressed AVI of 24-bit
 // frames (rows bottom first), at the movie's own rate, as the stills are
-// stretched. False with `error` when a frame cannot be read or the file
-// cannot be written.
+// stretched. False with `error` when the copy would not fit the file's
+// 32-bit sizes (checked before anything is written), a frame cannot be read
+// or the file cannot be written.
 bool writeStretchedMovie(MovieReader& movie, const std::string& path, int w, int h,
                          std::string& error) {
     const auto count = static_cast<uint32_t>(std::max<int64_t>(movie.frameCount(), 0));
     uint32_t rate = static_cast<uint32_t>(std::max<int64_t>(movie.rate(), 0));
     uint32_t scale = static_cast<uint32_t>(std::max<int64_t>(movie.rateScale(), 0));
     if (rate == 0 || scale == 0) rate = 10, scale = 1;
-    const uint32_t stride = (static_cast<uint32_t>(w) * 3 + 3) / 4 * 4;
-    const uint32_t frameBytes = stride * static_cast<uint32_t>(h);
+    const uint64_t stride64 = (static_cast<uint64_t>(w) * 3 + 3) / 4 * 4;
+    const uint64_t frameBytes64 = stride64 * static_cast<uint64_t>(h);
+    const uint64_t riffSize64 = 4 + (8 + 4 + (8 + 56) + (8 + 4 + (8 + 56) + (8 + 40))) +
+                                (8 + 4 + static_cast<uint64_t>(count) * (8 + frameBytes64)) +
+                                (8 + 16ull * count);
+    if (riffSize64 > 0xFFFFFFFFull) {
+        error = "The movie " + GetFileNameFromString(path) + " as " + std::to_string(w) + " x " +
+                std::to_string(h) + " dots of " + std::to_string(count) + " frames would be " +
+                std::to_string(riffSize64 + 8) +
+                " bytes, more than a movie file holds (4 GB); shorten it or show it at its own "
+                "size";
+        return false;
+    }
+    const auto stride = static_cast<uint32_t>(stride64);
+    const auto frameBytes = static_cast<uint32_t>(frameBytes64);
     const uint32_t moviSize = 4 + count * (8 + frameBytes);
     const uint32_t strlSize = 4 + (8 + 56) + (8 + 40);
     const uint32_t hdrlSize = 4 + (8 + 56) + (8 + strlSize);
     std::string head = "RIFF";
-    put32(head, 4 + (8 + hdrlSize) + (8 + moviSize) + (8 + 16 * count));
+    put32(head, static_cast<uint32_t>(riffSize64));
     head += "AVI LIST";
     put32(head, hdrlSize);
     head += "hdrlavih";
     put32(head, 56);
     put32(head, static_cast<uint32_t>(1000000ull * scale / rate));
-    put32(head, frameBytes * (rate / scale + 1));
+    put32(head, static_cast<uint32_t>(
+                    std::min<uint64_t>(frameBytes64 * (rate / scale + 1), 0xFFFFFFFFull)));
     put32(head, 0);
     put32(head, 0x10);  // an index follows
     put32(head, count);
@@ -429,15 +493,21 @@ bool classMasterRoutines::ConvertAvi(const std::string& source, int16_t start, b
         return true;
     };
     // A movie shown stretched is scaled to the display, which shows a movie
-    // at its own size; one of the display's size goes as it is.
-    if (Stretch && movie.open(*file) &&
-        (movie.width() != cfg.PixelsWide || movie.height() != cfg.PixelsHigh)) {
+    // at its own size; one of the display's size goes as it is, unless the
+    // display's reader refuses the file (a header chunk it does not know,
+    // compressed frames): then it is written again, at its own size, in the
+    // form the display reads (no wider than the 512 dots it takes).
+    const bool opened = movie.open(*file);
+    const bool resize =
+        Stretch && opened && (movie.width() != cfg.PixelsWide || movie.height() != cfg.PixelsHigh);
+    if (resize || (opened && movie.width() <= 512 && !displayReadsMovie(*file))) {
         const size_t dot = shortName.rfind('.');
         const std::string base = dot == std::string::npos ? shortName : shortName.substr(0, dot);
         const std::string target = output_ + claimName(base + ".AVI", key);
         std::string error;
-        if (!writeStretchedMovie(movie, UpperFileName(target), cfg.PixelsWide, cfg.PixelsHigh,
-                                 error)) {
+        if (!writeStretchedMovie(movie, UpperFileName(target),
+                                 resize ? cfg.PixelsWide : movie.width(),
+                                 resize ? cfg.PixelsHigh : movie.height(), error)) {
             report(error + " when Converting AVI to Bitmap");
             return false;
         }

@@ -507,6 +507,97 @@ TEST_F(Conversion, CardFamilyMovieThisReaderCannotOpenIsCopiedAsItIs) {
     EXPECT_TRUE(errors_.empty());
 }
 
+// A movie whose stretched copy would not fit the movie file's 32-bit sizes
+// (1400 frames of 1024 x 1024 dots, about 4.4 GB) is refused with the reason
+// before any of it is written.
+TEST_F(Conversion, CardFamilyStretchedMovieTooLargeForAMovieFileIsRefusedBeforeWriting) {
+    conv_->signtype(160);
+    conv_->PixelsWide(1024);
+    conv_->PixelsHigh(1024);
+    const std::string movie = makeMovie("Long.avi", std::string(16 * 24 * 3 * 1400, '\x40'));
+    ASSERT_FALSE(movie.empty());
+    FrameInfoClass pf;
+    pf.TotalFrames(1);
+    frame(pf, 1, 1, 700, 0, 0);
+    pf.PicturefileName(movie);
+    pf.PictureFileDisplay(0);  // stretched
+    auto list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    for (const auto& entry : fs::directory_iterator(out_))
+        EXPECT_NE(entry.path().extension().string(), ".AVI") << entry.path();
+    if (list) {
+        for (int k = 1; k <= list->num_entries(); ++k)
+            EXPECT_EQ(list->FileName(k).find(".AVI"), std::string::npos) << list->FileName(k);
+    }
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_NE(errors_[0].find("LONG.AVI as 1024 x 1024 dots of 1400 frames"), std::string::npos)
+        << errors_[0];
+    EXPECT_NE(errors_[0].find("more than a movie file holds (4 GB)"), std::string::npos)
+        << errors_[0];
+}
+
+struct UnreadableMovieCase {
+    const char* what;
+    const char* ffmpegOutput;  // encoder arguments of the source movie
+    const char* marker;        // bytes of the source the display's reader refuses
+};
+
+class UnreadableMovie : public Conversion,
+                        public ::testing::WithParamInterface<UnreadableMovieCase> {};
+
+// A movie the display's reader refuses as it is (a header chunk it does not
+// know, compressed frames) is written again at its own size, uncompressed,
+// with the same pictures; not copied as it is.
+TEST_P(UnreadableMovie, IsWrittenInTheFormTheDisplayReads) {
+    const auto& c = GetParam();
+    conv_->signtype(160);
+    std::string rgb;
+    for (int f = 0; f < 2; ++f)
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 16; ++x)
+                rgb += x < 8 ? std::string("\xff\0\0", 3) : std::string("\0\0\xff", 3);
+    const fs::path raw = src_ / "odd.rgb";
+    test::writeBytes(raw, rgb);
+    const std::string movie = (src_ / "Odd.avi").string();
+    const std::string cmd =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo -pix_fmt rgb24 -s 16x24 "
+        "-r 10 -i '" +
+        raw.string() + "' " + c.ffmpegOutput + " '" + movie + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    ASSERT_NE(test::readBytes(movie).find(c.marker), std::string::npos) << c.what;
+    FrameInfoClass pf;
+    pf.TotalFrames(1);
+    frame(pf, 1, 1, 700, 0, 0);
+    pf.PicturefileName(movie);
+    pf.PictureFileDisplay(1);  // at its own size
+    auto list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->num_entries(), 1);
+    EXPECT_EQ(list->FileName(1), out("ODD.AVI"));
+    EXPECT_TRUE(errors_.empty());
+    const std::string sent = bytesOf("ODD.AVI");
+    EXPECT_EQ(sent.find(c.marker), std::string::npos) << c.what;
+    // 24-bit, uncompressed, rows from the bottom: a frame chunk of 16 x 24 x 3
+    // bytes, each row red then blue.
+    const size_t frame0 = sent.find("00db");
+    ASSERT_NE(frame0, std::string::npos);
+    std::string row;
+    for (int x = 0; x < 16; ++x)
+        row += x < 8 ? std::string("\0\0\xff", 3) : std::string("\xff\0\0", 3);
+    std::string want = b({0x80, 0x04, 0, 0});
+    for (int y = 0; y < 24; ++y) want += row;
+    EXPECT_EQ(sent.substr(frame0 + 4, want.size()), want) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conversion, UnreadableMovie,
+    ::testing::Values(UnreadableMovieCase{"a picture-shape chunk",
+                                          "-c:v rawvideo -pix_fmt bgr24 -aspect 4:3", "vprp"},
+                      UnreadableMovieCase{"compressed frames", "-c:v huffyuv -pix_fmt rgb24",
+                                          "HFYU"}),
+    [](const auto& info) {
+        return info.index == 0 ? std::string("PictureShapeChunk") : std::string("CompressedFrames");
+    });
+
 TEST_F(Conversion, CommandFiles) {
     const std::string asIs = b({28, '0', 'H', 'I', 30, 2, 26});
     test::writeBytes(src_ / "Plain.cmd", asIs);

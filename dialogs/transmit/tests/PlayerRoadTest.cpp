@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -713,6 +714,49 @@ TEST_F(StretchedMovie, FillsTheDisplayOnThePlayer) {
         std::chrono::seconds(60));
     ASSERT_FALSE(shown.isNull()) << "the player shows nothing\n" << lastLog();
     EXPECT_TRUE(filled) << "wanted\n" << want << "player\n" << coloursOf(shown);
+}
+
+// An FFmpeg-made movie of the display's size carrying a picture-shape
+// ("vprp") header chunk the player's reader refuses: the send carries a copy
+// the player reads, and the player shows its picture, not black.
+TEST_F(StretchedMovie, AMovieWithAHeaderChunkThePlayerDoesNotKnowIsShown) {
+    std::string rgb;
+    for (int frame = 0; frame < 2; ++frame)
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                rgb += x < kWidth / 2 ? std::string("\xff\0\0", 3) : std::string("\0\xff\0", 3);
+    const fs::path raw = app() / "Shaped.rgb";
+    writeBytes(raw, rgb);
+    const fs::path movie = app() / "Shaped.avi";
+    const std::string cmd =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo "
+        "-pix_fmt rgb24 -s " +
+        std::to_string(kWidth) + "x" + std::to_string(kHeight) + " -r 10 -i '" + raw.string() +
+        "' -c:v rawvideo -pix_fmt bgr24 -aspect 4:1 '" + movie.string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    ASSERT_NE(readBytes(movie).find("vprp"), std::string::npos);
+    std::string want;
+    for (int y = 0; y < kHeight; ++y)
+        want += std::string(kWidth / 2, 'r') + std::string(kWidth / 2, 'g') + '\n';
+    FrameInfoClass pf;
+    pf.TotalFrames(1);
+    pf.CurrentFrame(1);
+    pf.FrameType(1);
+    pf.DelayTime(3000);
+    pf.PicturefileName(movie.string());
+    pf.PictureFileType(1);
+    pf.PictureFileDisplay(1);  // at its own size
+    pf.CurrentFileName((app() / "Shaped.LQ3").string());
+    ASSERT_TRUE(send(pf));
+    QImage shown;
+    const bool right = eventually(
+        [&] {
+            shown = newestLit(dump());
+            return !shown.isNull() && coloursOf(shown) == want;
+        },
+        std::chrono::seconds(60));
+    ASSERT_FALSE(shown.isNull()) << "the player shows nothing\n" << lastLog();
+    EXPECT_TRUE(right) << "wanted\n" << want << "player\n" << coloursOf(shown);
 }
 
 }  // namespace playerroad
