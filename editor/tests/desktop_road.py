@@ -395,18 +395,52 @@ class Road:
         self.tab_to("cmdNext", w)
         x, y = self.focus.now()["at"].split(",")
         self.back_tab_to("txtSocketPort", w)
-        self.type(str(self.port))
+        # First a port nothing listens on, confirmed while the button is held.
+        decoy = free_port()
+        while decoy == self.port:
+            decoy = free_port()
+        self.type(str(decoy))
         # A click on "Next >>" with the mouse through X: the question on the
         # port comes up at the press; Yes, then the button is let go.
         self.mouse("mousemove", "--sync", x, y, "mousedown", "1")
         # "The Default Socket Port is 3001. Are you sure you want to change it?"
         self.wait("the question on the socket port", window="QMessageBox")
         self.key("alt+y")
-        self.wait("Yes, and the click goes on to the identify page", window=w,
-                  focus="txtGetDispID")
+        page = self.wait("Yes, and the click goes on to the identify page", window=w,
+                         focus="txtGetDispID")
+        wizard_id = page["wid"]
         # Let go over the button: the page moved once (Tab reaches the search).
         self.mouse("mouseup", "1")
         self.tab_to("cmdBeginSearch", w)
+
+        self.step("back to the port, a whole click on Next and a click on Yes")
+        self.tab_to("cmdPrev", w)
+        self.key("space")
+        self.wait("Back to the network page", window=w, focus="txtFQDN", wid=wizard_id)
+        self.tab_to("txtSocketPort", w)
+        self.key("ctrl+a")
+        self.type(str(self.port))
+        self.mouse("mousemove", "--sync", x, y, "click", "1")
+        q = self.wait("the question on the changed port", window="QMessageBox",
+                      focus="QPushButton", wid=lambda v: v != wizard_id)
+        # Yes, the default button, has the focus: its place; then the focus
+        # goes to No, so that only the click can answer Yes.
+        yes_at = q["at"]
+        self.key("Tab")
+        self.wait("Tab to No", window="QMessageBox", focus="QPushButton", wid=q["wid"],
+                  at=lambda v: v != yes_at)
+        yx, yy = yes_at.split(",")
+        self.mouse("mousemove", "--sync", yx, yy, "click", "1")
+        self.wait("the click on Yes goes on to the identify page", window=w,
+                  focus="txtGetDispID", wid=wizard_id,
+                  owner="dlgDisplayWizard", ownerid=wizard_id)
+        # Once: still the identify page as Tab goes round it to the search;
+        # the search below finds the player only on the port confirmed.
+        self.tab_to("cmdBeginSearch", w)
+        f = self.focus.now()
+        if f["wid"] != wizard_id or f["ownerid"] != wizard_id:
+            raise RoadFailure("%s: the keys go to another window: %s" %
+                              (self.step_name, f["line"]))
         self.key("space")
         # The player found: the wizard goes on to its last page.
         self.wait("the player is identified", window=w, focus="cmdFinish")

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "player/draw/PlaySequence.h"
 #include "player/tests/PlayerPeers.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/TestEnvironment.h"
@@ -140,6 +141,7 @@ struct CloseCase {
     const char* name;
     bool awaitReady;  // false: closed during the start-up wait
     std::function<void(lumi::player::test::RawLink&)> before;  // null: no host
+    const char* shows = nullptr;  // a colour the window shows before the close
 };
 void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 
@@ -179,6 +181,19 @@ TEST_P(PlayerClosing, TheProcessEndsSoonAfterItsWindowCloses) {
             link = RawLink::tcp(out.mid(at + 4).split(' ').front().toInt());
             ASSERT_TRUE(link && link->isOpen());
             c.before(*link);
+            // What plays is on the screen before the close.
+            if (c.shows) {
+                QString colours;
+                ASSERT_TRUE(lumi::test::eventually(
+                    [&] {
+                        colours = desk.tool("import", {"-window", windows.front(), "-depth", "8",
+                                                       "-format", "%c", "histogram:info:-"});
+                        return colours.contains(c.shows);
+                    },
+                    120s, 100ms))
+                    << c.name << ": the window never showed " << c.shows << " but "
+                    << colours.toStdString();
+            }
         }
     }
     // Timed from the key's start: the key tool returns only after its delay.
@@ -204,6 +219,63 @@ TEST_P(PlayerClosing, TheProcessEndsSoonAfterItsWindowCloses) {
     EXPECT_TRUE(std::filesystem::exists(folder / "SETTINGS.DAT"));
 }
 
+// A green movie of 30 seconds (300 pictures of 16 x 8) made by ffmpeg, sent
+// block by block as the host sends files, and played as the only entry of
+// the play order; the close comes once it shows (after the start-up's
+// status screens).
+void sendAndPlayAMovie(lumi::player::test::RawLink& link) {
+    using namespace lumi::player::test;
+    std::string rgb;
+    for (int f = 0; f < 300; ++f)
+        for (int i = 0; i < 16 * 8; ++i) rgb += std::string{char(0), char(255), char(0)};
+    const auto movie = lumi::test::makeTempDir("desktop-player-movie") / "CLIP.AVI";
+    ASSERT_TRUE(lumi::test::writeRawMovie(movie, rgb, 16, 8));
+    const std::string file = lumi::test::readBytes(movie);
+    ASSERT_GT(file.size(), 1000u);
+    std::uint16_t tn = 1;
+    // The reply's code ("F0" for done) and data.
+    struct Reply {
+        std::string code, data;
+    };
+    auto send = [&](std::uint8_t cmd, std::uint8_t fnc, const std::string& data) {
+        const std::uint16_t n = tn++;
+        const std::string r =
+            RawLink::replyOf(link.exchange(request(1, cmd, fnc, n, data), true, 60000));
+        if (r.size() < 12) return Reply{};
+        return Reply{hex(r.substr(4, 1)), r.substr(9, r.size() - 12)};
+    };
+    const std::uint32_t size = static_cast<std::uint32_t>(file.size());
+    std::string first = bytes("01 00") + std::string("CLIP.AVI\0\0\0\0\0", 13);
+    for (int i = 0; i < 4; ++i) first += static_cast<char>((size >> (8 * i)) & 0xFF);
+    first += bytes("0C 22 38 07 08 1A");
+    ASSERT_EQ(send(2, 0, first).code, "F0");
+    std::uint16_t block = 2;
+    std::size_t at = 0;
+    for (; at + 1000 < file.size(); at += 1000, ++block) {
+        const std::string number{static_cast<char>(block & 0xFF), static_cast<char>(block >> 8)};
+        ASSERT_EQ(send(2, 0, number + file.substr(at, 1000)).code, "F0");
+    }
+    ASSERT_EQ(send(2, 0, bytes("00 00") + file.substr(at)).code, "F0");
+    lumi::player::ProtocolEntry e;
+    e.name = "CLIP.AVI";
+    e.delay = 100;
+    e.prefix = -1;
+    e.suffix = -1;
+    const auto b = e.toBytes();
+    ASSERT_EQ(
+        send(7, 0, bytes("01 00") + std::string(reinterpret_cast<const char*>(b.data()), b.size()))
+            .code,
+        "F0");
+    ASSERT_EQ(send(7, 6, "").code, "F0");
+    // The play order loaded and playing, as the player reports it.
+    EXPECT_TRUE(lumi::test::eventually(
+        [&] {
+            const std::string state = send(7, 10, "").data;
+            return state.size() == 4 && state[0] == 1 && state[1] == 1;
+        },
+        60s, 50ms));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlayerClosing,
     ::testing::Values(CloseCase{"justStarted", false, {}}, CloseCase{"idle", true, {}},
@@ -227,7 +299,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   hex(link.readUntil(
                                       [](const std::string& b) { return b.size() >= 2; }, 60000)),
                                   "10 06");
-                          }}),
+                          }},
+                      CloseCase{"playingAMovie", true, sendAndPlayAMovie, "(0,255,0)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
