@@ -246,6 +246,16 @@ class EditorTest : public ::testing::Test {
         ASSERT_TRUE(db.WriteAllDisplaysToDisk());
     }
 
+    // "Lobby" (8 x 80 dots) current, as choosing it leaves the editor.
+    static void chooseLobby(MainWindowLogic& logic) {
+        CurrentDisplayState& d = logic.display();
+        d.sCurrentDisplay = "Lobby";
+        d.bDisplayChosen = true;
+        d.iDisplayNumber = 1;
+        d.iDisplayWidth = 80;
+        d.iDisplayHeight = 8;
+    }
+
     ScopedScriptedMessageBoxes boxes;
 };
 

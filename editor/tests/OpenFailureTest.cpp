@@ -217,12 +217,7 @@ class OpenFailureTest : public fx::EditorTest, public ::testing::WithParamInterf
         main->setDocumentFactory([m = main.get()] { return new frmPlayfileDocument(*m); });
         main->logic().InitSettings();
         main->resize(900, 600);
-        CurrentDisplayState& d = main->logic().display();
-        d.sCurrentDisplay = "Lobby";
-        d.bDisplayChosen = true;
-        d.iDisplayNumber = 1;
-        d.iDisplayWidth = 80;
-        d.iDisplayHeight = 8;
+        chooseLobby(main->logic());
         dir = lumi::test::makeTempDir("openfailure");
     }
     void TearDown() override {

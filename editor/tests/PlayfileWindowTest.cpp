@@ -70,12 +70,7 @@ class PlayfileWindowTest : public fx::EditorTest {
         main->setDocumentFactory([m = main.get()] { return new frmPlayfileDocument(*m); });
         main->logic().InitSettings();
         main->resize(900, 600);
-        CurrentDisplayState& d = main->logic().display();
-        d.sCurrentDisplay = "Lobby";
-        d.bDisplayChosen = true;
-        d.iDisplayNumber = 1;
-        d.iDisplayWidth = 80;
-        d.iDisplayHeight = 8;
+        chooseLobby(main->logic());
         dir = lumi::test::makeTempDir("docs");
         FrameClipboard().reset();
     }

@@ -649,6 +649,11 @@ class StretchedMovie : public ::testing::Test, public PlayerRoad {
     static void TearDownTestSuite() { stopPlayer(); }
     void SetUp() override { SetUpRoad(); }
     void TearDown() override { TearDownRoad(); }
+
+    // Sends `movie` as a one-frame playfile named `name` (`display` 0:
+    // stretched, 1: at its own size) and waits until the player shows `want`.
+    void sendAndSee(const fs::path& movie, int16_t display, const std::string& name,
+                    const std::string& want);
 };
 
 // Each dot as 'r', 'g', 'b' or '.' by its strongest colour.
@@ -666,6 +671,29 @@ std::string coloursOf(const QImage& img) {
         out += '\n';
     }
     return out;
+}
+
+void StretchedMovie::sendAndSee(const fs::path& movie, int16_t display, const std::string& name,
+                                const std::string& want) {
+    FrameInfoClass pf;
+    pf.TotalFrames(1);
+    pf.CurrentFrame(1);
+    pf.FrameType(1);
+    pf.DelayTime(3000);
+    pf.PicturefileName(movie.string());
+    pf.PictureFileType(1);
+    pf.PictureFileDisplay(display);
+    pf.CurrentFileName((app() / name).string());
+    ASSERT_TRUE(send(pf));
+    QImage shown;
+    const bool right = eventually(
+        [&] {
+            shown = newestLit(dump());
+            return !shown.isNull() && coloursOf(shown) == want;
+        },
+        std::chrono::seconds(60));
+    ASSERT_FALSE(shown.isNull()) << "the player shows nothing\n" << lastLog();
+    EXPECT_TRUE(right) << "wanted\n" << want << "player\n" << coloursOf(shown);
 }
 
 // A movie a quarter of the display's width and height, shown stretched,
@@ -695,25 +723,7 @@ TEST_F(StretchedMovie, FillsTheDisplayOnThePlayer) {
         }
         want += '\n';
     }
-    FrameInfoClass pf;
-    pf.TotalFrames(1);
-    pf.CurrentFrame(1);
-    pf.FrameType(1);
-    pf.DelayTime(3000);
-    pf.PicturefileName(movie.string());
-    pf.PictureFileType(1);
-    pf.PictureFileDisplay(0);  // stretched
-    pf.CurrentFileName((app() / "Movie.LQ3").string());
-    ASSERT_TRUE(send(pf));
-    QImage shown;
-    const bool filled = eventually(
-        [&] {
-            shown = newestLit(dump());
-            return !shown.isNull() && coloursOf(shown) == want;
-        },
-        std::chrono::seconds(60));
-    ASSERT_FALSE(shown.isNull()) << "the player shows nothing\n" << lastLog();
-    EXPECT_TRUE(filled) << "wanted\n" << want << "player\n" << coloursOf(shown);
+    sendAndSee(movie, 0, "Movie.LQ3", want);
 }
 
 // An FFmpeg-made movie of the display's size carrying a picture-shape
@@ -738,25 +748,7 @@ TEST_F(StretchedMovie, AMovieWithAHeaderChunkThePlayerDoesNotKnowIsShown) {
     std::string want;
     for (int y = 0; y < kHeight; ++y)
         want += std::string(kWidth / 2, 'r') + std::string(kWidth / 2, 'g') + '\n';
-    FrameInfoClass pf;
-    pf.TotalFrames(1);
-    pf.CurrentFrame(1);
-    pf.FrameType(1);
-    pf.DelayTime(3000);
-    pf.PicturefileName(movie.string());
-    pf.PictureFileType(1);
-    pf.PictureFileDisplay(1);  // at its own size
-    pf.CurrentFileName((app() / "Shaped.LQ3").string());
-    ASSERT_TRUE(send(pf));
-    QImage shown;
-    const bool right = eventually(
-        [&] {
-            shown = newestLit(dump());
-            return !shown.isNull() && coloursOf(shown) == want;
-        },
-        std::chrono::seconds(60));
-    ASSERT_FALSE(shown.isNull()) << "the player shows nothing\n" << lastLog();
-    EXPECT_TRUE(right) << "wanted\n" << want << "player\n" << coloursOf(shown);
+    sendAndSee(movie, 1, "Shaped.LQ3", want);
 }
 
 }  // namespace playerroad
