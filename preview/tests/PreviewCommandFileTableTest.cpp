@@ -264,11 +264,11 @@ class CommandFileTable : public ::testing::Test {
     // with `timed` each also at the moment it came.
     // `pictures` (when not 0): how many the player shows.
     void sameShows(const std::string& name, FrameInfoClass& pf, const Size& s, int mag,
-                   bool timed = false, size_t pictures = 0) {
+                   bool timed = false, size_t pictures = 0, bool ownDelays = false) {
         SCOPED_TRACE(name + " on " + std::to_string(s.w) + "x" + std::to_string(s.h) + " at " +
                      std::to_string(mag));
         pf.CurrentFrame(1);
-        const auto delay = static_cast<std::uint32_t>(pf.DelayTime());
+        const auto delay = ownDelays ? 0u : static_cast<std::uint32_t>(pf.DelayTime());
         const auto player = distinct(playerShows(pf, s.w, s.h, delay));
         const auto preview = distinct(previewShows(pf, s.w, s.h, mag));
         ASSERT_FALSE(player.empty()) << "nothing shown";
@@ -1600,7 +1600,8 @@ TEST_F(TwoFrames, APictureAndTextFrameBeforeAnOverlayKeepsItsPicture) {
 // moment through the real converter. The seed is printed;
 // LUMI_PREVIEW_RANDOM_SEED repeats a run. It runs only when
 // LUMI_PREVIEW_RANDOM_PLAYFILES asks for that many playfiles: the preview
-// still differs from the player in some of these sequences.
+// still differs from the player in some of these sequences. Each frame is
+// held its own delay on both sides.
 TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
     const char* asked = std::getenv("LUMI_PREVIEW_RANDOM_PLAYFILES");
     if (!asked || !*asked) GTEST_SKIP() << "set LUMI_PREVIEW_RANDOM_PLAYFILES to run";
@@ -1612,13 +1613,22 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
     RecordProperty("seed", static_cast<int>(seed));
     std::mt19937 rng(seed);
     auto pick = [&](auto& list) { return list[rng() % std::size(list)]; };
-    const std::string kinds[] = {"text",
-                                 "picture",
-                                 "picture and text",
-                                 "command file",
-                                 "overlay text",
-                                 "overlay command file",
-                                 "empty command file"};
+    std::vector<std::string> kinds = {"text",
+                                      "picture",
+                                      "picture and text",
+                                      "command file",
+                                      "overlay text",
+                                      "overlay command file",
+                                      "empty command file"};
+    // LUMI_PREVIEW_RANDOM_KINDS: a comma-separated part of the kinds.
+    if (const char* only = std::getenv("LUMI_PREVIEW_RANDOM_KINDS"); only && *only) {
+        std::vector<std::string> chosen;
+        std::stringstream list(only);
+        for (std::string k; std::getline(list, k, ',');)
+            if (std::find(kinds.begin(), kinds.end(), k) != kinds.end()) chosen.push_back(k);
+        ASSERT_FALSE(chosen.empty()) << "no known kind in LUMI_PREVIEW_RANDOM_KINDS";
+        kinds = chosen;
+    }
     const int16_t entries[] = {0, 15, 1000, 114, 121, 2000, 5000, 10000, 20002};
     const int16_t exits[] = {0, 1000, 114, 121, 2000, 5001, 20001};
     const double delays[] = {0, 10, 500, 999, 1500, 2999};
@@ -1632,7 +1642,7 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
         for (int16_t f = 1; f <= frames; ++f) {
             std::string kind = pick(kinds);
             // The first frame shows something.
-            if (f == 1 && kind == "empty command file") kind = "text";
+            if (f == 1 && kind == "empty command file") kind = kinds.front();
             const int16_t entry = pick(entries);
             const int16_t exit = pick(exits);
             const double delay = pick(delays);
@@ -1663,7 +1673,7 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
             }
         }
         pf.CurrentFrame(1);
-        sameShows(name, pf, size, 1 + static_cast<int>(rng() % 2), true);
+        sameShows(name, pf, size, 1 + static_cast<int>(rng() % 2), true, 0, true);
         if (HasFatalFailure() || HasNonfatalFailure()) {
             ADD_FAILURE() << "seed " << seed << ", " << name;
             return;
