@@ -1655,8 +1655,14 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
         ASSERT_FALSE(chosen.empty()) << "no known kind in LUMI_PREVIEW_RANDOM_KINDS";
         kinds = chosen;
     }
-    const int16_t entries[] = {0, 15, 1000, 114, 121, 2000, 5000, 10000, 20002};
-    const int16_t exits[] = {0, 1000, 114, 121, 2000, 5001, 20001};
+    const int16_t entries[] = {0, 15, 1000, 114, 121, 2000, 5000, 10000, 20002,
+                               // More of the display's codes, and a loop of three.
+                               5, 10, 115, 116, 117, 118, 119, 120, 122, 123, 124, 125, 126, 127,
+                               128, 129, 5001, 5002, 5003, 11006, 12005, 20000, 20003};
+    const int16_t exits[] = {0, 1000, 114, 121, 2000, 5001, 20001,
+                             // More of the display's codes.
+                             5, 10, 115, 116, 117, 118, 119, 120, 122, 123, 124, 125, 126, 127, 128,
+                             129, 5000, 5002, 5003, 10000, 11006, 12005, 20000};
     const double delays[] = {0, 10, 500, 999, 1500, 2999};
     const Size sizes[] = {{96, 16}, {100, 20}, {64, 8}};
     for (int n = 0; n < count; ++n) {
