@@ -113,37 +113,33 @@ class Faults {
             int delay = roll < 60 ? static_cast<int>(rng_() % 150) : 0;
             if (roll >= 60 && roll < 70) delay = 700 + static_cast<int>(rng_() % 800);
             out.send(unit, delay);
-            if (d == Dir::ToDisplay && FrameRelay::isFrame(u)) {
-                const std::string b = FrameRelay::body(u);
-                // Scroll messages and show files, answered when they end.
-                if (b.size() >= 7 && ((b[2] == 1 && b[6] == 1) || (b[2] == 2 && b[6] == 2))) {
-                    if (long_.size() > 256) long_.clear();
-                    long_.emplace(FrameRelay::number(u), false);
-                }
+            if (forwarded_.size() > 4096) {
+                forwarded_.clear();
+                delivered_.clear();
+                tainted_.clear();
+                copied_.clear();
             }
+            if (d == Dir::ToDisplay && FrameRelay::isFrame(u)) ++forwarded_[FrameRelay::number(u)];
             if (d == Dir::ToHost && FrameRelay::isFrame(u)) {
+                // By the player's number, which is the request's.
                 const auto n = FrameRelay::number(u);
-                const auto due = now + std::chrono::milliseconds(delay);
-                // A second answer to a request the relay copied, by the
-                // player's number. The host may count it off an answer still
-                // owed: a long command's then comes as one it cannot count.
-                if (copied_.count(n) != 0 && ++answers_[n] >= 2) {
-                    uncounted(due);
-                    for (auto& l : long_) l.second = true;
+                const int got = ++delivered_[n];
+                bool uncountable = tainted_.count(n) != 0;
+                if (copied_.count(n) != 0 && got >= 2) {
+                    // A second answer to a request the relay copied. The host
+                    // may count it off an answer owed to another request,
+                    // which then comes as one it cannot count.
+                    uncountable = true;
+                    for (const auto& [m, sent] : forwarded_)
+                        if (m != n && sent > delivered_[m]) tainted_.insert(m);
                 }
-                const auto l = long_.find(n);
-                if (l != long_.end()) {
-                    if (l->second) uncounted(due);
-                    long_.erase(l);
-                }
+                if (uncountable) uncounted(now + std::chrono::milliseconds(delay));
+                if (got >= forwarded_[n]) tainted_.erase(n);
             }
             // Copies of requests: the player answers each (a second answer).
             if (request && roll >= 70 && roll < 110) {
                 out.send(unit, static_cast<int>(rng_() % 400));
-                if (copied_.size() > 4096) {
-                    copied_.clear();
-                    answers_.clear();
-                }
+                ++forwarded_[FrameRelay::number(unit)];
                 copied_.insert(FrameRelay::number(unit));
             }
             return;
@@ -165,11 +161,11 @@ class Faults {
     Numbering numbering_;
     bool cuts_;
     std::uint16_t counter_ = 7000;
-    std::set<std::uint16_t> copied_;        // requests the relay copied, by number
-    std::map<std::uint16_t, int> answers_;  // the player's answers to them
-    // Long commands not answered yet, by number: whether such an answer
-    // came while they ran.
-    std::map<std::uint16_t, bool> long_;
+    // By request number: copies the player was sent and answers the host
+    // was sent, the requests the relay copied, and those whose answers
+    // still to come the host may have counted off.
+    std::map<std::uint16_t, int> forwarded_, delivered_;
+    std::set<std::uint16_t> copied_, tainted_;
     // When each answer the host cannot count reaches it.
     std::deque<std::chrono::steady_clock::time_point> surplus_;
     void uncounted(std::chrono::steady_clock::time_point due) {
@@ -293,9 +289,9 @@ class Host {
     // whose display writes its own numbers count them.
     bool sure() {
         ++outcomes;
-        // One that came just before may have been counted off an answer
-        // owed to a copy, which then comes uncounted.
-        const bool s = !surplusSince_(start_ - std::chrono::milliseconds(2000));
+        // One that came just before the command's first request was read
+        // and dropped with the rest of the input.
+        const bool s = !surplusSince_(start_ - std::chrono::milliseconds(50));
         if (!s) ++unsure;
         return s;
     }

@@ -287,7 +287,9 @@ int classrTransRoutines::owedAnswers(int consumed) {
     // Any answer may be any owed one: the soonest due go first, which
     // never leaves fewer awaited than may still come.
     due.erase(due.begin(), due.begin() + std::min<std::ptrdiff_t>(consumed, std::ssize(due)));
-    return static_cast<int>(due.size());
+    const int left = static_cast<int>(due.size());
+    if (left == 0) all.byPeer.erase({m_OutPutRoutines.peer(), m_ConnectVars.m_DestNode});
+    return left;
 }
 
 void classrTransRoutines::settleAnswers(const std::vector<Due>& copies, int answers) {
@@ -298,7 +300,7 @@ void classrTransRoutines::settleAnswers(const std::vector<Due>& copies, int answ
     std::lock_guard l(all.m);
     auto& due = all.byPeer[{m_OutPutRoutines.peer(), m_ConnectVars.m_DestNode}];
     const milliseconds copyWait = std::max(
-        kCopyAnswerAwaited, milliseconds(10 * std::max(0, m_OutPutRoutines.ResponseTimeWait)));
+        kCopyAnswerAwaited, milliseconds(3 * std::max(0, m_OutPutRoutines.ResponseTimeWait)));
     // The answers taken count as this request's; the latest copies remain.
     for (int k = 0; k < unanswered; ++k)
         due.push_back(copies[copies.size() - 1 - static_cast<std::size_t>(k)] + copyWait);
