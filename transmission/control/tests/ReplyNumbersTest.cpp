@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/RegAccess.h"
+#include "platform/Text.h"
 #include "tests/support/TestEnvironment.h"
 #include "transmission/control/nyxDispTrans.h"
 #include "transmission/control/tests/FrameRelay.h"
@@ -58,7 +59,17 @@ constexpr std::uint16_t kFixedNumber = 4242;
 
 class ReplyNumbers : public ::testing::Test {
   protected:
-    enum class Mode { Pass, TwoLate, Fixed, DamageOne, HoldOne, ZeroCode, FixedHoldOne, HoldLong };
+    enum class Mode {
+        Pass,
+        TwoLate,
+        Fixed,
+        DamageOne,
+        HoldOne,
+        ZeroCode,
+        FixedHoldOne,
+        FixedHoldOneLoseNext,
+        HoldLong
+    };
 
     void SetUp() override {
         for (auto [k, v] :
@@ -133,6 +144,20 @@ class ReplyNumbers : public ::testing::Test {
         std::lock_guard l(m_);
         const std::string u = routed(d, unit);
         if (d == Dir::ToDisplay) {
+            if (mode == Mode::FixedHoldOneLoseNext && FrameRelay::isFrame(u) && !lostNext) {
+                // The first request is held; the next one is lost, and the
+                // held request reaches the player in its place.
+                if (heldRequest.empty()) {
+                    heldRequest = u;
+                    return;
+                }
+                if (FrameRelay::number(u) != FrameRelay::number(heldRequest)) {
+                    out.send(heldRequest);
+                    lostNext = true;
+                    ++released;
+                    return;
+                }
+            }
             if (FrameRelay::isFrame(u) && !held.empty() && FrameRelay::number(u) != heldNumber)
                 releaseAfterAck = true;
             if (mode == Mode::TwoLate && FrameRelay::isFrame(u)) {
@@ -220,6 +245,12 @@ class ReplyNumbers : public ::testing::Test {
                     return;
                 }
                 break;
+            case Mode::FixedHoldOneLoseNext:
+                if (frame) {
+                    out.send(FrameRelay::renumbered(u, kFixedNumber));
+                    return;
+                }
+                break;
             case Mode::FixedHoldOne:
                 // A display writing a fixed number of its own; its first
                 // reply is held back and let through right after the
@@ -299,6 +330,8 @@ class ReplyNumbers : public ::testing::Test {
     std::uint16_t longNumber = 0;
     bool longSeen = false;
     bool releaseAfterAck = false;
+    std::string heldRequest;
+    std::atomic<bool> lostNext{false};  // the request after the held one was lost
     bool toOtherNode = false, otherNodeFixed = false;
     std::atomic<int> released{0}, damaged{0}, recoded{0}, fixedReplies{0};
 };
@@ -469,6 +502,70 @@ INSTANTIATE_TEST_SUITE_P(Reads, OwnNumbersLateRead,
                                            LateRead{"StatisticsBeforeTime", statsNameOf, yearOf,
                                                     44}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A display writing its own numbers: the first copy of a text message is
+// held on the link (the host sends the text again and takes that copy's
+// answer); the next request is lost and the held copy reaches the player in
+// its place, which answers it from memory. That OK fits the next request as
+// well as the text, and the host owes the text one answer: the command is
+// sent again and reported done only once it ran.
+struct LostAfterHeld {
+    const char* name;
+    std::function<bool(nyxDispTrans&)> command;  // reported done?
+    // Read once the relay passes all: the command's effect is there, once.
+    std::function<bool(nyxDispTrans&, const fs::path& playerFolder)> ranOnce;
+};
+
+class OwnNumbersLostRequest : public ReplyNumbers,
+                              public ::testing::WithParamInterface<LostAfterHeld> {};
+
+TEST_P(OwnNumbersLostRequest, IsNotReportedDoneOnAnEarlierRequestsAnswer) {
+    ASSERT_TRUE(ctl->TransferFileToDisplay(makeFile("gone.bmp", 300, 'g')))
+        << ctl->LastErrorMessage();
+    setMode(Mode::FixedHoldOneLoseNext);
+    classTEXT_MSG text;
+    text.msg("first");
+    ASSERT_TRUE(ctl->SetDisplayTextMessage(text)) << ctl->LastErrorMessage();
+    const bool done = GetParam().command(*ctl);
+    EXPECT_EQ(released.load(), 1);
+    EXPECT_TRUE(lostNext);
+    setMode(Mode::Fixed);
+    EXPECT_TRUE(done) << ctl->LastErrorMessage();
+    EXPECT_TRUE(GetParam().ranOnce(*ctl, zqx->folder())) << "reported done, but did not run once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, OwnNumbersLostRequest,
+    ::testing::Values(LostAfterHeld{"Append",
+                                    [](nyxDispTrans& c) {
+                                        classPLAY_ORDER_APP app;
+                                        app.num_entries(1);
+                                        app.FileName(1, "ADDED.BMP");
+                                        app.delay(1, 100);
+                                        app.prefix(1, -1);
+                                        app.suffix(1, -1);
+                                        return c.AppendDisplayPlayOrder(app);
+                                    },
+                                    [](nyxDispTrans& c, const fs::path&) {
+                                        const auto order = c.GetDisplayPlayOrder();
+                                        int seen = 0;
+                                        for (std::int16_t k = 1; k <= order.num_entries(); ++k)
+                                            seen += TrimAtNul(order.FileName(k)) == "ADDED.BMP";
+                                        return seen == 1;
+                                    }},
+                      LostAfterHeld{"Delete",
+                                    [](nyxDispTrans& c) {
+                                        classGRAPHIC_DEL del;
+                                        del.FileName("gone.bmp");
+                                        return c.DeleteFileFromDisplay(del);
+                                    },
+                                    [](nyxDispTrans&, const fs::path& folder) {
+                                        for (const auto& e : fs::directory_iterator(folder / "BMP"))
+                                            if (toUpper(e.path().filename().string()) == "GONE.BMP")
+                                                return false;
+                                        return true;
+                                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A scroll message is answered when it ends: after the host gave it up and
 // sent seventy requests more (the relay holds that answer until the next
