@@ -1639,13 +1639,10 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
     RecordProperty("seed", static_cast<int>(seed));
     std::mt19937 rng(seed);
     auto pick = [&](auto& list) { return list[rng() % std::size(list)]; };
-    std::vector<std::string> kinds = {"text",
-                                      "picture",
-                                      "picture and text",
-                                      "command file",
-                                      "overlay text",
-                                      "overlay command file",
-                                      "empty command file"};
+    std::vector<std::string> kinds = {"text", "picture", "picture and text", "command file",
+                                      "overlay text", "overlay command file", "empty command file",
+                                      // Pictures not stretched, more lines, other fonts.
+                                      "picture at its own size", "two-line text", "text in a font"};
     // LUMI_PREVIEW_RANDOM_KINDS: a comma-separated part of the kinds.
     if (const char* only = std::getenv("LUMI_PREVIEW_RANDOM_KINDS"); only && *only) {
         std::vector<std::string> chosen;
@@ -1688,6 +1685,32 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
                 const fs::path file = dir_ / ("random" + std::to_string(++files_) + ".cmd");
                 writeBytes(file, "");
                 pf.commandfile(file.string());
+                continue;
+            }
+            if (kind == "picture at its own size") {
+                // Smaller or larger than the display, at its top left.
+                frameOfKind(pf, f, "picture", size, delay, entry, exit);
+                const Size own{size.w * (2 + static_cast<int>(rng() % 3)) / 3 + 3,
+                               size.h * (2 + static_cast<int>(rng() % 3)) / 3 + 1};
+                pf.PicturefileName(
+                    checkerPicture(own, "random-own", qRgb(0, 255, 0), qRgb(0, 0, 255)));
+                pf.PictureFileDisplay(1);
+                name += "(" + std::to_string(own.w) + "x" + std::to_string(own.h) + ")";
+                continue;
+            }
+            if (kind == "two-line text" || kind == "text in a font") {
+                frameOfKind(pf, f, "text", size, delay, entry, exit);
+                if (kind == "two-line text") {
+                    pf.TotalLinesAllowed(2);
+                    pf.CurrentLineNumber(2);
+                    pf.CurrentLineText(rtfLine("Cd", 0x0000FF));
+                    pf.CurrentLineFont(0);
+                } else {
+                    const auto font = static_cast<int16_t>(rng() % 12);
+                    pf.CurrentLineNumber(1);
+                    pf.CurrentLineFont(font);
+                    name += "(font " + std::to_string(font) + ")";
+                }
                 continue;
             }
             frameOfKind(pf, f, kind, size, delay, entry, exit);
