@@ -751,6 +751,26 @@ TEST_F(StretchedMovie, AMovieWithAHeaderChunkThePlayerDoesNotKnowIsShown) {
     sendAndSee(movie, 1, "Shaped.LQ3", want);
 }
 
+// A movie wider than the 512 dots the player's reader takes, shown at its
+// own size: the send carries the corner the display shows, and the player
+// shows it, not black.
+TEST_F(StretchedMovie, AMovieWiderThanThePlayerReadsIsShownByItsCorner) {
+    constexpr int w = 600;
+    std::string rgb;
+    for (int frame = 0; frame < 2; ++frame)
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < w; ++x)
+                rgb += x < kWidth / 2 ? std::string("\xff\0\0", 3)
+                       : x < kWidth   ? std::string("\0\xff\0", 3)
+                                      : std::string("\0\0\xff", 3);
+    const fs::path movie = app() / "Wide.avi";
+    ASSERT_TRUE(writeRawMovie(movie, rgb, w, kHeight));
+    std::string want;
+    for (int y = 0; y < kHeight; ++y)
+        want += std::string(kWidth / 2, 'r') + std::string(kWidth / 2, 'g') + '\n';
+    sendAndSee(movie, 1, "Wide.LQ3", want);
+}
+
 }  // namespace playerroad
 }  // namespace
 }  // namespace lumi::test
