@@ -1735,3 +1735,39 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace lumi::test::command_file_table
+
+namespace lumi::test::command_file_table {
+namespace {
+
+// A text frame with a scrolling line (alone, or under a still line; of a
+// text frame or over a picture) before a frame the send gives the display
+// as an overlay text: the display draws it and runs the whole scroll, then
+// holds it no time and runs no exit; the next frame comes at once.
+TEST_F(TwoFrames, AScrollingTextFrameBeforeAnOverlayIsNeitherHeldNorLeft) {
+    for (const auto& [s, mag] : {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}})
+        for (const std::string first : {"text", "picture and text"})
+            for (const bool still : {false, true})
+                for (const std::string next : {"picture", "overlay text", "overlay command file"})
+                    for (const int16_t prefix : {int16_t{0}, int16_t{121}}) {
+                        const std::string name = first + (still ? " with a still line" : "") +
+                                                 " then " + next + " E" + std::to_string(prefix);
+                        SCOPED_TRACE(name);
+                        FrameInfoClass pf = twoFrames(first, s, 500, prefix, 114, next, 15);
+                        pf.CurrentFrame(1);
+                        pf.TotalLinesAllowed(still ? 2 : 1);
+                        pf.CurrentLineNumber(still ? 2 : 1);
+                        pf.CurrentLineText(rtfLine("Run on", 0x00FF00));
+                        pf.CurrentLineFont(0);
+                        pf.Scrolling(true);
+                        pf.CurrentFrame(1);
+                        // The player runs the scroll: a picture a step.
+                        if (mag == 1 && prefix == 0) {
+                            EXPECT_GT(distinct(playerShows(pf, s.w, s.h, 0)).size(), 60u)
+                                << "the player lost the scroll";
+                        }
+                        sameScrollShows(name, pf, s, mag);
+                    }
+}
+
+}  // namespace
+}  // namespace lumi::test::command_file_table
