@@ -429,8 +429,8 @@ bool PreviewEngine::composedWithNext(int16_t iFrame) {
     frames_->CurrentFrame(iFrame);
     const int32_t type = frames_->FrameType();
     // A picture, a text of still lines or a command file; a loop's end is
-    // only an exit code to the display, a sound on the family is an entry of
-    // its own.
+    // only a jump off to the display, which plays the next frame after it;
+    // a sound on the family is an entry of its own.
     if (!trim(frames_->AudioFile()).empty() &&
         IsSignRZ4(static_cast<int16_t>(Val(displays_.DisplayType()))))
         return false;
