@@ -1986,5 +1986,139 @@ TEST_F(CommandFileTable, AMissingCustomFontIsDrawnAsByADisplayWithOrWithoutThe24
         }
 }
 
+// Playfiles of a few frames, each of a kind with its entry and exit effect
+// and delay, as the random table builds them (kinds of TwoFrames, and "empty
+// command file": a command file with nothing in it).
+struct FrameSpec {
+    std::string kind;
+    int16_t entry = 0, exit = 0;
+    double delay = 10;
+};
+
+class FrameSequences : public TwoFrames {
+  protected:
+    FrameInfoClass playfile(const std::vector<FrameSpec>& frames, const Size& s) {
+        FrameInfoClass pf;
+        pf.TotalFrames(static_cast<int16_t>(frames.size()));
+        int16_t f = 0;
+        for (const FrameSpec& spec : frames) {
+            ++f;
+            const bool empty = spec.kind == "empty command file";
+            frameOfKind(pf, f, empty ? "command file" : spec.kind, s, spec.delay, spec.entry,
+                        spec.exit);
+            if (!empty) continue;
+            const fs::path file = dir_ / ("empty" + std::to_string(++files_) + ".cmd");
+            writeBytes(file, "");
+            pf.commandfile(file.string());
+        }
+        pf.CurrentFrame(1);
+        return pf;
+    }
+
+    static std::string nameOf(const std::vector<FrameSpec>& frames) {
+        std::string name;
+        for (const FrameSpec& f : frames)
+            name += "[" + f.kind + " " + std::to_string(f.entry) + "/" + std::to_string(f.exit) +
+                    " " + std::to_string(static_cast<int>(f.delay)) + "]";
+        return name;
+    }
+
+    void sameSequenceShows(const std::vector<FrameSpec>& frames) {
+        for (const auto& [s, mag] :
+             {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}, std::pair{Size{64, 8}, 1}}) {
+            FrameInfoClass pf = playfile(frames, s);
+            sameShows(nameOf(frames), pf, s, mag, true, 0, true);
+        }
+    }
+};
+
+// Whether a picture has lit dots in the columns [from, to) of the rows
+// [top, bottom).
+bool litIn(const QImage& dots, int from, int to, int top = 0, int bottom = 1 << 20) {
+    for (int y = top; y < std::min(bottom, dots.height()); ++y)
+        for (int x = from; x < std::min(to, dots.width()); ++x)
+            if ((dots.pixel(x, y) & 0xFFFFFF) != 0) return true;
+    return false;
+}
+
+// An empty command file shows nothing and the display passes over it at
+// once; the look-ahead for an overlay text looks past it. A frame followed
+// by an empty file sent as an overlay is shown with its hold and exit (it
+// was composed for an overlay that never came, and never shown), and a
+// frame followed by an empty file and then an overlay text is composed
+// under that overlay.
+TEST_F(FrameSequences, AnEmptyCommandFileIsLookedPastByTheOverlayLookAhead) {
+    const std::vector<std::vector<FrameSpec>> table = {
+        {{"command file", 5000, 114, 999}, {"empty command file", 15, 0, 2999}},
+        {{"text", 1000, 0, 500}, {"empty command file", 15, 0, 500}},
+        {{"overlay text", 1000, 1000, 999},
+         {"empty command file", 2000, 121, 2999},
+         {"overlay command file", 15, 114, 999}},
+        {{"command file", 0, 114, 999},
+         {"command file", 2000, 5001, 999},
+         {"empty command file", 5000, 2000, 500},
+         {"overlay text", 15, 121, 2999}},
+        {{"overlay command file", 114, 20001, 1500},
+         {"empty command file", 15, 5001, 1500},
+         {"overlay text", 20002, 2000, 999}},
+        {{"picture", 1000, 114, 500},
+         {"empty command file", 15, 0, 500},
+         {"empty command file", 0, 0, 10},
+         {"overlay text", 15, 0, 500}},
+    };
+    for (const auto& frames : table) {
+        SCOPED_TRACE(nameOf(frames));
+        sameSequenceShows(frames);
+    }
+    // The player: a frame before an empty file sent as an overlay shows.
+    const Size s{96, 16};
+    FrameInfoClass lost = playfile(table[1], s);
+    const auto lostShows = distinct(playerShows(lost, s.w, s.h, 0));
+    ASSERT_FALSE(lostShows.empty()) << "the frame before the empty file is lost";
+    EXPECT_TRUE(litIn(lostShows.back().dots, 0, 12)) << "its text is not shown";
+    // The picture comes on under the overlay after the two empty files:
+    // its blocks below the overlay's line, the overlay's letters after its
+    // four blanks.
+    FrameInfoClass joined = playfile(table.back(), s);
+    const auto joinedShows = distinct(playerShows(joined, s.w, s.h, 0));
+    ASSERT_FALSE(joinedShows.empty());
+    const QImage& last = joinedShows.back().dots;
+    EXPECT_TRUE(litIn(last, 0, s.w, 8, s.h)) << "the picture is not under the overlay";
+    EXPECT_TRUE(litIn(last, 24, 36, 0, 8)) << "no overlay text over the picture";
+}
+
+// A loop's end is only an exit code to the display: the frame that ends a
+// loop is composed under an overlay text after it as any other.
+TEST_F(FrameSequences, ALoopsEndBeforeAnOverlayIsComposedUnderIt) {
+    const std::vector<std::vector<FrameSpec>> table = {
+        {{"overlay command file", 10000, 20001, 0}, {"command file", 15, 114, 500}},
+        {{"overlay text", 121, 20001, 2999}, {"command file", 15, 5001, 999}},
+        {{"text", 1000, 20001, 500}, {"overlay text", 15, 0, 500}},
+        {{"command file", 20002, 0, 500},
+         {"command file", 0, 20001, 500},
+         {"overlay command file", 15, 0, 500}},
+    };
+    for (const auto& frames : table) {
+        SCOPED_TRACE(nameOf(frames));
+        sameSequenceShows(frames);
+    }
+}
+
+// The display's random effects (checkers, twinkle) draw from one sequence
+// for all its entries: after a command file's effect the next frame's effect
+// goes on from where the file's left it.
+TEST_F(FrameSequences, RandomEffectsGoOnFromTheFrameBefore) {
+    const std::vector<std::vector<FrameSpec>> table = {
+        {{"command file", 114, 0, 10}, {"text", 114, 0, 10}},
+        {{"command file", 12005, 0, 10}, {"text", 12005, 12005, 10}},
+        {{"text", 114, 0, 10}, {"command file", 114, 114, 10}, {"text", 114, 0, 10}},
+        {{"command file", 114, 2000, 1500}, {"overlay text", 114, 1000, 10}},
+    };
+    for (const auto& frames : table) {
+        SCOPED_TRACE(nameOf(frames));
+        sameSequenceShows(frames);
+    }
+}
+
 }  // namespace
 }  // namespace lumi::test::command_file_table
