@@ -1687,11 +1687,11 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
                                       "live picture and text",
                                       "live movie and text",
                                       "movie",
-                                      "movie and text",
-                                      // Pictures not stretched, more lines, other fonts.
-                                      "picture at its own size",
-                                      "two-line text",
-                                      "text in a font"};
+                                      "movie and text"};
+    // Pictures not stretched, more lines, other fonts, line options.
+    for (const char* k :
+         {"picture at its own size", "two-line text", "text in a font", "text with line options"})
+        kinds.emplace_back(k);
     // LUMI_PREVIEW_RANDOM_KINDS: a comma-separated part of the kinds.
     if (const char* only = std::getenv("LUMI_PREVIEW_RANDOM_KINDS"); only && *only) {
         std::vector<std::string> chosen;
@@ -1751,6 +1751,20 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
                     checkerPicture(own, "random-own", qRgb(0, 255, 0), qRgb(0, 0, 255)));
                 pf.PictureFileDisplay(1);
                 name += "(" + std::to_string(own.w) + "x" + std::to_string(own.h) + ")";
+                continue;
+            }
+            if (kind == "text with line options") {
+                // Inverse or merged lines, a frame over the one before.
+                frameOfKind(pf, f, rng() % 2 ? "text" : "picture and text", size, delay, entry,
+                            exit);
+                const unsigned options = rng() % 8;
+                pf.CurrentLineNumber(1);
+                pf.Inverse(options & 1);
+                pf.Merge(options & 2);
+                pf.OverlayFrame(options & 4);
+                name += "(type " + std::to_string(pf.FrameType()) +
+                        (options & 1 ? " inverse" : "") + (options & 2 ? " merged" : "") +
+                        (options & 4 ? " overlay frame" : "") + ")";
                 continue;
             }
             if (kind == "two-line text" || kind == "text in a font") {
