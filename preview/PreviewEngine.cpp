@@ -428,9 +428,9 @@ bool PreviewEngine::composedWithNext(int16_t iFrame) {
     if (iFrame >= frames_->TotalFrames()) return false;
     frames_->CurrentFrame(iFrame);
     const int32_t type = frames_->FrameType();
-    // A picture, a text of still lines or a command file; a loop's end
-    // plays another frame next, a sound on the family is an entry of its own.
-    if (frames_->SuffixCode() == 20001) return false;
+    // A picture, a text of still lines or a command file; a loop's end is
+    // only a jump off to the display, which plays the next frame after it;
+    // a sound on the family is an entry of its own.
     if (!trim(frames_->AudioFile()).empty() &&
         IsSignRZ4(static_cast<int16_t>(Val(displays_.DisplayType()))))
         return false;

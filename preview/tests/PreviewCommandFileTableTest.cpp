@@ -1509,6 +1509,32 @@ TEST_F(TwoFrames, ALoopedSectionPlaysOnceAsOnTheDisplay) {
     }
 }
 
+// A loop's last frame before an overlay: the send gives the display the
+// loop's end as a plain jump off, so the display composes that frame under the
+// overlay as any other (no hold, no exit of its own) and plays on.
+TEST_F(TwoFrames, ALoopsLastFrameBeforeAnOverlayIsComposedUnderIt) {
+    for (const auto& [s, mag] : {std::pair{Size{96, 16}, 1}, std::pair{Size{64, 8}, 2}})
+        for (const std::string kind : {"text", "picture", "picture and text"})
+            for (const std::string overlay : {"overlay text", "picture", "picture and text"})
+                for (const int16_t prefix : {int16_t{0}, int16_t{2000}, int16_t{10000}}) {
+                    const std::string name =
+                        kind + " E" + std::to_string(prefix) + " ending a loop, then " + overlay;
+                    FrameInfoClass pf = twoFrames(kind, s, 2999, prefix, 20001, overlay, 15);
+                    std::int64_t playerMs = 0;
+                    (void)playerShows(pf, s.w, s.h, 0, &playerMs);
+                    EXPECT_LT(playerMs, 2999) << name << ": the player held the loop's end";
+                    sameShows(name, pf, s, mag, true, 0, true);
+                }
+    // The whole loop: its start, its end, then the overlay.
+    const Size s{96, 16};
+    FrameInfoClass pf;
+    pf.TotalFrames(3);
+    frameOfKind(pf, 1, "text", s, 1500, 20002, 0);
+    frameOfKind(pf, 2, "picture", s, 2999, 0, 20001);
+    frameOfKind(pf, 3, "overlay text", s, 500, 15, 1000);
+    sameShows("loop of two, then an overlay text", pf, s, 1, true, 0, true);
+}
+
 // The frame after a movie: its entry effect starts from the movie's last
 // picture, which stays on the display after the movie.
 TEST_F(TwoFrames, AFrameAfterAMovieEntersFromItsLastPicture) {
@@ -1666,8 +1692,14 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
         ASSERT_FALSE(chosen.empty()) << "no known kind in LUMI_PREVIEW_RANDOM_KINDS";
         kinds = chosen;
     }
-    const int16_t entries[] = {0, 15, 1000, 114, 121, 2000, 5000, 10000, 20002};
-    const int16_t exits[] = {0, 1000, 114, 121, 2000, 5001, 20001};
+    const int16_t entries[] = {0, 15, 1000, 114, 121, 2000, 5000, 10000, 20002,
+                               // More of the display's codes, and a loop of three.
+                               5, 10, 115, 116, 117, 118, 119, 120, 122, 123, 124, 125, 126, 127,
+                               128, 129, 5001, 5002, 5003, 11006, 12005, 20000, 20003};
+    const int16_t exits[] = {0, 1000, 114, 121, 2000, 5001, 20001,
+                             // More of the display's codes.
+                             5, 10, 115, 116, 117, 118, 119, 120, 122, 123, 124, 125, 126, 127, 128,
+                             129, 5000, 5002, 5003, 10000, 11006, 12005, 20000};
     const double delays[] = {0, 10, 500, 999, 1500, 2999};
     // A live field's frame is held whole seconds: delays that are not.
     const double liveDelays[] = {0, 500, 999, 1500, 2999, 30500, 61999};
