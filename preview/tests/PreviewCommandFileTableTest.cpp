@@ -1936,5 +1936,30 @@ TEST_F(TwoFrames, AFrameBeforeAMovieWithTheOverlayEffectGivesItsPlace) {
             }
 }
 
+// The border effects draw into the display's blink frame and keep their
+// border in its work frame: a blinking line that comes on with one shows the
+// phases the effect left in the hold, and a line with a time field over a
+// picture or a movie is drawn again over the picture as it stands, border
+// and all.
+TEST_F(TwoFrames, BorderEffectsLeaveTheirFramesToTheHold) {
+    MovieSettings settings(false, 50);
+    const Size s{96, 16};
+    for (const int16_t prefix : {int16_t{125}, int16_t{127}}) {
+        for (const std::string kind : {"text", "picture and text", "movie and text"}) {
+            const std::string name = kind + " E" + std::to_string(prefix);
+            FrameInfoClass blinking = twoFrames(kind, s, 1999, prefix, 0);
+            blinkOrLiveLine(blinking, "blinking");
+            sameShowsWithMovies("blinking " + name, blinking, s, 1, kind.starts_with("movie"));
+        }
+        for (const std::string kind : {"picture and text", "movie and text"})
+            for (const int mag : {1, 2}) {
+                FrameInfoClass live = twoFrames(kind, s, 61999, prefix, 121);
+                blinkOrLiveLine(live, "live");
+                sameShowsWithMovies("live " + kind + " E" + std::to_string(prefix), live, s, mag,
+                                    kind.starts_with("movie"));
+            }
+    }
+}
+
 }  // namespace
 }  // namespace lumi::test::command_file_table
