@@ -1922,6 +1922,94 @@ TEST_F(TwoFrames, ABlinkingLineOverAMovieBlinks) {
         }
 }
 
+// Frame 1 of `pf` made to blink its line or show a time field in it.
+void blinkOrLiveLine(FrameInfoClass& pf, const std::string& how) {
+    pf.CurrentFrame(1);
+    pf.CurrentLineNumber(1);
+    if (how == "blinking")
+        pf.Blinking(true);
+    else if (how == "live")
+        pf.CurrentLineText(rtfLine("At |hm|", 0x00FF00));
+}
+
+// A text or picture-and-text frame with a blinking line or a time field,
+// before a frame sent with the overlay code: the display composes it as it
+// is first drawn, shows no phase of its blink, holds it no time, and draws an
+// overlay text over it; a picture takes its place.
+TEST_F(TwoFrames, ABlinkingOrLiveTextBeforeAnOverlayIsComposedUnderIt) {
+    for (const auto& [s, mag] : {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}})
+        for (const std::string how : {"blinking", "live"})
+            for (const std::string kind : {"text", "picture and text"})
+                for (const std::string overlay : {"overlay text", "picture", "picture and text"})
+                    for (const int16_t prefix : {int16_t{0}, int16_t{1000}, int16_t{121}}) {
+                        FrameInfoClass pf = twoFrames(kind, s, 500, prefix, 114, overlay, 15);
+                        blinkOrLiveLine(pf, how);
+                        sameShows(
+                            how + " " + kind + " then " + overlay + " E" + std::to_string(prefix),
+                            pf, s, mag, true);
+                    }
+}
+
+// A movie the display plays from its file before an overlay text or a
+// picture with the overlay code: the movie is played and not held, an
+// overlay text comes over its last picture with the movie's entry effect
+// (over the movie's own text when it has one), a picture takes its place.
+TEST_F(TwoFrames, AMovieBeforeAnOverlayIsPlayedNotHeld) {
+    MovieSettings settings(false, 50);
+    for (const auto& [s, mag] : {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}})
+        for (const std::string kind : {"movie", "movie and text"})
+            for (const std::string overlay : {"overlay text", "picture", "picture and text"})
+                for (const int16_t prefix : {int16_t{0}, int16_t{2000}, int16_t{121}}) {
+                    FrameInfoClass pf = twoFrames(kind, s, 500, prefix, 114, overlay, 15);
+                    sameMovieShows(kind + " then " + overlay + " E" + std::to_string(prefix), pf, s,
+                                   mag);
+                }
+}
+
+// A frame before a movie sent with the overlay code: the display composes
+// the frame for the movie, which takes its place: the frame is never shown
+// nor held, and no blink of it goes on in the movie's hold.
+TEST_F(TwoFrames, AFrameBeforeAMovieWithTheOverlayEffectGivesItsPlace) {
+    MovieSettings settings(false, 50);
+    for (const auto& [s, mag] : {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}})
+        for (const std::string kind :
+             {"text", "picture", "blinking text", "blinking picture and text", "movie"})
+            for (const std::string next : {"movie", "movie and text"}) {
+                const bool blinking = kind.starts_with("blinking ");
+                const std::string first = blinking ? kind.substr(9) : kind;
+                FrameInfoClass pf = twoFrames(first, s, 2999, 1000, 114, next, 15);
+                pf.CurrentFrame(2);
+                pf.DelayTime(1500);
+                if (blinking) blinkOrLiveLine(pf, "blinking");
+                sameShowsWithMovies(kind + " then " + next, pf, s, mag, kind == "movie" ? 2 : 1);
+            }
+}
+
+// The border effects draw into the display's blink frame and keep their
+// border in its work frame: a blinking line that comes on with one shows the
+// phases the effect left in the hold, and a line with a time field over a
+// picture or a movie is drawn again over the picture as it stands, border
+// and all.
+TEST_F(TwoFrames, BorderEffectsLeaveTheirFramesToTheHold) {
+    MovieSettings settings(false, 50);
+    const Size s{96, 16};
+    for (const int16_t prefix : {int16_t{125}, int16_t{127}}) {
+        for (const std::string kind : {"text", "picture and text", "movie and text"}) {
+            const std::string name = kind + " E" + std::to_string(prefix);
+            FrameInfoClass blinking = twoFrames(kind, s, 1999, prefix, 0);
+            blinkOrLiveLine(blinking, "blinking");
+            sameShowsWithMovies("blinking " + name, blinking, s, 1, kind.starts_with("movie"));
+        }
+        for (const std::string kind : {"picture and text", "movie and text"})
+            for (const int mag : {1, 2}) {
+                FrameInfoClass live = twoFrames(kind, s, 61999, prefix, 121);
+                blinkOrLiveLine(live, "live");
+                sameShowsWithMovies("live " + kind + " E" + std::to_string(prefix), live, s, mag,
+                                    kind.starts_with("movie"));
+            }
+    }
+}
+
 }  // namespace
 }  // namespace lumi::test::command_file_table
 
