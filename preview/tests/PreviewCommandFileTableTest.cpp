@@ -1698,6 +1698,7 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
         const int frames = 2 + static_cast<int>(rng() % 3);
         pf.TotalFrames(static_cast<int16_t>(frames));
         std::string name = "playfile " + std::to_string(n + 1) + ":";
+        std::string fonts;  // the playfile's kind of custom font
         for (int16_t f = 1; f <= frames; ++f) {
             std::string kind = pick(kinds);
             // The first frame shows something.
@@ -1727,6 +1728,12 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
                 pf.Scrolling(true);
                 scrolls = true;
                 continue;
+            }
+            // A playfile with a font found nowhere cannot be sent: it takes
+            // no other custom font, whose number the display would not know.
+            if (kind == "custom font by folder" || kind == "missing custom font") {
+                if (fonts.empty()) fonts = kind;
+                kind = fonts;
             }
             if (kind == "custom font by folder" || kind == "missing custom font" ||
                 kind == "damaged command file") {
