@@ -149,8 +149,6 @@ std::vector<Shown> playerShows(FrameInfoClass& pf, int w, int h, std::uint32_t d
             EXPECT_TRUE(fs::copy_file(list->FileName(i), folder / sub / name,
                                       fs::copy_options::overwrite_existing, ec))
                 << name << " " << ec.message();
-        std::cerr << "entry " << list->FileName(i) << " ["
-                  << readBytes(list->FileName(i)).substr(0, 80) << "]\n";
         if (list->UploadOnly(i)) continue;
         entries.push_back({"C:\\" + sub + "\\" + name,
                            delay ? delay : static_cast<std::uint32_t>(list->Delay(i)),
@@ -1692,6 +1690,10 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
     for (const char* k :
          {"picture at its own size", "two-line text", "text in a font", "text with line options"})
         kinds.emplace_back(k);
+    // Scrolling texts, custom fonts by folder and missing, damaged command files.
+    for (const char* k : {"scrolling text", "still and scrolling text", "custom font by folder",
+                          "missing custom font", "damaged command file"})
+        kinds.emplace_back(k);
     // LUMI_PREVIEW_RANDOM_KINDS: a comma-separated part of the kinds.
     if (const char* only = std::getenv("LUMI_PREVIEW_RANDOM_KINDS"); only && *only) {
         std::vector<std::string> chosen;
@@ -1715,6 +1717,25 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
     // Movies of either side read the one movie setting: their own rate.
     const MovieSettings movieSettings(false, 50);
     const Size sizes[] = {{96, 16}, {100, 20}, {64, 8}};
+    // A font of a user's folder: 96 letters, 8 dots wide and 7 high, each
+    // of its own width and pattern.
+    const fs::path myFonts = dir_ / "My Fonts";
+    fs::create_directories(myFonts);
+    std::string myFont("\x0c\x60\x08\x07", 4);
+    for (int k = 0; k < 96; ++k) myFont += static_cast<char>(32 + k);
+    for (int k = 0; k < 96; ++k) {
+        myFont += static_cast<char>(4 + k % 4);
+        for (int r = 0; r < 7; ++r) myFont += static_cast<char>((0xE0 >> (r % 3)) ^ (k & 0x10));
+    }
+    writeBytes(myFonts / "MINE.CFF", myFont);
+    // Command files cut or holding codes the display does not know.
+    const std::string damaged[] = {
+        std::string("Ab") + "\x1e",          std::string("Ab") + "\x1c",
+        std::string("Ab") + "\x13" + "02",   std::string("Ab") + "\x1e\x16" + "0",
+        std::string("A") + "\x1e\x7f" + "b", std::string("A") + "\x0e" + "b" + "\x10" + "c",
+        std::string("\x07") + "Ab" + "\x18", std::string("Ab") + "\x1e\x04" + "12",
+        std::string("Ab") + "\x1b",          std::string("\x1c") + "3" + "Ab"};
+    bool scrolls = false;
     for (int n = 0; n < count; ++n) {
         const Size size = pick(sizes);
         FrameInfoClass pf;
@@ -1722,6 +1743,7 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
         pf.TotalFrames(static_cast<int16_t>(frames));
         std::string name = "playfile " + std::to_string(n + 1) + ":";
         int movies = 0;
+        std::string fonts;  // the playfile's kind of custom font
         for (int16_t f = 1; f <= frames; ++f) {
             std::string kind = pick(kinds);
             // The first frame shows something.
@@ -1751,6 +1773,36 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
                     checkerPicture(own, "random-own", qRgb(0, 255, 0), qRgb(0, 0, 255)));
                 pf.PictureFileDisplay(1);
                 name += "(" + std::to_string(own.w) + "x" + std::to_string(own.h) + ")";
+                continue;
+            }
+            if (kind == "scrolling text" || kind == "still and scrolling text") {
+                frameOfKind(pf, f, "text", size, delay, entry, exit);
+                const bool still = kind != "scrolling text" && size.h >= 16;
+                pf.TotalLinesAllowed(still ? 2 : 1);
+                pf.CurrentLineNumber(still ? 2 : 1);
+                pf.CurrentLineText(rtfLine("Run on", 0x00FF00));
+                pf.CurrentLineFont(0);
+                pf.Scrolling(true);
+                scrolls = true;
+                continue;
+            }
+            // A playfile with a font found nowhere cannot be sent: it takes
+            // no other custom font, whose number the display would not know.
+            if (kind == "custom font by folder" || kind == "missing custom font") {
+                if (fonts.empty()) fonts = kind;
+                kind = fonts;
+            }
+            if (kind == "custom font by folder" || kind == "missing custom font" ||
+                kind == "damaged command file") {
+                frameOfKind(pf, f, "command file", size, delay, entry, exit);
+                const fs::path file = dir_ / ("random" + std::to_string(++files_) + ".cmd");
+                const std::string font = "\x1c" + std::string("3");
+                writeBytes(file, kind == "custom font by folder"
+                                     ? font + (myFonts / "MINE.CFF").string() + "Ab1%"
+                                 : kind == "missing custom font"
+                                     ? font + (dir_ / "Gone" / "GONE.CFF").string() + "Ab"
+                                     : pick(damaged));
+                pf.commandfile(file.string());
                 continue;
             }
             if (kind == "text with line options") {
@@ -1805,8 +1857,11 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
         }
         pf.CurrentFrame(1);
         const int mag = 1 + static_cast<int>(rng() % 2);
-        if (movies)
-            sameShowsWithMovies(name, pf, size, mag, movies);
+        const bool scrolled = std::exchange(scrolls, false);
+        if (movies) sameShowsWithMovies(name, pf, size, mag, movies);
+        // A scroll's steps are the strips' pictures too.
+        else if (scrolled)
+            sameScrollShows(name, pf, size, mag);
         else
             sameShows(name, pf, size, mag, true, 0, true);
         if (HasFatalFailure() || HasNonfatalFailure()) {
@@ -2220,6 +2275,30 @@ TEST_F(FrameSequences, RandomEffectsGoOnFromTheFrameBefore) {
         SCOPED_TRACE(nameOf(frames));
         sameSequenceShows(frames);
     }
+}
+
+}  // namespace
+}  // namespace lumi::test::command_file_table
+
+namespace lumi::test::command_file_table {
+namespace {
+
+// A scrolling text frame that starts a loop (or carries 20000): the count
+// goes to the display in the play order alone, not as the scroll's own
+// effect (nor as digits drawn before it), so the display brings the scroll
+// on with the entry's code, as the preview does.
+TEST_F(TwoFrames, AScrollingTextFrameStartingALoopComesOnWithItsEntrysCode) {
+    for (const auto& [s, mag] : {std::pair{Size{100, 20}, 1}, std::pair{Size{96, 16}, 2}})
+        for (const std::string first : {"command file", "text"})
+            for (const int16_t entry :
+                 {int16_t{20000}, int16_t{20001}, int16_t{20002}, int16_t{20009}}) {
+                FrameInfoClass pf = twoFrames(first, s, 500, 2000, 115, "text", entry);
+                pf.CurrentFrame(2);
+                pf.CurrentLineNumber(1);
+                pf.Scrolling(true);
+                pf.CurrentFrame(1);
+                sameScrollShows(first + " then a scroll E" + std::to_string(entry), pf, s, mag);
+            }
 }
 
 }  // namespace
