@@ -517,20 +517,7 @@ void PreviewEngine::ShowStillFrame(int16_t iFrame) {
     frames_->CurrentFrame(iFrame);
     // A blinking line over a still picture blinks too: the display draws the
     // frame's text over its picture in both phases.
-    if ((type == 2 || type == 3) && !older() && singleFrameMode_ == 0 && !markMovie() &&
-        hasBlinkingLine(iFrame)) {
-        // The blinking lines in the display's other phase, shown in turn in the hold.
-        const QImage steady = screen_.bitmap();
-        screen_.setBitmap(base);
-        hideBlinking_ = true;
-        DrawFrameText(iFrame);
-        hideBlinking_ = false;
-        cmdBlink_[0] = steady;
-        cmdBlink_[1] = screen_.bitmap();
-        cmdBlinking_ = true;
-        screen_.setBitmap(steady);
-        frames_->CurrentFrame(iFrame);
-    }
+    if ((type == 2 || type == 3) && !markMovie()) setUpLineBlink(iFrame, base);
     // Composed under the next frame's overlay text: not shown; the display
     // still shows what it showed.
     if (composing_) {
@@ -905,6 +892,21 @@ QImage pictureOfDots(const player::Renderer& r, const player::Frame& f, int m) {
 
 }  // namespace
 
+void PreviewEngine::setUpLineBlink(int16_t iFrame, const QImage& base) {
+    if (older() || singleFrameMode_ != 0 || !hasBlinkingLine(iFrame)) return;
+    // The blinking lines in the display's other phase, shown in turn in the hold.
+    const QImage steady = screen_.bitmap();
+    screen_.setBitmap(base);
+    hideBlinking_ = true;
+    DrawFrameText(iFrame);
+    hideBlinking_ = false;
+    cmdBlink_[0] = steady;
+    cmdBlink_[1] = screen_.bitmap();
+    cmdBlinking_ = true;
+    screen_.setBitmap(steady);
+    frames_->CurrentFrame(iFrame);
+}
+
 bool PreviewEngine::hasBlinkingLine(int16_t iFrame) {
     frames_->CurrentFrame(iFrame);
     for (int16_t i = 1; i <= frames_->TotalLinesAllowed(); ++i) {
@@ -957,11 +959,20 @@ void PreviewEngine::runDisplayEffect(int code, bool entry, const QImage& from) {
     const int32_t savedEffect = screen_.PaintEffect;
     r.screen = dotsOfPicture(r, from, m);
     r.work = entry ? dotsOfPicture(r, target, m) : r.screen;
-    r.blink = r.work;
+    // A blinking text's other phase is in the blink frame, as the display
+    // draws it before the entry effect; the border effects draw into it.
+    const bool phases = entry && cmdBlinking_ && !target.isNull() &&
+                        cmdBlink_[0].size() == target.size() &&
+                        cmdBlink_[1].size() == target.size();
+    r.blink = phases ? dotsOfPicture(r, cmdBlink_[1], m) : r.work;
     if (entry)
         r.RunEntryEffect(code);
     else
         r.RunExitEffect(code);
+    if (phases && !requested()) {
+        cmdBlink_[0] = pictureOfDots(r, r.work, m);
+        cmdBlink_[1] = pictureOfDots(r, r.blink, m);
+    }
     // A stop ends the effect with its end picture at once.
     if (requested()) {
         if (entry) {

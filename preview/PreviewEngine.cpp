@@ -362,10 +362,12 @@ void PreviewEngine::PlayFrame(int16_t iFrame) {
     } restore{frames_, iFrame, prefix, suffix};
     // The picture the frame before composed for this one, when this one is
     // sent as an overlay text.
-    underlay_ = std::exchange(composed_, QImage());
+    // A frame the display passes over leaves it for the frame after.
+    const bool passedOver = passedOverByTheDisplay(iFrame);
+    underlay_ = passedOver ? QImage() : std::exchange(composed_, QImage());
     underlayEntry_ = composedEntry_;
     if (!underlay_.isNull() && !sentAsOverlayText(iFrame)) underlay_ = QImage();
-    composing_ = composedWithNext(iFrame);
+    composing_ = !passedOver && composedWithNext(iFrame);
     frames_->CurrentFrame(iFrame);
     switch (frames_->FrameType()) {
         case 1:
@@ -379,6 +381,14 @@ void PreviewEngine::PlayFrame(int16_t iFrame) {
             ShowFrameGraphic(iFrame);
             if (composing_) break;
             ShowScrollingLines(iFrame);
+            if (scrollsBeforeOverlay(iFrame)) {
+                frames_->CurrentFrame(iFrame);
+                composed_ = screen_.hasBitmap() ? screen_.bitmap() : QImage();
+                composedEntry_ = !underlay_.isNull() && frames_->FrameType() == 2
+                                     ? underlayEntry_
+                                     : displayEntryCode(frames_->PrefixCode());
+                break;
+            }
             WaitFrameDelay(iFrame);
             ShowFrameExit(iFrame);
             break;
@@ -410,7 +420,9 @@ bool PreviewEngine::sentAsOverlayText(int16_t iFrame) {
     frames_->CurrentFrame(iFrame);
     const int32_t type = frames_->FrameType();
     if (type < 1 || type > 4 || displayEntryCode(frames_->PrefixCode()) != 19) return false;
-    if ((type == 1 || type == 3) && markMovie()) return false;
+    // A movie the display plays from its file is sent with the code too: the
+    // frame before it is composed, and the movie takes its place.
+    if ((type == 1 || type == 3) && markMovie() && !displayPlaysMovieFile()) return false;
     // A fast scroll on the family is sent without the overlay.
     if (type == 2 && frames_->FastScroll() &&
         IsSignRZ4(static_cast<int16_t>(Val(displays_.DisplayType()))))
@@ -432,19 +444,45 @@ bool PreviewEngine::composedWithNext(int16_t iFrame) {
     if (!trim(frames_->AudioFile()).empty() &&
         IsSignRZ4(static_cast<int16_t>(Val(displays_.DisplayType()))))
         return false;
-    if ((type == 1 || type == 3) && markMovie()) return false;
+    // A movie the display plays from its file is joined too: played, not held.
+    if ((type == 1 || type == 3) && markMovie() && !displayPlaysMovieFile()) return false;
     // A picture-and-text frame's text is itself sent as an overlay text over
-    // its picture: the two are composed together.
+    // its picture: the two are composed together. Blinking lines and live
+    // fields are composed as they are first drawn.
     if (type == 2 || type == 3) {
         for (int16_t i = 1; i <= frames_->TotalLinesAllowed(); ++i) {
             frames_->CurrentLineNumber(i);
-            if (frames_->Scrolling() || frames_->Blinking()) return false;
+            if (frames_->Scrolling()) return false;
         }
-        if (FrameHasLiveFields(iFrame)) return false;
     } else if (type != 1 && type != 4) {
         return false;
     }
+    // Frames the display passes over are looked past.
+    auto next = static_cast<int16_t>(iFrame + 1);
+    while (next < frames_->TotalFrames() && passedOverByTheDisplay(next)) ++next;
+    const bool overlay = !passedOverByTheDisplay(next) && sentAsOverlayText(next);
     frames_->CurrentFrame(iFrame);
+    return overlay;
+}
+
+bool PreviewEngine::scrollsBeforeOverlay(int16_t iFrame) {
+    if (older() || !displayEffects() || singleFrameMode_ != 0) return false;
+    if (iFrame >= frames_->TotalFrames()) return false;
+    frames_->CurrentFrame(iFrame);
+    const int32_t type = frames_->FrameType();
+    if ((type != 2 && type != 3) || frames_->SuffixCode() == 20001) return false;
+    if (type == 3 && markMovie()) return false;
+    const bool rz4 = IsSignRZ4(static_cast<int16_t>(Val(displays_.DisplayType())));
+    if (!trim(frames_->AudioFile()).empty() && rz4) return false;
+    // A fast scroll on the family is an entry of another kind.
+    if (frames_->FastScroll() && rz4) return false;
+    bool scrolling = false;
+    for (int16_t i = 1; i <= frames_->TotalLinesAllowed(); ++i) {
+        frames_->CurrentLineNumber(i);
+        if (frames_->Blinking()) return false;
+        scrolling = scrolling || frames_->Scrolling();
+    }
+    if (!scrolling || FrameHasLiveFields(iFrame)) return false;
     const bool overlay = sentAsOverlayText(static_cast<int16_t>(iFrame + 1));
     frames_->CurrentFrame(iFrame);
     return overlay;
@@ -456,12 +494,22 @@ void PreviewEngine::ShowFrameGraphic(int16_t iFrame) {
         case 1:
         case 3:
             if (markMovie()) {
+                // No blink of a frame before goes on in the movie's hold.
+                cmdBlinking_ = false;
                 movieShown_ = true;
                 LoadMovieGraphic(iFrame);
                 PlayMovieGraphic(iFrame);
                 // The frame's own lines come over the movie's last picture, as
                 // the display draws them after the movie.
-                if (frames_->FrameType() == 3) ShowTextOverMovie(iFrame);
+                if (frames_->FrameType() == 3) {
+                    ShowTextOverMovie(iFrame);
+                } else if (composing_) {
+                    // Composed under the next frame's overlay text: the
+                    // movie's last picture, which stays on.
+                    keepMovieLastPicture();
+                    composed_ = screen_.bitmap();
+                    composedEntry_ = displayEntryCode(frames_->PrefixCode());
+                }
             } else {
                 keepMovieLastPicture();
                 movieShown_ = false;
@@ -487,6 +535,8 @@ void PreviewEngine::ShowTextOverMovie(int16_t iFrame, bool again) {
         screen_.setBitmap(lastPicture_);
         DrawFrameText(iFrame, true);
         frames_->CurrentFrame(iFrame);
+        if (!again) cmdBlinking_ = false;
+        setUpLineBlink(iFrame, lastPicture_);
         movieShown_ = false;
         if (!again) {
             runDisplayEffect(lastPictureEntry_, true, from);
@@ -512,7 +562,17 @@ void PreviewEngine::ShowTextOverMovie(int16_t iFrame, bool again) {
     const QImage movie = screen_.bitmap();
     DrawFrameText(iFrame, true);
     frames_->CurrentFrame(iFrame);
+    if (!again) cmdBlinking_ = false;
+    setUpLineBlink(iFrame, movie);
     movieShown_ = false;
+    // Composed under the next frame's overlay text: not shown; the movie's
+    // last picture stays on.
+    if (composing_ && !again) {
+        composed_ = screen_.bitmap();
+        composedEntry_ = displayEntryCode(frames_->PrefixCode());
+        screen_.setBitmap(movie);
+        return;
+    }
     if (displayEffects() && !redrawing_) {
         // The text comes over the movie's last picture as the display brings
         // on an overlay text: with the frame's entry effect after a movie

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "player/draw/PlaySequence.h"
@@ -41,6 +42,16 @@ void Renderer::JoinToOverlayText(const std::string& name, int& entryCode, std::i
     entryCode = 102;
     delay = 0;
     exitCode = 0;
+}
+
+bool Renderer::PassesOver(const std::string& name) const {
+    const std::string path = resolveEntryPath(name);
+    const int kind = PlayKindOfName(path);
+    if (kind != 2 && kind != 4 && kind != 6 && kind != 8) return false;
+    const std::string real = findFile(path);
+    std::error_code ec;
+    const auto size = real.empty() ? 0 : std::filesystem::file_size(real, ec);
+    return ec || size == 0 || size >= 32768;
 }
 
 int Renderer::PlayEntry(std::string& name, std::uint32_t delay, int entryCode, int exitCode) {
@@ -127,7 +138,9 @@ int Renderer::PlayEntry(std::string& name, std::uint32_t delay, int entryCode, i
             }
             blinkRate = 35;  // the entry's blink: 35 wait passes a phase
             blinkCountdown = 35;
-            if (!scrollRunning && blinks) blinkActive = true;
+            // A text composed under an overlay text (102) stays unseen: no
+            // phase of its blink is shown.
+            if (!scrollRunning && blinks && entryCode != 102) blinkActive = true;
             if (liveField) {
                 refreshPass = true;
                 const auto parts = LiveFieldHoldParts(delay);
@@ -144,7 +157,10 @@ int Renderer::PlayEntry(std::string& name, std::uint32_t delay, int entryCode, i
                         copy = text;
                         RenderCodedText(0, 0, copy, blink, 1, d);
                     }
-                    show(work);
+                    // On the screen frame too: the exit takes off the text
+                    // as it now stands, not as it came on.
+                    screen = work;
+                    show(screen);
                     blinkCountdown = static_cast<int>(blinkRate);
                     if (!scrollRunning && blinks) blinkActive = true;
                 }
