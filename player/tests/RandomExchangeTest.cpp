@@ -289,9 +289,9 @@ class Host {
     // whose display writes its own numbers count them.
     bool sure() {
         ++outcomes;
-        // One that came just before the command's first request was read
-        // and dropped with the rest of the input.
-        const bool s = !surplusSince_(start_ - std::chrono::milliseconds(50));
+        // One that came just before may have been counted off an answer
+        // owed to a copy that comes within the command.
+        const bool s = !surplusSince_(start_ - std::chrono::milliseconds(2000));
         if (!s) ++unsure;
         return s;
     }
