@@ -1740,11 +1740,13 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
                 frameOfKind(pf, f, "command file", size, delay, entry, exit);
                 const fs::path file = dir_ / ("random" + std::to_string(++files_) + ".cmd");
                 const std::string font = "\x1c" + std::string("3");
+                const size_t cut = kind == "damaged command file" ? rng() % std::size(damaged) : 0;
+                if (kind == "damaged command file") name += " (damage " + std::to_string(cut) + ")";
                 writeBytes(file, kind == "custom font by folder"
                                      ? font + (myFonts / "MINE.CFF").string() + "Ab1%"
                                  : kind == "missing custom font"
                                      ? font + (dir_ / "Gone" / "GONE.CFF").string() + "Ab"
-                                     : pick(damaged));
+                                     : damaged[cut]);
                 pf.commandfile(file.string());
                 continue;
             }
