@@ -518,6 +518,8 @@ void PreviewEngine::ShowTextOverMovie(int16_t iFrame, bool again) {
         screen_.setBitmap(lastPicture_);
         DrawFrameText(iFrame, true);
         frames_->CurrentFrame(iFrame);
+        if (!again) cmdBlinking_ = false;
+        setUpLineBlink(iFrame, lastPicture_);
         movieShown_ = false;
         if (!again) {
             runDisplayEffect(lastPictureEntry_, true, from);
@@ -543,6 +545,8 @@ void PreviewEngine::ShowTextOverMovie(int16_t iFrame, bool again) {
     const QImage movie = screen_.bitmap();
     DrawFrameText(iFrame, true);
     frames_->CurrentFrame(iFrame);
+    if (!again) cmdBlinking_ = false;
+    setUpLineBlink(iFrame, movie);
     movieShown_ = false;
     if (displayEffects() && !redrawing_) {
         // The text comes over the movie's last picture as the display brings

@@ -214,6 +214,9 @@ class PreviewEngine {
     [[nodiscard]] bool displayPlaysMovieFile();
     // A still line of the frame blinks.
     [[nodiscard]] bool hasBlinkingLine(int16_t iFrame);
+    // With blinking lines, the frame's two phases for its hold: the screen
+    // picture as drawn, and its text drawn again over `base` without them.
+    void setUpLineBlink(int16_t iFrame, const QImage& base);
     void WaitFrameDelay(int16_t iFrame);
     // A command file's hold: its blinking parts shown in turn, its live
     // fields drawn again.
