@@ -292,7 +292,10 @@ bool classMasterRoutines::ProcessAndMoveCommandFile(const std::string& sOrigFile
                     const int n = list_->AddFontFileToPlayOrder(named, cfg.signtype);
                     // A font found nowhere is listed by the whole name the file
                     // gives, so that the send is refused naming it.
-                    if (n == 0 && !named.empty()) {
+                    bool listed = false;
+                    for (int16_t k = 1; k <= list_->num_entries() && !listed; ++k)
+                        listed = list_->FileName(k) == named;
+                    if (n == 0 && !named.empty() && !listed) {
                         const int16_t entry =
                             list_->AddPlayOrderEntry(named, 0, 0, 0, !IsSignRZ4(cfg.signtype),
                                                      false, false, UnknownTimeStamp());

@@ -179,7 +179,12 @@ int classPlayOrderList::AddFontFileToPlayOrder(const std::string& path, int16_t 
             const bool extended = tail == "EXTND08.CFF" || tail == "EXTND16.CFF";
             if (!extended || isRZ4(displayType)) ++counter;
         }
-        if (toUpper(GetFileNameFromString(e.fileName)) == toUpper(name)) return counter;
+        if (toUpper(GetFileNameFromString(e.fileName)) == toUpper(name)) {
+            // A font found nowhere, listed by its whole name, keeps number 0.
+            const bool found = conv::existingFile(e.fileName) ||
+                               conv::existingFile(conv::programFolder() + "CustomFonts/" + name);
+            return found ? counter : 0;
+        }
     }
     std::string file = path;
     if (!conv::existingFile(file)) file = conv::programFolder() + "CustomFonts/" + name;

@@ -1797,11 +1797,13 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
                 frameOfKind(pf, f, "command file", size, delay, entry, exit);
                 const fs::path file = dir_ / ("random" + std::to_string(++files_) + ".cmd");
                 const std::string font = "\x1c" + std::string("3");
+                const size_t cut = kind == "damaged command file" ? rng() % std::size(damaged) : 0;
+                if (kind == "damaged command file") name += " (damage " + std::to_string(cut) + ")";
                 writeBytes(file, kind == "custom font by folder"
                                      ? font + (myFonts / "MINE.CFF").string() + "Ab1%"
                                  : kind == "missing custom font"
                                      ? font + (dir_ / "Gone" / "GONE.CFF").string() + "Ab"
-                                     : pick(damaged));
+                                     : damaged[cut]);
                 pf.commandfile(file.string());
                 continue;
             }
@@ -2299,6 +2301,35 @@ TEST_F(TwoFrames, AScrollingTextFrameStartingALoopComesOnWithItsEntrysCode) {
                 pf.CurrentFrame(1);
                 sameScrollShows(first + " then a scroll E" + std::to_string(entry), pf, s, mag);
             }
+}
+
+}  // namespace
+}  // namespace lumi::test::command_file_table
+
+namespace lumi::test::command_file_table {
+namespace {
+
+// Two command files naming the same custom font found nowhere: the
+// converter numbers it 0 in both, as the preview does, so the display draws
+// both in the font it draws a font it was not given in (on a display eight
+// dots high, the 16-dot font draws nothing).
+TEST_F(TwoFrames, ACustomFontFoundNowhereIsNumbered0EachTimeItIsNamed) {
+    const std::string gone = (dir_ / "Gone Fonts" / "GONE.CFF").string();
+    const std::string bytes = "\x1c" + std::string("3") + gone + "Ab";
+    for (const Size s : {Size{64, 8}, Size{96, 32}})
+        for (const int16_t entry : {int16_t{0}, int16_t{121}}) {
+            FrameInfoClass pf;
+            pf.TotalFrames(3);
+            frameOfKind(pf, 1, "picture", s, 500, 0, 129);
+            for (int16_t f = 2; f <= 3; ++f) {
+                frameOfKind(pf, f, "command file", s, 500, f == 2 ? 115 : entry, 10);
+                const fs::path file = dir_ / ("gone" + std::to_string(++files_) + ".cmd");
+                writeBytes(file, bytes);
+                pf.commandfile(file.string());
+            }
+            pf.CurrentFrame(1);
+            sameShows("twice missing E" + std::to_string(entry), pf, s, 1, true, 0, true);
+        }
 }
 
 }  // namespace
