@@ -1811,7 +1811,9 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
                 // Inverse or merged lines, a frame over the one before.
                 frameOfKind(pf, f, rng() % 2 ? "text" : "picture and text", size, delay, entry,
                             exit);
-                const unsigned options = rng() % 8;
+                unsigned options = rng() % 8;
+                // Inverse letters merged on black light nothing to compare.
+                if (pf.FrameType() == 2 && (options & 3) == 3) options &= ~2u;
                 pf.CurrentLineNumber(1);
                 pf.Inverse(options & 1);
                 pf.Merge(options & 2);

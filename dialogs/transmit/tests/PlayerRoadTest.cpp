@@ -670,6 +670,46 @@ TEST_F(TwoFrameRoad, AFrameBeforeAnEmptyOverlayCommandFileIsShown) {
     EXPECT_EQ(shown, preview) << "preview\n" << preview << "player\n" << shown;
 }
 
+// A loop's last frame followed by an overlay text: the send gives the
+// display the loop's end as a plain jump off, so the player composes the
+// picture under the overlay; the preview shows the same picture.
+TEST_F(TwoFrameRoad, ALoopsLastPictureIsComposedUnderAnOverlayText) {
+    QImage blocks(kWidth, kHeight, QImage::Format_RGB32);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            blocks.setPixel(x, y, (x / 8 + y / 8) % 2 ? qRgb(0, 0, 0) : qRgb(255, 0, 0));
+    const fs::path picture = app() / "LoopEnd.bmp";
+    ASSERT_TRUE(blocks.save(QString::fromStdString(picture.string())));
+    auto pictureOf = [&](FrameInfoClass& pf) {
+        pf.CurrentFrame(1);
+        pf.FrameType(1);
+        pf.DelayTime(1500);
+        pf.PrefixCode(1000);
+        pf.SuffixCode(20001);  // the loop's end
+        pf.PicturefileName(picture.string());
+        pf.PictureFileType(0);
+        pf.PictureFileDisplay(0);
+    };
+    FrameInfoClass alone;
+    alone.TotalFrames(1);
+    pictureOf(alone);
+    alone.CurrentFileName((app() / "Alone.LQ3").string());
+    const std::string aloneDots = previewDots(alone);
+    FrameInfoClass pf;
+    pf.TotalFrames(2);
+    pictureOf(pf);
+    textOf(pf, 2, "    Zz", 15);  // the overlay effect
+    pf.CurrentFileName((app() / "LoopEnd.LQ3").string());
+    const std::string preview = previewDots(pf);
+    ASSERT_NE(preview, aloneDots);
+    ASSERT_TRUE(send(pf));
+    // The player's picture: the blocks below the text line, the letters on it.
+    const std::string shown = shownDots(preview);
+    ASSERT_NE(shown.substr(static_cast<size_t>(kWidth + 1) * 16).find('#'), std::string::npos)
+        << shown;
+    EXPECT_EQ(shown, preview) << "preview\n" << preview << "player\n" << shown;
+}
+
 class StretchedMovie : public ::testing::Test, public PlayerRoad {
   protected:
     static void SetUpTestSuite() { startPlayer(); }
