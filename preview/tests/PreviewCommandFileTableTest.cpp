@@ -137,6 +137,9 @@ std::vector<Shown> playerShows(FrameInfoClass& pf, int w, int h, std::uint32_t d
         const std::string sub(player::FolderNameOfKind(player::FileKindOfName(name)));
         fs::create_directories(folder / sub);
         std::error_code ec;
+        // A font found nowhere is listed by its whole name and the send is
+        // refused; the display never gets it.
+        if (player::FileKindOfName(name) == 8 && !fs::exists(list->FileName(i), ec)) continue;
         if (signType == 161 && player::PlayKindOfName(name) == 5)
             writeBytes(folder / sub / name, dotsOf161(readBytes(list->FileName(i)), w, h));
         else if (const std::string bytes = readBytes(list->FileName(i));
@@ -146,6 +149,8 @@ std::vector<Shown> playerShows(FrameInfoClass& pf, int w, int h, std::uint32_t d
             EXPECT_TRUE(fs::copy_file(list->FileName(i), folder / sub / name,
                                       fs::copy_options::overwrite_existing, ec))
                 << name << " " << ec.message();
+        std::cerr << "entry " << list->FileName(i) << " ["
+                  << readBytes(list->FileName(i)).substr(0, 80) << "]\n";
         if (list->UploadOnly(i)) continue;
         entries.push_back({"C:\\" + sub + "\\" + name,
                            delay ? delay : static_cast<std::uint32_t>(list->Delay(i)),
@@ -1682,7 +1687,11 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
                                       "live picture and text",
                                       "live movie and text",
                                       "movie",
-                                      "movie and text"};
+                                      "movie and text",
+                                      // Pictures not stretched, more lines, other fonts.
+                                      "picture at its own size",
+                                      "two-line text",
+                                      "text in a font"};
     // LUMI_PREVIEW_RANDOM_KINDS: a comma-separated part of the kinds.
     if (const char* only = std::getenv("LUMI_PREVIEW_RANDOM_KINDS"); only && *only) {
         std::vector<std::string> chosen;
@@ -1731,6 +1740,32 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
                 const fs::path file = dir_ / ("random" + std::to_string(++files_) + ".cmd");
                 writeBytes(file, "");
                 pf.commandfile(file.string());
+                continue;
+            }
+            if (kind == "picture at its own size") {
+                // Smaller or larger than the display, at its top left.
+                frameOfKind(pf, f, "picture", size, delay, entry, exit);
+                const Size own{size.w * (2 + static_cast<int>(rng() % 3)) / 3 + 3,
+                               size.h * (2 + static_cast<int>(rng() % 3)) / 3 + 1};
+                pf.PicturefileName(
+                    checkerPicture(own, "random-own", qRgb(0, 255, 0), qRgb(0, 0, 255)));
+                pf.PictureFileDisplay(1);
+                name += "(" + std::to_string(own.w) + "x" + std::to_string(own.h) + ")";
+                continue;
+            }
+            if (kind == "two-line text" || kind == "text in a font") {
+                frameOfKind(pf, f, "text", size, delay, entry, exit);
+                if (kind == "two-line text") {
+                    pf.TotalLinesAllowed(2);
+                    pf.CurrentLineNumber(2);
+                    pf.CurrentLineText(rtfLine("Cd", 0x0000FF));
+                    pf.CurrentLineFont(0);
+                } else {
+                    const auto font = static_cast<int16_t>(rng() % 12);
+                    pf.CurrentLineNumber(1);
+                    pf.CurrentLineFont(font);
+                    name += "(font " + std::to_string(font) + ")";
+                }
                 continue;
             }
             const bool ownFile = kind == "countdown" || kind == "command file";
@@ -1980,6 +2015,84 @@ TEST_F(TwoFrames, AnOverlayTextWithATimeFieldIsDrawnAgainAtOnce) {
                                         " then a time overlay leaving with " + std::to_string(exit),
                                     pf, s, 1, kind == "movie");
             }
+}
+
+}  // namespace
+}  // namespace lumi::test::command_file_table
+
+namespace lumi::test::command_file_table {
+namespace {
+
+// A text frame with a scrolling line (alone, or under a still line; of a
+// text frame or over a picture) before a frame the send gives the display
+// as an overlay text: the display draws it and runs the whole scroll, then
+// holds it no time and runs no exit; the next frame comes at once.
+TEST_F(TwoFrames, AScrollingTextFrameBeforeAnOverlayIsNeitherHeldNorLeft) {
+    for (const auto& [s, mag] : {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}})
+        for (const std::string first : {"text", "picture and text"})
+            for (const bool still : {false, true})
+                for (const std::string next : {"picture", "overlay text", "overlay command file"})
+                    for (const int16_t prefix : {int16_t{0}, int16_t{121}}) {
+                        const std::string name = first + (still ? " with a still line" : "") +
+                                                 " then " + next + " E" + std::to_string(prefix);
+                        SCOPED_TRACE(name);
+                        FrameInfoClass pf = twoFrames(first, s, 500, prefix, 114, next, 15);
+                        pf.CurrentFrame(1);
+                        pf.TotalLinesAllowed(still ? 2 : 1);
+                        pf.CurrentLineNumber(still ? 2 : 1);
+                        pf.CurrentLineText(rtfLine("Run on", 0x00FF00));
+                        pf.CurrentLineFont(0);
+                        pf.Scrolling(true);
+                        pf.CurrentFrame(1);
+                        // The player runs the scroll: a picture a step.
+                        if (mag == 1 && prefix == 0) {
+                            EXPECT_GT(distinct(playerShows(pf, s.w, s.h, 0)).size(), 60u)
+                                << "the player lost the scroll";
+                        }
+                        sameScrollShows(name, pf, s, mag);
+                    }
+}
+
+}  // namespace
+}  // namespace lumi::test::command_file_table
+
+namespace lumi::test::command_file_table {
+namespace {
+
+// A command file naming a custom font found nowhere: the converter numbers
+// it 0, which the display draws in its 24 x 32 font when the send gave it
+// the 24-dot fonts (another frame uses them), else in its 16-dot font; the
+// preview draws what that display shows.
+TEST_F(CommandFileTable, AMissingCustomFontIsDrawnAsByADisplayWithOrWithoutThe24DotFonts) {
+    const std::string gone = (dir_ / "Gone Fonts" / "GONE.CFF").string();
+    const std::string font = "\x1c" + std::string("3");
+    const Size s{96, 32};
+    for (const std::string big : {"", "text font 8", "text font 10", "command file 24 x 32"})
+        for (const std::string& bytes :
+             {font + gone + "Ab",
+              std::string("\x07") + "x" + font + gone + "Ab" + "\x1c" + "0" + "c"}) {
+            const std::string name = "missing font" + (big.empty() ? "" : " beside a " + big);
+            FrameInfoClass pf = commandFrame(bytes);
+            if (!big.empty()) {
+                pf.TotalFrames(2);
+                pf.CurrentFrame(2);
+                pf.DelayTime(10);
+                if (big.starts_with("text")) {
+                    pf.FrameType(2);
+                    pf.TotalLinesAllowed(1);
+                    pf.CurrentLineNumber(1);
+                    pf.CurrentLineText(rtfLine("Zz", 0x0000FF));
+                    pf.CurrentLineFont(big.ends_with("8") ? 8 : 10);
+                } else {
+                    const fs::path file = dir_ / "big.cmd";
+                    writeBytes(file, "\x1c" + std::string("5") + "Zz");
+                    pf.FrameType(4);
+                    pf.commandfile(file.string());
+                }
+                pf.CurrentFrame(1);
+            }
+            sameShows(name, pf, s, 1);
+        }
 }
 
 }  // namespace
