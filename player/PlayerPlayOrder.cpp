@@ -278,11 +278,19 @@ void Player::playStep() {
         PlayEntry e = entry_;
         if (!ParsePlayEntry(TrimBlanks(line), e, &current_)) continue;
         // Look ahead: a picture followed by an overlay text is composed first.
-        std::string ahead;
-        if (ReadTextLine(playOrder_.text(), readPos_, ahead, 1024) >= 0 && !IsSectionLine(ahead)) {
+        // Entries passed over at once are looked past: they show nothing.
+        if (!renderer_.PassesOver(e.file)) {
+            std::string ahead;
             PlayEntry la = e;
-            if (ParsePlayEntry(TrimBlanks(ahead), la, nullptr) && la.entryCode == 19)
-                renderer_.JoinToOverlayText(e.file, e.entryCode, e.delay, e.exitCode);
+            long at = readPos_;
+            while ((at = ReadTextLine(playOrder_.text(), at, ahead, 1024)) >= 0 &&
+                   !IsSectionLine(ahead)) {
+                if (!ParsePlayEntry(TrimBlanks(ahead), la, nullptr)) break;
+                if (renderer_.PassesOver(la.file)) continue;
+                if (la.entryCode == 19)
+                    renderer_.JoinToOverlayText(e.file, e.entryCode, e.delay, e.exitCode);
+                break;
+            }
         }
         entry_ = e;
         if (!firstPass_) ++playOrder_.entryCount;

@@ -344,6 +344,15 @@ void PreviewCommandFile::run() {
         return static_cast<int>(player::ComputeCountdown(now()).f[0]);
     };
     r_ = std::make_unique<player::Renderer>(host);
+    // One display: the effects' random draws go on from the engine's
+    // renderer and back to it.
+    player::Renderer& display = e_.displayRenderer();
+    r_->setRandomState(display.randomState());
+    struct Back {
+        player::Renderer& to;
+        const player::Renderer& from;
+        ~Back() { to.setRandomState(from.randomState()); }
+    } back{display, *r_};
     r_->setFolder(folder_.string() + "/");
     r_->resize(e_.dotsW_, e_.dotsH_);
     r_->screen = canvasDots();
@@ -473,6 +482,15 @@ void PreviewCommandFile::refresh() {
 }
 
 bool PreviewEngine::commandFilePassedOver() const { return cmdFile_ && cmdFile_->passedOver(); }
+
+bool PreviewEngine::passedOverByTheDisplay(int16_t iFrame) {
+    if (older() || iFrame < 1 || iFrame > frames_->TotalFrames()) return false;
+    frames_->CurrentFrame(iFrame);
+    if (frames_->FrameType() != 4) return false;
+    clsMMFrames file;
+    (void)file.LoadFromFile(frames_->commandfile());
+    return file.WriteToString().empty();
+}
 
 void PreviewEngine::ShowCommandFileFrame(int16_t iFrame) {
     cmdBlinking_ = false;

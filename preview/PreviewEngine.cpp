@@ -362,10 +362,12 @@ void PreviewEngine::PlayFrame(int16_t iFrame) {
     } restore{frames_, iFrame, prefix, suffix};
     // The picture the frame before composed for this one, when this one is
     // sent as an overlay text.
-    underlay_ = std::exchange(composed_, QImage());
+    // A frame the display passes over leaves it for the frame after.
+    const bool passedOver = passedOverByTheDisplay(iFrame);
+    underlay_ = passedOver ? QImage() : std::exchange(composed_, QImage());
     underlayEntry_ = composedEntry_;
     if (!underlay_.isNull() && !sentAsOverlayText(iFrame)) underlay_ = QImage();
-    composing_ = composedWithNext(iFrame);
+    composing_ = !passedOver && composedWithNext(iFrame);
     frames_->CurrentFrame(iFrame);
     switch (frames_->FrameType()) {
         case 1:
@@ -455,8 +457,10 @@ bool PreviewEngine::composedWithNext(int16_t iFrame) {
     } else if (type != 1 && type != 4) {
         return false;
     }
-    frames_->CurrentFrame(iFrame);
-    const bool overlay = sentAsOverlayText(static_cast<int16_t>(iFrame + 1));
+    // Frames the display passes over are looked past.
+    auto next = static_cast<int16_t>(iFrame + 1);
+    while (next < frames_->TotalFrames() && passedOverByTheDisplay(next)) ++next;
+    const bool overlay = !passedOverByTheDisplay(next) && sentAsOverlayText(next);
     frames_->CurrentFrame(iFrame);
     return overlay;
 }

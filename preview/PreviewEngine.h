@@ -225,6 +225,10 @@ class PreviewEngine {
     void keepMovieLastPicture();
     // The command file shown holds nothing the display reads.
     bool commandFilePassedOver() const;
+    // The frame is a command file the display reads nothing of: it passes
+    // over its entry at once, and the look-ahead for an overlay text looks
+    // past it.
+    [[nodiscard]] bool passedOverByTheDisplay(int16_t iFrame);
     void WaitCommandFileHold(int64_t ms);
     void WaitBlinking(int64_t ms, bool last);
     // A text frame's hold with its live fields drawn again.

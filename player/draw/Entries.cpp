@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "player/draw/PlaySequence.h"
@@ -41,6 +42,16 @@ void Renderer::JoinToOverlayText(const std::string& name, int& entryCode, std::i
     entryCode = 102;
     delay = 0;
     exitCode = 0;
+}
+
+bool Renderer::PassesOver(const std::string& name) const {
+    const std::string path = resolveEntryPath(name);
+    const int kind = PlayKindOfName(path);
+    if (kind != 2 && kind != 4 && kind != 6 && kind != 8) return false;
+    const std::string real = findFile(path);
+    std::error_code ec;
+    const auto size = real.empty() ? 0 : std::filesystem::file_size(real, ec);
+    return ec || size == 0 || size >= 32768;
 }
 
 int Renderer::PlayEntry(std::string& name, std::uint32_t delay, int entryCode, int exitCode) {

@@ -153,6 +153,10 @@ class Renderer {
     void ShiftFrameRight(int wrap);
     void LiftFrameLines(Frame& f, int n);
     void seedRandom(unsigned s) { rng_.seed(s); }
+    // The effects' random draws, carried on by another renderer that draws
+    // for the same display.
+    const std::mt19937& randomState() const { return rng_; }
+    void setRandomState(const std::mt19937& s) { rng_ = s; }
 
     // ------------------------------------------------------------ text
     // 0, 1 (blinking parts) or 2 (a font definition).
@@ -197,6 +201,10 @@ class Renderer {
     // before it, and the entry code saved for that stays for the text after.
     void JoinToOverlayText(const std::string& name, int& entryCode, std::int32_t& delay,
                            int& exitCode);
+    // An entry that shows nothing and is passed over at once: a text or
+    // command file that is missing or of which nothing is read (empty, or
+    // 32768 bytes or more). The look-ahead looks past such entries.
+    bool PassesOver(const std::string& name) const;
     bool playStarted = false;
     bool movieRunning = false;
     std::uint32_t framePeriod = 0;

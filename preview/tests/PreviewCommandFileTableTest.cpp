@@ -149,8 +149,6 @@ std::vector<Shown> playerShows(FrameInfoClass& pf, int w, int h, std::uint32_t d
             EXPECT_TRUE(fs::copy_file(list->FileName(i), folder / sub / name,
                                       fs::copy_options::overwrite_existing, ec))
                 << name << " " << ec.message();
-        std::cerr << "entry " << list->FileName(i) << " ["
-                  << readBytes(list->FileName(i)).substr(0, 80) << "]\n";
         if (list->UploadOnly(i)) continue;
         entries.push_back({"C:\\" + sub + "\\" + name,
                            delay ? delay : static_cast<std::uint32_t>(list->Delay(i)),
@@ -1687,11 +1685,15 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
                                       "live picture and text",
                                       "live movie and text",
                                       "movie",
-                                      "movie and text",
-                                      // Pictures not stretched, more lines, other fonts.
-                                      "picture at its own size",
-                                      "two-line text",
-                                      "text in a font"};
+                                      "movie and text"};
+    // Pictures not stretched, more lines, other fonts, line options.
+    for (const char* k :
+         {"picture at its own size", "two-line text", "text in a font", "text with line options"})
+        kinds.emplace_back(k);
+    // Scrolling texts, custom fonts by folder and missing, damaged command files.
+    for (const char* k : {"scrolling text", "still and scrolling text", "custom font by folder",
+                          "missing custom font", "damaged command file"})
+        kinds.emplace_back(k);
     // LUMI_PREVIEW_RANDOM_KINDS: a comma-separated part of the kinds.
     if (const char* only = std::getenv("LUMI_PREVIEW_RANDOM_KINDS"); only && *only) {
         std::vector<std::string> chosen;
@@ -1715,6 +1717,25 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
     // Movies of either side read the one movie setting: their own rate.
     const MovieSettings movieSettings(false, 50);
     const Size sizes[] = {{96, 16}, {100, 20}, {64, 8}};
+    // A font of a user's folder: 96 letters, 8 dots wide and 7 high, each
+    // of its own width and pattern.
+    const fs::path myFonts = dir_ / "My Fonts";
+    fs::create_directories(myFonts);
+    std::string myFont("\x0c\x60\x08\x07", 4);
+    for (int k = 0; k < 96; ++k) myFont += static_cast<char>(32 + k);
+    for (int k = 0; k < 96; ++k) {
+        myFont += static_cast<char>(4 + k % 4);
+        for (int r = 0; r < 7; ++r) myFont += static_cast<char>((0xE0 >> (r % 3)) ^ (k & 0x10));
+    }
+    writeBytes(myFonts / "MINE.CFF", myFont);
+    // Command files cut or holding codes the display does not know.
+    const std::string damaged[] = {
+        std::string("Ab") + "\x1e",          std::string("Ab") + "\x1c",
+        std::string("Ab") + "\x13" + "02",   std::string("Ab") + "\x1e\x16" + "0",
+        std::string("A") + "\x1e\x7f" + "b", std::string("A") + "\x0e" + "b" + "\x10" + "c",
+        std::string("\x07") + "Ab" + "\x18", std::string("Ab") + "\x1e\x04" + "12",
+        std::string("Ab") + "\x1b",          std::string("\x1c") + "3" + "Ab"};
+    bool scrolls = false;
     for (int n = 0; n < count; ++n) {
         const Size size = pick(sizes);
         FrameInfoClass pf;
@@ -1722,6 +1743,7 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
         pf.TotalFrames(static_cast<int16_t>(frames));
         std::string name = "playfile " + std::to_string(n + 1) + ":";
         int movies = 0;
+        std::string fonts;  // the playfile's kind of custom font
         for (int16_t f = 1; f <= frames; ++f) {
             std::string kind = pick(kinds);
             // The first frame shows something.
@@ -1751,6 +1773,50 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
                     checkerPicture(own, "random-own", qRgb(0, 255, 0), qRgb(0, 0, 255)));
                 pf.PictureFileDisplay(1);
                 name += "(" + std::to_string(own.w) + "x" + std::to_string(own.h) + ")";
+                continue;
+            }
+            if (kind == "scrolling text" || kind == "still and scrolling text") {
+                frameOfKind(pf, f, "text", size, delay, entry, exit);
+                const bool still = kind != "scrolling text" && size.h >= 16;
+                pf.TotalLinesAllowed(still ? 2 : 1);
+                pf.CurrentLineNumber(still ? 2 : 1);
+                pf.CurrentLineText(rtfLine("Run on", 0x00FF00));
+                pf.CurrentLineFont(0);
+                pf.Scrolling(true);
+                scrolls = true;
+                continue;
+            }
+            // A playfile with a font found nowhere cannot be sent: it takes
+            // no other custom font, whose number the display would not know.
+            if (kind == "custom font by folder" || kind == "missing custom font") {
+                if (fonts.empty()) fonts = kind;
+                kind = fonts;
+            }
+            if (kind == "custom font by folder" || kind == "missing custom font" ||
+                kind == "damaged command file") {
+                frameOfKind(pf, f, "command file", size, delay, entry, exit);
+                const fs::path file = dir_ / ("random" + std::to_string(++files_) + ".cmd");
+                const std::string font = "\x1c" + std::string("3");
+                writeBytes(file, kind == "custom font by folder"
+                                     ? font + (myFonts / "MINE.CFF").string() + "Ab1%"
+                                 : kind == "missing custom font"
+                                     ? font + (dir_ / "Gone" / "GONE.CFF").string() + "Ab"
+                                     : pick(damaged));
+                pf.commandfile(file.string());
+                continue;
+            }
+            if (kind == "text with line options") {
+                // Inverse or merged lines, a frame over the one before.
+                frameOfKind(pf, f, rng() % 2 ? "text" : "picture and text", size, delay, entry,
+                            exit);
+                const unsigned options = rng() % 8;
+                pf.CurrentLineNumber(1);
+                pf.Inverse(options & 1);
+                pf.Merge(options & 2);
+                pf.OverlayFrame(options & 4);
+                name += "(type " + std::to_string(pf.FrameType()) +
+                        (options & 1 ? " inverse" : "") + (options & 2 ? " merged" : "") +
+                        (options & 4 ? " overlay frame" : "") + ")";
                 continue;
             }
             if (kind == "two-line text" || kind == "text in a font") {
@@ -1791,8 +1857,11 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
         }
         pf.CurrentFrame(1);
         const int mag = 1 + static_cast<int>(rng() % 2);
-        if (movies)
-            sameShowsWithMovies(name, pf, size, mag, movies);
+        const bool scrolled = std::exchange(scrolls, false);
+        if (movies) sameShowsWithMovies(name, pf, size, mag, movies);
+        // A scroll's steps are the strips' pictures too.
+        else if (scrolled)
+            sameScrollShows(name, pf, size, mag);
         else
             sameShows(name, pf, size, mag, true, 0, true);
         if (HasFatalFailure() || HasNonfatalFailure()) {
@@ -2093,6 +2162,164 @@ TEST_F(CommandFileTable, AMissingCustomFontIsDrawnAsByADisplayWithOrWithoutThe24
             }
             sameShows(name, pf, s, 1);
         }
+}
+
+// Playfiles of a few frames, each of a kind with its entry and exit effect
+// and delay, as the random table builds them (kinds of TwoFrames, and "empty
+// command file": a command file with nothing in it).
+struct FrameSpec {
+    std::string kind;
+    int16_t entry = 0, exit = 0;
+    double delay = 10;
+};
+
+class FrameSequences : public TwoFrames {
+  protected:
+    FrameInfoClass playfile(const std::vector<FrameSpec>& frames, const Size& s) {
+        FrameInfoClass pf;
+        pf.TotalFrames(static_cast<int16_t>(frames.size()));
+        int16_t f = 0;
+        for (const FrameSpec& spec : frames) {
+            ++f;
+            const bool empty = spec.kind == "empty command file";
+            frameOfKind(pf, f, empty ? "command file" : spec.kind, s, spec.delay, spec.entry,
+                        spec.exit);
+            if (!empty) continue;
+            const fs::path file = dir_ / ("empty" + std::to_string(++files_) + ".cmd");
+            writeBytes(file, "");
+            pf.commandfile(file.string());
+        }
+        pf.CurrentFrame(1);
+        return pf;
+    }
+
+    static std::string nameOf(const std::vector<FrameSpec>& frames) {
+        std::string name;
+        for (const FrameSpec& f : frames)
+            name += "[" + f.kind + " " + std::to_string(f.entry) + "/" + std::to_string(f.exit) +
+                    " " + std::to_string(static_cast<int>(f.delay)) + "]";
+        return name;
+    }
+
+    void sameSequenceShows(const std::vector<FrameSpec>& frames) {
+        for (const auto& [s, mag] :
+             {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}, std::pair{Size{64, 8}, 1}}) {
+            FrameInfoClass pf = playfile(frames, s);
+            sameShows(nameOf(frames), pf, s, mag, true, 0, true);
+        }
+    }
+};
+
+// Whether a picture has lit dots in the columns [from, to) of the rows
+// [top, bottom).
+bool litIn(const QImage& dots, int from, int to, int top = 0, int bottom = 1 << 20) {
+    for (int y = top; y < std::min(bottom, dots.height()); ++y)
+        for (int x = from; x < std::min(to, dots.width()); ++x)
+            if ((dots.pixel(x, y) & 0xFFFFFF) != 0) return true;
+    return false;
+}
+
+// An empty command file shows nothing and the display passes over it at
+// once; the look-ahead for an overlay text looks past it. A frame followed
+// by an empty file sent as an overlay is shown with its hold and exit (it
+// was composed for an overlay that never came, and never shown), and a
+// frame followed by an empty file and then an overlay text is composed
+// under that overlay.
+TEST_F(FrameSequences, AnEmptyCommandFileIsLookedPastByTheOverlayLookAhead) {
+    const std::vector<std::vector<FrameSpec>> table = {
+        {{"command file", 5000, 114, 999}, {"empty command file", 15, 0, 2999}},
+        {{"text", 1000, 0, 500}, {"empty command file", 15, 0, 500}},
+        {{"overlay text", 1000, 1000, 999},
+         {"empty command file", 2000, 121, 2999},
+         {"overlay command file", 15, 114, 999}},
+        {{"command file", 0, 114, 999},
+         {"command file", 2000, 5001, 999},
+         {"empty command file", 5000, 2000, 500},
+         {"overlay text", 15, 121, 2999}},
+        {{"overlay command file", 114, 20001, 1500},
+         {"empty command file", 15, 5001, 1500},
+         {"overlay text", 20002, 2000, 999}},
+        {{"picture", 1000, 114, 500},
+         {"empty command file", 15, 0, 500},
+         {"empty command file", 0, 0, 10},
+         {"overlay text", 15, 0, 500}},
+    };
+    for (const auto& frames : table) {
+        SCOPED_TRACE(nameOf(frames));
+        sameSequenceShows(frames);
+    }
+    // The player: a frame before an empty file sent as an overlay shows.
+    const Size s{96, 16};
+    FrameInfoClass lost = playfile(table[1], s);
+    const auto lostShows = distinct(playerShows(lost, s.w, s.h, 0));
+    ASSERT_FALSE(lostShows.empty()) << "the frame before the empty file is lost";
+    EXPECT_TRUE(litIn(lostShows.back().dots, 0, 12)) << "its text is not shown";
+    // The picture comes on under the overlay after the two empty files:
+    // its blocks below the overlay's line, the overlay's letters after its
+    // four blanks.
+    FrameInfoClass joined = playfile(table.back(), s);
+    const auto joinedShows = distinct(playerShows(joined, s.w, s.h, 0));
+    ASSERT_FALSE(joinedShows.empty());
+    const QImage& last = joinedShows.back().dots;
+    EXPECT_TRUE(litIn(last, 0, s.w, 8, s.h)) << "the picture is not under the overlay";
+    EXPECT_TRUE(litIn(last, 24, 36, 0, 8)) << "no overlay text over the picture";
+}
+
+// A loop's end is only an exit code to the display: the frame that ends a
+// loop is composed under an overlay text after it as any other.
+TEST_F(FrameSequences, ALoopsEndBeforeAnOverlayIsComposedUnderIt) {
+    const std::vector<std::vector<FrameSpec>> table = {
+        {{"overlay command file", 10000, 20001, 0}, {"command file", 15, 114, 500}},
+        {{"overlay text", 121, 20001, 2999}, {"command file", 15, 5001, 999}},
+        {{"text", 1000, 20001, 500}, {"overlay text", 15, 0, 500}},
+        {{"command file", 20002, 0, 500},
+         {"command file", 0, 20001, 500},
+         {"overlay command file", 15, 0, 500}},
+    };
+    for (const auto& frames : table) {
+        SCOPED_TRACE(nameOf(frames));
+        sameSequenceShows(frames);
+    }
+}
+
+// The display's random effects (checkers, twinkle) draw from one sequence
+// for all its entries: after a command file's effect the next frame's effect
+// goes on from where the file's left it.
+TEST_F(FrameSequences, RandomEffectsGoOnFromTheFrameBefore) {
+    const std::vector<std::vector<FrameSpec>> table = {
+        {{"command file", 114, 0, 10}, {"text", 114, 0, 10}},
+        {{"command file", 12005, 0, 10}, {"text", 12005, 12005, 10}},
+        {{"text", 114, 0, 10}, {"command file", 114, 114, 10}, {"text", 114, 0, 10}},
+        {{"command file", 114, 2000, 1500}, {"overlay text", 114, 1000, 10}},
+    };
+    for (const auto& frames : table) {
+        SCOPED_TRACE(nameOf(frames));
+        sameSequenceShows(frames);
+    }
+}
+
+}  // namespace
+}  // namespace lumi::test::command_file_table
+
+namespace lumi::test::command_file_table {
+namespace {
+
+// A scrolling text frame that starts a loop (or carries 20000): the count
+// goes to the display in the play order alone, not as the scroll's own
+// effect (nor as digits drawn before it), so the display brings the scroll
+// on with the entry's code, as the preview does.
+TEST_F(TwoFrames, AScrollingTextFrameStartingALoopComesOnWithItsEntrysCode) {
+    for (const auto& [s, mag] : {std::pair{Size{100, 20}, 1}, std::pair{Size{96, 16}, 2}})
+        for (const std::string first : {"command file", "text"})
+            for (const int16_t entry :
+                 {int16_t{20000}, int16_t{20001}, int16_t{20002}, int16_t{20009}}) {
+                FrameInfoClass pf = twoFrames(first, s, 500, 2000, 115, "text", entry);
+                pf.CurrentFrame(2);
+                pf.CurrentLineNumber(1);
+                pf.Scrolling(true);
+                pf.CurrentFrame(1);
+                sameScrollShows(first + " then a scroll E" + std::to_string(entry), pf, s, mag);
+            }
 }
 
 }  // namespace

@@ -29,7 +29,10 @@ std::string playerField(char kind, char fmt, const player::LocalTime& t) {
 void playAsThePlayOrderDoes(player::Renderer& r, const std::vector<PlayOrderEntry>& entries) {
     for (size_t k = 0; k < entries.size(); ++k) {
         PlayOrderEntry e = entries[k];
-        if (k + 1 < entries.size() && entries[k + 1].entry == 19) {
+        // The look-ahead looks past entries passed over at once.
+        size_t next = k + 1;
+        while (next < entries.size() && r.PassesOver(entries[next].name)) ++next;
+        if (!r.PassesOver(e.name) && next < entries.size() && entries[next].entry == 19) {
             auto delay = static_cast<std::int32_t>(e.delay);
             r.JoinToOverlayText(e.name, e.entry, delay, e.exit);
             e.delay = static_cast<std::uint32_t>(delay);

@@ -648,6 +648,28 @@ TEST_F(TwoFrameRoad, APictureAndTextFrameKeepsItsPictureUnderAnOverlayText) {
     EXPECT_EQ(shown, preview) << "preview\n" << preview << "player\n" << shown;
 }
 
+// A frame followed by an empty command file sent as an overlay: the
+// player passes over the empty file and shows the frame before it, which
+// its look-ahead would otherwise compose for an overlay that never comes.
+TEST_F(TwoFrameRoad, AFrameBeforeAnEmptyOverlayCommandFileIsShown) {
+    const fs::path empty = app() / "empty.cmd";
+    writeBytes(empty, "");
+    FrameInfoClass pf;
+    pf.TotalFrames(2);
+    textOf(pf, 1, "Ab", 1000);
+    pf.CurrentFrame(2);
+    pf.FrameType(4);
+    pf.DelayTime(1000);
+    pf.PrefixCode(15);  // the overlay effect
+    pf.commandfile(empty.string());
+    pf.CurrentFileName((app() / "BeforeEmpty.LQ3").string());
+    const std::string preview = previewDots(pf);
+    ASSERT_NE(preview.find('#'), std::string::npos) << "the preview shows nothing";
+    ASSERT_TRUE(send(pf));
+    const std::string shown = shownDots(preview);
+    EXPECT_EQ(shown, preview) << "preview\n" << preview << "player\n" << shown;
+}
+
 class StretchedMovie : public ::testing::Test, public PlayerRoad {
   protected:
     static void SetUpTestSuite() { startPlayer(); }
