@@ -527,8 +527,9 @@ void PreviewEngine::ShowStillFrame(int16_t iFrame) {
         screen_.PaintEffect = 0;
         return;
     }
-    // An overlay text over a composed frame comes on with that frame's entry.
-    if (overText) {
+    // An overlay text over a composed frame comes on with that frame's entry;
+    // drawn again in its hold, at once.
+    if (overText && !redrawing_) {
         runDisplayEffect(underlayEntry_, true, backup_.hasBitmap() ? backup_.bitmap() : QImage());
         return;
     }

@@ -246,11 +246,12 @@ void PreviewEngine::WaitRefreshingText(int16_t iFrame, int64_t ms, bool overMovi
             ~Done() { flag = false; }
         } done{redrawing_};
         // After a border effect the display's work frame keeps the border:
-        // the text over a picture or a movie, sent as an overlay text, is
-        // drawn again over the picture as it stands.
-        if (const int entry = displayEntryCode(frames_->PrefixCode());
-            (entry == 37 || entry == 38) && frames_->FrameType() == 3 && displayEffects() &&
-            (!overMovie || displayPlaysMovieFile()) && screen_.hasBitmap()) {
+        // the text over a picture or a movie, and an overlay text, are sent
+        // as overlay texts, drawn again over the picture as it stands.
+        const bool overText = !underlay_.isNull() && frames_->FrameType() == 2;
+        if (const int entry = overText ? underlayEntry_ : displayEntryCode(frames_->PrefixCode());
+            (entry == 37 || entry == 38) && (frames_->FrameType() == 3 || overText) &&
+            displayEffects() && (!overMovie || displayPlaysMovieFile()) && screen_.hasBitmap()) {
             DrawFrameText(iFrame);
             frames_->CurrentFrame(iFrame);
             screen_.PaintEffect = 0;

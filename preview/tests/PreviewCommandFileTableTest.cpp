@@ -2069,6 +2069,27 @@ TEST_F(TwoFrames, BorderEffectsLeaveTheirFramesToTheHold) {
     }
 }
 
+// An overlay text with a time field held past 30 s over a composed picture
+// or movie: the display draws it again over what it stands on, with no
+// effect (so its exit comes at the display's moment), and over the border a
+// border effect left.
+TEST_F(TwoFrames, AnOverlayTextWithATimeFieldIsDrawnAgainAtOnce) {
+    MovieSettings settings(false, 50);
+    const Size s{96, 16};
+    for (const std::string kind : {"picture", "picture and text", "movie"})
+        for (const int16_t prefix : {int16_t{0}, int16_t{1000}, int16_t{125}, int16_t{127}})
+            for (const int16_t exit : {int16_t{5002}, int16_t{114}}) {
+                FrameInfoClass pf = twoFrames(kind, s, 10, prefix, 0, "text", 15);
+                pf.CurrentFrame(2);
+                pf.DelayTime(61999);
+                pf.SuffixCode(exit);
+                pf.CurrentLineText(rtfLine("    |hm|", 0x0000FF));
+                sameShowsWithMovies(kind + " E" + std::to_string(prefix) +
+                                        " then a time overlay leaving with " + std::to_string(exit),
+                                    pf, s, 1, kind == "movie");
+            }
+}
+
 }  // namespace
 }  // namespace lumi::test::command_file_table
 
