@@ -53,6 +53,9 @@ void put16(std::string& out, uint16_t v) {
     out += static_cast<char>(v >> 8);
 }
 
+// The widest movie, in dots, the display's movie reader takes.
+constexpr int kWidestMovie = 512;
+
 uint32_t le32(const unsigned char* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
@@ -94,19 +97,19 @@ bool displayReadsMovie(const std::string& path) {
             const unsigned bits = d[14] | (d[15] << 8);
             const bool bitsOk =
                 bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
-            if (le32(d + 16) != 0 || !bitsOk || width <= 0 || width > 512) return false;
+            if (le32(d + 16) != 0 || !bitsOk || width <= 0 || width > kWidestMovie) return false;
         }
     }
     return false;
 }
 
-// Writes the open movie scaled to w x h as an uncompressed AVI of 24-bit
-// frames (rows bottom first), at the movie's own rate, as the stills are
-// stretched. False with `error` when the copy would not fit the file's
-// 32-bit sizes (checked before anything is written), a frame cannot be read
-// or the file cannot be written.
+// Writes the open movie scaled to w x h (with `crop`, its top-left w x h
+// dots) as an uncompressed AVI of 24-bit frames (rows bottom first), at the
+// movie's own rate, as the stills are stretched. False with `error` when the
+// copy would not fit the file's 32-bit sizes (checked before anything is
+// written), a frame cannot be read or the file cannot be written.
 bool writeStretchedMovie(MovieReader& movie, const std::string& path, int w, int h,
-                         std::string& error) {
+                         std::string& error, bool crop = false) {
     const auto count = static_cast<uint32_t>(std::max<int64_t>(movie.frameCount(), 0));
     uint32_t rate = static_cast<uint32_t>(std::max<int64_t>(movie.rate(), 0));
     uint32_t scale = static_cast<uint32_t>(std::max<int64_t>(movie.rateScale(), 0));
@@ -194,9 +197,11 @@ bool writeStretchedMovie(MovieReader& movie, const std::string& path, int w, int
             error = movie.errorText();
             return false;
         }
-        const QImage scaled = frameImage(frame)
-                                  .scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                                  .convertToFormat(QImage::Format_RGB888);
+        const QImage picture = frameImage(frame);
+        const QImage scaled =
+            (crop ? picture.copy(0, 0, w, h)
+                  : picture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation))
+                .convertToFormat(QImage::Format_RGB888);
         chunk = "00db";
         put32(chunk, frameBytes);
         for (int y = h - 1; y >= 0; --y) {
@@ -497,17 +502,37 @@ bool classMasterRoutines::ConvertAvi(const std::string& source, int16_t start, b
     // display's reader refuses the file (a header chunk it does not know,
     // compressed frames): then it is written again, at its own size, in the
     // form the display reads (no wider than the 512 dots it takes).
+    // The display's reader takes no movie wider than 512 dots. One shown at
+    // its own size on a display no wider goes as its top-left corner of the
+    // display's size, all the display shows of it; one the display would
+    // have to show wider is refused, and the whole playfile with it.
     const bool opened = movie.open(*file);
     const bool resize =
         Stretch && opened && (movie.width() != cfg.PixelsWide || movie.height() != cfg.PixelsHigh);
-    if (resize || (opened && movie.width() <= 512 && !displayReadsMovie(*file))) {
+    const int wide = resize ? cfg.PixelsWide : movie.width();
+    const bool crop = opened && !resize && wide > kWidestMovie && cfg.PixelsWide <= kWidestMovie;
+    if (opened && wide > kWidestMovie && !crop) {
+        refused_ = true;
+        report("The movie " + shortName + " would be shown " + std::to_string(wide) +
+               " dots wide, more than the " + std::to_string(kWidestMovie) +
+               " the display plays; show it on a display no wider than " +
+               std::to_string(kWidestMovie) + " dots, or narrow it" +
+               " when Converting AVI to Bitmap");
+        return false;
+    }
+    if (resize || crop || (opened && !displayReadsMovie(*file))) {
         const size_t dot = shortName.rfind('.');
         const std::string base = dot == std::string::npos ? shortName : shortName.substr(0, dot);
         const std::string target = output_ + claimName(base + ".AVI", key);
         std::string error;
-        if (!writeStretchedMovie(movie, UpperFileName(target),
-                                 resize ? cfg.PixelsWide : movie.width(),
-                                 resize ? cfg.PixelsHigh : movie.height(), error)) {
+        const int w = resize ? cfg.PixelsWide
+                      : crop ? std::min<int>(movie.width(), cfg.PixelsWide)
+                             : movie.width();
+        const int h = resize ? cfg.PixelsHigh
+                      : crop ? std::min<int>(movie.height(), cfg.PixelsHigh)
+                             : movie.height();
+        if (!writeStretchedMovie(movie, UpperFileName(target), w, h, error, crop)) {
+            refused_ = true;
             report(error + " when Converting AVI to Bitmap");
             return false;
         }

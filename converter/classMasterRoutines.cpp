@@ -158,6 +158,7 @@ std::shared_ptr<classPlayOrderList> classMasterRoutines::CreatePlayfileFilesAndP
     if (!pf) return nullptr;
 
     aviCounter_ = 0;
+    refused_ = false;
     bool bigFontListed = false;
     // Counted wider than a frame number, so that frame 32767 ends the loop.
     for (int32_t k = 1; k <= pf->TotalFrames(); ++k) {
@@ -170,6 +171,7 @@ std::shared_ptr<classPlayOrderList> classMasterRoutines::CreatePlayfileFilesAndP
         convertFrame(*pf, i, skipText, bigFontListed);
     }
     cfg.cancel = false;
+    if (refused_) return nullptr;
     return list_;
 }
 

@@ -210,6 +210,9 @@ class classMasterRoutines {
     int16_t cmdCounter_ = 0;
     int16_t picCounter_ = 0;
     int16_t aviCounter_ = 0;
+    // A file the display cannot take was met: the conversion gives no play
+    // order, so that no send clears the display for it.
+    bool refused_ = false;
     int16_t txtCounter_ = 0;
     int16_t cbmpCounter_ = 0;
     int16_t startX_ = 0, startY_ = 0, stopX_ = 24, stopY_ = 96;

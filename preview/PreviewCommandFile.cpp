@@ -148,8 +148,12 @@ bool PreviewCommandFile::prepareFolder() {
         fs::remove(entry.path(), ec);
     for (const auto& entry : fs::directory_iterator(folder_ / "FONT", ec))
         fs::remove(entry.path(), ec);
+    // The display has the 24-dot fonts only when the send lists them: a
+    // custom font it was not given is drawn in its 16-dot font then.
     const fs::path big = folder_ / "CMD" / "FONT2432.CMD";
-    if (!fs::exists(big, ec)) {
+    if (!e_.frames_->UsesBigFonts()) {
+        fs::remove(big, ec);
+    } else if (!fs::exists(big, ec)) {
         const std::string bytes = font2432Bytes();
         if (!bytes.empty()) (void)writeFileBytes(big, bytes);
     }
@@ -195,8 +199,8 @@ void PreviewCommandFile::picture(clsMMBMPInfo& bmp) {
 }
 
 // A custom font goes to the display with its number in the play order; the
-// display draws a font it was not given in its 24 x 32 font, as the
-// converter numbers it 0.
+// converter numbers one found nowhere 0, which the display draws in its
+// 24 x 32 font when it has the 24-dot fonts, else in its 16-dot font.
 void PreviewCommandFile::customFont(clsMMCmdInfo& cmd) {
     std::string source = cmd.CommandParams(2);
     std::string n = "00";

@@ -517,20 +517,7 @@ void PreviewEngine::ShowStillFrame(int16_t iFrame) {
     frames_->CurrentFrame(iFrame);
     // A blinking line over a still picture blinks too: the display draws the
     // frame's text over its picture in both phases.
-    if ((type == 2 || type == 3) && !older() && singleFrameMode_ == 0 && !markMovie() &&
-        hasBlinkingLine(iFrame)) {
-        // The blinking lines in the display's other phase, shown in turn in the hold.
-        const QImage steady = screen_.bitmap();
-        screen_.setBitmap(base);
-        hideBlinking_ = true;
-        DrawFrameText(iFrame);
-        hideBlinking_ = false;
-        cmdBlink_[0] = steady;
-        cmdBlink_[1] = screen_.bitmap();
-        cmdBlinking_ = true;
-        screen_.setBitmap(steady);
-        frames_->CurrentFrame(iFrame);
-    }
+    if ((type == 2 || type == 3) && !markMovie()) setUpLineBlink(iFrame, base);
     // Composed under the next frame's overlay text: not shown; the display
     // still shows what it showed.
     if (composing_) {
@@ -904,6 +891,21 @@ QImage pictureOfDots(const player::Renderer& r, const player::Frame& f, int m) {
 }
 
 }  // namespace
+
+void PreviewEngine::setUpLineBlink(int16_t iFrame, const QImage& base) {
+    if (older() || singleFrameMode_ != 0 || !hasBlinkingLine(iFrame)) return;
+    // The blinking lines in the display's other phase, shown in turn in the hold.
+    const QImage steady = screen_.bitmap();
+    screen_.setBitmap(base);
+    hideBlinking_ = true;
+    DrawFrameText(iFrame);
+    hideBlinking_ = false;
+    cmdBlink_[0] = steady;
+    cmdBlink_[1] = screen_.bitmap();
+    cmdBlinking_ = true;
+    screen_.setBitmap(steady);
+    frames_->CurrentFrame(iFrame);
+}
 
 bool PreviewEngine::hasBlinkingLine(int16_t iFrame) {
     frames_->CurrentFrame(iFrame);

@@ -381,6 +381,14 @@ void PreviewEngine::PlayFrame(int16_t iFrame) {
             ShowFrameGraphic(iFrame);
             if (composing_) break;
             ShowScrollingLines(iFrame);
+            if (scrollsBeforeOverlay(iFrame)) {
+                frames_->CurrentFrame(iFrame);
+                composed_ = screen_.hasBitmap() ? screen_.bitmap() : QImage();
+                composedEntry_ = !underlay_.isNull() && frames_->FrameType() == 2
+                                     ? underlayEntry_
+                                     : displayEntryCode(frames_->PrefixCode());
+                break;
+            }
             WaitFrameDelay(iFrame);
             ShowFrameExit(iFrame);
             break;
@@ -454,6 +462,29 @@ bool PreviewEngine::composedWithNext(int16_t iFrame) {
     return overlay;
 }
 
+bool PreviewEngine::scrollsBeforeOverlay(int16_t iFrame) {
+    if (older() || !displayEffects() || singleFrameMode_ != 0) return false;
+    if (iFrame >= frames_->TotalFrames()) return false;
+    frames_->CurrentFrame(iFrame);
+    const int32_t type = frames_->FrameType();
+    if ((type != 2 && type != 3) || frames_->SuffixCode() == 20001) return false;
+    if (type == 3 && markMovie()) return false;
+    const bool rz4 = IsSignRZ4(static_cast<int16_t>(Val(displays_.DisplayType())));
+    if (!trim(frames_->AudioFile()).empty() && rz4) return false;
+    // A fast scroll on the family is an entry of another kind.
+    if (frames_->FastScroll() && rz4) return false;
+    bool scrolling = false;
+    for (int16_t i = 1; i <= frames_->TotalLinesAllowed(); ++i) {
+        frames_->CurrentLineNumber(i);
+        if (frames_->Blinking()) return false;
+        scrolling = scrolling || frames_->Scrolling();
+    }
+    if (!scrolling || FrameHasLiveFields(iFrame)) return false;
+    const bool overlay = sentAsOverlayText(static_cast<int16_t>(iFrame + 1));
+    frames_->CurrentFrame(iFrame);
+    return overlay;
+}
+
 void PreviewEngine::ShowFrameGraphic(int16_t iFrame) {
     frames_->CurrentFrame(iFrame);
     switch (frames_->FrameType()) {
@@ -491,6 +522,8 @@ void PreviewEngine::ShowTextOverMovie(int16_t iFrame, bool again) {
         screen_.setBitmap(lastPicture_);
         DrawFrameText(iFrame, true);
         frames_->CurrentFrame(iFrame);
+        if (!again) cmdBlinking_ = false;
+        setUpLineBlink(iFrame, lastPicture_);
         movieShown_ = false;
         if (!again) {
             runDisplayEffect(lastPictureEntry_, true, from);
@@ -516,6 +549,8 @@ void PreviewEngine::ShowTextOverMovie(int16_t iFrame, bool again) {
     const QImage movie = screen_.bitmap();
     DrawFrameText(iFrame, true);
     frames_->CurrentFrame(iFrame);
+    if (!again) cmdBlinking_ = false;
+    setUpLineBlink(iFrame, movie);
     movieShown_ = false;
     if (displayEffects() && !redrawing_) {
         // The text comes over the movie's last picture as the display brings

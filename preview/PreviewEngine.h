@@ -187,6 +187,10 @@ class PreviewEngine {
     // The next frame is sent as an overlay text and this one is composed
     // under it: never shown alone, no hold, no exit.
     [[nodiscard]] bool composedWithNext(int16_t iFrame);
+    // A text frame with scrolling lines before a frame sent as an overlay
+    // text: the display draws it and runs its scroll, then holds it no time
+    // and runs no exit; what the scroll leaves is under the next frame.
+    [[nodiscard]] bool scrollsBeforeOverlay(int16_t iFrame);
     void ShowFrameGraphic(int16_t iFrame);
     // `again`: the text drawn again in the hold, without an effect.
     void ShowTextOverMovie(int16_t iFrame, bool again = false);
@@ -210,6 +214,9 @@ class PreviewEngine {
     [[nodiscard]] bool displayPlaysMovieFile();
     // A still line of the frame blinks.
     [[nodiscard]] bool hasBlinkingLine(int16_t iFrame);
+    // With blinking lines, the frame's two phases for its hold: the screen
+    // picture as drawn, and its text drawn again over `base` without them.
+    void setUpLineBlink(int16_t iFrame, const QImage& base);
     void WaitFrameDelay(int16_t iFrame);
     // A command file's hold: its blinking parts shown in turn, its live
     // fields drawn again.

@@ -508,12 +508,12 @@ TEST_F(Conversion, CardFamilyMovieThisReaderCannotOpenIsCopiedAsItIs) {
 }
 
 // A movie whose stretched copy would not fit the movie file's 32-bit sizes
-// (1400 frames of 1024 x 1024 dots, about 4.4 GB) is refused with the reason
-// before any of it is written.
+// (1400 frames of 512 x 2048 dots, about 4.4 GB; no wider, which the display
+// takes) is refused with the reason before any of it is written.
 TEST_F(Conversion, CardFamilyStretchedMovieTooLargeForAMovieFileIsRefusedBeforeWriting) {
     conv_->signtype(160);
-    conv_->PixelsWide(1024);
-    conv_->PixelsHigh(1024);
+    conv_->PixelsWide(512);
+    conv_->PixelsHigh(2048);
     const std::string movie = makeMovie("Long.avi", std::string(16 * 24 * 3 * 1400, '\x40'));
     ASSERT_FALSE(movie.empty());
     FrameInfoClass pf;
@@ -524,12 +524,13 @@ TEST_F(Conversion, CardFamilyStretchedMovieTooLargeForAMovieFileIsRefusedBeforeW
     auto list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
     for (const auto& entry : fs::directory_iterator(out_))
         EXPECT_NE(entry.path().extension().string(), ".AVI") << entry.path();
+    EXPECT_FALSE(list) << "a play order a send would clear the display for";
     if (list) {
         for (int k = 1; k <= list->num_entries(); ++k)
             EXPECT_EQ(list->FileName(k).find(".AVI"), std::string::npos) << list->FileName(k);
     }
     ASSERT_EQ(errors_.size(), 1u);
-    EXPECT_NE(errors_[0].find("LONG.AVI as 1024 x 1024 dots of 1400 frames"), std::string::npos)
+    EXPECT_NE(errors_[0].find("LONG.AVI as 512 x 2048 dots of 1400 frames"), std::string::npos)
         << errors_[0];
     EXPECT_NE(errors_[0].find("more than a movie file holds (4 GB)"), std::string::npos)
         << errors_[0];
@@ -597,6 +598,104 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         return info.index == 0 ? std::string("PictureShapeChunk") : std::string("CompressedFrames");
     });
+
+struct WideMovieCase {
+    const char* name;
+    int movieW, movieH;
+    int16_t displayW, displayH;
+    int16_t shown;  // PictureFileDisplay: 0 stretched, 1 its own size
+    int sentW = 0;  // the width of the copy sent; 0: the playfile is refused
+    int sentH = 0;
+};
+
+void PrintTo(const WideMovieCase& c, std::ostream* os) { *os << c.name; }
+
+class WideMovie : public Conversion, public ::testing::WithParamInterface<WideMovieCase> {};
+
+// The display's movie reader takes no movie wider than 512 dots. A wider
+// one at its own size on a display no wider is sent as the top-left corner
+// the display shows of it; one the display would show wider than 512 dots is
+// refused with the reason, nothing written and no play order made, so that
+// no send clears the display for it. 512 dots go as they are.
+TEST_P(WideMovie, IsSentInAFormTheDisplayReadsOrRefused) {
+    const auto& c = GetParam();
+    conv_->signtype(160);
+    conv_->PixelsWide(c.displayW);
+    conv_->PixelsHigh(c.displayH);
+    // Each row red for its first 100 dots, then blue; the last row green.
+    std::string rgb;
+    for (int f = 0; f < 2; ++f)
+        for (int y = 0; y < c.movieH; ++y)
+            for (int x = 0; x < c.movieW; ++x)
+                rgb += y == c.movieH - 1 ? std::string("\0\xff\0", 3)
+                       : x < 100         ? std::string("\xff\0\0", 3)
+                                         : std::string("\0\0\xff", 3);
+    const fs::path movie = src_ / "Wide.avi";
+    ASSERT_TRUE(test::writeRawMovie(movie, rgb, c.movieW, c.movieH));
+    FrameInfoClass pf;
+    pf.TotalFrames(1);
+    frame(pf, 1, 1, 700, 0, 0);
+    pf.PicturefileName(movie.string());
+    pf.PictureFileDisplay(c.shown);
+    auto list = conv_->LoadFrameInfoAndMakeFileWithObject(pf);
+    if (c.sentW == 0) {
+        EXPECT_FALSE(list) << "a play order for a movie the display cannot play";
+        ASSERT_EQ(errors_.size(), 1u);
+        const int wide = c.shown == 0 ? c.displayW : c.movieW;
+        EXPECT_NE(errors_[0].find("The movie WIDE.AVI would be shown " + std::to_string(wide) +
+                                  " dots wide, more than the 512"),
+                  std::string::npos)
+            << errors_[0];
+        for (const auto& entry : fs::directory_iterator(out_))
+            EXPECT_NE(entry.path().extension().string(), ".AVI") << entry.path();
+        return;
+    }
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(errors_.empty()) << errors_.front();
+    ASSERT_EQ(list->num_entries(), 1);
+    EXPECT_EQ(list->FileName(1), out("WIDE.AVI"));
+    const std::string sent = bytesOf("WIDE.AVI");
+    if (c.sentW == c.movieW && c.sentH == c.movieH) {
+        EXPECT_EQ(sent, test::readBytes(movie)) << "a movie the display reads goes as it is";
+        return;
+    }
+    // The header's width and height, and the first frame, rows from the
+    // bottom: the green row (when kept), then red and blue.
+    const size_t strf = sent.find("strf");
+    ASSERT_NE(strf, std::string::npos);
+    auto le32 = [&](size_t at) {
+        return static_cast<int>(static_cast<unsigned char>(sent[at]) |
+                                static_cast<unsigned char>(sent[at + 1]) << 8 |
+                                static_cast<unsigned char>(sent[at + 2]) << 16 |
+                                static_cast<unsigned char>(sent[at + 3]) << 24);
+    };
+    EXPECT_EQ(le32(strf + 12), c.sentW);
+    EXPECT_EQ(le32(strf + 16), c.sentH);
+    const size_t frame0 = sent.find("00db");
+    ASSERT_NE(frame0, std::string::npos);
+    const int stride = (c.sentW * 3 + 3) / 4 * 4;
+    ASSERT_EQ(le32(frame0 + 4), stride * c.sentH);
+    std::string want;
+    for (int y = c.sentH - 1; y >= 0; --y) {
+        for (int x = 0; x < c.sentW; ++x)
+            want += y == c.movieH - 1 ? std::string("\0\xff\0", 3)
+                    : x < 100         ? std::string("\0\0\xff", 3)
+                                      : std::string("\xff\0\0", 3);
+        want.append(static_cast<size_t>(stride - c.sentW * 3), '\0');
+    }
+    EXPECT_TRUE(sent.compare(frame0 + 8, want.size(), want) == 0) << "the first frame's dots";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conversion, WideMovie,
+    ::testing::Values(
+        WideMovieCase{"OwnSizeOnANarrowerDisplayGoesAsItsCorner", 600, 8, 160, 16, 1, 160, 8},
+        WideMovieCase{"OwnSizeTallerThanTheDisplayGoesAsItsCorner", 600, 24, 128, 16, 1, 128, 16},
+        WideMovieCase{"OwnSizeOnAWideDisplayIsRefused", 600, 8, 1024, 16, 1},
+        WideMovieCase{"StretchedToAWideDisplayIsRefused", 16, 8, 640, 16, 0},
+        WideMovieCase{"OfAWideDisplaysSizeIsRefused", 600, 8, 600, 8, 0},
+        WideMovieCase{"FiveHundredTwelveDotsGoAsTheyAre", 512, 8, 1024, 16, 1, 512, 8}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Conversion, CommandFiles) {
     const std::string asIs = b({28, '0', 'H', 'I', 30, 2, 26});

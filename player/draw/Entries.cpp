@@ -155,7 +155,10 @@ int Renderer::PlayEntry(std::string& name, std::uint32_t delay, int entryCode, i
                         copy = text;
                         RenderCodedText(0, 0, copy, blink, 1, d);
                     }
-                    show(work);
+                    // On the screen frame too: the exit takes off the text
+                    // as it now stands, not as it came on.
+                    screen = work;
+                    show(screen);
                     blinkCountdown = static_cast<int>(blinkRate);
                     if (!scrollRunning && blinks) blinkActive = true;
                 }

@@ -11,8 +11,8 @@
 // clock settings), every one reported failed says why and ran at most once,
 // every stored file is one its host sent (or the old one), and every reply
 // read belongs to its request. For a display that writes its own numbers, an
-// outcome next to a second answer to one request is not relied on: nothing
-// tells the host which request such an answer belongs to.
+// outcome next to a copy of a request the link made is not relied on:
+// nothing tells the host that the copy's answer is coming.
 //
 // LUMI_EXCHANGE_SEED (first seed, else drawn and printed), LUMI_EXCHANGE_SEEDS
 // (seeds in the run, 4), LUMI_EXCHANGE_COMMANDS (commands per host and seed,
@@ -75,8 +75,7 @@ const char* numberingName(Numbering n) {
 // The relay's faults. A display that echoes the numbers gets every fault:
 // drops, copies, delays that reorder, and units held past the host's reply
 // wait. One that does not gets drops, delays, units held past the wait and
-// copies of requests (each answered by the player); the second answers they
-// make are counted.
+// copies of requests (each answered by the player); the copies are counted.
 class Faults {
   public:
     // `cuts`: the connection is cut now and then right after a request
@@ -100,25 +99,13 @@ class Faults {
                     break;
             }
         }
+        if (d == Dir::ToHost && FrameRelay::isFrame(u)) {
+            // The second answer to a request the relay copied.
+            const auto n = FrameRelay::number(u);
+            if (copied_.count(n) != 0 && ++answers_[n] == 2) surplus();
+        }
         const int roll = static_cast<int>(rng_() % 1000);
         if (roll < 25) return;  // dropped
-        const auto now = std::chrono::steady_clock::now();
-        if (d == Dir::ToDisplay && FrameRelay::isFrame(u)) {
-            if (sentAt_.size() > 4096) sentAt_.clear();
-            sentAt_.emplace(FrameRelay::number(u), now);
-        }
-        if (d == Dir::ToHost && numbering_ != Numbering::Echo && FrameRelay::isFrame(u)) {
-            // A second answer to one request (the player's to a resend the
-            // host made when load held the first past its wait).
-            if (replies_.size() > 4096) replies_.clear();
-            if (++replies_[FrameRelay::number(u)] > 1) surplus();
-            // An answer later than the host's reply wait: to a request the
-            // host resent or gave up (a long command answered when it ends,
-            // a request that waited behind one).
-            const auto sent = sentAt_.find(FrameRelay::number(u));
-            if (sent != sentAt_.end() && now - sent->second > std::chrono::milliseconds(1000))
-                surplus();
-        }
         const bool request = d == Dir::ToDisplay && FrameRelay::isFrame(unit);
         if (cuts_ && request && roll >= 990) {
             out.send(unit);
@@ -130,7 +117,14 @@ class Faults {
             if (roll >= 60 && roll < 70) delay = 700 + static_cast<int>(rng_() % 800);
             out.send(unit, delay);
             // Copies of requests: the player answers each (a second answer).
-            if (request && roll >= 70 && roll < 110) out.send(unit, static_cast<int>(rng_() % 400));
+            if (request && roll >= 70 && roll < 110) {
+                out.send(unit, static_cast<int>(rng_() % 400));
+                if (copied_.size() > 4096) {
+                    copied_.clear();
+                    answers_.clear();
+                }
+                copied_.insert(FrameRelay::number(unit));
+            }
             return;
         }
         int delay = 0;
@@ -150,21 +144,23 @@ class Faults {
     Numbering numbering_;
     bool cuts_;
     std::uint16_t counter_ = 7000;
-    std::map<std::uint16_t, int> replies_;  // answers sent on, by the player's number
-    // When each request first went on, by its number.
-    std::map<std::uint16_t, std::chrono::steady_clock::time_point> sentAt_;
+    std::set<std::uint16_t> copied_;        // requests the relay copied, by number
+    std::map<std::uint16_t, int> answers_;  // the player's answers to them
     void surplus() {
         ++surplus_;
         lastSurplus_ = std::chrono::steady_clock::now().time_since_epoch().count();
     }
 
   public:
-    // Answers the host got beyond one per request: a display that writes its
-    // own numbers gives the host no means to tell such an answer from the
-    // next request's.
+    // Copies of requests the link made, each answered by the player: the
+    // host sent one, so nothing tells it that a second answer is on its way,
+    // and from a display that writes its own numbers that answer cannot be
+    // told from the next request's. Copies the host sent itself, answers
+    // held past its wait and long commands answered late are the host's to
+    // count, and are not excused.
     std::atomic<int> surplus_{0};
-    // When the last one passed the relay (it may reach the host later, by
-    // the most a unit is held).
+    // When the last such answer passed the relay (it may reach the host
+    // later, by the most a unit is held).
     std::atomic<std::chrono::steady_clock::rep> lastSurplus_{
         std::numeric_limits<std::chrono::steady_clock::rep>::min()};
 };
@@ -248,10 +244,8 @@ class Host {
             }
             const int kind = static_cast<int>(rng_() % 11);
             surplusAtStart_ = surplus_();
-            previousStart_ = start_;
             start_ = Clock::now();
             step(*ctl, kind);
-            surplusBefore_ = surplus_() != surplusAtStart_;
         }
     }
     int newControls = 0;
@@ -262,25 +256,26 @@ class Host {
     std::map<std::string, bool> appended;  // play-order name -> reported done
     int done = 0, failed = 0;
     int unsure = 0;  // outcomes not relied on (see sure())
+    int outcomes = 0;
 
   private:
-    // No surplus answer came during this command or the one before: one
-    // could have been taken for an answer of this one (an outcome reported
+    // No copy of a request the link made could answer during this command:
+    // its answer could have been taken for this one's (an outcome reported
     // done for a request that did not run, an old value read). Only seeds
     // whose display writes its own numbers count them.
     bool sure() {
-        // A unit is held at most 1.5 s and a copy 0.4 s more.
-        const auto window = previousStart_ - std::chrono::seconds(2);
-        const bool s = !surplusBefore_ && surplus_() == surplusAtStart_ &&
-                       lastSurplus_() < window.time_since_epoch().count();
+        ++outcomes;
+        // An answer may be held 1.5 s.
+        const auto window = start_ - std::chrono::milliseconds(1600);
+        const bool s =
+            surplus_() == surplusAtStart_ && lastSurplus_() < window.time_since_epoch().count();
         if (!s) ++unsure;
         return s;
     }
     std::function<Clock::rep()> lastSurplus_;
-    Clock::time_point previousStart_{}, start_{};
+    Clock::time_point start_{};
     std::function<int()> surplus_;
     int surplusAtStart_ = 0;
-    bool surplusBefore_ = false;
     void check(bool ok, const std::string& what) {
         if (!ok)
             errors.push_back(std::string(1, tag_) + " #" + std::to_string(serial_) + ": " + what);
@@ -594,11 +589,12 @@ void runSeed(std::uint32_t seed, int commands, const fs::path& base) {
     ASSERT_TRUE(serialOpen);
     std::printf(
         "[ commands ] tcp %d done %d failed %d sessions (%d new controls) %d long, serial %d "
-        "done %d failed %d sessions (%d new controls) %d long (outcomes not relied on: %d, "
-        "%d)\n",
+        "done %d failed %d sessions (%d new controls) %d long (outcomes not relied on: "
+        "%d of %d, %d of %d)\n",
         tcpHost.done, tcpHost.failed, tcpHost.reconnects, tcpHost.newControls, tcpHost.longCommands,
         serialHost.done, serialHost.failed, serialHost.reconnects, serialHost.newControls,
-        serialHost.longCommands, tcpHost.unsure, serialHost.unsure);
+        serialHost.longCommands, tcpHost.unsure, tcpHost.outcomes, serialHost.unsure,
+        serialHost.outcomes);
     for (const Host* h : {&tcpHost, &serialHost})
         for (const auto& e : h->errors) ADD_FAILURE() << e;
 

@@ -137,6 +137,9 @@ std::vector<Shown> playerShows(FrameInfoClass& pf, int w, int h, std::uint32_t d
         const std::string sub(player::FolderNameOfKind(player::FileKindOfName(name)));
         fs::create_directories(folder / sub);
         std::error_code ec;
+        // A font found nowhere is listed by its whole name and the send is
+        // refused; the display never gets it.
+        if (player::FileKindOfName(name) == 8 && !fs::exists(list->FileName(i), ec)) continue;
         if (signType == 161 && player::PlayKindOfName(name) == 5)
             writeBytes(folder / sub / name, dotsOf161(readBytes(list->FileName(i)), w, h));
         else if (const std::string bytes = readBytes(list->FileName(i));
@@ -146,6 +149,8 @@ std::vector<Shown> playerShows(FrameInfoClass& pf, int w, int h, std::uint32_t d
             EXPECT_TRUE(fs::copy_file(list->FileName(i), folder / sub / name,
                                       fs::copy_options::overwrite_existing, ec))
                 << name << " " << ec.message();
+        std::cerr << "entry " << list->FileName(i) << " ["
+                  << readBytes(list->FileName(i)).substr(0, 80) << "]\n";
         if (list->UploadOnly(i)) continue;
         entries.push_back({"C:\\" + sub + "\\" + name,
                            delay ? delay : static_cast<std::uint32_t>(list->Delay(i)),
@@ -1620,6 +1625,31 @@ TEST_F(TwoFrames, APictureAndTextFrameBeforeAnOverlayKeepsItsPicture) {
             }
 }
 
+// Every picture of a playfile holding `movies` movies of three pictures on
+// both sides, each at its moment, each frame held its own delay: the player
+// takes 1 ms off each movie picture's time for reading it, the only
+// difference allowed.
+void sameShowsWithMovies(const std::string& name, FrameInfoClass& pf, const Size& s, int mag,
+                         int movies) {
+    SCOPED_TRACE(name + " on " + std::to_string(s.w) + "x" + std::to_string(s.h) + " at " +
+                 std::to_string(mag));
+    pf.CurrentFrame(1);
+    std::int64_t playerTotal = 0, previewTotal = 0;
+    const auto player = distinct(playerShows(pf, s.w, s.h, 0, &playerTotal));
+    const auto preview = distinct(previewShows(pf, s.w, s.h, mag, &previewTotal, true));
+    ASSERT_FALSE(player.empty()) << "nothing shown";
+    const double reading = 3.0 * movies;
+    EXPECT_NEAR(static_cast<double>(previewTotal), static_cast<double>(playerTotal), reading)
+        << "the playfile's time";
+    ASSERT_EQ(preview.size(), player.size()) << "pictures shown";
+    for (size_t k = 0; k < player.size(); ++k) {
+        const std::string diff = differences(preview[k].dots, player[k].dots);
+        EXPECT_TRUE(diff.empty()) << "picture " << k + 1 << " of " << player.size() << "\n" << diff;
+        EXPECT_NEAR(static_cast<double>(preview[k].at), static_cast<double>(player[k].at), reading)
+            << "picture " << k + 1;
+    }
+}
+
 // Random playfiles of two to four frames, each of a random kind with random
 // entry and exit effects and delays (loops, empty command files and frames
 // before overlays among them), compared picture for picture and moment for
@@ -1639,13 +1669,31 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
     RecordProperty("seed", static_cast<int>(seed));
     std::mt19937 rng(seed);
     auto pick = [&](auto& list) { return list[rng() % std::size(list)]; };
-    std::vector<std::string> kinds = {"text",
-                                      "picture",
-                                      "picture and text",
-                                      "command file",
-                                      "overlay text",
-                                      "overlay command file",
-                                      "empty command file"};
+    std::vector<std::string> kinds = {
+        "text",
+        "picture",
+        "picture and text",
+        "command file",
+        "overlay text",
+        "overlay command file",
+        "empty command file",
+        "blinking text",
+        "blinking picture and text",
+        "blinking command file",
+        "blinking movie and text",
+        "live text",
+        "live date",
+        "live countdown",
+        "live command file",
+        "live picture and text",
+        "live movie and text",
+        "movie",
+        "movie and text",
+        // Pictures not stretched, more lines, other fonts.
+        "picture at its own size",
+        "two-line text",
+        "text in a font",
+    };
     // LUMI_PREVIEW_RANDOM_KINDS: a comma-separated part of the kinds.
     if (const char* only = std::getenv("LUMI_PREVIEW_RANDOM_KINDS"); only && *only) {
         std::vector<std::string> chosen;
@@ -1664,6 +1712,10 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
                              5, 10, 115, 116, 117, 118, 119, 120, 122, 123, 124, 125, 126, 127, 128,
                              129, 5000, 5002, 5003, 10000, 11006, 12005, 20000};
     const double delays[] = {0, 10, 500, 999, 1500, 2999};
+    // A live field's frame is held whole seconds: delays that are not.
+    const double liveDelays[] = {0, 500, 999, 1500, 2999, 30500, 61999};
+    // Movies of either side read the one movie setting: their own rate.
+    const MovieSettings movieSettings(false, 50);
     const Size sizes[] = {{96, 16}, {100, 20}, {64, 8}};
     for (int n = 0; n < count; ++n) {
         const Size size = pick(sizes);
@@ -1671,18 +1723,20 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
         const int frames = 2 + static_cast<int>(rng() % 3);
         pf.TotalFrames(static_cast<int16_t>(frames));
         std::string name = "playfile " + std::to_string(n + 1) + ":";
+        int movies = 0;
         for (int16_t f = 1; f <= frames; ++f) {
             std::string kind = pick(kinds);
             // The first frame shows something.
             if (f == 1 && kind == "empty command file") kind = kinds.front();
             const int16_t entry = pick(entries);
             const int16_t exit = pick(exits);
-            const double delay = pick(delays);
-            name += " [" + kind + " " + std::to_string(entry) + "/" + std::to_string(exit) + " " +
-                    std::to_string(static_cast<int>(delay)) + "]";
             const bool live = kind.starts_with("live ");
             const bool blinking = kind.starts_with("blinking ");
+            const double delay = live ? pick(liveDelays) : pick(delays);
+            name += " [" + kind + " " + std::to_string(entry) + "/" + std::to_string(exit) + " " +
+                    std::to_string(static_cast<int>(delay)) + "]";
             if (live || blinking) kind = kind.substr(kind.find(' ') + 1);
+            movies += kind.starts_with("movie");
             if (kind == "empty command file") {
                 frameOfKind(pf, f, "command file", size, delay, entry, exit);
                 const fs::path file = dir_ / ("random" + std::to_string(++files_) + ".cmd");
@@ -1690,22 +1744,59 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
                 pf.commandfile(file.string());
                 continue;
             }
-            frameOfKind(pf, f, kind, size, delay, entry, exit);
-            if (live && kind == "text") {
-                pf.CurrentLineNumber(1);
-                pf.CurrentLineText(rtfLine("At |hm|", 0x00FF00));
-            } else if (live) {
-                const fs::path file = dir_ / ("random" + std::to_string(++files_) + ".cmd");
-                writeBytes(file, std::string("T") + "\x14");
-                pf.commandfile(file.string());
+            if (kind == "picture at its own size") {
+                // Smaller or larger than the display, at its top left.
+                frameOfKind(pf, f, "picture", size, delay, entry, exit);
+                const Size own{size.w * (2 + static_cast<int>(rng() % 3)) / 3 + 3,
+                               size.h * (2 + static_cast<int>(rng() % 3)) / 3 + 1};
+                pf.PicturefileName(
+                    checkerPicture(own, "random-own", qRgb(0, 255, 0), qRgb(0, 0, 255)));
+                pf.PictureFileDisplay(1);
+                name += "(" + std::to_string(own.w) + "x" + std::to_string(own.h) + ")";
+                continue;
             }
-            if (blinking) {
+            if (kind == "two-line text" || kind == "text in a font") {
+                frameOfKind(pf, f, "text", size, delay, entry, exit);
+                if (kind == "two-line text") {
+                    pf.TotalLinesAllowed(2);
+                    pf.CurrentLineNumber(2);
+                    pf.CurrentLineText(rtfLine("Cd", 0x0000FF));
+                    pf.CurrentLineFont(0);
+                } else {
+                    const auto font = static_cast<int16_t>(rng() % 12);
+                    pf.CurrentLineNumber(1);
+                    pf.CurrentLineFont(font);
+                    name += "(font " + std::to_string(font) + ")";
+                }
+                continue;
+            }
+            const bool ownFile = kind == "countdown" || kind == "command file";
+            frameOfKind(pf, f,
+                        kind == "date" ? "text"
+                        : ownFile      ? "command file"
+                                       : kind,
+                        size, delay, entry, exit);
+            if (ownFile && (live || blinking)) {
+                // A time, a countdown in seconds, or a blinking word.
+                const fs::path file = dir_ / ("random" + std::to_string(++files_) + ".cmd");
+                writeBytes(file, kind == "countdown" ? kE + "\x0d" + "6"
+                                 : live              ? std::string("T") + "\x14"
+                                                     : std::string("A\x0b") + "BC" + "\x0b" + "D");
+                pf.commandfile(file.string());
+            } else if (live) {
+                pf.CurrentLineNumber(1);
+                pf.CurrentLineText(rtfLine(kind == "date" ? "|mm_d|" : "At |hm|", 0x00FF00));
+            } else if (blinking) {
                 pf.CurrentLineNumber(1);
                 pf.Blinking(true);
             }
         }
         pf.CurrentFrame(1);
-        sameShows(name, pf, size, 1 + static_cast<int>(rng() % 2), true, 0, true);
+        const int mag = 1 + static_cast<int>(rng() % 2);
+        if (movies)
+            sameShowsWithMovies(name, pf, size, mag, movies);
+        else
+            sameShows(name, pf, size, mag, true, 0, true);
         if (HasFatalFailure() || HasNonfatalFailure()) {
             ADD_FAILURE() << "seed " << seed << ", " << name;
             return;
@@ -1897,6 +1988,138 @@ TEST_F(FrameSequences, RandomEffectsGoOnFromTheFrameBefore) {
         SCOPED_TRACE(nameOf(frames));
         sameSequenceShows(frames);
     }
+}
+
+// A text frame with a time field held past a minute's turn: drawn again in
+// the hold, it leaves with its exit effect as it now stands, not as it came
+// on, on the player and in the preview.
+TEST_F(TwoFrames, ALiveFieldsTextLeavesAsItNowStands) {
+    for (const auto& [s, mag] : {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}})
+        for (const double delay : {31999.0, 61999.0})
+            for (const int16_t exit : {int16_t{121}, int16_t{114}, int16_t{2000}}) {
+                const std::string name =
+                    "held " + std::to_string(static_cast<int>(delay)) + " E" + std::to_string(exit);
+                SCOPED_TRACE(name);
+                FrameInfoClass pf;
+                pf.TotalFrames(1);
+                frameOfKind(pf, 1, "text", s, delay, 0, exit);
+                pf.CurrentLineText(rtfLine("At |hm|", 0x00FF00));
+                const auto shows = distinct(playerShows(pf, s.w, s.h, 0));
+                // The last picture drawn in the hold, then the exit's steps:
+                // each lights no dot that picture does not.
+                size_t redrawn = shows.size();
+                for (size_t k = 0; k < shows.size(); ++k)
+                    if (shows[k].at >= 30000 && redrawn == shows.size()) redrawn = k;
+                ASSERT_LT(redrawn + 1, shows.size()) << "no redrawing and exit after it";
+                for (size_t k = redrawn + 1; k < shows.size(); ++k) {
+                    int stale = 0;
+                    for (int y = 0; y < s.h; ++y)
+                        for (int x = 0; x < s.w; ++x)
+                            stale += (shows[k].dots.pixel(x, y) & 0xFFFFFF) != 0 &&
+                                     shows[k].dots.pixel(x, y) != shows[redrawn].dots.pixel(x, y);
+                    EXPECT_EQ(stale, 0) << "exit picture " << k - redrawn << " shows the old text";
+                }
+                frameOfKind(pf, 1, "text", s, delay, 0, exit);
+                pf.CurrentLineText(rtfLine("At |hm|", 0x00FF00));
+                sameShows(name, pf, s, mag, true, 0, true);
+            }
+}
+
+// A blinking line over a movie's last picture: the display blinks it over
+// the picture in the hold, as over a still picture.
+TEST_F(TwoFrames, ABlinkingLineOverAMovieBlinks) {
+    MovieSettings settings(false, 50);
+    for (const auto& [s, mag] : {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}})
+        for (const int16_t prefix : {int16_t{0}, int16_t{1000}, int16_t{121}}) {
+            FrameInfoClass pf = twoFrames("movie and text", s, 2000, prefix, 114);
+            pf.CurrentFrame(1);
+            pf.CurrentLineNumber(1);
+            pf.Blinking(true);
+            const auto shows = distinct(playerShows(pf, s.w, s.h, 0));
+            size_t again = 0;
+            for (size_t k = 0; k < shows.size(); ++k)
+                for (size_t j = 0; j + 1 < k; ++j) again += shows[j].dots == shows[k].dots;
+            EXPECT_GT(again, 2u) << "the player did not blink the line";
+            sameMovieShows("blinking over a movie E" + std::to_string(prefix), pf, s, mag);
+        }
+}
+
+}  // namespace
+}  // namespace lumi::test::command_file_table
+
+namespace lumi::test::command_file_table {
+namespace {
+
+// A text frame with a scrolling line (alone, or under a still line; of a
+// text frame or over a picture) before a frame the send gives the display
+// as an overlay text: the display draws it and runs the whole scroll, then
+// holds it no time and runs no exit; the next frame comes at once.
+TEST_F(TwoFrames, AScrollingTextFrameBeforeAnOverlayIsNeitherHeldNorLeft) {
+    for (const auto& [s, mag] : {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}})
+        for (const std::string first : {"text", "picture and text"})
+            for (const bool still : {false, true})
+                for (const std::string next : {"picture", "overlay text", "overlay command file"})
+                    for (const int16_t prefix : {int16_t{0}, int16_t{121}}) {
+                        const std::string name = first + (still ? " with a still line" : "") +
+                                                 " then " + next + " E" + std::to_string(prefix);
+                        SCOPED_TRACE(name);
+                        FrameInfoClass pf = twoFrames(first, s, 500, prefix, 114, next, 15);
+                        pf.CurrentFrame(1);
+                        pf.TotalLinesAllowed(still ? 2 : 1);
+                        pf.CurrentLineNumber(still ? 2 : 1);
+                        pf.CurrentLineText(rtfLine("Run on", 0x00FF00));
+                        pf.CurrentLineFont(0);
+                        pf.Scrolling(true);
+                        pf.CurrentFrame(1);
+                        // The player runs the scroll: a picture a step.
+                        if (mag == 1 && prefix == 0) {
+                            EXPECT_GT(distinct(playerShows(pf, s.w, s.h, 0)).size(), 60u)
+                                << "the player lost the scroll";
+                        }
+                        sameScrollShows(name, pf, s, mag);
+                    }
+}
+
+}  // namespace
+}  // namespace lumi::test::command_file_table
+
+namespace lumi::test::command_file_table {
+namespace {
+
+// A command file naming a custom font found nowhere: the converter numbers
+// it 0, which the display draws in its 24 x 32 font when the send gave it
+// the 24-dot fonts (another frame uses them), else in its 16-dot font; the
+// preview draws what that display shows.
+TEST_F(CommandFileTable, AMissingCustomFontIsDrawnAsByADisplayWithOrWithoutThe24DotFonts) {
+    const std::string gone = (dir_ / "Gone Fonts" / "GONE.CFF").string();
+    const std::string font = "\x1c" + std::string("3");
+    const Size s{96, 32};
+    for (const std::string big : {"", "text font 8", "text font 10", "command file 24 x 32"})
+        for (const std::string& bytes :
+             {font + gone + "Ab",
+              std::string("\x07") + "x" + font + gone + "Ab" + "\x1c" + "0" + "c"}) {
+            const std::string name = "missing font" + (big.empty() ? "" : " beside a " + big);
+            FrameInfoClass pf = commandFrame(bytes);
+            if (!big.empty()) {
+                pf.TotalFrames(2);
+                pf.CurrentFrame(2);
+                pf.DelayTime(10);
+                if (big.starts_with("text")) {
+                    pf.FrameType(2);
+                    pf.TotalLinesAllowed(1);
+                    pf.CurrentLineNumber(1);
+                    pf.CurrentLineText(rtfLine("Zz", 0x0000FF));
+                    pf.CurrentLineFont(big.ends_with("8") ? 8 : 10);
+                } else {
+                    const fs::path file = dir_ / "big.cmd";
+                    writeBytes(file, "\x1c" + std::string("5") + "Zz");
+                    pf.FrameType(4);
+                    pf.commandfile(file.string());
+                }
+                pf.CurrentFrame(1);
+            }
+            sameShows(name, pf, s, 1);
+        }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <exception>
 
@@ -101,9 +102,15 @@ void classrOutPutRoutines::attachTransport(std::unique_ptr<Transport> transport,
     linkType_ = kind;
     method_ = method;
     method_.HowToConnect(kind);
+    newPeer("attached");
     lostReason_.clear();
     m_CancelConnect = false;
     m_ConnectVars.m_ConnectionOpen = transport_ && transport_->isOpen();
+}
+
+void classrOutPutRoutines::newPeer(const char* kind) {
+    static std::atomic<std::uint64_t> connections{0};
+    peer_ = std::string(kind) + "#" + std::to_string(++connections);
 }
 
 void classrOutPutRoutines::dropTransport() {
@@ -213,6 +220,7 @@ bool classrOutPutRoutines::openDirect(const classCONNECTION_METHOD& m) {
     }
     transport_ = std::move(port);
     tcp_ = nullptr;
+    peer_ = "line:" + device;
     lostReason_.clear();
     return true;
 }
@@ -246,6 +254,7 @@ bool classrOutPutRoutines::openNetwork(const classCONNECTION_METHOD& m) {
     WriteDebugLog("Winsock Connected", 1);
     tcp_ = tcp.get();
     transport_ = std::move(tcp);
+    newPeer("tcp");
     lostReason_.clear();
     return true;
 }
@@ -269,6 +278,7 @@ bool classrOutPutRoutines::openModem(const classCONNECTION_METHOD& m) {
         if (dialled.line) {
             transport_ = std::move(dialled.line);
             tcp_ = nullptr;
+            peer_ = "line:" + device;
             lostReason_.clear();
             return true;
         }
@@ -319,6 +329,7 @@ bool classrOutPutRoutines::OpenWinConnection() {
         WriteDebugLog("Winsock Connected", 1);
         tcp_ = tcp.get();
         transport_ = std::move(tcp);
+        newPeer("tcp");
         lostReason_.clear();
         m_ConnectVars.m_ConnectionOpen = true;
         return true;
@@ -440,7 +451,7 @@ std::string classrOutPutRoutines::takeAll() {
     return out;
 }
 
-void classrOutPutRoutines::discardInput() { (void)takeAll(); }
+std::string classrOutPutRoutines::discardInput() { return takeAll(); }
 
 void classrOutPutRoutines::awaitInput(std::chrono::steady_clock::time_point until) {
     auto& c = clock();

@@ -81,8 +81,11 @@ class classrOutPutRoutines {
     // Waits PauseSeconds seconds, keeping the host alive.
     void delay(double PauseSeconds);
 
-    // Drops waiting input only; notices a link the peer has dropped.
-    void discardInput();
+    // Drops waiting input only and returns it; notices a link the peer has dropped.
+    std::string discardInput();
+    // Names the byte stream now held: a line by its device (a reopened line
+    // carries what the display sent before), each TCP connection anew.
+    const std::string& peer() const { return peer_; }
     // The kind of the link now held, or 0 when none was opened.
     int linkType() const { return linkType_; }
     bool isNetworkLink() const { return linkType_ == NetworkConnect; }
@@ -113,6 +116,8 @@ class classrOutPutRoutines {
     bool openModem(const classCONNECTION_METHOD& m);
     std::unique_ptr<TcpTransport> startTcp(const classCONNECTION_METHOD& m, std::string* error);
     void dropTransport();
+    void newPeer(const char* kind);
+    std::string peer_;
     // Notices a transport that closed under us and updates the link state.
     void syncState();
     [[nodiscard]] bool writeAll(std::string_view bytes);

@@ -51,7 +51,50 @@ SentNumbers& sentNumbers() {
     return s;
 }
 
+// Answers a display may still send on one byte stream (a line, a TCP
+// connection) for one node: one time per copy sent whose answer has not
+// come, after which it is no longer awaited.
+using Due = std::chrono::steady_clock::time_point;
+struct OwedAnswers {
+    std::mutex m;
+    std::map<std::pair<std::string, std::uint8_t>, std::vector<Due>> byPeer;
+};
+OwedAnswers& owedStore() {
+    static OwedAnswers s;
+    return s;
+}
+
+// Reply frames for the host among bytes read at once (stuffed: DLE DLE is
+// a data byte).
+int framesForHost(const std::string& bytes) {
+    int n = 0;
+    for (std::size_t i = 0; i + 2 < bytes.size(); ++i) {
+        if (bytes[i] != kDLE) continue;
+        if (bytes[i + 1] == kSTX && bytes[i + 2] == '\0') ++n;
+        ++i;
+    }
+    return n;
+}
+
+// What a reply says, without the numbers and check byte a display fills
+// as it likes: code, function and data.
+std::string replyContent(const std::string& frame) {
+    if (frame.size() < kMinReplyBytes) return frame;
+    std::string c = frame.substr(2, 3);
+    c += frame.substr(8, frame.size() - 11);
+    return c;
+}
+
 using std::chrono::milliseconds;
+
+// How long an answer owed is awaited: a copy's for a while after it went
+// (the link may hold it and the display may be busy), the answer of a
+// command acknowledged and never answered (one that runs long, answered
+// when it ends) far longer.
+constexpr milliseconds kCopyAnswerAwaited{5000};
+constexpr milliseconds kLongAnswerAwaited{120000};
+// Copies of one request sent only to tell its answer from earlier ones.
+constexpr int kMostTellingCopies = 12;
 
 constexpr milliseconds kBusyWait{8000};
 constexpr milliseconds kReplyPoll{5};
@@ -234,6 +277,36 @@ classrTransRoutines::Numbering classrTransRoutines::replyNumbering() const {
     return it == numbering_.end() ? Numbering::Unknown : it->second;
 }
 
+int classrTransRoutines::owedAnswers(int consumed) {
+    OwedAnswers& all = owedStore();
+    std::lock_guard l(all.m);
+    auto& due = all.byPeer[{m_OutPutRoutines.peer(), m_ConnectVars.m_DestNode}];
+    const Due now = clock().steadyNow();
+    std::erase_if(due, [now](Due d) { return d <= now; });
+    std::sort(due.begin(), due.end());
+    // Any answer may be any owed one: the soonest due go first, which
+    // never leaves fewer awaited than may still come.
+    due.erase(due.begin(), due.begin() + std::min<std::ptrdiff_t>(consumed, std::ssize(due)));
+    return static_cast<int>(due.size());
+}
+
+void classrTransRoutines::settleAnswers(const std::vector<Due>& copies, int answers,
+                                        bool runsLong) {
+    const int unanswered = static_cast<int>(copies.size()) - answers;
+    (void)owedAnswers(std::max(0, -unanswered));
+    if (unanswered <= 0) return;
+    OwedAnswers& all = owedStore();
+    std::lock_guard l(all.m);
+    auto& due = all.byPeer[{m_OutPutRoutines.peer(), m_ConnectVars.m_DestNode}];
+    const milliseconds copyWait = std::max(
+        kCopyAnswerAwaited, milliseconds(5 * std::max(0, m_OutPutRoutines.ResponseTimeWait)));
+    // The answers taken count as this request's; the latest copies remain.
+    for (int k = 0; k < unanswered; ++k)
+        due.push_back(runsLong
+                          ? clock().steadyNow() + kLongAnswerAwaited
+                          : copies[copies.size() - 1 - static_cast<std::size_t>(k)] + copyWait);
+}
+
 void classrTransRoutines::noteNew(std::uint16_t transNum) {
     SentNumbers& all = sentNumbers();
     std::lock_guard l(all.m);
@@ -328,6 +401,7 @@ std::string classrTransRoutines::readReply(const std::string& ackBytes, const Re
     if (frame.size() > 3) {
         while (!acceptable(frame, r)) {
             if (frame.size() > 3) {
+                if (frame[2] == '\0') ++passedOver_;
                 if (debugLogSelects(2))
                     WriteDebugLog("Reply ignored - not for this request: " + AnnotatePacket(frame),
                                   2);
@@ -346,7 +420,10 @@ std::string classrTransRoutines::readReply(const std::string& ackBytes, const Re
         if (canceled()) return {};
         link.setReadDeadline(c.steadyNow() + milliseconds(std::max(0, link.ResponseTimeWait)));
         frame = link.GetPacket("");
-        if (!acceptable(frame, r)) frame.clear();
+        if (!acceptable(frame, r)) {
+            if (frame.size() > 3 && frame[2] == '\0') ++passedOver_;
+            frame.clear();
+        }
     }
     link.setReadDeadline(std::nullopt);
     return frame;
@@ -369,8 +446,16 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
     TransmittingMark mark(vars.m_Transmitting);
     ReadDeadlineReset deadlineReset(link);
     const bool realFrame = tCmd != kPseudoCommand;
+    // Answers owed to earlier requests are counted on this request's stream:
+    // from a display that writes its own numbers, an answer that fits
+    // several requests is taken only when more of it came than may be owed.
+    const bool counted =
+        realFrame && sPrefix.empty() && !isBroadCast && vars.m_DestNode != kBroadcastNode;
     // A late reply to an earlier request must not pass for this one's.
-    if (realFrame && sPrefix.empty()) link.discardInput();
+    if (realFrame && sPrefix.empty()) {
+        const std::string stale = link.discardInput();
+        if (counted) (void)owedAnswers(framesForHost(stale));
+    }
     if (!vars.m_ConnectionOpen) {
         if (!link.isNetworkLink()) {
             link.m_LastErrorMessage = link.lostLinkText();
@@ -384,6 +469,28 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
     const std::int16_t transNum = vars.m_TransNum;
     Request request{tCmd, tFNC, static_cast<std::uint16_t>(transNum), realFrame};
 
+    // The stream may change (a reconnect): what is owed is the new one's.
+    std::string peer = link.peer();
+    int owed = counted ? owedAnswers(0) : 0;
+    passedOver_ = 0;
+    std::vector<Due> copies;           // when each copy of this request went
+    std::map<std::string, int> tally;  // answers taken, by what they say
+    int answers = 0;
+    int telling = 0;  // copies sent to tell the answer from earlier ones
+    bool untold = false;
+    bool answeredLate = false;  // acknowledged, but no answer in time
+    Due lastSent{};
+    // Whether an answer may still be another request's: then it is
+    // acknowledged and the request sent again under its number (the
+    // display answers that copy from memory and does not run it again).
+    const auto undecided = [&](const std::string& frame) {
+        if (!counted) return false;
+        ++answers;
+        const int n = ++tally[replyContent(frame)];
+        if (replyNumbering() != Numbering::Own) return false;
+        return n <= owed - passedOver_;
+    };
+
     std::string held;
     bool acked = false;
     bool good = false;
@@ -394,15 +501,24 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
         held.clear();
         acked = false;
         good = false;
-        request.pass = pass;
-        if (PacketSent) PacketSent(transNum, static_cast<std::int16_t>(pass));
+        bool again = false;
+        request.pass = pass + telling;
+        if (PacketSent) PacketSent(transNum, static_cast<std::int16_t>(pass + telling));
+        if (counted && link.peer() != peer) {
+            peer = link.peer();
+            owed = owedAnswers(0);
+            copies.clear();
+            tally.clear();
+            answers = 0;
+            passedOver_ = 0;
+        }
         // The frame buffer keeps its room from one request to the next.
         std::string& out = frameOut_;
         if (realFrame) {
             writeRequestFrame(out, vars.m_DestNode, tCmd, tFNC,
                               static_cast<std::uint16_t>(transNum), DtaStr, vars.m_BCC_MODE);
             if (!sPrefix.empty()) out.insert(0, sPrefix);
-            if (pass == 0)
+            if (pass + telling == 0)
                 noteNew(request.transNum);
             else
                 noteSent(request.transNum);
@@ -410,6 +526,8 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
             out = sPrefix;
         }
         const bool written = link.TransmitOutStr(out);
+        lastSent = c.steadyNow();
+        if (written && counted) copies.push_back(lastSent);
         if (!written) {
             link.m_LastErrorMessage =
                 "Xmit Error - Could not send " + cmdFncText(tCmd, tFNC) + " - " + link.writeError();
@@ -430,6 +548,13 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
                     if (TransferLogMode() == 0) c.sleepFor(milliseconds(2));
                     held = readReply(ack, request);
                     if (held.size() >= 10 && static_cast<std::uint8_t>(held[4]) == kReplyRefused) {
+                        if (undecided(held)) {
+                            link.SendAck();
+                            held.clear();
+                            acked = false;
+                            again = true;
+                            break;
+                        }
                         vars.m_LastCMD = kReplyRefused;
                         vars.m_LastFNC = static_cast<std::uint8_t>(held[8]);
                         if (link.m_LastErrorMessage.empty())
@@ -438,6 +563,8 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
                         link.SendAck();
                         acked = false;
                         passLimit = 0;
+                    } else if (held.empty()) {
+                        answeredLate = true;
                     }
                     break;
                 }
@@ -457,7 +584,13 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
             }
             if (acked) {
                 good = CheckPacket(tCmd, tFNC, held);
-                if (good) {
+                if (good && undecided(held)) {
+                    link.SendAck();
+                    held.clear();
+                    good = false;
+                    acked = false;
+                    again = true;
+                } else if (good) {
                     link.SendAck();
                 } else if (!held.empty()) {
                     link.SendNak();
@@ -480,11 +613,48 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
                 break;
             }
         }
+        if (again) {
+            untold = true;
+            if (telling >= std::min(kMostTellingCopies, owed + passes)) break;
+            ++telling;
+            raiseStatus("Resending - Transaction: " + std::to_string(transNum) +
+                        "  the answer may be an earlier request's");
+            continue;
+        }
         ++pass;
         if (pass >= passLimit || (acked && good)) break;
         if (sPrefix.empty()) link.ClearInputBuffer();
         raiseStatus("Retrying - Transaction: " + std::to_string(transNum) + "  " +
                     std::to_string(pass) + " time(s)");
+    }
+    const bool taken = acked && good;
+    if (counted && taken && telling > 0) {
+        // The answers to the last copies come at once: counted now, they
+        // are not awaited by the next request.
+        const auto rtt = std::chrono::duration_cast<milliseconds>(c.steadyNow() - lastSent);
+        const auto until =
+            c.steadyNow() + std::clamp(3 * rtt, milliseconds(20),
+                                       milliseconds(std::max(20, link.ResponseTimeWait)));
+        link.setReadDeadline(until);
+        while (c.steadyNow() < until && vars.m_ConnectionOpen && !canceled()) {
+            const std::string more = link.GetPacket("");
+            if (more.size() > 3 && more[2] == '\0') {
+                ++answers;
+                if (intact(more)) link.SendAck();
+            } else if (more.empty()) {
+                c.sleepFor(kReplyPoll);
+            }
+        }
+        link.setReadDeadline(std::nullopt);
+    }
+    if (counted && link.peer() == peer)
+        settleAnswers(copies, answers + passedOver_, answers == 0 && answeredLate);
+    if (!isBroadCast && !taken && untold && !vars.m_Canceled) {
+        link.m_LastErrorMessage =
+            "Xmit Error - the display's answer could not be told from an "
+            "earlier request's for " +
+            cmdFncText(tCmd, tFNC);
+        WriteDebugLog(link.m_LastErrorMessage, 2);
     }
     if (!isBroadCast && held.empty() && link.m_LastErrorMessage.empty()) {
         link.m_LastErrorMessage =
@@ -498,7 +668,7 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
         return broadcastSent;
     }
     ReceiveString = held;
-    return acked && good;
+    return taken;
 }
 
 }  // namespace lumi

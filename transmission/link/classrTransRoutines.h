@@ -10,11 +10,13 @@
 // at creation), MessageResponseTime (ms a reply frame for the host may take,
 // read at each transaction); the settings ini's BroadcastTRDelay.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "transmission/link/LinkSettings.h"
 #include "transmission/link/classrOutPutRoutines.h"
@@ -125,6 +127,15 @@ class classrTransRoutines {
     bool lateReply(const std::string& frame, const Request& r);
     // How each node numbers its replies, learnt on this connection.
     std::map<std::uint8_t, Numbering> numbering_;
+    // Answers owed to earlier requests on the current stream and node, once
+    // `consumed` answers that came are counted off (the soonest due first).
+    int owedAnswers(int consumed);
+    // A request ends: `copies` went (when each), `answers` came for it or for
+    // earlier ones; `runsLong`: acknowledged and never answered.
+    void settleAnswers(const std::vector<std::chrono::steady_clock::time_point>& copies,
+                       int answers, bool runsLong);
+    // Replies for the host passed over as earlier requests' in this request.
+    int passedOver_ = 0;
     // Request `transNum` goes out to the current node for the first time.
     void noteNew(std::uint16_t transNum);
     // Framing and check byte good (what CheckPacket checks first).

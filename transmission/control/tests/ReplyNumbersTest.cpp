@@ -1,5 +1,6 @@
 // How the host tells a late answer from the current one by its number,
-// against the real PC display player through a relay: a slow link that keeps
+// against the real PC display player through a relay (TCP, or a serial line
+// for a late answer that reaches the next session): a slow link that keeps
 // order, what an earlier connection, another node or a damaged reply taught,
 // and a setting answered with its own command code.
 
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "platform/RegAccess.h"
+#include "platform/Text.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TestEnvironment.h"
 #include "transmission/control/nyxDispTrans.h"
 #include "transmission/control/tests/FrameRelay.h"
@@ -58,7 +61,17 @@ constexpr std::uint16_t kFixedNumber = 4242;
 
 class ReplyNumbers : public ::testing::Test {
   protected:
-    enum class Mode { Pass, TwoLate, Fixed, DamageOne, HoldOne, ZeroCode, FixedHoldOne, HoldLong };
+    enum class Mode {
+        Pass,
+        TwoLate,
+        Fixed,
+        DamageOne,
+        HoldOne,
+        ZeroCode,
+        FixedHoldOne,
+        FixedHoldOneLoseNext,
+        HoldLong
+    };
 
     void SetUp() override {
         for (auto [k, v] :
@@ -66,10 +79,15 @@ class ReplyNumbers : public ::testing::Test {
               std::pair{"ConnectTimeOut", "3000"}, std::pair{"DebugMode", "Off"}})
             SetRegValue("Lumicue3", "Settings", k, v);
         base = makeTempDir("replynumbers");
-        zqx = std::make_unique<ZqxPeer>(base / "player", false);
+        zqx = std::make_unique<ZqxPeer>(base / "player", serialLine());
         ASSERT_TRUE(zqx->ready());
-        relay = std::make_unique<FrameRelay>(zqx->port());
-        ASSERT_NE(relay->port(), 0);
+        if (serialLine()) {
+            relay = std::make_unique<FrameRelay>(zqx->hostDevice());
+            ASSERT_FALSE(relay->hostDevice().empty());
+        } else {
+            relay = std::make_unique<FrameRelay>(zqx->port());
+            ASSERT_NE(relay->port(), 0);
+        }
         relay->setFilter(
             [this](Dir d, const std::string& u, FrameRelay::Out& out) { filter(d, u, out); });
         ctl = std::make_unique<nyxDispTrans>();
@@ -82,18 +100,40 @@ class ReplyNumbers : public ::testing::Test {
         zqx.reset();
         fs::remove_all(base);
     }
+    // The host reaches the player on a serial line instead of TCP.
+    virtual bool serialLine() const { return false; }
     void open() {
         classCONNECTION_METHOD m;
         m.dispID(1);
-        m.HowToConnect(NetworkConnect);
-        m.IPAddress("127.0.0.1");
-        m.CommPort(std::to_string(relay->port()));
+        if (serialLine()) {
+            m.HowToConnect(DirectConnect);
+            m.CommPort(relay->hostDevice());
+            m.BaudRate("115200");
+        } else {
+            m.HowToConnect(NetworkConnect);
+            m.IPAddress("127.0.0.1");
+            m.CommPort(std::to_string(relay->port()));
+        }
         ASSERT_TRUE(ctl->OpenConnectionToDisplay(m)) << ctl->LastErrorMessage();
         ctl->TransmitTimeOut(1000);
     }
     void setMode(Mode m) {
         std::lock_guard l(m_);
         mode = m;
+        releaseArmed = true;
+    }
+
+    // The scroll message's late answer: held (and let through in the wait
+    // of a request once armRelease was called) or let through at once.
+    void setLongAnswerHeld(bool hold) {
+        std::lock_guard l(m_);
+        mode = Mode::HoldLong;
+        holdLong = hold;
+        releaseArmed = false;
+    }
+    void armRelease() {
+        std::lock_guard l(m_);
+        releaseArmed = true;
     }
 
     void setOtherNodeFixed(bool fixed) {
@@ -133,7 +173,22 @@ class ReplyNumbers : public ::testing::Test {
         std::lock_guard l(m_);
         const std::string u = routed(d, unit);
         if (d == Dir::ToDisplay) {
-            if (FrameRelay::isFrame(u) && !held.empty() && FrameRelay::number(u) != heldNumber)
+            if (mode == Mode::FixedHoldOneLoseNext && FrameRelay::isFrame(u) && !lostNext) {
+                // The first request is held; the next one is lost, and the
+                // held request reaches the player in its place.
+                if (heldRequest.empty()) {
+                    heldRequest = u;
+                    return;
+                }
+                if (FrameRelay::number(u) != FrameRelay::number(heldRequest)) {
+                    out.send(heldRequest);
+                    lostNext = true;
+                    ++released;
+                    return;
+                }
+            }
+            if (FrameRelay::isFrame(u) && !held.empty() && FrameRelay::number(u) != heldNumber &&
+                releaseArmed)
                 releaseAfterAck = true;
             if (mode == Mode::TwoLate && FrameRelay::isFrame(u)) {
                 if (late == 0) {
@@ -220,6 +275,12 @@ class ReplyNumbers : public ::testing::Test {
                     return;
                 }
                 break;
+            case Mode::FixedHoldOneLoseNext:
+                if (frame) {
+                    out.send(FrameRelay::renumbered(u, kFixedNumber));
+                    return;
+                }
+                break;
             case Mode::FixedHoldOne:
                 // A display writing a fixed number of its own; its first
                 // reply is held back and let through right after the
@@ -246,8 +307,15 @@ class ReplyNumbers : public ::testing::Test {
             case Mode::HoldLong:
                 // The scroll message's answer, when it ends, is held back
                 // and let through right after the handshake of the next
-                // request.
+                // request once the release is armed; or let through at once
+                // and counted.
                 if (frame && held.empty() && longSeen && FrameRelay::number(u) == longNumber) {
+                    if (!holdLong) {
+                        longSeen = false;
+                        ++lateForwarded;
+                        break;
+                    }
+                    ++lateHeldCount;
                     held = u;
                     heldNumber = longNumber;
                     return;
@@ -299,8 +367,12 @@ class ReplyNumbers : public ::testing::Test {
     std::uint16_t longNumber = 0;
     bool longSeen = false;
     bool releaseAfterAck = false;
+    std::string heldRequest;
+    std::atomic<bool> lostNext{false};  // the request after the held one was lost
+    bool releaseArmed = true, holdLong = true;
     bool toOtherNode = false, otherNodeFixed = false;
     std::atomic<int> released{0}, damaged{0}, recoded{0}, fixedReplies{0};
+    std::atomic<int> lateForwarded{0}, lateHeldCount{0};
 };
 
 // The player answers every copy of a request it was slow with. Two such
@@ -470,6 +542,70 @@ INSTANTIATE_TEST_SUITE_P(Reads, OwnNumbersLateRead,
                                                     44}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A display writing its own numbers: the first copy of a text message is
+// held on the link (the host sends the text again and takes that copy's
+// answer); the next request is lost and the held copy reaches the player in
+// its place, which answers it from memory. That OK fits the next request as
+// well as the text, and the host owes the text one answer: the command is
+// sent again and reported done only once it ran.
+struct LostAfterHeld {
+    const char* name;
+    std::function<bool(nyxDispTrans&)> command;  // reported done?
+    // Read once the relay passes all: the command's effect is there, once.
+    std::function<bool(nyxDispTrans&, const fs::path& playerFolder)> ranOnce;
+};
+
+class OwnNumbersLostRequest : public ReplyNumbers,
+                              public ::testing::WithParamInterface<LostAfterHeld> {};
+
+TEST_P(OwnNumbersLostRequest, IsNotReportedDoneOnAnEarlierRequestsAnswer) {
+    ASSERT_TRUE(ctl->TransferFileToDisplay(makeFile("gone.bmp", 300, 'g')))
+        << ctl->LastErrorMessage();
+    setMode(Mode::FixedHoldOneLoseNext);
+    classTEXT_MSG text;
+    text.msg("first");
+    ASSERT_TRUE(ctl->SetDisplayTextMessage(text)) << ctl->LastErrorMessage();
+    const bool done = GetParam().command(*ctl);
+    EXPECT_EQ(released.load(), 1);
+    EXPECT_TRUE(lostNext);
+    setMode(Mode::Fixed);
+    EXPECT_TRUE(done) << ctl->LastErrorMessage();
+    EXPECT_TRUE(GetParam().ranOnce(*ctl, zqx->folder())) << "reported done, but did not run once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, OwnNumbersLostRequest,
+    ::testing::Values(LostAfterHeld{"Append",
+                                    [](nyxDispTrans& c) {
+                                        classPLAY_ORDER_APP app;
+                                        app.num_entries(1);
+                                        app.FileName(1, "ADDED.BMP");
+                                        app.delay(1, 100);
+                                        app.prefix(1, -1);
+                                        app.suffix(1, -1);
+                                        return c.AppendDisplayPlayOrder(app);
+                                    },
+                                    [](nyxDispTrans& c, const fs::path&) {
+                                        const auto order = c.GetDisplayPlayOrder();
+                                        int seen = 0;
+                                        for (std::int16_t k = 1; k <= order.num_entries(); ++k)
+                                            seen += TrimAtNul(order.FileName(k)) == "ADDED.BMP";
+                                        return seen == 1;
+                                    }},
+                      LostAfterHeld{"Delete",
+                                    [](nyxDispTrans& c) {
+                                        classGRAPHIC_DEL del;
+                                        del.FileName("gone.bmp");
+                                        return c.DeleteFileFromDisplay(del);
+                                    },
+                                    [](nyxDispTrans&, const fs::path& folder) {
+                                        for (const auto& e : fs::directory_iterator(folder / "BMP"))
+                                            if (toUpper(e.path().filename().string()) == "GONE.BMP")
+                                                return false;
+                                        return true;
+                                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A scroll message is answered when it ends: after the host gave it up and
 // sent seventy requests more (the relay holds that answer until the next
 // request's acknowledgement). It carries a number the program sent and is
@@ -487,6 +623,9 @@ TEST_F(ReplyNumbers, AScrollsLateAnswerAfterSeventyRequestsIsNotTakenForADelete)
     ctl->RetryCount(4);
     for (int i = 0; i < 70; ++i) ASSERT_EQ(ctl->GetDisplayVersion().version(), 217) << i;
     EXPECT_TRUE(ctl->StopPlayOnDisplay()) << ctl->LastErrorMessage();
+    // The cut scroll is answered at its next step, after the stop's answer:
+    // on a busy machine only after later requests were served.
+    ASSERT_TRUE(eventually([&] { return lateHeldCount.load() == 1; }));
     classGRAPHIC_DEL del;
     del.FileName("none.bmp");
     EXPECT_FALSE(ctl->DeleteFileFromDisplay(del)) << "a late OK taken for the refused delete";
@@ -494,10 +633,127 @@ TEST_F(ReplyNumbers, AScrollsLateAnswerAfterSeventyRequestsIsNotTakenForADelete)
     ctl->GetDispLastResponseCodes(code, fnc);
     EXPECT_EQ(code, 0xF1);
     EXPECT_EQ(fnc, 0xF9);
-    // The number check stays on (the scroll's answer may come only now).
-    EXPECT_EQ(ctl->GetDisplayType().signtype(), 164);
     EXPECT_EQ(released.load(), 1);
+    // The number check stays on.
+    EXPECT_EQ(ctl->GetDisplayType().signtype(), 164);
 }
+
+// On a serial line the player's late answer to a scroll message the host
+// gave up reaches the host's next session: opened again by the same control
+// or by a new control of the program. It carries a number the program sent,
+// is passed over wherever it comes (while the line is closed, before the
+// first command, in the wait of the opening's statistics read or of the
+// first command) and leaves the number check on.
+enum class Arrives { WhileClosed, BeforeTheFirstCommand, InTheOpeningRead, InTheFirstCommand };
+enum class First { Delete, TypeRead, VersionRead };
+
+struct Reopen {
+    const char* name;
+    Arrives arrives;
+    bool newControl;
+    First first;
+};
+
+class LateAnswerOnTheSerialLine : public ReplyNumbers,
+                                  public ::testing::WithParamInterface<Reopen> {
+  protected:
+    bool serialLine() const override { return true; }
+
+    // The refused delete of a file the player does not hold.
+    void expectRefusedDelete() {
+        classGRAPHIC_DEL del;
+        del.FileName("none.bmp");
+        EXPECT_FALSE(ctl->DeleteFileFromDisplay(del)) << "a late OK taken for the refused delete";
+        EXPECT_NE(ctl->LastErrorMessage(), "");
+        std::int16_t code = 0, fnc = 0;
+        ctl->GetDispLastResponseCodes(code, fnc);
+        EXPECT_EQ(code, 0xF1);
+        EXPECT_EQ(fnc, 0xF9);
+    }
+    void expectType() {
+        EXPECT_EQ(ctl->GetDisplayType().signtype(), 164);
+        EXPECT_EQ(ctl->LastErrorMessage(), "");
+    }
+    void expectVersion() {
+        EXPECT_EQ(ctl->GetDisplayVersion().version(), 217);
+        EXPECT_EQ(ctl->LastErrorMessage(), "");
+    }
+};
+
+TEST_P(LateAnswerOnTheSerialLine, IsPassedOverInTheNextSession) {
+    const Reopen& c = GetParam();
+    const bool held =
+        c.arrives == Arrives::InTheOpeningRead || c.arrives == Arrives::InTheFirstCommand;
+    setLongAnswerHeld(held);
+    ctl->RetryCount(1);
+    classTEXT_SCRMSG scroll;
+    scroll.row(0);
+    scroll.col(0);
+    scroll.Length(0);
+    scroll.mode(0);
+    scroll.msg(std::string(200, 'T'));
+    EXPECT_FALSE(ctl->SetDisplayScrollMessage(scroll)) << "the scroll runs for seconds";
+    ctl->CloseConnectionToDisplay();
+    if (c.newControl) ctl = std::make_unique<nyxDispTrans>();
+    auto answerCame = [&] {
+        return eventually([&] { return (held ? lateHeldCount : lateForwarded).load() == 1; });
+    };
+    if (c.arrives == Arrives::WhileClosed) {
+        ASSERT_TRUE(answerCame());
+    }
+    if (c.arrives == Arrives::InTheOpeningRead) {
+        ASSERT_TRUE(answerCame());
+        armRelease();
+    }
+    open();
+    // The opening's statistics read named the player.
+    EXPECT_EQ(ctl->FileBlockSizeOf(), 16000) << "the opening read took another answer";
+    if (c.arrives == Arrives::BeforeTheFirstCommand) {
+        ASSERT_TRUE(answerCame());
+    }
+    if (c.arrives == Arrives::InTheFirstCommand) {
+        ASSERT_TRUE(answerCame());
+        armRelease();
+    }
+    ctl->RetryCount(4);
+    switch (c.first) {
+        case First::Delete:
+            expectRefusedDelete();
+            break;
+        case First::TypeRead:
+            expectType();
+            break;
+        case First::VersionRead:
+            expectVersion();
+            break;
+    }
+    EXPECT_EQ(released.load(), held ? 1 : 0);
+    EXPECT_EQ(lateForwarded.load(), held ? 0 : 1);
+    expectRefusedDelete();
+    expectType();
+    expectVersion();
+    // Still taken for a display that echoes the numbers: the held first
+    // answer to a stop, let through in the delete's wait, is passed over.
+    setMode(Mode::HoldOne);
+    EXPECT_TRUE(ctl->StopPlayOnDisplay()) << ctl->LastErrorMessage();
+    expectRefusedDelete();
+    EXPECT_EQ(released.load(), held ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reopened, LateAnswerOnTheSerialLine,
+    ::testing::Values(
+        Reopen{"WhileClosed", Arrives::WhileClosed, false, First::Delete},
+        Reopen{"BeforeTheFirstCommandNewControl", Arrives::BeforeTheFirstCommand, true,
+               First::Delete},
+        Reopen{"InTheOpeningRead", Arrives::InTheOpeningRead, false, First::Delete},
+        Reopen{"InTheOpeningReadNewControl", Arrives::InTheOpeningRead, true, First::Delete},
+        Reopen{"InTheFirstDelete", Arrives::InTheFirstCommand, false, First::Delete},
+        Reopen{"InTheFirstDeleteNewControl", Arrives::InTheFirstCommand, true, First::Delete},
+        Reopen{"InTheFirstTypeRead", Arrives::InTheFirstCommand, false, First::TypeRead},
+        Reopen{"InTheFirstVersionReadNewControl", Arrives::InTheFirstCommand, true,
+               First::VersionRead}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A show file comes while another runs: the player answers the second at
 // once and then the first, and awaits the host's verdict on that. The host
