@@ -362,8 +362,13 @@ std::string overlayStart(const TextFrame& frame) {
     return trim(frame.pictureFile).empty() && frame.overlay ? bytes({kCode, 1}) : std::string();
 }
 
+// The scroll's own entry effect. A loop's count (or 20000) is no effect: it
+// goes in the play order alone, and the display brings the scroll on with
+// the entry's code as it brings a still text on.
 std::string effectPiece(int16_t prefix) {
-    return bytes({kCode, 22}) + formatDigits(std::abs(PrefixCodeForEffect(prefix)), 2);
+    const int code = PrefixCodeForEffect(prefix);
+    if (code > 0) return {};
+    return bytes({kCode, 22}) + formatDigits(std::abs(code), 2);
 }
 
 const std::string kFastStart = bytes({kCode, 1, kCode, 12, '3'});

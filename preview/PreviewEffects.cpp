@@ -959,11 +959,20 @@ void PreviewEngine::runDisplayEffect(int code, bool entry, const QImage& from) {
     const int32_t savedEffect = screen_.PaintEffect;
     r.screen = dotsOfPicture(r, from, m);
     r.work = entry ? dotsOfPicture(r, target, m) : r.screen;
-    r.blink = r.work;
+    // A blinking text's other phase is in the blink frame, as the display
+    // draws it before the entry effect; the border effects draw into it.
+    const bool phases = entry && cmdBlinking_ && !target.isNull() &&
+                        cmdBlink_[0].size() == target.size() &&
+                        cmdBlink_[1].size() == target.size();
+    r.blink = phases ? dotsOfPicture(r, cmdBlink_[1], m) : r.work;
     if (entry)
         r.RunEntryEffect(code);
     else
         r.RunExitEffect(code);
+    if (phases && !requested()) {
+        cmdBlink_[0] = pictureOfDots(r, r.work, m);
+        cmdBlink_[1] = pictureOfDots(r, r.blink, m);
+    }
     // A stop ends the effect with its end picture at once.
     if (requested()) {
         if (entry) {

@@ -420,7 +420,9 @@ bool PreviewEngine::sentAsOverlayText(int16_t iFrame) {
     frames_->CurrentFrame(iFrame);
     const int32_t type = frames_->FrameType();
     if (type < 1 || type > 4 || displayEntryCode(frames_->PrefixCode()) != 19) return false;
-    if ((type == 1 || type == 3) && markMovie()) return false;
+    // A movie the display plays from its file is sent with the code too: the
+    // frame before it is composed, and the movie takes its place.
+    if ((type == 1 || type == 3) && markMovie() && !displayPlaysMovieFile()) return false;
     // A fast scroll on the family is sent without the overlay.
     if (type == 2 && frames_->FastScroll() &&
         IsSignRZ4(static_cast<int16_t>(Val(displays_.DisplayType()))))
@@ -442,15 +444,16 @@ bool PreviewEngine::composedWithNext(int16_t iFrame) {
     if (!trim(frames_->AudioFile()).empty() &&
         IsSignRZ4(static_cast<int16_t>(Val(displays_.DisplayType()))))
         return false;
-    if ((type == 1 || type == 3) && markMovie()) return false;
+    // A movie the display plays from its file is joined too: played, not held.
+    if ((type == 1 || type == 3) && markMovie() && !displayPlaysMovieFile()) return false;
     // A picture-and-text frame's text is itself sent as an overlay text over
-    // its picture: the two are composed together.
+    // its picture: the two are composed together. Blinking lines and live
+    // fields are composed as they are first drawn.
     if (type == 2 || type == 3) {
         for (int16_t i = 1; i <= frames_->TotalLinesAllowed(); ++i) {
             frames_->CurrentLineNumber(i);
-            if (frames_->Scrolling() || frames_->Blinking()) return false;
+            if (frames_->Scrolling()) return false;
         }
-        if (FrameHasLiveFields(iFrame)) return false;
     } else if (type != 1 && type != 4) {
         return false;
     }
@@ -491,12 +494,22 @@ void PreviewEngine::ShowFrameGraphic(int16_t iFrame) {
         case 1:
         case 3:
             if (markMovie()) {
+                // No blink of a frame before goes on in the movie's hold.
+                cmdBlinking_ = false;
                 movieShown_ = true;
                 LoadMovieGraphic(iFrame);
                 PlayMovieGraphic(iFrame);
                 // The frame's own lines come over the movie's last picture, as
                 // the display draws them after the movie.
-                if (frames_->FrameType() == 3) ShowTextOverMovie(iFrame);
+                if (frames_->FrameType() == 3) {
+                    ShowTextOverMovie(iFrame);
+                } else if (composing_) {
+                    // Composed under the next frame's overlay text: the
+                    // movie's last picture, which stays on.
+                    keepMovieLastPicture();
+                    composed_ = screen_.bitmap();
+                    composedEntry_ = displayEntryCode(frames_->PrefixCode());
+                }
             } else {
                 keepMovieLastPicture();
                 movieShown_ = false;
@@ -552,6 +565,14 @@ void PreviewEngine::ShowTextOverMovie(int16_t iFrame, bool again) {
     if (!again) cmdBlinking_ = false;
     setUpLineBlink(iFrame, movie);
     movieShown_ = false;
+    // Composed under the next frame's overlay text: not shown; the movie's
+    // last picture stays on.
+    if (composing_ && !again) {
+        composed_ = screen_.bitmap();
+        composedEntry_ = displayEntryCode(frames_->PrefixCode());
+        screen_.setBitmap(movie);
+        return;
+    }
     if (displayEffects() && !redrawing_) {
         // The text comes over the movie's last picture as the display brings
         // on an overlay text: with the frame's entry effect after a movie

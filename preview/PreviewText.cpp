@@ -245,6 +245,19 @@ void PreviewEngine::WaitRefreshingText(int16_t iFrame, int64_t ms, bool overMovi
             bool& flag;
             ~Done() { flag = false; }
         } done{redrawing_};
+        // After a border effect the display's work frame keeps the border:
+        // the text over a picture or a movie, sent as an overlay text, is
+        // drawn again over the picture as it stands.
+        if (const int entry = displayEntryCode(frames_->PrefixCode());
+            (entry == 37 || entry == 38) && frames_->FrameType() == 3 && displayEffects() &&
+            (!overMovie || displayPlaysMovieFile()) && screen_.hasBitmap()) {
+            DrawFrameText(iFrame);
+            frames_->CurrentFrame(iFrame);
+            screen_.PaintEffect = 0;
+            screen_.AutoRepaint(true);
+            screen_.AutoRepaint(false);
+            continue;
+        }
         if (overMovie) {
             movieShown_ = true;
             ShowTextOverMovie(iFrame, true);

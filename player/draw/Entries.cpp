@@ -138,7 +138,9 @@ int Renderer::PlayEntry(std::string& name, std::uint32_t delay, int entryCode, i
             }
             blinkRate = 35;  // the entry's blink: 35 wait passes a phase
             blinkCountdown = 35;
-            if (!scrollRunning && blinks) blinkActive = true;
+            // A text composed under an overlay text (102) stays unseen: no
+            // phase of its blink is shown.
+            if (!scrollRunning && blinks && entryCode != 102) blinkActive = true;
             if (liveField) {
                 refreshPass = true;
                 const auto parts = LiveFieldHoldParts(delay);

@@ -24,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -99,13 +100,9 @@ class Faults {
                     break;
             }
         }
-        if (d == Dir::ToHost && FrameRelay::isFrame(u)) {
-            // The second answer to a request the relay copied.
-            const auto n = FrameRelay::number(u);
-            if (copied_.count(n) != 0 && ++answers_[n] == 2) surplus();
-        }
         const int roll = static_cast<int>(rng_() % 1000);
         if (roll < 25) return;  // dropped
+        const auto now = std::chrono::steady_clock::now();
         const bool request = d == Dir::ToDisplay && FrameRelay::isFrame(unit);
         if (cuts_ && request && roll >= 990) {
             out.send(unit);
@@ -116,6 +113,30 @@ class Faults {
             int delay = roll < 60 ? static_cast<int>(rng_() % 150) : 0;
             if (roll >= 60 && roll < 70) delay = 700 + static_cast<int>(rng_() % 800);
             out.send(unit, delay);
+            if (d == Dir::ToDisplay && FrameRelay::isFrame(u)) {
+                const std::string b = FrameRelay::body(u);
+                // Scroll messages and show files, answered when they end.
+                if (b.size() >= 7 && ((b[2] == 1 && b[6] == 1) || (b[2] == 2 && b[6] == 2))) {
+                    if (long_.size() > 256) long_.clear();
+                    long_.emplace(FrameRelay::number(u), false);
+                }
+            }
+            if (d == Dir::ToHost && FrameRelay::isFrame(u)) {
+                const auto n = FrameRelay::number(u);
+                const auto due = now + std::chrono::milliseconds(delay);
+                // A second answer to a request the relay copied, by the
+                // player's number. The host may count it off an answer still
+                // owed: a long command's then comes as one it cannot count.
+                if (copied_.count(n) != 0 && ++answers_[n] >= 2) {
+                    uncounted(due);
+                    for (auto& l : long_) l.second = true;
+                }
+                const auto l = long_.find(n);
+                if (l != long_.end()) {
+                    if (l->second) uncounted(due);
+                    long_.erase(l);
+                }
+            }
             // Copies of requests: the player answers each (a second answer).
             if (request && roll >= 70 && roll < 110) {
                 out.send(unit, static_cast<int>(rng_() % 400));
@@ -146,23 +167,31 @@ class Faults {
     std::uint16_t counter_ = 7000;
     std::set<std::uint16_t> copied_;        // requests the relay copied, by number
     std::map<std::uint16_t, int> answers_;  // the player's answers to them
-    void surplus() {
-        ++surplus_;
-        lastSurplus_ = std::chrono::steady_clock::now().time_since_epoch().count();
+    // Long commands not answered yet, by number: whether such an answer
+    // came while they ran.
+    std::map<std::uint16_t, bool> long_;
+    // When each answer the host cannot count reaches it.
+    std::deque<std::chrono::steady_clock::time_point> surplus_;
+    void uncounted(std::chrono::steady_clock::time_point due) {
+        if (surplus_.size() > 1024) surplus_.pop_front();
+        surplus_.push_back(due);
     }
 
   public:
     // Copies of requests the link made, each answered by the player: the
     // host sent one, so nothing tells it that a second answer is on its way,
     // and from a display that writes its own numbers that answer cannot be
-    // told from the next request's. Copies the host sent itself, answers
-    // held past its wait and long commands answered late are the host's to
-    // count, and are not excused.
-    std::atomic<int> surplus_{0};
-    // When the last such answer passed the relay (it may reach the host
-    // later, by the most a unit is held).
-    std::atomic<std::chrono::steady_clock::rep> lastSurplus_{
-        std::numeric_limits<std::chrono::steady_clock::rep>::min()};
+    // told from the next request's; counted off another answer owed, it
+    // leaves that one uncounted when it comes. Copies the host sent itself,
+    // answers held past its wait and long commands answered late are the
+    // host's to count, and are not excused.
+    // Whether one reached the host from `since` on.
+    bool surplusSince(std::chrono::steady_clock::time_point since) {
+        std::lock_guard<std::mutex> l(m_);
+        const auto now = std::chrono::steady_clock::now();
+        return std::any_of(surplus_.begin(), surplus_.end(),
+                           [&](auto t) { return t >= since && t <= now; });
+    }
 };
 
 // What may be stored under one name: the contents the model allows.
@@ -212,11 +241,11 @@ struct Shared {
 
 class Host {
   public:
-    // `surplus`: how many answers beyond one per request the host got so far.
+    // `surplusSince`: whether an answer the host cannot count reached it
+    // since the time given.
     Host(char tag, std::uint32_t seed, Shared& shared, fs::path work, fs::path playerFolder,
-         std::function<int()> surplus, std::function<Clock::rep()> lastSurplus)
-        : lastSurplus_(std::move(lastSurplus)),
-          surplus_(std::move(surplus)),
+         std::function<bool(Clock::time_point)> surplusSince)
+        : surplusSince_(std::move(surplusSince)),
           tag_(tag),
           rng_(seed),
           shared_(shared),
@@ -243,7 +272,6 @@ class Host {
                 ++reconnects;
             }
             const int kind = static_cast<int>(rng_() % 11);
-            surplusAtStart_ = surplus_();
             start_ = Clock::now();
             step(*ctl, kind);
         }
@@ -259,23 +287,20 @@ class Host {
     int outcomes = 0;
 
   private:
-    // No copy of a request the link made could answer during this command:
+    // No copy of a request the link made was answered during this command:
     // its answer could have been taken for this one's (an outcome reported
     // done for a request that did not run, an old value read). Only seeds
     // whose display writes its own numbers count them.
     bool sure() {
         ++outcomes;
-        // An answer may be held 1.5 s.
-        const auto window = start_ - std::chrono::milliseconds(1600);
-        const bool s =
-            surplus_() == surplusAtStart_ && lastSurplus_() < window.time_since_epoch().count();
+        // One that came just before may have been counted off an answer
+        // owed to a copy, which then comes uncounted.
+        const bool s = !surplusSince_(start_ - std::chrono::milliseconds(2000));
         if (!s) ++unsure;
         return s;
     }
-    std::function<Clock::rep()> lastSurplus_;
+    std::function<bool(Clock::time_point)> surplusSince_;
     Clock::time_point start_{};
-    std::function<int()> surplus_;
-    int surplusAtStart_ = 0;
     void check(bool ok, const std::string& what) {
         if (!ok)
             errors.push_back(std::string(1, tag_) + " #" + std::to_string(serial_) + ": " + what);
@@ -549,13 +574,10 @@ void runSeed(std::uint32_t seed, int commands, const fs::path& base) {
     Shared shared;
     fs::create_directories(base / "T");
     fs::create_directories(base / "S");
-    Host tcpHost(
-        'T', seed * 2 + 1, shared, base / "T", zqx.folder(), [&] { return faults.surplus_.load(); },
-        [&] { return faults.lastSurplus_.load(); });
-    Host serialHost(
-        'S', seed * 2 + 2, shared, base / "S", zqx.folder(),
-        [&] { return serialFaults.surplus_.load(); },
-        [&] { return serialFaults.lastSurplus_.load(); });
+    Host tcpHost('T', seed * 2 + 1, shared, base / "T", zqx.folder(),
+                 [&](Clock::time_point t) { return faults.surplusSince(t); });
+    Host serialHost('S', seed * 2 + 2, shared, base / "S", zqx.folder(),
+                    [&](Clock::time_point t) { return serialFaults.surplusSince(t); });
     std::atomic<bool> tcpOpen{false}, serialOpen{false};
     const auto reopen = [](const classCONNECTION_METHOD& m) {
         return [m](nyxDispTrans& ctl) {

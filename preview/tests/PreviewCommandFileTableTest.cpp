@@ -149,8 +149,6 @@ std::vector<Shown> playerShows(FrameInfoClass& pf, int w, int h, std::uint32_t d
             EXPECT_TRUE(fs::copy_file(list->FileName(i), folder / sub / name,
                                       fs::copy_options::overwrite_existing, ec))
                 << name << " " << ec.message();
-        std::cerr << "entry " << list->FileName(i) << " ["
-                  << readBytes(list->FileName(i)).substr(0, 80) << "]\n";
         if (list->UploadOnly(i)) continue;
         entries.push_back({"C:\\" + sub + "\\" + name,
                            delay ? delay : static_cast<std::uint32_t>(list->Delay(i)),
@@ -1669,31 +1667,33 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
     RecordProperty("seed", static_cast<int>(seed));
     std::mt19937 rng(seed);
     auto pick = [&](auto& list) { return list[rng() % std::size(list)]; };
-    std::vector<std::string> kinds = {
-        "text",
-        "picture",
-        "picture and text",
-        "command file",
-        "overlay text",
-        "overlay command file",
-        "empty command file",
-        "blinking text",
-        "blinking picture and text",
-        "blinking command file",
-        "blinking movie and text",
-        "live text",
-        "live date",
-        "live countdown",
-        "live command file",
-        "live picture and text",
-        "live movie and text",
-        "movie",
-        "movie and text",
-        // Pictures not stretched, more lines, other fonts.
-        "picture at its own size",
-        "two-line text",
-        "text in a font",
-    };
+    std::vector<std::string> kinds = {"text",
+                                      "picture",
+                                      "picture and text",
+                                      "command file",
+                                      "overlay text",
+                                      "overlay command file",
+                                      "empty command file",
+                                      "blinking text",
+                                      "blinking picture and text",
+                                      "blinking command file",
+                                      "blinking movie and text",
+                                      "live text",
+                                      "live date",
+                                      "live countdown",
+                                      "live command file",
+                                      "live picture and text",
+                                      "live movie and text",
+                                      "movie",
+                                      "movie and text"};
+    // Pictures not stretched, more lines, other fonts, line options.
+    for (const char* k :
+         {"picture at its own size", "two-line text", "text in a font", "text with line options"})
+        kinds.emplace_back(k);
+    // Scrolling texts, custom fonts by folder and missing, damaged command files.
+    for (const char* k : {"scrolling text", "still and scrolling text", "custom font by folder",
+                          "missing custom font", "damaged command file"})
+        kinds.emplace_back(k);
     // LUMI_PREVIEW_RANDOM_KINDS: a comma-separated part of the kinds.
     if (const char* only = std::getenv("LUMI_PREVIEW_RANDOM_KINDS"); only && *only) {
         std::vector<std::string> chosen;
@@ -1717,6 +1717,25 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
     // Movies of either side read the one movie setting: their own rate.
     const MovieSettings movieSettings(false, 50);
     const Size sizes[] = {{96, 16}, {100, 20}, {64, 8}};
+    // A font of a user's folder: 96 letters, 8 dots wide and 7 high, each
+    // of its own width and pattern.
+    const fs::path myFonts = dir_ / "My Fonts";
+    fs::create_directories(myFonts);
+    std::string myFont("\x0c\x60\x08\x07", 4);
+    for (int k = 0; k < 96; ++k) myFont += static_cast<char>(32 + k);
+    for (int k = 0; k < 96; ++k) {
+        myFont += static_cast<char>(4 + k % 4);
+        for (int r = 0; r < 7; ++r) myFont += static_cast<char>((0xE0 >> (r % 3)) ^ (k & 0x10));
+    }
+    writeBytes(myFonts / "MINE.CFF", myFont);
+    // Command files cut or holding codes the display does not know.
+    const std::string damaged[] = {
+        std::string("Ab") + "\x1e",          std::string("Ab") + "\x1c",
+        std::string("Ab") + "\x13" + "02",   std::string("Ab") + "\x1e\x16" + "0",
+        std::string("A") + "\x1e\x7f" + "b", std::string("A") + "\x0e" + "b" + "\x10" + "c",
+        std::string("\x07") + "Ab" + "\x18", std::string("Ab") + "\x1e\x04" + "12",
+        std::string("Ab") + "\x1b",          std::string("\x1c") + "3" + "Ab"};
+    bool scrolls = false;
     for (int n = 0; n < count; ++n) {
         const Size size = pick(sizes);
         FrameInfoClass pf;
@@ -1724,6 +1743,7 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
         pf.TotalFrames(static_cast<int16_t>(frames));
         std::string name = "playfile " + std::to_string(n + 1) + ":";
         int movies = 0;
+        std::string fonts;  // the playfile's kind of custom font
         for (int16_t f = 1; f <= frames; ++f) {
             std::string kind = pick(kinds);
             // The first frame shows something.
@@ -1753,6 +1773,50 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
                     checkerPicture(own, "random-own", qRgb(0, 255, 0), qRgb(0, 0, 255)));
                 pf.PictureFileDisplay(1);
                 name += "(" + std::to_string(own.w) + "x" + std::to_string(own.h) + ")";
+                continue;
+            }
+            if (kind == "scrolling text" || kind == "still and scrolling text") {
+                frameOfKind(pf, f, "text", size, delay, entry, exit);
+                const bool still = kind != "scrolling text" && size.h >= 16;
+                pf.TotalLinesAllowed(still ? 2 : 1);
+                pf.CurrentLineNumber(still ? 2 : 1);
+                pf.CurrentLineText(rtfLine("Run on", 0x00FF00));
+                pf.CurrentLineFont(0);
+                pf.Scrolling(true);
+                scrolls = true;
+                continue;
+            }
+            // A playfile with a font found nowhere cannot be sent: it takes
+            // no other custom font, whose number the display would not know.
+            if (kind == "custom font by folder" || kind == "missing custom font") {
+                if (fonts.empty()) fonts = kind;
+                kind = fonts;
+            }
+            if (kind == "custom font by folder" || kind == "missing custom font" ||
+                kind == "damaged command file") {
+                frameOfKind(pf, f, "command file", size, delay, entry, exit);
+                const fs::path file = dir_ / ("random" + std::to_string(++files_) + ".cmd");
+                const std::string font = "\x1c" + std::string("3");
+                writeBytes(file, kind == "custom font by folder"
+                                     ? font + (myFonts / "MINE.CFF").string() + "Ab1%"
+                                 : kind == "missing custom font"
+                                     ? font + (dir_ / "Gone" / "GONE.CFF").string() + "Ab"
+                                     : pick(damaged));
+                pf.commandfile(file.string());
+                continue;
+            }
+            if (kind == "text with line options") {
+                // Inverse or merged lines, a frame over the one before.
+                frameOfKind(pf, f, rng() % 2 ? "text" : "picture and text", size, delay, entry,
+                            exit);
+                const unsigned options = rng() % 8;
+                pf.CurrentLineNumber(1);
+                pf.Inverse(options & 1);
+                pf.Merge(options & 2);
+                pf.OverlayFrame(options & 4);
+                name += "(type " + std::to_string(pf.FrameType()) +
+                        (options & 1 ? " inverse" : "") + (options & 2 ? " merged" : "") +
+                        (options & 4 ? " overlay frame" : "") + ")";
                 continue;
             }
             if (kind == "two-line text" || kind == "text in a font") {
@@ -1793,8 +1857,11 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
         }
         pf.CurrentFrame(1);
         const int mag = 1 + static_cast<int>(rng() % 2);
-        if (movies)
-            sameShowsWithMovies(name, pf, size, mag, movies);
+        const bool scrolled = std::exchange(scrolls, false);
+        if (movies) sameShowsWithMovies(name, pf, size, mag, movies);
+        // A scroll's steps are the strips' pictures too.
+        else if (scrolled)
+            sameScrollShows(name, pf, size, mag);
         else
             sameShows(name, pf, size, mag, true, 0, true);
         if (HasFatalFailure() || HasNonfatalFailure()) {
@@ -1855,6 +1922,226 @@ INSTANTIATE_TEST_SUITE_P(
                       ScrollCase{"AfterJawsOn", {"Top", "Run on"}, {0, 0}, ".s", 117},
                       ScrollCase{"AfterWipeOn", {"Hello"}, {0}, "s", 2000}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A text frame with a time field held past a minute's turn: drawn again in
+// the hold, it leaves with its exit effect as it now stands, not as it came
+// on, on the player and in the preview.
+TEST_F(TwoFrames, ALiveFieldsTextLeavesAsItNowStands) {
+    for (const auto& [s, mag] : {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}})
+        for (const double delay : {31999.0, 61999.0})
+            for (const int16_t exit : {int16_t{121}, int16_t{114}, int16_t{2000}}) {
+                const std::string name =
+                    "held " + std::to_string(static_cast<int>(delay)) + " E" + std::to_string(exit);
+                SCOPED_TRACE(name);
+                FrameInfoClass pf;
+                pf.TotalFrames(1);
+                frameOfKind(pf, 1, "text", s, delay, 0, exit);
+                pf.CurrentLineText(rtfLine("At |hm|", 0x00FF00));
+                const auto shows = distinct(playerShows(pf, s.w, s.h, 0));
+                // The last picture drawn in the hold, then the exit's steps:
+                // each lights no dot that picture does not.
+                size_t redrawn = shows.size();
+                for (size_t k = 0; k < shows.size(); ++k)
+                    if (shows[k].at >= 30000 && redrawn == shows.size()) redrawn = k;
+                ASSERT_LT(redrawn + 1, shows.size()) << "no redrawing and exit after it";
+                for (size_t k = redrawn + 1; k < shows.size(); ++k) {
+                    int stale = 0;
+                    for (int y = 0; y < s.h; ++y)
+                        for (int x = 0; x < s.w; ++x)
+                            stale += (shows[k].dots.pixel(x, y) & 0xFFFFFF) != 0 &&
+                                     shows[k].dots.pixel(x, y) != shows[redrawn].dots.pixel(x, y);
+                    EXPECT_EQ(stale, 0) << "exit picture " << k - redrawn << " shows the old text";
+                }
+                frameOfKind(pf, 1, "text", s, delay, 0, exit);
+                pf.CurrentLineText(rtfLine("At |hm|", 0x00FF00));
+                sameShows(name, pf, s, mag, true, 0, true);
+            }
+}
+
+// A blinking line over a movie's last picture: the display blinks it over
+// the picture in the hold, as over a still picture.
+TEST_F(TwoFrames, ABlinkingLineOverAMovieBlinks) {
+    MovieSettings settings(false, 50);
+    for (const auto& [s, mag] : {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}})
+        for (const int16_t prefix : {int16_t{0}, int16_t{1000}, int16_t{121}}) {
+            FrameInfoClass pf = twoFrames("movie and text", s, 2000, prefix, 114);
+            pf.CurrentFrame(1);
+            pf.CurrentLineNumber(1);
+            pf.Blinking(true);
+            const auto shows = distinct(playerShows(pf, s.w, s.h, 0));
+            size_t again = 0;
+            for (size_t k = 0; k < shows.size(); ++k)
+                for (size_t j = 0; j + 1 < k; ++j) again += shows[j].dots == shows[k].dots;
+            EXPECT_GT(again, 2u) << "the player did not blink the line";
+            sameMovieShows("blinking over a movie E" + std::to_string(prefix), pf, s, mag);
+        }
+}
+
+// Frame 1 of `pf` made to blink its line or show a time field in it.
+void blinkOrLiveLine(FrameInfoClass& pf, const std::string& how) {
+    pf.CurrentFrame(1);
+    pf.CurrentLineNumber(1);
+    if (how == "blinking")
+        pf.Blinking(true);
+    else if (how == "live")
+        pf.CurrentLineText(rtfLine("At |hm|", 0x00FF00));
+}
+
+// A text or picture-and-text frame with a blinking line or a time field,
+// before a frame sent with the overlay code: the display composes it as it
+// is first drawn, shows no phase of its blink, holds it no time, and draws an
+// overlay text over it; a picture takes its place.
+TEST_F(TwoFrames, ABlinkingOrLiveTextBeforeAnOverlayIsComposedUnderIt) {
+    for (const auto& [s, mag] : {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}})
+        for (const std::string how : {"blinking", "live"})
+            for (const std::string kind : {"text", "picture and text"})
+                for (const std::string overlay : {"overlay text", "picture", "picture and text"})
+                    for (const int16_t prefix : {int16_t{0}, int16_t{1000}, int16_t{121}}) {
+                        FrameInfoClass pf = twoFrames(kind, s, 500, prefix, 114, overlay, 15);
+                        blinkOrLiveLine(pf, how);
+                        sameShows(
+                            how + " " + kind + " then " + overlay + " E" + std::to_string(prefix),
+                            pf, s, mag, true);
+                    }
+}
+
+// A movie the display plays from its file before an overlay text or a
+// picture with the overlay code: the movie is played and not held, an
+// overlay text comes over its last picture with the movie's entry effect
+// (over the movie's own text when it has one), a picture takes its place.
+TEST_F(TwoFrames, AMovieBeforeAnOverlayIsPlayedNotHeld) {
+    MovieSettings settings(false, 50);
+    for (const auto& [s, mag] : {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}})
+        for (const std::string kind : {"movie", "movie and text"})
+            for (const std::string overlay : {"overlay text", "picture", "picture and text"})
+                for (const int16_t prefix : {int16_t{0}, int16_t{2000}, int16_t{121}}) {
+                    FrameInfoClass pf = twoFrames(kind, s, 500, prefix, 114, overlay, 15);
+                    sameMovieShows(kind + " then " + overlay + " E" + std::to_string(prefix), pf, s,
+                                   mag);
+                }
+}
+
+// A frame before a movie sent with the overlay code: the display composes
+// the frame for the movie, which takes its place: the frame is never shown
+// nor held, and no blink of it goes on in the movie's hold.
+TEST_F(TwoFrames, AFrameBeforeAMovieWithTheOverlayEffectGivesItsPlace) {
+    MovieSettings settings(false, 50);
+    for (const auto& [s, mag] : {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}})
+        for (const std::string kind :
+             {"text", "picture", "blinking text", "blinking picture and text", "movie"})
+            for (const std::string next : {"movie", "movie and text"}) {
+                const bool blinking = kind.starts_with("blinking ");
+                const std::string first = blinking ? kind.substr(9) : kind;
+                FrameInfoClass pf = twoFrames(first, s, 2999, 1000, 114, next, 15);
+                pf.CurrentFrame(2);
+                pf.DelayTime(1500);
+                if (blinking) blinkOrLiveLine(pf, "blinking");
+                sameShowsWithMovies(kind + " then " + next, pf, s, mag, kind == "movie" ? 2 : 1);
+            }
+}
+
+// The border effects draw into the display's blink frame and keep their
+// border in its work frame: a blinking line that comes on with one shows the
+// phases the effect left in the hold, and a line with a time field over a
+// picture or a movie is drawn again over the picture as it stands, border
+// and all.
+TEST_F(TwoFrames, BorderEffectsLeaveTheirFramesToTheHold) {
+    MovieSettings settings(false, 50);
+    const Size s{96, 16};
+    for (const int16_t prefix : {int16_t{125}, int16_t{127}}) {
+        for (const std::string kind : {"text", "picture and text", "movie and text"}) {
+            const std::string name = kind + " E" + std::to_string(prefix);
+            FrameInfoClass blinking = twoFrames(kind, s, 1999, prefix, 0);
+            blinkOrLiveLine(blinking, "blinking");
+            sameShowsWithMovies("blinking " + name, blinking, s, 1, kind.starts_with("movie"));
+        }
+        for (const std::string kind : {"picture and text", "movie and text"})
+            for (const int mag : {1, 2}) {
+                FrameInfoClass live = twoFrames(kind, s, 61999, prefix, 121);
+                blinkOrLiveLine(live, "live");
+                sameShowsWithMovies("live " + kind + " E" + std::to_string(prefix), live, s, mag,
+                                    kind.starts_with("movie"));
+            }
+    }
+}
+
+}  // namespace
+}  // namespace lumi::test::command_file_table
+
+namespace lumi::test::command_file_table {
+namespace {
+
+// A text frame with a scrolling line (alone, or under a still line; of a
+// text frame or over a picture) before a frame the send gives the display
+// as an overlay text: the display draws it and runs the whole scroll, then
+// holds it no time and runs no exit; the next frame comes at once.
+TEST_F(TwoFrames, AScrollingTextFrameBeforeAnOverlayIsNeitherHeldNorLeft) {
+    for (const auto& [s, mag] : {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}})
+        for (const std::string first : {"text", "picture and text"})
+            for (const bool still : {false, true})
+                for (const std::string next : {"picture", "overlay text", "overlay command file"})
+                    for (const int16_t prefix : {int16_t{0}, int16_t{121}}) {
+                        const std::string name = first + (still ? " with a still line" : "") +
+                                                 " then " + next + " E" + std::to_string(prefix);
+                        SCOPED_TRACE(name);
+                        FrameInfoClass pf = twoFrames(first, s, 500, prefix, 114, next, 15);
+                        pf.CurrentFrame(1);
+                        pf.TotalLinesAllowed(still ? 2 : 1);
+                        pf.CurrentLineNumber(still ? 2 : 1);
+                        pf.CurrentLineText(rtfLine("Run on", 0x00FF00));
+                        pf.CurrentLineFont(0);
+                        pf.Scrolling(true);
+                        pf.CurrentFrame(1);
+                        // The player runs the scroll: a picture a step.
+                        if (mag == 1 && prefix == 0) {
+                            EXPECT_GT(distinct(playerShows(pf, s.w, s.h, 0)).size(), 60u)
+                                << "the player lost the scroll";
+                        }
+                        sameScrollShows(name, pf, s, mag);
+                    }
+}
+
+}  // namespace
+}  // namespace lumi::test::command_file_table
+
+namespace lumi::test::command_file_table {
+namespace {
+
+// A command file naming a custom font found nowhere: the converter numbers
+// it 0, which the display draws in its 24 x 32 font when the send gave it
+// the 24-dot fonts (another frame uses them), else in its 16-dot font; the
+// preview draws what that display shows.
+TEST_F(CommandFileTable, AMissingCustomFontIsDrawnAsByADisplayWithOrWithoutThe24DotFonts) {
+    const std::string gone = (dir_ / "Gone Fonts" / "GONE.CFF").string();
+    const std::string font = "\x1c" + std::string("3");
+    const Size s{96, 32};
+    for (const std::string big : {"", "text font 8", "text font 10", "command file 24 x 32"})
+        for (const std::string& bytes :
+             {font + gone + "Ab",
+              std::string("\x07") + "x" + font + gone + "Ab" + "\x1c" + "0" + "c"}) {
+            const std::string name = "missing font" + (big.empty() ? "" : " beside a " + big);
+            FrameInfoClass pf = commandFrame(bytes);
+            if (!big.empty()) {
+                pf.TotalFrames(2);
+                pf.CurrentFrame(2);
+                pf.DelayTime(10);
+                if (big.starts_with("text")) {
+                    pf.FrameType(2);
+                    pf.TotalLinesAllowed(1);
+                    pf.CurrentLineNumber(1);
+                    pf.CurrentLineText(rtfLine("Zz", 0x0000FF));
+                    pf.CurrentLineFont(big.ends_with("8") ? 8 : 10);
+                } else {
+                    const fs::path file = dir_ / "big.cmd";
+                    writeBytes(file, "\x1c" + std::string("5") + "Zz");
+                    pf.FrameType(4);
+                    pf.commandfile(file.string());
+                }
+                pf.CurrentFrame(1);
+            }
+            sameShows(name, pf, s, 1);
+        }
+}
 
 // Playfiles of a few frames, each of a kind with its entry and exit effect
 // and delay, as the random table builds them (kinds of TwoFrames, and "empty
@@ -1990,136 +2277,28 @@ TEST_F(FrameSequences, RandomEffectsGoOnFromTheFrameBefore) {
     }
 }
 
-// A text frame with a time field held past a minute's turn: drawn again in
-// the hold, it leaves with its exit effect as it now stands, not as it came
-// on, on the player and in the preview.
-TEST_F(TwoFrames, ALiveFieldsTextLeavesAsItNowStands) {
-    for (const auto& [s, mag] : {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}})
-        for (const double delay : {31999.0, 61999.0})
-            for (const int16_t exit : {int16_t{121}, int16_t{114}, int16_t{2000}}) {
-                const std::string name =
-                    "held " + std::to_string(static_cast<int>(delay)) + " E" + std::to_string(exit);
-                SCOPED_TRACE(name);
-                FrameInfoClass pf;
-                pf.TotalFrames(1);
-                frameOfKind(pf, 1, "text", s, delay, 0, exit);
-                pf.CurrentLineText(rtfLine("At |hm|", 0x00FF00));
-                const auto shows = distinct(playerShows(pf, s.w, s.h, 0));
-                // The last picture drawn in the hold, then the exit's steps:
-                // each lights no dot that picture does not.
-                size_t redrawn = shows.size();
-                for (size_t k = 0; k < shows.size(); ++k)
-                    if (shows[k].at >= 30000 && redrawn == shows.size()) redrawn = k;
-                ASSERT_LT(redrawn + 1, shows.size()) << "no redrawing and exit after it";
-                for (size_t k = redrawn + 1; k < shows.size(); ++k) {
-                    int stale = 0;
-                    for (int y = 0; y < s.h; ++y)
-                        for (int x = 0; x < s.w; ++x)
-                            stale += (shows[k].dots.pixel(x, y) & 0xFFFFFF) != 0 &&
-                                     shows[k].dots.pixel(x, y) != shows[redrawn].dots.pixel(x, y);
-                    EXPECT_EQ(stale, 0) << "exit picture " << k - redrawn << " shows the old text";
-                }
-                frameOfKind(pf, 1, "text", s, delay, 0, exit);
-                pf.CurrentLineText(rtfLine("At |hm|", 0x00FF00));
-                sameShows(name, pf, s, mag, true, 0, true);
-            }
-}
-
-// A blinking line over a movie's last picture: the display blinks it over
-// the picture in the hold, as over a still picture.
-TEST_F(TwoFrames, ABlinkingLineOverAMovieBlinks) {
-    MovieSettings settings(false, 50);
-    for (const auto& [s, mag] : {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}})
-        for (const int16_t prefix : {int16_t{0}, int16_t{1000}, int16_t{121}}) {
-            FrameInfoClass pf = twoFrames("movie and text", s, 2000, prefix, 114);
-            pf.CurrentFrame(1);
-            pf.CurrentLineNumber(1);
-            pf.Blinking(true);
-            const auto shows = distinct(playerShows(pf, s.w, s.h, 0));
-            size_t again = 0;
-            for (size_t k = 0; k < shows.size(); ++k)
-                for (size_t j = 0; j + 1 < k; ++j) again += shows[j].dots == shows[k].dots;
-            EXPECT_GT(again, 2u) << "the player did not blink the line";
-            sameMovieShows("blinking over a movie E" + std::to_string(prefix), pf, s, mag);
-        }
-}
-
 }  // namespace
 }  // namespace lumi::test::command_file_table
 
 namespace lumi::test::command_file_table {
 namespace {
 
-// A text frame with a scrolling line (alone, or under a still line; of a
-// text frame or over a picture) before a frame the send gives the display
-// as an overlay text: the display draws it and runs the whole scroll, then
-// holds it no time and runs no exit; the next frame comes at once.
-TEST_F(TwoFrames, AScrollingTextFrameBeforeAnOverlayIsNeitherHeldNorLeft) {
-    for (const auto& [s, mag] : {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}})
-        for (const std::string first : {"text", "picture and text"})
-            for (const bool still : {false, true})
-                for (const std::string next : {"picture", "overlay text", "overlay command file"})
-                    for (const int16_t prefix : {int16_t{0}, int16_t{121}}) {
-                        const std::string name = first + (still ? " with a still line" : "") +
-                                                 " then " + next + " E" + std::to_string(prefix);
-                        SCOPED_TRACE(name);
-                        FrameInfoClass pf = twoFrames(first, s, 500, prefix, 114, next, 15);
-                        pf.CurrentFrame(1);
-                        pf.TotalLinesAllowed(still ? 2 : 1);
-                        pf.CurrentLineNumber(still ? 2 : 1);
-                        pf.CurrentLineText(rtfLine("Run on", 0x00FF00));
-                        pf.CurrentLineFont(0);
-                        pf.Scrolling(true);
-                        pf.CurrentFrame(1);
-                        // The player runs the scroll: a picture a step.
-                        if (mag == 1 && prefix == 0) {
-                            EXPECT_GT(distinct(playerShows(pf, s.w, s.h, 0)).size(), 60u)
-                                << "the player lost the scroll";
-                        }
-                        sameScrollShows(name, pf, s, mag);
-                    }
-}
-
-}  // namespace
-}  // namespace lumi::test::command_file_table
-
-namespace lumi::test::command_file_table {
-namespace {
-
-// A command file naming a custom font found nowhere: the converter numbers
-// it 0, which the display draws in its 24 x 32 font when the send gave it
-// the 24-dot fonts (another frame uses them), else in its 16-dot font; the
-// preview draws what that display shows.
-TEST_F(CommandFileTable, AMissingCustomFontIsDrawnAsByADisplayWithOrWithoutThe24DotFonts) {
-    const std::string gone = (dir_ / "Gone Fonts" / "GONE.CFF").string();
-    const std::string font = "\x1c" + std::string("3");
-    const Size s{96, 32};
-    for (const std::string big : {"", "text font 8", "text font 10", "command file 24 x 32"})
-        for (const std::string& bytes :
-             {font + gone + "Ab",
-              std::string("\x07") + "x" + font + gone + "Ab" + "\x1c" + "0" + "c"}) {
-            const std::string name = "missing font" + (big.empty() ? "" : " beside a " + big);
-            FrameInfoClass pf = commandFrame(bytes);
-            if (!big.empty()) {
-                pf.TotalFrames(2);
+// A scrolling text frame that starts a loop (or carries 20000): the count
+// goes to the display in the play order alone, not as the scroll's own
+// effect (nor as digits drawn before it), so the display brings the scroll
+// on with the entry's code, as the preview does.
+TEST_F(TwoFrames, AScrollingTextFrameStartingALoopComesOnWithItsEntrysCode) {
+    for (const auto& [s, mag] : {std::pair{Size{100, 20}, 1}, std::pair{Size{96, 16}, 2}})
+        for (const std::string first : {"command file", "text"})
+            for (const int16_t entry :
+                 {int16_t{20000}, int16_t{20001}, int16_t{20002}, int16_t{20009}}) {
+                FrameInfoClass pf = twoFrames(first, s, 500, 2000, 115, "text", entry);
                 pf.CurrentFrame(2);
-                pf.DelayTime(10);
-                if (big.starts_with("text")) {
-                    pf.FrameType(2);
-                    pf.TotalLinesAllowed(1);
-                    pf.CurrentLineNumber(1);
-                    pf.CurrentLineText(rtfLine("Zz", 0x0000FF));
-                    pf.CurrentLineFont(big.ends_with("8") ? 8 : 10);
-                } else {
-                    const fs::path file = dir_ / "big.cmd";
-                    writeBytes(file, "\x1c" + std::string("5") + "Zz");
-                    pf.FrameType(4);
-                    pf.commandfile(file.string());
-                }
+                pf.CurrentLineNumber(1);
+                pf.Scrolling(true);
                 pf.CurrentFrame(1);
+                sameScrollShows(first + " then a scroll E" + std::to_string(entry), pf, s, mag);
             }
-            sameShows(name, pf, s, 1);
-        }
 }
 
 }  // namespace

@@ -205,6 +205,15 @@ bool classrGraphicTransRoutines::awaitPipelined(const std::string& packet, std::
     int tries = 0;
     bool judged = false;  // a reply came and CheckPacket wrote why it was bad
     bool naked = false;
+    // Copies sent and answers read, for the answers still owed after.
+    std::vector<std::chrono::steady_clock::time_point> copies{clock().steadyNow()};
+    int answers = 0;
+    struct Settle {
+        classrTransRoutines& eng;
+        const std::vector<std::chrono::steady_clock::time_point>& copies;
+        const int& answers;
+        ~Settle() { eng.settleAnswers(copies, answers); }
+    } settle{eng, copies, answers};
     for (int j = 0; j <= 3 && !vars.m_Canceled; ++j) {
         if (j > 0) {
             if (Status)
@@ -215,6 +224,7 @@ bool classrGraphicTransRoutines::awaitPipelined(const std::string& packet, std::
             waitMilliseconds(500);
             if (!link.TransmitOutStr(packet)) continue;
             eng.noteSent(transNum);
+            copies.push_back(clock().steadyNow());
         }
         ++tries;
         std::string reply;
@@ -223,6 +233,7 @@ bool classrGraphicTransRoutines::awaitPipelined(const std::string& packet, std::
             if (IsNak(ack)) naked = true;
             if (!IsAck(ack)) break;
             reply = link.GetPacket(ack);
+            if (reply.size() > 3 && reply[2] == '\0') ++answers;
             if (!repeatedAnswer(reply)) break;
             reply.clear();
         }

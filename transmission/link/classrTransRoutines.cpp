@@ -89,9 +89,9 @@ using std::chrono::milliseconds;
 
 // How long an answer owed is awaited: a copy's for a while after it went
 // (the link may hold it and the display may be busy), the answer of a
-// command acknowledged and never answered (one that runs long, answered
-// when it ends) far longer.
-constexpr milliseconds kCopyAnswerAwaited{5000};
+// command never answered (one that runs long, answered when it ends) far
+// longer.
+constexpr milliseconds kCopyAnswerAwaited{10000};
 constexpr milliseconds kLongAnswerAwaited{120000};
 // Copies of one request sent only to tell its answer from earlier ones.
 constexpr int kMostTellingCopies = 12;
@@ -290,8 +290,7 @@ int classrTransRoutines::owedAnswers(int consumed) {
     return static_cast<int>(due.size());
 }
 
-void classrTransRoutines::settleAnswers(const std::vector<Due>& copies, int answers,
-                                        bool runsLong) {
+void classrTransRoutines::settleAnswers(const std::vector<Due>& copies, int answers) {
     const int unanswered = static_cast<int>(copies.size()) - answers;
     (void)owedAnswers(std::max(0, -unanswered));
     if (unanswered <= 0) return;
@@ -299,12 +298,13 @@ void classrTransRoutines::settleAnswers(const std::vector<Due>& copies, int answ
     std::lock_guard l(all.m);
     auto& due = all.byPeer[{m_OutPutRoutines.peer(), m_ConnectVars.m_DestNode}];
     const milliseconds copyWait = std::max(
-        kCopyAnswerAwaited, milliseconds(5 * std::max(0, m_OutPutRoutines.ResponseTimeWait)));
+        kCopyAnswerAwaited, milliseconds(10 * std::max(0, m_OutPutRoutines.ResponseTimeWait)));
     // The answers taken count as this request's; the latest copies remain.
     for (int k = 0; k < unanswered; ++k)
-        due.push_back(runsLong
-                          ? clock().steadyNow() + kLongAnswerAwaited
-                          : copies[copies.size() - 1 - static_cast<std::size_t>(k)] + copyWait);
+        due.push_back(copies[copies.size() - 1 - static_cast<std::size_t>(k)] + copyWait);
+    // Never answered: the command may run long (its acknowledgement may be
+    // lost too) and is answered once, when it ends.
+    if (answers == 0) due.back() = clock().steadyNow() + kLongAnswerAwaited;
 }
 
 void classrTransRoutines::noteNew(std::uint16_t transNum) {
@@ -478,7 +478,6 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
     int answers = 0;
     int telling = 0;  // copies sent to tell the answer from earlier ones
     bool untold = false;
-    bool answeredLate = false;  // acknowledged, but no answer in time
     Due lastSent{};
     // Whether an answer may still be another request's: then it is
     // acknowledged and the request sent again under its number (the
@@ -563,8 +562,6 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
                         link.SendAck();
                         acked = false;
                         passLimit = 0;
-                    } else if (held.empty()) {
-                        answeredLate = true;
                     }
                     break;
                 }
@@ -647,8 +644,7 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
         }
         link.setReadDeadline(std::nullopt);
     }
-    if (counted && link.peer() == peer)
-        settleAnswers(copies, answers + passedOver_, answers == 0 && answeredLate);
+    if (counted && link.peer() == peer) settleAnswers(copies, answers + passedOver_);
     if (!isBroadCast && !taken && untold && !vars.m_Canceled) {
         link.m_LastErrorMessage =
             "Xmit Error - the display's answer could not be told from an "

@@ -100,6 +100,11 @@ class classrTransRoutines {
     bool numberFits(const std::string& frame, std::uint16_t transNum);
     // A copy of request `transNum` goes out to the current node.
     void noteSent(std::uint16_t transNum);
+    // A request read outside TransmitPacket ends: `copies` went (when each),
+    // `answers` came for it or for earlier ones; the rest stay owed on the
+    // stream (TransmitPacket keeps this count itself).
+    void settleAnswers(const std::vector<std::chrono::steady_clock::time_point>& copies,
+                       int answers);
     // A new connection: nothing learnt of the displays kept; the process's
     // first one draws the start of the numbers.
     void startSession();
@@ -130,10 +135,6 @@ class classrTransRoutines {
     // Answers owed to earlier requests on the current stream and node, once
     // `consumed` answers that came are counted off (the soonest due first).
     int owedAnswers(int consumed);
-    // A request ends: `copies` went (when each), `answers` came for it or for
-    // earlier ones; `runsLong`: acknowledged and never answered.
-    void settleAnswers(const std::vector<std::chrono::steady_clock::time_point>& copies,
-                       int answers, bool runsLong);
     // Replies for the host passed over as earlier requests' in this request.
     int passedOver_ = 0;
     // Request `transNum` goes out to the current node for the first time.
