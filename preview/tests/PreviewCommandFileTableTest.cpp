@@ -1374,6 +1374,10 @@ INSTANTIATE_TEST_SUITE_P(
 // text, command file, movie, movie and text), then a text frame.
 class TwoFrames : public CommandFileTable {
   protected:
+    // `count` random playfiles from `seed`, of the kinds `only` names
+    // (comma-separated; empty: every kind), each compared with the player.
+    void randomPlayfiles(int count, unsigned seed, const std::string& only);
+
     // Frame `f` of `pf` as a frame of kind `kind`, held `delay` ms.
     void frameOfKind(FrameInfoClass& pf, int16_t f, const std::string& kind, const Size& s,
                      double delay, int16_t prefix, int16_t suffix) {
@@ -1652,17 +1656,9 @@ void sameShowsWithMovies(const std::string& name, FrameInfoClass& pf, const Size
 // entry and exit effects and delays (loops, empty command files and frames
 // before overlays among them), compared picture for picture and moment for
 // moment through the real converter. The seed is printed;
-// LUMI_PREVIEW_RANDOM_SEED repeats a run. It runs only when
-// LUMI_PREVIEW_RANDOM_PLAYFILES asks for that many playfiles: the preview
-// still differs from the player in some of these sequences. Each frame is
-// held its own delay on both sides.
-TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
-    const char* asked = std::getenv("LUMI_PREVIEW_RANDOM_PLAYFILES");
-    if (!asked || !*asked) GTEST_SKIP() << "set LUMI_PREVIEW_RANDOM_PLAYFILES to run";
-    const int count = std::atoi(asked);
-    unsigned seed = std::random_device{}();
-    if (const char* s = std::getenv("LUMI_PREVIEW_RANDOM_SEED"); s && *s)
-        seed = static_cast<unsigned>(std::strtoul(s, nullptr, 10));
+// LUMI_PREVIEW_RANDOM_SEED repeats a run. Each frame is held its own delay
+// on both sides.
+void TwoFrames::randomPlayfiles(int count, unsigned seed, const std::string& only) {
     std::cout << "random playfiles: seed " << seed << ", " << count << " playfiles\n";
     RecordProperty("seed", static_cast<int>(seed));
     std::mt19937 rng(seed);
@@ -1694,8 +1690,7 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
     for (const char* k : {"scrolling text", "still and scrolling text", "custom font by folder",
                           "missing custom font", "damaged command file"})
         kinds.emplace_back(k);
-    // LUMI_PREVIEW_RANDOM_KINDS: a comma-separated part of the kinds.
-    if (const char* only = std::getenv("LUMI_PREVIEW_RANDOM_KINDS"); only && *only) {
+    if (!only.empty()) {
         std::vector<std::string> chosen;
         std::stringstream list(only);
         for (std::string k; std::getline(list, k, ',');)
@@ -1874,6 +1869,48 @@ TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
         }
     }
 }
+
+unsigned randomSeed() {
+    if (const char* s = std::getenv("LUMI_PREVIEW_RANDOM_SEED"); s && *s)
+        return static_cast<unsigned>(std::strtoul(s, nullptr, 10));
+    return std::random_device{}();
+}
+
+// Every kind at once, when LUMI_PREVIEW_RANDOM_PLAYFILES asks for that many
+// playfiles: the preview still differs from the player in some mixes of
+// them. LUMI_PREVIEW_RANDOM_KINDS: a comma-separated part of the kinds.
+TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
+    const char* asked = std::getenv("LUMI_PREVIEW_RANDOM_PLAYFILES");
+    if (!asked || !*asked) GTEST_SKIP() << "set LUMI_PREVIEW_RANDOM_PLAYFILES to run";
+    const char* only = std::getenv("LUMI_PREVIEW_RANDOM_KINDS");
+    randomPlayfiles(std::atoi(asked), randomSeed(), only ? only : "");
+}
+
+// Families of kinds, each run on a seed of its own every time:
+// LUMI_PREVIEW_FAMILY_PLAYFILES playfiles each (100).
+struct KindFamily {
+    const char* name;
+    const char* kinds;
+};
+
+void PrintTo(const KindFamily& f, std::ostream* os) { *os << f.name; }
+
+class RandomFamilies : public TwoFrames, public ::testing::WithParamInterface<KindFamily> {};
+
+TEST_P(RandomFamilies, AgreeWithThePlayer) {
+    const char* asked = std::getenv("LUMI_PREVIEW_FAMILY_PLAYFILES");
+    randomPlayfiles(asked && *asked ? std::atoi(asked) : 100, randomSeed(), GetParam().kinds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, RandomFamilies,
+    ::testing::Values(KindFamily{"CommandFiles",
+                                 "command file,overlay text,overlay command file,"
+                                 "empty command file,text"},
+                      KindFamily{"TextsAndPictures",
+                                 "text,picture,picture and text,picture at its own size,"
+                                 "two-line text,text in a font,text with line options"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Scrolling lines of a text frame, then a text frame: every step of the
 // scroll comes at the moment the display shows it.
