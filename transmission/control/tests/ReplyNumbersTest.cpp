@@ -61,6 +61,17 @@ constexpr std::uint16_t kFixedNumber = 4242;
 
 class ReplyNumbers : public ::testing::Test {
   protected:
+    // The refused delete of a file the player does not hold.
+    void expectRefusedDelete() {
+        classGRAPHIC_DEL del;
+        del.FileName("none.bmp");
+        EXPECT_FALSE(ctl->DeleteFileFromDisplay(del)) << "a late OK taken for the refused delete";
+        EXPECT_NE(ctl->LastErrorMessage(), "");
+        std::int16_t code = 0, fnc = 0;
+        ctl->GetDispLastResponseCodes(code, fnc);
+        EXPECT_EQ(code, 0xF1);
+        EXPECT_EQ(fnc, 0xF9);
+    }
     enum class Mode {
         Pass,
         TwoLate,
@@ -385,13 +396,7 @@ TEST_F(ReplyNumbers, TwoLateAnswersInTwoPassesOfTheNextRequestAreNotTaken) {
     ctl->TransmitTimeOut(1500);
     setMode(Mode::TwoLate);
     EXPECT_TRUE(ctl->StopPlayOnDisplay()) << ctl->LastErrorMessage();
-    classGRAPHIC_DEL del;
-    del.FileName("none.bmp");
-    EXPECT_FALSE(ctl->DeleteFileFromDisplay(del)) << "a refused delete taken as done";
-    std::int16_t code = 0, fnc = 0;
-    ctl->GetDispLastResponseCodes(code, fnc);
-    EXPECT_EQ(code, 0xF1);
-    EXPECT_EQ(fnc, 0xF9);
+    expectRefusedDelete();
     EXPECT_EQ(released.load(), 1);
     // The check is still on: a resent request's second answer is passed over.
     for (const char* n : {"a.bmp", "b.bmp"})
@@ -626,13 +631,7 @@ TEST_F(ReplyNumbers, AScrollsLateAnswerAfterSeventyRequestsIsNotTakenForADelete)
     // The cut scroll is answered at its next step, after the stop's answer:
     // on a busy machine only after later requests were served.
     ASSERT_TRUE(eventually([&] { return lateHeldCount.load() == 1; }));
-    classGRAPHIC_DEL del;
-    del.FileName("none.bmp");
-    EXPECT_FALSE(ctl->DeleteFileFromDisplay(del)) << "a late OK taken for the refused delete";
-    std::int16_t code = 0, fnc = 0;
-    ctl->GetDispLastResponseCodes(code, fnc);
-    EXPECT_EQ(code, 0xF1);
-    EXPECT_EQ(fnc, 0xF9);
+    expectRefusedDelete();
     EXPECT_EQ(released.load(), 1);
     // The number check stays on.
     EXPECT_EQ(ctl->GetDisplayType().signtype(), 164);
@@ -659,17 +658,6 @@ class LateAnswerOnTheSerialLine : public ReplyNumbers,
   protected:
     bool serialLine() const override { return true; }
 
-    // The refused delete of a file the player does not hold.
-    void expectRefusedDelete() {
-        classGRAPHIC_DEL del;
-        del.FileName("none.bmp");
-        EXPECT_FALSE(ctl->DeleteFileFromDisplay(del)) << "a late OK taken for the refused delete";
-        EXPECT_NE(ctl->LastErrorMessage(), "");
-        std::int16_t code = 0, fnc = 0;
-        ctl->GetDispLastResponseCodes(code, fnc);
-        EXPECT_EQ(code, 0xF1);
-        EXPECT_EQ(fnc, 0xF9);
-    }
     void expectType() {
         EXPECT_EQ(ctl->GetDisplayType().signtype(), 164);
         EXPECT_EQ(ctl->LastErrorMessage(), "");
