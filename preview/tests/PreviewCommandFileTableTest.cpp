@@ -2127,12 +2127,6 @@ TEST_F(TwoFrames, AnOverlayTextWithATimeFieldIsDrawnAgainAtOnce) {
             }
 }
 
-}  // namespace
-}  // namespace lumi::test::command_file_table
-
-namespace lumi::test::command_file_table {
-namespace {
-
 // A text frame with a scrolling line (alone, or under a still line; of a
 // text frame or over a picture) before a frame the send gives the display
 // as an overlay text: the display draws it and runs the whole scroll, then
@@ -2162,12 +2156,6 @@ TEST_F(TwoFrames, AScrollingTextFrameBeforeAnOverlayIsNeitherHeldNorLeft) {
                         sameScrollShows(name, pf, s, mag);
                     }
 }
-
-}  // namespace
-}  // namespace lumi::test::command_file_table
-
-namespace lumi::test::command_file_table {
-namespace {
 
 // A command file naming a custom font found nowhere: the converter numbers
 // it 0, which the display draws in its 24 x 32 font when the send gave it
@@ -2339,12 +2327,6 @@ TEST_F(FrameSequences, RandomEffectsGoOnFromTheFrameBefore) {
     }
 }
 
-}  // namespace
-}  // namespace lumi::test::command_file_table
-
-namespace lumi::test::command_file_table {
-namespace {
-
 // A scrolling text frame that starts a loop (or carries 20000): the count
 // goes to the display in the play order alone, not as the scroll's own
 // effect (nor as digits drawn before it), so the display brings the scroll
@@ -2362,12 +2344,6 @@ TEST_F(TwoFrames, AScrollingTextFrameStartingALoopComesOnWithItsEntrysCode) {
                 sameScrollShows(first + " then a scroll E" + std::to_string(entry), pf, s, mag);
             }
 }
-
-}  // namespace
-}  // namespace lumi::test::command_file_table
-
-namespace lumi::test::command_file_table {
-namespace {
 
 // Two command files naming the same custom font found nowhere: the
 // converter numbers it 0 in both, as the preview does, so the display draws

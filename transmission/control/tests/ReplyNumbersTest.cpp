@@ -61,6 +61,16 @@ constexpr std::uint16_t kFixedNumber = 4242;
 
 class ReplyNumbers : public ::testing::Test {
   protected:
+    // A scroll message of `length` letters from the top left.
+    static classTEXT_SCRMSG scrollOf(std::size_t length) {
+        classTEXT_SCRMSG scroll;
+        scroll.row(0);
+        scroll.col(0);
+        scroll.Length(0);
+        scroll.mode(0);
+        scroll.msg(std::string(length, 'T'));
+        return scroll;
+    }
     // The refused delete of a file the player does not hold.
     void expectRefusedDelete() {
         classGRAPHIC_DEL del;
@@ -618,12 +628,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ReplyNumbers, AScrollsLateAnswerAfterSeventyRequestsIsNotTakenForADelete) {
     setMode(Mode::HoldLong);
     ctl->RetryCount(1);
-    classTEXT_SCRMSG scroll;
-    scroll.row(0);
-    scroll.col(0);
-    scroll.Length(0);
-    scroll.mode(0);
-    scroll.msg(std::string(220, 'T'));
+    const classTEXT_SCRMSG scroll = scrollOf(220);
     EXPECT_FALSE(ctl->SetDisplayScrollMessage(scroll)) << "the scroll runs for half a minute";
     ctl->RetryCount(4);
     for (int i = 0; i < 70; ++i) ASSERT_EQ(ctl->GetDisplayVersion().version(), 217) << i;
@@ -674,12 +679,7 @@ TEST_P(LateAnswerOnTheSerialLine, IsPassedOverInTheNextSession) {
         c.arrives == Arrives::InTheOpeningRead || c.arrives == Arrives::InTheFirstCommand;
     setLongAnswerHeld(held);
     ctl->RetryCount(1);
-    classTEXT_SCRMSG scroll;
-    scroll.row(0);
-    scroll.col(0);
-    scroll.Length(0);
-    scroll.mode(0);
-    scroll.msg(std::string(200, 'T'));
+    const classTEXT_SCRMSG scroll = scrollOf(200);
     EXPECT_FALSE(ctl->SetDisplayScrollMessage(scroll)) << "the scroll runs for seconds";
     ctl->CloseConnectionToDisplay();
     if (c.newControl) ctl = std::make_unique<nyxDispTrans>();
