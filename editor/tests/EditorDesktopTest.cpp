@@ -242,10 +242,23 @@ TEST(EditorOnADesktop, PlayfilesThatCannotBeOpenedLeaveTheEditorRunning) {
     // The start's own question answered first: its box, then the display.
     editor.start(QString::fromLatin1(LUMI_EDITOR_PROGRAM), {"damaged.LQ3"});
     ASSERT_TRUE(editor.waitForStarted());
+    // Each box counts once, however many times its key is typed before it
+    // goes; one that went and came back under the same id counts again.
     int boxes = 0;
-    const auto pressBoxes = [&] {
+    QStringList open;
+    const auto boxesShown = [&] {
+        QStringList mine;
+        const QStringList shown = desk.windowsOf(editor.processId());
         for (const QString& w : desk.windowsNamed("File Error!"))
-            if (desk.windowsOf(editor.processId()).contains(w) && desk.keys(w, {"Return"})) ++boxes;
+            if (shown.contains(w)) mine << w;
+        return mine;
+    };
+    const auto pressBoxes = [&] {
+        const QStringList now = boxesShown();
+        for (const QString& w : now)
+            if (!open.contains(w)) ++boxes;
+        open = now;
+        for (const QString& w : now) (void)desk.keys(w, {"Return"});
     };
     QString main;
     ASSERT_TRUE(lumi::test::eventually(
@@ -256,8 +269,12 @@ TEST(EditorOnADesktop, PlayfilesThatCannotBeOpenedLeaveTheEditorRunning) {
             for (const QString& w : shown)
                 if (desk.tool("xdotool", {"getwindowname", w}).startsWith("LumiCue")) main = w;
             if (boxes > 0 && !main.isEmpty() && shown.size() == 1) return true;
+            // A box that came since is left to be counted on the next round.
+            const QStringList boxNow = boxesShown();
             for (const QString& w : shown)
-                if (w != main) (void)desk.keys(w, {"Return"});
+                if (w != main && !boxNow.contains(w) &&
+                    desk.tool("xdotool", {"getwindowname", w}).trimmed() != "File Error!")
+                    (void)desk.keys(w, {"Return"});
             return editor.state() != QProcess::Running;
         },
         120s, 500ms))
@@ -290,12 +307,15 @@ TEST(EditorOnADesktop, PlayfilesThatCannotBeOpenedLeaveTheEditorRunning) {
             },
             60s, 200ms))
             << "no box for " << bad;
+        // A key typed while the box was still being mapped is typed again.
         ASSERT_TRUE(lumi::test::eventually(
             [&] {
-                return editor.state() != QProcess::Running ||
-                       desk.windowsNamed("File Error!").isEmpty();
+                pressBoxes();
+                return editor.state() != QProcess::Running || boxesShown().isEmpty();
             },
-            60s, 200ms));
+            60s, 200ms))
+            << "the box for " << bad << " stayed";
+        EXPECT_EQ(boxes, before + 1) << bad;
         ASSERT_EQ(editor.state(), QProcess::Running)
             << "the editor ended after the box for " << bad;
     }
