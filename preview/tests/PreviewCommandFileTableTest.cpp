@@ -2368,5 +2368,95 @@ TEST_F(TwoFrames, ACustomFontFoundNowhereIsNumbered0EachTimeItIsNamed) {
         }
 }
 
+// Playfiles of blinking, live-field and movie frames among texts and
+// pictures, built as the random table builds them: "blinking " or "live "
+// before a kind of TwoFrames, "live date" and "live countdown".
+class BlinkingAndLiveSequences : public TwoFrames {
+  protected:
+    FrameInfoClass playfile(const std::vector<FrameSpec>& frames, const Size& s) {
+        FrameInfoClass pf;
+        pf.TotalFrames(static_cast<int16_t>(frames.size()));
+        int16_t f = 0;
+        for (const FrameSpec& spec : frames) {
+            ++f;
+            const bool live = spec.kind.starts_with("live ");
+            const bool blinking = spec.kind.starts_with("blinking ");
+            const std::string kind =
+                live || blinking ? spec.kind.substr(spec.kind.find(' ') + 1) : spec.kind;
+            const bool ownFile = kind == "countdown" || kind == "command file";
+            frameOfKind(pf, f,
+                        kind == "date" ? "text"
+                        : ownFile      ? "command file"
+                                       : kind,
+                        s, spec.delay, spec.entry, spec.exit);
+            if (ownFile && (live || blinking)) {
+                const fs::path file = dir_ / ("sequence" + std::to_string(++files_) + ".cmd");
+                writeBytes(file, kind == "countdown" ? kE + "\x0d" + "6"
+                                 : live              ? std::string("T") + "\x14"
+                                                     : std::string("A\x0b") + "BC" + "\x0b" + "D");
+                pf.commandfile(file.string());
+            } else if (live) {
+                pf.CurrentLineNumber(1);
+                pf.CurrentLineText(rtfLine(kind == "date" ? "|mm_d|" : "At |hm|", 0x00FF00));
+            } else if (blinking) {
+                pf.CurrentLineNumber(1);
+                pf.Blinking(true);
+            }
+        }
+        pf.CurrentFrame(1);
+        return pf;
+    }
+
+    static std::string nameOf(const std::vector<FrameSpec>& frames) {
+        std::string name;
+        for (const FrameSpec& f : frames)
+            name += "[" + f.kind + " " + std::to_string(f.entry) + "/" + std::to_string(f.exit) +
+                    " " + std::to_string(static_cast<int>(f.delay)) + "]";
+        return name;
+    }
+
+    // Every picture at its moment on each of `sizes` at its magnification.
+    void sameSequenceShows(const std::vector<FrameSpec>& frames,
+                           const std::vector<std::pair<Size, int>>& sizes) {
+        int movies = 0;
+        for (const FrameSpec& f : frames) movies += f.kind.find("movie") != std::string::npos;
+        for (const auto& [s, mag] : sizes) {
+            FrameInfoClass pf = playfile(frames, s);
+            if (movies)
+                sameShowsWithMovies(nameOf(frames), pf, s, mag, movies);
+            else
+                sameShows(nameOf(frames), pf, s, mag, true, 0, true);
+        }
+    }
+};
+
+// A blinking command file brought on with a border effect: the effect
+// draws its border into the display's blink frame as well (the marquee its
+// other phase, the double frame over the steady picture), so the phases the
+// hold shows in turn are the ones the effect left, not the file's own two.
+TEST_F(BlinkingAndLiveSequences, ABlinkingCommandFileBlinksThePhasesABorderEffectLeft) {
+    MovieSettings settings(false, 50);
+    const std::vector<std::vector<FrameSpec>> table = {
+        {{"blinking command file", 127, 0, 500}},
+        {{"blinking command file", 125, 0, 500}},
+        {{"blinking command file", 127, 119, 500}},
+        {{"blinking command file", 125, 2000, 0}, {"text", 0, 0, 500}},
+        {{"movie and text", 20003, 116, 500},
+         {"blinking command file", 125, 2000, 0},
+         {"live countdown", 128, 121, 61999}},
+        {{"live picture and text", 119, 12005, 30500},
+         {"text", 125, 116, 1500},
+         {"blinking command file", 15, 117, 1500},
+         {"live text", 5000, 128, 30500}},
+        {{"blinking command file", 127, 119, 500},
+         {"live command file", 127, 11006, 30500},
+         {"movie", 12005, 120, 1500}},
+    };
+    for (const auto& frames : table) {
+        SCOPED_TRACE(nameOf(frames));
+        sameSequenceShows(frames, {{Size{64, 8}, 1}, {Size{96, 16}, 2}});
+    }
+}
+
 }  // namespace
 }  // namespace lumi::test::command_file_table
