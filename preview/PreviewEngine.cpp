@@ -697,7 +697,10 @@ void PreviewEngine::LoadMovieGraphic(int16_t iFrame) {
     if (settings_.AVIFixedDelay() && !displayPlaysMovieFile())
         movie_.FrameDelay = settings_.AVIDelay();
     else if (displayPlaysMovieFile())
-        movie_.FrameDelay = std::min<int32_t>(movie_.fileFrameDelay(), 1000);
+        // The display waits out a picture's period less the time it took to
+        // read it and 1 ms more.
+        movie_.FrameDelay =
+            std::max(0, std::min<int32_t>(movie_.fileFrameDelay(), 1000) - (older() ? 0 : 1));
     else
         movie_.FrameDelay = movie_.fileFrameDelay();
     pictureCount_ = 0;

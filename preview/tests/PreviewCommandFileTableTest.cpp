@@ -2458,5 +2458,35 @@ TEST_F(BlinkingAndLiveSequences, ABlinkingCommandFileBlinksThePhasesABorderEffec
     }
 }
 
+// A movie the display plays from its file: it waits out each picture's
+// period less 1 ms, so the frames after the movie come at the display's
+// moments, and a countdown drawn on the turn of a second shows the
+// display's second.
+TEST_F(BlinkingAndLiveSequences, AMoviesPicturesComeAtTheDisplaysPace) {
+    MovieSettings settings(false, 50);
+    const Size s{96, 16};
+    for (const std::string movie : {"movie", "movie and text"})
+        for (const double delay : {698.0, 700.0, 702.0}) {
+            const std::vector<FrameSpec> frames = {{movie, 0, 0, delay},
+                                                   {"live countdown", 0, 0, 1500}};
+            SCOPED_TRACE(nameOf(frames));
+            FrameInfoClass pf = playfile(frames, s);
+            std::int64_t playerMs = 0, previewMs = 0;
+            const auto player = distinct(playerShows(pf, s.w, s.h, 0, &playerMs));
+            const auto preview = distinct(previewShows(pf, s.w, s.h, 1, &previewMs, true));
+            EXPECT_EQ(previewMs, playerMs) << "the playfile's time";
+            ASSERT_EQ(preview.size(), player.size()) << "pictures shown";
+            for (size_t k = 0; k < player.size(); ++k) {
+                EXPECT_EQ(preview[k].at, player[k].at) << "picture " << k + 1;
+                EXPECT_EQ(differences(preview[k].dots, player[k].dots), "") << "picture " << k + 1;
+            }
+        }
+    // The sequence that showed it, every picture compared.
+    sameSequenceShows({{"blinking movie and text", 12005, 2000, 1500},
+                       {"live countdown", 11006, 129, 2999},
+                       {"live movie and text", 127, 0, 30500}},
+                      {{s, 1}});
+}
+
 }  // namespace
 }  // namespace lumi::test::command_file_table
