@@ -787,17 +787,13 @@ void sameMovieShows(const std::string& name, FrameInfoClass& pf, const Size& s, 
     if (mag == 1)
         saveForLooking(name, preview.empty() ? player[0].dots : preview[preview.size() / 2].dots,
                        player[player.size() / 2].dots);
-    // The player takes 1 ms off each movie picture's time for reading it;
-    // its 3 pictures make the only difference allowed.
-    constexpr double kReading = 3.0;
-    EXPECT_NEAR(static_cast<double>(previewTotal), static_cast<double>(playerTotal), kReading)
-        << "the frame's time";
+    // The movie's pictures come at the display's pace on both sides.
+    EXPECT_EQ(previewTotal, playerTotal) << "the frame's time";
     ASSERT_EQ(preview.size(), player.size()) << "pictures shown";
     for (size_t k = 0; k < player.size(); ++k) {
         const std::string diff = differences(preview[k].dots, player[k].dots);
         EXPECT_TRUE(diff.empty()) << "picture " << k + 1 << " of " << player.size() << "\n" << diff;
-        EXPECT_NEAR(static_cast<double>(preview[k].at), static_cast<double>(player[k].at), kReading)
-            << "picture " << k + 1;
+        EXPECT_EQ(preview[k].at, player[k].at) << "picture " << k + 1;
     }
 }
 
@@ -1627,12 +1623,11 @@ TEST_F(TwoFrames, APictureAndTextFrameBeforeAnOverlayKeepsItsPicture) {
             }
 }
 
-// Every picture of a playfile holding `movies` movies of three pictures on
-// both sides, each at its moment, each frame held its own delay: the player
-// takes 1 ms off each movie picture's time for reading it, the only
-// difference allowed.
+// Every picture of a playfile holding movies on both sides, each at its
+// moment, each frame held its own delay (the movies' pictures at the
+// display's pace, their period less 1 ms).
 void sameShowsWithMovies(const std::string& name, FrameInfoClass& pf, const Size& s, int mag,
-                         int movies) {
+                         int /*movies*/) {
     SCOPED_TRACE(name + " on " + std::to_string(s.w) + "x" + std::to_string(s.h) + " at " +
                  std::to_string(mag));
     pf.CurrentFrame(1);
@@ -1640,15 +1635,12 @@ void sameShowsWithMovies(const std::string& name, FrameInfoClass& pf, const Size
     const auto player = distinct(playerShows(pf, s.w, s.h, 0, &playerTotal));
     const auto preview = distinct(previewShows(pf, s.w, s.h, mag, &previewTotal, true));
     ASSERT_FALSE(player.empty()) << "nothing shown";
-    const double reading = 3.0 * movies;
-    EXPECT_NEAR(static_cast<double>(previewTotal), static_cast<double>(playerTotal), reading)
-        << "the playfile's time";
+    EXPECT_EQ(previewTotal, playerTotal) << "the playfile's time";
     ASSERT_EQ(preview.size(), player.size()) << "pictures shown";
     for (size_t k = 0; k < player.size(); ++k) {
         const std::string diff = differences(preview[k].dots, player[k].dots);
         EXPECT_TRUE(diff.empty()) << "picture " << k + 1 << " of " << player.size() << "\n" << diff;
-        EXPECT_NEAR(static_cast<double>(preview[k].at), static_cast<double>(player[k].at), reading)
-            << "picture " << k + 1;
+        EXPECT_EQ(preview[k].at, player[k].at) << "picture " << k + 1;
     }
 }
 
