@@ -1901,7 +1901,12 @@ INSTANTIATE_TEST_SUITE_P(
                                  "empty command file,text"},
                       KindFamily{"TextsAndPictures",
                                  "text,picture,picture and text,picture at its own size,"
-                                 "two-line text,text in a font,text with line options"}),
+                                 "two-line text,text in a font,text with line options"},
+                      KindFamily{"BlinkingLiveAndMovies",
+                                 "blinking text,blinking picture and text,blinking command file,"
+                                 "blinking movie and text,live text,live date,live countdown,"
+                                 "live command file,live picture and text,live movie and text,"
+                                 "movie,movie and text,text,picture,picture and text"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Scrolling lines of a text frame, then a text frame: every step of the
