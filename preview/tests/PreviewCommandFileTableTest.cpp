@@ -645,6 +645,12 @@ INSTANTIATE_TEST_SUITE_P(Effects, PictureFrameEffects, ::testing::ValuesIn(frame
 // A movie of the display's size, `pictures` pictures at `fps` frames a
 // second: red and blue blocks that move one block a picture.
 std::string makeMovie(const fs::path& dir, const Size& s, int pictures, int fps) {
+    const std::string movie =
+        (dir / ("movie" + std::to_string(s.w) + "x" + std::to_string(s.h) + "-" +
+                std::to_string(pictures) + "-" + std::to_string(fps) + ".avi"))
+            .string();
+    // Made once a folder: the same numbers make the same movie.
+    if (fs::exists(movie)) return movie;
     std::string rgb;
     for (int n = 0; n < pictures; ++n)
         for (int y = 0; y < s.h; ++y)
@@ -654,10 +660,6 @@ std::string makeMovie(const fs::path& dir, const Size& s, int pictures, int fps)
                 rgb += static_cast<char>(0);
                 rgb += static_cast<char>(red ? 0 : 255);
             }
-    const std::string movie =
-        (dir / ("movie" + std::to_string(s.w) + "x" + std::to_string(s.h) + "-" +
-                std::to_string(pictures) + "-" + std::to_string(fps) + ".avi"))
-            .string();
     writeBytes(movie + ".rgb", rgb);
     const std::string cmd =
         "ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo -pix_fmt rgb24 -s " +
