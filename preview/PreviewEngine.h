@@ -264,7 +264,9 @@ class PreviewEngine {
     void playStrips(bool stopBetween);
     int32_t MarqueeMovementInterval();
     int32_t MarqueeSpeed();
-    void LoadLineFont(int16_t iFrame, int16_t iLine);
+    // Loads the font line `iLine` of frame `iFrame` is drawn in; returns the
+    // height the converter steps the rows by after the line.
+    int LoadLineFont(int16_t iFrame, int16_t iLine);
     void PrepareMarquees(int16_t iFrame);
     // Draws the frame's static lines (unless `staticLines` is false: a movie
     // stands in their place) and lays out its scrolling lines.
@@ -295,6 +297,7 @@ class PreviewEngine {
     // The line font fonts_ holds in a single-frame run, while nothing else
     // has loaded one since (empty otherwise).
     std::string loadedLineFont_;
+    int loadedLineHeight_ = 8;
     // The command-key table of a single-frame run, taken at its start.
     std::shared_ptr<const EmbeddedKeyTable> runKeys_;
     int16_t displayNum_ = 1;

@@ -2368,5 +2368,43 @@ TEST_F(TwoFrames, ACustomFontFoundNowhereIsNumbered0EachTimeItIsNamed) {
         }
 }
 
+// A text frame's line in a custom font found nowhere: the send numbers it
+// 0, and the display draws it in its 16-dot font, or in its 24 x 32 font
+// when the playfile also sends the 24-dot fonts; so does the preview, a line
+// after it still at the row the converter gives it.
+TEST_F(TwoFrames, ATextLineInACustomFontFoundNowhereIsDrawnAsByTheDisplay) {
+    const std::string gone = (dir_ / "Gone Fonts" / "GONE.CFF").string();
+    for (const Size s : {Size{96, 32}, Size{96, 16}, Size{64, 8}})
+        for (const std::string beside : {"", "two lines", "text font 10", "scroll"}) {
+            // A scroll taller than the display is refused there: nothing shown.
+            if (beside == "scroll" && s.h < 16) continue;
+            FrameInfoClass pf;
+            pf.TotalFrames(beside.starts_with("text") ? 2 : 1);
+            frameOfKind(pf, 1, "text", s, 500, 1000, 0);
+            pf.CurrentLineNumber(1);
+            pf.CurrentLineFont(12);
+            pf.LineCustomFont(gone);
+            if (beside == "two lines") {
+                pf.TotalLinesAllowed(2);
+                pf.CurrentLineNumber(2);
+                pf.CurrentLineText(rtfLine("Cd", 0x0000FF));
+                pf.CurrentLineFont(0);
+            } else if (beside == "scroll") {
+                pf.Scrolling(true);
+            } else if (!beside.empty()) {
+                frameOfKind(pf, 2, "text", s, 10, 0, 0);
+                pf.CurrentLineNumber(1);
+                pf.CurrentLineText(rtfLine("Zz", 0x0000FF));
+                pf.CurrentLineFont(10);
+            }
+            pf.CurrentFrame(1);
+            const std::string name = "missing font" + (beside.empty() ? "" : ", " + beside);
+            if (beside == "scroll")
+                sameScrollShows(name, pf, s, 1);
+            else
+                sameShows(name, pf, s, 1, true, 0, true);
+        }
+}
+
 }  // namespace
 }  // namespace lumi::test::command_file_table
