@@ -488,6 +488,17 @@ bool PreviewEngine::scrollsBeforeOverlay(int16_t iFrame) {
     return overlay;
 }
 
+int PreviewEngine::overlayTextEntry(int16_t iFrame) {
+    frames_->CurrentFrame(iFrame);
+    bool scrolling = false;
+    for (int16_t i = 1; i <= frames_->TotalLinesAllowed() && !scrolling; ++i) {
+        frames_->CurrentLineNumber(i);
+        scrolling = frames_->Scrolling();
+    }
+    frames_->CurrentFrame(iFrame);
+    return scrolling ? displayEntryCode(frames_->PrefixCode()) : underlayEntry_;
+}
+
 void PreviewEngine::ShowFrameGraphic(int16_t iFrame) {
     frames_->CurrentFrame(iFrame);
     switch (frames_->FrameType()) {

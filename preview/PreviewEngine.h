@@ -191,6 +191,10 @@ class PreviewEngine {
     // text: the display draws it and runs its scroll, then holds it no time
     // and runs no exit; what the scroll leaves is under the next frame.
     [[nodiscard]] bool scrollsBeforeOverlay(int16_t iFrame);
+    // The entry effect of a frame sent as an overlay text over a composed
+    // picture: the composed frame's, or for a text with scrolling lines the
+    // frame's own, which the send writes into its file.
+    [[nodiscard]] int overlayTextEntry(int16_t iFrame);
     void ShowFrameGraphic(int16_t iFrame);
     // `again`: the text drawn again in the hold, without an effect.
     void ShowTextOverMovie(int16_t iFrame, bool again = false);

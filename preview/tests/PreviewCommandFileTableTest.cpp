@@ -2406,5 +2406,111 @@ TEST_F(TwoFrames, ATextLineInACustomFontFoundNowhereIsDrawnAsByTheDisplay) {
         }
 }
 
+// Playfiles of scrolling texts, texts and command files in custom fonts, as
+// the random table builds them: "scrolling text" (one scrolling line),
+// "still and scrolling text" (a still line over a scrolling one, on a
+// display 16 dots high or more), "custom font by folder" and "missing custom
+// font" (a command file naming its font by a folder it is in, or by one it
+// is not in), "damaged command file" (a file cut short), and the kinds of
+// TwoFrames.
+class ScrollAndFontSequences : public FrameSequences {
+  protected:
+    FrameInfoClass scrollPlayfile(const std::vector<FrameSpec>& frames, const Size& s) {
+        FrameInfoClass pf;
+        pf.TotalFrames(static_cast<int16_t>(frames.size()));
+        int16_t f = 0;
+        const fs::path mine = dir_ / "My Fonts";
+        if (!fs::exists(mine / "MINE.CFF")) {
+            fs::create_directories(mine);
+            std::string font("\x0c\x60\x08\x07", 4);
+            for (int k = 0; k < 96; ++k) font += static_cast<char>(32 + k);
+            for (int k = 0; k < 96; ++k) {
+                font += static_cast<char>(4 + k % 4);
+                for (int r = 0; r < 7; ++r) font += static_cast<char>((0xE0 >> (r % 3)) ^ (k & 0x10));
+            }
+            writeBytes(mine / "MINE.CFF", font);
+        }
+        for (const FrameSpec& spec : frames) {
+            ++f;
+            const std::string& kind = spec.kind;
+            if (kind == "scrolling text" || kind == "still and scrolling text") {
+                frameOfKind(pf, f, "text", s, spec.delay, spec.entry, spec.exit);
+                const bool still = kind != "scrolling text" && s.h >= 16;
+                pf.TotalLinesAllowed(still ? 2 : 1);
+                pf.CurrentLineNumber(still ? 2 : 1);
+                pf.CurrentLineText(rtfLine("Run on", 0x00FF00));
+                pf.CurrentLineFont(0);
+                pf.Scrolling(true);
+            } else if (kind == "custom font by folder" || kind == "missing custom font" ||
+                       kind == "damaged command file") {
+                frameOfKind(pf, f, "command file", s, spec.delay, spec.entry, spec.exit);
+                const fs::path file = dir_ / ("seq" + std::to_string(++files_) + ".cmd");
+                const std::string font = "\x1c" + std::string("3");
+                writeBytes(file, kind == "custom font by folder"
+                                     ? font + (mine / "MINE.CFF").string() + "Ab1%"
+                                 : kind == "missing custom font"
+                                     ? font + (dir_ / "Gone" / "GONE.CFF").string() + "Ab"
+                                     : std::string("Ab") + "\x13" + "02");
+                pf.commandfile(file.string());
+            } else {
+                frameOfKind(pf, f, kind, s, spec.delay, spec.entry, spec.exit);
+            }
+        }
+        pf.CurrentFrame(1);
+        return pf;
+    }
+
+    void sameScrollSequenceShows(const std::vector<FrameSpec>& frames) {
+        bool scrolls = false;
+        for (const FrameSpec& f : frames) scrolls = scrolls || f.kind.find("scrolling") != std::string::npos;
+        for (const auto& [s, mag] :
+             {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}, std::pair{Size{64, 8}, 1}}) {
+            FrameInfoClass pf = scrollPlayfile(frames, s);
+            if (scrolls)
+                sameScrollShows(nameOf(frames), pf, s, mag);
+            else
+                sameShows(nameOf(frames), pf, s, mag, true, 0, true);
+        }
+    }
+};
+
+// A text with scrolling lines sent as an overlay text: the send writes its
+// entry effect into its file (the overlay's own, which shows at once), and
+// the display runs that, not the entry of the frame composed under it.
+TEST_F(ScrollAndFontSequences, AScrollingOverlayComesOnWithTheEffectInItsFile) {
+    const std::vector<std::vector<FrameSpec>> table = {
+        {{"scrolling text", 119, 122, 999}, {"scrolling text", 15, 5001, 10}},
+        {{"text", 119, 0, 999}, {"scrolling text", 15, 0, 10}},
+        {{"text", 2000, 0, 999}, {"still and scrolling text", 15, 0, 10}},
+        {{"picture", 2000, 0, 999}, {"scrolling text", 15, 0, 10}},
+        {{"command file", 2000, 114, 999}, {"scrolling text", 15, 1000, 500}},
+    };
+    for (const auto& frames : table) {
+        SCOPED_TRACE(nameOf(frames));
+        sameScrollSequenceShows(frames);
+    }
+}
+
+TEST_F(ScrollAndFontSequences, Probe) {
+    const char* spec = std::getenv("PROBE");
+    if (!spec) GTEST_SKIP();
+    std::vector<FrameSpec> frames;
+    std::stringstream in(spec);
+    for (std::string item; std::getline(in, item, ';');) {
+        std::stringstream f(item);
+        FrameSpec fs;
+        std::string e, x, d;
+        std::getline(f, fs.kind, '|');
+        std::getline(f, e, '|');
+        std::getline(f, x, '|');
+        std::getline(f, d, '|');
+        fs.entry = static_cast<int16_t>(std::atoi(e.c_str()));
+        fs.exit = static_cast<int16_t>(std::atoi(x.c_str()));
+        fs.delay = std::atof(d.c_str());
+        frames.push_back(fs);
+    }
+    sameScrollSequenceShows(frames);
+}
+
 }  // namespace
 }  // namespace lumi::test::command_file_table
