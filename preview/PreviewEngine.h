@@ -338,6 +338,9 @@ class PreviewEngine {
     // composedEntry_ its display entry code); the frame after it finds them
     // as underlay_ and underlayEntry_.
     bool composing_ = false;
+    // A scroll before an overlay text whose entry is no effect of its file:
+    // the display brings it on with no step of its own (102).
+    bool scrollJoined_ = false;
     QImage composed_;
     int composedEntry_ = 1;
     QImage underlay_;

@@ -2426,7 +2426,8 @@ class ScrollAndFontSequences : public FrameSequences {
             for (int k = 0; k < 96; ++k) font += static_cast<char>(32 + k);
             for (int k = 0; k < 96; ++k) {
                 font += static_cast<char>(4 + k % 4);
-                for (int r = 0; r < 7; ++r) font += static_cast<char>((0xE0 >> (r % 3)) ^ (k & 0x10));
+                for (int r = 0; r < 7; ++r)
+                    font += static_cast<char>((0xE0 >> (r % 3)) ^ (k & 0x10));
             }
             writeBytes(mine / "MINE.CFF", font);
         }
@@ -2462,7 +2463,8 @@ class ScrollAndFontSequences : public FrameSequences {
 
     void sameScrollSequenceShows(const std::vector<FrameSpec>& frames) {
         bool scrolls = false;
-        for (const FrameSpec& f : frames) scrolls = scrolls || f.kind.find("scrolling") != std::string::npos;
+        for (const FrameSpec& f : frames)
+            scrolls = scrolls || f.kind.find("scrolling") != std::string::npos;
         for (const auto& [s, mag] :
              {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}, std::pair{Size{64, 8}, 1}}) {
             FrameInfoClass pf = scrollPlayfile(frames, s);
@@ -2491,6 +2493,42 @@ TEST_F(ScrollAndFontSequences, AScrollingOverlayComesOnWithTheEffectInItsFile) {
     }
 }
 
+// A scroll before an overlay text, its entry a loop's count or 20000, which
+// the send gives the display in the play order alone: the display's look-ahead
+// makes that entry one drawn unseen (no step of a jump), and the scroll's
+// first step comes at once.
+TEST_F(ScrollAndFontSequences, AScrollBeforeAnOverlayStartsAtOnceWhenItsFileHasNoEffect) {
+    const std::vector<std::vector<FrameSpec>> table = {
+        {{"scrolling text", 20000, 0, 500}, {"text", 15, 0, 500}},
+        {{"still and scrolling text", 20000, 0, 500}, {"text", 15, 117, 500}},
+        {{"scrolling text", 20002, 0, 500}, {"overlay text", 15, 0, 500}},
+        {{"scrolling text", 20000, 122, 500}, {"custom font by folder", 15, 121, 1500}},
+        {{"still and scrolling text", 20000, 119, 1500},
+         {"text", 15, 5002, 10},
+         {"text", 121, 117, 10}},
+    };
+    for (const auto& frames : table) {
+        SCOPED_TRACE(nameOf(frames));
+        sameScrollSequenceShows(frames);
+    }
+}
+
+// A scroll that ends a loop before an overlay: the loop's end is only a
+// jump off to the display, so the scroll is joined to the overlay (no hold,
+// no exit), and the overlay comes on with the scroll's entry.
+TEST_F(ScrollAndFontSequences, AScrollEndingALoopBeforeAnOverlayIsJoinedToIt) {
+    const std::vector<std::vector<FrameSpec>> table = {
+        {{"scrolling text", 2000, 20001, 0}, {"text", 15, 121, 1500}},
+        {{"scrolling text", 2000, 20001, 0}, {"damaged command file", 15, 121, 1500}},
+        {{"still and scrolling text", 121, 20001, 500}, {"command file", 15, 0, 500}},
+        {{"scrolling text", 20002, 20001, 999}, {"overlay text", 15, 1000, 500}},
+    };
+    for (const auto& frames : table) {
+        SCOPED_TRACE(nameOf(frames));
+        sameScrollSequenceShows(frames);
+    }
+}
+
 TEST_F(ScrollAndFontSequences, Probe) {
     const char* spec = std::getenv("PROBE");
     if (!spec) GTEST_SKIP();
@@ -2508,6 +2546,30 @@ TEST_F(ScrollAndFontSequences, Probe) {
         fs.exit = static_cast<int16_t>(std::atoi(x.c_str()));
         fs.delay = std::atof(d.c_str());
         frames.push_back(fs);
+    }
+    if (std::getenv("PROBE_DUMP")) {
+        const Size s{96, 16};
+        FrameInfoClass pf = scrollPlayfile(frames, s);
+        auto a = distinct(playerShows(pf, s.w, s.h, 0));
+        auto b = distinct(previewShows(pf, s.w, s.h, 1, nullptr, true));
+        for (size_t k = 0; k < std::max(a.size(), b.size()); ++k) {
+            auto lit = [](const QImage& i) {
+                int n = 0;
+                for (int y = 0; y < i.height(); ++y)
+                    for (int x = 0; x < i.width(); ++x) n += (i.pixel(x, y) & 0xFFFFFF) != 0;
+                return n;
+            };
+            std::cout << k + 1 << ": player "
+                      << (k < a.size()
+                              ? std::to_string(a[k].at) + " " + std::to_string(lit(a[k].dots))
+                              : "-")
+                      << " | preview "
+                      << (k < b.size()
+                              ? std::to_string(b[k].at) + " " + std::to_string(lit(b[k].dots))
+                              : "-")
+                      << "\n";
+        }
+        return;
     }
     sameScrollSequenceShows(frames);
 }
