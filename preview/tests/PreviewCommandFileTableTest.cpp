@@ -1909,7 +1909,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  "empty command file,text"},
                       KindFamily{"TextsAndPictures",
                                  "text,picture,picture and text,picture at its own size,"
-                                 "two-line text,text in a font,text with line options"}),
+                                 "two-line text,text in a font,text with line options"},
+                      KindFamily{"ScrollsFontsAndDamage",
+                                 "scrolling text,still and scrolling text,custom font by folder,"
+                                 "missing custom font,damaged command file,text"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Scrolling lines of a text frame, then a text frame: every step of the
