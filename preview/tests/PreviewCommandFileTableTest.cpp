@@ -19,6 +19,7 @@
 #include "converter/classPlayOrderList.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "core/settings/SettingsInfoClass.h"
+#include "dialogs/transmit/ConvertedFileTransfer.h"
 #include "player/draw/PlaySequence.h"
 #include "player/draw/PlayerClock.h"
 #include "player/draw/Renderer.h"
@@ -104,13 +105,10 @@ void writeBitmapOf161(const fs::path& file, const std::string& packed, int w, in
         << file;
 }
 
-// What the player shows of the entries the converter made of the playfile,
-// each converted file placed where a send puts it; each held `delay` ms, or
-// with `delay` 0 as long as the play order says.
-std::vector<Shown> playerShows(FrameInfoClass& pf, int w, int h, std::uint32_t delay,
-                               std::int64_t* total = nullptr, int16_t signType = kSignType) {
-    const fs::path out = makeTempDir("cmd-table-out");
-    const fs::path made = out / "converted", folder = out / "player";
+// The real converter's play order of the playfile, its files written to
+// `made`, as a send converts it for a display of `signType`, w x h dots.
+std::shared_ptr<classPlayOrderList> convertAsTheSendDoes(FrameInfoClass& pf, int w, int h,
+                                                         int16_t signType, const fs::path& made) {
     fs::create_directories(made);
     classPFConstructor conv;
     conv.DestinationPath(made.string());
@@ -126,6 +124,25 @@ std::vector<Shown> playerShows(FrameInfoClass& pf, int w, int h, std::uint32_t d
     auto list = conv.LoadFrameInfoAndMakeFileWithObject(pf);
     setClock(nullptr);
     EXPECT_TRUE(list && list->num_entries() >= 1);
+    return list;
+}
+
+// Why the send refuses the playfile as converted for a display of w x h
+// dots, before the display is touched: the send's own check of the files
+// ("" when it sends them).
+std::string sendRefuses(FrameInfoClass& pf, int w, int h) {
+    auto list = convertAsTheSendDoes(pf, w, h, kSignType, makeTempDir("cmd-table-send"));
+    return list ? ConvertedFileTransfer::FileTheSendRefuses(*list, true, true) : "no play order";
+}
+
+// What the player shows of the entries the converter made of the playfile,
+// each converted file placed where a send puts it; each held `delay` ms, or
+// with `delay` 0 as long as the play order says.
+std::vector<Shown> playerShows(FrameInfoClass& pf, int w, int h, std::uint32_t delay,
+                               std::int64_t* total = nullptr, int16_t signType = kSignType) {
+    const fs::path out = makeTempDir("cmd-table-out");
+    const fs::path folder = out / "player";
+    auto list = convertAsTheSendDoes(pf, w, h, signType, out / "converted");
     PlayerFace face(folder, w, h);
     std::vector<PlayOrderEntry> entries;
     for (int16_t i = 1; list && i <= list->num_entries(); ++i) {
@@ -1731,6 +1748,7 @@ void TwoFrames::randomPlayfiles(int count, unsigned seed, const std::string& onl
         std::string("\x07") + "Ab" + "\x18", std::string("Ab") + "\x1e\x04" + "12",
         std::string("Ab") + "\x1b",          std::string("\x1c") + "3" + "Ab"};
     bool scrolls = false;
+    int refusals = 0;
     for (int n = 0; n < count; ++n) {
         const Size size = pick(sizes);
         FrameInfoClass pf;
@@ -1738,7 +1756,8 @@ void TwoFrames::randomPlayfiles(int count, unsigned seed, const std::string& onl
         pf.TotalFrames(static_cast<int16_t>(frames));
         std::string name = "playfile " + std::to_string(n + 1) + ":";
         int movies = 0;
-        std::string fonts;  // the playfile's kind of custom font
+        std::string fonts;                 // the playfile's kind of custom font
+        std::vector<std::string> nowhere;  // the fonts it names that exist nowhere
         for (int16_t f = 1; f <= frames; ++f) {
             std::string kind = pick(kinds);
             // The first frame shows something.
@@ -1794,6 +1813,11 @@ void TwoFrames::randomPlayfiles(int count, unsigned seed, const std::string& onl
                 const std::string font = "\x1c" + std::string("3");
                 const size_t cut = kind == "damaged command file" ? rng() % std::size(damaged) : 0;
                 if (kind == "damaged command file") name += " (damage " + std::to_string(cut) + ")";
+                // A font code at the start names a font by the rest of the file.
+                if (kind == "missing custom font")
+                    nowhere.push_back((dir_ / "Gone" / "GONE.CFF").string());
+                else if (kind == "damaged command file" && damaged[cut].starts_with(font))
+                    nowhere.push_back(damaged[cut].substr(font.size()));
                 writeBytes(file, kind == "custom font by folder"
                                      ? font + (myFonts / "MINE.CFF").string() + "Ab1%"
                                  : kind == "missing custom font"
@@ -1857,6 +1881,23 @@ void TwoFrames::randomPlayfiles(int count, unsigned seed, const std::string& onl
         pf.CurrentFrame(1);
         const int mag = 1 + static_cast<int>(rng() % 2);
         const bool scrolled = std::exchange(scrolls, false);
+        // The send refuses a playfile naming a font found nowhere, by the
+        // font's whole name, before the display is touched: the display
+        // shows nothing of it to compare. It refuses no other.
+        if (const std::string refused = sendRefuses(pf, size.w, size.h);
+            !refused.empty() || !nowhere.empty()) {
+            const bool named =
+                std::find(nowhere.begin(), nowhere.end(),
+                          refused.substr(std::min(refused.size(), size_t{15}))) != nowhere.end();
+            EXPECT_TRUE(refused.starts_with("File Not Found ") && named)
+                << "the send's reason: \"" << refused << "\"";
+            if (HasFailure()) {
+                ADD_FAILURE() << "seed " << seed << ", " << name;
+                return;
+            }
+            ++refusals;
+            continue;
+        }
         if (movies) sameShowsWithMovies(name, pf, size, mag, movies);
         // A scroll's steps are the strips' pictures too.
         else if (scrolled)
@@ -1868,6 +1909,8 @@ void TwoFrames::randomPlayfiles(int count, unsigned seed, const std::string& onl
             return;
         }
     }
+    std::cout << "random playfiles: " << count - refusals
+              << " compared, refused by the send: " << refusals << "\n";
 }
 
 unsigned randomSeed() {
