@@ -457,6 +457,10 @@ bool PreviewEngine::composedWithNext(int16_t iFrame) {
     } else if (type != 1 && type != 4) {
         return false;
     }
+    return overlayTextFollows(iFrame);
+}
+
+bool PreviewEngine::overlayTextFollows(int16_t iFrame) {
     // Frames the display passes over are looked past.
     auto next = static_cast<int16_t>(iFrame + 1);
     while (next < frames_->TotalFrames() && passedOverByTheDisplay(next)) ++next;
@@ -470,7 +474,8 @@ bool PreviewEngine::scrollsBeforeOverlay(int16_t iFrame) {
     if (iFrame >= frames_->TotalFrames()) return false;
     frames_->CurrentFrame(iFrame);
     const int32_t type = frames_->FrameType();
-    if ((type != 2 && type != 3) || frames_->SuffixCode() == 20001) return false;
+    // A loop's end is only a jump off to the display: joined as any other.
+    if (type != 2 && type != 3) return false;
     if (type == 3 && markMovie()) return false;
     const bool rz4 = IsSignRZ4(static_cast<int16_t>(Val(displays_.DisplayType())));
     if (!trim(frames_->AudioFile()).empty() && rz4) return false;
@@ -483,9 +488,7 @@ bool PreviewEngine::scrollsBeforeOverlay(int16_t iFrame) {
         scrolling = scrolling || frames_->Scrolling();
     }
     if (!scrolling || FrameHasLiveFields(iFrame)) return false;
-    const bool overlay = sentAsOverlayText(static_cast<int16_t>(iFrame + 1));
-    frames_->CurrentFrame(iFrame);
-    return overlay;
+    return overlayTextFollows(iFrame);
 }
 
 void PreviewEngine::ShowFrameGraphic(int16_t iFrame) {

@@ -1673,7 +1673,8 @@ void sameShowsWithMovies(const std::string& name, FrameInfoClass& pf, const Size
 // entry and exit effects and delays (loops, empty command files and frames
 // before overlays among them), compared picture for picture and moment for
 // moment through the real converter. The seed is printed;
-// LUMI_PREVIEW_RANDOM_SEED repeats a run. Each frame is held its own delay
+// LUMI_PREVIEW_RANDOM_SEED repeats a run, LUMI_PREVIEW_RANDOM_FROM=K compares
+// from its playfile K on. Each frame is held its own delay
 // on both sides.
 void TwoFrames::randomPlayfiles(int count, unsigned seed, const std::string& only) {
     std::cout << "random playfiles: seed " << seed << ", " << count << " playfiles\n";
@@ -1884,6 +1885,9 @@ void TwoFrames::randomPlayfiles(int count, unsigned seed, const std::string& onl
         // The send refuses a playfile naming a font found nowhere, by the
         // font's whole name, before the display is touched: the display
         // shows nothing of it to compare. It refuses no other.
+        if (const char* from = std::getenv("LUMI_PREVIEW_RANDOM_FROM");
+            from && n + 1 < std::atoi(from))
+            continue;
         if (const std::string refused = sendRefuses(pf, size.w, size.h);
             !refused.empty() || !nowhere.empty()) {
             const bool named =
@@ -2408,6 +2412,50 @@ TEST_F(TwoFrames, ACustomFontFoundNowhereIsNumbered0EachTimeItIsNamed) {
             }
             pf.CurrentFrame(1);
             sameShows("twice missing E" + std::to_string(entry), pf, s, 1, true, 0, true);
+        }
+}
+
+// A scrolling text frame before an overlay: the display's look-ahead looks
+// past the files it passes over and takes a loop's end as a plain jump off.
+// So a scroll before an overlay file the display passes over is held and
+// left, one before an overlay past such a file, or ending a loop, is joined
+// under the overlay (no hold, no exit).
+TEST_F(FrameSequences, AScrollBeforeAnOverlayIsJoinedAsTheLookAheadFindsIt) {
+    const std::vector<std::vector<FrameSpec>> table = {
+        {{"scrolling text", 118, 1000, 999},
+         {"empty command file", 15, 5002, 0},
+         {"empty command file", 119, 5003, 0}},
+        {{"scrolling text", 118, 1000, 999}, {"empty command file", 15, 5002, 0}},
+        {{"scrolling text", 0, 1000, 500},
+         {"empty command file", 15, 0, 0},
+         {"overlay text", 15, 0, 500}},
+        {{"scrolling text", 116, 20001, 999}, {"overlay text", 15, 122, 500}},
+        {{"scrolling text", 0, 20001, 999}, {"blinking overlay text", 15, 0, 500}},
+        {{"text", 20002, 0, 500},
+         {"scrolling text", 2000, 20001, 999},
+         {"overlay command file", 15, 114, 500}},
+    };
+    for (const auto& frames : table)
+        for (const auto& [s, mag] :
+             {std::pair{Size{100, 20}, 1}, std::pair{Size{96, 16}, 2}, std::pair{Size{64, 8}, 1}}) {
+            std::vector<FrameSpec> plain = frames;
+            for (FrameSpec& f : plain)
+                if (f.kind == "scrolling text")
+                    f.kind = "text";
+                else if (f.kind == "blinking overlay text")
+                    f.kind = "overlay text";
+            FrameInfoClass pf = playfile(plain, s);
+            for (size_t k = 0; k < frames.size(); ++k) {
+                pf.CurrentFrame(static_cast<int16_t>(k + 1));
+                pf.CurrentLineNumber(1);
+                if (frames[k].kind == "scrolling text") {
+                    pf.CurrentLineText(rtfLine("Run on", 0x00FF00));
+                    pf.Scrolling(true);
+                }
+                if (frames[k].kind == "blinking overlay text") pf.Blinking(true);
+            }
+            pf.CurrentFrame(1);
+            sameScrollShows(nameOf(frames), pf, s, mag);
         }
 }
 
