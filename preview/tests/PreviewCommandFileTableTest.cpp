@@ -1882,12 +1882,12 @@ void TwoFrames::randomPlayfiles(int count, unsigned seed, const std::string& onl
         pf.CurrentFrame(1);
         const int mag = 1 + static_cast<int>(rng() % 2);
         const bool scrolled = std::exchange(scrolls, false);
-        // The send refuses a playfile naming a font found nowhere, by the
-        // font's whole name, before the display is touched: the display
-        // shows nothing of it to compare. It refuses no other.
         if (const char* from = std::getenv("LUMI_PREVIEW_RANDOM_FROM");
             from && n + 1 < std::atoi(from))
             continue;
+        // The send refuses a playfile naming a font found nowhere, by the
+        // font's whole name, before the display is touched: the display
+        // shows nothing of it to compare. It refuses no other.
         if (const std::string refused = sendRefuses(pf, size.w, size.h);
             !refused.empty() || !nowhere.empty()) {
             const bool named =
