@@ -19,6 +19,7 @@
 #include "converter/classPlayOrderList.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "core/settings/SettingsInfoClass.h"
+#include "dialogs/transmit/ConvertedFileTransfer.h"
 #include "player/draw/PlaySequence.h"
 #include "player/draw/PlayerClock.h"
 #include "player/draw/Renderer.h"
@@ -104,13 +105,10 @@ void writeBitmapOf161(const fs::path& file, const std::string& packed, int w, in
         << file;
 }
 
-// What the player shows of the entries the converter made of the playfile,
-// each converted file placed where a send puts it; each held `delay` ms, or
-// with `delay` 0 as long as the play order says.
-std::vector<Shown> playerShows(FrameInfoClass& pf, int w, int h, std::uint32_t delay,
-                               std::int64_t* total = nullptr, int16_t signType = kSignType) {
-    const fs::path out = makeTempDir("cmd-table-out");
-    const fs::path made = out / "converted", folder = out / "player";
+// The real converter's play order of the playfile, its files written to
+// `made`, as a send converts it for a display of `signType`, w x h dots.
+std::shared_ptr<classPlayOrderList> convertAsTheSendDoes(FrameInfoClass& pf, int w, int h,
+                                                         int16_t signType, const fs::path& made) {
     fs::create_directories(made);
     classPFConstructor conv;
     conv.DestinationPath(made.string());
@@ -126,6 +124,25 @@ std::vector<Shown> playerShows(FrameInfoClass& pf, int w, int h, std::uint32_t d
     auto list = conv.LoadFrameInfoAndMakeFileWithObject(pf);
     setClock(nullptr);
     EXPECT_TRUE(list && list->num_entries() >= 1);
+    return list;
+}
+
+// Why the send refuses the playfile as converted for a display of w x h
+// dots, before the display is touched: the send's own check of the files
+// ("" when it sends them).
+std::string sendRefuses(FrameInfoClass& pf, int w, int h) {
+    auto list = convertAsTheSendDoes(pf, w, h, kSignType, makeTempDir("cmd-table-send"));
+    return list ? ConvertedFileTransfer::FileTheSendRefuses(*list, true, true) : "no play order";
+}
+
+// What the player shows of the entries the converter made of the playfile,
+// each converted file placed where a send puts it; each held `delay` ms, or
+// with `delay` 0 as long as the play order says.
+std::vector<Shown> playerShows(FrameInfoClass& pf, int w, int h, std::uint32_t delay,
+                               std::int64_t* total = nullptr, int16_t signType = kSignType) {
+    const fs::path out = makeTempDir("cmd-table-out");
+    const fs::path folder = out / "player";
+    auto list = convertAsTheSendDoes(pf, w, h, signType, out / "converted");
     PlayerFace face(folder, w, h);
     std::vector<PlayOrderEntry> entries;
     for (int16_t i = 1; list && i <= list->num_entries(); ++i) {
@@ -1648,7 +1665,8 @@ void sameShowsWithMovies(const std::string& name, FrameInfoClass& pf, const Size
 // entry and exit effects and delays (loops, empty command files and frames
 // before overlays among them), compared picture for picture and moment for
 // moment through the real converter. The seed is printed;
-// LUMI_PREVIEW_RANDOM_SEED repeats a run. Each frame is held its own delay
+// LUMI_PREVIEW_RANDOM_SEED repeats a run, LUMI_PREVIEW_RANDOM_FROM=K compares
+// from its playfile K on. Each frame is held its own delay
 // on both sides.
 void TwoFrames::randomPlayfiles(int count, unsigned seed, const std::string& only) {
     std::cout << "random playfiles: seed " << seed << ", " << count << " playfiles\n";
@@ -1723,6 +1741,7 @@ void TwoFrames::randomPlayfiles(int count, unsigned seed, const std::string& onl
         std::string("\x07") + "Ab" + "\x18", std::string("Ab") + "\x1e\x04" + "12",
         std::string("Ab") + "\x1b",          std::string("\x1c") + "3" + "Ab"};
     bool scrolls = false;
+    int refusals = 0;
     for (int n = 0; n < count; ++n) {
         const Size size = pick(sizes);
         FrameInfoClass pf;
@@ -1730,7 +1749,8 @@ void TwoFrames::randomPlayfiles(int count, unsigned seed, const std::string& onl
         pf.TotalFrames(static_cast<int16_t>(frames));
         std::string name = "playfile " + std::to_string(n + 1) + ":";
         int movies = 0;
-        std::string fonts;  // the playfile's kind of custom font
+        std::string fonts;                 // the playfile's kind of custom font
+        std::vector<std::string> nowhere;  // the fonts it names that exist nowhere
         for (int16_t f = 1; f <= frames; ++f) {
             std::string kind = pick(kinds);
             // The first frame shows something.
@@ -1786,6 +1806,11 @@ void TwoFrames::randomPlayfiles(int count, unsigned seed, const std::string& onl
                 const std::string font = "\x1c" + std::string("3");
                 const size_t cut = kind == "damaged command file" ? rng() % std::size(damaged) : 0;
                 if (kind == "damaged command file") name += " (damage " + std::to_string(cut) + ")";
+                // A font code at the start names a font by the rest of the file.
+                if (kind == "missing custom font")
+                    nowhere.push_back((dir_ / "Gone" / "GONE.CFF").string());
+                else if (kind == "damaged command file" && damaged[cut].starts_with(font))
+                    nowhere.push_back(damaged[cut].substr(font.size()));
                 writeBytes(file, kind == "custom font by folder"
                                      ? font + (myFonts / "MINE.CFF").string() + "Ab1%"
                                  : kind == "missing custom font"
@@ -1849,6 +1874,26 @@ void TwoFrames::randomPlayfiles(int count, unsigned seed, const std::string& onl
         pf.CurrentFrame(1);
         const int mag = 1 + static_cast<int>(rng() % 2);
         const bool scrolled = std::exchange(scrolls, false);
+        if (const char* from = std::getenv("LUMI_PREVIEW_RANDOM_FROM");
+            from && n + 1 < std::atoi(from))
+            continue;
+        // The send refuses a playfile naming a font found nowhere, by the
+        // font's whole name, before the display is touched: the display
+        // shows nothing of it to compare. It refuses no other.
+        if (const std::string refused = sendRefuses(pf, size.w, size.h);
+            !refused.empty() || !nowhere.empty()) {
+            const bool named =
+                std::find(nowhere.begin(), nowhere.end(),
+                          refused.substr(std::min(refused.size(), size_t{15}))) != nowhere.end();
+            EXPECT_TRUE(refused.starts_with("File Not Found ") && named)
+                << "the send's reason: \"" << refused << "\"";
+            if (HasFailure()) {
+                ADD_FAILURE() << "seed " << seed << ", " << name;
+                return;
+            }
+            ++refusals;
+            continue;
+        }
         if (movies) sameShowsWithMovies(name, pf, size, mag, movies);
         // A scroll's steps are the strips' pictures too.
         else if (scrolled)
@@ -1860,6 +1905,8 @@ void TwoFrames::randomPlayfiles(int count, unsigned seed, const std::string& onl
             return;
         }
     }
+    std::cout << "random playfiles: " << count - refusals
+              << " compared, refused by the send: " << refusals << "\n";
 }
 
 unsigned randomSeed() {
@@ -2692,6 +2739,50 @@ TEST_F(ScrollAndFontSequences, Probe) {
         return;
     }
     sameScrollSequenceShows(frames);
+}
+
+// A scrolling text frame before an overlay: the display's look-ahead looks
+// past the files it passes over and takes a loop's end as a plain jump off.
+// So a scroll before an overlay file the display passes over is held and
+// left, one before an overlay past such a file, or ending a loop, is joined
+// under the overlay (no hold, no exit).
+TEST_F(FrameSequences, AScrollBeforeAnOverlayIsJoinedAsTheLookAheadFindsIt) {
+    const std::vector<std::vector<FrameSpec>> table = {
+        {{"scrolling text", 118, 1000, 999},
+         {"empty command file", 15, 5002, 0},
+         {"empty command file", 119, 5003, 0}},
+        {{"scrolling text", 118, 1000, 999}, {"empty command file", 15, 5002, 0}},
+        {{"scrolling text", 0, 1000, 500},
+         {"empty command file", 15, 0, 0},
+         {"overlay text", 15, 0, 500}},
+        {{"scrolling text", 116, 20001, 999}, {"overlay text", 15, 122, 500}},
+        {{"scrolling text", 0, 20001, 999}, {"blinking overlay text", 15, 0, 500}},
+        {{"text", 20002, 0, 500},
+         {"scrolling text", 2000, 20001, 999},
+         {"overlay command file", 15, 114, 500}},
+    };
+    for (const auto& frames : table)
+        for (const auto& [s, mag] :
+             {std::pair{Size{100, 20}, 1}, std::pair{Size{96, 16}, 2}, std::pair{Size{64, 8}, 1}}) {
+            std::vector<FrameSpec> plain = frames;
+            for (FrameSpec& f : plain)
+                if (f.kind == "scrolling text")
+                    f.kind = "text";
+                else if (f.kind == "blinking overlay text")
+                    f.kind = "overlay text";
+            FrameInfoClass pf = playfile(plain, s);
+            for (size_t k = 0; k < frames.size(); ++k) {
+                pf.CurrentFrame(static_cast<int16_t>(k + 1));
+                pf.CurrentLineNumber(1);
+                if (frames[k].kind == "scrolling text") {
+                    pf.CurrentLineText(rtfLine("Run on", 0x00FF00));
+                    pf.Scrolling(true);
+                }
+                if (frames[k].kind == "blinking overlay text") pf.Blinking(true);
+            }
+            pf.CurrentFrame(1);
+            sameScrollShows(nameOf(frames), pf, s, mag);
+        }
 }
 
 }  // namespace
