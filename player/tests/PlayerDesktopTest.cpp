@@ -110,11 +110,20 @@ TEST(PlayerOnADesktop, ClosingTheWindowWhilePlayingEndsTheProcessWithoutAwaiting
     EXPECT_EQ(hex(link->readUntil([](const std::string& b) { return b.size() >= 2; }, 60000)),
               "10 06");
 
-    ASSERT_TRUE(desk.keys(windows.front(), {"alt+F4"}));
-    // The scroll's answer comes when it ends.
+    // The scroll's answer comes when it ends. A close key the window manager
+    // passes over while it is busy is typed again while the window shows.
     const std::string scrollOk = replyFrame(1, 0xF0, 2, 0);
-    std::string got = link->readUntil(
-        [&](const std::string& b) { return b.find(scrollOk) != std::string::npos; }, 120000);
+    std::string got;
+    const auto viewable = [&] {
+        return desk.tool("xwininfo", {"-id", windows.front()}).contains("IsViewable");
+    };
+    EXPECT_TRUE(lumi::test::eventually(
+        [&] {
+            if (viewable()) (void)desk.keys(windows.front(), {"alt+F4"});
+            got += link->readFor(3000);
+            return got.find(scrollOk) != std::string::npos;
+        },
+        180s, 10ms));
     EXPECT_NE(got.find(scrollOk), std::string::npos) << hex(got);
     const bool ended = lumi::test::eventually(
         [&] {
