@@ -462,6 +462,10 @@ bool PreviewEngine::composedWithNext(int16_t iFrame) {
     } else if (type != 1 && type != 4) {
         return false;
     }
+    return overlayTextFollows(iFrame);
+}
+
+bool PreviewEngine::overlayTextFollows(int16_t iFrame) {
     // Frames the display passes over are looked past.
     auto next = static_cast<int16_t>(iFrame + 1);
     while (next < frames_->TotalFrames() && passedOverByTheDisplay(next)) ++next;
@@ -489,9 +493,7 @@ bool PreviewEngine::scrollsBeforeOverlay(int16_t iFrame) {
         scrolling = scrolling || frames_->Scrolling();
     }
     if (!scrolling || FrameHasLiveFields(iFrame)) return false;
-    const bool overlay = sentAsOverlayText(static_cast<int16_t>(iFrame + 1));
-    frames_->CurrentFrame(iFrame);
-    return overlay;
+    return overlayTextFollows(iFrame);
 }
 
 int PreviewEngine::overlayTextEntry(int16_t iFrame) {
@@ -714,7 +716,10 @@ void PreviewEngine::LoadMovieGraphic(int16_t iFrame) {
     if (settings_.AVIFixedDelay() && !displayPlaysMovieFile())
         movie_.FrameDelay = settings_.AVIDelay();
     else if (displayPlaysMovieFile())
-        movie_.FrameDelay = std::min<int32_t>(movie_.fileFrameDelay(), 1000);
+        // The display waits out a picture's period less the time it took to
+        // read it and 1 ms more.
+        movie_.FrameDelay =
+            std::max(0, std::min<int32_t>(movie_.fileFrameDelay(), 1000) - (older() ? 0 : 1));
     else
         movie_.FrameDelay = movie_.fileFrameDelay();
     pictureCount_ = 0;

@@ -187,6 +187,9 @@ class PreviewEngine {
     // The next frame is sent as an overlay text and this one is composed
     // under it: never shown alone, no hold, no exit.
     [[nodiscard]] bool composedWithNext(int16_t iFrame);
+    // The display's look-ahead after the frame finds an entry sent as an
+    // overlay text, past the frames it passes over.
+    [[nodiscard]] bool overlayTextFollows(int16_t iFrame);
     // A text frame with scrolling lines before a frame sent as an overlay
     // text: the display draws it and runs its scroll, then holds it no time
     // and runs no exit; what the scroll leaves is under the next frame.
