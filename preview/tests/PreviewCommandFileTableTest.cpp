@@ -2698,51 +2698,6 @@ TEST_F(ScrollAndFontSequences, AScrollEndingALoopBeforeAnOverlayIsJoinedToIt) {
     }
 }
 
-TEST_F(ScrollAndFontSequences, Probe) {
-    const char* spec = std::getenv("PROBE");
-    if (!spec) GTEST_SKIP();
-    std::vector<FrameSpec> frames;
-    std::stringstream in(spec);
-    for (std::string item; std::getline(in, item, ';');) {
-        std::stringstream f(item);
-        FrameSpec fs;
-        std::string e, x, d;
-        std::getline(f, fs.kind, '|');
-        std::getline(f, e, '|');
-        std::getline(f, x, '|');
-        std::getline(f, d, '|');
-        fs.entry = static_cast<int16_t>(std::atoi(e.c_str()));
-        fs.exit = static_cast<int16_t>(std::atoi(x.c_str()));
-        fs.delay = std::atof(d.c_str());
-        frames.push_back(fs);
-    }
-    if (std::getenv("PROBE_DUMP")) {
-        const Size s{96, 16};
-        FrameInfoClass pf = scrollPlayfile(frames, s);
-        auto a = distinct(playerShows(pf, s.w, s.h, 0));
-        auto b = distinct(previewShows(pf, s.w, s.h, 1, nullptr, true));
-        for (size_t k = 0; k < std::max(a.size(), b.size()); ++k) {
-            auto lit = [](const QImage& i) {
-                int n = 0;
-                for (int y = 0; y < i.height(); ++y)
-                    for (int x = 0; x < i.width(); ++x) n += (i.pixel(x, y) & 0xFFFFFF) != 0;
-                return n;
-            };
-            std::cout << k + 1 << ": player "
-                      << (k < a.size()
-                              ? std::to_string(a[k].at) + " " + std::to_string(lit(a[k].dots))
-                              : "-")
-                      << " | preview "
-                      << (k < b.size()
-                              ? std::to_string(b[k].at) + " " + std::to_string(lit(b[k].dots))
-                              : "-")
-                      << "\n";
-        }
-        return;
-    }
-    sameScrollSequenceShows(frames);
-}
-
 // A scrolling text frame before an overlay: the display's look-ahead looks
 // past the files it passes over and takes a loop's end as a plain jump off.
 // So a scroll before an overlay file the display passes over is held and
