@@ -669,7 +669,7 @@ void PreviewEngine::ShowStillFrame(int16_t iFrame) {
     screen_.EffectGrain = savedGrain;
     screen_.PaintIntensity = savedIntensity;
     // The display jumps the frame on (its only effect left for this path).
-    waitDisplayJump();
+    if (!joinedWithoutEntry_) waitDisplayJump();
     if (singleFrameMode_ != 0) writeCacheFile(iFrame);
 }
 

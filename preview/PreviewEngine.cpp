@@ -13,6 +13,7 @@
 
 #include "controls/kvPicture/PictureSurface.h"
 #include "controls/kvPicture/classPicTranslator.h"
+#include "converter/classPlayOrderList.h"
 #include "core/commands/EmbeddedValues.h"
 #include "native/packing/NyxNATC_Opt.h"
 #include "platform/Canvas.h"
@@ -378,7 +379,11 @@ void PreviewEngine::PlayFrame(int16_t iFrame) {
             break;
         case 2:
         case 3:
+            joinedWithoutEntry_ = frames_->FrameType() == 2 && scrollsBeforeOverlay(iFrame) &&
+                                  ScrollEntryInThePlayOrderAlone(frames_->PrefixCode());
+            frames_->CurrentFrame(iFrame);
             ShowFrameGraphic(iFrame);
+            joinedWithoutEntry_ = false;
             if (composing_) break;
             ShowScrollingLines(iFrame);
             if (scrollsBeforeOverlay(iFrame)) {

@@ -330,6 +330,10 @@ class PreviewEngine {
     int64_t effectsMs_ = 0;
     // A frame's text drawn again in its hold: shown at once, as the display does.
     bool redrawing_ = false;
+    // A scrolling text frame joined under the next overlay whose entry code
+    // goes in the play order alone: the join hands that code to the overlay,
+    // and the frame comes on with no effect, not even the jump's step.
+    bool joinedWithoutEntry_ = false;
     // The frame under way is composed under the next (composed_ its picture,
     // composedEntry_ its display entry code); the frame after it finds them
     // as underlay_ and underlayEntry_.
