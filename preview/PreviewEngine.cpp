@@ -379,11 +379,11 @@ void PreviewEngine::PlayFrame(int16_t iFrame) {
             break;
         case 2:
         case 3:
-            joinedWithoutEntry_ = frames_->FrameType() == 2 && scrollsBeforeOverlay(iFrame) &&
-                                  ScrollEntryInThePlayOrderAlone(frames_->PrefixCode());
+            scrollJoined_ = frames_->FrameType() == 2 && ScrollEntryInThePlayOrderAlone(prefix) &&
+                            scrollsBeforeOverlay(iFrame);
             frames_->CurrentFrame(iFrame);
             ShowFrameGraphic(iFrame);
-            joinedWithoutEntry_ = false;
+            scrollJoined_ = false;
             if (composing_) break;
             ShowScrollingLines(iFrame);
             if (scrollsBeforeOverlay(iFrame)) {
@@ -494,6 +494,17 @@ bool PreviewEngine::scrollsBeforeOverlay(int16_t iFrame) {
     }
     if (!scrolling || FrameHasLiveFields(iFrame)) return false;
     return overlayTextFollows(iFrame);
+}
+
+int PreviewEngine::overlayTextEntry(int16_t iFrame) {
+    frames_->CurrentFrame(iFrame);
+    bool scrolling = false;
+    for (int16_t i = 1; i <= frames_->TotalLinesAllowed() && !scrolling; ++i) {
+        frames_->CurrentLineNumber(i);
+        scrolling = frames_->Scrolling();
+    }
+    frames_->CurrentFrame(iFrame);
+    return scrolling ? displayEntryCode(frames_->PrefixCode()) : underlayEntry_;
 }
 
 void PreviewEngine::ShowFrameGraphic(int16_t iFrame) {
@@ -705,7 +716,10 @@ void PreviewEngine::LoadMovieGraphic(int16_t iFrame) {
     if (settings_.AVIFixedDelay() && !displayPlaysMovieFile())
         movie_.FrameDelay = settings_.AVIDelay();
     else if (displayPlaysMovieFile())
-        movie_.FrameDelay = std::min<int32_t>(movie_.fileFrameDelay(), 1000);
+        // The display waits out a picture's period less the time it took to
+        // read it and 1 ms more.
+        movie_.FrameDelay =
+            std::max(0, std::min<int32_t>(movie_.fileFrameDelay(), 1000) - (older() ? 0 : 1));
     else
         movie_.FrameDelay = movie_.fileFrameDelay();
     pictureCount_ = 0;

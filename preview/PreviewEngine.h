@@ -194,6 +194,10 @@ class PreviewEngine {
     // text: the display draws it and runs its scroll, then holds it no time
     // and runs no exit; what the scroll leaves is under the next frame.
     [[nodiscard]] bool scrollsBeforeOverlay(int16_t iFrame);
+    // The entry effect of a frame sent as an overlay text over a composed
+    // picture: the composed frame's, or for a text with scrolling lines the
+    // frame's own, which the send writes into its file.
+    [[nodiscard]] int overlayTextEntry(int16_t iFrame);
     void ShowFrameGraphic(int16_t iFrame);
     // `again`: the text drawn again in the hold, without an effect.
     void ShowTextOverMovie(int16_t iFrame, bool again = false);
@@ -267,7 +271,9 @@ class PreviewEngine {
     void playStrips(bool stopBetween);
     int32_t MarqueeMovementInterval();
     int32_t MarqueeSpeed();
-    void LoadLineFont(int16_t iFrame, int16_t iLine);
+    // Loads the font line `iLine` of frame `iFrame` is drawn in; returns the
+    // height the converter steps the rows by after the line.
+    int LoadLineFont(int16_t iFrame, int16_t iLine);
     void PrepareMarquees(int16_t iFrame);
     // Draws the frame's static lines (unless `staticLines` is false: a movie
     // stands in their place) and lays out its scrolling lines.
@@ -298,6 +304,7 @@ class PreviewEngine {
     // The line font fonts_ holds in a single-frame run, while nothing else
     // has loaded one since (empty otherwise).
     std::string loadedLineFont_;
+    int loadedLineHeight_ = 8;
     // The command-key table of a single-frame run, taken at its start.
     std::shared_ptr<const EmbeddedKeyTable> runKeys_;
     int16_t displayNum_ = 1;
@@ -330,14 +337,13 @@ class PreviewEngine {
     int64_t effectsMs_ = 0;
     // A frame's text drawn again in its hold: shown at once, as the display does.
     bool redrawing_ = false;
-    // A scrolling text frame joined under the next overlay whose entry code
-    // goes in the play order alone: the join hands that code to the overlay,
-    // and the frame comes on with no effect, not even the jump's step.
-    bool joinedWithoutEntry_ = false;
     // The frame under way is composed under the next (composed_ its picture,
     // composedEntry_ its display entry code); the frame after it finds them
     // as underlay_ and underlayEntry_.
     bool composing_ = false;
+    // A scroll before an overlay text whose entry is no effect of its file:
+    // the display brings it on with no step of its own (102).
+    bool scrollJoined_ = false;
     QImage composed_;
     int composedEntry_ = 1;
     QImage underlay_;

@@ -224,7 +224,7 @@ void classrTransRoutines::raiseStatus(const std::string& text) {
 }
 
 bool classrTransRoutines::TransmitPacket(std::uint8_t tCmd, std::uint8_t tFNC,
-                                         std::int16_t /*goodPackLength*/, const std::string& DtaStr,
+                                         std::int16_t goodPackLength, const std::string& DtaStr,
                                          std::string& ReceiveString, bool& isBroadCast,
                                          const std::string& sPrefix) {
     if (m_ConnectVars.m_Transmitting) {
@@ -237,7 +237,9 @@ bool classrTransRoutines::TransmitPacket(std::uint8_t tCmd, std::uint8_t tFNC,
         }
     }
     try {
-        return transmit(tCmd, tFNC, DtaStr, ReceiveString, isBroadCast, sPrefix);
+        // A read awaits a reply longer than a bare one.
+        return transmit(tCmd, tFNC, DtaStr, ReceiveString, isBroadCast, sPrefix,
+                        goodPackLength > static_cast<std::int16_t>(kMinReplyBytes));
     } catch (const std::exception& e) {
         m_ConnectVars.m_Transmitting = false;
         WriteDebugLog(std::string("DTCon:Transmit Packet - Unexpected Error Occurred ") + e.what(),
@@ -267,6 +269,11 @@ bool classrTransRoutines::lateReply(const std::string& frame, const Request& r) 
         // echoes them). A COMMAND ERROR carries no data.
         if (code == 0 && frame.size() > kMinReplyBytes &&
             static_cast<std::uint8_t>(frame[8]) != r.fnc && replyNumbering() != Numbering::Echoes)
+            return true;
+        // A read is answered with its data: an OK without any is another
+        // request's, unless its number is the read's.
+        if (r.dataAwaited && code == kReplyDone && frame.size() <= kMinReplyBytes &&
+            replyNumbering() != Numbering::Echoes && replyTransactionNumber(frame) != r.transNum)
             return true;
     }
     return !numberFits(frame, r.transNum);
@@ -367,14 +374,21 @@ bool classrTransRoutines::numberFits(const std::string& frame, std::uint16_t tra
         return true;
     }
     if (numbering == Numbering::Own) return true;
-    if (it != sent.end()) {
-        // A late answer to any request this process sent the node: one seen
-        // already (a copy's, or the link's duplicate), or another while
-        // copies remain unanswered.
-        SentNumber& s = it->second;
-        if (s.seen(h)) return false;
-        if (static_cast<int>(s.replies.size()) < s.copies) {
-            s.replies.push_back(h);
+    SentNumber* s = it != sent.end() ? &it->second : nullptr;
+    // Several nodes may share the line, and a reply does not say which node
+    // answered: a number sent to another node is that node's late answer.
+    for (auto node = all.byNode.begin(); !s && node != all.byNode.end(); ++node) {
+        if (node->first == m_ConnectVars.m_DestNode) continue;
+        const auto other = node->second.find(*n);
+        if (other != node->second.end()) s = &other->second;
+    }
+    if (s) {
+        // A late answer to any request this process sent: one seen already
+        // (a copy's, or the link's duplicate), or another while copies
+        // remain unanswered.
+        if (s->seen(h)) return false;
+        if (static_cast<int>(s->replies.size()) < s->copies) {
+            s->replies.push_back(h);
             return false;
         }
     }
@@ -433,7 +447,7 @@ std::string classrTransRoutines::readReply(const std::string& ackBytes, const Re
 
 bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const std::string& DtaStr,
                                    std::string& ReceiveString, bool& isBroadCast,
-                                   const std::string& sPrefix) {
+                                   const std::string& sPrefix, bool dataAwaited) {
     auto& c = clock();
     auto& link = m_OutPutRoutines;
     auto& vars = m_ConnectVars;
@@ -469,7 +483,7 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
     isBroadCast = isBroadCast || vars.m_DestNode == kBroadcastNode;
     vars.m_TransNum = drawNumber();
     const std::int16_t transNum = vars.m_TransNum;
-    Request request{tCmd, tFNC, static_cast<std::uint16_t>(transNum), realFrame};
+    Request request{tCmd, tFNC, static_cast<std::uint16_t>(transNum), realFrame, 0, dataAwaited};
 
     // The stream may change (a reconnect): what is owed is the new one's.
     std::string peer = link.peer();
