@@ -1915,9 +1915,10 @@ unsigned randomSeed() {
     return std::random_device{}();
 }
 
-// Every kind at once, when LUMI_PREVIEW_RANDOM_PLAYFILES asks for that many
-// playfiles: the preview still differs from the player in some mixes of
-// them. LUMI_PREVIEW_RANDOM_KINDS: a comma-separated part of the kinds.
+// The longer run, when LUMI_PREVIEW_RANDOM_PLAYFILES asks for that many
+// playfiles: every kind at once (Families/RandomFamilies.EveryKind runs 100
+// in every test run). LUMI_PREVIEW_RANDOM_KINDS: a comma-separated part of
+// the kinds.
 TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
     const char* asked = std::getenv("LUMI_PREVIEW_RANDOM_PLAYFILES");
     if (!asked || !*asked) GTEST_SKIP() << "set LUMI_PREVIEW_RANDOM_PLAYFILES to run";
@@ -1956,7 +1957,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  "movie,movie and text,text,picture,picture and text"},
                       KindFamily{"ScrollsFontsAndDamage",
                                  "scrolling text,still and scrolling text,custom font by folder,"
-                                 "missing custom font,damaged command file,text"}),
+                                 "missing custom font,damaged command file,text"},
+                      // Every kind at once: the mixes across the families.
+                      KindFamily{"EveryKind", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Scrolling lines of a text frame, then a text frame: every step of the
