@@ -367,9 +367,8 @@ std::string overlayStart(const TextFrame& frame) {
 // goes in the play order alone, and the display brings the scroll on with
 // the entry's code as it brings a still text on.
 std::string effectPiece(int16_t prefix) {
-    const int code = PrefixCodeForEffect(prefix);
-    if (code > 0) return {};
-    return bytes({kCode, 22}) + formatDigits(std::abs(code), 2);
+    if (ScrollEntryInThePlayOrderAlone(prefix)) return {};
+    return bytes({kCode, 22}) + formatDigits(std::abs(PrefixCodeForEffect(prefix)), 2);
 }
 
 const std::string kFastStart = bytes({kCode, 1, kCode, 12, '3'});

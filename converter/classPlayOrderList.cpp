@@ -54,6 +54,8 @@ int16_t PrefixCodeForEffect(int16_t id) {
     return 0;
 }
 
+bool ScrollEntryInThePlayOrderAlone(int16_t id) { return PrefixCodeForEffect(id) > 0; }
+
 int16_t SuffixCodeForEffect(int16_t id) {
     if (const auto* e = effectOf(id)) return e->leave;
     if (id >= 114 && id <= 129) return static_cast<int16_t>(100 - id);

@@ -29,6 +29,9 @@ TimeStamp UnknownTimeStamp();
 // of the play-order file.
 int16_t PrefixCodeForEffect(int16_t editorId);
 int16_t SuffixCodeForEffect(int16_t editorId);
+// A scrolling text's entry effect that goes in the play order alone (a
+// loop's count, 20000), not in the scroll's own codes.
+bool ScrollEntryInThePlayOrderAlone(int16_t editorId);
 std::string PrefixEffectName(int16_t code);
 std::string SuffixEffectName(int16_t code);
 

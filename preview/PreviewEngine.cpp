@@ -379,7 +379,7 @@ void PreviewEngine::PlayFrame(int16_t iFrame) {
             break;
         case 2:
         case 3:
-            scrollJoined_ = frames_->FrameType() == 2 && PrefixCodeForEffect(prefix) > 0 &&
+            scrollJoined_ = frames_->FrameType() == 2 && ScrollEntryInThePlayOrderAlone(prefix) &&
                             scrollsBeforeOverlay(iFrame);
             frames_->CurrentFrame(iFrame);
             ShowFrameGraphic(iFrame);

@@ -1917,9 +1917,10 @@ unsigned randomSeed() {
     return std::random_device{}();
 }
 
-// Every kind at once, when LUMI_PREVIEW_RANDOM_PLAYFILES asks for that many
-// playfiles: the preview still differs from the player in some mixes of
-// them. LUMI_PREVIEW_RANDOM_KINDS: a comma-separated part of the kinds.
+// The longer run, when LUMI_PREVIEW_RANDOM_PLAYFILES asks for that many
+// playfiles: every kind at once (Families/RandomFamilies.EveryKind runs 100
+// in every test run). LUMI_PREVIEW_RANDOM_KINDS: a comma-separated part of
+// the kinds.
 TEST_F(TwoFrames, RandomPlayfilesAgreeWithThePlayer) {
     const char* asked = std::getenv("LUMI_PREVIEW_RANDOM_PLAYFILES");
     if (!asked || !*asked) GTEST_SKIP() << "set LUMI_PREVIEW_RANDOM_PLAYFILES to run";
@@ -1958,7 +1959,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  "movie,movie and text,text,picture,picture and text"},
                       KindFamily{"ScrollsFontsAndDamage",
                                  "scrolling text,still and scrolling text,custom font by folder,"
-                                 "missing custom font,damaged command file,text"}),
+                                 "missing custom font,damaged command file,text"},
+                      // Every kind at once: the mixes across the families.
+                      KindFamily{"EveryKind", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Scrolling lines of a text frame, then a text frame: every step of the
@@ -2736,6 +2739,41 @@ TEST_F(FrameSequences, AScrollBeforeAnOverlayIsJoinedAsTheLookAheadFindsIt) {
                     pf.Scrolling(true);
                 }
                 if (frames[k].kind == "blinking overlay text") pf.Blinking(true);
+            }
+            pf.CurrentFrame(1);
+            sameScrollShows(nameOf(frames), pf, s, mag);
+        }
+}
+
+// A scrolling text frame starting a loop (or with 20000) before an overlay:
+// its entry code goes in the play order alone, and the display's join hands
+// it to the overlay, so the scroll comes on with no effect, not even the
+// jump's step, and the overlay with the jump. A scroll whose effect is in
+// its own codes keeps it.
+TEST_F(FrameSequences, AScrollStartingALoopBeforeAnOverlayComesOnWithoutAnEffect) {
+    const std::vector<std::vector<FrameSpec>> table = {
+        {{"scrolling text", 20000, 127, 1500}, {"overlay text", 15, 122, 10}},
+        {{"scrolling text", 20000, 118, 10}, {"overlay command file", 15, 10, 10}},
+        {{"text", 0, 0, 10},
+         {"scrolling text", 20002, 118, 10},
+         {"overlay command file", 15, 10, 10}},
+        {{"scrolling text", 20003, 0, 500}, {"picture", 15, 0, 500}},
+        {{"scrolling text", 1000, 118, 10}, {"overlay command file", 15, 10, 10}},
+        {{"scrolling text", 20000, 118, 10}, {"text", 0, 10, 10}},
+    };
+    for (const auto& frames : table)
+        for (const auto& [s, mag] :
+             {std::pair{Size{100, 20}, 1}, std::pair{Size{96, 16}, 2}, std::pair{Size{64, 8}, 1}}) {
+            std::vector<FrameSpec> plain = frames;
+            for (FrameSpec& f : plain)
+                if (f.kind == "scrolling text") f.kind = "text";
+            FrameInfoClass pf = playfile(plain, s);
+            for (size_t k = 0; k < frames.size(); ++k) {
+                if (frames[k].kind != "scrolling text") continue;
+                pf.CurrentFrame(static_cast<int16_t>(k + 1));
+                pf.CurrentLineNumber(1);
+                pf.CurrentLineText(rtfLine("Run on", 0x00FF00));
+                pf.Scrolling(true);
             }
             pf.CurrentFrame(1);
             sameScrollShows(nameOf(frames), pf, s, mag);

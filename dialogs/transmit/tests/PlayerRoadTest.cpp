@@ -856,6 +856,61 @@ TEST_F(StretchedMovie, AMovieWiderThanThePlayerReadsIsShownByItsCorner) {
     sendAndSee(movie, 1, "Wide.LQ3", want);
 }
 
+// The same loop's end as the play order repeats: each pass of the player
+// shows the picture composed under the overlay and, between passes, the
+// blank of its sign type; never the picture alone. (The preview of the
+// picture alone ends black after its jump off, as that blank.)
+TEST_F(TwoFrameRoad, ALoopsLastPictureNeverShowsAloneAsThePlayOrderRepeats) {
+    QImage blocks(kWidth, kHeight, QImage::Format_RGB32);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            blocks.setPixel(x, y, (x / 8 + y / 8) % 2 ? qRgb(0, 0, 0) : qRgb(255, 0, 0));
+    const fs::path picture = app() / "LoopEnd.bmp";
+    ASSERT_TRUE(blocks.save(QString::fromStdString(picture.string())));
+    FrameInfoClass pf;
+    pf.TotalFrames(2);
+    pf.CurrentFrame(1);
+    pf.FrameType(1);
+    pf.DelayTime(1500);
+    pf.PrefixCode(1000);
+    pf.SuffixCode(20001);  // the loop's end
+    pf.PicturefileName(picture.string());
+    pf.PictureFileType(0);
+    pf.PictureFileDisplay(0);
+    textOf(pf, 2, "    Zz", 15);  // the overlay effect
+    pf.CurrentFileName((app() / "LoopPasses.LQ3").string());
+    const std::string composed = previewDots(pf);
+    const std::string alone = dotsOf(blocks);
+    ASSERT_NE(alone, composed);
+    ASSERT_TRUE(send(pf));
+    ASSERT_EQ(shownDots(composed), composed);
+    // Three passes after the first composed picture: each ends in the blank.
+    std::vector<std::string> seen;
+    std::string order, played;
+    const bool passes = eventually(
+        [&] {
+            seen = dumpedDots(dump());
+            order.clear();
+            for (const auto& k : seen)
+                order += k == composed                      ? 'C'
+                         : k == alone                       ? 'A'
+                         : k.find('#') == std::string::npos ? '_'
+                                                            : 'x';
+            const size_t first = order.find('C');
+            played = first == std::string::npos ? "" : order.substr(first);
+            int ended = 0;
+            for (size_t k = 1; k < played.size(); ++k)
+                ended += played[k] == '_' && played[k - 1] != '_';
+            return ended >= 3;
+        },
+        std::chrono::seconds(60));
+    ASSERT_TRUE(passes) << "the player did not repeat the play order: " << order;
+    EXPECT_EQ(played.find('A'), std::string::npos) << "the picture alone: " << played;
+    EXPECT_EQ(played.find('x'), std::string::npos)
+        << "a picture other than the composed one or the blank: " << played;
+    EXPECT_NE(played.find("C_"), std::string::npos) << "no blank between passes: " << played;
+}
+
 }  // namespace playerroad
 }  // namespace
 }  // namespace lumi::test
