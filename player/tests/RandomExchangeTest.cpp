@@ -134,6 +134,7 @@ class Faults {
             if (request) {
                 const std::string b = FrameRelay::body(u);
                 Req& r = reqs_[FrameRelay::number(u)];
+                if (b.size() >= 7 && b[2] == 7 && b[6] == 2) appends_.push_back(b);
                 if (r.sent++ == 0 && b.size() >= 7) {
                     r.cmd = static_cast<std::uint8_t>(b[2]);
                     r.fnc = static_cast<std::uint8_t>(b[6]);
@@ -285,7 +286,16 @@ class Faults {
             }
     }
 
+    // The play-order appends the player was sent.
+    std::vector<std::string> appends_;
+
   public:
+    // Whether an append of `name` reached the player.
+    bool appendSent(const std::string& name) {
+        std::lock_guard<std::mutex> l(m_);
+        return std::any_of(appends_.begin(), appends_.end(),
+                           [&](const std::string& b) { return b.find(name) != std::string::npos; });
+    }
     // Copies of requests the link made, each answered by the player: the
     // host sent one, so nothing tells it that a second answer is on its way,
     // and from a display that writes its own numbers that answer cannot be
@@ -395,7 +405,8 @@ class Host {
     int reconnects = 0;
     std::vector<std::string> errors;
     std::map<std::string, Allowed> files;  // name -> allowed contents
-    std::map<std::string, bool> appended;  // play-order name -> reported done
+    // Play-order name -> reported done, and whether relied on when done.
+    std::map<std::string, std::pair<bool, bool>> appended;
     int done = 0, failed = 0;
     int unsure = 0;  // outcomes not relied on (see sure())
     int outcomes = 0;
@@ -514,8 +525,8 @@ class Host {
                 app.delay(1, 100);
                 app.prefix(1, -1);
                 app.suffix(1, -1);
-                appended[n] =
-                    outcome(ctl, ctl.AppendDisplayPlayOrder(app), "append") && sure({7, 2});
+                const bool done = outcome(ctl, ctl.AppendDisplayPlayOrder(app), "append");
+                appended[n] = {done, done && sure({7, 2})};
                 break;
             }
             case 4: {  // directory: every entry read is a file some host sent
@@ -731,14 +742,6 @@ void runSeed(std::uint32_t seed, int commands, const fs::path& base) {
     serialThread.join();
     ASSERT_TRUE(tcpOpen);
     ASSERT_TRUE(serialOpen);
-    std::printf(
-        "[ commands ] tcp %d done %d failed %d sessions (%d new controls) %d long, serial %d "
-        "done %d failed %d sessions (%d new controls) %d long (outcomes not relied on: "
-        "%d of %d, %d of %d)\n",
-        tcpHost.done, tcpHost.failed, tcpHost.reconnects, tcpHost.newControls, tcpHost.longCommands,
-        serialHost.done, serialHost.failed, serialHost.reconnects, serialHost.newControls,
-        serialHost.longCommands, tcpHost.unsure, tcpHost.outcomes, serialHost.unsure,
-        serialHost.outcomes);
     for (const Host* h : {&tcpHost, &serialHost})
         for (const auto& e : h->errors) ADD_FAILURE() << e;
 
@@ -765,14 +768,28 @@ void runSeed(std::uint32_t seed, int commands, const fs::path& base) {
     }));
     std::map<std::string, int> seen;
     for (std::int16_t k = 1; k <= order.num_entries(); ++k) ++seen[TrimAtNul(order.FileName(k))];
-    for (const Host* h : {&tcpHost, &serialHost}) {
-        for (const auto& [name, ok] : h->appended) {
-            if (ok)
+    // One reported done on an answer that may have been another request's
+    // is there too if its request reached the player.
+    for (auto [h, f] : {std::pair{&tcpHost, &faults}, std::pair{&serialHost, &serialFaults}}) {
+        for (const auto& [name, outcome] : h->appended) {
+            const auto [done, relied] = outcome;
+            const bool sent = done && !relied && f->appendSent(name);
+            if (sent) --h->unsure;
+            if (relied || sent)
                 EXPECT_EQ(seen[name], 1) << name << " reported done";
             else
-                EXPECT_LE(seen[name], 1) << name << " reported failed";
+                EXPECT_LE(seen[name], 1) << name << (done ? " reported done" : " reported failed");
         }
     }
+    std::printf(
+        "[ commands ] tcp %d done %d failed %d sessions (%d new controls) %d long, serial %d "
+        "done %d failed %d sessions (%d new controls) %d long (outcomes not relied on: "
+        "%d of %d, %d of %d)\n",
+        tcpHost.done, tcpHost.failed, tcpHost.reconnects, tcpHost.newControls, tcpHost.longCommands,
+        serialHost.done, serialHost.failed, serialHost.reconnects, serialHost.newControls,
+        serialHost.longCommands, tcpHost.unsure, tcpHost.outcomes, serialHost.unsure,
+        serialHost.outcomes);
+
     ctl->CloseConnectionToDisplay();
     ctl.reset();
     fs::remove_all(base);
