@@ -135,6 +135,8 @@ class Faults {
                 const std::string b = FrameRelay::body(u);
                 Req& r = reqs_[FrameRelay::number(u)];
                 if (b.size() >= 7 && b[2] == 7 && b[6] == 2) appends_.push_back(b);
+                if (b.size() >= 7 && b[2] == 2 && b[6] == 1)
+                    deletes_.push_back({b, now, now + std::chrono::milliseconds(delay)});
                 if (r.sent++ == 0 && b.size() >= 7) {
                     r.cmd = static_cast<std::uint8_t>(b[2]);
                     r.fnc = static_cast<std::uint8_t>(b[6]);
@@ -286,8 +288,14 @@ class Faults {
             }
     }
 
-    // The play-order appends the player was sent.
+    // The play-order appends the player was sent, and the deletes with
+    // when each reached it.
     std::vector<std::string> appends_;
+    struct Delete {
+        std::string body;
+        std::chrono::steady_clock::time_point taken, due;  // by the relay, and at the player
+    };
+    std::vector<Delete> deletes_;
 
   public:
     // Whether an append of `name` reached the player.
@@ -295,6 +303,20 @@ class Faults {
         std::lock_guard<std::mutex> l(m_);
         return std::any_of(appends_.begin(), appends_.end(),
                            [&](const std::string& b) { return b.find(name) != std::string::npos; });
+    }
+    // Whether the deletes of `name` the host sent from `since` on all
+    // reached the player by now (and one did): it ran before any request
+    // the host sends later.
+    bool deleteArrived(const std::string& name, std::chrono::steady_clock::time_point since) {
+        std::lock_guard<std::mutex> l(m_);
+        const auto now = std::chrono::steady_clock::now();
+        bool any = false;
+        for (const Delete& d : deletes_) {
+            if (d.taken < since || d.body.find(name) == std::string::npos) continue;
+            if (d.due > now) return false;
+            any = true;
+        }
+        return any;
     }
     // Copies of requests the link made, each answered by the player: the
     // host sent one, so nothing tells it that a second answer is on its way,
@@ -366,10 +388,13 @@ class Host {
   public:
     // `surplusSince`: whether an answer the host cannot count reached it
     // since the time given while a request of the codes given awaited one
-    // it could take.
+    // it could take; `deleteArrived`: whether a delete of the name given
+    // reached the player since the time given.
     Host(char tag, std::uint32_t seed, Shared& shared, fs::path work, fs::path playerFolder,
-         std::function<bool(Clock::time_point, const Codes&)> surplusSince)
+         std::function<bool(Clock::time_point, const Codes&)> surplusSince,
+         std::function<bool(const std::string&, Clock::time_point)> deleteArrived)
         : surplusSince_(std::move(surplusSince)),
+          deleteArrived_(std::move(deleteArrived)),
           tag_(tag),
           rng_(seed),
           shared_(shared),
@@ -427,12 +452,20 @@ class Host {
         if (!s) ++unsure;
         return s;
     }
+    // A delete of `n` reached the player during this command: the outcome
+    // is relied on after all.
+    bool arrived(const std::string& n) {
+        if (!deleteArrived_(n, start_)) return false;
+        --unsure;
+        return true;
+    }
     // An outcome no answer of another request can change.
     bool relied() {
         ++outcomes;
         return true;
     }
     std::function<bool(Clock::time_point, const Codes&)> surplusSince_;
+    std::function<bool(const std::string&, Clock::time_point)> deleteArrived_;
     Clock::time_point start_{};
     void check(bool ok, const std::string& what) {
         if (!ok)
@@ -510,8 +543,10 @@ class Host {
                 classGRAPHIC_DEL del;
                 del.FileName(n);
                 const bool ok = ctl.DeleteFileFromDisplay(del);
-                // A refused delete (no such file) is a failure with a reason too.
-                if (outcome(ctl, ok, "delete") && sure({2, 1}))
+                // A refused delete (no such file) is a failure with a reason
+                // too. One reported done on an answer that may have been
+                // another request's ran if its request reached the player.
+                if (outcome(ctl, ok, "delete") && (sure({2, 1}) || arrived(n)))
                     files[n].done("<absent>");
                 else
                     files[n].failed("<absent>");
@@ -706,11 +741,16 @@ void runSeed(std::uint32_t seed, int commands, const fs::path& base) {
     Shared shared;
     fs::create_directories(base / "T");
     fs::create_directories(base / "S");
-    Host tcpHost('T', seed * 2 + 1, shared, base / "T", zqx.folder(),
-                 [&](Clock::time_point t, const Codes& f) { return faults.surplusSince(t, f); });
+    Host tcpHost(
+        'T', seed * 2 + 1, shared, base / "T", zqx.folder(),
+        [&](Clock::time_point t, const Codes& f) { return faults.surplusSince(t, f); },
+        [&](const std::string& n, Clock::time_point t) { return faults.deleteArrived(n, t); });
     Host serialHost(
         'S', seed * 2 + 2, shared, base / "S", zqx.folder(),
-        [&](Clock::time_point t, const Codes& f) { return serialFaults.surplusSince(t, f); });
+        [&](Clock::time_point t, const Codes& f) { return serialFaults.surplusSince(t, f); },
+        [&](const std::string& n, Clock::time_point t) {
+            return serialFaults.deleteArrived(n, t);
+        });
     std::atomic<bool> tcpOpen{false}, serialOpen{false};
     const auto reopen = [](const classCONNECTION_METHOD& m) {
         return [m](nyxDispTrans& ctl) {
