@@ -66,7 +66,7 @@ endfunction()
 # Suites whose cases run for half a minute or more against real peers (the
 # player, the engine, a database server) run case by case, a process each, so
 # that no suite or group becomes the run's long pole.
-set(solo_suites "^(Links/ReadPlayer|Conditions/ReadAgain|Engines/EngineDisplaysApart|Engines/EngineAsProcess|Engines/PassDifferential|EngineLocks|EngineOnServer|Engines/EngineLatePlayfile|EngineServerClock|EngineServerRestart|Reads/EnginePassReadFailure|SharedDatabase|Watchdog|CounterToPlayer|CounterUpdateWindow|CounterUpdateClosing|GroupUpdateClosing|InfoWindow|RandomExchange|Families/RandomFamilies)$")
+set(solo_suites "^(Links/ReadPlayer|Conditions/ReadAgain|Engines/EngineDisplaysApart|Engines/EngineAsProcess|Engines/PassDifferential|EngineLocks|EngineOnServer|Engines/EngineLatePlayfile|EngineServerClock|EngineServerRestart|Reads/EnginePassReadFailure|SharedDatabase|Watchdog|CounterToPlayer|CounterUpdateWindow|CounterUpdateClosing|GroupUpdateClosing|InfoWindow|Shards/RandomExchange|Families/RandomFamilies)$")
 # Groups holding a suite that runs for a minute or more (against the player or
 # the engine as processes) start first, with the cases above: a fresh build has
 # no timings of its own for ctest to order by, and one started last would run

@@ -17,9 +17,17 @@
 // an answer it could take for its own: an OK for a command, a data reply of
 // its own function for a read.
 //
-// LUMI_EXCHANGE_SEED (first seed, else drawn and printed), LUMI_EXCHANGE_SEEDS
-// (seeds in the run, 4), LUMI_EXCHANGE_COMMANDS (commands per host and seed,
-// 120) and LUMI_EXCHANGE_PARALLEL (seeds run at once, 4) make longer runs.
+// In one shard each host serves the player's node; in the other each session
+// serves one of several node numbers the player answers (as the master of
+// groups), so that two controls serve two displays of the player at once and
+// a line carries the sessions of several nodes, as the engine's workers do.
+//
+// The run is split in the shards, ctest cases of their own that run side by
+// side. LUMI_EXCHANGE_SEED (first seed of the first shard, the next going on
+// from its last; else each shard draws its own and prints it),
+// LUMI_EXCHANGE_SEEDS (seeds per shard, 4), LUMI_EXCHANGE_COMMANDS (commands
+// per host and seed, 60) and LUMI_EXCHANGE_PARALLEL (seeds of a shard run at
+// once, 4) make longer runs (one shard: --gtest_filter=*RandomExchange*/OneNode).
 
 #include <gtest/gtest.h>
 
@@ -684,24 +692,34 @@ class Host {
     Allowed variable_;
 };
 
-void writeSettings(const fs::path& folder) {
-    EXPECT_TRUE(test::writeSettings(folder, [](WorkingSettings& w) {
+// The player is node 1; with `groups`, it also answers as the master of
+// each group address given, as several displays of one line would.
+void writeSettings(const fs::path& folder, const std::vector<std::uint8_t>& groups) {
+    EXPECT_TRUE(test::writeSettings(folder, [&](WorkingSettings& w) {
         w.DIP_SW5 = static_cast<std::uint8_t>(w.DIP_SW5 & ~0x10);  // a cable, not a modem
+        for (std::size_t k = 0; k < groups.size(); ++k) {
+            w.group_addresses[k] = groups[k];
+            w.group_masters[static_cast<std::size_t>(groups[k] - 200)] = 1;
+        }
     }));
 }
 
-classCONNECTION_METHOD tcpMethod(int port) {
+// The node numbers of the player's displays in a run.
+const std::vector<std::uint8_t> kOneNode{1};
+const std::vector<std::uint8_t> kSeveralNodes{1, 201, 202};
+
+classCONNECTION_METHOD tcpMethod(int port, std::uint8_t node = 1) {
     classCONNECTION_METHOD m;
-    m.dispID(1);
+    m.dispID(node);
     m.HowToConnect(NetworkConnect);
     m.IPAddress("127.0.0.1");
     m.CommPort(std::to_string(port));
     return m;
 }
 
-classCONNECTION_METHOD serialMethod(const std::string& device) {
+classCONNECTION_METHOD serialMethod(const std::string& device, std::uint8_t node = 1) {
     classCONNECTION_METHOD m;
-    m.dispID(1);
+    m.dispID(node);
     m.HowToConnect(DirectConnect);
     m.CommPort(device);
     m.BaudRate("115200");
@@ -714,14 +732,19 @@ std::unique_ptr<nyxDispTrans> connectTcp(int port) {
     return ctl;
 }
 
-// `base`: the seed's own folder, removed at the end.
-void runSeed(std::uint32_t seed, int commands, const fs::path& base) {
+// `base`: the seed's own folder, removed at the end. Each session of a host
+// serves one of `nodes`, drawn at random: with several, the hosts serve
+// several displays of the player at once, and a line carries the sessions
+// of several nodes one after another.
+void runSeed(std::uint32_t seed, int commands, const fs::path& base,
+             const std::vector<std::uint8_t>& nodes) {
     const Numbering numbering = static_cast<Numbering>(seed % 4);
     SCOPED_TRACE("seed " + std::to_string(seed) +
                  ", replies numbered: " + numberingName(numbering));
-    std::printf("[ seed     ] %u (%s)\n", seed, numberingName(numbering));
+    std::printf("[ seed     ] %u (%s, %zu node(s))\n", seed, numberingName(numbering),
+                nodes.size());
     std::fflush(stdout);
-    writeSettings(base / "player");
+    writeSettings(base / "player", {nodes.begin() + 1, nodes.end()});
     // A text that scrolls for seconds, for the long commands.
     fs::create_directories(base / "player" / "TEXT");
     std::ofstream(base / "player" / "TEXT" / "LONG.TXT", std::ios::binary)
@@ -752,30 +775,40 @@ void runSeed(std::uint32_t seed, int commands, const fs::path& base) {
             return serialFaults.deleteArrived(n, t);
         });
     std::atomic<bool> tcpOpen{false}, serialOpen{false};
-    const auto reopen = [](const classCONNECTION_METHOD& m) {
-        return [m](nyxDispTrans& ctl) {
-            if (!ctl.OpenConnectionToDisplay(m)) return false;
+    // Opens a session of a node drawn from `nodes`; `sessions` counts them by node.
+    const auto reopen = [&nodes](std::function<classCONNECTION_METHOD(std::uint8_t)> method,
+                                 std::uint32_t nodeSeed, std::map<int, int>& sessions) {
+        return [&nodes, method, rng = std::make_shared<std::mt19937>(nodeSeed),
+                &sessions](nyxDispTrans& ctl) {
+            const std::uint8_t node = nodes[(*rng)() % nodes.size()];
+            if (!ctl.OpenConnectionToDisplay(method(node))) return false;
             ctl.TransmitTimeOut(600);
+            ++sessions[node];
             return true;
         };
     };
+    std::map<int, int> tcpSessions, serialSessions;
     std::thread tcpThread([&] {
         auto ctl = std::make_unique<nyxDispTrans>();
-        bool open = false;
-        for (int t = 0; t < 5 && !open; ++t) open = reopen(tcpMethod(relay.port()))(*ctl);
-        if (!open) return;
+        const auto open = reopen([&](std::uint8_t n) { return tcpMethod(relay.port(), n); },
+                                 seed * 2 + 3, tcpSessions);
+        bool opened = false;
+        for (int t = 0; t < 5 && !opened; ++t) opened = open(*ctl);
+        if (!opened) return;
         tcpOpen = true;
-        tcpHost.run(ctl, commands, reopen(tcpMethod(relay.port())));
+        tcpHost.run(ctl, commands, open);
         ctl->CloseConnectionToDisplay();
     });
     std::thread serialThread([&] {
         auto ctl = std::make_unique<nyxDispTrans>();
-        const auto m = serialMethod(serialRelay.hostDevice());
-        bool open = false;
-        for (int t = 0; t < 5 && !open; ++t) open = reopen(m)(*ctl);
-        if (!open) return;
+        const auto open =
+            reopen([&](std::uint8_t n) { return serialMethod(serialRelay.hostDevice(), n); },
+                   seed * 2 + 4, serialSessions);
+        bool opened = false;
+        for (int t = 0; t < 5 && !opened; ++t) opened = open(*ctl);
+        if (!opened) return;
         serialOpen = true;
-        serialHost.run(ctl, commands, reopen(m));
+        serialHost.run(ctl, commands, open);
         ctl->CloseConnectionToDisplay();
     });
     tcpThread.join();
@@ -829,35 +862,63 @@ void runSeed(std::uint32_t seed, int commands, const fs::path& base) {
         serialHost.done, serialHost.failed, serialHost.reconnects, serialHost.newControls,
         serialHost.longCommands, tcpHost.unsure, tcpHost.outcomes, serialHost.unsure,
         serialHost.outcomes);
+    if (nodes.size() > 1) {
+        std::string by = "[ nodes    ] sessions by node, tcp";
+        for (const auto& [n, k] : tcpSessions)
+            by += " " + std::to_string(n) + ":" + std::to_string(k);
+        by += ", serial";
+        for (const auto& [n, k] : serialSessions)
+            by += " " + std::to_string(n) + ":" + std::to_string(k);
+        std::printf("%s\n", by.c_str());
+    }
 
     ctl->CloseConnectionToDisplay();
     ctl.reset();
     fs::remove_all(base);
 }
 
-TEST(RandomExchange, TwoHostsThroughAFaultyRelayAgainstThePlayer) {
+// Shards of the run, each with seeds of its own: one serves the player's
+// one display, the other several displays (node numbers) of the player.
+struct Shard {
+    const char* name;
+    const std::vector<std::uint8_t>* nodes;
+};
+const Shard kShards[] = {{"OneNode", &kOneNode}, {"SeveralNodes", &kSeveralNodes}};
+
+class RandomExchange : public ::testing::TestWithParam<int> {};
+
+TEST_P(RandomExchange, TwoHostsThroughAFaultyRelayAgainstThePlayer) {
     for (auto [k, v] : {std::pair{"MessageResponseTime", "600"}, std::pair{"TransmitRetry", "3"},
                         std::pair{"ConnectTimeOut", "3000"}, std::pair{"DebugMode", "Off"}})
         SetRegValue("Lumicue3", "Settings", k, v);
-    const long first = envNumber("LUMI_EXCHANGE_SEED", static_cast<long>(std::random_device{}()));
     const long seeds = envNumber("LUMI_EXCHANGE_SEEDS", 4);
-    const long commands = envNumber("LUMI_EXCHANGE_COMMANDS", 120);
+    const long given = envNumber("LUMI_EXCHANGE_SEED", -1);
+    const long first =
+        given >= 0 ? given + GetParam() * seeds : static_cast<long>(std::random_device{}());
+    const long commands = envNumber("LUMI_EXCHANGE_COMMANDS", 60);
     // Seeds run side by side, each with its own player: the exchanges wait
     // on the link far more than they compute.
     const long parallel = std::max(1L, envNumber("LUMI_EXCHANGE_PARALLEL", 4));
     std::printf(
-        "[ exchange ] LUMI_EXCHANGE_SEED=%lu, %ld seeds, %ld commands per host, %ld at once\n",
-        static_cast<unsigned long>(first), seeds, commands, parallel);
+        "[ exchange ] %s: LUMI_EXCHANGE_SEED=%lu, %ld seeds, %ld commands per host, %ld at "
+        "once\n",
+        kShards[GetParam()].name, static_cast<unsigned long>(first), seeds, commands, parallel);
     for (long s = 0; s < seeds; s += parallel) {
         std::vector<std::thread> runs;
         for (long k = s; k < std::min(seeds, s + parallel); ++k)
-            runs.emplace_back([first, k, commands, base = lumi::test::makeTempDir("exchange")] {
-                runSeed(static_cast<std::uint32_t>(first + k), static_cast<int>(commands), base);
+            runs.emplace_back([first, k, commands, base = lumi::test::makeTempDir("exchange"),
+                               nodes = kShards[GetParam()].nodes] {
+                runSeed(static_cast<std::uint32_t>(first + k), static_cast<int>(commands), base,
+                        *nodes);
             });
         for (auto& r : runs) r.join();
         if (HasFatalFailure()) return;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, RandomExchange,
+                         ::testing::Range(0, static_cast<int>(std::size(kShards))),
+                         [](const auto& info) { return std::string(kShards[info.param].name); });
 
 }  // namespace
 }  // namespace lumi::player::exchange

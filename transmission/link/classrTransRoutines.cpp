@@ -374,14 +374,21 @@ bool classrTransRoutines::numberFits(const std::string& frame, std::uint16_t tra
         return true;
     }
     if (numbering == Numbering::Own) return true;
-    if (it != sent.end()) {
-        // A late answer to any request this process sent the node: one seen
-        // already (a copy's, or the link's duplicate), or another while
-        // copies remain unanswered.
-        SentNumber& s = it->second;
-        if (s.seen(h)) return false;
-        if (static_cast<int>(s.replies.size()) < s.copies) {
-            s.replies.push_back(h);
+    SentNumber* s = it != sent.end() ? &it->second : nullptr;
+    // Several nodes may share the line, and a reply does not say which node
+    // answered: a number sent to another node is that node's late answer.
+    for (auto node = all.byNode.begin(); !s && node != all.byNode.end(); ++node) {
+        if (node->first == m_ConnectVars.m_DestNode) continue;
+        const auto other = node->second.find(*n);
+        if (other != node->second.end()) s = &other->second;
+    }
+    if (s) {
+        // A late answer to any request this process sent: one seen already
+        // (a copy's, or the link's duplicate), or another while copies
+        // remain unanswered.
+        if (s->seen(h)) return false;
+        if (static_cast<int>(s->replies.size()) < s->copies) {
+            s->replies.push_back(h);
             return false;
         }
     }

@@ -124,9 +124,9 @@ class ReplyNumbers : public ::testing::Test {
     }
     // The host reaches the player on a serial line instead of TCP.
     virtual bool serialLine() const { return false; }
-    void open() {
+    void open(std::uint8_t node = kPlayerNode) {
         classCONNECTION_METHOD m;
-        m.dispID(1);
+        m.dispID(node);
         if (serialLine()) {
             m.HowToConnect(DirectConnect);
             m.CommPort(relay->hostDevice());
@@ -735,10 +735,11 @@ TEST_F(ReplyNumbers, AScrollsLateAnswerAfterSeventyRequestsIsNotTakenForADelete)
 
 // On a serial line the player's late answer to a scroll message the host
 // gave up reaches the host's next session: opened again by the same control
-// or by a new control of the program. It carries a number the program sent,
-// is passed over wherever it comes (while the line is closed, before the
-// first command, in the wait of the opening's statistics read or of the
-// first command) and leaves the number check on.
+// or by a new control of the program, for the same node or for another node
+// of the line. It carries a number the program sent, is passed over wherever
+// it comes (while the line is closed, before the first command, in the wait
+// of the opening's statistics read or of the first command) and leaves the
+// number check on.
 enum class Arrives { WhileClosed, BeforeTheFirstCommand, InTheOpeningRead, InTheFirstCommand };
 enum class First { Delete, TypeRead, VersionRead };
 
@@ -747,6 +748,7 @@ struct Reopen {
     Arrives arrives;
     bool newControl;
     First first;
+    bool otherNode = false;  // the next session serves node 2
 };
 
 class LateAnswerOnTheSerialLine : public ReplyNumbers,
@@ -784,7 +786,7 @@ TEST_P(LateAnswerOnTheSerialLine, IsPassedOverInTheNextSession) {
         ASSERT_TRUE(answerCame());
         armRelease();
     }
-    open();
+    open(c.otherNode ? kOtherNode : kPlayerNode);
     // The opening's statistics read named the player.
     EXPECT_EQ(ctl->FileBlockSizeOf(), 16000) << "the opening read took another answer";
     if (c.arrives == Arrives::BeforeTheFirstCommand) {
@@ -831,7 +833,9 @@ INSTANTIATE_TEST_SUITE_P(
         Reopen{"InTheFirstDeleteNewControl", Arrives::InTheFirstCommand, true, First::Delete},
         Reopen{"InTheFirstTypeRead", Arrives::InTheFirstCommand, false, First::TypeRead},
         Reopen{"InTheFirstVersionReadNewControl", Arrives::InTheFirstCommand, true,
-               First::VersionRead}),
+               First::VersionRead},
+        Reopen{"InTheOpeningReadOfAnotherNode", Arrives::InTheOpeningRead, true, First::Delete,
+               true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A show file comes while another runs: the player answers the second at
