@@ -142,6 +142,9 @@ class Faults {
             if (request) {
                 const std::string b = FrameRelay::body(u);
                 Req& r = reqs_[FrameRelay::number(u)];
+                if (b.size() >= 7 && b[2] == 7 && b[6] == 2) appends_.push_back(b);
+                if (b.size() >= 7 && b[2] == 2 && b[6] == 1)
+                    deletes_.push_back({b, now, now + std::chrono::milliseconds(delay)});
                 if (r.sent++ == 0 && b.size() >= 7) {
                     r.cmd = static_cast<std::uint8_t>(b[2]);
                     r.fnc = static_cast<std::uint8_t>(b[6]);
@@ -293,7 +296,36 @@ class Faults {
             }
     }
 
+    // The play-order appends the player was sent, and the deletes with
+    // when each reached it.
+    std::vector<std::string> appends_;
+    struct Delete {
+        std::string body;
+        std::chrono::steady_clock::time_point taken, due;  // by the relay, and at the player
+    };
+    std::vector<Delete> deletes_;
+
   public:
+    // Whether an append of `name` reached the player.
+    bool appendSent(const std::string& name) {
+        std::lock_guard<std::mutex> l(m_);
+        return std::any_of(appends_.begin(), appends_.end(),
+                           [&](const std::string& b) { return b.find(name) != std::string::npos; });
+    }
+    // Whether the deletes of `name` the host sent from `since` on all
+    // reached the player by now (and one did): it ran before any request
+    // the host sends later.
+    bool deleteArrived(const std::string& name, std::chrono::steady_clock::time_point since) {
+        std::lock_guard<std::mutex> l(m_);
+        const auto now = std::chrono::steady_clock::now();
+        bool any = false;
+        for (const Delete& d : deletes_) {
+            if (d.taken < since || d.body.find(name) == std::string::npos) continue;
+            if (d.due > now) return false;
+            any = true;
+        }
+        return any;
+    }
     // Copies of requests the link made, each answered by the player: the
     // host sent one, so nothing tells it that a second answer is on its way,
     // and from a display that writes its own numbers that answer cannot be
@@ -364,10 +396,13 @@ class Host {
   public:
     // `surplusSince`: whether an answer the host cannot count reached it
     // since the time given while a request of the codes given awaited one
-    // it could take.
+    // it could take; `deleteArrived`: whether a delete of the name given
+    // reached the player since the time given.
     Host(char tag, std::uint32_t seed, Shared& shared, fs::path work, fs::path playerFolder,
-         std::function<bool(Clock::time_point, const Codes&)> surplusSince)
+         std::function<bool(Clock::time_point, const Codes&)> surplusSince,
+         std::function<bool(const std::string&, Clock::time_point)> deleteArrived)
         : surplusSince_(std::move(surplusSince)),
+          deleteArrived_(std::move(deleteArrived)),
           tag_(tag),
           rng_(seed),
           shared_(shared),
@@ -403,7 +438,8 @@ class Host {
     int reconnects = 0;
     std::vector<std::string> errors;
     std::map<std::string, Allowed> files;  // name -> allowed contents
-    std::map<std::string, bool> appended;  // play-order name -> reported done
+    // Play-order name -> reported done, and whether relied on when done.
+    std::map<std::string, std::pair<bool, bool>> appended;
     int done = 0, failed = 0;
     int unsure = 0;  // outcomes not relied on (see sure())
     int outcomes = 0;
@@ -424,12 +460,20 @@ class Host {
         if (!s) ++unsure;
         return s;
     }
+    // A delete of `n` reached the player during this command: the outcome
+    // is relied on after all.
+    bool arrived(const std::string& n) {
+        if (!deleteArrived_(n, start_)) return false;
+        --unsure;
+        return true;
+    }
     // An outcome no answer of another request can change.
     bool relied() {
         ++outcomes;
         return true;
     }
     std::function<bool(Clock::time_point, const Codes&)> surplusSince_;
+    std::function<bool(const std::string&, Clock::time_point)> deleteArrived_;
     Clock::time_point start_{};
     void check(bool ok, const std::string& what) {
         if (!ok)
@@ -507,8 +551,10 @@ class Host {
                 classGRAPHIC_DEL del;
                 del.FileName(n);
                 const bool ok = ctl.DeleteFileFromDisplay(del);
-                // A refused delete (no such file) is a failure with a reason too.
-                if (outcome(ctl, ok, "delete") && sure({2, 1}))
+                // A refused delete (no such file) is a failure with a reason
+                // too. One reported done on an answer that may have been
+                // another request's ran if its request reached the player.
+                if (outcome(ctl, ok, "delete") && (sure({2, 1}) || arrived(n)))
                     files[n].done("<absent>");
                 else
                     files[n].failed("<absent>");
@@ -522,8 +568,8 @@ class Host {
                 app.delay(1, 100);
                 app.prefix(1, -1);
                 app.suffix(1, -1);
-                appended[n] =
-                    outcome(ctl, ctl.AppendDisplayPlayOrder(app), "append") && sure({7, 2});
+                const bool done = outcome(ctl, ctl.AppendDisplayPlayOrder(app), "append");
+                appended[n] = {done, done && sure({7, 2})};
                 break;
             }
             case 4: {  // directory: every entry read is a file some host sent
@@ -718,11 +764,16 @@ void runSeed(std::uint32_t seed, int commands, const fs::path& base,
     Shared shared;
     fs::create_directories(base / "T");
     fs::create_directories(base / "S");
-    Host tcpHost('T', seed * 2 + 1, shared, base / "T", zqx.folder(),
-                 [&](Clock::time_point t, const Codes& f) { return faults.surplusSince(t, f); });
+    Host tcpHost(
+        'T', seed * 2 + 1, shared, base / "T", zqx.folder(),
+        [&](Clock::time_point t, const Codes& f) { return faults.surplusSince(t, f); },
+        [&](const std::string& n, Clock::time_point t) { return faults.deleteArrived(n, t); });
     Host serialHost(
         'S', seed * 2 + 2, shared, base / "S", zqx.folder(),
-        [&](Clock::time_point t, const Codes& f) { return serialFaults.surplusSince(t, f); });
+        [&](Clock::time_point t, const Codes& f) { return serialFaults.surplusSince(t, f); },
+        [&](const std::string& n, Clock::time_point t) {
+            return serialFaults.deleteArrived(n, t);
+        });
     std::atomic<bool> tcpOpen{false}, serialOpen{false};
     // Opens a session of a node drawn from `nodes`; `sessions` counts them by node.
     const auto reopen = [&nodes](std::function<classCONNECTION_METHOD(std::uint8_t)> method,
@@ -764,23 +815,6 @@ void runSeed(std::uint32_t seed, int commands, const fs::path& base,
     serialThread.join();
     ASSERT_TRUE(tcpOpen);
     ASSERT_TRUE(serialOpen);
-    std::printf(
-        "[ commands ] tcp %d done %d failed %d sessions (%d new controls) %d long, serial %d "
-        "done %d failed %d sessions (%d new controls) %d long (outcomes not relied on: "
-        "%d of %d, %d of %d)\n",
-        tcpHost.done, tcpHost.failed, tcpHost.reconnects, tcpHost.newControls, tcpHost.longCommands,
-        serialHost.done, serialHost.failed, serialHost.reconnects, serialHost.newControls,
-        serialHost.longCommands, tcpHost.unsure, tcpHost.outcomes, serialHost.unsure,
-        serialHost.outcomes);
-    if (nodes.size() > 1) {
-        std::string by = "[ nodes    ] sessions by node, tcp";
-        for (const auto& [n, k] : tcpSessions)
-            by += " " + std::to_string(n) + ":" + std::to_string(k);
-        by += ", serial";
-        for (const auto& [n, k] : serialSessions)
-            by += " " + std::to_string(n) + ":" + std::to_string(k);
-        std::printf("%s\n", by.c_str());
-    }
     for (const Host* h : {&tcpHost, &serialHost})
         for (const auto& e : h->errors) ADD_FAILURE() << e;
 
@@ -807,14 +841,37 @@ void runSeed(std::uint32_t seed, int commands, const fs::path& base,
     }));
     std::map<std::string, int> seen;
     for (std::int16_t k = 1; k <= order.num_entries(); ++k) ++seen[TrimAtNul(order.FileName(k))];
-    for (const Host* h : {&tcpHost, &serialHost}) {
-        for (const auto& [name, ok] : h->appended) {
-            if (ok)
+    // One reported done on an answer that may have been another request's
+    // is there too if its request reached the player.
+    for (auto [h, f] : {std::pair{&tcpHost, &faults}, std::pair{&serialHost, &serialFaults}}) {
+        for (const auto& [name, outcome] : h->appended) {
+            const auto [done, relied] = outcome;
+            const bool sent = done && !relied && f->appendSent(name);
+            if (sent) --h->unsure;
+            if (relied || sent)
                 EXPECT_EQ(seen[name], 1) << name << " reported done";
             else
-                EXPECT_LE(seen[name], 1) << name << " reported failed";
+                EXPECT_LE(seen[name], 1) << name << (done ? " reported done" : " reported failed");
         }
     }
+    std::printf(
+        "[ commands ] tcp %d done %d failed %d sessions (%d new controls) %d long, serial %d "
+        "done %d failed %d sessions (%d new controls) %d long (outcomes not relied on: "
+        "%d of %d, %d of %d)\n",
+        tcpHost.done, tcpHost.failed, tcpHost.reconnects, tcpHost.newControls, tcpHost.longCommands,
+        serialHost.done, serialHost.failed, serialHost.reconnects, serialHost.newControls,
+        serialHost.longCommands, tcpHost.unsure, tcpHost.outcomes, serialHost.unsure,
+        serialHost.outcomes);
+    if (nodes.size() > 1) {
+        std::string by = "[ nodes    ] sessions by node, tcp";
+        for (const auto& [n, k] : tcpSessions)
+            by += " " + std::to_string(n) + ":" + std::to_string(k);
+        by += ", serial";
+        for (const auto& [n, k] : serialSessions)
+            by += " " + std::to_string(n) + ":" + std::to_string(k);
+        std::printf("%s\n", by.c_str());
+    }
+
     ctl->CloseConnectionToDisplay();
     ctl.reset();
     fs::remove_all(base);
