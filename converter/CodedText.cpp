@@ -5,6 +5,7 @@
 
 #include "converter/ConverterFiles.h"
 #include "converter/classMasterRoutines.h"
+#include "platform/FileRoutines.h"
 #include "platform/Numbers.h"
 #include "platform/Rtf.h"
 #include "platform/Text.h"
@@ -505,6 +506,16 @@ std::string FontFileForNumber(int16_t fontNum, const std::string& customPath, bo
         default:
             return {};
     }
+}
+
+bool CustomFontIsSent(const std::string& path) {
+    return conv::existingFile(path) ||
+           conv::existingFile(conv::programFolder() + "CustomFonts/" + GetFileNameFromString(path));
+}
+
+int16_t FontTheDisplayDraws(int16_t fontNum, const std::string& customPath, bool bigFontsSent) {
+    if (fontNum != 12 || CustomFontIsSent(customPath)) return fontNum;
+    return bigFontsSent ? int16_t{10} : int16_t{6};
 }
 
 bool FirmwareUsesNewFonts(const std::string& description, int signType) {

@@ -51,6 +51,14 @@ bool IsSignKestrelOrType22(int type);
 // for 12; empty for others.
 std::string FontFileForNumber(int16_t fontNum, const std::string& customPath, bool newFonts);
 bool FirmwareUsesNewFonts(const std::string& description, int signType);
+// Whether a send finds the custom font `path` names (there, or by its name
+// in the program's font folder); one it does not is sent as number 0.
+bool CustomFontIsSent(const std::string& path);
+// The font number whose letters the display draws for a line in `fontNum`:
+// a custom font the send does not find is number 0 to the display, which
+// draws it in its 24 x 32 font when the 24-dot fonts were sent
+// (`bigFontsSent`) and in its 16-dot font otherwise.
+int16_t FontTheDisplayDraws(int16_t fontNum, const std::string& customPath, bool bigFontsSent);
 bool IsXJQFirmware211E(const std::string& description);
 
 // The letters above 127 of one command-file text as a send codes them for

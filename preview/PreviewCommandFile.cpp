@@ -434,18 +434,23 @@ void PreviewCommandFile::run() {
         int done = 0;
         std::string copy = text;
         const int rc = r_->RenderCodedText(0, 0, copy, r_->work, 0, done);
-        if (rc == 1 && !r_->scrollRunning && e_.singleFrameMode_ == 0) {
-            // The blinking parts in their other phase, shown in turn in the hold.
+        const bool blinks = rc == 1 && !r_->scrollRunning && e_.singleFrameMode_ == 0;
+        if (blinks) {
+            // The blinking parts in their other phase, in the blink frame.
             copy = text;
             int again = 1;
             (void)r_->RenderCodedText(0, 0, copy, r_->blink, 1, again);
-            e_.cmdBlink_[0] = picture(r_->work);
-            e_.cmdBlink_[1] = picture(r_->blink);
-            e_.cmdBlinking_ = true;
         }
         if (!done && !e_.requested())
             r_->RunEntryEffect(r_->currentEntryCode == 19 ? r_->overlayEntryCode
                                                           : r_->currentEntryCode);
+        if (blinks) {
+            // The two phases as the entry effect left them (the border
+            // effects draw into both), shown in turn in the hold.
+            e_.cmdBlink_[0] = picture(r_->work);
+            e_.cmdBlink_[1] = picture(r_->blink);
+            e_.cmdBlinking_ = true;
+        }
         if (e_.composing_) {
             e_.composed_ = picture(r_->work);
             e_.composedEntry_ =

@@ -530,7 +530,8 @@ void PreviewEngine::ShowStillFrame(int16_t iFrame) {
     // An overlay text over a composed frame comes on with that frame's entry;
     // drawn again in its hold, at once.
     if (overText && !redrawing_) {
-        runDisplayEffect(underlayEntry_, true, backup_.hasBitmap() ? backup_.bitmap() : QImage());
+        runDisplayEffect(overlayTextEntry(iFrame), true,
+                         backup_.hasBitmap() ? backup_.bitmap() : QImage());
         return;
     }
     // A picture comes on as the display brings a picture entry on; a
@@ -669,7 +670,7 @@ void PreviewEngine::ShowStillFrame(int16_t iFrame) {
     screen_.EffectGrain = savedGrain;
     screen_.PaintIntensity = savedIntensity;
     // The display jumps the frame on (its only effect left for this path).
-    waitDisplayJump();
+    if (!scrollJoined_) waitDisplayJump();
     if (singleFrameMode_ != 0) writeCacheFile(iFrame);
 }
 

@@ -13,6 +13,7 @@
 
 #include "controls/kvPicture/PictureSurface.h"
 #include "controls/kvPicture/classPicTranslator.h"
+#include "converter/classPlayOrderList.h"
 #include "core/commands/EmbeddedValues.h"
 #include "native/packing/NyxNATC_Opt.h"
 #include "platform/Canvas.h"
@@ -378,7 +379,11 @@ void PreviewEngine::PlayFrame(int16_t iFrame) {
             break;
         case 2:
         case 3:
+            scrollJoined_ = frames_->FrameType() == 2 && PrefixCodeForEffect(prefix) > 0 &&
+                            scrollsBeforeOverlay(iFrame);
+            frames_->CurrentFrame(iFrame);
             ShowFrameGraphic(iFrame);
+            scrollJoined_ = false;
             if (composing_) break;
             ShowScrollingLines(iFrame);
             if (scrollsBeforeOverlay(iFrame)) {
@@ -457,6 +462,10 @@ bool PreviewEngine::composedWithNext(int16_t iFrame) {
     } else if (type != 1 && type != 4) {
         return false;
     }
+    return overlayTextFollows(iFrame);
+}
+
+bool PreviewEngine::overlayTextFollows(int16_t iFrame) {
     // Frames the display passes over are looked past.
     auto next = static_cast<int16_t>(iFrame + 1);
     while (next < frames_->TotalFrames() && passedOverByTheDisplay(next)) ++next;
@@ -470,7 +479,8 @@ bool PreviewEngine::scrollsBeforeOverlay(int16_t iFrame) {
     if (iFrame >= frames_->TotalFrames()) return false;
     frames_->CurrentFrame(iFrame);
     const int32_t type = frames_->FrameType();
-    if ((type != 2 && type != 3) || frames_->SuffixCode() == 20001) return false;
+    // A loop's end is only a jump off to the display: joined as any other.
+    if (type != 2 && type != 3) return false;
     if (type == 3 && markMovie()) return false;
     const bool rz4 = IsSignRZ4(static_cast<int16_t>(Val(displays_.DisplayType())));
     if (!trim(frames_->AudioFile()).empty() && rz4) return false;
@@ -483,9 +493,18 @@ bool PreviewEngine::scrollsBeforeOverlay(int16_t iFrame) {
         scrolling = scrolling || frames_->Scrolling();
     }
     if (!scrolling || FrameHasLiveFields(iFrame)) return false;
-    const bool overlay = sentAsOverlayText(static_cast<int16_t>(iFrame + 1));
+    return overlayTextFollows(iFrame);
+}
+
+int PreviewEngine::overlayTextEntry(int16_t iFrame) {
     frames_->CurrentFrame(iFrame);
-    return overlay;
+    bool scrolling = false;
+    for (int16_t i = 1; i <= frames_->TotalLinesAllowed() && !scrolling; ++i) {
+        frames_->CurrentLineNumber(i);
+        scrolling = frames_->Scrolling();
+    }
+    frames_->CurrentFrame(iFrame);
+    return scrolling ? displayEntryCode(frames_->PrefixCode()) : underlayEntry_;
 }
 
 void PreviewEngine::ShowFrameGraphic(int16_t iFrame) {
@@ -697,7 +716,10 @@ void PreviewEngine::LoadMovieGraphic(int16_t iFrame) {
     if (settings_.AVIFixedDelay() && !displayPlaysMovieFile())
         movie_.FrameDelay = settings_.AVIDelay();
     else if (displayPlaysMovieFile())
-        movie_.FrameDelay = std::min<int32_t>(movie_.fileFrameDelay(), 1000);
+        // The display waits out a picture's period less the time it took to
+        // read it and 1 ms more.
+        movie_.FrameDelay =
+            std::max(0, std::min<int32_t>(movie_.fileFrameDelay(), 1000) - (older() ? 0 : 1));
     else
         movie_.FrameDelay = movie_.fileFrameDelay();
     pictureCount_ = 0;

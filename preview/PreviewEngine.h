@@ -187,10 +187,17 @@ class PreviewEngine {
     // The next frame is sent as an overlay text and this one is composed
     // under it: never shown alone, no hold, no exit.
     [[nodiscard]] bool composedWithNext(int16_t iFrame);
+    // The display's look-ahead after the frame finds an entry sent as an
+    // overlay text, past the frames it passes over.
+    [[nodiscard]] bool overlayTextFollows(int16_t iFrame);
     // A text frame with scrolling lines before a frame sent as an overlay
     // text: the display draws it and runs its scroll, then holds it no time
     // and runs no exit; what the scroll leaves is under the next frame.
     [[nodiscard]] bool scrollsBeforeOverlay(int16_t iFrame);
+    // The entry effect of a frame sent as an overlay text over a composed
+    // picture: the composed frame's, or for a text with scrolling lines the
+    // frame's own, which the send writes into its file.
+    [[nodiscard]] int overlayTextEntry(int16_t iFrame);
     void ShowFrameGraphic(int16_t iFrame);
     // `again`: the text drawn again in the hold, without an effect.
     void ShowTextOverMovie(int16_t iFrame, bool again = false);
@@ -264,7 +271,9 @@ class PreviewEngine {
     void playStrips(bool stopBetween);
     int32_t MarqueeMovementInterval();
     int32_t MarqueeSpeed();
-    void LoadLineFont(int16_t iFrame, int16_t iLine);
+    // Loads the font line `iLine` of frame `iFrame` is drawn in; returns the
+    // height the converter steps the rows by after the line.
+    int LoadLineFont(int16_t iFrame, int16_t iLine);
     void PrepareMarquees(int16_t iFrame);
     // Draws the frame's static lines (unless `staticLines` is false: a movie
     // stands in their place) and lays out its scrolling lines.
@@ -295,6 +304,7 @@ class PreviewEngine {
     // The line font fonts_ holds in a single-frame run, while nothing else
     // has loaded one since (empty otherwise).
     std::string loadedLineFont_;
+    int loadedLineHeight_ = 8;
     // The command-key table of a single-frame run, taken at its start.
     std::shared_ptr<const EmbeddedKeyTable> runKeys_;
     int16_t displayNum_ = 1;
@@ -331,6 +341,9 @@ class PreviewEngine {
     // composedEntry_ its display entry code); the frame after it finds them
     // as underlay_ and underlayEntry_.
     bool composing_ = false;
+    // A scroll before an overlay text whose entry is no effect of its file:
+    // the display brings it on with no step of its own (102).
+    bool scrollJoined_ = false;
     QImage composed_;
     int composedEntry_ = 1;
     QImage underlay_;

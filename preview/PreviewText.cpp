@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "converter/classMasterRoutines.h"
 #include "core/commands/EmbeddedValues.h"
 #include "platform/Clock.h"
 #include "platform/Numbers.h"
@@ -17,7 +18,7 @@
 
 namespace lumi {
 
-void PreviewEngine::LoadLineFont(int16_t iFrame, int16_t iLine) {
+int PreviewEngine::LoadLineFont(int16_t iFrame, int16_t iLine) {
     frames_->CurrentFrame(iFrame);
     frames_->CurrentLineNumber(iLine);
     const int16_t font = frames_->CurrentLineFont();
@@ -25,16 +26,27 @@ void PreviewEngine::LoadLineFont(int16_t iFrame, int16_t iLine) {
     if (font == 12) key += frames_->LineCustomFont();
     // A single-frame run draws its frames at once: a font its last line
     // loaded is not read from the files again.
-    if (singleFrameMode_ != 0 && key == loadedLineFont_) return;
+    if (singleFrameMode_ != 0 && key == loadedLineFont_) return loadedLineHeight_;
     loadedLineFont_.clear();
+    int height = 0;
     if (font == 12) {
         std::string file = frames_->LineCustomFont();
         int32_t w = -1, h = -1;
         (void)fonts_.LoadFont(file, w, h);
+        height = fonts_.FontHeight();
+        // The converter steps the rows by the font it loaded; the display
+        // draws a font it was not sent in a built-in font of its own.
+        const int16_t drawn =
+            older() ? font
+                    : FontTheDisplayDraws(font, frames_->LineCustomFont(), frames_->UsesBigFonts());
+        if (drawn != font) fonts_.LoadFontByNum(drawn, 0);
     } else {
         fonts_.LoadFontByNum(font, 0);
+        height = fonts_.FontHeight();
     }
+    loadedLineHeight_ = height;
     if (singleFrameMode_ != 0) loadedLineFont_ = std::move(key);
+    return height;
 }
 
 std::string PreviewEngine::embeddedValue(const std::string& key, int16_t hourOffset) const {
@@ -95,10 +107,13 @@ void PreviewEngine::setupStrip(PreviewStrip& s, int left, int top, int width, in
     m.Magnification(static_cast<int16_t>(fonts_.MagTimes()));
     s.height = fonts_.FontHeight();
     if (!older()) m.fonts().UseNewFont(displays_.UseNew16x16());
-    if (font == 12)
+    // A custom font the send does not find scrolls in the display's own.
+    const int16_t drawn =
+        font == 12 && !older() ? FontTheDisplayDraws(font, custom, frames_->UsesBigFonts()) : font;
+    if (drawn == 12)
         m.CustomFont(custom);
     else
-        m.FontNum(font);
+        m.FontNum(drawn);
     s.left = left;
     s.top = top;
     s.width = width;
@@ -134,14 +149,14 @@ void PreviewEngine::DrawFrameText(int16_t iFrame, bool staticLines) {
             frames_->CurrentFrame(iFrame);
             frames_->CurrentLineNumber(i);
             box_.TextRTF(frames_->CurrentLineText());
-            LoadLineFont(iFrame, i);
+            const int rowHeight = LoadLineFont(iFrame, i);
             ReplaceEmbeddedCommands(box_, displays_.TimeZoneAdjustment());
             const std::string s = box_.Text();
             const bool scrolling = frames_->Scrolling();
             const RichText& rich = box_.rich();
             if (!s.empty() && (!scrolling || single)) {
                 if (!staticLines) {
-                    y += fonts_.FontHeight();
+                    y += rowHeight;
                     continue;
                 }
                 double x = 0;
@@ -201,7 +216,7 @@ void PreviewEngine::DrawFrameText(int16_t iFrame, bool staticLines) {
                            frames_->LineCustomFont(), box_.TextRTF());
                 ++k;
             }
-            y += fonts_.FontHeight();
+            y += rowHeight;
             if (scrolling && single && staticLines) screen_.DrawLine(0, y - 2, dispW_ - 3, y - 2);
         } catch (...) {
             if (created) throw;

@@ -115,8 +115,8 @@ bool ConvertedFileTransfer::IsFileCurrentOnDisplay(classPlayOrderList& list, std
     return IsEntryCurrent(entryOf(reply), name, *size, list.OriginalTimeStamp(index));
 }
 
-bool ConvertedFileTransfer::CheckFilesToSend(classPlayOrderList& list, bool bSendGraphics,
-                                             bool bSendOthers) {
+std::string ConvertedFileTransfer::FileTheSendRefuses(classPlayOrderList& list, bool bSendGraphics,
+                                                      bool bSendOthers) {
     const std::string appPath = appPathSetting();
     for (std::int16_t i = 1; i <= list.num_entries(); ++i) {
         const std::string listed = list.FileName(i);
@@ -130,10 +130,7 @@ bool ConvertedFileTransfer::CheckFilesToSend(classPlayOrderList& list, bool bSen
         const std::string path = trim(list.FileName(i)).empty() ? listed : list.FileName(i);
         if (trim(path).empty()) continue;
         const auto size = fileSize(path);
-        if (!size) {
-            c_.ShowTransmitFailure("File Not Found " + path, false);
-            return false;
-        }
+        if (!size) return "File Not Found " + path;
         errno = 0;
         std::ifstream in(*findFile(path), std::ios::binary);
         std::vector<char> buffer(64 * 1024);
@@ -144,14 +141,19 @@ bool ConvertedFileTransfer::CheckFilesToSend(classPlayOrderList& list, bool bSen
         }
         if (read < *size) {
             const int error = errno;
-            c_.ShowTransmitFailure(
-                "Unable to read " + path + ": " +
-                    (error != 0 ? std::string(std::strerror(error)) : "the file ends early"),
-                false);
-            return false;
+            return "Unable to read " + path + ": " +
+                   (error != 0 ? std::string(std::strerror(error)) : "the file ends early");
         }
     }
-    return true;
+    return "";
+}
+
+bool ConvertedFileTransfer::CheckFilesToSend(classPlayOrderList& list, bool bSendGraphics,
+                                             bool bSendOthers) {
+    const std::string refused = FileTheSendRefuses(list, bSendGraphics, bSendOthers);
+    if (refused.empty()) return true;
+    c_.ShowTransmitFailure(refused, false);
+    return false;
 }
 
 bool ConvertedFileTransfer::TransferPlayfileFiles(classPlayOrderList& list, classPLAY_ORDER& order,

@@ -6,6 +6,7 @@
 // filled. Also empties the file store of displays outside the RZ4 family.
 
 #include <cstdint>
+#include <string>
 
 #include "dialogs/transmit/TransmitState.h"
 #include "transmission/protocol/classDIR_ALL.h"
@@ -28,6 +29,10 @@ class ConvertedFileTransfer {
     // red line that names the first file that cannot be sent and why.
     [[nodiscard]] bool CheckFilesToSend(classPlayOrderList& list, bool bSendGraphics,
                                         bool bSendOthers);
+    // The check alone: the red line's text ("File Not Found <name>", "Unable
+    // to read <name>: <why>"), "" when every file can be sent.
+    [[nodiscard]] static std::string FileTheSendRefuses(classPlayOrderList& list,
+                                                        bool bSendGraphics, bool bSendOthers);
     // Asks the display about one entry.
     bool IsFileCurrentOnDisplay(classPlayOrderList& list, std::int16_t index);
     // Looks one entry up in a listing (none: false).
@@ -36,7 +41,8 @@ class ConvertedFileTransfer {
     [[nodiscard]] bool DeleteUnneededFiles();
 
   private:
-    void resolveFontFile(classPlayOrderList& list, std::int16_t index, const std::string& appPath);
+    static void resolveFontFile(classPlayOrderList& list, std::int16_t index,
+                                const std::string& appPath);
     TransmitContext& c_;
 };
 

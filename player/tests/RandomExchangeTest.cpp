@@ -11,8 +11,11 @@
 // clock settings), every one reported failed says why and ran at most once,
 // every stored file is one its host sent (or the old one), and every reply
 // read belongs to its request. For a display that writes its own numbers, an
-// outcome next to a copy of a request the link made is not relied on:
-// nothing tells the host that the copy's answer is coming.
+// outcome is not relied on when the answer to a copy of a request the link
+// made (nothing tells the host that it is coming), or an answer that one
+// may have displaced, reached the host while the outcome's request awaited
+// an answer it could take for its own: an OK for a command, a data reply of
+// its own function for a read.
 //
 // In one shard each host serves the player's node; in the other each session
 // serves one of several node numbers the player answers (as the master of
@@ -81,6 +84,17 @@ const char* numberingName(Numbering n) {
     return "";
 }
 
+// What an answer says: its code, function and whether it carries data.
+struct Answer {
+    std::uint8_t code = 0, fnc = 0;
+    bool data = false;
+};
+// A request by its codes; `closing` for a file transfer's closing block.
+struct Codes {
+    std::uint8_t cmd = 0, fnc = 0;
+    bool closing = false;
+};
+
 // The relay's faults. A display that echoes the numbers gets every fault:
 // drops, copies, delays that reorder, and units held past the host's reply
 // wait. One that does not gets drops, delays, units held past the wait and
@@ -121,34 +135,43 @@ class Faults {
             int delay = roll < 60 ? static_cast<int>(rng_() % 150) : 0;
             if (roll >= 60 && roll < 70) delay = 700 + static_cast<int>(rng_() % 800);
             out.send(unit, delay);
-            if (forwarded_.size() > 4096) {
-                forwarded_.clear();
-                delivered_.clear();
-                tainted_.clear();
-                copied_.clear();
+            if (reqs_.size() > 4096) {
+                reqs_.clear();
+                surplus_.clear();
             }
-            if (d == Dir::ToDisplay && FrameRelay::isFrame(u)) ++forwarded_[FrameRelay::number(u)];
+            if (request) {
+                const std::string b = FrameRelay::body(u);
+                Req& r = reqs_[FrameRelay::number(u)];
+                if (r.sent++ == 0 && b.size() >= 7) {
+                    r.cmd = static_cast<std::uint8_t>(b[2]);
+                    r.fnc = static_cast<std::uint8_t>(b[6]);
+                    r.closing = r.block() && b.size() >= 9 && b[7] == 0 && b[8] == 0;
+                    newRequest(FrameRelay::number(u), r, now);
+                }
+            }
             if (d == Dir::ToHost && FrameRelay::isFrame(u)) {
                 // By the player's number, which is the request's.
                 const auto n = FrameRelay::number(u);
-                const int got = ++delivered_[n];
-                bool uncountable = tainted_.count(n) != 0;
-                if (copied_.count(n) != 0 && got >= 2) {
-                    // A second answer to a request the relay copied. The host
-                    // may count it off an answer owed to another request,
-                    // which then comes as one it cannot count.
-                    uncountable = true;
-                    for (const auto& [m, sent] : forwarded_)
-                        if (m != n && sent > delivered_[m]) tainted_.insert(m);
+                Req& r = reqs_[n];
+                const auto due = now + std::chrono::milliseconds(delay);
+                r.answers.push_back({due, answerOf(u), false});
+                // A second answer to a request the relay copied, or one to
+                // a request whose answer the host may have counted off or
+                // taken another one for.
+                const bool surplus =
+                    r.linkCopies > 0 && static_cast<int>(r.answers.size()) > r.sent - r.linkCopies;
+                if (surplus || (r.tainted && due >= r.taintedFrom)) {
+                    r.answers.back().uncounted = true;
+                    uncounted(n, due, r.answers.back().answer);
                 }
-                if (uncountable) uncounted(now + std::chrono::milliseconds(delay));
-                if (got >= forwarded_[n]) tainted_.erase(n);
+                if (static_cast<int>(r.answers.size()) >= r.sent) r.tainted = false;
             }
             // Copies of requests: the player answers each (a second answer).
             if (request && roll >= 70 && roll < 110) {
                 out.send(unit, static_cast<int>(rng_() % 400));
-                ++forwarded_[FrameRelay::number(unit)];
-                copied_.insert(FrameRelay::number(unit));
+                Req& r = reqs_[FrameRelay::number(unit)];
+                ++r.sent;
+                ++r.linkCopies;
             }
             return;
         }
@@ -169,16 +192,105 @@ class Faults {
     Numbering numbering_;
     bool cuts_;
     std::uint16_t counter_ = 7000;
-    // By request number: copies the player was sent and answers the host
-    // was sent, the requests the relay copied, and those whose answers
-    // still to come the host may have counted off.
-    std::map<std::uint16_t, int> forwarded_, delivered_;
-    std::set<std::uint16_t> copied_, tainted_;
-    // When each answer the host cannot count reaches it.
-    std::deque<std::chrono::steady_clock::time_point> surplus_;
-    void uncounted(std::chrono::steady_clock::time_point due) {
+    // What a frame to the host says.
+    static Answer answerOf(const std::string& frame) {
+        const std::string b = FrameRelay::body(frame);
+        if (b.size() < 7) return {};
+        return {static_cast<std::uint8_t>(b[2]), static_cast<std::uint8_t>(b[6]), b.size() > 7};
+    }
+    // The reads this test makes, answered with their data.
+    static bool dataRead(std::uint8_t cmd, std::uint8_t fnc) {
+        return (cmd == 0 && (fnc == 1 || fnc == 2 || fnc == 5 || fnc == 21)) ||
+               (cmd == 8 && fnc <= 1) || (cmd == 9 && fnc == 0);
+    }
+    // By request number: its codes, when it first went, the copies the
+    // player was sent (and of those the relay's own), and the answers to
+    // it with when each reaches the host; whether the host may take
+    // another answer for its own from `taintedFrom` on.
+    struct Sent {
+        std::chrono::steady_clock::time_point due;
+        Answer answer;
+        bool uncounted;
+    };
+    struct Req {
+        std::uint8_t cmd = 0, fnc = 0;
+        std::chrono::steady_clock::time_point first;
+        int sent = 0, linkCopies = 0;
+        std::vector<Sent> answers;
+        bool tainted = false;
+        std::chrono::steady_clock::time_point taintedFrom;
+        // Answers that reached the host by `t`.
+        int answeredBy(std::chrono::steady_clock::time_point t) const {
+            return static_cast<int>(std::count_if(answers.begin(), answers.end(),
+                                                  [t](const Sent& a) { return a.due <= t; }));
+        }
+        // Whether the host could take `a` for this request's answer: a
+        // refusal always, an OK unless the request is a read, else a reply
+        // of its own code and function.
+        bool takes(const Answer& a) const {
+            if (a.code == 0xF1) return true;
+            if (a.code == 0xF0) return !dataRead(cmd, fnc);
+            return a.code == cmd && a.fnc == fnc;
+        }
+        bool block() const { return cmd == 2 && fnc == 0; }
+        bool closing = false;  // a file transfer's closing block (number 0)
+        Codes codes() const { return {cmd, fnc, closing}; }
+    };
+    std::map<std::uint16_t, Req> reqs_;
+    // An answer the host cannot count left nothing awaited: the next file
+    // block of a transfer (read without clearing the input) may take it.
+    bool nextBlockTakes_ = false;
+    bool lastBlock_ = false;
+    // Each answer the host cannot count: when it reaches the host, what it
+    // says, and the requests then awaiting an answer that could take it.
+    struct Surplus {
+        std::chrono::steady_clock::time_point due;
+        Answer answer;
+        std::vector<Codes> takers;
+    };
+    std::deque<Surplus> surplus_;
+    // Request `n` may have had answer `a` (due then) taken for its own, or
+    // counted off: its own answers from then on cannot be counted.
+    void taint(std::uint16_t n, Req& r, std::chrono::steady_clock::time_point from) {
+        if (r.tainted && r.taintedFrom <= from) return;
+        r.taintedFrom = from;
+        r.tainted = true;
+        for (auto& a : r.answers)
+            if (!a.uncounted && a.due >= from) {
+                a.uncounted = true;
+                uncounted(n, a.due, a.answer);
+            }
+    }
+    // An answer to `n` the host cannot count reaches it at `due`: each
+    // request then awaiting an answer that could take it is tainted.
+    void uncounted(std::uint16_t n, std::chrono::steady_clock::time_point due, const Answer& a) {
         if (surplus_.size() > 1024) surplus_.pop_front();
-        surplus_.push_back(due);
+        surplus_.push_back({due, a, {}});
+        const std::size_t at = surplus_.size() - 1;
+        for (auto& [m, r] : reqs_) {
+            if (m == n || r.sent == 0 || r.first > due || r.answeredBy(due) >= r.sent ||
+                !r.takes(a))
+                continue;
+            surplus_[at].takers.push_back(r.codes());
+            taint(m, r, due);
+        }
+        if (surplus_[at].takers.empty()) nextBlockTakes_ = true;
+    }
+    // A request first goes at `now`: answers the host cannot count due
+    // later may be taken for its own.
+    void newRequest(std::uint16_t n, Req& r, std::chrono::steady_clock::time_point now) {
+        r.first = now;
+        if (nextBlockTakes_ && r.block() && lastBlock_ && !surplus_.empty()) {
+            surplus_.back().takers.push_back(r.codes());
+            taint(n, r, now);
+        }
+        nextBlockTakes_ = false;
+        lastBlock_ = r.block();
+        for (std::size_t k = 0; k < surplus_.size(); ++k)
+            if (surplus_[k].due > now && r.takes(surplus_[k].answer)) {
+                surplus_[k].takers.push_back(r.codes());
+                taint(n, r, surplus_[k].due);
+            }
     }
 
   public:
@@ -189,12 +301,17 @@ class Faults {
     // leaves that one uncounted when it comes. Copies the host sent itself,
     // answers held past its wait and long commands answered late are the
     // host's to count, and are not excused.
-    // Whether one reached the host from `since` on.
-    bool surplusSince(std::chrono::steady_clock::time_point since) {
+    // Whether one reached the host from `since` on that a request with
+    // codes `c` awaited.
+    bool surplusSince(std::chrono::steady_clock::time_point since, const Codes& c) {
         std::lock_guard<std::mutex> l(m_);
         const auto now = std::chrono::steady_clock::now();
-        return std::any_of(surplus_.begin(), surplus_.end(),
-                           [&](auto t) { return t >= since && t <= now; });
+        return std::any_of(surplus_.begin(), surplus_.end(), [&](const Surplus& s) {
+            return s.due >= since && s.due <= now &&
+                   std::any_of(s.takers.begin(), s.takers.end(), [&](const Codes& t) {
+                       return t.cmd == c.cmd && t.fnc == c.fnc && (t.closing || !c.closing);
+                   });
+        });
     }
 };
 
@@ -246,9 +363,10 @@ struct Shared {
 class Host {
   public:
     // `surplusSince`: whether an answer the host cannot count reached it
-    // since the time given.
+    // since the time given while a request of the codes given awaited one
+    // it could take.
     Host(char tag, std::uint32_t seed, Shared& shared, fs::path work, fs::path playerFolder,
-         std::function<bool(Clock::time_point)> surplusSince)
+         std::function<bool(Clock::time_point, const Codes&)> surplusSince)
         : surplusSince_(std::move(surplusSince)),
           tag_(tag),
           rng_(seed),
@@ -291,19 +409,27 @@ class Host {
     int outcomes = 0;
 
   private:
-    // No copy of a request the link made was answered during this command:
-    // its answer could have been taken for this one's (an outcome reported
-    // done for a request that did not run, an old value read). Only seeds
-    // whose display writes its own numbers count them.
-    bool sure() {
+    // No answer the host cannot count reached it during this command while
+    // the request the outcome rests on (`rests`) awaited an answer that
+    // could be taken for it: an OK for a command (for a file transfer, for
+    // its closing block: the player refuses a block out of sequence), a
+    // data reply of its own function for a read. Else an outcome may be
+    // reported done for a request that did not run, or an old value read.
+    // Only seeds whose display writes its own numbers have them.
+    bool sure(const Codes& rests) {
         ++outcomes;
-        // One that came just before may have been counted off an answer
-        // owed to a copy that comes within the command.
-        const bool s = !surplusSince_(start_ - std::chrono::milliseconds(2000));
+        // The relay's time is when it wrote the answer; the host may read
+        // it a little later.
+        const bool s = !surplusSince_(start_ - std::chrono::milliseconds(200), rests);
         if (!s) ++unsure;
         return s;
     }
-    std::function<bool(Clock::time_point)> surplusSince_;
+    // An outcome no answer of another request can change.
+    bool relied() {
+        ++outcomes;
+        return true;
+    }
+    std::function<bool(Clock::time_point, const Codes&)> surplusSince_;
     Clock::time_point start_{};
     void check(bool ok, const std::string& what) {
         if (!ok)
@@ -370,7 +496,7 @@ class Host {
                 const bool ok = kind == 0
                                     ? ctl.TransferFileToDisplay(src.string(), {}, (rng_() & 1) != 0)
                                     : ctl.TransferGraphicFileToDisplayByFileName(src.string());
-                if (outcome(ctl, ok, "transfer") && sure())
+                if (outcome(ctl, ok, "transfer") && sure({2, 0, true}))
                     files[n].done(content);
                 else
                     files[n].failed(content);
@@ -382,7 +508,7 @@ class Host {
                 del.FileName(n);
                 const bool ok = ctl.DeleteFileFromDisplay(del);
                 // A refused delete (no such file) is a failure with a reason too.
-                if (outcome(ctl, ok, "delete") && sure())
+                if (outcome(ctl, ok, "delete") && sure({2, 1}))
                     files[n].done("<absent>");
                 else
                     files[n].failed("<absent>");
@@ -396,7 +522,8 @@ class Host {
                 app.delay(1, 100);
                 app.prefix(1, -1);
                 app.suffix(1, -1);
-                appended[n] = outcome(ctl, ctl.AppendDisplayPlayOrder(app), "append") && sure();
+                appended[n] =
+                    outcome(ctl, ctl.AppendDisplayPlayOrder(app), "append") && sure({7, 2});
                 break;
             }
             case 4: {  // directory: every entry read is a file some host sent
@@ -410,23 +537,19 @@ class Host {
                 break;
             }
             case 5: {  // type and version
-                // Next to a second answer, another request's OK (no data)
-                // may be taken; a data reply of another read never. The
-                // first byte read of an OK is the DLE of its trailer.
-                const auto plainOk = [](int v) { return v == 0 || v == 0x10; };
+                // Neither another read's data nor another request's OK is
+                // taken; a second answer of the same read says the same.
                 const auto t = ctl.GetDisplayType();
                 if (outcome(ctl, ctl.LastErrorMessage().empty(), "type"))
-                    check(t.signtype() == 164 || (!sure() && plainOk(t.signtype())),
-                          "type " + std::to_string(t.signtype()));
+                    check(t.signtype() == 164, "type " + std::to_string(t.signtype()));
                 const auto v = ctl.GetDisplayVersion();
                 if (outcome(ctl, ctl.LastErrorMessage().empty(), "version"))
-                    check(v.version() == 217 || (!sure() && plainOk(v.version())),
-                          "version " + std::to_string(v.version()));
+                    check(v.version() == 217, "version " + std::to_string(v.version()));
                 break;
             }
             case 6: {  // statistics
                 const auto s = ctl.GetDisplayStats();
-                if (outcome(ctl, ctl.LastErrorMessage().empty(), "statistics") && sure())
+                if (outcome(ctl, ctl.LastErrorMessage().empty(), "statistics") && relied())
                     check(s.appl_name().rfind("ZQX", 0) == 0, "statistics " + s.appl_name());
                 break;
             }
@@ -448,7 +571,7 @@ class Host {
                 w.mon(static_cast<std::int16_t>(date.month));
                 w.year(static_cast<std::int16_t>(date.year));
                 w.wday(1);
-                const bool done = outcome(ctl, ctl.SetDisplayTime(w), "set time") && sure();
+                const bool done = outcome(ctl, ctl.SetDisplayTime(w), "set time") && sure({0, 0});
                 {
                     std::lock_guard<std::mutex> l(shared_.m);
                     TimeSet& set = shared_.times[at];
@@ -457,8 +580,9 @@ class Host {
                     set.running = false;
                 }
                 const auto readStart = Clock::now();
+                start_ = readStart;
                 const auto t = ctl.GetDisplayTime();
-                if (outcome(ctl, ctl.LastErrorMessage().empty(), "time") && sure())
+                if (outcome(ctl, ctl.LastErrorMessage().empty(), "time") && sure({0, 1}))
                     checkTime({t.mday(), t.mon(), t.year()}, t.hour(), readStart);
                 break;
             }
@@ -468,14 +592,15 @@ class Host {
                 classVARIABLE_WRITE w;
                 w.variable_num(num);
                 w.text_variable(value);
-                if (outcome(ctl, ctl.SetDisplayVariable(w), "variable write") && sure())
+                if (outcome(ctl, ctl.SetDisplayVariable(w), "variable write") && sure({9, 1}))
                     variable_.done(value);
                 else
                     variable_.failed(value);
                 classVARIABLE_READ_Req r;
                 r.variable_num(num);
+                start_ = Clock::now();
                 const auto got = ctl.GetDisplayVariable(r);
-                if (outcome(ctl, ctl.LastErrorMessage().empty(), "variable read") && sure() &&
+                if (outcome(ctl, ctl.LastErrorMessage().empty(), "variable read") && sure({9, 0}) &&
                     variable_.contents.count("<absent>") == 0)
                     check(variable_.contents.count(got.text_variable()) != 0,
                           "variable read " + got.text_variable());
@@ -594,9 +719,10 @@ void runSeed(std::uint32_t seed, int commands, const fs::path& base,
     fs::create_directories(base / "T");
     fs::create_directories(base / "S");
     Host tcpHost('T', seed * 2 + 1, shared, base / "T", zqx.folder(),
-                 [&](Clock::time_point t) { return faults.surplusSince(t); });
-    Host serialHost('S', seed * 2 + 2, shared, base / "S", zqx.folder(),
-                    [&](Clock::time_point t) { return serialFaults.surplusSince(t); });
+                 [&](Clock::time_point t, const Codes& f) { return faults.surplusSince(t, f); });
+    Host serialHost(
+        'S', seed * 2 + 2, shared, base / "S", zqx.folder(),
+        [&](Clock::time_point t, const Codes& f) { return serialFaults.surplusSince(t, f); });
     std::atomic<bool> tcpOpen{false}, serialOpen{false};
     // Opens a session of a node drawn from `nodes`; `sessions` counts them by node.
     const auto reopen = [&nodes](std::function<classCONNECTION_METHOD(std::uint8_t)> method,

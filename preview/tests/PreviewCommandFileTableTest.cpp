@@ -19,6 +19,7 @@
 #include "converter/classPlayOrderList.h"
 #include "core/playfile/FrameInfoClass.h"
 #include "core/settings/SettingsInfoClass.h"
+#include "dialogs/transmit/ConvertedFileTransfer.h"
 #include "player/draw/PlaySequence.h"
 #include "player/draw/PlayerClock.h"
 #include "player/draw/Renderer.h"
@@ -104,13 +105,10 @@ void writeBitmapOf161(const fs::path& file, const std::string& packed, int w, in
         << file;
 }
 
-// What the player shows of the entries the converter made of the playfile,
-// each converted file placed where a send puts it; each held `delay` ms, or
-// with `delay` 0 as long as the play order says.
-std::vector<Shown> playerShows(FrameInfoClass& pf, int w, int h, std::uint32_t delay,
-                               std::int64_t* total = nullptr, int16_t signType = kSignType) {
-    const fs::path out = makeTempDir("cmd-table-out");
-    const fs::path made = out / "converted", folder = out / "player";
+// The real converter's play order of the playfile, its files written to
+// `made`, as a send converts it for a display of `signType`, w x h dots.
+std::shared_ptr<classPlayOrderList> convertAsTheSendDoes(FrameInfoClass& pf, int w, int h,
+                                                         int16_t signType, const fs::path& made) {
     fs::create_directories(made);
     classPFConstructor conv;
     conv.DestinationPath(made.string());
@@ -126,6 +124,25 @@ std::vector<Shown> playerShows(FrameInfoClass& pf, int w, int h, std::uint32_t d
     auto list = conv.LoadFrameInfoAndMakeFileWithObject(pf);
     setClock(nullptr);
     EXPECT_TRUE(list && list->num_entries() >= 1);
+    return list;
+}
+
+// Why the send refuses the playfile as converted for a display of w x h
+// dots, before the display is touched: the send's own check of the files
+// ("" when it sends them).
+std::string sendRefuses(FrameInfoClass& pf, int w, int h) {
+    auto list = convertAsTheSendDoes(pf, w, h, kSignType, makeTempDir("cmd-table-send"));
+    return list ? ConvertedFileTransfer::FileTheSendRefuses(*list, true, true) : "no play order";
+}
+
+// What the player shows of the entries the converter made of the playfile,
+// each converted file placed where a send puts it; each held `delay` ms, or
+// with `delay` 0 as long as the play order says.
+std::vector<Shown> playerShows(FrameInfoClass& pf, int w, int h, std::uint32_t delay,
+                               std::int64_t* total = nullptr, int16_t signType = kSignType) {
+    const fs::path out = makeTempDir("cmd-table-out");
+    const fs::path folder = out / "player";
+    auto list = convertAsTheSendDoes(pf, w, h, signType, out / "converted");
     PlayerFace face(folder, w, h);
     std::vector<PlayOrderEntry> entries;
     for (int16_t i = 1; list && i <= list->num_entries(); ++i) {
@@ -787,17 +804,13 @@ void sameMovieShows(const std::string& name, FrameInfoClass& pf, const Size& s, 
     if (mag == 1)
         saveForLooking(name, preview.empty() ? player[0].dots : preview[preview.size() / 2].dots,
                        player[player.size() / 2].dots);
-    // The player takes 1 ms off each movie picture's time for reading it;
-    // its 3 pictures make the only difference allowed.
-    constexpr double kReading = 3.0;
-    EXPECT_NEAR(static_cast<double>(previewTotal), static_cast<double>(playerTotal), kReading)
-        << "the frame's time";
+    // The movie's pictures come at the display's pace on both sides.
+    EXPECT_EQ(previewTotal, playerTotal) << "the frame's time";
     ASSERT_EQ(preview.size(), player.size()) << "pictures shown";
     for (size_t k = 0; k < player.size(); ++k) {
         const std::string diff = differences(preview[k].dots, player[k].dots);
         EXPECT_TRUE(diff.empty()) << "picture " << k + 1 << " of " << player.size() << "\n" << diff;
-        EXPECT_NEAR(static_cast<double>(preview[k].at), static_cast<double>(player[k].at), kReading)
-            << "picture " << k + 1;
+        EXPECT_EQ(preview[k].at, player[k].at) << "picture " << k + 1;
     }
 }
 
@@ -1627,12 +1640,11 @@ TEST_F(TwoFrames, APictureAndTextFrameBeforeAnOverlayKeepsItsPicture) {
             }
 }
 
-// Every picture of a playfile holding `movies` movies of three pictures on
-// both sides, each at its moment, each frame held its own delay: the player
-// takes 1 ms off each movie picture's time for reading it, the only
-// difference allowed.
+// Every picture of a playfile holding movies on both sides, each at its
+// moment, each frame held its own delay (the movies' pictures at the
+// display's pace, their period less 1 ms).
 void sameShowsWithMovies(const std::string& name, FrameInfoClass& pf, const Size& s, int mag,
-                         int movies) {
+                         int /*movies*/) {
     SCOPED_TRACE(name + " on " + std::to_string(s.w) + "x" + std::to_string(s.h) + " at " +
                  std::to_string(mag));
     pf.CurrentFrame(1);
@@ -1640,15 +1652,12 @@ void sameShowsWithMovies(const std::string& name, FrameInfoClass& pf, const Size
     const auto player = distinct(playerShows(pf, s.w, s.h, 0, &playerTotal));
     const auto preview = distinct(previewShows(pf, s.w, s.h, mag, &previewTotal, true));
     ASSERT_FALSE(player.empty()) << "nothing shown";
-    const double reading = 3.0 * movies;
-    EXPECT_NEAR(static_cast<double>(previewTotal), static_cast<double>(playerTotal), reading)
-        << "the playfile's time";
+    EXPECT_EQ(previewTotal, playerTotal) << "the playfile's time";
     ASSERT_EQ(preview.size(), player.size()) << "pictures shown";
     for (size_t k = 0; k < player.size(); ++k) {
         const std::string diff = differences(preview[k].dots, player[k].dots);
         EXPECT_TRUE(diff.empty()) << "picture " << k + 1 << " of " << player.size() << "\n" << diff;
-        EXPECT_NEAR(static_cast<double>(preview[k].at), static_cast<double>(player[k].at), reading)
-            << "picture " << k + 1;
+        EXPECT_EQ(preview[k].at, player[k].at) << "picture " << k + 1;
     }
 }
 
@@ -1656,7 +1665,8 @@ void sameShowsWithMovies(const std::string& name, FrameInfoClass& pf, const Size
 // entry and exit effects and delays (loops, empty command files and frames
 // before overlays among them), compared picture for picture and moment for
 // moment through the real converter. The seed is printed;
-// LUMI_PREVIEW_RANDOM_SEED repeats a run. Each frame is held its own delay
+// LUMI_PREVIEW_RANDOM_SEED repeats a run, LUMI_PREVIEW_RANDOM_FROM=K compares
+// from its playfile K on. Each frame is held its own delay
 // on both sides.
 void TwoFrames::randomPlayfiles(int count, unsigned seed, const std::string& only) {
     std::cout << "random playfiles: seed " << seed << ", " << count << " playfiles\n";
@@ -1731,6 +1741,7 @@ void TwoFrames::randomPlayfiles(int count, unsigned seed, const std::string& onl
         std::string("\x07") + "Ab" + "\x18", std::string("Ab") + "\x1e\x04" + "12",
         std::string("Ab") + "\x1b",          std::string("\x1c") + "3" + "Ab"};
     bool scrolls = false;
+    int refusals = 0;
     for (int n = 0; n < count; ++n) {
         const Size size = pick(sizes);
         FrameInfoClass pf;
@@ -1738,7 +1749,8 @@ void TwoFrames::randomPlayfiles(int count, unsigned seed, const std::string& onl
         pf.TotalFrames(static_cast<int16_t>(frames));
         std::string name = "playfile " + std::to_string(n + 1) + ":";
         int movies = 0;
-        std::string fonts;  // the playfile's kind of custom font
+        std::string fonts;                 // the playfile's kind of custom font
+        std::vector<std::string> nowhere;  // the fonts it names that exist nowhere
         for (int16_t f = 1; f <= frames; ++f) {
             std::string kind = pick(kinds);
             // The first frame shows something.
@@ -1794,6 +1806,11 @@ void TwoFrames::randomPlayfiles(int count, unsigned seed, const std::string& onl
                 const std::string font = "\x1c" + std::string("3");
                 const size_t cut = kind == "damaged command file" ? rng() % std::size(damaged) : 0;
                 if (kind == "damaged command file") name += " (damage " + std::to_string(cut) + ")";
+                // A font code at the start names a font by the rest of the file.
+                if (kind == "missing custom font")
+                    nowhere.push_back((dir_ / "Gone" / "GONE.CFF").string());
+                else if (kind == "damaged command file" && damaged[cut].starts_with(font))
+                    nowhere.push_back(damaged[cut].substr(font.size()));
                 writeBytes(file, kind == "custom font by folder"
                                      ? font + (myFonts / "MINE.CFF").string() + "Ab1%"
                                  : kind == "missing custom font"
@@ -1857,6 +1874,26 @@ void TwoFrames::randomPlayfiles(int count, unsigned seed, const std::string& onl
         pf.CurrentFrame(1);
         const int mag = 1 + static_cast<int>(rng() % 2);
         const bool scrolled = std::exchange(scrolls, false);
+        if (const char* from = std::getenv("LUMI_PREVIEW_RANDOM_FROM");
+            from && n + 1 < std::atoi(from))
+            continue;
+        // The send refuses a playfile naming a font found nowhere, by the
+        // font's whole name, before the display is touched: the display
+        // shows nothing of it to compare. It refuses no other.
+        if (const std::string refused = sendRefuses(pf, size.w, size.h);
+            !refused.empty() || !nowhere.empty()) {
+            const bool named =
+                std::find(nowhere.begin(), nowhere.end(),
+                          refused.substr(std::min(refused.size(), size_t{15}))) != nowhere.end();
+            EXPECT_TRUE(refused.starts_with("File Not Found ") && named)
+                << "the send's reason: \"" << refused << "\"";
+            if (HasFailure()) {
+                ADD_FAILURE() << "seed " << seed << ", " << name;
+                return;
+            }
+            ++refusals;
+            continue;
+        }
         if (movies) sameShowsWithMovies(name, pf, size, mag, movies);
         // A scroll's steps are the strips' pictures too.
         else if (scrolled)
@@ -1868,6 +1905,8 @@ void TwoFrames::randomPlayfiles(int count, unsigned seed, const std::string& onl
             return;
         }
     }
+    std::cout << "random playfiles: " << count - refusals
+              << " compared, refused by the send: " << refusals << "\n";
 }
 
 unsigned randomSeed() {
@@ -1909,7 +1948,15 @@ INSTANTIATE_TEST_SUITE_P(
                                  "empty command file,text"},
                       KindFamily{"TextsAndPictures",
                                  "text,picture,picture and text,picture at its own size,"
-                                 "two-line text,text in a font,text with line options"}),
+                                 "two-line text,text in a font,text with line options"},
+                      KindFamily{"BlinkingLiveAndMovies",
+                                 "blinking text,blinking picture and text,blinking command file,"
+                                 "blinking movie and text,live text,live date,live countdown,"
+                                 "live command file,live picture and text,live movie and text,"
+                                 "movie,movie and text,text,picture,picture and text"},
+                      KindFamily{"ScrollsFontsAndDamage",
+                                 "scrolling text,still and scrolling text,custom font by folder,"
+                                 "missing custom font,damaged command file,text"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Scrolling lines of a text frame, then a text frame: every step of the
@@ -2365,6 +2412,376 @@ TEST_F(TwoFrames, ACustomFontFoundNowhereIsNumbered0EachTimeItIsNamed) {
             }
             pf.CurrentFrame(1);
             sameShows("twice missing E" + std::to_string(entry), pf, s, 1, true, 0, true);
+        }
+}
+
+// Playfiles of blinking, live-field and movie frames among texts and
+// pictures, built as the random table builds them: "blinking " or "live "
+// before a kind of TwoFrames, "live date" and "live countdown".
+class BlinkingAndLiveSequences : public TwoFrames {
+  protected:
+    FrameInfoClass playfile(const std::vector<FrameSpec>& frames, const Size& s) {
+        FrameInfoClass pf;
+        pf.TotalFrames(static_cast<int16_t>(frames.size()));
+        int16_t f = 0;
+        for (const FrameSpec& spec : frames) {
+            ++f;
+            const bool live = spec.kind.starts_with("live ");
+            const bool blinking = spec.kind.starts_with("blinking ");
+            const std::string kind =
+                live || blinking ? spec.kind.substr(spec.kind.find(' ') + 1) : spec.kind;
+            const bool ownFile = kind == "countdown" || kind == "command file";
+            frameOfKind(pf, f,
+                        kind == "date" ? "text"
+                        : ownFile      ? "command file"
+                                       : kind,
+                        s, spec.delay, spec.entry, spec.exit);
+            if (ownFile && (live || blinking)) {
+                const fs::path file = dir_ / ("sequence" + std::to_string(++files_) + ".cmd");
+                writeBytes(file, kind == "countdown" ? kE + "\x0d" + "6"
+                                 : live              ? std::string("T") + "\x14"
+                                                     : std::string("A\x0b") + "BC" + "\x0b" + "D");
+                pf.commandfile(file.string());
+            } else if (live) {
+                pf.CurrentLineNumber(1);
+                pf.CurrentLineText(rtfLine(kind == "date" ? "|mm_d|" : "At |hm|", 0x00FF00));
+            } else if (blinking) {
+                pf.CurrentLineNumber(1);
+                pf.Blinking(true);
+            }
+        }
+        pf.CurrentFrame(1);
+        return pf;
+    }
+
+    static std::string nameOf(const std::vector<FrameSpec>& frames) {
+        std::string name;
+        for (const FrameSpec& f : frames)
+            name += "[" + f.kind + " " + std::to_string(f.entry) + "/" + std::to_string(f.exit) +
+                    " " + std::to_string(static_cast<int>(f.delay)) + "]";
+        return name;
+    }
+
+    // Every picture at its moment on each of `sizes` at its magnification.
+    void sameSequenceShows(const std::vector<FrameSpec>& frames,
+                           const std::vector<std::pair<Size, int>>& sizes) {
+        int movies = 0;
+        for (const FrameSpec& f : frames) movies += f.kind.find("movie") != std::string::npos;
+        for (const auto& [s, mag] : sizes) {
+            FrameInfoClass pf = playfile(frames, s);
+            if (movies)
+                sameShowsWithMovies(nameOf(frames), pf, s, mag, movies);
+            else
+                sameShows(nameOf(frames), pf, s, mag, true, 0, true);
+        }
+    }
+};
+
+// A blinking command file brought on with a border effect: the effect
+// draws its border into the display's blink frame as well (the marquee its
+// other phase, the double frame over the steady picture), so the phases the
+// hold shows in turn are the ones the effect left, not the file's own two.
+TEST_F(BlinkingAndLiveSequences, ABlinkingCommandFileBlinksThePhasesABorderEffectLeft) {
+    MovieSettings settings(false, 50);
+    const std::vector<std::vector<FrameSpec>> table = {
+        {{"blinking command file", 127, 0, 500}},
+        {{"blinking command file", 125, 0, 500}},
+        {{"blinking command file", 127, 119, 500}},
+        {{"blinking command file", 125, 2000, 0}, {"text", 0, 0, 500}},
+        {{"movie and text", 20003, 116, 500},
+         {"blinking command file", 125, 2000, 0},
+         {"live countdown", 128, 121, 61999}},
+        {{"live picture and text", 119, 12005, 30500},
+         {"text", 125, 116, 1500},
+         {"blinking command file", 15, 117, 1500},
+         {"live text", 5000, 128, 30500}},
+        {{"blinking command file", 127, 119, 500},
+         {"live command file", 127, 11006, 30500},
+         {"movie", 12005, 120, 1500}},
+    };
+    for (const auto& frames : table) {
+        SCOPED_TRACE(nameOf(frames));
+        sameSequenceShows(frames, {{Size{64, 8}, 1}, {Size{96, 16}, 2}});
+    }
+}
+
+// A movie the display plays from its file: it waits out each picture's
+// period less 1 ms, so the frames after the movie come at the display's
+// moments, and a countdown drawn on the turn of a second shows the
+// display's second.
+TEST_F(BlinkingAndLiveSequences, AMoviesPicturesComeAtTheDisplaysPace) {
+    MovieSettings settings(false, 50);
+    const Size s{96, 16};
+    for (const std::string movie : {"movie", "movie and text"})
+        for (const double delay : {698.0, 700.0, 702.0}) {
+            const std::vector<FrameSpec> frames = {{movie, 0, 0, delay},
+                                                   {"live countdown", 0, 0, 1500}};
+            SCOPED_TRACE(nameOf(frames));
+            FrameInfoClass pf = playfile(frames, s);
+            std::int64_t playerMs = 0, previewMs = 0;
+            const auto player = distinct(playerShows(pf, s.w, s.h, 0, &playerMs));
+            const auto preview = distinct(previewShows(pf, s.w, s.h, 1, &previewMs, true));
+            EXPECT_EQ(previewMs, playerMs) << "the playfile's time";
+            ASSERT_EQ(preview.size(), player.size()) << "pictures shown";
+            for (size_t k = 0; k < player.size(); ++k) {
+                EXPECT_EQ(preview[k].at, player[k].at) << "picture " << k + 1;
+                EXPECT_EQ(differences(preview[k].dots, player[k].dots), "") << "picture " << k + 1;
+            }
+        }
+    // The sequence that showed it, every picture compared.
+    sameSequenceShows({{"blinking movie and text", 12005, 2000, 1500},
+                       {"live countdown", 11006, 129, 2999},
+                       {"live movie and text", 127, 0, 30500}},
+                      {{s, 1}});
+}
+
+// A text frame's line in a custom font found nowhere: the send numbers it
+// 0, and the display draws it in its 16-dot font, or in its 24 x 32 font
+// when the playfile also sends the 24-dot fonts; so does the preview, a line
+// after it still at the row the converter gives it.
+TEST_F(TwoFrames, ATextLineInACustomFontFoundNowhereIsDrawnAsByTheDisplay) {
+    const std::string gone = (dir_ / "Gone Fonts" / "GONE.CFF").string();
+    for (const Size s : {Size{96, 32}, Size{96, 16}, Size{64, 8}})
+        for (const std::string beside : {"", "two lines", "text font 10", "scroll"}) {
+            // A scroll taller than the display is refused there: nothing shown.
+            if (beside == "scroll" && s.h < 16) continue;
+            FrameInfoClass pf;
+            pf.TotalFrames(beside.starts_with("text") ? 2 : 1);
+            frameOfKind(pf, 1, "text", s, 500, 1000, 0);
+            pf.CurrentLineNumber(1);
+            pf.CurrentLineFont(12);
+            pf.LineCustomFont(gone);
+            if (beside == "two lines") {
+                pf.TotalLinesAllowed(2);
+                pf.CurrentLineNumber(2);
+                pf.CurrentLineText(rtfLine("Cd", 0x0000FF));
+                pf.CurrentLineFont(0);
+            } else if (beside == "scroll") {
+                pf.Scrolling(true);
+            } else if (!beside.empty()) {
+                frameOfKind(pf, 2, "text", s, 10, 0, 0);
+                pf.CurrentLineNumber(1);
+                pf.CurrentLineText(rtfLine("Zz", 0x0000FF));
+                pf.CurrentLineFont(10);
+            }
+            pf.CurrentFrame(1);
+            const std::string name = "missing font" + (beside.empty() ? "" : ", " + beside);
+            if (beside == "scroll")
+                sameScrollShows(name, pf, s, 1);
+            else
+                sameShows(name, pf, s, 1, true, 0, true);
+        }
+}
+
+// Playfiles of scrolling texts, texts and command files in custom fonts, as
+// the random table builds them: "scrolling text" (one scrolling line),
+// "still and scrolling text" (a still line over a scrolling one, on a
+// display 16 dots high or more), "custom font by folder" and "missing custom
+// font" (a command file naming its font by a folder it is in, or by one it
+// is not in), "damaged command file" (a file cut short), and the kinds of
+// TwoFrames.
+class ScrollAndFontSequences : public FrameSequences {
+  protected:
+    FrameInfoClass scrollPlayfile(const std::vector<FrameSpec>& frames, const Size& s) {
+        FrameInfoClass pf;
+        pf.TotalFrames(static_cast<int16_t>(frames.size()));
+        int16_t f = 0;
+        const fs::path mine = dir_ / "My Fonts";
+        if (!fs::exists(mine / "MINE.CFF")) {
+            fs::create_directories(mine);
+            std::string font("\x0c\x60\x08\x07", 4);
+            for (int k = 0; k < 96; ++k) font += static_cast<char>(32 + k);
+            for (int k = 0; k < 96; ++k) {
+                font += static_cast<char>(4 + k % 4);
+                for (int r = 0; r < 7; ++r)
+                    font += static_cast<char>((0xE0 >> (r % 3)) ^ (k & 0x10));
+            }
+            writeBytes(mine / "MINE.CFF", font);
+        }
+        for (const FrameSpec& spec : frames) {
+            ++f;
+            const std::string& kind = spec.kind;
+            if (kind == "scrolling text" || kind == "still and scrolling text") {
+                frameOfKind(pf, f, "text", s, spec.delay, spec.entry, spec.exit);
+                const bool still = kind != "scrolling text" && s.h >= 16;
+                pf.TotalLinesAllowed(still ? 2 : 1);
+                pf.CurrentLineNumber(still ? 2 : 1);
+                pf.CurrentLineText(rtfLine("Run on", 0x00FF00));
+                pf.CurrentLineFont(0);
+                pf.Scrolling(true);
+            } else if (kind == "custom font by folder" || kind == "missing custom font" ||
+                       kind == "damaged command file") {
+                frameOfKind(pf, f, "command file", s, spec.delay, spec.entry, spec.exit);
+                const fs::path file = dir_ / ("seq" + std::to_string(++files_) + ".cmd");
+                const std::string font = "\x1c" + std::string("3");
+                writeBytes(file, kind == "custom font by folder"
+                                     ? font + (mine / "MINE.CFF").string() + "Ab1%"
+                                 : kind == "missing custom font"
+                                     ? font + (dir_ / "Gone" / "GONE.CFF").string() + "Ab"
+                                     : std::string("Ab") + "\x13" + "02");
+                pf.commandfile(file.string());
+            } else {
+                frameOfKind(pf, f, kind, s, spec.delay, spec.entry, spec.exit);
+            }
+        }
+        pf.CurrentFrame(1);
+        return pf;
+    }
+
+    void sameScrollSequenceShows(const std::vector<FrameSpec>& frames) {
+        bool scrolls = false;
+        for (const FrameSpec& f : frames)
+            scrolls = scrolls || f.kind.find("scrolling") != std::string::npos;
+        for (const auto& [s, mag] :
+             {std::pair{Size{96, 16}, 1}, std::pair{Size{100, 20}, 2}, std::pair{Size{64, 8}, 1}}) {
+            FrameInfoClass pf = scrollPlayfile(frames, s);
+            if (scrolls)
+                sameScrollShows(nameOf(frames), pf, s, mag);
+            else
+                sameShows(nameOf(frames), pf, s, mag, true, 0, true);
+        }
+    }
+};
+
+// A text with scrolling lines sent as an overlay text: the send writes its
+// entry effect into its file (the overlay's own, which shows at once), and
+// the display runs that, not the entry of the frame composed under it.
+TEST_F(ScrollAndFontSequences, AScrollingOverlayComesOnWithTheEffectInItsFile) {
+    const std::vector<std::vector<FrameSpec>> table = {
+        {{"scrolling text", 119, 122, 999}, {"scrolling text", 15, 5001, 10}},
+        {{"text", 119, 0, 999}, {"scrolling text", 15, 0, 10}},
+        {{"text", 2000, 0, 999}, {"still and scrolling text", 15, 0, 10}},
+        {{"picture", 2000, 0, 999}, {"scrolling text", 15, 0, 10}},
+        {{"command file", 2000, 114, 999}, {"scrolling text", 15, 1000, 500}},
+    };
+    for (const auto& frames : table) {
+        SCOPED_TRACE(nameOf(frames));
+        sameScrollSequenceShows(frames);
+    }
+}
+
+// A scroll before an overlay text, its entry a loop's count or 20000, which
+// the send gives the display in the play order alone: the display's look-ahead
+// makes that entry one drawn unseen (no step of a jump), and the scroll's
+// first step comes at once.
+TEST_F(ScrollAndFontSequences, AScrollBeforeAnOverlayStartsAtOnceWhenItsFileHasNoEffect) {
+    const std::vector<std::vector<FrameSpec>> table = {
+        {{"scrolling text", 20000, 0, 500}, {"text", 15, 0, 500}},
+        {{"still and scrolling text", 20000, 0, 500}, {"text", 15, 117, 500}},
+        {{"scrolling text", 20002, 0, 500}, {"overlay text", 15, 0, 500}},
+        {{"scrolling text", 20000, 122, 500}, {"custom font by folder", 15, 121, 1500}},
+        {{"still and scrolling text", 20000, 119, 1500},
+         {"text", 15, 5002, 10},
+         {"text", 121, 117, 10}},
+    };
+    for (const auto& frames : table) {
+        SCOPED_TRACE(nameOf(frames));
+        sameScrollSequenceShows(frames);
+    }
+}
+
+// A scroll that ends a loop before an overlay: the loop's end is only a
+// jump off to the display, so the scroll is joined to the overlay (no hold,
+// no exit), and the overlay comes on with the scroll's entry.
+TEST_F(ScrollAndFontSequences, AScrollEndingALoopBeforeAnOverlayIsJoinedToIt) {
+    const std::vector<std::vector<FrameSpec>> table = {
+        {{"scrolling text", 2000, 20001, 0}, {"text", 15, 121, 1500}},
+        {{"scrolling text", 2000, 20001, 0}, {"damaged command file", 15, 121, 1500}},
+        {{"still and scrolling text", 121, 20001, 500}, {"command file", 15, 0, 500}},
+        {{"scrolling text", 20002, 20001, 999}, {"overlay text", 15, 1000, 500}},
+    };
+    for (const auto& frames : table) {
+        SCOPED_TRACE(nameOf(frames));
+        sameScrollSequenceShows(frames);
+    }
+}
+
+TEST_F(ScrollAndFontSequences, Probe) {
+    const char* spec = std::getenv("PROBE");
+    if (!spec) GTEST_SKIP();
+    std::vector<FrameSpec> frames;
+    std::stringstream in(spec);
+    for (std::string item; std::getline(in, item, ';');) {
+        std::stringstream f(item);
+        FrameSpec fs;
+        std::string e, x, d;
+        std::getline(f, fs.kind, '|');
+        std::getline(f, e, '|');
+        std::getline(f, x, '|');
+        std::getline(f, d, '|');
+        fs.entry = static_cast<int16_t>(std::atoi(e.c_str()));
+        fs.exit = static_cast<int16_t>(std::atoi(x.c_str()));
+        fs.delay = std::atof(d.c_str());
+        frames.push_back(fs);
+    }
+    if (std::getenv("PROBE_DUMP")) {
+        const Size s{96, 16};
+        FrameInfoClass pf = scrollPlayfile(frames, s);
+        auto a = distinct(playerShows(pf, s.w, s.h, 0));
+        auto b = distinct(previewShows(pf, s.w, s.h, 1, nullptr, true));
+        for (size_t k = 0; k < std::max(a.size(), b.size()); ++k) {
+            auto lit = [](const QImage& i) {
+                int n = 0;
+                for (int y = 0; y < i.height(); ++y)
+                    for (int x = 0; x < i.width(); ++x) n += (i.pixel(x, y) & 0xFFFFFF) != 0;
+                return n;
+            };
+            std::cout << k + 1 << ": player "
+                      << (k < a.size()
+                              ? std::to_string(a[k].at) + " " + std::to_string(lit(a[k].dots))
+                              : "-")
+                      << " | preview "
+                      << (k < b.size()
+                              ? std::to_string(b[k].at) + " " + std::to_string(lit(b[k].dots))
+                              : "-")
+                      << "\n";
+        }
+        return;
+    }
+    sameScrollSequenceShows(frames);
+}
+
+// A scrolling text frame before an overlay: the display's look-ahead looks
+// past the files it passes over and takes a loop's end as a plain jump off.
+// So a scroll before an overlay file the display passes over is held and
+// left, one before an overlay past such a file, or ending a loop, is joined
+// under the overlay (no hold, no exit).
+TEST_F(FrameSequences, AScrollBeforeAnOverlayIsJoinedAsTheLookAheadFindsIt) {
+    const std::vector<std::vector<FrameSpec>> table = {
+        {{"scrolling text", 118, 1000, 999},
+         {"empty command file", 15, 5002, 0},
+         {"empty command file", 119, 5003, 0}},
+        {{"scrolling text", 118, 1000, 999}, {"empty command file", 15, 5002, 0}},
+        {{"scrolling text", 0, 1000, 500},
+         {"empty command file", 15, 0, 0},
+         {"overlay text", 15, 0, 500}},
+        {{"scrolling text", 116, 20001, 999}, {"overlay text", 15, 122, 500}},
+        {{"scrolling text", 0, 20001, 999}, {"blinking overlay text", 15, 0, 500}},
+        {{"text", 20002, 0, 500},
+         {"scrolling text", 2000, 20001, 999},
+         {"overlay command file", 15, 114, 500}},
+    };
+    for (const auto& frames : table)
+        for (const auto& [s, mag] :
+             {std::pair{Size{100, 20}, 1}, std::pair{Size{96, 16}, 2}, std::pair{Size{64, 8}, 1}}) {
+            std::vector<FrameSpec> plain = frames;
+            for (FrameSpec& f : plain)
+                if (f.kind == "scrolling text")
+                    f.kind = "text";
+                else if (f.kind == "blinking overlay text")
+                    f.kind = "overlay text";
+            FrameInfoClass pf = playfile(plain, s);
+            for (size_t k = 0; k < frames.size(); ++k) {
+                pf.CurrentFrame(static_cast<int16_t>(k + 1));
+                pf.CurrentLineNumber(1);
+                if (frames[k].kind == "scrolling text") {
+                    pf.CurrentLineText(rtfLine("Run on", 0x00FF00));
+                    pf.Scrolling(true);
+                }
+                if (frames[k].kind == "blinking overlay text") pf.Blinking(true);
+            }
+            pf.CurrentFrame(1);
+            sameScrollShows(nameOf(frames), pf, s, mag);
         }
 }
 

@@ -226,7 +226,7 @@ void classrTransRoutines::raiseStatus(const std::string& text) {
 }
 
 bool classrTransRoutines::TransmitPacket(std::uint8_t tCmd, std::uint8_t tFNC,
-                                         std::int16_t /*goodPackLength*/, const std::string& DtaStr,
+                                         std::int16_t goodPackLength, const std::string& DtaStr,
                                          std::string& ReceiveString, bool& isBroadCast,
                                          const std::string& sPrefix) {
     if (m_ConnectVars.m_Transmitting) {
@@ -239,7 +239,9 @@ bool classrTransRoutines::TransmitPacket(std::uint8_t tCmd, std::uint8_t tFNC,
         }
     }
     try {
-        return transmit(tCmd, tFNC, DtaStr, ReceiveString, isBroadCast, sPrefix);
+        // A read awaits a reply longer than a bare one.
+        return transmit(tCmd, tFNC, DtaStr, ReceiveString, isBroadCast, sPrefix,
+                        goodPackLength > static_cast<std::int16_t>(kMinReplyBytes));
     } catch (const std::exception& e) {
         m_ConnectVars.m_Transmitting = false;
         WriteDebugLog(std::string("DTCon:Transmit Packet - Unexpected Error Occurred ") + e.what(),
@@ -269,6 +271,11 @@ bool classrTransRoutines::lateReply(const std::string& frame, const Request& r) 
         // echoes them). A COMMAND ERROR carries no data.
         if (code == 0 && frame.size() > kMinReplyBytes &&
             static_cast<std::uint8_t>(frame[8]) != r.fnc && replyNumbering() != Numbering::Echoes)
+            return true;
+        // A read is answered with its data: an OK without any is another
+        // request's, unless its number is the read's.
+        if (r.dataAwaited && code == kReplyDone && frame.size() <= kMinReplyBytes &&
+            replyNumbering() != Numbering::Echoes && replyTransactionNumber(frame) != r.transNum)
             return true;
     }
     return !numberFits(frame, r.transNum);
@@ -442,7 +449,7 @@ std::string classrTransRoutines::readReply(const std::string& ackBytes, const Re
 
 bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const std::string& DtaStr,
                                    std::string& ReceiveString, bool& isBroadCast,
-                                   const std::string& sPrefix) {
+                                   const std::string& sPrefix, bool dataAwaited) {
     auto& c = clock();
     auto& link = m_OutPutRoutines;
     auto& vars = m_ConnectVars;
@@ -478,7 +485,7 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
     isBroadCast = isBroadCast || vars.m_DestNode == kBroadcastNode;
     vars.m_TransNum = drawNumber();
     const std::int16_t transNum = vars.m_TransNum;
-    Request request{tCmd, tFNC, static_cast<std::uint16_t>(transNum), realFrame};
+    Request request{tCmd, tFNC, static_cast<std::uint16_t>(transNum), realFrame, 0, dataAwaited};
 
     // The stream may change (a reconnect): what is owed is the new one's.
     std::string peer = link.peer();

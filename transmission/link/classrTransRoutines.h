@@ -116,13 +116,15 @@ class classrTransRoutines {
     std::optional<LinkSettings> givenSettings_;  // the settings given at creation, if any
     std::string frameOut_;                       // the request frame being sent
     bool transmit(std::uint8_t tCmd, std::uint8_t tFNC, const std::string& DtaStr,
-                  std::string& ReceiveString, bool& isBroadCast, const std::string& sPrefix);
+                  std::string& ReceiveString, bool& isBroadCast, const std::string& sPrefix,
+                  bool dataAwaited);
     // The request a reply is read for.
     struct Request {
         std::uint8_t cmd = 0, fnc = 0;
         std::uint16_t transNum = 0;
-        bool realFrame = true;  // false for tCmd 255
-        int pass = 0;           // copies sent before this one
+        bool realFrame = true;     // false for tCmd 255
+        int pass = 0;              // copies sent before this one
+        bool dataAwaited = false;  // a read: its answer carries data
     };
     // Reads the reply that follows an acknowledgement; empty when none for
     // this request came.

@@ -527,6 +527,24 @@ TEST_F(CustomFontByFolder, ThatExistsNowhereRefusesTheSendByItsWholeName) {
     EXPECT_EQ(dotsOf(shown), oldDots);
 }
 
+// A text frame's line in a custom font found nowhere: the send numbers the
+// font 0, and the player draws the line in its 16-dot font, as the preview
+// shows it.
+TEST_F(CustomFontByFolder, ATextLineInAFontFoundNowhereIsShownAsThePreviewShowsIt) {
+    FrameInfoClass pf;
+    textFrame(pf, "Ab1%", 12);
+    pf.LineCustomFont((app() / "Gone Fonts" / "TALL.CFF").string());
+    pf.CurrentFileName((app() / "Gone.LQ3").string());
+    const std::string preview = previewDots(pf);
+    ASSERT_NE(preview.find('#'), std::string::npos) << "the preview shows nothing";
+    // Not the 6 x 8 letters: below their row, dots are lit.
+    ASSERT_NE(preview.substr(static_cast<size_t>(kWidth + 1) * 8).find('#'), std::string::npos)
+        << preview;
+    ASSERT_TRUE(send(pf));
+    const std::string shown = shownDots(preview);
+    EXPECT_EQ(shown, preview) << "preview\n" << preview << "player\n" << shown;
+}
+
 // The frames the player dumped, in the order it showed them.
 std::vector<std::string> dumpedDots(const fs::path& dump) {
     std::vector<fs::path> files;

@@ -90,6 +90,7 @@ class ReplyNumbers : public ::testing::Test {
         HoldOne,
         ZeroCode,
         FixedHoldOne,
+        FixedCopyOne,
         FixedHoldOneLoseNext,
         HoldLong
     };
@@ -212,6 +213,13 @@ class ReplyNumbers : public ::testing::Test {
                     return;
                 }
             }
+            if (mode == Mode::FixedCopyOne && FrameRelay::isFrame(u) && copiedNumber < 0) {
+                // The link sends the first request twice; the player answers both.
+                copiedNumber = FrameRelay::number(u);
+                out.send(u);
+                out.send(u, 20);
+                return;
+            }
             if (FrameRelay::isFrame(u) && !held.empty() && FrameRelay::number(u) != heldNumber &&
                 releaseArmed)
                 releaseAfterAck = true;
@@ -329,6 +337,29 @@ class ReplyNumbers : public ::testing::Test {
                     return;
                 }
                 break;
+            case Mode::FixedCopyOne:
+                // A display writing a fixed number of its own; the answer to
+                // the link's copy is held back and let through right after
+                // the handshake of the next request.
+                if (frame && FrameRelay::number(u) == copiedNumber && ++copyAnswers == 2) {
+                    held = u;
+                    heldNumber = copiedNumber;
+                    return;
+                }
+                if (!frame && releaseAfterAck && u == kAck) {
+                    out.send(u);
+                    out.send(FrameRelay::renumbered(held, kFixedNumber));
+                    held.clear();
+                    releaseAfterAck = false;
+                    mode = Mode::Fixed;
+                    ++released;
+                    return;
+                }
+                if (frame) {
+                    out.send(FrameRelay::renumbered(u, kFixedNumber));
+                    return;
+                }
+                break;
             case Mode::HoldLong:
                 // The scroll message's answer, when it ends, is held back
                 // and let through right after the handshake of the next
@@ -389,6 +420,8 @@ class ReplyNumbers : public ::testing::Test {
     std::vector<std::string> lateHeld;
     std::string held;
     std::uint16_t heldNumber = 0;
+    int copiedNumber = -1;
+    std::atomic<int> copyAnswers{0};
     std::uint16_t longNumber = 0;
     bool longSeen = false;
     bool releaseAfterAck = false;
@@ -559,6 +592,64 @@ INSTANTIATE_TEST_SUITE_P(Reads, OwnNumbersLateRead,
                                            LateRead{"TimeBeforeStatistics", yearOf, statsNameOf, 1},
                                            LateRead{"StatisticsBeforeTime", statsNameOf, yearOf,
                                                     44}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A display that writes its own numbers: the link sent a setting twice, and
+// the OK the player gave the copy comes in the wait of a read. Nothing tells
+// the host that a second answer was on its way, but a read is answered with
+// its data: that OK is passed over, not taken for the read.
+struct ReadAfterCopy {
+    const char* name;
+    bool (*setting)(nyxDispTrans&);  // the request the link copies
+    int (*read)(nyxDispTrans&);
+    int expected;
+};
+
+class OwnNumbersOkInARead : public ReplyNumbers,
+                            public ::testing::WithParamInterface<ReadAfterCopy> {};
+
+bool setClock(nyxDispTrans& c) {
+    classDIAG_STIME t;
+    t.hour(10);
+    t.min(20);
+    t.sec(30);
+    t.mday(6);
+    t.mon(5);
+    t.year(44);
+    t.wday(2);
+    return c.SetDisplayTime(t);
+}
+bool writeVariable(nyxDispTrans& c) {
+    classVARIABLE_WRITE w;
+    w.variable_num(5);
+    w.text_variable("COPIED");
+    return c.SetDisplayVariable(w);
+}
+int variableIs(nyxDispTrans& c) {
+    classVARIABLE_READ_Req r;
+    r.variable_num(5);
+    return c.GetDisplayVariable(r).text_variable() == "COPIED" ? 1 : 0;
+}
+
+TEST_P(OwnNumbersOkInARead, IsPassedOver) {
+    ASSERT_TRUE(setClock(*ctl)) << ctl->LastErrorMessage();
+    ASSERT_TRUE(writeVariable(*ctl)) << ctl->LastErrorMessage();
+    setMode(Mode::Fixed);
+    ASSERT_EQ(ctl->GetDisplayType().signtype(), 164) << ctl->LastErrorMessage();
+    setMode(Mode::FixedCopyOne);
+    ASSERT_TRUE(GetParam().setting(*ctl)) << ctl->LastErrorMessage();
+    ASSERT_TRUE(eventually([&] { return copyAnswers.load() == 2; }));
+    EXPECT_EQ(GetParam().read(*ctl), GetParam().expected) << "the copy's OK taken for the read";
+    EXPECT_EQ(ctl->LastErrorMessage(), "");
+    EXPECT_EQ(released.load(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, OwnNumbersOkInARead,
+                         ::testing::Values(ReadAfterCopy{"Time", setClock, yearOf, 44},
+                                           ReadAfterCopy{"Statistics", setClock, statsNameOf, 1},
+                                           ReadAfterCopy{"Type", writeVariable, typeOf, 164},
+                                           ReadAfterCopy{"Version", writeVariable, versionOf, 217},
+                                           ReadAfterCopy{"Variable", writeVariable, variableIs, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A display writing its own numbers: the first copy of a text message is
