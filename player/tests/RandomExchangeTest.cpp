@@ -23,11 +23,11 @@
 // a line carries the sessions of several nodes, as the engine's workers do.
 //
 // The run is split in the shards, ctest cases of their own that run side by
-// side. LUMI_EXCHANGE_SEED (first seed of the first shard, the next going on
-// from its last; else each shard draws its own and prints it),
+// side. LUMI_EXCHANGE_SEED (first seed of a shard, else each shard draws its
+// own and prints it; one shard: --gtest_filter=*RandomExchange*/OneNode),
 // LUMI_EXCHANGE_SEEDS (seeds per shard, 4), LUMI_EXCHANGE_COMMANDS (commands
 // per host and seed, 60) and LUMI_EXCHANGE_PARALLEL (seeds of a shard run at
-// once, 4) make longer runs (one shard: --gtest_filter=*RandomExchange*/OneNode).
+// once, 4) make longer runs.
 
 #include <gtest/gtest.h>
 
@@ -893,8 +893,7 @@ TEST_P(RandomExchange, TwoHostsThroughAFaultyRelayAgainstThePlayer) {
         SetRegValue("Lumicue3", "Settings", k, v);
     const long seeds = envNumber("LUMI_EXCHANGE_SEEDS", 4);
     const long given = envNumber("LUMI_EXCHANGE_SEED", -1);
-    const long first =
-        given >= 0 ? given + GetParam() * seeds : static_cast<long>(std::random_device{}());
+    const long first = given >= 0 ? given : static_cast<long>(std::random_device{}());
     const long commands = envNumber("LUMI_EXCHANGE_COMMANDS", 60);
     // Seeds run side by side, each with its own player: the exchanges wait
     // on the link far more than they compute.

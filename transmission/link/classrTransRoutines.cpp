@@ -51,13 +51,15 @@ SentNumbers& sentNumbers() {
     return s;
 }
 
-// Answers a display may still send on one byte stream (a line, a TCP
-// connection) for one node: one time per copy sent whose answer has not
-// come, after which it is no longer awaited.
+// Answers the displays may still send on one byte stream (a line, a TCP
+// connection): one time per copy sent whose answer has not come, after
+// which it is no longer awaited. Counted for the stream, whatever node the
+// request went to: several nodes may share it, and a reply does not say
+// which node's request it answers.
 using Due = std::chrono::steady_clock::time_point;
 struct OwedAnswers {
     std::mutex m;
-    std::map<std::pair<std::string, std::uint8_t>, std::vector<Due>> byPeer;
+    std::map<std::string, std::vector<Due>> byPeer;
 };
 OwedAnswers& owedStore() {
     static OwedAnswers s;
@@ -287,7 +289,7 @@ classrTransRoutines::Numbering classrTransRoutines::replyNumbering() const {
 int classrTransRoutines::owedAnswers(int consumed) {
     OwedAnswers& all = owedStore();
     std::lock_guard l(all.m);
-    auto& due = all.byPeer[{m_OutPutRoutines.peer(), m_ConnectVars.m_DestNode}];
+    auto& due = all.byPeer[m_OutPutRoutines.peer()];
     const Due now = clock().steadyNow();
     std::erase_if(due, [now](Due d) { return d <= now; });
     std::sort(due.begin(), due.end());
@@ -295,7 +297,7 @@ int classrTransRoutines::owedAnswers(int consumed) {
     // never leaves fewer awaited than may still come.
     due.erase(due.begin(), due.begin() + std::min<std::ptrdiff_t>(consumed, std::ssize(due)));
     const int left = static_cast<int>(due.size());
-    if (left == 0) all.byPeer.erase({m_OutPutRoutines.peer(), m_ConnectVars.m_DestNode});
+    if (left == 0) all.byPeer.erase(m_OutPutRoutines.peer());
     return left;
 }
 
@@ -305,7 +307,7 @@ void classrTransRoutines::settleAnswers(const std::vector<Due>& copies, int answ
     if (unanswered <= 0) return;
     OwedAnswers& all = owedStore();
     std::lock_guard l(all.m);
-    auto& due = all.byPeer[{m_OutPutRoutines.peer(), m_ConnectVars.m_DestNode}];
+    auto& due = all.byPeer[m_OutPutRoutines.peer()];
     const milliseconds copyWait = std::max(
         kCopyAnswerAwaited, milliseconds(3 * std::max(0, m_OutPutRoutines.ResponseTimeWait)));
     // The answers taken count as this request's; the latest copies remain.

@@ -134,7 +134,7 @@ class classrTransRoutines {
     bool lateReply(const std::string& frame, const Request& r);
     // How each node numbers its replies, learnt on this connection.
     std::map<std::uint8_t, Numbering> numbering_;
-    // Answers owed to earlier requests on the current stream and node, once
+    // Answers owed to earlier requests on the current stream (of any node), once
     // `consumed` answers that came are counted off (the soonest due first).
     int owedAnswers(int consumed);
     // Replies for the host passed over as earlier requests' in this request.

@@ -177,7 +177,11 @@ class ReplyNumbers : public ::testing::Test {
                     return buildInquiry(kPlayerNode, newMode);
             return u;
         }
-        if (!FrameRelay::isFrame(u) || !toOtherNode) return u;
+        // The scroll message's late answer is node 1's, whichever node
+        // the line serves when it comes.
+        if (!FrameRelay::isFrame(u) || !toOtherNode ||
+            (longSeen && FrameRelay::number(u) == longNumber))
+            return u;
         const bool fixed = otherNodeFixed;
         if (fixed) ++fixedReplies;
         return rewritten(u, [fixed](std::string& e) {
@@ -748,7 +752,8 @@ struct Reopen {
     Arrives arrives;
     bool newControl;
     First first;
-    bool otherNode = false;  // the next session serves node 2
+    bool otherNode = false;     // the next session serves node 2
+    bool otherNodeOwn = false;  // which writes its own numbers
 };
 
 class LateAnswerOnTheSerialLine : public ReplyNumbers,
@@ -786,6 +791,7 @@ TEST_P(LateAnswerOnTheSerialLine, IsPassedOverInTheNextSession) {
         ASSERT_TRUE(answerCame());
         armRelease();
     }
+    setOtherNodeFixed(c.otherNodeOwn);
     open(c.otherNode ? kOtherNode : kPlayerNode);
     // The opening's statistics read named the player.
     EXPECT_EQ(ctl->FileBlockSizeOf(), 16000) << "the opening read took another answer";
@@ -835,7 +841,9 @@ INSTANTIATE_TEST_SUITE_P(
         Reopen{"InTheFirstVersionReadNewControl", Arrives::InTheFirstCommand, true,
                First::VersionRead},
         Reopen{"InTheOpeningReadOfAnotherNode", Arrives::InTheOpeningRead, true, First::Delete,
-               true}),
+               true},
+        Reopen{"InTheFirstDeleteOfAnotherNodeWritingItsOwnNumbers", Arrives::InTheFirstCommand,
+               true, First::Delete, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A show file comes while another runs: the player answers the second at
