@@ -118,7 +118,8 @@ void PreviewEngine::setupStrip(PreviewStrip& s, int left, int top, int width, in
     s.top = top;
     s.width = width;
     m.setControlSize(width, s.height);
-    m.ColoredText(rtf);
+    // The display refuses a scroll in a font taller than itself.
+    m.ColoredText(!older() && m.fonts().FontHeight() > dispH_ ? std::string() : rtf);
     s.tag = std::to_string(top * twipsPerPixelY);
 }
 

@@ -2548,8 +2548,6 @@ TEST_F(TwoFrames, ATextLineInACustomFontFoundNowhereIsDrawnAsByTheDisplay) {
     const std::string gone = (dir_ / "Gone Fonts" / "GONE.CFF").string();
     for (const Size s : {Size{96, 32}, Size{96, 16}, Size{64, 8}})
         for (const std::string beside : {"", "two lines", "text font 10", "scroll"}) {
-            // A scroll taller than the display is refused there: nothing shown.
-            if (beside == "scroll" && s.h < 16) continue;
             FrameInfoClass pf;
             pf.TotalFrames(beside.starts_with("text") ? 2 : 1);
             frameOfKind(pf, 1, "text", s, 500, 1000, 0);
@@ -2571,7 +2569,14 @@ TEST_F(TwoFrames, ATextLineInACustomFontFoundNowhereIsDrawnAsByTheDisplay) {
             }
             pf.CurrentFrame(1);
             const std::string name = "missing font" + (beside.empty() ? "" : ", " + beside);
-            if (beside == "scroll")
+            if (beside == "scroll" && s.h < 16) {
+                // A scroll taller than the display is refused there.
+                std::int64_t playerTotal = 0, previewTotal = 0;
+                EXPECT_TRUE(distinct(playerShows(pf, s.w, s.h, 0, &playerTotal)).empty()) << name;
+                EXPECT_TRUE(distinct(previewShows(pf, s.w, s.h, 1, &previewTotal, true)).empty())
+                    << name;
+                EXPECT_EQ(previewTotal, playerTotal) << name << ": the frame's time";
+            } else if (beside == "scroll")
                 sameScrollShows(name, pf, s, 1);
             else
                 sameShows(name, pf, s, 1, true, 0, true);
