@@ -2638,6 +2638,13 @@ class ScrollAndFontSequences : public FrameSequences {
         return pf;
     }
 
+    void sameScrollSequencesShow(const std::vector<std::vector<FrameSpec>>& table) {
+        for (const auto& frames : table) {
+            SCOPED_TRACE(nameOf(frames));
+            sameScrollSequenceShows(frames);
+        }
+    }
+
     void sameScrollSequenceShows(const std::vector<FrameSpec>& frames) {
         bool scrolls = false;
         for (const FrameSpec& f : frames)
@@ -2664,10 +2671,7 @@ TEST_F(ScrollAndFontSequences, AScrollingOverlayComesOnWithTheEffectInItsFile) {
         {{"picture", 2000, 0, 999}, {"scrolling text", 15, 0, 10}},
         {{"command file", 2000, 114, 999}, {"scrolling text", 15, 1000, 500}},
     };
-    for (const auto& frames : table) {
-        SCOPED_TRACE(nameOf(frames));
-        sameScrollSequenceShows(frames);
-    }
+    sameScrollSequencesShow(table);
 }
 
 // A scroll before an overlay text, its entry a loop's count or 20000, which
@@ -2684,10 +2688,7 @@ TEST_F(ScrollAndFontSequences, AScrollBeforeAnOverlayStartsAtOnceWhenItsFileHasN
          {"text", 15, 5002, 10},
          {"text", 121, 117, 10}},
     };
-    for (const auto& frames : table) {
-        SCOPED_TRACE(nameOf(frames));
-        sameScrollSequenceShows(frames);
-    }
+    sameScrollSequencesShow(table);
 }
 
 // A scroll that ends a loop before an overlay: the loop's end is only a
@@ -2700,10 +2701,7 @@ TEST_F(ScrollAndFontSequences, AScrollEndingALoopBeforeAnOverlayIsJoinedToIt) {
         {{"still and scrolling text", 121, 20001, 500}, {"command file", 15, 0, 500}},
         {{"scrolling text", 20002, 20001, 999}, {"overlay text", 15, 1000, 500}},
     };
-    for (const auto& frames : table) {
-        SCOPED_TRACE(nameOf(frames));
-        sameScrollSequenceShows(frames);
-    }
+    sameScrollSequencesShow(table);
 }
 
 // A scrolling text frame before an overlay: the display's look-ahead looks

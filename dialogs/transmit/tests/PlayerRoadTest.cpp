@@ -559,6 +559,15 @@ std::vector<std::string> dumpedDots(const fs::path& dump) {
     return out;
 }
 
+// Red and black blocks 8 dots square, as large as the display, saved at `file`.
+bool saveBlocks(const fs::path& file) {
+    QImage blocks(kWidth, kHeight, QImage::Format_RGB32);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            blocks.setPixel(x, y, (x / 8 + y / 8) % 2 ? qRgb(0, 0, 0) : qRgb(255, 0, 0));
+    return blocks.save(QString::fromStdString(file.string()));
+}
+
 class TwoFrameRoad : public ::testing::Test, public PlayerRoad {
   protected:
     static void SetUpTestSuite() { startPlayer(); }
@@ -642,12 +651,8 @@ TEST_F(TwoFrameRoad, ACommandFilesOwnExitIsNotFollowedByItsTextAgain) {
 // A picture-and-text frame followed by an overlay text: the player shows
 // the picture under the frame's text and the overlay, as the preview does.
 TEST_F(TwoFrameRoad, APictureAndTextFrameKeepsItsPictureUnderAnOverlayText) {
-    QImage blocks(kWidth, kHeight, QImage::Format_RGB32);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            blocks.setPixel(x, y, (x / 8 + y / 8) % 2 ? qRgb(0, 0, 0) : qRgb(255, 0, 0));
     const fs::path picture = app() / "Blocks.bmp";
-    ASSERT_TRUE(blocks.save(QString::fromStdString(picture.string())));
+    ASSERT_TRUE(saveBlocks(picture));
     FrameInfoClass pf;
     pf.TotalFrames(2);
     textOf(pf, 1, "Ab", 1000);
@@ -692,12 +697,8 @@ TEST_F(TwoFrameRoad, AFrameBeforeAnEmptyOverlayCommandFileIsShown) {
 // display the loop's end as a plain jump off, so the player composes the
 // picture under the overlay; the preview shows the same picture.
 TEST_F(TwoFrameRoad, ALoopsLastPictureIsComposedUnderAnOverlayText) {
-    QImage blocks(kWidth, kHeight, QImage::Format_RGB32);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            blocks.setPixel(x, y, (x / 8 + y / 8) % 2 ? qRgb(0, 0, 0) : qRgb(255, 0, 0));
     const fs::path picture = app() / "LoopEnd.bmp";
-    ASSERT_TRUE(blocks.save(QString::fromStdString(picture.string())));
+    ASSERT_TRUE(saveBlocks(picture));
     auto pictureOf = [&](FrameInfoClass& pf) {
         pf.CurrentFrame(1);
         pf.FrameType(1);
@@ -861,12 +862,8 @@ TEST_F(StretchedMovie, AMovieWiderThanThePlayerReadsIsShownByItsCorner) {
 // blank of its sign type; never the picture alone. (The preview of the
 // picture alone ends black after its jump off, as that blank.)
 TEST_F(TwoFrameRoad, ALoopsLastPictureNeverShowsAloneAsThePlayOrderRepeats) {
-    QImage blocks(kWidth, kHeight, QImage::Format_RGB32);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            blocks.setPixel(x, y, (x / 8 + y / 8) % 2 ? qRgb(0, 0, 0) : qRgb(255, 0, 0));
     const fs::path picture = app() / "LoopEnd.bmp";
-    ASSERT_TRUE(blocks.save(QString::fromStdString(picture.string())));
+    ASSERT_TRUE(saveBlocks(picture));
     FrameInfoClass pf;
     pf.TotalFrames(2);
     pf.CurrentFrame(1);
@@ -880,7 +877,7 @@ TEST_F(TwoFrameRoad, ALoopsLastPictureNeverShowsAloneAsThePlayOrderRepeats) {
     textOf(pf, 2, "    Zz", 15);  // the overlay effect
     pf.CurrentFileName((app() / "LoopPasses.LQ3").string());
     const std::string composed = previewDots(pf);
-    const std::string alone = dotsOf(blocks);
+    const std::string alone = dotsOf(QImage(QString::fromStdString(picture.string())));
     ASSERT_NE(alone, composed);
     ASSERT_TRUE(send(pf));
     ASSERT_EQ(shownDots(composed), composed);
