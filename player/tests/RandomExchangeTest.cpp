@@ -125,6 +125,7 @@ class Faults {
         const int roll = static_cast<int>(rng_() % 1000);
         const auto now = std::chrono::steady_clock::now();
         const bool request = d == Dir::ToDisplay && FrameRelay::isFrame(unit);
+        if (request) lastRead_ = now;
         if (roll < 25) {  // dropped
             // The host awaits an answer to it all the same.
             if (numbering_ != Numbering::Echo && request) lost(unit, now);
@@ -247,6 +248,7 @@ class Faults {
         Codes codes() const { return {cmd, fnc, closing}; }
     };
     std::map<std::uint16_t, Req> reqs_;
+    std::chrono::steady_clock::time_point lastRead_{};  // the last request read
     // An answer the host cannot count left nothing awaited: the next file
     // block of a transfer (read without clearing the input) may take it.
     bool nextBlockTakes_ = false;
@@ -368,11 +370,18 @@ class Faults {
     bool surplusSince(std::chrono::steady_clock::time_point since, const Codes& c) {
         std::lock_guard<std::mutex> l(m_);
         const auto now = std::chrono::steady_clock::now();
+        // One that came after the last request the relay read may be the
+        // answer taken for a request the host wrote and the relay has not
+        // read yet.
+        Req unread;
+        unread.cmd = c.cmd;
+        unread.fnc = c.fnc;
         return std::any_of(surplus_.begin(), surplus_.end(), [&](const Surplus& s) {
             return s.due >= since && s.due <= now &&
-                   std::any_of(s.takers.begin(), s.takers.end(), [&](const Codes& t) {
-                       return t.cmd == c.cmd && t.fnc == c.fnc && (t.closing || !c.closing);
-                   });
+                   ((s.due > lastRead_ - kReadLag && unread.takes(s.answer)) ||
+                    std::any_of(s.takers.begin(), s.takers.end(), [&](const Codes& t) {
+                        return t.cmd == c.cmd && t.fnc == c.fnc && (t.closing || !c.closing);
+                    }));
         });
     }
 };
