@@ -14,8 +14,8 @@
 // outcome is not relied on when the answer to a copy of a request the link
 // made (nothing tells the host that it is coming), or an answer that one
 // may have displaced, reached the host while the outcome's request awaited
-// an answer it could take for its own: an OK for a command, a data reply of
-// its own function for a read.
+// an answer it could take for its own (also when the link dropped it): an
+// OK for a command, a data reply of its own function for a read.
 //
 // In one shard each host serves the player's node; in the other each session
 // serves one of several node numbers the player answers (as the master of
@@ -123,9 +123,14 @@ class Faults {
             }
         }
         const int roll = static_cast<int>(rng_() % 1000);
-        if (roll < 25) return;  // dropped
         const auto now = std::chrono::steady_clock::now();
         const bool request = d == Dir::ToDisplay && FrameRelay::isFrame(unit);
+        if (request) lastRead_ = now;
+        if (roll < 25) {  // dropped
+            // The host awaits an answer to it all the same.
+            if (numbering_ != Numbering::Echo && request) lost(unit, now);
+            return;
+        }
         if (cuts_ && request && roll >= 990) {
             out.send(unit);
             out.cut();
@@ -145,12 +150,8 @@ class Faults {
                 if (b.size() >= 7 && b[2] == 7 && b[6] == 2) appends_.push_back(b);
                 if (b.size() >= 7 && b[2] == 2 && b[6] == 1)
                     deletes_.push_back({b, now, now + std::chrono::milliseconds(delay)});
-                if (r.sent++ == 0 && b.size() >= 7) {
-                    r.cmd = static_cast<std::uint8_t>(b[2]);
-                    r.fnc = static_cast<std::uint8_t>(b[6]);
-                    r.closing = r.block() && b.size() >= 9 && b[7] == 0 && b[8] == 0;
-                    newRequest(FrameRelay::number(u), r, now);
-                }
+                ++r.sent;
+                seen(FrameRelay::number(u), r, b, now);
             }
             if (d == Dir::ToHost && FrameRelay::isFrame(u)) {
                 // By the player's number, which is the request's.
@@ -222,10 +223,17 @@ class Faults {
         std::vector<Sent> answers;
         bool tainted = false;
         std::chrono::steady_clock::time_point taintedFrom;
+        bool known = false;  // its codes and first sight noted
+        // A copy the relay dropped is awaited by the host until then.
+        std::chrono::steady_clock::time_point lostUntil{};
         // Answers that reached the host by `t`.
         int answeredBy(std::chrono::steady_clock::time_point t) const {
             return static_cast<int>(std::count_if(answers.begin(), answers.end(),
                                                   [t](const Sent& a) { return a.due <= t; }));
+        }
+        // Whether the host awaits an answer to it at `t`.
+        bool awaits(std::chrono::steady_clock::time_point t) const {
+            return answeredBy(t) < sent || t <= lostUntil;
         }
         // Whether the host could take `a` for this request's answer: a
         // refusal always, an OK unless the request is a read, else a reply
@@ -240,6 +248,7 @@ class Faults {
         Codes codes() const { return {cmd, fnc, closing}; }
     };
     std::map<std::uint16_t, Req> reqs_;
+    std::chrono::steady_clock::time_point lastRead_{};  // the last request read
     // An answer the host cannot count left nothing awaited: the next file
     // block of a transfer (read without clearing the input) may take it.
     bool nextBlockTakes_ = false;
@@ -271,16 +280,39 @@ class Faults {
         surplus_.push_back({due, a, {}});
         const std::size_t at = surplus_.size() - 1;
         for (auto& [m, r] : reqs_) {
-            if (m == n || r.sent == 0 || r.first > due || r.answeredBy(due) >= r.sent ||
-                !r.takes(a))
-                continue;
+            if (m == n || !r.known || r.first > due || !r.awaits(due) || !r.takes(a)) continue;
             surplus_[at].takers.push_back(r.codes());
             taint(m, r, due);
         }
         if (surplus_[at].takers.empty()) nextBlockTakes_ = true;
     }
-    // A request first goes at `now`: answers the host cannot count due
-    // later may be taken for its own.
+    // How long the host awaits the answer to one copy of a request here
+    // (acknowledgement, reply and one more chance).
+    static constexpr auto kCopyAwaited = std::chrono::seconds(3);
+    // The relay reads a request a little after the host wrote it.
+    static constexpr auto kReadLag = std::chrono::milliseconds(200);
+    // Request `n` with body `b` passes the relay at `now`: noted the first time.
+    void seen(std::uint16_t n, Req& r, const std::string& b,
+              std::chrono::steady_clock::time_point now) {
+        if (r.known || b.size() < 7) return;
+        r.known = true;
+        r.cmd = static_cast<std::uint8_t>(b[2]);
+        r.fnc = static_cast<std::uint8_t>(b[6]);
+        r.closing = r.block() && b.size() >= 9 && b[7] == 0 && b[8] == 0;
+        newRequest(n, r, now);
+    }
+    // A request the relay dropped: the player never answers it, but the
+    // host awaits an answer, and an answer it cannot count may be taken for
+    // its own (an upload's closing block or a delete reported done that
+    // never reached the player).
+    void lost(const std::string& frame, std::chrono::steady_clock::time_point now) {
+        const auto n = FrameRelay::number(frame);
+        Req& r = reqs_[n];
+        seen(n, r, FrameRelay::body(frame), now);
+        r.lostUntil = now + kCopyAwaited;
+    }
+    // A request first goes at `now` (as the relay reads it): answers the
+    // host cannot count due later, or just before, may be taken for its own.
     void newRequest(std::uint16_t n, Req& r, std::chrono::steady_clock::time_point now) {
         r.first = now;
         if (nextBlockTakes_ && r.block() && lastBlock_ && !surplus_.empty()) {
@@ -290,7 +322,7 @@ class Faults {
         nextBlockTakes_ = false;
         lastBlock_ = r.block();
         for (std::size_t k = 0; k < surplus_.size(); ++k)
-            if (surplus_[k].due > now && r.takes(surplus_[k].answer)) {
+            if (surplus_[k].due > now - kReadLag && r.takes(surplus_[k].answer)) {
                 surplus_[k].takers.push_back(r.codes());
                 taint(n, r, surplus_[k].due);
             }
@@ -338,11 +370,18 @@ class Faults {
     bool surplusSince(std::chrono::steady_clock::time_point since, const Codes& c) {
         std::lock_guard<std::mutex> l(m_);
         const auto now = std::chrono::steady_clock::now();
+        // One that came after the last request the relay read may be the
+        // answer taken for a request the host wrote and the relay has not
+        // read yet.
+        Req unread;
+        unread.cmd = c.cmd;
+        unread.fnc = c.fnc;
         return std::any_of(surplus_.begin(), surplus_.end(), [&](const Surplus& s) {
             return s.due >= since && s.due <= now &&
-                   std::any_of(s.takers.begin(), s.takers.end(), [&](const Codes& t) {
-                       return t.cmd == c.cmd && t.fnc == c.fnc && (t.closing || !c.closing);
-                   });
+                   ((s.due > lastRead_ - kReadLag && unread.takes(s.answer)) ||
+                    std::any_of(s.takers.begin(), s.takers.end(), [&](const Codes& t) {
+                        return t.cmd == c.cmd && t.fnc == c.fnc && (t.closing || !c.closing);
+                    }));
         });
     }
 };
