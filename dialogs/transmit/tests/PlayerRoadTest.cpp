@@ -568,6 +568,18 @@ bool saveBlocks(const fs::path& file) {
     return blocks.save(QString::fromStdString(file.string()));
 }
 
+// Frame 1 of `pf`: `picture` held 1500 ms, ending a loop.
+void loopEndPicture(FrameInfoClass& pf, const fs::path& picture) {
+    pf.CurrentFrame(1);
+    pf.FrameType(1);
+    pf.DelayTime(1500);
+    pf.PrefixCode(1000);
+    pf.SuffixCode(20001);  // the loop's end
+    pf.PicturefileName(picture.string());
+    pf.PictureFileType(0);
+    pf.PictureFileDisplay(0);
+}
+
 class TwoFrameRoad : public ::testing::Test, public PlayerRoad {
   protected:
     static void SetUpTestSuite() { startPlayer(); }
@@ -699,16 +711,7 @@ TEST_F(TwoFrameRoad, AFrameBeforeAnEmptyOverlayCommandFileIsShown) {
 TEST_F(TwoFrameRoad, ALoopsLastPictureIsComposedUnderAnOverlayText) {
     const fs::path picture = app() / "LoopEnd.bmp";
     ASSERT_TRUE(saveBlocks(picture));
-    auto pictureOf = [&](FrameInfoClass& pf) {
-        pf.CurrentFrame(1);
-        pf.FrameType(1);
-        pf.DelayTime(1500);
-        pf.PrefixCode(1000);
-        pf.SuffixCode(20001);  // the loop's end
-        pf.PicturefileName(picture.string());
-        pf.PictureFileType(0);
-        pf.PictureFileDisplay(0);
-    };
+    auto pictureOf = [&](FrameInfoClass& pf) { loopEndPicture(pf, picture); };
     FrameInfoClass alone;
     alone.TotalFrames(1);
     pictureOf(alone);
@@ -866,14 +869,7 @@ TEST_F(TwoFrameRoad, ALoopsLastPictureNeverShowsAloneAsThePlayOrderRepeats) {
     ASSERT_TRUE(saveBlocks(picture));
     FrameInfoClass pf;
     pf.TotalFrames(2);
-    pf.CurrentFrame(1);
-    pf.FrameType(1);
-    pf.DelayTime(1500);
-    pf.PrefixCode(1000);
-    pf.SuffixCode(20001);  // the loop's end
-    pf.PicturefileName(picture.string());
-    pf.PictureFileType(0);
-    pf.PictureFileDisplay(0);
+    loopEndPicture(pf, picture);
     textOf(pf, 2, "    Zz", 15);  // the overlay effect
     pf.CurrentFileName((app() / "LoopPasses.LQ3").string());
     const std::string composed = previewDots(pf);
