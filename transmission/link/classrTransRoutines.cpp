@@ -301,9 +301,11 @@ int classrTransRoutines::owedAnswers(int consumed) {
     return left;
 }
 
-void classrTransRoutines::settleAnswers(const std::vector<Due>& copies, int answers) {
+void classrTransRoutines::settleAnswers(const std::vector<Due>& copies, int answers, int others) {
+    // An answer passed over is no answer to this request's copies: it
+    // settles an earlier one, and a command given up stays owed its own.
     const int unanswered = static_cast<int>(copies.size()) - answers;
-    (void)owedAnswers(std::max(0, -unanswered));
+    (void)owedAnswers(std::max(0, -unanswered) + std::max(0, others));
     if (unanswered <= 0) return;
     OwedAnswers& all = owedStore();
     std::lock_guard l(all.m);
@@ -662,7 +664,7 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
         }
         link.setReadDeadline(std::nullopt);
     }
-    if (counted && link.peer() == peer) settleAnswers(copies, answers + passedOver_);
+    if (counted && link.peer() == peer) settleAnswers(copies, answers, passedOver_);
     if (!isBroadCast && !taken && untold && !vars.m_Canceled) {
         link.m_LastErrorMessage =
             "Xmit Error - the display's answer could not be told from an "

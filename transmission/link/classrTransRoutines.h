@@ -101,10 +101,11 @@ class classrTransRoutines {
     // A copy of request `transNum` goes out to the current node.
     void noteSent(std::uint16_t transNum);
     // A request read outside TransmitPacket ends: `copies` went (when each),
-    // `answers` came for it or for earlier ones; the rest stay owed on the
+    // `answers` came for it or for earlier ones, and `others` came that were
+    // surely earlier requests' (passed over); the rest stay owed on the
     // stream (TransmitPacket keeps this count itself).
     void settleAnswers(const std::vector<std::chrono::steady_clock::time_point>& copies,
-                       int answers);
+                       int answers, int others = 0);
     // A new connection: nothing learnt of the displays kept; the process's
     // first one draws the start of the numbers.
     void startSession();

@@ -92,7 +92,8 @@ class ReplyNumbers : public ::testing::Test {
         FixedHoldOne,
         FixedCopyOne,
         FixedHoldOneLoseNext,
-        HoldLong
+        HoldLong,
+        FixedCopyInLong
     };
 
     void SetUp() override {
@@ -151,6 +152,15 @@ class ReplyNumbers : public ::testing::Test {
         std::lock_guard l(m_);
         mode = Mode::HoldLong;
         holdLong = hold;
+        releaseArmed = false;
+    }
+    // A display writing a fixed number of its own: the link sends a copy of
+    // the last statistics read right after the scroll message, and holds the
+    // scroll's answer (let through in the wait of a request once armRelease
+    // was called).
+    void setCopyInLong() {
+        std::lock_guard l(m_);
+        mode = Mode::FixedCopyInLong;
         releaseArmed = false;
     }
     void armRelease() {
@@ -231,12 +241,24 @@ class ReplyNumbers : public ::testing::Test {
                     late = 3;
                 }
             }
-            if (mode == Mode::HoldLong && FrameRelay::isFrame(u)) {
+            if ((mode == Mode::HoldLong || mode == Mode::FixedCopyInLong) &&
+                FrameRelay::isFrame(u)) {
                 const std::string b = FrameRelay::body(u);
                 if (b.size() >= 7 && b[2] == 1 && b[6] == 1) {
                     longNumber = FrameRelay::number(u);
                     longSeen = true;
+                    if (mode == Mode::FixedCopyInLong && !statsRequest.empty()) {
+                        out.send(u);
+                        out.send(statsRequest, 50);
+                        ++copiedInLong;
+                        return;
+                    }
                 }
+            }
+            if (FrameRelay::isFrame(u)) {
+                const std::string b = FrameRelay::body(u);
+                if (b.size() >= 7 && b[2] == 0 && static_cast<std::uint8_t>(b[6]) == 21)
+                    statsRequest = u;
             }
             out.send(u);
             return;
@@ -386,6 +408,29 @@ class ReplyNumbers : public ::testing::Test {
                     return;
                 }
                 break;
+            case Mode::FixedCopyInLong:
+                if (frame && held.empty() && longSeen && FrameRelay::number(u) == longNumber) {
+                    ++lateHeldCount;
+                    held = FrameRelay::renumbered(u, kFixedNumber);
+                    heldNumber = longNumber;
+                    return;
+                }
+                if (!frame && releaseAfterAck && u == kAck) {
+                    out.send(u);
+                    out.send(held);
+                    held.clear();
+                    releaseAfterAck = false;
+                    ++released;
+                    return;
+                }
+                if (frame) {
+                    if (FrameRelay::body(u).size() > 7 &&
+                        static_cast<std::uint8_t>(FrameRelay::body(u)[6]) == 21)
+                        ++statsAnswers;
+                    out.send(FrameRelay::renumbered(u, kFixedNumber));
+                    return;
+                }
+                break;
             case Mode::ZeroCode:
                 if (frame) {
                     std::string b = FrameRelay::body(u);
@@ -431,6 +476,8 @@ class ReplyNumbers : public ::testing::Test {
     bool toOtherNode = false, otherNodeFixed = false;
     std::atomic<int> released{0}, damaged{0}, recoded{0}, fixedReplies{0};
     std::atomic<int> lateForwarded{0}, lateHeldCount{0};
+    std::string statsRequest;  // the last statistics read that went
+    std::atomic<int> copiedInLong{0}, statsAnswers{0};
 };
 
 // The player answers every copy of a request it was slow with. Two such
@@ -734,6 +781,31 @@ TEST_F(ReplyNumbers, AScrollsLateAnswerAfterSeventyRequestsIsNotTakenForADelete)
     expectRefusedDelete();
     EXPECT_EQ(released.load(), 1);
     // The number check stays on.
+    EXPECT_EQ(ctl->GetDisplayType().signtype(), 164);
+}
+
+// A display writing a fixed number of its own: in the wait of a scroll
+// message, which the host gives up, comes the answer to the link's copy of
+// the statistics read before (the player answers it from memory). That data
+// reply is plainly not the scroll's, and the scroll stays owed its answer:
+// when it comes, after a stop and in the wait of a delete the player
+// refuses, it is not taken for the delete's.
+TEST_F(ReplyNumbers, AnAnswerPassedOverInAGivenUpScrollsWaitLeavesItsOwnAnswerOwed) {
+    setMode(Mode::Fixed);
+    EXPECT_EQ(ctl->GetDisplayType().signtype(), 164);
+    EXPECT_EQ(ctl->GetDisplayStats().appl_name().rfind("ZQX", 0), 0u);
+    setCopyInLong();
+    ctl->RetryCount(1);
+    EXPECT_FALSE(ctl->SetDisplayScrollMessage(scrollOf(220))) << "the scroll runs for seconds";
+    ctl->RetryCount(4);
+    EXPECT_EQ(copiedInLong.load(), 1);
+    ASSERT_TRUE(eventually([&] { return statsAnswers.load() == 1; }))
+        << "the player answers the link's copy";
+    EXPECT_TRUE(ctl->StopPlayOnDisplay()) << ctl->LastErrorMessage();
+    ASSERT_TRUE(eventually([&] { return lateHeldCount.load() == 1; }));
+    armRelease();
+    expectRefusedDelete();
+    EXPECT_EQ(released.load(), 1);
     EXPECT_EQ(ctl->GetDisplayType().signtype(), 164);
 }
 
