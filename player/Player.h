@@ -290,6 +290,8 @@ class Player {
     LineOf requestLine() const;
     std::uint16_t expectedBlock_ = 0;
     std::uint32_t remaining_ = 0;
+    // The transaction number of the open transfer's first block.
+    std::uint16_t transferNumber_ = 0;
     // The directory walk and the play-order read walk of each line and host.
     struct Walk {
         int dirKind = 0;

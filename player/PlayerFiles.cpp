@@ -36,6 +36,16 @@ std::string cleanName(const std::string& raw) {
     return n;
 }
 
+// Whether request number `n` came shortly before `first`, in the hosts'
+// numbering 1 to 10000 that starts again at 1.
+bool sentBefore(std::uint16_t n, std::uint16_t first) {
+    constexpr int kNumbers = 10000;
+    constexpr int kShortly = 1000;
+    if (n < 1 || n > kNumbers || first < 1 || first > kNumbers) return false;
+    const int back = (first - n + kNumbers) % kNumbers;
+    return back >= 1 && back <= kShortly;
+}
+
 }  // namespace
 
 bool Player::safeName(const std::string& name) {
@@ -97,6 +107,7 @@ int Player::fileBlock() {
         transferFh_ = fh;
         transferPath_ = path;
         transferLine_ = line;
+        transferNumber_ = receiver_.packetNumber();
         closedLine_ = LineOf{};
         expectedBlock_ = 1;
         settings_.work.last_load_time = nowRecord();
@@ -110,6 +121,9 @@ int Player::fileBlock() {
     const std::uint16_t next = static_cast<std::uint16_t>(expectedBlock_ + 1);
     if (n != 0 && n != next) return error(0xF6);
     if (transferFh_ < 0) return error(0xF9);
+    // A host numbers its requests upwards: a block numbered shortly before
+    // the first block is an earlier upload's, held up on the way.
+    if (sentBefore(receiver_.packetNumber(), transferNumber_)) return error(0xF6);
 
     int err = -1;
     std::size_t count = dataLength() > 2 ? dataLength() - 2 : 0;

@@ -93,6 +93,8 @@ class Receiver {
     // The address of the TCP host of the packet (empty on the serial line).
     const std::string& packetPeer() const { return peer_; }
     bool packetClientGone() const { return packetLineGone(); }
+    // The transaction number of the packet under way.
+    std::uint16_t packetNumber() const { return transNum_; }
 
     // Request as received (unstuffed DST..data); only the bytes that arrived.
     const std::uint8_t* request() const { return req_.data(); }

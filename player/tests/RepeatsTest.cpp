@@ -202,6 +202,54 @@ TEST(LastBlock, ShortOfTheAnnouncedSizeIsRefusedAndTheStoredFileStays) {
     EXPECT_EQ(test::fileOrEmpty(folder / "BMP" / "F.BMP"), "abcdefgh");
 }
 
+// A block of an earlier upload, held up on the link, that comes after the
+// next upload's first block with the block number that upload awaits: it is
+// refused, so that the stored file is never made of two uploads' blocks,
+// whether the next upload's own block comes or went missing.
+TEST(LateBlock, OfAnEarlierUploadDoesNotJoinTheNextOne) {
+    const auto folder = lumi::test::makeTempDir("zqxlateblock");
+    fs::create_directories(folder / "BMP");
+    std::ofstream(folder / "BMP" / "F.BMP") << "stored";
+    test::ZqxProcess zqx(folder);
+    ASSERT_TRUE(zqx.ready());
+    auto link = connect(zqx.port());
+    // The first upload: its block 2 (2102) is held up, its closing block refused.
+    EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 2101, firstBlock("E.BMP", 8)))), "F0 00");
+    EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 2103, dataBlock(0, "wxyz")))), "F1 F6");
+    // The next upload, and the earlier block 2 at last.
+    EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 2105, firstBlock("F.BMP", 8)))), "F0 00");
+    EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 2102, dataBlock(2, "stuv")))), "F1 F6");
+    // Its own block 2 went missing: the closing block is short, and refused.
+    EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 2107, dataBlock(0, "efgh")))), "F1 F6");
+    EXPECT_EQ(test::fileOrEmpty(folder / "BMP" / "F.BMP"), "stored");
+    // Again, with its own block 2 after the earlier one.
+    EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 2110, firstBlock("F.BMP", 8)))), "F0 00");
+    EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 2106, dataBlock(2, "stuv")))), "F1 F6");
+    EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 2111, dataBlock(2, "abcd")))), "F0 00");
+    EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 2112, dataBlock(0, "efgh")))), "F0 00");
+    EXPECT_EQ(test::fileOrEmpty(folder / "BMP" / "F.BMP"), "abcdefgh");
+    EXPECT_FALSE(fs::exists(folder / "BMP" / "E.BMP"));
+}
+
+// Request numbers start again at 1 after 10000: a block numbered just after
+// the turn belongs to an upload whose first block came just before it.
+TEST(LateBlock, NumbersThatStartAgainAfterTenThousandStayInTheUpload) {
+    const auto folder = lumi::test::makeTempDir("zqxblockwrap");
+    test::ZqxProcess zqx(folder);
+    ASSERT_TRUE(zqx.ready());
+    auto link = connect(zqx.port());
+    EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 9998, firstBlock("G.BMP", 8)))), "F0 00");
+    EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 9999, dataBlock(2, "abcd")))), "F0 00");
+    EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 1, dataBlock(0, "efgh")))), "F0 00");
+    EXPECT_EQ(test::fileOrEmpty(folder / "BMP" / "G.BMP"), "abcdefgh");
+    // A block numbered just before a first block that came after the turn.
+    EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 3, firstBlock("G.BMP", 8)))), "F0 00");
+    EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 9997, dataBlock(2, "stuv")))), "F1 F6");
+    EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 4, dataBlock(2, "ijkl")))), "F0 00");
+    EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 5, dataBlock(0, "mnop")))), "F0 00");
+    EXPECT_EQ(test::fileOrEmpty(folder / "BMP" / "G.BMP"), "ijklmnop");
+}
+
 std::unique_ptr<RawLink> connectFrom(int port, const std::string& from) {
     std::unique_ptr<RawLink> l;
     EXPECT_TRUE(lumi::test::eventually([&] {
