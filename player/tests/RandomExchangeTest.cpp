@@ -792,12 +792,13 @@ void runSeed(std::uint32_t seed, int commands, const fs::path& base,
                std::string(120, 'L') + "\x1B";
     lumi::test::ZqxLauncher zqx(ZQX_PROGRAM, base / "player", {true, {}, {}});
     ASSERT_TRUE(zqx.ready());
-    FrameRelay relay(zqx.port());
+    // Made before the relays, whose threads use them until the relays go.
     Faults faults(seed, numbering, true);
+    Faults serialFaults(seed ^ 0x5A5A5A5Au, numbering, false);
+    FrameRelay relay(zqx.port());
     relay.setFilter([&](Dir d, const std::string& u, FrameRelay::Out& out) { faults(d, u, out); });
     FrameRelay serialRelay(zqx.hostDevice());
     ASSERT_FALSE(serialRelay.hostDevice().empty());
-    Faults serialFaults(seed ^ 0x5A5A5A5Au, numbering, false);
     serialRelay.setFilter(
         [&](Dir d, const std::string& u, FrameRelay::Out& out) { serialFaults(d, u, out); });
     Shared shared;
