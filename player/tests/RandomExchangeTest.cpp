@@ -147,9 +147,7 @@ class Faults {
             if (request) {
                 const std::string b = FrameRelay::body(u);
                 Req& r = reqs_[FrameRelay::number(u)];
-                if (b.size() >= 7 && b[2] == 7 && b[6] == 2) appends_.push_back(b);
-                if (b.size() >= 7 && b[2] == 2 && b[6] == 1)
-                    deletes_.push_back({b, now, now + std::chrono::milliseconds(delay)});
+                if (b.size() >= 7 && b[2] == 2 && b[6] == 1) deletes_.push_back({b, now, kNotYet});
                 ++r.sent;
                 seen(FrameRelay::number(u), r, b, now);
             }
@@ -328,16 +326,31 @@ class Faults {
             }
     }
 
-    // The play-order appends the player was sent, and the deletes with
-    // when each reached it.
+    // The play-order appends written on to the player, and the deletes
+    // with when each reached it (a unit the relay still held when its
+    // connection ended never did).
     std::vector<std::string> appends_;
     struct Delete {
         std::string body;
         std::chrono::steady_clock::time_point taken, due;  // by the relay, and at the player
     };
+    static constexpr auto kNotYet = std::chrono::steady_clock::time_point::max();
     std::vector<Delete> deletes_;
 
   public:
+    // The relay writes unit `u` on.
+    void written(Dir d, const std::string& u) {
+        if (d != Dir::ToDisplay || !FrameRelay::isFrame(u)) return;
+        const std::string b = FrameRelay::body(u);
+        if (b.size() < 7) return;
+        std::lock_guard<std::mutex> l(m_);
+        if (b[2] == 7 && b[6] == 2) appends_.push_back(b);
+        if (b[2] != 2 || b[6] != 1) return;
+        const auto it = std::find_if(deletes_.begin(), deletes_.end(), [&](const Delete& x) {
+            return x.due == kNotYet && x.body == b;
+        });
+        if (it != deletes_.end()) it->due = std::chrono::steady_clock::now();
+    }
     // Whether an append of `name` reached the player.
     bool appendSent(const std::string& name) {
         std::lock_guard<std::mutex> l(m_);
@@ -797,10 +810,12 @@ void runSeed(std::uint32_t seed, int commands, const fs::path& base,
     Faults serialFaults(seed ^ 0x5A5A5A5Au, numbering, false);
     FrameRelay relay(zqx.port());
     relay.setFilter([&](Dir d, const std::string& u, FrameRelay::Out& out) { faults(d, u, out); });
+    relay.setWritten([&](Dir d, const std::string& u) { faults.written(d, u); });
     FrameRelay serialRelay(zqx.hostDevice());
     ASSERT_FALSE(serialRelay.hostDevice().empty());
     serialRelay.setFilter(
         [&](Dir d, const std::string& u, FrameRelay::Out& out) { serialFaults(d, u, out); });
+    serialRelay.setWritten([&](Dir d, const std::string& u) { serialFaults.written(d, u); });
     Shared shared;
     fs::create_directories(base / "T");
     fs::create_directories(base / "S");

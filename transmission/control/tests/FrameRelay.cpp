@@ -102,6 +102,11 @@ void FrameRelay::setFilter(Filter f) {
     filter_ = std::move(f);
 }
 
+void FrameRelay::setWritten(Written w) {
+    std::lock_guard<std::mutex> l(m_);
+    written_ = std::move(w);
+}
+
 bool FrameRelay::isFrame(const std::string& unit) {
     return unit.size() >= 5 && unit[0] == DLE && unit[1] == STX;
 }
@@ -241,14 +246,21 @@ void FrameRelay::relay(int host, int display) {
     Parser fromHost, fromDisplay;
     std::vector<Pending> toDisplay, toHost;
     char buf[65536];
-    auto flush = [](int fd, std::vector<Pending>& q) {
+    auto flush = [this, display](int fd, std::vector<Pending>& q) {
         const auto now = std::chrono::steady_clock::now();
         std::stable_sort(q.begin(), q.end(), [](const Pending& x, const Pending& y) {
             return x.due != y.due ? x.due < y.due : x.seq < y.seq;
         });
+        Written told;
+        if (!q.empty() && q.front().due <= now) {
+            std::lock_guard<std::mutex> l(m_);
+            told = written_;
+        }
         std::size_t k = 0;
-        for (; k < q.size() && q[k].due <= now; ++k)
+        for (; k < q.size() && q[k].due <= now; ++k) {
+            if (told) told(fd == display ? Dir::ToDisplay : Dir::ToHost, q[k].bytes);
             if (!sendAll(fd, q[k].bytes)) return false;
+        }
         q.erase(q.begin(), q.begin() + static_cast<long>(k));
         return true;
     };

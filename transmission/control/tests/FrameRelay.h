@@ -47,6 +47,10 @@ class FrameRelay {
     int port() const { return port_; }
     // No filter forwards every unit at once. Runs on the relay's thread.
     void setFilter(Filter f);
+    // Told of each unit as it is written on (units still held when their
+    // connection ends never are). Runs on the relay's thread.
+    using Written = std::function<void(Dir, const std::string& unit)>;
+    void setWritten(Written w);
 
     // A unit that is a whole frame (DLE STX ... DLE ETX check).
     static bool isFrame(const std::string& unit);
@@ -83,6 +87,7 @@ class FrameRelay {
     int port_ = 0;
     std::mutex m_;
     Filter filter_;
+    Written written_;
     std::uint64_t seq_ = 0;
     bool stop_ = false;
     std::thread thread_;
