@@ -292,6 +292,8 @@ class Player {
     std::uint32_t remaining_ = 0;
     // The transaction number of the open transfer's first block.
     std::uint16_t transferNumber_ = 0;
+    // When the open transfer last took a block.
+    std::chrono::steady_clock::time_point transferActive_{};
     // The directory walk and the play-order read walk of each line and host.
     struct Walk {
         int dirKind = 0;

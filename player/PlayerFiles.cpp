@@ -1,5 +1,6 @@
 // File transfer, delete, show and the directory (CMD 2 and CMD 8).
 
+#include <chrono>
 #include <cstring>
 
 #include "platform/Text.h"
@@ -46,6 +47,9 @@ bool sentBefore(std::uint16_t n, std::uint16_t first) {
     return back >= 1 && back <= kShortly;
 }
 
+// How long after its last block an open upload counts as going on.
+constexpr std::chrono::seconds kTransferGoesOn{10};
+
 }  // namespace
 
 bool Player::safeName(const std::string& name) {
@@ -86,6 +90,13 @@ int Player::fileBlock() {
     const std::uint16_t n = static_cast<std::uint16_t>(d(0) | (d(1) << 8));
     const LineOf line = requestLine();
     if (n == 1) {
+        // Likewise a first block shortly before the open upload's first one,
+        // while that upload goes on: the open one stays. An upload left for
+        // a while may be a gone host's, and a new host numbers as it likes.
+        if (transferFh_ >= 0 && transferLine_ == line &&
+            buffer_.now() - transferActive_ < kTransferGoesOn &&
+            sentBefore(receiver_.packetNumber(), transferNumber_))
+            return error(0xF6);
         if (transferFh_ >= 0) {
             // The unfinished file goes; the stored one stays as it was.
             store_.cf_file_close(transferFh_);
@@ -108,6 +119,7 @@ int Player::fileBlock() {
         transferPath_ = path;
         transferLine_ = line;
         transferNumber_ = receiver_.packetNumber();
+        transferActive_ = buffer_.now();
         closedLine_ = LineOf{};
         expectedBlock_ = 1;
         settings_.work.last_load_time = nowRecord();
@@ -139,6 +151,7 @@ int Player::fileBlock() {
         err = 0xF2;
     else
         remaining_ -= static_cast<std::uint32_t>(count);
+    transferActive_ = buffer_.now();
     if (n == 0) {
         // On the disk before it takes the stored file's place, so that a power
         // cut leaves the old file or the new one.

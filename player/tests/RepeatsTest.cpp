@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "player/fuzz/ExecutorDriver.h"
 #include "player/tests/PlayerPeers.h"
@@ -229,6 +230,32 @@ TEST(LateBlock, OfAnEarlierUploadDoesNotJoinTheNextOne) {
     EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 2112, dataBlock(0, "efgh")))), "F0 00");
     EXPECT_EQ(test::fileOrEmpty(folder / "BMP" / "F.BMP"), "abcdefgh");
     EXPECT_FALSE(fs::exists(folder / "BMP" / "E.BMP"));
+}
+
+// The first block of an earlier upload, held up on the link, comes while the
+// next upload goes on: refused, and that upload stores its own bytes. Once an
+// upload has been left a while, a first block of any number starts anew (a
+// new host on the line numbers as it likes).
+TEST(LateBlock, FirstBlockOfAnEarlierUploadLeavesTheOpenOneBe) {
+    const auto folder = lumi::test::makeTempDir("zqxlatefirst");
+    fs::create_directories(folder / "BMP");
+    std::ofstream(folder / "BMP" / "F.BMP") << "stored";
+    test::ZqxProcess zqx(folder);
+    ASSERT_TRUE(zqx.ready());
+    auto link = connect(zqx.port());
+    EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 2205, firstBlock("F.BMP", 8)))), "F0 00");
+    EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 2201, firstBlock("E.BMP", 4)))), "F1 F6");
+    EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 2206, dataBlock(2, "abcd")))), "F0 00");
+    EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 2207, dataBlock(0, "efgh")))), "F0 00");
+    EXPECT_EQ(test::fileOrEmpty(folder / "BMP" / "F.BMP"), "abcdefgh");
+    EXPECT_FALSE(fs::exists(folder / "BMP" / "E.BMP"));
+
+    EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 2300, firstBlock("F.BMP", 8)))), "F0 00");
+    std::this_thread::sleep_for(std::chrono::seconds(11));  // the upload is left
+    EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 2290, firstBlock("E.BMP", 4)))), "F0 00");
+    EXPECT_EQ(verdict(link->exchange(request(1, 2, 0, 2291, dataBlock(0, "ijkl")))), "F0 00");
+    EXPECT_EQ(test::fileOrEmpty(folder / "BMP" / "E.BMP"), "ijkl");
+    EXPECT_EQ(test::fileOrEmpty(folder / "BMP" / "F.BMP"), "abcdefgh");
 }
 
 // Request numbers start again at 1 after 10000: a block numbered just after
