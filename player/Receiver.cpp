@@ -372,11 +372,11 @@ std::size_t Receiver::findRepeat() const {
     return memory_.size();
 }
 
-// The oldest of the line and host's own entries once it has its share;
-// otherwise an unused one, or a new one while the memory has room. When it
-// is full the entries that can no longer be matched go first (a departed
-// TCP client's after the reconnect time), then the oldest of all, so that a
-// quiet host's entries outlive other hosts' traffic while room lasts.
+// The oldest of the line and host's own entries once it has its share and
+// that entry is past its reconnect time or the memory is full; otherwise an unused one, or a new
+// one while the memory has room. When it is full the entries that can no longer be matched go first
+// (a departed TCP client's after the reconnect time), then the oldest of all, so that a quiet
+// host's entries outlive other hosts' traffic while room lasts.
 std::size_t Receiver::freeEntry() {
     const auto age = [this](const Remembered& m) { return ids_ - m.id; };
     const auto now = buffer_.now();
@@ -399,7 +399,14 @@ std::size_t Receiver::freeEntry() {
             if (ownOldest == none || age(m) > age(memory_[ownOldest])) ownOldest = i;
         }
     }
-    if (own >= kRememberedPerHost) return ownOldest;
+    // Past its share a host's entries still live their reconnect time while
+    // the memory has room (a copy may come after many later requests); at
+    // the bound its own oldest goes, not another host's.
+    if (own >= kRememberedPerHost) {
+        const bool room = bytes + reqLen_ <= kRememberedBytes &&
+                          (unused != none || memory_.size() < kRememberedMost);
+        if (!room || now - memory_[ownOldest].at > kReconnectMemory) return ownOldest;
+    }
     // Room for this request, and a bound on the entries looked through.
     while (bytes + reqLen_ > kRememberedBytes ||
            (unused == none && memory_.size() >= kRememberedMost)) {

@@ -316,6 +316,28 @@ TEST(RepeatAfterManyHosts, RunsOnce) {
     EXPECT_EQ(next.find("E.BMP"), std::string::npos) << "appended twice: " << hex(next);
 }
 
+// A copy of an append held up on the link comes after forty later requests of
+// the same host: still known, and it does not run again.
+TEST(RepeatAfterManyOwnRequests, RunsOnce) {
+    const auto folder = lumi::test::makeTempDir("zqxmanyown");
+    test::ZqxProcess zqx(folder);
+    ASSERT_TRUE(zqx.ready());
+    auto link = connect(zqx.port());
+    EXPECT_EQ(verdict(link->exchange(request(1, 7, 1, 4001))), "F0 00");  // empty play order
+    const std::string x = request(1, 7, 2, 4002, playEntry("E.BMP"));
+    EXPECT_EQ(verdict(link->exchange(x)), "F0 00");
+    for (std::uint16_t n = 0; n < 40; ++n) {
+        const auto tn = static_cast<std::uint16_t>(4003 + n);
+        ASSERT_EQ(hex(RawLink::replyOf(link->exchange(request(1, 0, 5, tn)))),
+                  hex(replyFrame(1, 0, tn, 5, bytes("D9 00"))));
+    }
+    EXPECT_EQ(verdict(link->exchange(x)), "F0 00");
+    const std::string first = RawLink::replyOf(link->exchange(request(1, 7, 3, 4100)));
+    EXPECT_NE(first.find("E.BMP"), std::string::npos) << hex(first);
+    const std::string next = RawLink::replyOf(link->exchange(request(1, 7, 4, 4101)));
+    EXPECT_EQ(next.find("E.BMP"), std::string::npos) << "appended twice: " << hex(next);
+}
+
 // A long command that comes while another runs: answered at once, the running
 // one ends, and while the new one runs a stop is answered within seconds.
 struct LongCase {
