@@ -803,6 +803,14 @@ void runSeed(std::uint32_t seed, int commands, const fs::path& base,
         << "\x1B"
            "000000" +
                std::string(120, 'L') + "\x1B";
+    // The folder goes once the player has ended (it may be saving its settings).
+    struct FolderGone {
+        fs::path path;
+        ~FolderGone() {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    } folderGone{base};
     lumi::test::ZqxLauncher zqx(ZQX_PROGRAM, base / "player", {true, {}, {}});
     ASSERT_TRUE(zqx.ready());
     // Made before the relays, whose threads use them until the relays go.
@@ -929,7 +937,6 @@ void runSeed(std::uint32_t seed, int commands, const fs::path& base,
 
     ctl->CloseConnectionToDisplay();
     ctl.reset();
-    fs::remove_all(base);
 }
 
 // Shards of the run, each with seeds of its own: one serves the player's
