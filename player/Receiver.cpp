@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <map>
 
 #include "player/LinkBuffer.h"
 #include "transmission/protocol/ByteRoutines.h"
@@ -373,10 +374,11 @@ std::size_t Receiver::findRepeat() const {
 }
 
 // The oldest of the line and host's own entries once it has its share and
-// that entry is past its reconnect time or the memory is full; otherwise an unused one, or a new
-// one while the memory has room. When it is full the entries that can no longer be matched go first
-// (a departed TCP client's after the reconnect time), then the oldest of all, so that a quiet
-// host's entries outlive other hosts' traffic while room lasts.
+// that entry is past its reconnect time, or the memory is full; otherwise an
+// unused one, or a new one while the memory has room. When it is full the
+// entries that can no longer be matched go first (a departed TCP client's
+// after the reconnect time), then those of hosts past their share, then the
+// oldest of all, so that a quiet host's entries outlive other hosts' traffic.
 std::size_t Receiver::freeEntry() {
     const auto age = [this](const Remembered& m) { return ids_ - m.id; };
     const auto now = buffer_.now();
@@ -408,19 +410,30 @@ std::size_t Receiver::freeEntry() {
         if (!room || now - memory_[ownOldest].at > kReconnectMemory) return ownOldest;
     }
     // Room for this request, and a bound on the entries looked through.
+    std::map<std::pair<LinkSource, std::string>, std::size_t> held;
+    const auto hostOf = [](const Remembered& m) {
+        return std::pair{m.from, m.from == LinkSource::Serial ? std::string() : m.peer};
+    };
+    const auto rank = [&](const Remembered& m) {
+        return stale(m) ? 0 : held[hostOf(m)] > kRememberedPerHost ? 1 : 2;
+    };
     while (bytes + reqLen_ > kRememberedBytes ||
            (unused == none && memory_.size() >= kRememberedMost)) {
+        if (held.empty())
+            for (const Remembered& m : memory_)
+                if (m.id != 0) ++held[hostOf(m)];
         std::size_t drop = none;
         for (std::size_t i = 0; i < memory_.size(); ++i) {
             const Remembered& m = memory_[i];
             // A command still running (served around) keeps its entry.
             if (m.id == 0 || m.outcome == Outcome::Running) continue;
-            if (drop == none || (stale(m) && !stale(memory_[drop])) ||
-                (stale(m) == stale(memory_[drop]) && age(m) > age(memory_[drop])))
+            if (drop == none || rank(m) < rank(memory_[drop]) ||
+                (rank(m) == rank(memory_[drop]) && age(m) > age(memory_[drop])))
                 drop = i;
         }
         if (drop == none) break;
         Remembered& d = memory_[drop];
+        --held[hostOf(d)];
         bytes -= d.request.size() + d.reply.size();
         d = Remembered{};
         if (unused == none || drop < unused) unused = drop;

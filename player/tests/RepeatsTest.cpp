@@ -338,6 +338,37 @@ TEST(RepeatAfterManyOwnRequests, RunsOnce) {
     EXPECT_EQ(next.find("E.BMP"), std::string::npos) << "appended twice: " << hex(next);
 }
 
+// One host fills the whole memory with its requests, and another host sends
+// more: the entries of the host past its share go, not a quiet host's, whose
+// resend is still known and does not run again.
+TEST(RepeatAfterAFullMemory, RunsOnce) {
+    const auto folder = lumi::test::makeTempDir("zqxfullmemory");
+    test::ZqxProcess zqx(folder);
+    ASSERT_TRUE(zqx.ready());
+    auto quiet = connectFrom(zqx.port(), "127.0.0.2");
+    EXPECT_EQ(verdict(quiet->exchange(request(1, 7, 1, 5001))), "F0 00");  // empty play order
+    const std::string x = request(1, 7, 2, 5002, playEntry("E.BMP"));
+    EXPECT_EQ(verdict(quiet->exchange(x)), "F0 00");
+    quiet.reset();
+    auto busy = connectFrom(zqx.port(), "127.0.0.3");
+    for (std::uint16_t n = 1; n <= 4200; ++n)
+        ASSERT_EQ(hex(RawLink::replyOf(busy->exchange(request(1, 0, 5, n)))),
+                  hex(replyFrame(1, 0, n, 5, bytes("D9 00"))))
+            << n;
+    busy.reset();
+    auto other = connectFrom(zqx.port(), "127.0.0.4");
+    for (std::uint16_t n = 6001; n <= 6010; ++n)
+        ASSERT_EQ(hex(RawLink::replyOf(other->exchange(request(1, 0, 5, n)))),
+                  hex(replyFrame(1, 0, n, 5, bytes("D9 00"))));
+    other.reset();
+    quiet = connectFrom(zqx.port(), "127.0.0.2");
+    EXPECT_EQ(verdict(quiet->exchange(x)), "F0 00");
+    const std::string first = RawLink::replyOf(quiet->exchange(request(1, 7, 3, 5003)));
+    EXPECT_NE(first.find("E.BMP"), std::string::npos) << hex(first);
+    const std::string next = RawLink::replyOf(quiet->exchange(request(1, 7, 4, 5004)));
+    EXPECT_EQ(next.find("E.BMP"), std::string::npos) << "appended twice: " << hex(next);
+}
+
 // A long command that comes while another runs: answered at once, the running
 // one ends, and while the new one runs a stop is answered within seconds.
 struct LongCase {
