@@ -208,12 +208,14 @@ bool classrGraphicTransRoutines::awaitPipelined(const std::string& packet, std::
     // Copies sent and answers read, for the answers still owed after.
     std::vector<std::chrono::steady_clock::time_point> copies{clock().steadyNow()};
     int answers = 0;
+    int others = 0;  // late answers of other commands, passed over
     struct Settle {
         classrTransRoutines& eng;
         const std::vector<std::chrono::steady_clock::time_point>& copies;
         const int& answers;
-        ~Settle() { eng.settleAnswers(copies, answers); }
-    } settle{eng, copies, answers};
+        const int& others;
+        ~Settle() { eng.settleAnswers(copies, answers, others); }
+    } settle{eng, copies, answers, others};
     for (int j = 0; j <= 3 && !vars.m_Canceled; ++j) {
         if (j > 0) {
             if (Status)
@@ -233,7 +235,14 @@ bool classrGraphicTransRoutines::awaitPipelined(const std::string& packet, std::
             if (IsNak(ack)) naked = true;
             if (!IsAck(ack)) break;
             reply = link.GetPacket(ack);
-            if (reply.size() > 3 && reply[2] == '\0') ++answers;
+            const bool forHost = reply.size() > 3 && reply[2] == '\0';
+            if (forHost && eng.otherCommandsAnswer(reply, kFile, 0)) {
+                // Another request's late answer: the block's own may follow.
+                ++others;
+                reply.clear();
+                continue;
+            }
+            if (forHost) ++answers;
             if (!repeatedAnswer(reply)) break;
             reply.clear();
         }

@@ -258,20 +258,25 @@ bool classrTransRoutines::TransmitPacket(std::uint8_t tCmd, std::uint8_t tFNC,
 // requests are dropped where they show: the echo of another command or
 // function, or a number other than the request's from a display that echoes
 // the numbers.
+bool classrTransRoutines::otherCommandsAnswer(const std::string& frame, std::uint8_t cmd,
+                                              std::uint8_t fnc) const {
+    if (frame.size() < 5) return false;
+    const auto code = static_cast<std::uint8_t>(frame[4]);
+    // Codes 1 to 11 are echoes of command groups; 00h also means COMMAND ERROR.
+    if (code >= 1 && code <= kLastCommandGroup && code != cmd) return true;
+    if (code == cmd && code != 0 && frame.size() >= 9 && static_cast<std::uint8_t>(frame[8]) != fnc)
+        return true;
+    // 00h with data is a diagnostics read's answer: of another function,
+    // another request's (unless the number says so, for a display that
+    // echoes them). A COMMAND ERROR carries no data.
+    return code == 0 && frame.size() > kMinReplyBytes &&
+           static_cast<std::uint8_t>(frame[8]) != fnc && replyNumbering() != Numbering::Echoes;
+}
+
 bool classrTransRoutines::lateReply(const std::string& frame, const Request& r) {
+    if (otherCommandsAnswer(frame, r.cmd, r.fnc)) return true;
     if (frame.size() >= 5) {
         const auto code = static_cast<std::uint8_t>(frame[4]);
-        // Codes 1 to 11 are echoes of command groups; 00h also means COMMAND ERROR.
-        if (code >= 1 && code <= kLastCommandGroup && code != r.cmd) return true;
-        if (code == r.cmd && code != 0 && frame.size() >= 9 &&
-            static_cast<std::uint8_t>(frame[8]) != r.fnc)
-            return true;
-        // 00h with data is a diagnostics read's answer: of another function,
-        // another request's (unless the number says so, for a display that
-        // echoes them). A COMMAND ERROR carries no data.
-        if (code == 0 && frame.size() > kMinReplyBytes &&
-            static_cast<std::uint8_t>(frame[8]) != r.fnc && replyNumbering() != Numbering::Echoes)
-            return true;
         // A read is answered with its data: an OK without any is another
         // request's, unless its number is the read's.
         if (r.dataAwaited && code == kReplyDone && frame.size() <= kMinReplyBytes &&

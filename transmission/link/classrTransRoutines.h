@@ -106,6 +106,9 @@ class classrTransRoutines {
     // stream (TransmitPacket keeps this count itself).
     void settleAnswers(const std::vector<std::chrono::steady_clock::time_point>& copies,
                        int answers, int others = 0);
+    // Whether `frame`, a reply for the host, is by its code another
+    // command's than `cmd` (`fnc`): a late answer to another request.
+    bool otherCommandsAnswer(const std::string& frame, std::uint8_t cmd, std::uint8_t fnc) const;
     // A new connection: nothing learnt of the displays kept; the process's
     // first one draws the start of the numbers.
     void startSession();

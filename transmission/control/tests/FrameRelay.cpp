@@ -193,8 +193,8 @@ void FrameRelay::Parser::feed(char c, std::vector<std::string>& units) {
     (void)NAK;
 }
 
-bool FrameRelay::take(Dir dir, const char* bytes, std::size_t n, Parser& p,
-                      std::vector<Pending>& q) {
+bool FrameRelay::take(Dir dir, const char* bytes, std::size_t n, Parser& p, std::vector<Pending>& q,
+                      std::vector<Pending>& back) {
     std::vector<std::string> units;
     for (std::size_t i = 0; i < n; ++i) p.feed(bytes[i], units);
     if (units.empty()) return false;
@@ -213,6 +213,9 @@ bool FrameRelay::take(Dir dir, const char* bytes, std::size_t n, Parser& p,
             out.send(u);
         for (auto& [b, delay] : out.items)
             q.push_back(
+                {now + std::chrono::milliseconds(std::max(0, delay)), seq_++, std::move(b)});
+        for (auto& [b, delay] : out.back)
+            back.push_back(
                 {now + std::chrono::milliseconds(std::max(0, delay)), seq_++, std::move(b)});
         cut = cut || out.cutAfter;
     }
@@ -283,7 +286,8 @@ void FrameRelay::relay(int host, int display) {
         if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             const ssize_t n = ::read(host, buf, sizeof buf);
             if (n <= 0) return;
-            if (take(Dir::ToDisplay, buf, static_cast<std::size_t>(n), fromHost, toDisplay)) {
+            if (take(Dir::ToDisplay, buf, static_cast<std::size_t>(n), fromHost, toDisplay,
+                     toHost)) {
                 (void)flush(display, toDisplay);
                 return;
             }
@@ -291,7 +295,8 @@ void FrameRelay::relay(int host, int display) {
         if (p[1].revents & (POLLIN | POLLHUP | POLLERR)) {
             const ssize_t n = ::read(display, buf, sizeof buf);
             if (n <= 0) return;
-            if (take(Dir::ToHost, buf, static_cast<std::size_t>(n), fromDisplay, toHost)) {
+            if (take(Dir::ToHost, buf, static_cast<std::size_t>(n), fromDisplay, toHost,
+                     toDisplay)) {
                 (void)flush(host, toHost);
                 return;
             }

@@ -27,9 +27,13 @@ class FrameRelay {
         void send(std::string bytes, int delayMs = 0) {
             items.emplace_back(std::move(bytes), delayMs);
         }
+        // Goes the other way, back to the unit's sender.
+        void sendBack(std::string bytes, int delayMs = 0) {
+            back.emplace_back(std::move(bytes), delayMs);
+        }
         // Ends the connection once what is due now has gone (TCP only).
         void cut() { cutAfter = true; }
-        std::vector<std::pair<std::string, int>> items;
+        std::vector<std::pair<std::string, int>> items, back;
         bool cutAfter = false;
     };
     using Filter = std::function<void(Dir, const std::string& unit, Out&)>;
@@ -78,7 +82,8 @@ class FrameRelay {
     void runSerial();
     void relay(int host, int display);
     // True when the filter cut the connection.
-    bool take(Dir dir, const char* bytes, std::size_t n, Parser& p, std::vector<Pending>& q);
+    bool take(Dir dir, const char* bytes, std::size_t n, Parser& p, std::vector<Pending>& q,
+              std::vector<Pending>& back);
 
     int target_ = 0;
     std::string displayDevice_, hostDevice_;

@@ -93,7 +93,8 @@ class ReplyNumbers : public ::testing::Test {
         FixedCopyOne,
         FixedHoldOneLoseNext,
         HoldLong,
-        FixedCopyInLong
+        FixedCopyInLong,
+        FixedStrayInUpload
     };
 
     void SetUp() override {
@@ -253,6 +254,27 @@ class ReplyNumbers : public ::testing::Test {
                         ++copiedInLong;
                         return;
                     }
+                }
+            }
+            if (mode == Mode::FixedStrayInUpload && FrameRelay::isFrame(u)) {
+                const std::string b = FrameRelay::body(u);
+                if (b.size() >= 7 && b[2] == 2 && ++uploadFrames == 2) {
+                    // A copy of the last statistics read goes just before the
+                    // first data block, and its answer comes first.
+                    blockNumber = FrameRelay::number(u);
+                    out.send(statsRequest);
+                    out.send(u, 20);
+                    strayState = 1;
+                    return;
+                }
+                if (b.size() >= 7 && b[2] == 2 && strayState == 3 &&
+                    FrameRelay::number(u) != blockNumber && !closingLost) {
+                    // The closing block is lost; the first data block's own
+                    // answers come now instead.
+                    closingLost = true;
+                    for (auto& h : heldForHost) out.sendBack(std::move(h));
+                    heldForHost.clear();
+                    return;
                 }
             }
             if (FrameRelay::isFrame(u)) {
@@ -431,6 +453,20 @@ class ReplyNumbers : public ::testing::Test {
                     return;
                 }
                 break;
+            case Mode::FixedStrayInUpload:
+                if (strayState == 1 && frame) {
+                    strayState = 2;
+                } else if (strayState == 2) {
+                    // The data block's acknowledgement and answer are held.
+                    heldForHost.push_back(frame ? FrameRelay::renumbered(u, kFixedNumber) : u);
+                    if (frame) strayState = 3;
+                    return;
+                }
+                if (frame) {
+                    out.send(FrameRelay::renumbered(u, kFixedNumber));
+                    return;
+                }
+                break;
             case Mode::ZeroCode:
                 if (frame) {
                     std::string b = FrameRelay::body(u);
@@ -478,6 +514,10 @@ class ReplyNumbers : public ::testing::Test {
     std::atomic<int> lateForwarded{0}, lateHeldCount{0};
     std::string statsRequest;  // the last statistics read that went
     std::atomic<int> copiedInLong{0}, statsAnswers{0};
+    int uploadFrames = 0, strayState = 0;
+    std::uint16_t blockNumber = 0;
+    std::vector<std::string> heldForHost;
+    std::atomic<bool> closingLost{false};
 };
 
 // The player answers every copy of a request it was slow with. Two such
@@ -762,6 +802,39 @@ INSTANTIATE_TEST_SUITE_P(
                                         return true;
                                     }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A display writing its own numbers: while the host awaits the first data
+// block of a pipelined upload, a copy of an earlier statistics read comes
+// first, its answer too; the block's own answer is held. The statistics
+// answer is no answer to the block (whose copy, sent again, is answered from
+// memory), and the block's held answer, which comes once the closing block
+// is lost, is not taken for the closing's: the upload is reported done only
+// once the player has stored the file.
+TEST_F(ReplyNumbers, AnotherRequestsAnswerInAPipelinedBlocksWaitLeavesTheBlocksAnswerOwed) {
+    setMode(Mode::Fixed);
+    ASSERT_EQ(ctl->GetDisplayType().signtype(), 164) << ctl->LastErrorMessage();
+    ASSERT_EQ(ctl->GetDisplayStats().appl_name().rfind("ZQX", 0), 0u) << ctl->LastErrorMessage();
+    const std::size_t block = static_cast<std::size_t>(ctl->FileBlockSizeOf());
+    ASSERT_GT(block, 0u);
+    std::string content;
+    for (std::size_t k = 0; k < block + block / 2; ++k) content += static_cast<char>('a' + k % 26);
+    const fs::path file = base / "stray.bmp";
+    std::ofstream(file, std::ios::binary) << content;
+    setMode(Mode::FixedStrayInUpload);
+    const bool done = ctl->TransferFileToDisplay(file.string(), {}, true);
+    {
+        std::lock_guard l(m_);
+        EXPECT_EQ(strayState, 3) << "the statistics answer did not come in the block's wait";
+    }
+    EXPECT_TRUE(closingLost);
+    setMode(Mode::Fixed);
+    EXPECT_TRUE(done) << ctl->LastErrorMessage();
+    std::string stored;
+    for (const auto& e : fs::directory_iterator(zqx->folder() / "BMP"))
+        if (toUpper(e.path().filename().string()) == "STRAY.BMP") stored = readBytes(e.path());
+    EXPECT_TRUE(stored == content) << "reported done, but the player stored " << stored.size()
+                                   << " of " << content.size() << " bytes";
+}
 
 // A scroll message is answered when it ends: after the host gave it up and
 // sent seventy requests more (the relay holds that answer until the next
