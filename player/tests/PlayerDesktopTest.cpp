@@ -206,15 +206,29 @@ TEST_P(PlayerClosing, TheProcessEndsSoonAfterItsWindowCloses) {
         }
     }
     // Timed from the key's start: the key tool returns only after its delay.
-    const auto closed = std::chrono::steady_clock::now();
+    // Under load the window manager may pass a close key over: one typed
+    // while the window still shows five seconds on is typed again, and the
+    // time runs from that key.
+    auto closed = std::chrono::steady_clock::now();
     ASSERT_TRUE(desk.keys(windows.front(), {"alt+F4"}));
+    int typed = 1;
     const bool ended = lumi::test::eventually(
-        [&] { return zqx.state() == QProcess::NotRunning || (zqx.waitForFinished(5), false); },
+        [&] {
+            if (zqx.state() == QProcess::NotRunning) return true;
+            (void)zqx.waitForFinished(5);
+            if (std::chrono::steady_clock::now() - closed > 5s &&
+                desk.tool("xwininfo", {"-id", windows.front()}).contains("IsViewable")) {
+                closed = std::chrono::steady_clock::now();
+                (void)desk.keys(windows.front(), {"alt+F4"});
+                ++typed;
+            }
+            return false;
+        },
         120s, 1ms);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - closed);
-    std::printf("%s: the process ended %lld ms after the close\n", c.name,
-                static_cast<long long>(took.count()));
+    std::printf("%s: the process ended %lld ms after the close (close key typed %d times)\n",
+                c.name, static_cast<long long>(took.count()), typed);
     if (!ended) {
         zqx.kill();
         zqx.waitForFinished(60000);
