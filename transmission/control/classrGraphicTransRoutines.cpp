@@ -208,13 +208,13 @@ bool classrGraphicTransRoutines::awaitPipelined(const std::string& packet, std::
     // Copies sent and answers read, for the answers still owed after.
     std::vector<std::chrono::steady_clock::time_point> copies{clock().steadyNow()};
     int answers = 0;
-    int others = 0;  // late answers of other commands, passed over
+    std::vector<classrTransRoutines::ReplyKind> others;  // other commands' late answers
     struct Settle {
         classrTransRoutines& eng;
         const std::vector<std::chrono::steady_clock::time_point>& copies;
         const int& answers;
-        const int& others;
-        ~Settle() { eng.settleAnswers(copies, answers, others); }
+        const std::vector<classrTransRoutines::ReplyKind>& others;
+        ~Settle() { eng.settleAnswers(copies, answers, others, kFile, 0); }
     } settle{eng, copies, answers, others};
     for (int j = 0; j <= 3 && !vars.m_Canceled; ++j) {
         if (j > 0) {
@@ -238,7 +238,7 @@ bool classrGraphicTransRoutines::awaitPipelined(const std::string& packet, std::
             const bool forHost = reply.size() > 3 && reply[2] == '\0';
             if (forHost && eng.otherCommandsAnswer(reply, kFile, 0)) {
                 // Another request's late answer: the block's own may follow.
-                ++others;
+                others.push_back(classrTransRoutines::kindOf(reply));
                 reply.clear();
                 continue;
             }

@@ -57,9 +57,14 @@ SentNumbers& sentNumbers() {
 // request went to: several nodes may share it, and a reply does not say
 // which node's request it answers.
 using Due = std::chrono::steady_clock::time_point;
+struct Owed {
+    Due due;
+    std::uint8_t cmd = 0, fnc = 0;  // the request's
+    bool operator<(const Owed& o) const { return due < o.due; }
+};
 struct OwedAnswers {
     std::mutex m;
-    std::map<std::string, std::vector<Due>> byPeer;
+    std::map<std::string, std::vector<Owed>> byPeer;
 };
 OwedAnswers& owedStore() {
     static OwedAnswers s;
@@ -296,7 +301,7 @@ int classrTransRoutines::owedAnswers(int consumed) {
     std::lock_guard l(all.m);
     auto& due = all.byPeer[m_OutPutRoutines.peer()];
     const Due now = clock().steadyNow();
-    std::erase_if(due, [now](Due d) { return d <= now; });
+    std::erase_if(due, [now](const Owed& d) { return d.due <= now; });
     std::sort(due.begin(), due.end());
     // Any answer may be any owed one: the soonest due go first, which
     // never leaves fewer awaited than may still come.
@@ -306,23 +311,51 @@ int classrTransRoutines::owedAnswers(int consumed) {
     return left;
 }
 
-void classrTransRoutines::settleAnswers(const std::vector<Due>& copies, int answers, int others) {
+classrTransRoutines::ReplyKind classrTransRoutines::kindOf(const std::string& frame) {
+    ReplyKind k;
+    if (frame.size() >= 5) k.code = static_cast<std::uint8_t>(frame[4]);
+    if (frame.size() >= 9) k.fnc = static_cast<std::uint8_t>(frame[8]);
+    k.data = frame.size() > kMinReplyBytes;
+    return k;
+}
+
+void classrTransRoutines::settleAnswers(const std::vector<Due>& copies, int answers,
+                                        const std::vector<ReplyKind>& others, std::uint8_t cmd,
+                                        std::uint8_t fnc) {
     // An answer passed over is no answer to this request's copies: it
     // settles an earlier one, and a command given up stays owed its own.
     const int unanswered = static_cast<int>(copies.size()) - answers;
-    (void)owedAnswers(std::max(0, -unanswered) + std::max(0, others));
-    if (unanswered <= 0) return;
+    (void)owedAnswers(std::max(0, -unanswered));
     OwedAnswers& all = owedStore();
     std::lock_guard l(all.m);
     auto& due = all.byPeer[m_OutPutRoutines.peer()];
+    // Only one of a request it could answer: a data reply of a read, or a
+    // command group's echo, answers none of another command (an answer to
+    // a copy the link made may come that no request is owed).
+    std::sort(due.begin(), due.end());
+    for (const ReplyKind& k : others) {
+        const bool read = k.code == 0 && k.data;
+        const bool echo = k.code >= 1 && k.code <= kLastCommandGroup;
+        const auto it = std::find_if(due.begin(), due.end(), [&](const Owed& o) {
+            if (read) return o.cmd == 0 && o.fnc == k.fnc;
+            if (echo) return o.cmd == k.code && o.fnc == k.fnc;
+            return true;
+        });
+        if (it != due.end()) due.erase(it);
+    }
+    if (unanswered <= 0) {
+        if (due.empty()) all.byPeer.erase(m_OutPutRoutines.peer());
+        return;
+    }
     const milliseconds copyWait = std::max(
         kCopyAnswerAwaited, milliseconds(3 * std::max(0, m_OutPutRoutines.ResponseTimeWait)));
     // The answers taken count as this request's; the latest copies remain.
     for (int k = 0; k < unanswered; ++k)
-        due.push_back(copies[copies.size() - 1 - static_cast<std::size_t>(k)] + copyWait);
+        due.push_back(
+            Owed{copies[copies.size() - 1 - static_cast<std::size_t>(k)] + copyWait, cmd, fnc});
     // Never answered: the command may run long (its acknowledgement may be
     // lost too) and is answered once, when it ends.
-    if (answers == 0) due.back() = clock().steadyNow() + kLongAnswerAwaited;
+    if (answers == 0) due.back().due = clock().steadyNow() + kLongAnswerAwaited;
 }
 
 void classrTransRoutines::noteNew(std::uint16_t transNum) {
@@ -426,7 +459,7 @@ std::string classrTransRoutines::readReply(const std::string& ackBytes, const Re
     if (frame.size() > 3) {
         while (!acceptable(frame, r)) {
             if (frame.size() > 3) {
-                if (frame[2] == '\0') ++passedOver_;
+                if (frame[2] == '\0') passedOver_.push_back(kindOf(frame));
                 if (debugLogSelects(2))
                     WriteDebugLog("Reply ignored - not for this request: " + AnnotatePacket(frame),
                                   2);
@@ -446,7 +479,7 @@ std::string classrTransRoutines::readReply(const std::string& ackBytes, const Re
         link.setReadDeadline(c.steadyNow() + milliseconds(std::max(0, link.ResponseTimeWait)));
         frame = link.GetPacket("");
         if (!acceptable(frame, r)) {
-            if (frame.size() > 3 && frame[2] == '\0') ++passedOver_;
+            if (frame.size() > 3 && frame[2] == '\0') passedOver_.push_back(kindOf(frame));
             frame.clear();
         }
     }
@@ -497,7 +530,7 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
     // The stream may change (a reconnect): what is owed is the new one's.
     std::string peer = link.peer();
     int owed = counted ? owedAnswers(0) : 0;
-    passedOver_ = 0;
+    passedOver_.clear();
     std::vector<Due> copies;           // when each copy of this request went
     std::map<std::string, int> tally;  // answers taken, by what they say
     int answers = 0;
@@ -512,7 +545,7 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
         ++answers;
         const int n = ++tally[replyContent(frame)];
         if (replyNumbering() != Numbering::Own) return false;
-        return n <= owed - passedOver_;
+        return n <= owed - static_cast<int>(passedOver_.size());
     };
 
     std::string held;
@@ -534,7 +567,7 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
             copies.clear();
             tally.clear();
             answers = 0;
-            passedOver_ = 0;
+            passedOver_.clear();
         }
         // The frame buffer keeps its room from one request to the next.
         std::string& out = frameOut_;
@@ -669,7 +702,7 @@ bool classrTransRoutines::transmit(std::uint8_t tCmd, std::uint8_t tFNC, const s
         }
         link.setReadDeadline(std::nullopt);
     }
-    if (counted && link.peer() == peer) settleAnswers(copies, answers, passedOver_);
+    if (counted && link.peer() == peer) settleAnswers(copies, answers, passedOver_, tCmd, tFNC);
     if (!isBroadCast && !taken && untold && !vars.m_Canceled) {
         link.m_LastErrorMessage =
             "Xmit Error - the display's answer could not be told from an "

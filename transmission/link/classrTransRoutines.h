@@ -100,12 +100,20 @@ class classrTransRoutines {
     bool numberFits(const std::string& frame, std::uint16_t transNum);
     // A copy of request `transNum` goes out to the current node.
     void noteSent(std::uint16_t transNum);
-    // A request read outside TransmitPacket ends: `copies` went (when each),
-    // `answers` came for it or for earlier ones, and `others` came that were
-    // surely earlier requests' (passed over); the rest stay owed on the
-    // stream (TransmitPacket keeps this count itself).
+    // What a reply passed over as another request's could answer: its code
+    // and function, and whether it carries data.
+    struct ReplyKind {
+        std::uint8_t code = 0, fnc = 0;
+        bool data = false;
+    };
+    static ReplyKind kindOf(const std::string& frame);
+    // A request `cmd` (`fnc`) read outside TransmitPacket ends: `copies`
+    // went (when each), `answers` came for it or for earlier ones, and
+    // `others` came that were surely earlier requests' (passed over); the
+    // rest stay owed on the stream (TransmitPacket keeps this count itself).
     void settleAnswers(const std::vector<std::chrono::steady_clock::time_point>& copies,
-                       int answers, int others = 0);
+                       int answers, const std::vector<ReplyKind>& others, std::uint8_t cmd,
+                       std::uint8_t fnc);
     // Whether `frame`, a reply for the host, is by its code another
     // command's than `cmd` (`fnc`): a late answer to another request.
     bool otherCommandsAnswer(const std::string& frame, std::uint8_t cmd, std::uint8_t fnc) const;
@@ -142,7 +150,7 @@ class classrTransRoutines {
     // `consumed` answers that came are counted off (the soonest due first).
     int owedAnswers(int consumed);
     // Replies for the host passed over as earlier requests' in this request.
-    int passedOver_ = 0;
+    std::vector<ReplyKind> passedOver_;
     // Request `transNum` goes out to the current node for the first time.
     void noteNew(std::uint16_t transNum);
     // Framing and check byte good (what CheckPacket checks first).

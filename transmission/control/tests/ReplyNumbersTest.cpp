@@ -218,6 +218,18 @@ class ReplyNumbers : public ::testing::Test {
                     return;
                 }
                 if (FrameRelay::number(u) != FrameRelay::number(heldRequest)) {
+                    if (strayBeforeNext && strayNumber < 0) {
+                        // A copy of the last statistics read goes first, and
+                        // its answer comes in this request's wait.
+                        strayNumber = FrameRelay::number(u);
+                        out.send(statsRequest);
+                        out.send(u, 20);
+                        return;
+                    }
+                    if (FrameRelay::number(u) == strayNumber) {
+                        out.send(u);
+                        return;
+                    }
                     out.send(heldRequest);
                     lostNext = true;
                     ++released;
@@ -508,6 +520,8 @@ class ReplyNumbers : public ::testing::Test {
     bool releaseAfterAck = false;
     std::string heldRequest;
     std::atomic<bool> lostNext{false};  // the request after the held one was lost
+    bool strayBeforeNext = false;       // and a statistics answer came before
+    int strayNumber = -1;
     bool releaseArmed = true, holdLong = true;
     bool toOtherNode = false, otherNodeFixed = false;
     std::atomic<int> released{0}, damaged{0}, recoded{0}, fixedReplies{0};
@@ -765,6 +779,37 @@ TEST_P(OwnNumbersLostRequest, IsNotReportedDoneOnAnEarlierRequestsAnswer) {
     const bool done = GetParam().command(*ctl);
     EXPECT_EQ(released.load(), 1);
     EXPECT_TRUE(lostNext);
+    setMode(Mode::Fixed);
+    EXPECT_TRUE(done) << ctl->LastErrorMessage();
+    EXPECT_TRUE(GetParam().ranOnce(*ctl, zqx->folder())) << "reported done, but did not run once";
+}
+
+// As above, with a request between the text and the command: in its wait
+// comes first the answer to the link's copy of an earlier statistics read.
+// That data reply is passed over; it answers no request the host owes an
+// answer, and the text's first copy stays owed its own.
+TEST_P(OwnNumbersLostRequest, IsNotReportedDoneAfterAnotherReadsAnswerWasPassedOver) {
+    ASSERT_TRUE(ctl->TransferFileToDisplay(makeFile("gone.bmp", 300, 'g')))
+        << ctl->LastErrorMessage();
+    setMode(Mode::Fixed);
+    ASSERT_EQ(ctl->GetDisplayStats().appl_name().rfind("ZQX", 0), 0u) << ctl->LastErrorMessage();
+    {
+        std::lock_guard l(m_);
+        strayBeforeNext = true;
+    }
+    setMode(Mode::FixedHoldOneLoseNext);
+    classTEXT_MSG text;
+    text.msg("first");
+    ASSERT_TRUE(ctl->SetDisplayTextMessage(text)) << ctl->LastErrorMessage();
+    text.msg("between");
+    ASSERT_TRUE(ctl->SetDisplayTextMessage(text)) << ctl->LastErrorMessage();
+    const bool done = GetParam().command(*ctl);
+    EXPECT_EQ(released.load(), 1);
+    EXPECT_TRUE(lostNext);
+    {
+        std::lock_guard l(m_);
+        EXPECT_GE(strayNumber, 0) << "no statistics answer came between";
+    }
     setMode(Mode::Fixed);
     EXPECT_TRUE(done) << ctl->LastErrorMessage();
     EXPECT_TRUE(GetParam().ranOnce(*ctl, zqx->folder())) << "reported done, but did not run once";
