@@ -127,6 +127,11 @@ int Receiver::ReceivePacket(int mode, bool nextRequestMayStart) {
     // A request whose DLE STX came while a verdict was awaited goes on here.
     bool started = mode == 0 && requestStarted_;
     requestStarted_ = false;
+    if (started) {
+        packetFrom_ = startedFrom_;
+        epoch_ = startedEpoch_;
+        peer_ = startedPeer_;
+    }
     Addressing addr = addressing ? addressing() : Addressing{};
     node_ = addr.node;
     // The verdict on a reply comes on the line of its request (from the TCP
@@ -227,6 +232,9 @@ int Receiver::ReceivePacket(int mode, bool nextRequestMayStart) {
                     // The host passed the reply over and sent its next request.
                     if (!nextRequestMayStart) return -7;
                     requestStarted_ = true;
+                    startedFrom_ = packetFrom_;
+                    startedEpoch_ = epoch_;
+                    startedPeer_ = peer_;
                     return 5;
                 }
                 break;

@@ -202,8 +202,12 @@ class Receiver {
                (packetFrom_ == LinkSource::Serial || m.peer == peer_);
     }
     char lastHandshake_ = 0x15;
-    // The DLE STX of a request came while a verdict was awaited.
+    // The DLE STX of a request came while a verdict was awaited, on this
+    // line (a command served inside another puts the outer one's back).
     bool requestStarted_ = false;
+    LinkSource startedFrom_ = LinkSource::Serial;
+    unsigned startedEpoch_ = 0;
+    std::string startedPeer_;
     std::uint16_t transNum_ = 0;
     std::vector<std::uint8_t> reply_;
     std::size_t replyLen_ = 0;

@@ -511,6 +511,24 @@ TEST_F(BothHosts, UploadGoesOnAfterItsHostReconnects) {
     EXPECT_EQ(stored("R.BMP"), a + b);
 }
 
+// While the serial host's scroll message runs, the TCP host's read is served
+// from inside it. The TCP host sends no verdict and its next request at
+// once: that request, begun in the wait for the read's verdict, is read on
+// from its own line and answered.
+TEST_F(BothHosts, ARequestBegunInTheVerdictWaitOfAReadServedInsideACommandIsAnswered) {
+    serial->send(request(1, 1, 1, 7001, scrollRecord(0, 0, 0, kLongText)));
+    EXPECT_EQ(hex(serial->readUntil([](const std::string& b) { return b.size() >= 2; }, 3000)),
+              hex(kAck));
+    serial->readFor(500);
+    ASSERT_TRUE(tcp->send(request(1, 0, 5, 7002)));
+    EXPECT_EQ(hex(RawLink::replyOf(tcp->readUntil(test::hasReply, 5000))),
+              hex(replyFrame(1, 0, 7002, 5, bytes("D9 00"))));
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(hex(tcp->exchange(request(1, 0, 5, 7003), true, 5000)),
+              hex(kAck + replyFrame(1, 0, 7003, 5, bytes("D9 00"))));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(2500));
+}
+
 // Each host walks the directory and the play order on its own.
 TEST_F(BothHosts, EachHostHasItsOwnWalks) {
     upload(*tcp, "A.BMP", 21);
