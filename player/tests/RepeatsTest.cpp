@@ -51,6 +51,15 @@ std::string playEntry(const std::string& name) {
     e.resize(23, '\0');
     return e;
 }
+// The play order read from its start (requests `tn` and `tn` + 1) holds
+// E.BMP as its first entry, and no second one.
+void expectAppendedOnce(RawLink& link, std::uint16_t tn) {
+    const std::string first = RawLink::replyOf(link.exchange(request(1, 7, 3, tn)));
+    EXPECT_NE(first.find("E.BMP"), std::string::npos) << hex(first);
+    const auto n = static_cast<std::uint16_t>(tn + 1);
+    const std::string next = RawLink::replyOf(link.exchange(request(1, 7, 4, n)));
+    EXPECT_EQ(next.find("E.BMP"), std::string::npos) << "appended twice: " << hex(next);
+}
 std::string nameRecord(const std::string& name) {
     std::string n = name;
     n.resize(13, '\0');
@@ -96,10 +105,7 @@ TEST_P(RepeatedRequest, RunsOnce) {
     // The copy gets the reply the request got, and does not run again.
     EXPECT_EQ(verdict(link->exchange(x)), "F0 00");
     if (GetParam().append) {
-        const std::string first = RawLink::replyOf(link->exchange(request(1, 7, 3, 4004)));
-        EXPECT_NE(first.find("E.BMP"), std::string::npos) << hex(first);
-        const std::string next = RawLink::replyOf(link->exchange(request(1, 7, 4, 4005)));
-        EXPECT_EQ(next.find("E.BMP"), std::string::npos) << "appended twice: " << hex(next);
+        expectAppendedOnce(*link, 4004);
     } else {
         EXPECT_FALSE(fs::exists(folder / "BMP" / "D.BMP"));
         // A new delete of the same name is a new request: refused.
@@ -159,10 +165,7 @@ TEST_P(RepeatBesideABusyHost, RunsOnce) {
     // The copy gets the reply the request got, and does not run again.
     EXPECT_EQ(verdict(repeating.exchange(x)), "F0 00");
     if (change == Change::Append) {
-        const std::string first = RawLink::replyOf(repeating.exchange(request(1, 7, 3, 6003)));
-        EXPECT_NE(first.find("E.BMP"), std::string::npos) << hex(first);
-        const std::string next = RawLink::replyOf(repeating.exchange(request(1, 7, 4, 6004)));
-        EXPECT_EQ(next.find("E.BMP"), std::string::npos) << "appended twice: " << hex(next);
+        expectAppendedOnce(repeating, 6003);
     } else if (change == Change::Delete) {
         EXPECT_EQ(test::fileOrEmpty(folder / "BMP" / "D.BMP"), "stored again");
     } else {
@@ -310,10 +313,7 @@ TEST(RepeatAfterManyHosts, RunsOnce) {
     link = connectFrom(zqx.port(), "127.0.0.2");
     // The copy gets the reply the request got, and does not run again.
     EXPECT_EQ(verdict(link->exchange(x)), "F0 00");
-    const std::string first = RawLink::replyOf(link->exchange(request(1, 7, 3, 3003)));
-    EXPECT_NE(first.find("E.BMP"), std::string::npos) << hex(first);
-    const std::string next = RawLink::replyOf(link->exchange(request(1, 7, 4, 3004)));
-    EXPECT_EQ(next.find("E.BMP"), std::string::npos) << "appended twice: " << hex(next);
+    expectAppendedOnce(*link, 3003);
 }
 
 // A copy of an append held up on the link comes after forty later requests of
@@ -332,10 +332,7 @@ TEST(RepeatAfterManyOwnRequests, RunsOnce) {
                   hex(replyFrame(1, 0, tn, 5, bytes("D9 00"))));
     }
     EXPECT_EQ(verdict(link->exchange(x)), "F0 00");
-    const std::string first = RawLink::replyOf(link->exchange(request(1, 7, 3, 4100)));
-    EXPECT_NE(first.find("E.BMP"), std::string::npos) << hex(first);
-    const std::string next = RawLink::replyOf(link->exchange(request(1, 7, 4, 4101)));
-    EXPECT_EQ(next.find("E.BMP"), std::string::npos) << "appended twice: " << hex(next);
+    expectAppendedOnce(*link, 4100);
 }
 
 // One host fills the whole memory with its requests, and another host sends
@@ -363,10 +360,7 @@ TEST(RepeatAfterAFullMemory, RunsOnce) {
     other.reset();
     quiet = connectFrom(zqx.port(), "127.0.0.2");
     EXPECT_EQ(verdict(quiet->exchange(x)), "F0 00");
-    const std::string first = RawLink::replyOf(quiet->exchange(request(1, 7, 3, 5003)));
-    EXPECT_NE(first.find("E.BMP"), std::string::npos) << hex(first);
-    const std::string next = RawLink::replyOf(quiet->exchange(request(1, 7, 4, 5004)));
-    EXPECT_EQ(next.find("E.BMP"), std::string::npos) << "appended twice: " << hex(next);
+    expectAppendedOnce(*quiet, 5003);
 }
 
 // A long command that comes while another runs: answered at once, the running
