@@ -329,9 +329,9 @@ void classrTransRoutines::settleAnswers(const std::vector<Due>& copies, int answ
     OwedAnswers& all = owedStore();
     std::lock_guard l(all.m);
     auto& due = all.byPeer[m_OutPutRoutines.peer()];
-    // Only one of a request it could answer: a data reply of a read, or a
-    // command group's echo, answers none of another command (an answer to
-    // a copy the link made may come that no request is owed).
+    // A reply passed over settles only an owed answer it could be: a read's
+    // data, or a command group's echo, is no other command's answer (and
+    // may answer a copy the link made, which nothing is owed for).
     std::sort(due.begin(), due.end());
     for (const ReplyKind& k : others) {
         const bool read = k.code == 0 && k.data;
